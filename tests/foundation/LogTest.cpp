@@ -32,8 +32,9 @@ template <typename Action> Output captureOutput(Action&& action) {
 }
 
 std::string expectedLine(const std::string& file, std::uint32_t line, const std::string& message) {
-    return "[" + std::to_string(gettid()) + "] " + file + ":" + std::to_string(line) + " - " + message +
-           "\r\n";
+    std::ostringstream text;
+    text << '[' << gettid() << "] " << file << ':' << line << " - " << message << "\r\n";
+    return text.str();
 }
 
 void expectOnBothSinks(const Output& output, const std::string& line) {
