@@ -137,7 +137,8 @@ TEST(Uri, ParsesVeryLongTextInOnePass) {
 TEST(Uri, AgreesWithTheDefiningPatternOnArbitraryShortTexts) {
     const std::regex address("(.+)://([^#]+)(#([^\\?]+)(.+)?)?");
     const std::regex pair("(\\w+)=(\\w+)");
-    const std::string alphabet(":/#?=&-_aZ9 \n\r\0", 16);
+    // Every character the grammar treats specially, a few ordinary ones, and a NUL.
+    const std::string alphabet(":/#?=&-_aZ9 \n\r\0", 15);
     std::mt19937 random(20240611);
     std::uniform_int_distribution<std::size_t> length(0, 14);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);

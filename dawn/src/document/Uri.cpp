@@ -55,10 +55,12 @@ struct Pieces {
 };
 
 // Splits a text the way a backtracking match of "(.+)://([^#]+)(#([^?]+)(.+)?)?" over the whole
-// text would, without recursion: the scheme is the longest prefix before a "://" whose rest is
-// a valid path-fragment-query, and "." accepts no line break (so the scheme and the query
-// hold none). Separators are tried from the last one leftwards; everything the tests of one
-// separator need is found in one pass over the text, so long texts cost linear time.
+// text would: the scheme is the longest prefix before a "://" whose rest is a valid
+// path-fragment-query, and "." accepts no line break (so the scheme and the query hold none).
+// It is written out by hand because the standard regex engine recurses once per character and
+// overflows the stack on texts of some hundred thousand characters, which a damaged file can
+// hold. Separators are tried from the last one leftwards; everything the tests of one separator
+// need is found in one pass over the text, so long texts cost linear time.
 std::optional<Pieces> split(std::string_view text) {
     const std::size_t firstBreak = text.find_first_of(kLineBreaks);
     const std::size_t lastBreak = text.find_last_of(kLineBreaks);
