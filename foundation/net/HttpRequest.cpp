@@ -7,9 +7,8 @@ namespace quorin::foundation {
 
 bool CaseInsensitiveLess::operator()(const std::string& left, const std::string& right) const {
     return std::lexicographical_compare(
-        left.begin(), left.end(), right.begin(), right.end(), [](unsigned char a, unsigned char b) {
-            return std::tolower(a) < std::tolower(b);
-        });
+        left.begin(), left.end(), right.begin(), right.end(),
+        [](unsigned char a, unsigned char b) { return std::tolower(a) < std::tolower(b); });
 }
 
 std::string_view methodName(HttpRequest::Method method) {

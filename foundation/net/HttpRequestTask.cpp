@@ -19,7 +19,9 @@ namespace {
 
 using namespace std::string_view_literals;
 
-HttpResponse requestFailed() { return HttpResponse{-1, {}, {}}; }
+HttpResponse requestFailed() {
+    return HttpResponse{-1, {}, {}};
+}
 
 bool isPerformed(HttpRequest::Method method) {
     return method == HttpRequest::Method::POST || method == HttpRequest::Method::GET ||
@@ -102,8 +104,8 @@ struct HttpRequestTask::Transfer {
             total = announced;
             return keepGoing.load();
         };
-        return client.Get(request.endPoint, toLibraryParams(request.params), toLibraryHeaders(request.headers),
-                          receive, progress);
+        return client.Get(request.endPoint, toLibraryParams(request.params),
+                          toLibraryHeaders(request.headers), receive, progress);
     }
 
     // POST or PUT. Parameters go as a form-encoded body in place of `body`.
