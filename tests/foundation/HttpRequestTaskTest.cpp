@@ -289,6 +289,8 @@ protected:
         return request;
     }
 
+    void expectDownloadAbandoned(bool withProgress);
+
     SeenRequest seen() {
         std::lock_guard lock(m_seenMutex);
         return m_seen;
@@ -349,10 +351,14 @@ TEST_F(HttpRequestTaskTest, GetWithoutALengthReportsNoProgressAndNeverAsksToCont
     EXPECT_EQ(asked, 0);
 }
 
-TEST_F(HttpRequestTaskTest, ShouldContinueFalseAbandonsTheDownload) {
+// A GET of "/file" whose owner answers no when first asked whether to go on.
+void HttpRequestTaskTest::expectDownloadAbandoned(bool withProgress) {
     HttpRequest get = request(Method::GET, "/file");
     Outcome outcome;
     observe(get, outcome);
+    if (!withProgress) {
+        get.onProgress = nullptr;
+    }
     int asked = 0;
     get.shouldContinue = [&] {
         outcome.noteThread();
@@ -373,6 +379,14 @@ TEST_F(HttpRequestTaskTest, ShouldContinueFalseAbandonsTheDownload) {
     EXPECT_TRUE(outcome.responses[0].data.empty()) << outcome.responses[0].data.size() << " bytes";
     EXPECT_GE(asked, 1);
     EXPECT_TRUE(outcome.onPollingThread);
+}
+
+TEST_F(HttpRequestTaskTest, ShouldContinueFalseAbandonsTheDownload) {
+    expectDownloadAbandoned(true);
+}
+
+TEST_F(HttpRequestTaskTest, ShouldContinueIsAskedWithoutAProgressCallback) {
+    expectDownloadAbandoned(false);
 }
 
 TEST_F(HttpRequestTaskTest, SendsTheRequestAsDescribed) {
