@@ -1,0 +1,104 @@
+// Runs the built program the way a user starts it and looks at the log file it leaves behind.
+#include "log/LogFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs the program with `arguments`, its output going to `output`; returns its exit status, or
+// -1 when it could not be started or did not exit normally.
+int runProgram(const std::vector<std::string>& arguments, const fs::path& output) {
+    std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
+    const test::TempDir dir;
+    const fs::path data = dir.path() / "data dir";
+    ASSERT_EQ(runProgram({"--data-dir", data.string()}, dir.path() / "output.txt"), 0)
+        << readFile(dir.path() / "output.txt");
+
+    std::vector<fs::path> runs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(data / "logs")) {
+        runs.push_back(entry.path());
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string runName = runs.front().filename().string();
+    EXPECT_TRUE(LogFile::isRunName(runName)) << runName;
+
+    const fs::path file = runs.front() / (runName + ".log");
+    const std::string text = readFile(file);
+    EXPECT_TRUE(text.starts_with("Starting Solvane Nox application --->\n"
+                                 "\n------------------ System information ------------------\n\n"))
+        << text;
+    EXPECT_NE(text.find("\n------------------ Network card information ------------------\n"),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with("----------------------------------------------------------\n\n\n"
+                               "\n---> Ending Solvane Nox application"))
+        << text;
+
+    const std::string output = readFile(dir.path() / "output.txt");
+    EXPECT_NE(output.find(file.string()), std::string::npos) << output;
+    EXPECT_NE(output.find("not built yet"), std::string::npos) << output;
+}
+
+TEST(ProgramRun, DataDirOptionWithoutAFolderStopsTheRun) {
+    const test::TempDir dir;
+    EXPECT_EQ(runProgram({"--data-dir"}, dir.path() / "output.txt"), 2);
+    EXPECT_NE(readFile(dir.path() / "output.txt").find("--data-dir needs a folder"), std::string::npos);
+}
+
+TEST(ProgramRun, DataDirectoryThatCannotBeMadeFailsTheRun) {
+    const test::TempDir dir;
+    std::ofstream(dir.path() / "file") << "in the way";
+    EXPECT_EQ(runProgram({"--data-dir", (dir.path() / "file" / "data").string()}, dir.path() / "output.txt"),
+              1);
+    EXPECT_NE(readFile(dir.path() / "output.txt").find("could not start"), std::string::npos);
+}
+
+} // namespace
+} // namespace quorin::dawn
