@@ -2,7 +2,7 @@
 #include "document/AssetEnums.h"
 #include "document/EntityEnums.h"
 #include "document/ImporterEnums.h"
-#include "document/LogLevelNames.h"
+#include "log/LogLevelNames.h"
 #include "document/MediaEnums.h"
 #include "document/SelectionContext.h"
 

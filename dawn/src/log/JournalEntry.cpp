@@ -1,5 +1,7 @@
 #include "log/JournalEntry.h"
 
+#include "log/LogLevelNames.h"
+
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -9,8 +11,6 @@ namespace quorin::dawn {
 
 namespace {
 
-constexpr std::array<const char*, 5> levelNames = {"DEBUG", "INFO", "WARNING", "ERROR", "CRITICAL"};
-
 std::string currentLocalTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -18,14 +18,6 @@ std::string currentLocalTime() {
     std::array<char, 80> buffer{};
     const std::size_t length = std::strftime(buffer.data(), buffer.size(), JournalEntry::timeFormat, &local);
     return std::string(buffer.data(), length);
-}
-
-LogLevel levelFromName(const std::string& word) {
-    const auto found = std::find(levelNames.begin(), levelNames.end(), word);
-    if (found == levelNames.end()) {
-        return LogLevel::Info;
-    }
-    return static_cast<LogLevel>(found - levelNames.begin());
 }
 
 // "[text]" without its first and last characters; the brackets themselves are not checked.
@@ -89,15 +81,12 @@ void JournalEntry::parseJournalLine(JournalEntry& entry, const std::string& line
     entry.message = rest.substr(1);
     entry.name = unbracket(nameWord);
     entry.category = unbracket(categoryWord);
-    entry.level = levelFromName(levelWord);
+    entry.level = logLevelFromName(levelWord);
     entry.count = count;
 }
 
 std::string JournalEntry::logLevelName(int level) {
-    if (level < 0 || level >= static_cast<int>(levelNames.size())) {
-        return levelNames[static_cast<int>(LogLevel::Info)];
-    }
-    return levelNames[level];
+    return dawn::logLevelName(static_cast<LogLevel>(level));
 }
 
 } // namespace quorin::dawn

@@ -1,4 +1,4 @@
-#include "document/LogLevelNames.h"
+#include "log/LogLevelNames.h"
 
 #include "document/NameTable.h"
 
