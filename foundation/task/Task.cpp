@@ -11,9 +11,15 @@ bool isEndCode(Task::Code code) {
 
 Task::Task(const Policy& policy) : m_policy(policy) {}
 
-// A pending asynchronous run is waited for by the future's destructor; owners avoid that by
-// cancelling and polling until the task has ended.
-Task::~Task() = default;
+// Owners avoid waiting here by cancelling and polling until the task has ended.
+Task::~Task() { waitForPendingRun(); }
+
+void Task::waitForPendingRun() {
+    if (m_pending && !m_pendingIsDeferred) {
+        m_pending->wait();
+    }
+    m_pending.reset();
+}
 
 Task::Code Task::poll(double seconds) {
     if (!m_pending && !isEndCode(m_state)) {
@@ -53,6 +59,9 @@ bool Task::isCancelled() const {
 
 SyncTask::SyncTask(const Policy& policy, Function function, Dependencies dependencies)
     : Task(policy), m_function(std::move(function)), m_dependencies(std::move(dependencies)) {}
+
+// A worker may still be inside `run`, reading the function and the dependencies.
+SyncTask::~SyncTask() { waitForPendingRun(); }
 
 Task::Code SyncTask::run(double /*seconds*/) {
     if (state() == Code::CancelRequested) {
