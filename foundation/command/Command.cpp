@@ -8,7 +8,9 @@ Command::Command() : m_timeStamp(steadyNanoseconds()) {}
 
 Command::~Command() = default;
 
-bool Command::redo() { return false; }
+bool Command::redo() {
+    return false;
+}
 
 void Command::undo() {}
 
@@ -16,6 +18,8 @@ void Command::discardUndone() {}
 
 void Command::discardDone() {}
 
-bool Command::merge(Command& /*newer*/) { return false; }
+bool Command::merge(Command& /*newer*/) {
+    return false;
+}
 
 } // namespace quorin::foundation

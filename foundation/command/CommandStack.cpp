@@ -131,9 +131,13 @@ void CommandStack::applyRequest(const Request& request) {
     }
 }
 
-bool CommandStack::canUndo() const { return m_batches.empty() && m_index > 0; }
+bool CommandStack::canUndo() const {
+    return m_batches.empty() && m_index > 0;
+}
 
-bool CommandStack::canRedo() const { return m_batches.empty() && m_index < m_history.size(); }
+bool CommandStack::canRedo() const {
+    return m_batches.empty() && m_index < m_history.size();
+}
 
 void CommandStack::clear() {
     while (!m_batches.empty()) {
@@ -145,7 +149,9 @@ void CommandStack::clear() {
     notify(&CommandStackObserver::changed);
 }
 
-void CommandStack::beginBatch() { m_batches.push_back(std::make_unique<BatchCommand>()); }
+void CommandStack::beginBatch() {
+    m_batches.push_back(std::make_unique<BatchCommand>());
+}
 
 void CommandStack::endBatch() {
     if (m_batches.empty()) {

@@ -7,11 +7,9 @@
 namespace quorin::foundation {
 
 // A list of observer interfaces, for a subject that has one list per interface.
-template <typename... Interfaces>
-struct TypeSet {};
+template <typename... Interfaces> struct TypeSet {};
 
-template <typename Subject, typename Interface>
-class SubjectObserver;
+template <typename Subject, typename Interface> class SubjectObserver;
 
 namespace detail {
 
@@ -19,15 +17,13 @@ namespace detail {
 // stores this base rather than the interface because an observer attaches in its base-class
 // constructor, before the interface part of the object exists and can be pointed at; the
 // conversion to the interface happens when notifying, once the observer is complete.
-template <typename Interface>
-class ObserverEntry {};
+template <typename Interface> class ObserverEntry {};
 
 } // namespace detail
 
 // The observers of one interface, in the order in which they attached; each appears once. The
 // list owns none of them. Observers enter and leave it only through their SubjectObserver base.
-template <typename Interface>
-class ObserverList {
+template <typename Interface> class ObserverList {
 public:
     ObserverList() = default;
     ObserverList(const ObserverList&) = delete;
@@ -48,8 +44,7 @@ public:
     [[nodiscard]] Interface* at(std::size_t i) const { return static_cast<Interface*>(m_entries[i]); }
 
 private:
-    template <typename Subject, typename Observer>
-    friend class SubjectObserver;
+    template <typename Subject, typename Observer> friend class SubjectObserver;
 
     using Entry = detail::ObserverEntry<Interface>;
 
@@ -72,8 +67,7 @@ private:
 // A subject over one observer interface, or over a TypeSet of them with one list per interface.
 // It owns no observer: destroying it only frees its lists, and every observer must be destroyed
 // before its subject.
-template <typename Observed>
-class Subject;
+template <typename Observed> class Subject;
 
 template <typename... Interfaces>
 class Subject<TypeSet<Interfaces...>> : private ObserverList<Interfaces>... {
@@ -84,15 +78,11 @@ public:
     Subject(const Subject&) = delete;
     Subject& operator=(const Subject&) = delete;
 
-    template <typename Interface>
-    [[nodiscard]] const ObserverList<Interface>& observers() const {
+    template <typename Interface> [[nodiscard]] const ObserverList<Interface>& observers() const {
         return *this;
     }
 
-    template <typename Interface>
-    [[nodiscard]] ObserverList<Interface>& observers() {
-        return *this;
-    }
+    template <typename Interface> [[nodiscard]] ObserverList<Interface>& observers() { return *this; }
 
     // Calls `operation` on every observer of `Interface`, in order of attachment. The interface is
     // named explicitly because an operation may be declared by a base the interfaces share.
@@ -105,8 +95,7 @@ protected:
     ~Subject() = default;
 };
 
-template <typename Interface>
-class Subject : public Subject<TypeSet<Interface>> {
+template <typename Interface> class Subject : public Subject<TypeSet<Interface>> {
     using Lists = Subject<TypeSet<Interface>>;
 
 public:

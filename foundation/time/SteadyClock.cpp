@@ -26,6 +26,8 @@ std::int64_t steadyNanoseconds() {
 ScopedClockOverride::ScopedClockOverride(Source source)
     : m_source(std::move(source)), m_previous(installedSource.exchange(&m_source)) {}
 
-ScopedClockOverride::~ScopedClockOverride() { installedSource.store(m_previous, std::memory_order_release); }
+ScopedClockOverride::~ScopedClockOverride() {
+    installedSource.store(m_previous, std::memory_order_release);
+}
 
 } // namespace quorin::foundation
