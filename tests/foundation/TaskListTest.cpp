@@ -6,6 +6,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -159,6 +160,10 @@ struct DependencyOrderCase {
     bool dependencyFirst;
     int updateThatRunsTheFunction;
 };
+
+void PrintTo(const DependencyOrderCase& example, std::ostream* out) {
+    *out << (example.dependencyFirst ? "dependency first" : "dependency second");
+}
 
 class TaskListDependency : public testing::TestWithParam<DependencyOrderCase> {};
 

@@ -6,6 +6,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -100,6 +101,10 @@ struct RunResultCase {
     bool cancelled;
     bool runsAgain;
 };
+
+void PrintTo(const RunResultCase& example, std::ostream* out) {
+    *out << static_cast<int>(example.code);
+}
 
 class TaskRunResult : public testing::TestWithParam<RunResultCase> {};
 
@@ -264,6 +269,10 @@ struct SyncOutcomeCase {
     bool cancelFirst;
     Code expected;
 };
+
+void PrintTo(const SyncOutcomeCase& example, std::ostream* out) {
+    *out << example.name;
+}
 
 class SyncTaskOutcome : public testing::TestWithParam<SyncOutcomeCase> {};
 
