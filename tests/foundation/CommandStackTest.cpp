@@ -84,6 +84,13 @@ private:
     std::string m_name;
 };
 
+// "c0", "c1", ... Built by appending: g++ 12 at -O3 warns falsely about "c" + std::to_string(i).
+std::string commandName(std::size_t i) {
+    std::string name("c");
+    name += std::to_string(i);
+    return name;
+}
+
 std::int64_t nanoseconds(double seconds) {
     return std::llround(seconds * 1e9);
 }
@@ -154,8 +161,8 @@ TEST_F(CommandStackTest, CommandThatTakesNoEffectIsDestroyedUntold) {
 }
 
 TEST_F(CommandStackTest, OldestCommandFallsOffPastTheLimitWithDiscardDone) {
-    for (int i = 0; i < 20; ++i) {
-        pushApart({"c" + std::to_string(i)});
+    for (std::size_t i = 0; i < 20; ++i) {
+        pushApart({commandName(i)});
     }
     take();
 
@@ -195,7 +202,7 @@ TEST_P(CommandStackMerge, MergesCommandsOfOneTypeWithinTheWindow) {
     std::map<std::string, std::int64_t> madeAt;
     for (std::size_t i = 0; i < example.steps.size(); ++i) {
         const MergeStep& step = example.steps[i];
-        const std::string name = "c" + std::to_string(i);
+        const std::string name = commandName(i);
         advance(step.gap);
         madeAt[name] = now;
         std::unique_ptr<Recording> command = step.kind == MergeKind::Other
