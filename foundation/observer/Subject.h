@@ -9,7 +9,7 @@ namespace quorin::foundation {
 // A list of observer interfaces, for a subject that has one list per interface.
 template <typename... Interfaces> struct TypeSet {};
 
-template <typename Subject, typename Interface> class SubjectObserver;
+template <typename SubjectType, typename Interface> class SubjectObserver;
 
 namespace detail {
 
@@ -44,7 +44,7 @@ public:
     [[nodiscard]] Interface* at(std::size_t i) const { return static_cast<Interface*>(m_entries[i]); }
 
 private:
-    template <typename Subject, typename Observer> friend class SubjectObserver;
+    template <typename SubjectType, typename ObserverInterface> friend class SubjectObserver;
 
     using Entry = detail::ObserverEntry<Interface>;
 
