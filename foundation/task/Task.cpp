@@ -11,9 +11,17 @@ bool isEndCode(Task::Code code) {
 
 Task::Task(const Policy& policy) : m_policy(policy) {}
 
-// A pending asynchronous run is waited for by the future's destructor; owners avoid that by
-// cancelling and polling until the task has ended.
-Task::~Task() = default;
+// Owners avoid waiting here by cancelling and polling until the task has ended.
+Task::~Task() {
+    waitForPendingRun();
+}
+
+void Task::waitForPendingRun() {
+    if (m_pending && !m_pendingIsDeferred) {
+        m_pending->wait();
+    }
+    m_pending.reset();
+}
 
 Task::Code Task::poll(double seconds) {
     if (!m_pending && !isEndCode(m_state)) {
@@ -25,8 +33,7 @@ Task::Code Task::poll(double seconds) {
     if (!m_pending) {
         return m_state;
     }
-    if (!m_pendingIsDeferred &&
-        m_pending->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (!m_pendingIsDeferred && m_pending->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         m_state = m_state == Code::CancelRequested ? Code::CancelRequested : Code::Running;
         return m_state;
     }
@@ -41,11 +48,17 @@ Task::Code Task::poll(double seconds) {
     return m_state;
 }
 
-void Task::cancel() { m_state = Code::CancelRequested; }
+void Task::cancel() {
+    m_state = Code::CancelRequested;
+}
 
-bool Task::isFinished() const { return isEndCode(m_state); }
+bool Task::isFinished() const {
+    return isEndCode(m_state);
+}
 
-bool Task::isIdle() const { return m_state == Code::Idle; }
+bool Task::isIdle() const {
+    return m_state == Code::Idle;
+}
 
 bool Task::isCancelled() const {
     return m_state == Code::CancelRequested || m_state == Code::Cancelled;
@@ -53,6 +66,11 @@ bool Task::isCancelled() const {
 
 SyncTask::SyncTask(const Policy& policy, Function function, Dependencies dependencies)
     : Task(policy), m_function(std::move(function)), m_dependencies(std::move(dependencies)) {}
+
+// A worker may still be inside `run`, reading the function and the dependencies.
+SyncTask::~SyncTask() {
+    waitForPendingRun();
+}
 
 Task::Code SyncTask::run(double /*seconds*/) {
     if (state() == Code::CancelRequested) {

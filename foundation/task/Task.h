@@ -14,6 +14,10 @@ namespace quorin::foundation {
 // polls the list from the program's tick. A deferred task runs one slice of its work per poll on
 // the polling thread; an asynchronous one runs each call of `run` on a worker thread while the
 // polls only look, without waiting, whether it has returned.
+//
+// Destroying a task whose asynchronous run is still pending waits for that run. The wait must
+// happen while the subclass's members still exist, so a subclass that may run asynchronously
+// calls `waitForPendingRun` first thing in its destructor.
 class Task {
 public:
     enum class Code : std::uint32_t {
@@ -52,6 +56,9 @@ protected:
     // The work itself, called only from `poll`. `seconds` is whatever the poll received.
     virtual Code run(double seconds) = 0;
 
+    // Blocks until a pending asynchronous run has returned and drops its result.
+    void waitForPendingRun();
+
 private:
     const Policy m_policy;
     // Atomic because an asynchronous `run` reads it on its worker while polls write it.
@@ -70,6 +77,7 @@ public:
     using Dependencies = std::vector<std::weak_ptr<Task>>;
 
     SyncTask(const Policy& policy, Function function, Dependencies dependencies);
+    ~SyncTask() override;
 
 protected:
     Code run(double seconds) override;

@@ -4,7 +4,9 @@
 
 namespace quorin::foundation {
 
-TaskList::~TaskList() { cancelAll(); }
+TaskList::~TaskList() {
+    cancelAll();
+}
 
 void TaskList::append(std::shared_ptr<Task> task) {
     std::lock_guard lock(m_mutex);
@@ -30,9 +32,8 @@ bool TaskList::update(double seconds) {
         const std::shared_ptr<Task> task = m_tasks[i];
         task->poll(seconds);
     }
-    const auto firstLive = std::find_if(m_tasks.begin(), m_tasks.end(), [](const auto& task) {
-        return task && !task->isFinished();
-    });
+    const auto firstLive = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                        [](const auto& task) { return task && !task->isFinished(); });
     m_tasks.erase(m_tasks.begin(), firstLive);
     return true;
 }

@@ -1,0 +1,168 @@
+#include "foundation/command/CommandStack.h"
+
+#include "foundation/command/CommandStackObserver.h"
+
+#include <typeinfo>
+#include <utility>
+
+namespace quorin::foundation {
+
+namespace {
+
+constexpr double nanosecondsPerSecond = 1e9;
+
+void destroyLastFirst(BatchCommand::Commands& commands) {
+    while (!commands.empty()) {
+        commands.pop_back();
+    }
+}
+
+} // namespace
+
+CommandStack::CommandStack(const std::uint64_t& limit) : m_limit(limit) {}
+
+CommandStack::~CommandStack() {
+    while (!m_batches.empty()) {
+        m_batches.pop_back();
+    }
+    destroyLastFirst(m_history);
+}
+
+bool CommandStack::push(std::unique_ptr<Command> command) {
+    if (!command) {
+        return false;
+    }
+    // A request queued before this push still refers to the history as it was: apply it now, so
+    // that the new command runs on, and is recorded in, the state the history describes.
+    while (!m_requests.empty()) {
+        processRequests();
+    }
+    if (!command->redo()) {
+        return false;
+    }
+    add(std::move(command));
+    return true;
+}
+
+void CommandStack::add(std::unique_ptr<Command> command) {
+    if (!m_batches.empty()) {
+        mergeOrAppend(m_batches.back()->m_commands, std::move(command));
+        return;
+    }
+    discardRedoTail();
+    if (mergeOrAppend(m_history, std::move(command)) == Recorded::Merged) {
+        return;
+    }
+    ++m_index;
+    if (m_history.size() > m_limit) {
+        m_history.front()->discardDone();
+        m_history.pop_front();
+        --m_index;
+    }
+    notify(&CommandStackObserver::pushed);
+    notify(&CommandStackObserver::changed);
+}
+
+void CommandStack::discardRedoTail() {
+    while (m_history.size() > m_index) {
+        m_history.back()->discardUndone();
+        m_history.pop_back();
+    }
+}
+
+CommandStack::Recorded CommandStack::mergeOrAppend(BatchCommand::Commands& commands,
+                                                   std::unique_ptr<Command> command) {
+    if (!commands.empty()) {
+        Command& last = *commands.back();
+        Command& newer = *command;
+        // Only the exact same type merges: a common base says nothing about what the two change.
+        const bool sameType = typeid(last) == typeid(newer);
+        const double secondsApart =
+            static_cast<double>(newer.m_timeStamp - last.m_timeStamp) / nanosecondsPerSecond;
+        if (sameType && secondsApart < mergeWindowSeconds && last.merge(newer)) {
+            last.m_timeStamp = newer.m_timeStamp;
+            return Recorded::Merged;
+        }
+    }
+    commands.push_back(std::move(command));
+    return Recorded::Appended;
+}
+
+void CommandStack::undo() {
+    if (!canUndo()) {
+        return;
+    }
+    --m_index;
+    m_requests.push_back({Request::Kind::Undo, m_index});
+    notify(&CommandStackObserver::undone);
+    notify(&CommandStackObserver::changed);
+}
+
+void CommandStack::redo() {
+    if (!canRedo()) {
+        return;
+    }
+    m_requests.push_back({Request::Kind::Redo, m_index});
+    ++m_index;
+    notify(&CommandStackObserver::redone);
+    notify(&CommandStackObserver::changed);
+}
+
+void CommandStack::processRequests() {
+    if (m_requests.empty()) {
+        return;
+    }
+    // Taken off the queue first, so that a command reverting itself finds a consistent queue.
+    const Request request = m_requests.front();
+    m_requests.pop_front();
+    applyRequest(request);
+}
+
+void CommandStack::applyRequest(const Request& request) {
+    if (request.index >= m_history.size()) {
+        return;
+    }
+    Command& command = *m_history[request.index];
+    if (request.kind == Request::Kind::Undo) {
+        command.undo();
+    } else {
+        // A failed re-execution is not reported; the index already moved when the redo was asked.
+        static_cast<void>(command.redo());
+    }
+}
+
+bool CommandStack::canUndo() const {
+    return m_batches.empty() && m_index > 0;
+}
+
+bool CommandStack::canRedo() const {
+    return m_batches.empty() && m_index < m_history.size();
+}
+
+void CommandStack::clear() {
+    while (!m_batches.empty()) {
+        m_batches.pop_back();
+    }
+    destroyLastFirst(m_history);
+    m_index = 0;
+    notify(&CommandStackObserver::cleared);
+    notify(&CommandStackObserver::changed);
+}
+
+void CommandStack::beginBatch() {
+    m_batches.push_back(std::make_unique<BatchCommand>());
+}
+
+void CommandStack::endBatch() {
+    if (m_batches.empty()) {
+        return;
+    }
+    std::unique_ptr<BatchCommand> batch = std::move(m_batches.back());
+    m_batches.pop_back();
+    if (batch->m_commands.empty()) {
+        return;
+    }
+    add(std::move(batch));
+}
+
+} // namespace quorin::foundation
