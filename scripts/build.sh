@@ -5,7 +5,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
 
 case "$kind" in
-  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DSOLVANE_SANITIZE=OFF) ;;
+  release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DSOLVANE_SANITIZE=OFF -DSOLVANE_TESTS=OFF) ;;
   test)    dir="$root/build/test";    flags=(-DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON) ;;
   *) echo "usage: $0 <release|test> [targets...]" >&2; exit 2 ;;
 esac
