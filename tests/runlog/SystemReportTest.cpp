@@ -1,7 +1,7 @@
 #include "system/SystemInfo.h"
 #include "system/WinInfo.h"
 
-#include "dawn/support/FakeSystemInfo.h"
+#include "runlog/support/FakeSystemInfo.h"
 
 #include <gtest/gtest.h>
 

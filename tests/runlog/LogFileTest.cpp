@@ -3,7 +3,7 @@
 #include "log/JournalEntry.h"
 #include "system/SystemInfo.h"
 
-#include "dawn/support/FakeSystemInfo.h"
+#include "runlog/support/FakeSystemInfo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
