@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cmath>
+
+namespace quorin::dawn {
+
+// A place on the earth in degrees: latitude north (south negative), longitude east (west
+// negative). Without arguments: the project settings' default place.
+struct GeoCoords {
+    double latitude = 48.85837;
+    double longitude = 2.294481;
+
+    // Two places closer than a thousandth of a degree on both axes are the same place, so that an
+    // edit that only rounds the coordinates changes nothing.
+    static constexpr double kTolerance = 0.001;
+
+    [[nodiscard]] bool operator==(const GeoCoords& other) const noexcept {
+        return std::abs(latitude - other.latitude) < kTolerance &&
+               std::abs(longitude - other.longitude) < kTolerance;
+    }
+};
+
+} // namespace quorin::dawn
