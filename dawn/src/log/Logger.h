@@ -1,0 +1,27 @@
+#pragma once
+
+namespace quorin::dawn {
+
+struct ImporterDescriptor;
+struct JournalEntry;
+
+// The receiver of journal entries: the System writes them to the run's log file, an importer's
+// journal keeps them in a list. Producers reach it through a LoggerFront.
+class Logger {
+public:
+    virtual ~Logger() = default;
+
+    // An entry about one imported file. Hands write a copy whose message begins with the file
+    // name of the source's path and " : ".
+    virtual void record(const ImporterDescriptor& source, const JournalEntry& entry);
+
+    // Receives an entry as it is.
+    virtual void write(const JournalEntry& entry) = 0;
+
+protected:
+    Logger() = default;
+    Logger(const Logger&) = default;
+    Logger& operator=(const Logger&) = default;
+};
+
+} // namespace quorin::dawn
