@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 #include <cmath>
 
 namespace quorin::dawn {
@@ -18,6 +20,10 @@ struct GeoCoords {
         return std::abs(latitude - other.latitude) < kTolerance &&
                std::abs(longitude - other.longitude) < kTolerance;
     }
+
+    // The place's point on the unit sphere: sunDirection with the latitude as the elevation and
+    // the longitude as the azimuth.
+    [[nodiscard]] glm::vec3 toVec3() const noexcept;
 };
 
 } // namespace quorin::dawn
