@@ -34,16 +34,6 @@ const fs::path netRoot = "/sys/class/net";
 const fs::path pciIds = "/usr/share/misc/pci.ids";
 const fs::path productUuid = "/sys/class/dmi/id/product_uuid";
 
-std::string readText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return {};
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::string firstLine(const fs::path& path) {
     std::ifstream file(path);
     std::string line;
@@ -141,13 +131,13 @@ WinInfo::WinInfo() {
         m_kernelPatch = hostinfo::parseKernelRelease(system.release).patch;
         m_machine = system.machine;
     }
-    m_osName = hostinfo::osReleaseName(readText("/etc/os-release"));
+    m_osName = hostinfo::osReleaseName(hostinfo::readText("/etc/os-release"));
     if (m_osName.empty()) {
-        m_osName = hostinfo::osReleaseName(readText("/usr/lib/os-release"));
+        m_osName = hostinfo::osReleaseName(hostinfo::readText("/usr/lib/os-release"));
     }
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     m_logicalProcessors = processors > 0 ? static_cast<std::uint32_t>(processors) : 0;
-    const hostinfo::MemoryStatus memory = hostinfo::parseMeminfo(readText("/proc/meminfo"));
+    const hostinfo::MemoryStatus memory = hostinfo::parseMeminfo(hostinfo::readText("/proc/meminfo"));
     m_totalMemory = memory.totalMebibytes;
     m_availableMemory = memory.availableMebibytes;
 }
@@ -192,7 +182,7 @@ std::uint64_t WinInfo::availableVirtualMemory() const {
 std::string WinInfo::processorName() const {
     std::string brand = cpuidBrand();
     if (brand.empty()) {
-        brand = hostinfo::cpuinfoModelName(readText("/proc/cpuinfo"));
+        brand = hostinfo::cpuinfoModelName(hostinfo::readText("/proc/cpuinfo"));
     }
     return brand;
 }
@@ -210,7 +200,7 @@ std::vector<MonitorInfo> WinInfo::monitors() const {
 }
 
 std::string WinInfo::systemUuid() const {
-    return hostinfo::uuidText(readText(productUuid));
+    return hostinfo::uuidText(hostinfo::readText(productUuid));
 }
 
 std::set<std::string> WinInfo::graphicCards() const {

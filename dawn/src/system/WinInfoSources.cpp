@@ -77,16 +77,6 @@ std::string shellValue(std::string_view raw) {
     return value;
 }
 
-std::string readText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return {};
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
@@ -414,6 +404,16 @@ std::vector<MonitorInfo> scanMonitors(const fs::path& drmRoot, const fs::path& p
         monitors.push_back(std::move(monitor));
     }
     return monitors;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return {};
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 } // namespace quorin::dawn::hostinfo

@@ -31,6 +31,9 @@ struct MemoryStatus {
 [[nodiscard]] KernelVersion parseKernelRelease(std::string_view release);
 
 // The system's name from the text of /etc/os-release: PRETTY_NAME, else NAME and VERSION_ID.
+// The whole content of a file; empty when it cannot be read.
+[[nodiscard]] std::string readText(const std::filesystem::path& path);
+
 [[nodiscard]] std::string osReleaseName(std::string_view osRelease);
 
 // The report's word for a machine name of uname: "x86", "x64", "ARM", "ARM64", "Intel" (IA-64) or
