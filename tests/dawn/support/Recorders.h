@@ -232,11 +232,13 @@ struct ListRecorders {
     ProjectSettingsRecorder projectSettings;
 };
 
-// The entries of `log` that contain `operation`, in order.
-[[nodiscard]] inline EventLog eventsOf(const EventLog& log, std::string_view operation) {
+// The entries of `log` that contain `text` (an operation, a list, or "<list>.<operation>"), in
+// order. Operation names are camel case, so "positionChanged" does not find
+// "targetedPositionChanged".
+[[nodiscard]] inline EventLog eventsOf(const EventLog& log, std::string_view text) {
     EventLog found;
     for (const std::string& entry : log) {
-        if (entry.find(std::string(".") + std::string(operation)) != std::string::npos) {
+        if (entry.find(text) != std::string::npos) {
             found.push_back(entry);
         }
     }
