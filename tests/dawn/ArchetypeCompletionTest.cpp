@@ -37,7 +37,9 @@ void PrintTo(const CompletionCase& completion, std::ostream* out) {
 }
 
 template <typename... Kinds> std::function<entt::entity(TestDocument&)> undeadAsset() {
-    return [](TestDocument& document) { return document.makeAsset<UndeadComponent, Kinds...>("asset"); };
+    return [](TestDocument& document) {
+        return document.makeAsset<UndeadComponent, Kinds...>("asset");
+    };
 }
 
 template <typename... Components> std::function<entt::entity(TestDocument&)> undeadSceneItem() {
@@ -64,7 +66,8 @@ TEST_P(ArchetypeCompletion, AnnouncesOrActivatesByKind) {
     const Registry& registry = document.registry();
 
     EXPECT_EQ(test::eventsOf(log, "ArchetypeObserver.added"),
-              completion.announced ? EventLog{"ArchetypeObserver.added " + test::entityText(entity)} : EventLog{});
+              completion.announced ? EventLog{"ArchetypeObserver.added " + test::entityText(entity)}
+                                   : EventLog{});
     EXPECT_EQ(registry.all_of<UndeadComponent>(entity), !completion.revived);
     EXPECT_EQ(registry.all_of<AwakeComponent>(entity), completion.awake);
 }
@@ -89,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                        undeadSceneItem<LinkComponent<ObjectDefinitionComponent>, ObjectInstanceComponent,
                                        InstanceComponent>(),
                        true, true, true},
-        CompletionCase{"LightInstance", undeadSceneItem<LightInstanceComponent, InstanceComponent>(), true, true,
-                       true},
+        CompletionCase{"LightInstance", undeadSceneItem<LightInstanceComponent, InstanceComponent>(), true,
+                       true, true},
         CompletionCase{"Ground", undeadSceneItem<GroundComponent, InstanceComponent>(), true, true, true},
         CompletionCase{"Group", undeadSceneItem<GroupInstanceComponent>(), true, true, false}),
     [](const ::testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
@@ -117,7 +120,8 @@ protected:
 TEST_F(ProjectSettingsCompletion, ShowsTheHdriRatherThanTheAtlas) {
     const entt::entity settings = makeProjectSettings(document, "sky.hdr", "world.atlas");
 
-    EXPECT_EQ(test::eventsOf(log, "ProjectSettingsObserver"), EventLog{"ProjectSettingsObserver.hdriChanged sky.hdr"});
+    EXPECT_EQ(test::eventsOf(log, "ProjectSettingsObserver"),
+              EventLog{"ProjectSettingsObserver.hdriChanged sky.hdr"});
     EXPECT_TRUE(document.registry().all_of<Changed<HdriComponent>>(settings));
     EXPECT_FALSE(document.registry().all_of<Changed<AtlasComponent>>(settings));
     EXPECT_EQ(test::eventsOf(log, "added"), EventLog{});

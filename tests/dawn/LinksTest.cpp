@@ -72,7 +72,8 @@ TEST_F(Relink, CountsASoftDeletedTargetLikeALiveOne) {
 
 TEST_F(Relink, ASoftDeletedHolderKeepsItsTargetInUse) {
     const entt::entity instance = document.makeObjectInstance("instance");
-    relink(document.registry().get<LinkComponent<ObjectDefinitionComponent>>(instance).target, document, first);
+    relink(document.registry().get<LinkComponent<ObjectDefinitionComponent>>(instance).target, document,
+           first);
 
     ASSERT_TRUE(disableArchetype(document, instance, Archetype::Type::ObjectInstance, false));
 
@@ -162,8 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"FreeCamera", carrying<FreeCameraComponent>(), Type::FreeCamera},
         KindCase{"Auxiliary", carrying<AuxiliaryComponent>(), Type::Auxiliary},
         // Entities with several markers: the order decides.
-        KindCase{"FreeCameraBeforeCamera", carrying<CameraComponent, FreeCameraComponent>(), Type::FreeCamera},
-        KindCase{"OrthoCameraBeforeCamera", carrying<CameraComponent, OrthoCameraComponent>(), Type::OrthoCamera},
+        KindCase{"FreeCameraBeforeCamera", carrying<CameraComponent, FreeCameraComponent>(),
+                 Type::FreeCamera},
+        KindCase{"OrthoCameraBeforeCamera", carrying<CameraComponent, OrthoCameraComponent>(),
+                 Type::OrthoCamera},
         KindCase{"VisibilityConfigFirst", carrying<ObjectInstanceComponent, VisibilityConfigComponent>(),
                  Type::VisibilityConfig},
         KindCase{"GroundAfterObjectInstance", carrying<GroundComponent, ObjectInstanceComponent>(),

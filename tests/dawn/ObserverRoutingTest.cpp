@@ -1,8 +1,8 @@
 #include "support/Recorders.h"
 #include "support/TestDocument.h"
 
-#include "document/Archetypes.h"
 #include "document/ArchetypeType.h"
+#include "document/Archetypes.h"
 #include "document/SceneGraph.h"
 #include "document/components/Components.h"
 
@@ -22,7 +22,8 @@ using test::ListRecorders;
 using test::TestDocument;
 
 // Expected lists for one entity event, each written as "<list>.<operation> <entity index>".
-EventLog expectedEvents(const std::vector<std::string>& lists, const std::string& operation, entt::entity entity) {
+EventLog expectedEvents(const std::vector<std::string>& lists, const std::string& operation,
+                        entt::entity entity) {
     EventLog events;
     for (const std::string& list : lists) {
         events.push_back(list + "." + operation + " " + test::entityText(entity));
@@ -45,44 +46,81 @@ void PrintTo(const KindCase& kind, std::ostream* out) {
 }
 
 template <typename... Kinds> std::function<entt::entity(TestDocument&)> asset() {
-    return [](TestDocument& document) { return document.makeAsset<Kinds...>("asset"); };
+    return [](TestDocument& document) {
+        return document.makeAsset<Kinds...>("asset");
+    };
 }
 
 const std::vector<KindCase>& kindCases() {
     static const std::vector<KindCase> cases = {
-        {"ObjectDefinition", asset<ObjectDefinitionComponent>(), Archetype::Type::ObjectDefinition,
+        {"ObjectDefinition",
+         asset<ObjectDefinitionComponent>(),
+         Archetype::Type::ObjectDefinition,
          {"AssetObserver", "ObjectDefinitionObserver", "ArchetypeObserver"}},
-        {"Environment", asset<EnvironmentComponent>(), Archetype::Type::Environment,
+        {"Environment",
+         asset<EnvironmentComponent>(),
+         Archetype::Type::Environment,
          {"AssetObserver", "EnvironmentObserver", "ArchetypeObserver"}},
-        {"LightDefinition", asset<LightDefinitionComponent>(), Archetype::Type::LightDefinition,
+        {"LightDefinition",
+         asset<LightDefinitionComponent>(),
+         Archetype::Type::LightDefinition,
          {"AssetObserver", "LightDefinitionObserver", "ArchetypeObserver"}},
-        {"Camera", asset<CameraComponent>(), Archetype::Type::Camera,
+        {"Camera",
+         asset<CameraComponent>(),
+         Archetype::Type::Camera,
          {"AssetObserver", "CameraObserver", "ArchetypeObserver"}},
-        {"Material", asset<MaterialComponent>(), Archetype::Type::Material,
+        {"Material",
+         asset<MaterialComponent>(),
+         Archetype::Type::Material,
          {"AssetObserver", "MaterialObserver", "ArchetypeObserver"}},
-        {"Mesh", asset<MeshComponent>(), Archetype::Type::Mesh, {"AssetObserver", "MeshObserver", "ArchetypeObserver"}},
-        {"Texture", asset<TextureComponent>(), Archetype::Type::Texture,
+        {"Mesh",
+         asset<MeshComponent>(),
+         Archetype::Type::Mesh,
+         {"AssetObserver", "MeshObserver", "ArchetypeObserver"}},
+        {"Texture",
+         asset<TextureComponent>(),
+         Archetype::Type::Texture,
          {"AssetObserver", "TextureObserver", "ArchetypeObserver"}},
-        {"Baking", asset<BakingComponent>(), Archetype::Type::Baking,
+        {"Baking",
+         asset<BakingComponent>(),
+         Archetype::Type::Baking,
          {"AssetObserver", "BakingObserver", "ArchetypeObserver"}},
-        {"Render", asset<RenderComponent>(), Archetype::Type::Render,
+        {"Render",
+         asset<RenderComponent>(),
+         Archetype::Type::Render,
          {"AssetObserver", "RenderObserver", "ArchetypeObserver"}},
-        {"OrthoCamera", asset<OrthoCameraComponent>(), Archetype::Type::OrthoCamera,
+        {"OrthoCamera",
+         asset<OrthoCameraComponent>(),
+         Archetype::Type::OrthoCamera,
          {"AssetObserver", "OrthoCameraObserver", "ArchetypeObserver"}},
-        {"FreeCamera", asset<FreeCameraComponent, CameraComponent>(), Archetype::Type::FreeCamera,
+        {"FreeCamera",
+         asset<FreeCameraComponent, CameraComponent>(),
+         Archetype::Type::FreeCamera,
          {"AssetObserver", "OrthoCameraObserver", "ArchetypeObserver"}},
-        {"VisibilityConfig", asset<VisibilityConfigComponent>(), Archetype::Type::VisibilityConfig,
+        {"VisibilityConfig",
+         asset<VisibilityConfigComponent>(),
+         Archetype::Type::VisibilityConfig,
          {"AssetObserver", "VisibilityConfigObserver", "ArchetypeObserver"}},
         {"Gizmo", asset<GizmoComponent>(), Archetype::Type::Gizmo, {"AssetObserver", "ArchetypeObserver"}},
-        {"Auxiliary", asset<AuxiliaryComponent>(), Archetype::Type::Auxiliary, {"AssetObserver", "ArchetypeObserver"}},
-        {"ObjectInstance", [](TestDocument& d) { return d.makeObjectInstance("instance"); },
+        {"Auxiliary",
+         asset<AuxiliaryComponent>(),
+         Archetype::Type::Auxiliary,
+         {"AssetObserver", "ArchetypeObserver"}},
+        {"ObjectInstance",
+         [](TestDocument& d) { return d.makeObjectInstance("instance"); },
          Archetype::Type::ObjectInstance,
          {"SceneGraphItemObserver", "InstanceObserver", "ObjectInstanceObserver", "ArchetypeObserver"}},
-        {"LightInstance", [](TestDocument& d) { return d.makeLightInstance("light"); }, Archetype::Type::LightInstance,
+        {"LightInstance",
+         [](TestDocument& d) { return d.makeLightInstance("light"); },
+         Archetype::Type::LightInstance,
          {"SceneGraphItemObserver", "InstanceObserver", "LightInstanceObserver", "ArchetypeObserver"}},
-        {"GroupInstance", [](TestDocument& d) { return d.makeGroup("group"); }, Archetype::Type::GroupInstance,
+        {"GroupInstance",
+         [](TestDocument& d) { return d.makeGroup("group"); },
+         Archetype::Type::GroupInstance,
          {"SceneGraphItemObserver", "GroupInstanceObserver", "ArchetypeObserver"}},
-        {"Ground", [](TestDocument& d) { return d.makeGround(); }, Archetype::Type::Ground,
+        {"Ground",
+         [](TestDocument& d) { return d.makeGround(); },
+         Archetype::Type::Ground,
          {"SceneGraphItemObserver", "InstanceObserver", "GroundObserver", "ArchetypeObserver"}},
     };
     return cases;
@@ -119,7 +157,9 @@ TEST_P(EntityNotificationRouting, ReachesTheFamilyAndKindListsOfTheEntity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EntityNotificationRouting, ::testing::ValuesIn(kindCases()),
-                         [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(EntityNotificationRouting, AnObserverOfTwoListsHearsAnInstanceAddedOnEach) {
     TestDocument document;
@@ -149,7 +189,8 @@ void PrintTo(const FacetCase& facet, std::ostream* out) {
 }
 
 void tellPosition(TestDocument& document, entt::entity entity) {
-    document.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::positionChanged, entity, glm::vec3(1.0f));
+    document.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::positionChanged, entity,
+                                            glm::vec3(1.0f));
 }
 
 void tellScript(TestDocument& document, entt::entity entity) {
@@ -174,7 +215,8 @@ void tellTextureOffset(TestDocument& document, entt::entity entity) {
 }
 
 void tellTarget(TestDocument& document, entt::entity entity) {
-    document.notify<TargetedTransformObserver>(&BaseTargetedTransformObserver::targetChanged, entity, glm::vec3(1.0f));
+    document.notify<TargetedTransformObserver>(&BaseTargetedTransformObserver::targetChanged, entity,
+                                               glm::vec3(1.0f));
 }
 
 template <typename Model> std::function<entt::entity(TestDocument&)> material() {
@@ -192,46 +234,101 @@ entt::entity softDeletedInstance(TestDocument& document) {
 }
 
 const std::vector<FacetCase>& facetCases() {
-    const auto instance = [](TestDocument& d) { return d.makeObjectInstance("instance"); };
+    const auto instance = [](TestDocument& d) {
+        return d.makeObjectInstance("instance");
+    };
     static const std::vector<FacetCase> cases = {
-        {"PositionOfAnObjectInstance", instance, tellPosition, "positionChanged",
+        {"PositionOfAnObjectInstance",
+         instance,
+         tellPosition,
+         "positionChanged",
          {"InstanceObserver", "ObjectInstanceObserver", "SceneGraphItemObserver"}},
-        {"PositionOfALightInstance", [](TestDocument& d) { return d.makeLightInstance("light"); }, tellPosition,
-         "positionChanged", {"InstanceObserver", "LightInstanceObserver", "SceneGraphItemObserver"}},
-        {"PositionOfTheGround", [](TestDocument& d) { return d.makeGround(); }, tellPosition, "positionChanged",
+        {"PositionOfALightInstance",
+         [](TestDocument& d) { return d.makeLightInstance("light"); },
+         tellPosition,
+         "positionChanged",
+         {"InstanceObserver", "LightInstanceObserver", "SceneGraphItemObserver"}},
+        {"PositionOfTheGround",
+         [](TestDocument& d) { return d.makeGround(); },
+         tellPosition,
+         "positionChanged",
          {"InstanceObserver", "GroundObserver", "SceneGraphItemObserver"}},
-        {"PositionOfAGroup", [](TestDocument& d) { return d.makeGroup("group"); }, tellPosition, "positionChanged",
+        {"PositionOfAGroup",
+         [](TestDocument& d) { return d.makeGroup("group"); },
+         tellPosition,
+         "positionChanged",
          {"GroupInstanceObserver", "SceneGraphItemObserver"}},
         // A soft-deleted instance is no live instance, but its kind list still hears it.
-        {"PositionOfASoftDeletedInstance", softDeletedInstance, tellPosition, "positionChanged",
+        {"PositionOfASoftDeletedInstance",
+         softDeletedInstance,
+         tellPosition,
+         "positionChanged",
          {"ObjectInstanceObserver", "SceneGraphItemObserver"}},
-        {"ScriptOfAnEnvironment", asset<EnvironmentComponent>(), tellScript, "scriptChanged", {"EnvironmentObserver"}},
-        {"ScriptOfARealisticMaterial", material<RealisticMaterialComponent<Reference>>(), tellScript, "scriptChanged",
+        {"ScriptOfAnEnvironment",
+         asset<EnvironmentComponent>(),
+         tellScript,
+         "scriptChanged",
+         {"EnvironmentObserver"}},
+        {"ScriptOfARealisticMaterial",
+         material<RealisticMaterialComponent<Reference>>(),
+         tellScript,
+         "scriptChanged",
          {"RealisticMaterialObserver"}},
-        {"ScriptOfAWaterMaterial", material<WaterMaterialComponent<Reference>>(), tellScript, "scriptChanged",
+        {"ScriptOfAWaterMaterial",
+         material<WaterMaterialComponent<Reference>>(),
+         tellScript,
+         "scriptChanged",
          {"WaterMaterialObserver"}},
         {"ScriptOfAMaterialWithoutModel", asset<MaterialComponent>(), tellScript, "scriptChanged", {}},
         {"ScriptOfAnObjectInstance", instance, tellScript, "scriptChanged", {"ObjectInstanceObserver"}},
-        {"ScriptOfAGroup", [](TestDocument& d) { return d.makeGroup("group"); }, tellScript, "scriptChanged",
+        {"ScriptOfAGroup",
+         [](TestDocument& d) { return d.makeGroup("group"); },
+         tellScript,
+         "scriptChanged",
          {"GroupInstanceObserver"}},
         {"ScriptOfAMesh", asset<MeshComponent>(), tellScript, "scriptChanged", {}},
         {"FovOfACamera", asset<CameraComponent>(), tellFov, "fovChanged", {"CameraObserver"}},
-        {"FovOfTheFreeCamera", asset<FreeCameraComponent, CameraComponent>(), tellFov, "fovChanged",
+        {"FovOfTheFreeCamera",
+         asset<FreeCameraComponent, CameraComponent>(),
+         tellFov,
+         "fovChanged",
          {"CameraObserver"}},
         {"FovOfAnOrthoCamera", asset<OrthoCameraComponent>(), tellFov, "fovChanged", {}},
-        {"ExposureOfACamera", asset<CameraComponent>(), tellExposure, "exposureCorrectionChanged",
+        {"ExposureOfACamera",
+         asset<CameraComponent>(),
+         tellExposure,
+         "exposureCorrectionChanged",
          {"CameraObserver"}},
-        {"DateOfAnEnvironment", asset<EnvironmentComponent>(), tellDate, "dateChanged", {"EnvironmentObserver"}},
+        {"DateOfAnEnvironment",
+         asset<EnvironmentComponent>(),
+         tellDate,
+         "dateChanged",
+         {"EnvironmentObserver"}},
         {"DateOfACamera", asset<CameraComponent>(), tellDate, "dateChanged", {}},
-        {"TextureOffsetOfAPbrMaterial", material<PbrMetallicMaterialComponent<Reference>>(), tellTextureOffset,
-         "textureOffsetChanged", {"PbrMetallicMaterialObserver", "TextureSettingsObserver"}},
-        {"TextureOffsetOfAnOverlayMaterial", material<OverlayMaterialComponent>(), tellTextureOffset,
-         "textureOffsetChanged", {"OverlayMaterialObserver", "TextureSettingsObserver"}},
-        {"TextureOffsetOfAMaterialWithoutModel", asset<MaterialComponent>(), tellTextureOffset,
-         "textureOffsetChanged", {"TextureSettingsObserver"}},
-        {"TargetOfAnOrthoCamera", asset<OrthoCameraComponent>(), tellTarget, "targetChanged",
+        {"TextureOffsetOfAPbrMaterial",
+         material<PbrMetallicMaterialComponent<Reference>>(),
+         tellTextureOffset,
+         "textureOffsetChanged",
+         {"PbrMetallicMaterialObserver", "TextureSettingsObserver"}},
+        {"TextureOffsetOfAnOverlayMaterial",
+         material<OverlayMaterialComponent>(),
+         tellTextureOffset,
+         "textureOffsetChanged",
+         {"OverlayMaterialObserver", "TextureSettingsObserver"}},
+        {"TextureOffsetOfAMaterialWithoutModel",
+         asset<MaterialComponent>(),
+         tellTextureOffset,
+         "textureOffsetChanged",
+         {"TextureSettingsObserver"}},
+        {"TargetOfAnOrthoCamera",
+         asset<OrthoCameraComponent>(),
+         tellTarget,
+         "targetChanged",
          {"OrthoCameraObserver"}},
-        {"TargetOfTheFreeCamera", asset<FreeCameraComponent, CameraComponent>(), tellTarget, "targetChanged",
+        {"TargetOfTheFreeCamera",
+         asset<FreeCameraComponent, CameraComponent>(),
+         tellTarget,
+         "targetChanged",
          {"CameraObserver"}},
         {"TargetOfAMesh", asset<MeshComponent>(), tellTarget, "targetChanged", {}},
     };
@@ -258,7 +355,9 @@ TEST_P(FacetNotificationRouting, ReachesTheListsOfTheEntitysKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Facets, FacetNotificationRouting, ::testing::ValuesIn(facetCases()),
-                         [](const ::testing::TestParamInfo<FacetCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FacetCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(FacetNotificationRouting, ATransformWriteTellsTheWholeTransformOnlyToSceneGraphItemObservers) {
     TestDocument document;
@@ -285,7 +384,7 @@ TEST(FacetNotificationRouting, ATransformWriteTellsTheWholeTransformOnlyToSceneG
                    }));
 }
 
-TEST(DocumentObserverLists, AttachingTwiceKeepsOneEntryAndDestroyingLeavesNone) {
+TEST(DocumentObserverLists, AnObserverIsListedForExactlyItsLifetime) {
     TestDocument document;
     const std::size_t before = document.observers<ArchetypeObserver>().size();
     {

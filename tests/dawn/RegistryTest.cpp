@@ -18,8 +18,8 @@
 namespace quorin::dawn {
 namespace {
 
-using test::EventLog;
 using test::entityText;
+using test::EventLog;
 using test::ListRecorders;
 using test::TestDocument;
 
@@ -53,8 +53,9 @@ TEST_F(RegistryTest, AGuardedWriteStoresThenSignalsThenNotifiesThenMarksModified
 
     EXPECT_EQ(archetypeName(document, mesh), "renamed");
     EXPECT_TRUE(registry().isModified());
-    EXPECT_EQ(log, (EventLog{"update renamed", tagged("AssetObserver.nameChanged"), tagged("MeshObserver.nameChanged"),
-                             tagged("ArchetypeObserver.nameChanged"), "DocumentObserver.modifiedChanged"}));
+    EXPECT_EQ(log, (EventLog{"update renamed", tagged("AssetObserver.nameChanged"),
+                             tagged("MeshObserver.nameChanged"), tagged("ArchetypeObserver.nameChanged"),
+                             "DocumentObserver.modifiedChanged"}));
 }
 
 struct RefusalCase {
@@ -86,34 +87,33 @@ TEST_P(GuardedWriteRefusal, ChangesNothingAndTellsNobody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GuardedWriteRefusal,
-    ::testing::Values(
-        RefusalCase{"UnchangedValue",
-                    [](TestDocument& d, entt::entity e) {
-                        setArchetypeName(d, e, "other");
-                        return e;
-                    },
-                    false},
-        RefusalCase{"LockedWithoutForce",
-                    [](TestDocument& d, entt::entity e) {
-                        setLocked(d, e, true);
-                        return e;
-                    },
-                    false},
-        RefusalCase{"SoftDeletedEvenWithForce",
-                    [](TestDocument& d, entt::entity e) {
-                        disableArchetype(d, e, Archetype::Type::Mesh, true);
-                        return e;
-                    },
-                    true},
-        RefusalCase{"EntityWithoutTheComponent", [](TestDocument& d, entt::entity) { return d.registry().create(); },
-                    true},
-        RefusalCase{"ReleasedId",
-                    [](TestDocument& d, entt::entity) {
-                        const entt::entity released = d.registry().create();
-                        d.registry().destroy(released);
-                        return released;
-                    },
-                    true}),
+    ::testing::Values(RefusalCase{"UnchangedValue",
+                                  [](TestDocument& d, entt::entity e) {
+                                      setArchetypeName(d, e, "other");
+                                      return e;
+                                  },
+                                  false},
+                      RefusalCase{"LockedWithoutForce",
+                                  [](TestDocument& d, entt::entity e) {
+                                      setLocked(d, e, true);
+                                      return e;
+                                  },
+                                  false},
+                      RefusalCase{"SoftDeletedEvenWithForce",
+                                  [](TestDocument& d, entt::entity e) {
+                                      disableArchetype(d, e, Archetype::Type::Mesh, true);
+                                      return e;
+                                  },
+                                  true},
+                      RefusalCase{"EntityWithoutTheComponent",
+                                  [](TestDocument& d, entt::entity) { return d.registry().create(); }, true},
+                      RefusalCase{"ReleasedId",
+                                  [](TestDocument& d, entt::entity) {
+                                      const entt::entity released = d.registry().create();
+                                      d.registry().destroy(released);
+                                      return released;
+                                  },
+                                  true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // The current value is compared with `compare`; `store` is what is written.
@@ -192,7 +192,8 @@ TEST_F(RegistryTest, AThumbnailIsAlwaysWrittenAndNeverModifiesTheDocument) {
     EXPECT_EQ(archetypeThumbnail(document, mesh), thumbnail);
     EXPECT_EQ(archetypeThumbnail(document, mesh).time(), 2.5);
     EXPECT_FALSE(registry().isModified());
-    EXPECT_EQ(log, (EventLog{tagged("AssetObserver.thumbnailChanged"), tagged("AssetObserver.thumbnailChanged")}));
+    EXPECT_EQ(log,
+              (EventLog{tagged("AssetObserver.thumbnailChanged"), tagged("AssetObserver.thumbnailChanged")}));
 
     advanceThumbnailTime(document, mesh, 1.0);
     EXPECT_EQ(archetypeThumbnail(document, mesh).time(), 3.5);
@@ -241,7 +242,8 @@ TEST_F(RegistryTest, ANewAssetHasEmptySharedFieldsAndIsAnnouncedOnceNamed) {
 TEST_F(RegistryTest, TheLevelComesFromItsMarkerAndPrivateWins) {
     const entt::entity hidden = document.makeAsset<MeshComponent>("hidden", ArchetypeLevel::Private);
     const entt::entity own = document.makeAsset<MeshComponent>("own", ArchetypeLevel::System);
-    const entt::entity both = document.makeAsset<MeshComponent, SystemComponent>("both", ArchetypeLevel::Private);
+    const entt::entity both =
+        document.makeAsset<MeshComponent, SystemComponent>("both", ArchetypeLevel::Private);
 
     EXPECT_EQ(archetypeLevel(document, hidden), ArchetypeLevel::Private);
     EXPECT_EQ(archetypeLevel(document, own), ArchetypeLevel::System);
@@ -284,7 +286,8 @@ TEST_F(SoftDeletion, RestoreAnnouncesOnceAndOnlyASoftDeletedEntity) {
     EXPECT_FALSE(restoreArchetype(document, mesh, Archetype::Type::Mesh));
 
     EXPECT_EQ(test::eventsOf(log, "added"),
-              (EventLog{tagged("AssetObserver.added"), tagged("MeshObserver.added"), tagged("ArchetypeObserver.added")}));
+              (EventLog{tagged("AssetObserver.added"), tagged("MeshObserver.added"),
+                        tagged("ArchetypeObserver.added")}));
     EXPECT_FALSE(registry().all_of<UndeadComponent>(mesh));
     EXPECT_TRUE(setArchetypeName(document, mesh, "back"));
 }
@@ -350,8 +353,8 @@ TEST_F(RegistryTest, ClearEmptiesTheKindsInAFixedOrderBeforeEverythingElse) {
 
     registry().clear();
 
-    EXPECT_EQ(order, (std::vector<std::string>{"Gizmo", "Settings", "Group", "Material", "Mesh", "Camera", "Name",
-                                               "Name", "Name", "Name", "Name", "Name"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Gizmo", "Settings", "Group", "Material", "Mesh", "Camera",
+                                               "Name", "Name", "Name", "Name", "Name", "Name"}));
     for (const entt::entity entity : made) {
         EXPECT_FALSE(registry().valid(entity));
     }

@@ -36,13 +36,14 @@ glm::mat4 fromRows(const Rows& rows) {
 void expectMatrixNear(const glm::mat4& actual, const glm::mat4& expected, const std::string& what) {
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
-            EXPECT_NEAR(actual[column][row], expected[column][row], 1e-5f) << what << " row " << row << " column "
-                                                                            << column;
+            EXPECT_NEAR(actual[column][row], expected[column][row], 1e-5f)
+                << what << " row " << row << " column " << column;
         }
     }
 }
 
-void expectVectorNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance, const std::string& what) {
+void expectVectorNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance,
+                      const std::string& what) {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
@@ -170,11 +171,13 @@ TEST_F(SceneGraph, MovingBetweenGroupsKeepsTheWorldPlacementAndTellsTheHierarchy
     }
     expectVectorNear(after.worldScale(), before.worldScale(), 1e-5f, "world scale");
     const std::string id = test::entityText(item);
-    EXPECT_EQ(test::eventsOf(test::eventsOf(log, "SceneGraphItemObserver."), "Changed"),
-              (EventLog{"SceneGraphItemObserver.childrenChanged " + id, "SceneGraphItemObserver.parentChanged " + id,
-                        "SceneGraphItemObserver.childrenChanged " + id, "SceneGraphItemObserver.transformChanged " + id,
-                        "SceneGraphItemObserver.positionChanged " + id, "SceneGraphItemObserver.rotationChanged " + id,
-                        "SceneGraphItemObserver.scaleChanged " + id}));
+    EXPECT_EQ(
+        test::eventsOf(test::eventsOf(log, "SceneGraphItemObserver."), "Changed"),
+        (EventLog{
+            "SceneGraphItemObserver.childrenChanged " + id, "SceneGraphItemObserver.parentChanged " + id,
+            "SceneGraphItemObserver.childrenChanged " + id, "SceneGraphItemObserver.transformChanged " + id,
+            "SceneGraphItemObserver.positionChanged " + id, "SceneGraphItemObserver.rotationChanged " + id,
+            "SceneGraphItemObserver.scaleChanged " + id}));
     EXPECT_TRUE(registry().all_of<Changed<RelationshipComponent>>(item));
     EXPECT_TRUE(relationship(document, from).children.empty());
     EXPECT_EQ(relationship(document, to).children, std::vector<entt::entity>{item});

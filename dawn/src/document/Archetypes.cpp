@@ -108,7 +108,8 @@ void advanceThumbnailTime(Document& document, entt::entity entity, double second
     thumbnail.setTime(thumbnail.time() + seconds);
 }
 
-void emplaceArchetypeBase(Document& document, entt::entity entity, const std::string& name, ArchetypeLevel level) {
+void emplaceArchetypeBase(Document& document, entt::entity entity, const std::string& name,
+                          ArchetypeLevel level) {
     Registry& registry = registryOf(document);
     registry.emplace<Uri>(entity);
     registry.emplace<TimedThumbnailImpl>(entity);

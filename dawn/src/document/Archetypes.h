@@ -54,7 +54,8 @@ void advanceThumbnailTime(Document& document, entt::entity entity, double second
 
 // Gives a new asset entity an empty address, an empty thumbnail, a use count of 0 and the asset
 // marker, then finishes it. Every component of its kind must already be in place.
-void emplaceArchetypeBase(Document& document, entt::entity entity, const std::string& name, ArchetypeLevel level);
+void emplaceArchetypeBase(Document& document, entt::entity entity, const std::string& name,
+                          ArchetypeLevel level);
 
 // Gives the entity its level marker and name, then completes it with ArchetypeComponent, whose
 // construction announces or activates it.

@@ -37,14 +37,9 @@ bool isLiveInstance(const Registry& registry, entt::entity entity) {
 } // namespace
 
 BroadcastObserver::BroadcastObserver(Document& document)
-    : SceneGraphItemObserver(document),
-      ScriptObserver(document),
-      FocalObserver(document),
-      PostProcessObserver(document),
-      HeliodonObserver(document),
-      TextureSettingsObserver(document),
-      TargetedTransformObserver(document),
-      m_document(document) {}
+    : SceneGraphItemObserver(document), ScriptObserver(document), FocalObserver(document),
+      PostProcessObserver(document), HeliodonObserver(document), TextureSettingsObserver(document),
+      TargetedTransformObserver(document), m_document(document) {}
 
 BroadcastObserver::~BroadcastObserver() = default;
 
@@ -89,7 +84,8 @@ void BroadcastObserver::toMaterialModelList(entt::entity entity, Operation opera
 }
 
 template <typename Operation, typename... Arguments>
-void BroadcastObserver::toCameraLists(entt::entity entity, Operation operation, const Arguments&... arguments) const {
+void BroadcastObserver::toCameraLists(entt::entity entity, Operation operation,
+                                      const Arguments&... arguments) const {
     const Type kind = archetypeType(registryOf(m_document), entity);
     if (kind == Type::Camera || kind == Type::FreeCamera) {
         m_document.notify<CameraObserver>(operation, entity, arguments...);

@@ -214,8 +214,10 @@ bool Registry::setTransform(entt::entity entity, const Transform& compare, const
     const Transform written = get<Transform>(entity);
     const Document& owner = document();
     owner.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::transformChanged, entity, written);
-    owner.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::positionChanged, entity, written.position());
-    owner.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::rotationChanged, entity, written.rotation());
+    owner.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::positionChanged, entity,
+                                         written.position());
+    owner.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::rotationChanged, entity,
+                                         written.rotation());
     owner.notify<SceneGraphItemObserver>(&BaseSceneGraphObserver::scaleChanged, entity, written.scale());
     if (isSaved(entity, silent)) {
         setModified(true);

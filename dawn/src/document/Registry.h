@@ -106,8 +106,8 @@ public:
     bool setThumbnail(entt::entity entity, const TimedThumbnailImpl& compare, const TimedThumbnailImpl& store,
                       const TimedThumbnailImpl& announce, bool force, bool silent);
     // Moves the asset use counts from the old address to the new one.
-    bool setUri(entt::entity entity, const Uri& compare, const UriValue& store, const Uri& announce, bool force,
-                bool silent);
+    bool setUri(entt::entity entity, const Uri& compare, const UriValue& store, const Uri& announce,
+                bool force, bool silent);
     // Writes the local values of `store`, refreshes the world transforms of the entity's subtree
     // and tells the SceneGraphItemObservers the transform as now stored (with its world values),
     // then its position, rotation and scale.

@@ -57,7 +57,8 @@ void refreshSubtree(entt::registry& registry, entt::entity entity, std::size_t d
     }
 }
 
-bool isBelow(entt::entity ancestor, entt::entity entity, const entt::registry& registry, std::size_t depthLeft) {
+bool isBelow(entt::entity ancestor, entt::entity entity, const entt::registry& registry,
+             std::size_t depthLeft) {
     const auto* relation = registry.try_get<RelationshipComponent>(ancestor);
     if (relation == nullptr || depthLeft == 0) {
         return false;
@@ -102,7 +103,8 @@ void toParentSpace(Transform& placement, const Transform& parent) {
 
 } // namespace
 
-void makeSceneGraphItem(Document& document, entt::entity entity, const std::string& name, ArchetypeLevel level) {
+void makeSceneGraphItem(Document& document, entt::entity entity, const std::string& name,
+                        ArchetypeLevel level) {
     Registry& registry = registryOf(document);
     registry.emplace<RelationshipComponent>(entity);
     registry.emplace<Transform>(entity);

@@ -24,7 +24,8 @@ class Document;
 
 // Gives `entity` a root place in the hierarchy, an identity transform, the scene-item marker and
 // an empty script, then finishes it with its name and level, which announces it.
-void makeSceneGraphItem(Document& document, entt::entity entity, const std::string& name, ArchetypeLevel level);
+void makeSceneGraphItem(Document& document, entt::entity entity, const std::string& name,
+                        ArchetypeLevel level);
 
 [[nodiscard]] RelationshipComponent relationship(const Document& document, entt::entity entity);
 [[nodiscard]] entt::entity parentOf(const Document& document, entt::entity entity);

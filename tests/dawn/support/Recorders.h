@@ -31,7 +31,9 @@ public:
     RecorderBase(std::string label, EventLog& log) : m_label(std::move(label)), m_log(&log) {}
 
 protected:
-    void record(std::string_view operation) const { m_log->push_back(m_label + "." + std::string(operation)); }
+    void record(std::string_view operation) const {
+        m_log->push_back(m_label + "." + std::string(operation));
+    }
     void record(std::string_view operation, entt::entity entity) const {
         m_log->push_back(m_label + "." + std::string(operation) + " " + entityText(entity));
     }
@@ -62,14 +64,22 @@ public:
     void transformChanged(entt::entity entity, const dawn::Transform&) override {
         this->record("transformChanged", entity);
     }
-    void positionChanged(entt::entity entity, const glm::vec3&) override { this->record("positionChanged", entity); }
-    void rotationChanged(entt::entity entity, const glm::vec3&) override { this->record("rotationChanged", entity); }
-    void scaleChanged(entt::entity entity, const glm::vec3&) override { this->record("scaleChanged", entity); }
+    void positionChanged(entt::entity entity, const glm::vec3&) override {
+        this->record("positionChanged", entity);
+    }
+    void rotationChanged(entt::entity entity, const glm::vec3&) override {
+        this->record("rotationChanged", entity);
+    }
+    void scaleChanged(entt::entity entity, const glm::vec3&) override {
+        this->record("scaleChanged", entity);
+    }
     void parentChanged(entt::entity entity, entt::entity) override { this->record("parentChanged", entity); }
     void childrenChanged(entt::entity entity, const std::vector<entt::entity>&) override {
         this->record("childrenChanged", entity);
     }
-    void scriptChanged(entt::entity entity, const std::string&) override { this->record("scriptChanged", entity); }
+    void scriptChanged(entt::entity entity, const std::string&) override {
+        this->record("scriptChanged", entity);
+    }
 };
 
 class AssetRecorder final : public OpsRecorder<dawn::AssetObserver> {
@@ -80,14 +90,18 @@ public:
     void useCountChanged(entt::entity entity, std::uint32_t previous, std::uint32_t current) override {
         record("useCountChanged " + std::to_string(previous) + "->" + std::to_string(current), entity);
     }
-    void thumbnailChanged(entt::entity entity, const dawn::Thumbnail&) override { record("thumbnailChanged", entity); }
+    void thumbnailChanged(entt::entity entity, const dawn::Thumbnail&) override {
+        record("thumbnailChanged", entity);
+    }
 };
 
 class EnvironmentRecorder final : public OpsRecorder<dawn::EnvironmentObserver> {
 public:
     using OpsRecorder::OpsRecorder;
 
-    void modeChanged(entt::entity entity, const dawn::HeliodonMode&) override { record("modeChanged", entity); }
+    void modeChanged(entt::entity entity, const dawn::HeliodonMode&) override {
+        record("modeChanged", entity);
+    }
     void dateChanged(entt::entity entity, const dawn::Date&) override { record("dateChanged", entity); }
     void timeChanged(entt::entity entity, const dawn::Time&) override { record("timeChanged", entity); }
     void sunPositionChanged(entt::entity entity, const dawn::SunPosition&) override {
@@ -108,7 +122,9 @@ public:
     void targetedPositionChanged(entt::entity entity, const glm::vec3&) override {
         this->record("targetedPositionChanged", entity);
     }
-    void targetChanged(entt::entity entity, const glm::vec3&) override { this->record("targetChanged", entity); }
+    void targetChanged(entt::entity entity, const glm::vec3&) override {
+        this->record("targetChanged", entity);
+    }
 };
 
 class PerspectiveCameraRecorder final : public OpsRecorder<dawn::CameraObserver> {
@@ -123,7 +139,9 @@ public:
     }
     void targetChanged(entt::entity entity, const glm::vec3&) override { record("targetChanged", entity); }
     void fovChanged(entt::entity entity, double) override { record("fovChanged", entity); }
-    void exposureCorrectionChanged(entt::entity entity, double) override { record("exposureCorrectionChanged", entity); }
+    void exposureCorrectionChanged(entt::entity entity, double) override {
+        record("exposureCorrectionChanged", entity);
+    }
 };
 
 // The texture-settings and script notifications of a material model's list (or of the shared
@@ -134,12 +152,18 @@ public:
         : Interface(document), RecorderBase(std::move(label), log) {}
     virtual ~TextureSettingsRecorder() = default;
 
-    void textureOffsetChanged(entt::entity entity, const glm::vec2&) override { record("textureOffsetChanged", entity); }
+    void textureOffsetChanged(entt::entity entity, const glm::vec2&) override {
+        record("textureOffsetChanged", entity);
+    }
     void textureRotationChanged(entt::entity entity, const glm::vec3&) override {
         record("textureRotationChanged", entity);
     }
-    void textureScaleChanged(entt::entity entity, const glm::vec2&) override { record("textureScaleChanged", entity); }
-    void textureWrapChanged(entt::entity entity, const glm::bvec2&) override { record("textureWrapChanged", entity); }
+    void textureScaleChanged(entt::entity entity, const glm::vec2&) override {
+        record("textureScaleChanged", entity);
+    }
+    void textureWrapChanged(entt::entity entity, const glm::bvec2&) override {
+        record("textureWrapChanged", entity);
+    }
 };
 
 template <typename Interface> class MaterialModelRecorder final : public Interface, protected RecorderBase {
@@ -148,7 +172,9 @@ public:
         : Interface(document), RecorderBase(std::move(label), log) {}
     virtual ~MaterialModelRecorder() = default;
 
-    void textureOffsetChanged(entt::entity entity, const glm::vec2&) override { record("textureOffsetChanged", entity); }
+    void textureOffsetChanged(entt::entity entity, const glm::vec2&) override {
+        record("textureOffsetChanged", entity);
+    }
     void scriptChanged(entt::entity entity, const std::string&) override { record("scriptChanged", entity); }
 };
 
@@ -175,32 +201,25 @@ public:
 // with its interface's name, attached after the document's own observers.
 struct ListRecorders {
     ListRecorders(dawn::Document& document, EventLog& log)
-        : archetype(document, "ArchetypeObserver", log),
-          asset(document, "AssetObserver", log),
+        : archetype(document, "ArchetypeObserver", log), asset(document, "AssetObserver", log),
           sceneGraphItem(document, "SceneGraphItemObserver", log),
-          instance(document, "InstanceObserver", log),
-          ground(document, "GroundObserver", log),
+          instance(document, "InstanceObserver", log), ground(document, "GroundObserver", log),
           groupInstance(document, "GroupInstanceObserver", log),
           objectInstance(document, "ObjectInstanceObserver", log),
           lightInstance(document, "LightInstanceObserver", log),
           objectDefinition(document, "ObjectDefinitionObserver", log),
           environment(document, "EnvironmentObserver", log),
           lightDefinition(document, "LightDefinitionObserver", log),
-          material(document, "MaterialObserver", log),
-          mesh(document, "MeshObserver", log),
-          texture(document, "TextureObserver", log),
-          baking(document, "BakingObserver", log),
+          material(document, "MaterialObserver", log), mesh(document, "MeshObserver", log),
+          texture(document, "TextureObserver", log), baking(document, "BakingObserver", log),
           render(document, "RenderObserver", log),
           visibilityConfig(document, "VisibilityConfigObserver", log),
-          camera(document, "CameraObserver", log),
-          orthoCamera(document, "OrthoCameraObserver", log),
+          camera(document, "CameraObserver", log), orthoCamera(document, "OrthoCameraObserver", log),
           textureSettings(document, "TextureSettingsObserver", log),
           realistic(document, "RealisticMaterialObserver", log),
           pbrMetallic(document, "PbrMetallicMaterialObserver", log),
-          emissive(document, "EmissiveMaterialObserver", log),
-          water(document, "WaterMaterialObserver", log),
-          overlay(document, "OverlayMaterialObserver", log),
-          documentObserver(document, log),
+          emissive(document, "EmissiveMaterialObserver", log), water(document, "WaterMaterialObserver", log),
+          overlay(document, "OverlayMaterialObserver", log), documentObserver(document, log),
           projectSettings(document, log) {}
 
     OpsRecorder<dawn::ArchetypeObserver> archetype;

@@ -24,7 +24,8 @@ int RecordingAssetLibrary::uses(const std::string& uri) const {
 }
 
 TestDocument::TestDocument()
-    : ArchetypeRouter(static_cast<Document&>(*this)), m_system(testRoot()), m_registry(m_system), m_broadcast(*this) {
+    : ArchetypeRouter(static_cast<Document&>(*this)), m_system(testRoot()), m_registry(m_system),
+      m_broadcast(*this) {
     m_system.attachDocument(*this);
 }
 

@@ -56,7 +56,8 @@ public:
     // A new entity carrying the kind markers `Kinds`, made an asset entity with
     // emplaceArchetypeBase.
     template <typename... Kinds>
-    entt::entity makeAsset(const std::string& name, dawn::ArchetypeLevel level = dawn::ArchetypeLevel::Public) {
+    entt::entity makeAsset(const std::string& name,
+                           dawn::ArchetypeLevel level = dawn::ArchetypeLevel::Public) {
         const entt::entity entity = m_registry.create();
         (m_registry.emplace<Kinds>(entity), ...);
         emplaceBase(entity, name, level);

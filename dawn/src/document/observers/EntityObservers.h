@@ -49,7 +49,8 @@ public:
 
     virtual void uriChanged(entt::entity /*entity*/, const Uri& /*uri*/) {}
     // A link to the entity was added or removed: the use count before and after.
-    virtual void useCountChanged(entt::entity /*entity*/, std::uint32_t /*previous*/, std::uint32_t /*current*/) {}
+    virtual void useCountChanged(entt::entity /*entity*/, std::uint32_t /*previous*/,
+                                 std::uint32_t /*current*/) {}
     virtual void thumbnailChanged(entt::entity /*entity*/, const Thumbnail& /*thumbnail*/) {}
 
 protected:
@@ -73,7 +74,8 @@ protected:
     ~PostProcessObserver() = default;
 };
 
-class ScriptObserver : public foundation::SubjectObserver<Document, ScriptObserver>, public BaseScriptObserver {
+class ScriptObserver : public foundation::SubjectObserver<Document, ScriptObserver>,
+                       public BaseScriptObserver {
 public:
     using SubjectObserver::SubjectObserver;
 
@@ -138,7 +140,8 @@ class VisibilityConfigObserver : public Observer<Document, VisibilityConfigObser
 public:
     using Observer::Observer;
 
-    virtual void hiddenEntitiesChanged(entt::entity /*entity*/, const std::vector<entt::entity>& /*hidden*/) {}
+    virtual void hiddenEntitiesChanged(entt::entity /*entity*/, const std::vector<entt::entity>& /*hidden*/) {
+    }
 
 protected:
     ~VisibilityConfigObserver() = default;
@@ -198,7 +201,8 @@ public:
     using BaseSceneItemObserver::BaseSceneItemObserver;
 
     // The definition the instance shows, and the one it showed before.
-    virtual void definitionChanged(entt::entity /*entity*/, entt::entity /*definition*/, entt::entity /*previous*/) {}
+    virtual void definitionChanged(entt::entity /*entity*/, entt::entity /*definition*/,
+                                   entt::entity /*previous*/) {}
 
 protected:
     ~ObjectInstanceObserver() = default;
@@ -211,9 +215,10 @@ public:
     virtual void meshChanged(entt::entity /*entity*/, entt::entity /*mesh*/) {}
     virtual void materialsChanged(entt::entity /*entity*/, const std::vector<entt::entity>& /*materials*/,
                                   const std::vector<entt::entity>& /*previous*/) {}
-    virtual void materialAssigned(entt::entity /*entity*/, entt::entity /*material*/, entt::entity /*previous*/,
-                                  std::size_t /*slot*/) {}
-    virtual void materialSlotsChanged(entt::entity /*entity*/, const std::vector<std::string>& /*slotNames*/) {}
+    virtual void materialAssigned(entt::entity /*entity*/, entt::entity /*material*/,
+                                  entt::entity /*previous*/, std::size_t /*slot*/) {}
+    virtual void materialSlotsChanged(entt::entity /*entity*/,
+                                      const std::vector<std::string>& /*slotNames*/) {}
     // The slot names should be read again.
     virtual void materialSlotsReset(entt::entity /*entity*/) {}
 
@@ -244,7 +249,8 @@ class LightInstanceObserver : public BaseSceneItemObserver<LightInstanceObserver
 public:
     using BaseSceneItemObserver::BaseSceneItemObserver;
 
-    virtual void definitionChanged(entt::entity /*entity*/, entt::entity /*definition*/, entt::entity /*previous*/) {}
+    virtual void definitionChanged(entt::entity /*entity*/, entt::entity /*definition*/,
+                                   entt::entity /*previous*/) {}
     virtual void targetDistanceChanged(entt::entity /*entity*/, float /*distance*/) {}
 
 protected:
@@ -273,7 +279,8 @@ public:
 
     virtual void modelChanged(entt::entity /*entity*/, MaterialModel /*model*/) {}
     // Field 0 is the model section, 1 the texture settings, 2 the third section.
-    virtual void visibilityChanged(entt::entity /*entity*/, int /*field*/, MaterialVisibility /*visibility*/) {}
+    virtual void visibilityChanged(entt::entity /*entity*/, int /*field*/,
+                                   MaterialVisibility /*visibility*/) {}
 
 protected:
     ~MaterialObserver() = default;
@@ -298,12 +305,14 @@ public:
     using foundation::SubjectObserver<Document, Interface>::SubjectObserver;
 
     virtual void channelValueChanged(entt::entity /*entity*/, Channel /*channel*/, const double& /*value*/) {}
-    virtual void channelColorChanged(entt::entity /*entity*/, Channel /*channel*/, const glm::vec3& /*color*/) {}
+    virtual void channelColorChanged(entt::entity /*entity*/, Channel /*channel*/,
+                                     const glm::vec3& /*color*/) {}
     // The channel shows a texture: the new one and the one it showed before.
     virtual void channelTextureChanged(entt::entity /*entity*/, Channel /*channel*/, entt::entity /*texture*/,
                                        entt::entity /*previous*/) {}
     // The channel no longer shows a texture.
-    virtual void channelTextureRemoved(entt::entity /*entity*/, Channel /*channel*/, entt::entity /*previous*/) {}
+    virtual void channelTextureRemoved(entt::entity /*entity*/, Channel /*channel*/,
+                                       entt::entity /*previous*/) {}
     virtual void channelVisibilityChanged(entt::entity /*entity*/, Channel /*channel*/,
                                           MaterialVisibility /*visibility*/) {}
 
@@ -338,7 +347,8 @@ protected:
     ~EmissiveMaterialObserver() = default;
 };
 
-class WaterMaterialObserver : public BaseMaterialChannelObserver<WaterMaterialObserver, WaterMaterialChannel> {
+class WaterMaterialObserver
+    : public BaseMaterialChannelObserver<WaterMaterialObserver, WaterMaterialChannel> {
 public:
     using BaseMaterialChannelObserver::BaseMaterialChannelObserver;
 
@@ -400,7 +410,8 @@ protected:
 };
 
 // Orthographic cameras; the free camera's additions and removals are told here as well.
-class OrthoCameraObserver : public Observer<Document, OrthoCameraObserver>, public BaseTargetedTransformObserver {
+class OrthoCameraObserver : public Observer<Document, OrthoCameraObserver>,
+                            public BaseTargetedTransformObserver {
 public:
     using Observer::Observer;
 
