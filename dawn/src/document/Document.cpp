@@ -1,0 +1,7 @@
+#include "document/Document.h"
+
+namespace quorin::dawn {
+
+Document::~Document() = default;
+
+} // namespace quorin::dawn

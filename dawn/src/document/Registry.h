@@ -1,0 +1,130 @@
+#pragma once
+
+#include "api/Transform.h"
+#include "document/Uri.h"
+#include "document/components/Components.h"
+#include "io/Thumbnail.h"
+
+#include "entt/entt.hpp"
+
+#include <string>
+#include <utility>
+
+namespace quorin::dawn {
+
+class Document;
+class System;
+
+// What the Uri setter stores: the new address, with the document whose asset library keeps the
+// use counts of the assets that entities' addresses name.
+struct UriValue {
+    const Uri& uri;
+    Document& document;
+};
+
+// The entity-component store of one document. It is an EnTT registry (entities, one storage per
+// component type, construction, update and destruction signals, views) with what the document
+// adds on top: the document's modified flag for entity edits, the guarded write through which
+// every layer changes a component, the handler that brings a completed entity to life, and the
+// setters of the components that every entity shares.
+//
+// The registry never holds its document: it reaches it through System::document whenever it
+// tells observers something. Used from the GUI thread only.
+class Registry : public entt::registry {
+public:
+    // Connects the completion handler to the construction of ArchetypeComponent.
+    explicit Registry(System& system);
+    // Destroys every entity and component without telling anyone.
+    virtual ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    [[nodiscard]] System& system() const noexcept { return *m_system; }
+    // The document of the System, whose observers the registry tells.
+    [[nodiscard]] Document& document() const;
+
+    // Sets the flag and tells the DocumentObservers `modifiedChanged` when the value differs.
+    void setModified(bool value);
+    // Clears the flag, telling the DocumentObservers when it was set.
+    void clearModified();
+    [[nodiscard]] bool isModified() const noexcept { return m_modified; }
+    // True when an edit of `entity` counts as a modification: the entity carries no
+    // SkipSaveComponent and the edit is not silent.
+    [[nodiscard]] bool isSaved(entt::entity entity, bool silent) const;
+
+    // Empties the registry: the kind storages in a fixed order first (each from its last element
+    // to its first, with destruction signals), then everything else, releasing every id. Clears
+    // the modified flag and reports the registry part of the document cleared.
+    void clear();
+    using entt::registry::clear;
+
+    // Tell every ArchetypeObserver `added` or `removed` with the entity and its kind.
+    void notifyArchetypeCreated(entt::entity entity);
+    void notifyArchetypeDestroyed(entt::entity entity);
+
+    // The listener of ArchetypeComponent construction: announces or activates the entity that
+    // was just completed (made or loaded), by its kind.
+    void onArchetypeConstructed(entt::registry& registry, entt::entity entity);
+
+    // True when a guarded write of `Component` may change `entity`: it is valid, carries the
+    // component, is not soft-deleted, and is not locked unless the write is forced.
+    template <typename Component> [[nodiscard]] bool isWritable(entt::entity entity, bool force) const {
+        return valid(entity) && all_of<Component>(entity) && !all_of<UndeadComponent>(entity) &&
+               (force || !all_of<LockStateComponent>(entity));
+    }
+
+    // The guarded write that every component setter follows. Returns false, changing nothing,
+    // when the entity is not writable or `unchanged(component)` holds. Otherwise calls
+    // `assign(component)`, fires the component's update signal, calls `announce()` (which tells
+    // the field's observers), marks the registry modified unless the entity is skip-save or the
+    // write silent, and returns true.
+    template <typename Component, typename Unchanged, typename Assign, typename Announce>
+    bool guardedWrite(entt::entity entity, bool force, bool silent, Unchanged&& unchanged, Assign&& assign,
+                      Announce&& announce) {
+        if (!isWritable<Component>(entity, force)) {
+            return false;
+        }
+        Component& component = get<Component>(entity);
+        if (std::forward<Unchanged>(unchanged)(std::as_const(component))) {
+            return false;
+        }
+        std::forward<Assign>(assign)(component);
+        patch<Component>(entity);
+        std::forward<Announce>(announce)();
+        if (isSaved(entity, silent)) {
+            setModified(true);
+        }
+        return true;
+    }
+
+    // The setters of the shared fields, in the shape every field setter has: `compare` is tested
+    // against the current value, `store` written, `announce` given to the observers; `force`
+    // passes a lock and `silent` keeps the write from marking the document modified.
+    bool setName(entt::entity entity, const std::string& compare, const std::string& store,
+                 const std::string& announce, bool force, bool silent);
+    // Writes even an unchanged thumbnail.
+    bool setThumbnail(entt::entity entity, const TimedThumbnailImpl& compare, const TimedThumbnailImpl& store,
+                      const TimedThumbnailImpl& announce, bool force, bool silent);
+    // Moves the asset use counts from the old address to the new one.
+    bool setUri(entt::entity entity, const Uri& compare, const UriValue& store, const Uri& announce,
+                bool force, bool silent);
+    // Writes the local values of `store`, refreshes the world transforms of the entity's subtree
+    // and tells the SceneGraphItemObservers the transform as now stored (with its world values),
+    // then its position, rotation and scale.
+    bool setTransform(entt::entity entity, const Transform& compare, const Transform& store,
+                      const Transform& announce, bool force, bool silent);
+
+private:
+    System* m_system;
+    bool m_modified = false;
+};
+
+// The registry of a document.
+[[nodiscard]] Registry& registryOf(Document& document);
+[[nodiscard]] const Registry& registryOf(const Document& document);
+
+// Stores `value.uri` into `target`, lowering the use count of the asset that `target` named and
+// raising that of the asset it names now, in the document's asset library.
+void assignUriTracked(const UriValue& value, Uri& target);
+
+} // namespace quorin::dawn

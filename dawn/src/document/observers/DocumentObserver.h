@@ -1,0 +1,40 @@
+#pragma once
+
+#include "document/Document.h"
+
+#include "foundation/observer/SubjectObserver.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quorin::dawn {
+
+// Told of what happens to the document as a whole: its content replaced, loaded or saved, its
+// name, undo history and modified state changed.
+class DocumentObserver : public foundation::SubjectObserver<Document, DocumentObserver> {
+public:
+    using SubjectObserver::SubjectObserver;
+
+    // The content is about to be emptied.
+    virtual void clearing() {}
+    // A new document's default entities exist.
+    virtual void defaultsCreated() {}
+    // A project (its path) or a backup (an empty path) has been loaded.
+    virtual void loaded(const std::filesystem::path& /*path*/) {}
+    // The project at the path could not be opened; a new document follows.
+    virtual void loadFailed(const std::filesystem::path& /*path*/) {}
+    virtual void aboutToSave() {}
+    virtual void saved() {}
+    virtual void nameChanged(const std::string& /*name*/) {}
+    virtual void historyChanged() {}
+    virtual void modifiedChanged() {}
+    // Every part of the document reported itself cleared.
+    virtual void cleared() {}
+    // An open or a backup reload is about to replace the content.
+    virtual void aboutToReplace() {}
+
+protected:
+    ~DocumentObserver() = default;
+};
+
+} // namespace quorin::dawn
