@@ -124,23 +124,29 @@ SqlStorage::SqlStorage(const fs::path& path, Mode mode, bool keepDeletionMarkers
 
 SqlStorage::~SqlStorage() = default;
 
-// Sets up the connection and checks the version. An empty file becomes a chunk store of the
+// Checks the version, then sets up the connection. An empty file becomes a chunk store of the
 // current version; a file written by a later program, a database of another kind and a damaged
-// file are refused untouched.
+// file are refused before anything is written to them. (The auto-vacuum mode takes effect only
+// on a file without tables, so setting it after the check changes nothing for existing files.)
 void SqlStorage::prepareForWriting() {
-    m_database->exec("PRAGMA foreign_keys = ON");
-    m_database->exec("PRAGMA auto_vacuum = FULL");
-
-    if (!m_database->tableExists(metadataTable)) {
+    const bool isNew = !m_database->tableExists(metadataTable);
+    if (isNew) {
         SQLite::Statement anyTable(*m_database, "SELECT count(*) FROM sqlite_master WHERE type = 'table';");
         anyTable.executeStep();
         if (anyTable.getColumn(0).getInt64() != 0) {
             refuseFile(m_path, "a database of another kind (no \"_metadata\" table)");
         }
-        initialise();
-        return;
+    } else {
+        checkVersion();
     }
+    m_database->exec("PRAGMA foreign_keys = ON");
+    m_database->exec("PRAGMA auto_vacuum = FULL");
+    if (isNew) {
+        initialise();
+    }
+}
 
+void SqlStorage::checkVersion() const {
     SQLite::Statement query(*m_database, "SELECT value FROM " + metadataTable + " WHERE name='version';");
     if (!query.executeStep()) {
         refuseFile(m_path, "no version row", StorageManager::Error::NoVersion);

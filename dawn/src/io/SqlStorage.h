@@ -89,6 +89,7 @@ public:
 
 private:
     void prepareForWriting();
+    void checkVersion() const;
     void initialise();
 
     std::unique_ptr<SQLite::Database> m_database;

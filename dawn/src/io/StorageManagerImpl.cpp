@@ -32,14 +32,10 @@ void removeDatabaseFile(const fs::path& path) {
     }
 }
 
-// Whether two spellings name the same file: the same file on disk when both exist (through
-// links, "..", relative paths and hard links), else the same path once made absolute and free of
-// links and dots.
+// Whether two spellings name the same file: the same path once made absolute and free of
+// links, "." and "..". Hard links stay apart: each is a name of its own that a save replaces.
 bool isSameFile(const fs::path& first, const fs::path& second) {
     std::error_code error;
-    if (fs::equivalent(first, second, error)) {
-        return true;
-    }
     const fs::path firstResolved = fs::weakly_canonical(fs::absolute(first, error), error);
     if (error) {
         return false;
@@ -84,8 +80,8 @@ void StorageManagerImpl::open(const fs::path& path) {
     removeWorkingCopy();
     createWorkingCopy();
     try {
+        checkProjectFile(path);
         openProjectFile(path, SqlStorage::Mode::OpenExisting);
-        checkProjectFile();
         copyProjectIntoWorkingCopy();
     } catch (const ManagerException&) {
         newProject();
@@ -183,16 +179,17 @@ void StorageManagerImpl::openLeftoverWorkingCopy() {
     createWorkingCopy();
 }
 
-// Refuses a project file that SQLite finds damaged, or that holds a table whose name could not
-// be used safely.
-void StorageManagerImpl::checkProjectFile() const {
-    if (!m_project->isIntact()) {
-        QUORIN_LOG("The project file '" + m_projectPath.string() + "' is damaged");
+// Refuses, before anything is written to it, a file that SQLite finds damaged or that holds a
+// table whose name could not be used safely.
+void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
+    const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
+    if (!file.isIntact()) {
+        QUORIN_LOG("The project file '" + path.string() + "' is damaged");
         throw ManagerException(ManagerError::ProjectUnavailable);
     }
-    for (const std::string& table : m_project->tables()) {
+    for (const std::string& table : file.tables()) {
         if (!SqlStorage::isPlainName(table)) {
-            QUORIN_LOG("The project file '" + m_projectPath.string() +
+            QUORIN_LOG("The project file '" + path.string() +
                        "' holds a table whose name is not a plain name; it is not opened");
             throw ManagerException(ManagerError::ProjectUnavailable);
         }

@@ -74,7 +74,7 @@ private:
     void createWorkingCopy();
     void removeWorkingCopy();
     void openLeftoverWorkingCopy();
-    void checkProjectFile() const;
+    void checkProjectFile(const std::filesystem::path& path) const;
     void copyProjectIntoWorkingCopy();
     void commitInto(SqlStorage& target);
     void writeProjectFile(const std::filesystem::path& destination);
