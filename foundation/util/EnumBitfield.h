@@ -25,7 +25,7 @@ template <ScopedEnum E> [[nodiscard]] constexpr bool hasAllFlags(E value, E flag
 // A set of flags of one enumeration held in 32 bits, for options passed by value. Each flag is
 // one bit of the enumeration's value; bits that name no flag are carried along unchanged.
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 class EnumBitfield {
 public:
     constexpr EnumBitfield() noexcept = default;

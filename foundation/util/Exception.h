@@ -8,7 +8,7 @@ namespace quorin::foundation {
 // A hard failure named by one value of an error enumeration. It carries no message: callers
 // that catch it decide by the value, and its text is the same for every value.
 template <typename E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 class Exception : public std::exception {
 public:
     explicit Exception(E value) noexcept : m_value(value) {}

@@ -38,7 +38,8 @@ Strings walk(const Storage& storage, const std::string& table) {
     Strings seen;
     storage.forEachChunk(
         [&](Storage::Metadata&& metadata, Storage::Options, bool deleted) {
-            seen.push_back(metadata.name + ":" + std::to_string(metadata.originalSize) + (deleted ? "!" : ""));
+            seen.push_back(metadata.name + ":" + std::to_string(metadata.originalSize) +
+                           (deleted ? "!" : ""));
         },
         table);
     return seen;
@@ -93,7 +94,8 @@ TEST_F(ProxyStorageTest, EveryChangeMarksTheManagerModified) {
 
 TEST_F(ProxyStorageTest, AFailedChangeLeavesTheManagerUnmodified) {
     auto storage = m_manager.createStorage();
-    EXPECT_EQ(storageError([&] { storage->write("a", bytesOf("1"), {}, "missing"); }), Storage::Error::SqlFailed);
+    EXPECT_EQ(storageError([&] { storage->write("a", bytesOf("1"), {}, "missing"); }),
+              Storage::Error::SqlFailed);
     EXPECT_EQ(storageError([&] { storage->remove("a", "missing"); }), Storage::Error::RemoveFailed);
     EXPECT_FALSE(m_manager.isModified());
 }
@@ -107,7 +109,8 @@ TEST_F(ProxyStorageTest, AProxyGivesTheWorkingCopyTheProjectsTablesWithoutMarkin
     }
     auto storage = m_manager.createStorage();
     EXPECT_FALSE(m_manager.isModified());
-    EXPECT_EQ(test::chunkTables(m_manager.workingCopyPath()), (Strings{"_default", "asset_info", "asset_content"}));
+    EXPECT_EQ(test::chunkTables(m_manager.workingCopyPath()),
+              (Strings{"_default", "asset_info", "asset_content"}));
 }
 
 TEST_F(ProxyStorageTest, ReadsFallBackToTheProjectFile) {
@@ -144,7 +147,8 @@ TEST_F(ProxyStorageTest, RemovingAProjectOnlyChunkMasksItUntilTheSaveDeletesIt) 
 }
 
 TEST_F(ProxyStorageTest, ForEachChunkReportsTheWorkingCopyThenWhatOnlyTheProjectHolds) {
-    openProject({}, {{kDefault, "B", "project B", {}}, {kDefault, "C", "project C!!", {}}, {kDefault, "D", "d", {}}});
+    openProject(
+        {}, {{kDefault, "B", "project B", {}}, {kDefault, "C", "project C!!", {}}, {kDefault, "D", "d", {}}});
     m_manager.setModified(true);
     m_manager.discardChanges();
     auto storage = m_manager.createStorage();

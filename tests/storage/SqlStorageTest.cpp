@@ -1,5 +1,5 @@
-#include "io/ChunkKey.h"
 #include "io/SqlStorage.h"
+#include "io/ChunkKey.h"
 #include "io/StorageManager.h"
 
 #include "foundation/buffer/BufferCipher.h"
@@ -28,8 +28,7 @@ using test::readRawRow;
 const std::string kDefault = Storage::defaultTable;
 
 // The error a call raises, or nothing when it raises none.
-template <typename Error>
-std::optional<Error> errorOf(const std::function<void()>& call) {
+template <typename Error> std::optional<Error> errorOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const foundation::Exception<Error>& exception) {
@@ -44,7 +43,9 @@ std::optional<StorageManager::Error> openError(const fs::path& file, Mode mode) 
 
 class SqlStorageTest : public ::testing::Test {
 protected:
-    [[nodiscard]] fs::path file(const std::string& name = "store.slnx") const { return m_folder.path() / name; }
+    [[nodiscard]] fs::path file(const std::string& name = "store.slnx") const {
+        return m_folder.path() / name;
+    }
 
     test::TempDir m_folder;
 };
@@ -87,7 +88,8 @@ TEST_F(SqlStorageTest, RefusesFilesItCannotWriteSafely) {
     using E = StorageManager::Error;
     const OpenCase cases[] = {
         {"a missing file", [](const fs::path&) {}, E::ProjectUnavailable, std::nullopt, false},
-        {"a later version", [](const fs::path& f) { versionFile(f, "2"); }, E::VersionTooNew, E::VersionTooNew, true},
+        {"a later version", [](const fs::path& f) { versionFile(f, "2"); }, E::VersionTooNew,
+         E::VersionTooNew, true},
         {"no version row",
          [](const fs::path& f) {
              test::executeRaw(f, "CREATE TABLE _metadata(name TEXT NOT NULL UNIQUE,value TEXT NOT NULL);");
@@ -98,8 +100,8 @@ TEST_F(SqlStorageTest, RefusesFilesItCannotWriteSafely) {
         {"a text file", [](const fs::path& f) { test::writeFileBytes(f, std::string(3000, 'x')); },
          E::ProjectUnavailable, E::ProjectUnavailable, true},
         {"a database of another kind",
-         [](const fs::path& f) { test::executeRaw(f, "CREATE TABLE people(name TEXT);"); }, E::ProjectUnavailable,
-         E::ProjectUnavailable, true},
+         [](const fs::path& f) { test::executeRaw(f, "CREATE TABLE people(name TEXT);"); },
+         E::ProjectUnavailable, E::ProjectUnavailable, true},
     };
     for (const OpenCase& openCase : cases) {
         SCOPED_TRACE(openCase.what);
@@ -258,7 +260,8 @@ TEST_F(SqlStorageTest, WithoutMarkersRemoveDeletesAndRestoreAddsABareRow) {
 
     store.restore("bare", kDefault);
     EXPECT_EQ(store.loadChunk("bare", kDefault), DataBuffer{});
-    EXPECT_EQ(errorOf<Storage::Error>([&] { store.restore("bare", kDefault); }), Storage::Error::RemoveFailed);
+    EXPECT_EQ(errorOf<Storage::Error>([&] { store.restore("bare", kDefault); }),
+              Storage::Error::RemoveFailed);
 }
 
 TEST_F(SqlStorageTest, ChunksWhoseStoredBytesDoNotCheckOutReadAsEmpty) {
@@ -267,10 +270,11 @@ TEST_F(SqlStorageTest, ChunksWhoseStoredBytesDoNotCheckOutReadAsEmpty) {
     store.write("short", bytesOf("secret"), Option::Encrypted, kDefault);
     store.write("long", bytesOf("secret"), Option::Encrypted, kDefault);
     store.write("misaligned", bytesOf("secret"), Option::Encrypted, kDefault);
-    test::executeRaw(file(), "UPDATE _default SET originalSize=99 WHERE name='resized';"
-                             "UPDATE _default SET chunk=x'0102' WHERE name='short';"
-                             "UPDATE _default SET chunk=zeroblob(16) || x'ffffff7f' WHERE name='long';"
-                             "UPDATE _default SET chunk=zeroblob(21) || x'06000000' WHERE name='misaligned';");
+    test::executeRaw(file(),
+                     "UPDATE _default SET originalSize=99 WHERE name='resized';"
+                     "UPDATE _default SET chunk=x'0102' WHERE name='short';"
+                     "UPDATE _default SET chunk=zeroblob(16) || x'ffffff7f' WHERE name='long';"
+                     "UPDATE _default SET chunk=zeroblob(21) || x'06000000' WHERE name='misaligned';");
     for (const char* name : {"resized", "short", "long", "misaligned"}) {
         EXPECT_EQ(store.loadChunk(name, kDefault), std::nullopt) << name;
     }
@@ -324,7 +328,30 @@ TEST_F(SqlStorageTest, ForEachChunkReportsEachRowWithoutItsBytes) {
             seen.push_back({metadata.name, metadata.originalSize, options.bits(), deleted});
         },
         kDefault);
-    EXPECT_EQ(seen, (std::vector<Seen>{{"both", 5, 3, false}, {"plain", 2, 0, false}, {"marker", 0, 0, true}}));
+    EXPECT_EQ(seen,
+              (std::vector<Seen>{{"both", 5, 3, false}, {"plain", 2, 0, false}, {"marker", 0, 0, true}}));
+}
+
+// The manager's copy loops read chunks while they walk a table; a callback may even walk the
+// same table again.
+TEST_F(SqlStorageTest, AWalkMayReadAndWalkTheSameTableFromItsCallback) {
+    SqlStorage store(file(), Mode::Create, false);
+    store.write("a", bytesOf("1"), {}, kDefault);
+    store.write("b", bytesOf("22"), {}, kDefault);
+    Strings seen;
+    store.forEachChunk(
+        [&](Storage::Metadata&& outer, Storage::Options, bool) {
+            store.forEachChunk(
+                [&](Storage::Metadata&& inner, Storage::Options, bool) {
+                    const auto bytes = store.loadChunk(inner.name, kDefault);
+                    seen.push_back(outer.name + inner.name + std::string(bytes->begin(), bytes->end()));
+                },
+                kDefault);
+        },
+        kDefault);
+    EXPECT_EQ(seen, (Strings{"aa1", "ab22", "ba1", "bb22"}));
+    store.dropTable(kDefault);
+    EXPECT_EQ(store.tables(), Strings{});
 }
 
 TEST_F(SqlStorageTest, AReadOnlyStoreIgnoresEveryWrite) {
@@ -359,12 +386,23 @@ TEST_F(SqlStorageTest, SqlFailuresBecomeTheOperationsError) {
     EXPECT_EQ(errorOf<E>([&] { store.restore("a", "missing"); }), E::RemoveFailed);
     EXPECT_EQ(store.loadChunk("a", "missing"), std::nullopt);
     EXPECT_FALSE(store.tableExists("missing"));
+    try {
+        (void)store.names("missing");
+    } catch (const std::exception& exception) {
+        EXPECT_STREQ(exception.what(), "Unknown exception") << "what the document logs for a failed save";
+    }
 }
 
 // Names that would change a statement if they reached SQL as they are.
 const char* const kHostileNames[] = {
-    "x; DROP TABLE _metadata", "_default; DELETE FROM _default", "a\"b", "t\" (x); DROP TABLE _default; --", "",
-    "1abc", "two words", "name\n",
+    "x; DROP TABLE _metadata",
+    "_default; DELETE FROM _default",
+    "a\"b",
+    "t\" (x); DROP TABLE _default; --",
+    "",
+    "1abc",
+    "two words",
+    "name\n",
 };
 
 TEST_F(SqlStorageTest, TableNamesThatAreNotPlainAreRefusedBeforeReachingSql) {

@@ -63,10 +63,13 @@ protected:
 
     std::unique_ptr<StorageManagerImpl> makeManager() {
         return std::make_unique<StorageManagerImpl>(
-            m_temporary.path(), [this](std::uint32_t parts, std::uint32_t state) { m_partStates.emplace_back(parts, state); });
+            m_temporary.path(),
+            [this](std::uint32_t parts, std::uint32_t state) { m_partStates.emplace_back(parts, state); });
     }
 
-    [[nodiscard]] fs::path project(const std::string& name = "house.slnx") const { return m_projects.path() / name; }
+    [[nodiscard]] fs::path project(const std::string& name = "house.slnx") const {
+        return m_projects.path() / name;
+    }
 
     // A project with two tables besides "_default" and chunks of every kind.
     fs::path makeHouse(const std::string& name = "house.slnx") {
@@ -78,7 +81,8 @@ protected:
         return file;
     }
 
-    void writeThroughProxy(const std::string& name, const std::string& bytes, const std::string& table = kDefault) {
+    void writeThroughProxy(const std::string& name, const std::string& bytes,
+                           const std::string& table = kDefault) {
         m_manager->createStorage()->write(name, bytesOf(bytes), Option::Encrypted, table);
     }
 
@@ -262,9 +266,12 @@ TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewPro
          Error::ProjectUnavailable},
         {"later version", [](const fs::path& f) { test::executeRaw(f, "UPDATE _metadata SET value='2';"); },
          Error::VersionTooNew},
-        {"no version row", [](const fs::path& f) { test::executeRaw(f, "DELETE FROM _metadata;"); }, Error::NoVersion},
+        {"no version row", [](const fs::path& f) { test::executeRaw(f, "DELETE FROM _metadata;"); },
+         Error::NoVersion},
         {"hostile table name",
-         [](const fs::path& f) { test::executeRaw(f, "CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);"); },
+         [](const fs::path& f) {
+             test::executeRaw(f, "CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);");
+         },
          Error::ProjectUnavailable},
         {"another kind of database",
          [](const fs::path& f) {
@@ -507,7 +514,8 @@ TEST_F(StorageManagerTest, ALeftoverWorkingCopyIsABackupUntilANewProjectStarts) 
 
 TEST_F(StorageManagerTest, AnUnreadableLeftoverWorkingCopyIsKeptAside) {
     endManager();
-    const fs::path leftover = WorkingCopyLocation::sharedFolder(m_temporary.path()) / WorkingCopyLocation::fileName;
+    const fs::path leftover =
+        WorkingCopyLocation::sharedFolder(m_temporary.path()) / WorkingCopyLocation::fileName;
     test::writeFileBytes(leftover, std::string(5000, '?'));
     auto manager = makeManager();
     EXPECT_FALSE(manager->hasWorkingContent());

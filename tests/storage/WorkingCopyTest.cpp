@@ -70,7 +70,8 @@ TEST(WorkingCopy, TwoRunningInstancesNeverShareOneAndEachRemovesOnlyItsOwn) {
 
     second.reset();
     EXPECT_FALSE(fs::exists(secondCopy.parent_path()));
-    EXPECT_EQ(SqlStorage(firstCopy, SqlStorage::Mode::ReadOnly, false).loadChunk("mine", kDefault), bytesOf("first"));
+    EXPECT_EQ(SqlStorage(firstCopy, SqlStorage::Mode::ReadOnly, false).loadChunk("mine", kDefault),
+              bytesOf("first"));
 
     first.reset();
     EXPECT_FALSE(fs::exists(firstCopy));
@@ -107,13 +108,19 @@ TEST(WorkingCopy, ASharedFolderThatIsNotPrivateIsNotUsed) {
         void (*make)(const fs::path& shared, const fs::path& elsewhere);
     };
     const Trap traps[] = {
-        {"a link to another folder", [](const fs::path& s, const fs::path& e) { fs::create_directory_symlink(e, s); }},
+        {"a link to another folder",
+         [](const fs::path& s, const fs::path& e) {
+             fs::create_directory_symlink(e, s);
+         }},
         {"a folder others can enter",
          [](const fs::path& s, const fs::path&) {
              fs::create_directory(s);
              fs::permissions(s, fs::perms::all);
          }},
-        {"a file", [](const fs::path& s, const fs::path&) { test::writeFileBytes(s, "x"); }},
+        {"a file",
+         [](const fs::path& s, const fs::path&) {
+             test::writeFileBytes(s, "x");
+         }},
     };
     for (const Trap& trap : traps) {
         SCOPED_TRACE(trap.what);

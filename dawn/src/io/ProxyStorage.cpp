@@ -46,7 +46,8 @@ bool ProxyStorage::contains(const std::string& name, const std::string& table) c
     return project != nullptr && project->contains(name, table);
 }
 
-void ProxyStorage::write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) {
+void ProxyStorage::write(const std::string& name, DataBuffer&& data, Options options,
+                         const std::string& table) {
     m_workingCopy->write(name, std::move(data), options, table);
     m_manager.setModified(true);
 }
@@ -67,7 +68,8 @@ void ProxyStorage::restore(const std::string& name, const std::string& table) {
     m_manager.setModified(true);
 }
 
-std::optional<Storage::DataBuffer> ProxyStorage::loadChunk(const std::string& name, const std::string& table) const {
+std::optional<Storage::DataBuffer> ProxyStorage::loadChunk(const std::string& name,
+                                                           const std::string& table) const {
     std::optional<DataBuffer> own = m_workingCopy->loadChunk(name, table);
     if (own) {
         return own;

@@ -26,7 +26,8 @@ public:
     ProxyStorage& operator=(const ProxyStorage&) = delete;
 
     [[nodiscard]] bool contains(const std::string& name, const std::string& table) const override;
-    void write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) override;
+    void write(const std::string& name, DataBuffer&& data, Options options,
+               const std::string& table) override;
     void writeCopy(const std::string& name, const DataBuffer& data, Options options,
                    const std::string& table) override;
     void remove(const std::string& name, const std::string& table) override;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 namespace quorin::dawn {
@@ -90,12 +91,77 @@ constexpr std::uint8_t kEmptyBlob = 0;
 
 } // namespace
 
+// Statements stay prepared between calls and are lent out for one use at a time. A statement
+// that is in use when the same SQL is asked for again (a walk whose callback walks the same
+// table) is not shared: the second use gets a statement of its own.
+class SqlStorage::StatementCache {
+    struct Entry {
+        std::unique_ptr<SQLite::Statement> statement;
+        bool busy = false;
+    };
+
+public:
+    // One use of a statement: reset and unbound when it ends, so that it holds no lock.
+    class Lease {
+    public:
+        Lease(SQLite::Database& database, StatementCache& cache, const std::string& sql) {
+            Entry& entry = cache.m_entries[sql];
+            if (entry.busy) {
+                m_own = std::make_unique<SQLite::Statement>(database, sql);
+                m_statement = m_own.get();
+                return;
+            }
+            if (!entry.statement) {
+                entry.statement = std::make_unique<SQLite::Statement>(database, sql);
+            }
+            entry.busy = true;
+            m_entry = &entry;
+            m_statement = entry.statement.get();
+        }
+        ~Lease() {
+            if (m_entry == nullptr) {
+                return;
+            }
+            // A failed step was reported where it happened; resetting only repeats its code.
+            m_statement->tryReset();
+            try {
+                m_statement->clearBindings();
+            } catch (const SQLite::Exception&) {
+                m_entry->statement.reset(); // not reused; prepared afresh next time
+            }
+            m_entry->busy = false;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        SQLite::Statement* operator->() const { return m_statement; }
+        SQLite::Statement& operator*() const { return *m_statement; }
+
+    private:
+        Entry* m_entry = nullptr;
+        std::unique_ptr<SQLite::Statement> m_own;
+        SQLite::Statement* m_statement = nullptr;
+    };
+
+    [[nodiscard]] Lease lease(SQLite::Database& database, const std::string& sql) {
+        return Lease(database, *this, sql);
+    }
+
+private:
+    // Elements of an unordered map keep their place when it grows, so leases may point at them.
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
 bool SqlStorage::isPlainName(std::string_view table) {
     if (table.empty() || table.size() > kMaxTableNameLength) {
         return false;
     }
-    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
-    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto isLetter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    const auto isDigit = [](char c) {
+        return c >= '0' && c <= '9';
+    };
     if (!isLetter(table.front())) {
         return false;
     }
@@ -103,7 +169,8 @@ bool SqlStorage::isPlainName(std::string_view table) {
 }
 
 SqlStorage::SqlStorage(const fs::path& path, Mode mode, bool keepDeletionMarkers)
-    : m_path(path), m_keepDeletionMarkers(keepDeletionMarkers), m_mode(mode) {
+    : m_statements(std::make_unique<StatementCache>()), m_path(path),
+      m_keepDeletionMarkers(keepDeletionMarkers), m_mode(mode) {
     if (mode == Mode::OpenExisting && !fs::exists(path)) {
         refuseFile(path, "the file does not exist");
     }
@@ -174,51 +241,63 @@ void SqlStorage::initialise() {
 bool SqlStorage::contains(const std::string& name, const std::string& table) const {
     const std::string sql = "SELECT count(*) FROM " + quoted(table, Error::SqlFailed) + " WHERE name=?;";
     return guarded(m_path, "Looking for a chunk", Error::SqlFailed, [&] {
-        SQLite::Statement query(*m_database, sql);
-        query.bind(1, name);
-        query.executeStep();
-        return query.getColumn(0).getInt64() > 0;
+        auto query = m_statements->lease(*m_database, sql);
+        query->bind(1, name);
+        query->executeStep();
+        return query->getColumn(0).getInt64() > 0;
     });
 }
 
-void SqlStorage::write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) {
+void SqlStorage::write(const std::string& name, DataBuffer&& data, Options options,
+                       const std::string& table) {
     if (m_mode == Mode::ReadOnly) {
         return;
     }
+    const DataBuffer taken = std::move(data);
+    data.clear();
+    store(name, taken, options, table);
+}
+
+// Stores the caller's bytes without copying them: SQLite reads them in place, or the cipher
+// reads them into the enciphered form.
+void SqlStorage::writeCopy(const std::string& name, const DataBuffer& data, Options options,
+                           const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    store(name, data, options, table);
+}
+
+void SqlStorage::store(const std::string& name, const DataBuffer& plain, Options options,
+                       const std::string& table) {
     const std::string sql = "REPLACE INTO " + quoted(table, Error::SqlFailed) +
                             "(name, isCompressed, isEncrypted, isDeleted, originalSize, chunk) "
                             "VALUES(?, ?, ?, 0, ?, ?);";
-    DataBuffer bytes = std::move(data);
-    data.clear();
-    const auto originalSize = static_cast<std::int64_t>(bytes.size());
-    if (options.has(Option::Encrypted)) {
+    const bool encrypted = options.has(Option::Encrypted);
+    DataBuffer enciphered;
+    if (encrypted) {
         try {
-            bytes = foundation::encrypt(bytes, chunkKeyMaterial());
+            enciphered = foundation::encrypt(plain, chunkKeyMaterial());
         } catch (const foundation::CipherError& error) {
             QUORIN_LOG("Cannot encrypt the chunk '" + name + "': " + error.what());
             throw StorageException(Error::SqlFailed);
         }
     }
+    const DataBuffer& bytes = encrypted ? enciphered : plain;
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
         QUORIN_LOG("The chunk '" + name + "' is too large to store");
         throw StorageException(Error::SqlFailed);
     }
     guarded(m_path, "Writing a chunk", Error::SqlFailed, [&] {
-        SQLite::Statement statement(*m_database, sql);
-        statement.bind(1, name);
-        statement.bind(2, optionBit(options, Option::Compressed));
-        statement.bind(3, optionBit(options, Option::Encrypted));
-        statement.bind(4, originalSize);
-        // The bytes outlive the statement, so SQLite need not copy them.
-        statement.bindNoCopy(5, bytes.empty() ? &kEmptyBlob : bytes.data(), static_cast<int>(bytes.size()));
-        statement.exec();
+        auto statement = m_statements->lease(*m_database, sql);
+        statement->bind(1, name);
+        statement->bind(2, optionBit(options, Option::Compressed));
+        statement->bind(3, optionBit(options, Option::Encrypted));
+        statement->bind(4, static_cast<std::int64_t>(plain.size()));
+        // The bytes outlive the statement's use, so SQLite need not copy them.
+        statement->bindNoCopy(5, bytes.empty() ? &kEmptyBlob : bytes.data(), static_cast<int>(bytes.size()));
+        statement->exec();
     });
-}
-
-void SqlStorage::writeCopy(const std::string& name, const DataBuffer& data, Options options,
-                           const std::string& table) {
-    DataBuffer copy = data;
-    write(name, std::move(copy), options, table);
 }
 
 void SqlStorage::remove(const std::string& name, const std::string& table) {
@@ -228,24 +307,25 @@ void SqlStorage::remove(const std::string& name, const std::string& table) {
     const std::string target = quoted(table, Error::RemoveFailed);
     guarded(m_path, "Removing a chunk", Error::RemoveFailed, [&] {
         if (!m_keepDeletionMarkers) {
-            SQLite::Statement statement(*m_database, "DELETE FROM " + target + " WHERE name=?;");
-            statement.bind(1, name);
-            statement.exec();
+            auto statement = m_statements->lease(*m_database, "DELETE FROM " + target + " WHERE name=?;");
+            statement->bind(1, name);
+            statement->exec();
             return;
         }
-        SQLite::Statement query(*m_database, "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
-        query.bind(1, name);
-        query.executeStep();
-        const bool marked = query.getColumn(0).getInt64() != 0;
-        const std::int64_t count = query.getColumn(1).getInt64();
+        auto query = m_statements->lease(*m_database,
+                                         "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
+        query->bind(1, name);
+        query->executeStep();
+        const bool marked = query->getColumn(0).getInt64() != 0;
+        const std::int64_t count = query->getColumn(1).getInt64();
         if (marked) {
             return;
         }
         const std::string sql = count == 1 ? "UPDATE " + target + " SET isDeleted=1 WHERE name=?;"
                                            : "INSERT INTO " + target + "(name, isDeleted) VALUES(?, 1);";
-        SQLite::Statement statement(*m_database, sql);
-        statement.bind(1, name);
-        statement.exec();
+        auto statement = m_statements->lease(*m_database, sql);
+        statement->bind(1, name);
+        statement->exec();
     });
 }
 
@@ -257,27 +337,29 @@ void SqlStorage::restore(const std::string& name, const std::string& table) {
     const std::string insert = "INSERT INTO " + target + "(name, isDeleted) VALUES(?, 0);";
     guarded(m_path, "Restoring a chunk", Error::RemoveFailed, [&] {
         if (!m_keepDeletionMarkers) {
-            SQLite::Statement statement(*m_database, insert);
-            statement.bind(1, name);
-            statement.exec();
+            auto statement = m_statements->lease(*m_database, insert);
+            statement->bind(1, name);
+            statement->exec();
             return;
         }
-        SQLite::Statement query(*m_database, "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
-        query.bind(1, name);
-        query.executeStep();
-        const bool marked = query.getColumn(0).getInt64() != 0;
-        const std::int64_t count = query.getColumn(1).getInt64();
+        auto query = m_statements->lease(*m_database,
+                                         "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
+        query->bind(1, name);
+        query->executeStep();
+        const bool marked = query->getColumn(0).getInt64() != 0;
+        const std::int64_t count = query->getColumn(1).getInt64();
         if (!marked) {
             return;
         }
         const std::string sql = count == 1 ? "UPDATE " + target + " SET isDeleted=0 WHERE name=?;" : insert;
-        SQLite::Statement statement(*m_database, sql);
-        statement.bind(1, name);
-        statement.exec();
+        auto statement = m_statements->lease(*m_database, sql);
+        statement->bind(1, name);
+        statement->exec();
     });
 }
 
-std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name, const std::string& table) const {
+std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name,
+                                                         const std::string& table) const {
     if (!tableExists(table)) {
         return std::nullopt;
     }
@@ -286,14 +368,14 @@ std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name
     bool encrypted = false;
     std::uint64_t originalSize = 0;
     std::optional<DataBuffer> stored = guarded(m_path, "Reading a chunk", Error::SqlFailed, [&] {
-        SQLite::Statement query(*m_database, sql);
-        query.bind(1, name);
-        if (!query.executeStep() || query.getColumn(2).getInt64() != 0) {
+        auto query = m_statements->lease(*m_database, sql);
+        query->bind(1, name);
+        if (!query->executeStep() || query->getColumn(2).getInt64() != 0) {
             return std::optional<DataBuffer>();
         }
-        encrypted = query.getColumn(1).getInt64() != 0;
-        originalSize = static_cast<std::uint64_t>(query.getColumn(3).getInt64());
-        const SQLite::Column chunk = query.getColumn(4);
+        encrypted = query->getColumn(1).getInt64() != 0;
+        originalSize = static_cast<std::uint64_t>(query->getColumn(3).getInt64());
+        const SQLite::Column chunk = query->getColumn(4);
         const auto* bytes = static_cast<const std::uint8_t*>(chunk.getBlob());
         const auto size = static_cast<std::size_t>(chunk.getBytes());
         return std::optional<DataBuffer>(size == 0 ? DataBuffer() : DataBuffer(bytes, bytes + size));
@@ -307,7 +389,8 @@ std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name
         try {
             dataBuffer = foundation::decrypt(dataBuffer, chunkKeyMaterial());
         } catch (const foundation::CipherError& error) {
-            QUORIN_LOG("Cannot decrypt the chunk '" + name + "' of '" + m_path.string() + "': " + error.what());
+            QUORIN_LOG("Cannot decrypt the chunk '" + name + "' of '" + m_path.string() +
+                       "': " + error.what());
             return std::nullopt;
         }
     }
@@ -321,17 +404,22 @@ std::vector<std::string> SqlStorage::names(const std::string& table) const {
     const std::string sql = "SELECT name FROM " + quoted(table, Error::SqlFailed) + ";";
     return guarded(m_path, "Listing chunks", Error::SqlFailed, [&] {
         std::vector<std::string> result;
-        SQLite::Statement query(*m_database, sql);
-        while (query.executeStep()) {
-            result.push_back(query.getColumn(0).getString());
+        auto query = m_statements->lease(*m_database, sql);
+        while (query->executeStep()) {
+            result.push_back(query->getColumn(0).getString());
         }
         return result;
     });
 }
 
 bool SqlStorage::tableExists(const std::string& table) const {
-    return guarded(m_path, "Looking for a table", Error::SqlFailed,
-                   [&] { return m_database->tableExists(table); });
+    return guarded(m_path, "Looking for a table", Error::SqlFailed, [&] {
+        auto query = m_statements->lease(*m_database,
+                                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?;");
+        query->bind(1, table);
+        query->executeStep();
+        return query->getColumn(0).getInt64() == 1;
+    });
 }
 
 void SqlStorage::createTable(const std::string& table) {
@@ -353,10 +441,10 @@ void SqlStorage::dropTable(const std::string& table) {
 std::vector<std::string> SqlStorage::tables() const {
     return guarded(m_path, "Listing tables", Error::SqlFailed, [&] {
         std::vector<std::string> result;
-        SQLite::Statement query(*m_database,
-                                "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';");
-        while (query.executeStep()) {
-            std::string table = query.getColumn(0).getString();
+        auto query = m_statements->lease(
+            *m_database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';");
+        while (query->executeStep()) {
+            std::string table = query->getColumn(0).getString();
             if (table != metadataTable) {
                 result.push_back(std::move(table));
             }
@@ -366,20 +454,20 @@ std::vector<std::string> SqlStorage::tables() const {
 }
 
 void SqlStorage::forEachChunk(const ChunkCallback& callback, const std::string& table) const {
-    const std::string sql =
-        "SELECT name, isCompressed, isEncrypted, isDeleted, originalSize FROM " + quoted(table, Error::SqlFailed) + ";";
+    const std::string sql = "SELECT name, isCompressed, isEncrypted, isDeleted, originalSize FROM " +
+                            quoted(table, Error::SqlFailed) + ";";
     guarded(m_path, "Walking a table", Error::SqlFailed, [&] {
-        SQLite::Statement query(*m_database, sql);
-        while (query.executeStep()) {
-            Metadata metadata{query.getColumn(0).getString(), query.getColumn(4).getInt64()};
+        auto query = m_statements->lease(*m_database, sql);
+        while (query->executeStep()) {
+            Metadata metadata{query->getColumn(0).getString(), query->getColumn(4).getInt64()};
             Options options;
-            if (query.getColumn(1).getInt64() != 0) {
+            if (query->getColumn(1).getInt64() != 0) {
                 options.add(Option::Compressed);
             }
-            if (query.getColumn(2).getInt64() != 0) {
+            if (query->getColumn(2).getInt64() != 0) {
                 options.add(Option::Encrypted);
             }
-            const bool deleted = query.getColumn(3).getInt64() != 0;
+            const bool deleted = query->getColumn(3).getInt64() != 0;
             callback(std::move(metadata), options, deleted);
         }
     });
@@ -427,12 +515,12 @@ bool SqlStorage::isIntact() const {
         }
         const std::string verdict = check.getColumn(0).getString();
         if (verdict != "ok") {
-            QUORIN_LOG("'" + m_path.string() + "' is damaged: " + printable(verdict));
+            QUORIN_LOG(m_path.string() + " is damaged: " + printable(verdict));
             return false;
         }
         return true;
     } catch (const SQLite::Exception& exception) {
-        QUORIN_LOG("'" + m_path.string() + "' is damaged: " + exception.what());
+        QUORIN_LOG(m_path.string() + " is damaged: " + exception.what());
         return false;
     }
 }

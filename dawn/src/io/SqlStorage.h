@@ -17,8 +17,9 @@ namespace quorin::dawn {
 // The chunk store over one SQLite file: the layout of project files, of the working copy and of
 // media packages. The file holds the table "_metadata" with the row ("version", 1) and chunk
 // tables of rows (name, isCompressed, isEncrypted, isDeleted, originalSize, chunk), "_default"
-// first. Every statement is prepared for its call and commits on its own unless a caller groups
-// several with runAsOneTransaction.
+// first. Every statement commits on its own unless a caller groups several with
+// runAsOneTransaction. Prepared statements are kept for reuse (preparing costs more than running
+// for small chunks) and reset after every use, so that none holds a lock between calls.
 //
 // Table names reach SQL only as quoted identifiers, and only when they are plain names (a letter
 // or "_", then letters, digits and "_"): a name read from a file or passed by a caller can never
@@ -48,7 +49,8 @@ public:
     SqlStorage& operator=(const SqlStorage&) = delete;
 
     [[nodiscard]] bool contains(const std::string& name, const std::string& table) const override;
-    void write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) override;
+    void write(const std::string& name, DataBuffer&& data, Options options,
+               const std::string& table) override;
     void writeCopy(const std::string& name, const DataBuffer& data, Options options,
                    const std::string& table) override;
     // Without deletion markers the row is deleted; with them it is marked deleted (a bare marker
@@ -88,11 +90,17 @@ public:
     [[nodiscard]] static bool isPlainName(std::string_view table);
 
 private:
+    // The statements kept for reuse, by their SQL text.
+    class StatementCache;
+
     void prepareForWriting();
     void checkVersion() const;
     void initialise();
+    void store(const std::string& name, const DataBuffer& plain, Options options, const std::string& table);
 
     std::unique_ptr<SQLite::Database> m_database;
+    // Declared after the connection, so that its statements are finalized before it closes.
+    std::unique_ptr<StatementCache> m_statements;
     std::filesystem::path m_path;
     bool m_keepDeletionMarkers;
     Mode m_mode;

@@ -5,8 +5,8 @@
 #include "foundation/diagnostics/Log.h"
 
 #include <cerrno>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -53,14 +53,18 @@ StagedFile::StagedFile(const fs::path& destination) : m_destination(resolvedDest
         fail("No file name to stage", destination, EINVAL);
     }
     const fs::path folder = m_destination.has_parent_path() ? m_destination.parent_path() : fs::path(".");
-    const std::string pattern = "." + m_destination.filename().string() + ".$$$$$$$$.saving";
+    // Hidden beside the destination; built by appending, as g++ 12 misreports "." + name.
+    std::string pattern(".");
+    pattern += m_destination.filename().string();
+    pattern += ".$$$$$$$$.saving";
 
     struct stat existing {};
     const bool keepMode = ::stat(m_destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
 
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const fs::path candidate = makeTemporaryPath(pattern, folder);
-        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int descriptor =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST) {
                 continue;

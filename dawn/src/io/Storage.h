@@ -42,7 +42,8 @@ public:
     [[nodiscard]] virtual bool contains(const std::string& name, const std::string& table) const = 0;
     // Stores the bytes as the chunk of that name, replacing any row of the name. Takes the
     // caller's buffer, which is left empty.
-    virtual void write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) = 0;
+    virtual void write(const std::string& name, DataBuffer&& data, Options options,
+                       const std::string& table) = 0;
     // The same, leaving the caller's buffer as it is.
     virtual void writeCopy(const std::string& name, const DataBuffer& data, Options options,
                            const std::string& table) = 0;

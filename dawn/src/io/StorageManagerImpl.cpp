@@ -233,7 +233,8 @@ void StorageManagerImpl::commitInto(SqlStorage& target) {
             [&](Storage::Metadata&& metadata, Storage::Options options, bool deleted) {
                 if (deleted) {
                     target.remove(metadata.name, table);
-                } else if (std::optional<foundation::DataBuffer> bytes = workingCopy.loadChunk(metadata.name, table)) {
+                } else if (std::optional<foundation::DataBuffer> bytes =
+                               workingCopy.loadChunk(metadata.name, table)) {
                     target.write(metadata.name, std::move(*bytes), options, table);
                 }
                 if (m_saveProbe) {
@@ -267,7 +268,8 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
         SqlStorage staging(staged->path(), SqlStorage::Mode::Create, false);
         staging.runAsOneTransaction([&] { commitInto(staging); });
         if (!staging.isIntact()) {
-            QUORIN_LOG("Saving to '" + destination.string() + "' failed: the written file does not check out");
+            QUORIN_LOG("Saving to '" + destination.string() +
+                       "' failed: the written file does not check out");
             throw ManagerException(ManagerError::CopyFailed);
         }
     }

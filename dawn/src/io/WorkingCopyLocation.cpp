@@ -26,7 +26,8 @@ bool isPrivateFolder(const fs::path& folder) {
         return true;
     }
     if (errno != EEXIST) {
-        QUORIN_LOG("Cannot make the folder '" + folder.string() + "': " + std::generic_category().message(errno));
+        QUORIN_LOG("Cannot make the folder '" + folder.string() +
+                   "': " + std::generic_category().message(errno));
         return false;
     }
     struct stat status {};

@@ -21,8 +21,8 @@ void makeProject(const std::filesystem::path& file, const std::vector<std::strin
                  const std::vector<ChunkSpec>& chunks);
 
 // The live chunks of one table of a chunk-store file, name to bytes, read without changing it.
-[[nodiscard]] std::map<std::string, std::string> liveChunks(const std::filesystem::path& file,
-                                                            const std::string& table = dawn::Storage::defaultTable);
+[[nodiscard]] std::map<std::string, std::string>
+liveChunks(const std::filesystem::path& file, const std::string& table = dawn::Storage::defaultTable);
 
 // The chunk tables of a chunk-store file, read without changing it.
 [[nodiscard]] std::vector<std::string> chunkTables(const std::filesystem::path& file);

@@ -10,8 +10,9 @@ namespace quorin::test {
 std::optional<RawRow> readRawRow(const std::filesystem::path& file, const std::string& table,
                                  const std::string& name) {
     SQLite::Database database(file, SQLite::OPEN_READONLY);
-    SQLite::Statement query(database, "SELECT isCompressed, isEncrypted, isDeleted, originalSize, chunk FROM \"" +
-                                          table + "\" WHERE name=?;");
+    SQLite::Statement query(database,
+                            "SELECT isCompressed, isEncrypted, isDeleted, originalSize, chunk FROM \"" +
+                                table + "\" WHERE name=?;");
     query.bind(1, name);
     if (!query.executeStep()) {
         return std::nullopt;

@@ -16,7 +16,7 @@ struct RawRow {
     std::int64_t isCompressed = 0;
     std::int64_t isEncrypted = 0;
     std::int64_t isDeleted = 0;
-    std::optional<std::int64_t> originalSize; // empty for NULL
+    std::optional<std::int64_t> originalSize;    // empty for NULL
     std::optional<foundation::DataBuffer> chunk; // empty for NULL
 };
 
