@@ -288,10 +288,13 @@ TEST_F(SqlStorageTest, ClearKeepsTheVersionAndAnEmptyDefaultTable) {
     store.write("b", bytesOf("2"), {}, "asset_info");
     EXPECT_EQ(store.tables(), (Strings{"_default", "asset_info", "asset_content"}));
     EXPECT_FALSE(store.isEmpty());
+    EXPECT_EQ(store.loadChunk("b", "asset_info"), bytesOf("2"));
 
     store.clear();
     EXPECT_EQ(store.tables(), Strings{kDefault});
     EXPECT_TRUE(store.isEmpty());
+    EXPECT_EQ(store.loadChunk("b", "asset_info"), std::nullopt) << "a dropped table reads as no chunk";
+    EXPECT_EQ(store.loadChunk("a", kDefault), std::nullopt);
     EXPECT_EQ(test::queryRaw(file(), "SELECT value FROM _metadata WHERE name='version';"), Strings{"1"});
 }
 

@@ -360,26 +360,34 @@ void SqlStorage::restore(const std::string& name, const std::string& table) {
 
 std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name,
                                                          const std::string& table) const {
-    if (!tableExists(table)) {
+    // A missing table reads as a missing chunk. It is looked for only when the read fails, which
+    // spares every ordinary read a second statement.
+    if (!isPlainName(table) && !tableExists(table)) {
         return std::nullopt;
     }
     const std::string sql = "SELECT isCompressed, isEncrypted, isDeleted, originalSize, chunk FROM " +
                             quoted(table, Error::SqlFailed) + " WHERE name=?;";
     bool encrypted = false;
     std::uint64_t originalSize = 0;
-    std::optional<DataBuffer> stored = guarded(m_path, "Reading a chunk", Error::SqlFailed, [&] {
+    std::optional<DataBuffer> stored;
+    try {
         auto query = m_statements->lease(*m_database, sql);
         query->bind(1, name);
-        if (!query->executeStep() || query->getColumn(2).getInt64() != 0) {
-            return std::optional<DataBuffer>();
+        if (query->executeStep() && query->getColumn(2).getInt64() == 0) {
+            encrypted = query->getColumn(1).getInt64() != 0;
+            originalSize = static_cast<std::uint64_t>(query->getColumn(3).getInt64());
+            const SQLite::Column chunk = query->getColumn(4);
+            const auto* bytes = static_cast<const std::uint8_t*>(chunk.getBlob());
+            const auto size = static_cast<std::size_t>(chunk.getBytes());
+            stored = size == 0 ? DataBuffer() : DataBuffer(bytes, bytes + size);
         }
-        encrypted = query->getColumn(1).getInt64() != 0;
-        originalSize = static_cast<std::uint64_t>(query->getColumn(3).getInt64());
-        const SQLite::Column chunk = query->getColumn(4);
-        const auto* bytes = static_cast<const std::uint8_t*>(chunk.getBlob());
-        const auto size = static_cast<std::size_t>(chunk.getBytes());
-        return std::optional<DataBuffer>(size == 0 ? DataBuffer() : DataBuffer(bytes, bytes + size));
-    });
+    } catch (const SQLite::Exception& exception) {
+        if (!tableExists(table)) {
+            return std::nullopt;
+        }
+        QUORIN_LOG("Reading a chunk failed in '" + m_path.string() + "': " + exception.what());
+        throw StorageException(Error::SqlFailed);
+    }
     if (!stored) {
         return std::nullopt;
     }
