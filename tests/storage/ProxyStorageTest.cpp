@@ -50,7 +50,7 @@ protected:
     ProxyStorageTest() : m_manager(m_temporary.path(), {}) {}
 
     // Opens a project whose file holds the tables and chunks given.
-    void openProject(const std::vector<std::string>& tables, const std::vector<test::ChunkSpec>& chunks) {
+    void openProject(const std::vector<std::string>& tables, const std::vector<test::ChunkFixture>& chunks) {
         test::makeProject(m_file, tables, chunks);
         m_manager.open(m_file);
     }

@@ -7,12 +7,12 @@ namespace quorin::test {
 using dawn::SqlStorage;
 
 void makeProject(const std::filesystem::path& file, const std::vector<std::string>& tables,
-                 const std::vector<ChunkSpec>& chunks) {
+                 const std::vector<ChunkFixture>& chunks) {
     SqlStorage store(file, SqlStorage::Mode::Create, false);
     for (const std::string& table : tables) {
         store.createTable(table);
     }
-    for (const ChunkSpec& chunk : chunks) {
+    for (const ChunkFixture& chunk : chunks) {
         store.write(chunk.name, foundation::DataBuffer(chunk.bytes.begin(), chunk.bytes.end()), chunk.options,
                     chunk.table);
     }

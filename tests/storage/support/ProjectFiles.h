@@ -9,7 +9,7 @@
 
 namespace quorin::test {
 
-struct ChunkSpec {
+struct ChunkFixture {
     std::string table;
     std::string name;
     std::string bytes;
@@ -18,7 +18,7 @@ struct ChunkSpec {
 
 // Writes a project file holding the tables (after "_default") and the chunks given.
 void makeProject(const std::filesystem::path& file, const std::vector<std::string>& tables,
-                 const std::vector<ChunkSpec>& chunks);
+                 const std::vector<ChunkFixture>& chunks);
 
 // The live chunks of one table of a chunk-store file, name to bytes, read without changing it.
 [[nodiscard]] std::map<std::string, std::string>
