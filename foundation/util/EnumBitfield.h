@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 
 namespace quorin::foundation {
@@ -20,6 +21,47 @@ template <ScopedEnum E> [[nodiscard]] constexpr bool hasAnyFlag(E value, E flags
 template <ScopedEnum E> [[nodiscard]] constexpr bool hasAllFlags(E value, E flags) noexcept {
     return (toUnderlying(value) & toUnderlying(flags)) == toUnderlying(flags);
 }
+
+// A set of flags of one enumeration held in 32 bits, for options passed by value. Each flag is
+// one bit of the enumeration's value; bits that name no flag are carried along unchanged.
+template <typename E>
+requires std::is_enum_v<E>
+class EnumBitfield {
+public:
+    constexpr EnumBitfield() noexcept = default;
+    // One flag, so that a single option can be passed where a set is expected.
+    constexpr EnumBitfield(E flag) noexcept : m_bits(static_cast<std::uint32_t>(flag)) {}
+
+    [[nodiscard]] static constexpr EnumBitfield fromBits(std::uint32_t bits) noexcept {
+        EnumBitfield result;
+        result.m_bits = bits;
+        return result;
+    }
+
+    constexpr EnumBitfield& add(E flag) noexcept {
+        m_bits |= static_cast<std::uint32_t>(flag);
+        return *this;
+    }
+    constexpr EnumBitfield& remove(E flag) noexcept {
+        m_bits &= ~static_cast<std::uint32_t>(flag);
+        return *this;
+    }
+    // True when every bit of `flag` is in the set.
+    [[nodiscard]] constexpr bool has(E flag) const noexcept {
+        const auto bits = static_cast<std::uint32_t>(flag);
+        return (m_bits & bits) == bits;
+    }
+    [[nodiscard]] constexpr bool empty() const noexcept { return m_bits == 0; }
+    [[nodiscard]] constexpr std::uint32_t bits() const noexcept { return m_bits; }
+
+    [[nodiscard]] constexpr EnumBitfield operator|(E flag) const noexcept {
+        return EnumBitfield(*this).add(flag);
+    }
+    [[nodiscard]] friend constexpr bool operator==(EnumBitfield, EnumBitfield) noexcept = default;
+
+private:
+    std::uint32_t m_bits = 0;
+};
 
 } // namespace quorin::foundation
 

@@ -1,0 +1,546 @@
+#include "io/SqlStorage.h"
+
+#include "io/ChunkKey.h"
+#include "io/StorageManager.h"
+
+#include "foundation/buffer/BufferCipher.h"
+#include "foundation/diagnostics/Log.h"
+
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace quorin::dawn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using StorageException = Storage::Exception;
+using ManagerException = StorageManager::Exception;
+
+constexpr std::size_t kMaxTableNameLength = 128;
+
+// Column list of a chunk table; part of the file format.
+constexpr const char* kChunkColumns = "(name TEXT NOT NULL PRIMARY KEY,isCompressed BOOLEAN DEFAULT 0,"
+                                      "isEncrypted BOOLEAN DEFAULT 0,isDeleted BOOLEAN DEFAULT 0,"
+                                      "originalSize INTEGER,chunk BLOB);";
+
+// Shows a name from a file in a log line without letting it break the line.
+std::string printable(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result += (byte >= 0x20 && byte < 0x7f) ? c : '?';
+    }
+    return result;
+}
+
+// The table name as a quoted SQL identifier, after checking that it is a plain name. A name
+// that is not is logged and refused with `error`.
+std::string quoted(const std::string& table, Storage::Error error) {
+    if (!SqlStorage::isPlainName(table)) {
+        QUORIN_LOG("Refused the table name '" + printable(table) + "': not a plain name");
+        throw StorageException(error);
+    }
+    return '"' + table + '"';
+}
+
+int optionBit(Storage::Options options, Storage::Option option) {
+    return options.has(option) ? 1 : 0;
+}
+
+// Runs one operation's SQLite work, turning SQLite's exception into the operation's error after
+// logging SQLite's message with the file and the operation.
+template <typename Work>
+auto guarded(const fs::path& file, const char* operation, Storage::Error error, Work&& work) {
+    try {
+        return work();
+    } catch (const SQLite::Exception& exception) {
+        QUORIN_LOG(std::string(operation) + " failed in '" + file.string() + "': " + exception.what());
+        throw StorageException(error);
+    }
+}
+
+[[noreturn]] void refuseFile(const fs::path& file, const std::string& reason,
+                             StorageManager::Error error = StorageManager::Error::ProjectUnavailable) {
+    QUORIN_LOG("Cannot open '" + file.string() + "' as a project file: " + reason);
+    throw ManagerException(error);
+}
+
+int openFlags(SqlStorage::Mode mode) {
+    switch (mode) {
+    case SqlStorage::Mode::OpenExisting:
+        return SQLite::OPEN_READWRITE;
+    case SqlStorage::Mode::Create:
+        return SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE;
+    case SqlStorage::Mode::ReadOnly:
+        break;
+    }
+    return SQLite::OPEN_READONLY;
+}
+
+// SQLite stores a null pointer as NULL rather than as an empty blob, so empty chunks bind this.
+constexpr std::uint8_t kEmptyBlob = 0;
+
+} // namespace
+
+// Statements stay prepared between calls and are lent out for one use at a time. A statement
+// that is in use when the same SQL is asked for again (a walk whose callback walks the same
+// table) is not shared: the second use gets a statement of its own.
+class SqlStorage::StatementCache {
+    struct Entry {
+        std::unique_ptr<SQLite::Statement> statement;
+        bool busy = false;
+    };
+
+public:
+    // One use of a statement: reset and unbound when it ends, so that it holds no lock.
+    class Lease {
+    public:
+        Lease(SQLite::Database& database, StatementCache& cache, const std::string& sql) {
+            Entry& entry = cache.m_entries[sql];
+            if (entry.busy) {
+                m_own = std::make_unique<SQLite::Statement>(database, sql);
+                m_statement = m_own.get();
+                return;
+            }
+            if (!entry.statement) {
+                entry.statement = std::make_unique<SQLite::Statement>(database, sql);
+            }
+            entry.busy = true;
+            m_entry = &entry;
+            m_statement = entry.statement.get();
+        }
+        ~Lease() {
+            if (m_entry == nullptr) {
+                return;
+            }
+            // A failed step was reported where it happened; resetting only repeats its code.
+            m_statement->tryReset();
+            try {
+                m_statement->clearBindings();
+            } catch (const SQLite::Exception&) {
+                m_entry->statement.reset(); // not reused; prepared afresh next time
+            }
+            m_entry->busy = false;
+        }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+
+        SQLite::Statement* operator->() const { return m_statement; }
+        SQLite::Statement& operator*() const { return *m_statement; }
+
+    private:
+        Entry* m_entry = nullptr;
+        std::unique_ptr<SQLite::Statement> m_own;
+        SQLite::Statement* m_statement = nullptr;
+    };
+
+    [[nodiscard]] Lease lease(SQLite::Database& database, const std::string& sql) {
+        return Lease(database, *this, sql);
+    }
+
+private:
+    // Elements of an unordered map keep their place when it grows, so leases may point at them.
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
+bool SqlStorage::isPlainName(std::string_view table) {
+    if (table.empty() || table.size() > kMaxTableNameLength) {
+        return false;
+    }
+    const auto isLetter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    };
+    const auto isDigit = [](char c) {
+        return c >= '0' && c <= '9';
+    };
+    if (!isLetter(table.front())) {
+        return false;
+    }
+    return std::all_of(table.begin(), table.end(), [&](char c) { return isLetter(c) || isDigit(c); });
+}
+
+SqlStorage::SqlStorage(const fs::path& path, Mode mode, bool keepDeletionMarkers)
+    : m_statements(std::make_unique<StatementCache>()), m_path(path),
+      m_keepDeletionMarkers(keepDeletionMarkers), m_mode(mode) {
+    if (mode == Mode::OpenExisting && !fs::exists(path)) {
+        refuseFile(path, "the file does not exist");
+    }
+    try {
+        m_database = std::make_unique<SQLite::Database>(path, openFlags(mode));
+    } catch (const SQLite::Exception& exception) {
+        refuseFile(path, exception.what());
+    }
+    if (mode == Mode::ReadOnly) {
+        return;
+    }
+    try {
+        prepareForWriting();
+    } catch (const SQLite::Exception& exception) {
+        refuseFile(path, exception.what());
+    }
+}
+
+SqlStorage::~SqlStorage() = default;
+
+// Checks the version, then sets up the connection. An empty file becomes a chunk store of the
+// current version; a file written by a later program, a database of another kind and a damaged
+// file are refused before anything is written to them. (The auto-vacuum mode takes effect only
+// on a file without tables, so setting it after the check changes nothing for existing files.)
+void SqlStorage::prepareForWriting() {
+    const bool isNew = !m_database->tableExists(metadataTable);
+    if (isNew) {
+        SQLite::Statement anyTable(*m_database, "SELECT count(*) FROM sqlite_master WHERE type = 'table';");
+        anyTable.executeStep();
+        if (anyTable.getColumn(0).getInt64() != 0) {
+            refuseFile(m_path, "a database of another kind (no \"_metadata\" table)");
+        }
+    } else {
+        checkVersion();
+    }
+    m_database->exec("PRAGMA foreign_keys = ON");
+    m_database->exec("PRAGMA auto_vacuum = FULL");
+    if (isNew) {
+        initialise();
+    }
+}
+
+void SqlStorage::checkVersion() const {
+    SQLite::Statement query(*m_database, "SELECT value FROM " + metadataTable + " WHERE name='version';");
+    if (!query.executeStep()) {
+        refuseFile(m_path, "no version row", StorageManager::Error::NoVersion);
+    }
+    const std::int64_t version = query.getColumn(0).getInt64();
+    if (version > currentVersion) {
+        refuseFile(m_path, "version " + std::to_string(version) + " is newer than this program's",
+                   StorageManager::Error::VersionTooNew);
+    }
+    if (version < currentVersion) {
+        refuseFile(m_path, "unreadable version '" + printable(query.getColumn(0).getString()) + "'");
+    }
+}
+
+void SqlStorage::initialise() {
+    SQLite::Transaction transaction(*m_database);
+    m_database->exec("CREATE TABLE " + metadataTable + "(name TEXT NOT NULL UNIQUE,value TEXT NOT NULL);");
+    SQLite::Statement insert(*m_database, "INSERT INTO " + metadataTable + " VALUES ('version', ?);");
+    insert.bind(1, currentVersion);
+    insert.exec();
+    m_database->exec("CREATE TABLE IF NOT EXISTS " + quoted(defaultTable, Error::SqlFailed) + kChunkColumns);
+    transaction.commit();
+}
+
+bool SqlStorage::contains(const std::string& name, const std::string& table) const {
+    const std::string sql = "SELECT count(*) FROM " + quoted(table, Error::SqlFailed) + " WHERE name=?;";
+    return guarded(m_path, "Looking for a chunk", Error::SqlFailed, [&] {
+        auto query = m_statements->lease(*m_database, sql);
+        query->bind(1, name);
+        query->executeStep();
+        return query->getColumn(0).getInt64() > 0;
+    });
+}
+
+void SqlStorage::write(const std::string& name, DataBuffer&& data, Options options,
+                       const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    const DataBuffer taken = std::move(data);
+    data.clear();
+    store(name, taken, options, table);
+}
+
+// Stores the caller's bytes without copying them: SQLite reads them in place, or the cipher
+// reads them into the enciphered form.
+void SqlStorage::writeCopy(const std::string& name, const DataBuffer& data, Options options,
+                           const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    store(name, data, options, table);
+}
+
+void SqlStorage::store(const std::string& name, const DataBuffer& plain, Options options,
+                       const std::string& table) {
+    const std::string sql = "REPLACE INTO " + quoted(table, Error::SqlFailed) +
+                            "(name, isCompressed, isEncrypted, isDeleted, originalSize, chunk) "
+                            "VALUES(?, ?, ?, 0, ?, ?);";
+    const bool encrypted = options.has(Option::Encrypted);
+    DataBuffer enciphered;
+    if (encrypted) {
+        try {
+            enciphered = foundation::encrypt(plain, chunkKeyMaterial());
+        } catch (const foundation::CipherError& error) {
+            QUORIN_LOG("Cannot encrypt the chunk '" + name + "': " + error.what());
+            throw StorageException(Error::SqlFailed);
+        }
+    }
+    const DataBuffer& bytes = encrypted ? enciphered : plain;
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        QUORIN_LOG("The chunk '" + name + "' is too large to store");
+        throw StorageException(Error::SqlFailed);
+    }
+    guarded(m_path, "Writing a chunk", Error::SqlFailed, [&] {
+        auto statement = m_statements->lease(*m_database, sql);
+        statement->bind(1, name);
+        statement->bind(2, optionBit(options, Option::Compressed));
+        statement->bind(3, optionBit(options, Option::Encrypted));
+        statement->bind(4, static_cast<std::int64_t>(plain.size()));
+        // The bytes outlive the statement's use, so SQLite need not copy them.
+        statement->bindNoCopy(5, bytes.empty() ? &kEmptyBlob : bytes.data(), static_cast<int>(bytes.size()));
+        statement->exec();
+    });
+}
+
+void SqlStorage::remove(const std::string& name, const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    const std::string target = quoted(table, Error::RemoveFailed);
+    guarded(m_path, "Removing a chunk", Error::RemoveFailed, [&] {
+        if (!m_keepDeletionMarkers) {
+            auto statement = m_statements->lease(*m_database, "DELETE FROM " + target + " WHERE name=?;");
+            statement->bind(1, name);
+            statement->exec();
+            return;
+        }
+        auto query = m_statements->lease(*m_database,
+                                         "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
+        query->bind(1, name);
+        query->executeStep();
+        const bool marked = query->getColumn(0).getInt64() != 0;
+        const std::int64_t count = query->getColumn(1).getInt64();
+        if (marked) {
+            return;
+        }
+        const std::string sql = count == 1 ? "UPDATE " + target + " SET isDeleted=1 WHERE name=?;"
+                                           : "INSERT INTO " + target + "(name, isDeleted) VALUES(?, 1);";
+        auto statement = m_statements->lease(*m_database, sql);
+        statement->bind(1, name);
+        statement->exec();
+    });
+}
+
+void SqlStorage::restore(const std::string& name, const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    const std::string target = quoted(table, Error::RemoveFailed);
+    const std::string insert = "INSERT INTO " + target + "(name, isDeleted) VALUES(?, 0);";
+    guarded(m_path, "Restoring a chunk", Error::RemoveFailed, [&] {
+        if (!m_keepDeletionMarkers) {
+            auto statement = m_statements->lease(*m_database, insert);
+            statement->bind(1, name);
+            statement->exec();
+            return;
+        }
+        auto query = m_statements->lease(*m_database,
+                                         "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
+        query->bind(1, name);
+        query->executeStep();
+        const bool marked = query->getColumn(0).getInt64() != 0;
+        const std::int64_t count = query->getColumn(1).getInt64();
+        if (!marked) {
+            return;
+        }
+        const std::string sql = count == 1 ? "UPDATE " + target + " SET isDeleted=0 WHERE name=?;" : insert;
+        auto statement = m_statements->lease(*m_database, sql);
+        statement->bind(1, name);
+        statement->exec();
+    });
+}
+
+std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name,
+                                                         const std::string& table) const {
+    // A missing table reads as a missing chunk. It is looked for only when the read fails, which
+    // spares every ordinary read a second statement.
+    if (!isPlainName(table) && !tableExists(table)) {
+        return std::nullopt;
+    }
+    const std::string sql = "SELECT isCompressed, isEncrypted, isDeleted, originalSize, chunk FROM " +
+                            quoted(table, Error::SqlFailed) + " WHERE name=?;";
+    bool encrypted = false;
+    std::uint64_t originalSize = 0;
+    std::optional<DataBuffer> stored;
+    try {
+        auto query = m_statements->lease(*m_database, sql);
+        query->bind(1, name);
+        if (query->executeStep() && query->getColumn(2).getInt64() == 0) {
+            encrypted = query->getColumn(1).getInt64() != 0;
+            originalSize = static_cast<std::uint64_t>(query->getColumn(3).getInt64());
+            const SQLite::Column chunk = query->getColumn(4);
+            const auto* bytes = static_cast<const std::uint8_t*>(chunk.getBlob());
+            const auto size = static_cast<std::size_t>(chunk.getBytes());
+            stored = size == 0 ? DataBuffer() : DataBuffer(bytes, bytes + size);
+        }
+    } catch (const SQLite::Exception& exception) {
+        if (!tableExists(table)) {
+            return std::nullopt;
+        }
+        QUORIN_LOG("Reading a chunk failed in '" + m_path.string() + "': " + exception.what());
+        throw StorageException(Error::SqlFailed);
+    }
+    if (!stored) {
+        return std::nullopt;
+    }
+
+    DataBuffer dataBuffer = std::move(*stored);
+    if (encrypted) {
+        try {
+            dataBuffer = foundation::decrypt(dataBuffer, chunkKeyMaterial());
+        } catch (const foundation::CipherError& error) {
+            QUORIN_LOG("Cannot decrypt the chunk '" + name + "' of '" + m_path.string() +
+                       "': " + error.what());
+            return std::nullopt;
+        }
+    }
+    if (!QUORIN_VERIFY(dataBuffer.size() == originalSize)) {
+        return std::nullopt;
+    }
+    return dataBuffer;
+}
+
+std::vector<std::string> SqlStorage::names(const std::string& table) const {
+    const std::string sql = "SELECT name FROM " + quoted(table, Error::SqlFailed) + ";";
+    return guarded(m_path, "Listing chunks", Error::SqlFailed, [&] {
+        std::vector<std::string> result;
+        auto query = m_statements->lease(*m_database, sql);
+        while (query->executeStep()) {
+            result.push_back(query->getColumn(0).getString());
+        }
+        return result;
+    });
+}
+
+bool SqlStorage::tableExists(const std::string& table) const {
+    return guarded(m_path, "Looking for a table", Error::SqlFailed, [&] {
+        auto query = m_statements->lease(*m_database,
+                                         "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?;");
+        query->bind(1, table);
+        query->executeStep();
+        return query->getColumn(0).getInt64() == 1;
+    });
+}
+
+void SqlStorage::createTable(const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    const std::string sql = "CREATE TABLE IF NOT EXISTS " + quoted(table, Error::SqlFailed) + kChunkColumns;
+    guarded(m_path, "Creating a table", Error::SqlFailed, [&] { m_database->exec(sql); });
+}
+
+void SqlStorage::dropTable(const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    const std::string sql = "DROP TABLE " + quoted(table, Error::SqlFailed) + ";";
+    guarded(m_path, "Dropping a table", Error::SqlFailed, [&] { m_database->exec(sql); });
+}
+
+std::vector<std::string> SqlStorage::tables() const {
+    return guarded(m_path, "Listing tables", Error::SqlFailed, [&] {
+        std::vector<std::string> result;
+        auto query = m_statements->lease(
+            *m_database, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%';");
+        while (query->executeStep()) {
+            std::string table = query->getColumn(0).getString();
+            if (table != metadataTable) {
+                result.push_back(std::move(table));
+            }
+        }
+        return result;
+    });
+}
+
+void SqlStorage::forEachChunk(const ChunkCallback& callback, const std::string& table) const {
+    const std::string sql = "SELECT name, isCompressed, isEncrypted, isDeleted, originalSize FROM " +
+                            quoted(table, Error::SqlFailed) + ";";
+    guarded(m_path, "Walking a table", Error::SqlFailed, [&] {
+        auto query = m_statements->lease(*m_database, sql);
+        while (query->executeStep()) {
+            Metadata metadata{query->getColumn(0).getString(), query->getColumn(4).getInt64()};
+            Options options;
+            if (query->getColumn(1).getInt64() != 0) {
+                options.add(Option::Compressed);
+            }
+            if (query->getColumn(2).getInt64() != 0) {
+                options.add(Option::Encrypted);
+            }
+            const bool deleted = query->getColumn(3).getInt64() != 0;
+            callback(std::move(metadata), options, deleted);
+        }
+    });
+}
+
+void SqlStorage::clear() {
+    for (const std::string& table : tables()) {
+        if (table == defaultTable) {
+            deleteAll(table);
+        } else {
+            dropTable(table);
+        }
+    }
+}
+
+bool SqlStorage::isEmpty() const {
+    const std::vector<std::string> all = tables();
+    if (all.empty()) {
+        return true;
+    }
+    return all.front() == defaultTable && names(defaultTable).empty();
+}
+
+void SqlStorage::deleteAll(const std::string& table) {
+    if (m_mode == Mode::ReadOnly) {
+        return;
+    }
+    const std::string sql = "DELETE FROM " + quoted(table, Error::SqlFailed) + ";";
+    guarded(m_path, "Emptying a table", Error::SqlFailed, [&] { m_database->exec(sql); });
+}
+
+void SqlStorage::runAsOneTransaction(const std::function<void()>& work) {
+    auto transaction = guarded(m_path, "Starting a transaction", Error::SqlFailed,
+                               [&] { return std::make_unique<SQLite::Transaction>(*m_database); });
+    // An exception from the work leaves the transaction uncommitted; its destructor rolls it back.
+    work();
+    guarded(m_path, "Committing a transaction", Error::SqlFailed, [&] { transaction->commit(); });
+}
+
+bool SqlStorage::isIntact() const {
+    try {
+        SQLite::Statement check(*m_database, "PRAGMA quick_check;");
+        if (!check.executeStep()) {
+            return false;
+        }
+        const std::string verdict = check.getColumn(0).getString();
+        if (verdict != "ok") {
+            QUORIN_LOG(m_path.string() + " is damaged: " + printable(verdict));
+            return false;
+        }
+        return true;
+    } catch (const SQLite::Exception& exception) {
+        QUORIN_LOG(m_path.string() + " is damaged: " + exception.what());
+        return false;
+    }
+}
+
+void SqlStorage::copyTo(const fs::path& target) const {
+    guarded(m_path, "Copying the database", Error::SqlFailed, [&] {
+        SQLite::Database destination(target, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Backup backup(destination, *m_database);
+        if (backup.executeStep(-1) != SQLITE_DONE) {
+            throw SQLite::Exception("the copy did not complete");
+        }
+    });
+}
+
+} // namespace quorin::dawn

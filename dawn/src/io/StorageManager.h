@@ -1,0 +1,42 @@
+#pragma once
+
+#include "io/Storage.h"
+
+#include "foundation/util/Exception.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace quorin::dawn {
+
+// The owner of the open project file and of the working copy in front of it. The document never
+// writes into the project file: it writes through storages handed out here into the working copy,
+// and saving commits the working copy into the project file.
+class StorageManager {
+public:
+    enum class Error { CopyFailed = 0, NoVersion = 1, VersionTooNew = 2, ProjectUnavailable = 3 };
+    using Exception = foundation::Exception<Error>;
+
+    virtual ~StorageManager() = default;
+
+    // Forgets the project file and starts an empty working copy.
+    virtual void newProject() = 0;
+    // Makes `path` the project file and copies its content into a new working copy.
+    virtual void open(const std::filesystem::path& path) = 0;
+    // Writes the project with the working copy's changes to `path`, which becomes the project file.
+    virtual void saveAs(const std::filesystem::path& path) = 0;
+    // Writes the working copy's changes into the project file, when there are any.
+    virtual void save() = 0;
+    [[nodiscard]] virtual bool isModified() const = 0;
+    // Forgets the working copy's changes.
+    virtual void discardChanges() = 0;
+    // True when the working copy held chunks when it was opened: a backup left by an earlier run.
+    [[nodiscard]] virtual bool hasWorkingContent() const = 0;
+    [[nodiscard]] virtual bool isOpen() const = 0;
+    // A new storage over the working copy and the project file behind it; the caller owns it.
+    [[nodiscard]] virtual std::unique_ptr<Storage> createStorage() = 0;
+    // The open project file, empty when none is open.
+    [[nodiscard]] virtual const std::filesystem::path& projectPath() const = 0;
+};
+
+} // namespace quorin::dawn

@@ -1,0 +1,284 @@
+#include "io/StorageManagerImpl.h"
+
+#include "io/ProxyStorage.h"
+#include "io/StagedFile.h"
+#include "io/StorageObserver.h"
+#include "io/WorkingCopyLocation.h"
+
+#include "foundation/diagnostics/Log.h"
+
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace quorin::dawn {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ManagerError = StorageManager::Error;
+using ManagerException = StorageManager::Exception;
+
+// SQLite leaves these beside a database while it writes; a journal left by a crash would be
+// played back into a new file of the same name.
+constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+void removeDatabaseFile(const fs::path& path) {
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    for (const char* suffix : kCompanionSuffixes) {
+        fs::remove(fs::path(path.string() + suffix), ignored);
+    }
+}
+
+// Whether two spellings name the same file: the same path once made absolute and free of
+// links, "." and "..". Hard links stay apart: each is a name of its own that a save replaces.
+bool isSameFile(const fs::path& first, const fs::path& second) {
+    std::error_code error;
+    const fs::path firstResolved = fs::weakly_canonical(fs::absolute(first, error), error);
+    if (error) {
+        return false;
+    }
+    const fs::path secondResolved = fs::weakly_canonical(fs::absolute(second, error), error);
+    return !error && firstResolved == secondResolved;
+}
+
+} // namespace
+
+StorageManagerImpl::StorageManagerImpl(const fs::path& temporaryFolder, PartStateCallback reportPartState)
+    : m_location(std::make_unique<WorkingCopyLocation>(temporaryFolder)),
+      m_reportPartState(std::move(reportPartState)) {
+    openLeftoverWorkingCopy();
+}
+
+StorageManagerImpl::~StorageManagerImpl() {
+    try {
+        discardChanges();
+        closeProjectFile();
+        removeWorkingCopy();
+    } catch (const std::exception& exception) {
+        QUORIN_LOG(std::string("Closing the storage failed: ") + exception.what());
+    } catch (...) {
+        QUORIN_LOG("Closing the storage failed");
+    }
+}
+
+void StorageManagerImpl::newProject() {
+    discardChanges();
+    closeProjectFile();
+    removeWorkingCopy();
+    createWorkingCopy();
+    if (m_reportPartState) {
+        m_reportPartState(storagePart, partCleared);
+    }
+}
+
+void StorageManagerImpl::open(const fs::path& path) {
+    discardChanges();
+    closeProjectFile();
+    removeWorkingCopy();
+    createWorkingCopy();
+    try {
+        checkProjectFile(path);
+        openProjectFile(path, SqlStorage::Mode::OpenExisting);
+        copyProjectIntoWorkingCopy();
+    } catch (const ManagerException&) {
+        newProject();
+        throw;
+    }
+}
+
+void StorageManagerImpl::save() {
+    if (!m_project) {
+        throw ManagerException(ManagerError::ProjectUnavailable);
+    }
+    if (!m_modified) {
+        return;
+    }
+    writeProjectFile(m_projectPath);
+    // The connection still reads the replaced file; the new one takes its place.
+    openProjectFile(m_projectPath, SqlStorage::Mode::OpenExisting);
+    setModified(false);
+}
+
+void StorageManagerImpl::saveAs(const fs::path& path) {
+    if (path == m_projectPath || (m_project && isSameFile(path, m_projectPath))) {
+        save();
+        return;
+    }
+    writeProjectFile(path);
+    closeProjectFile();
+    openProjectFile(path, SqlStorage::Mode::Create);
+    setModified(false);
+}
+
+void StorageManagerImpl::discardChanges() {
+    if (!m_modified) {
+        return;
+    }
+    m_workingCopy->clear();
+    setModified(false);
+}
+
+std::unique_ptr<Storage> StorageManagerImpl::createStorage() {
+    return std::make_unique<ProxyStorage>(*this, m_workingCopyPath);
+}
+
+void StorageManagerImpl::setModified(bool modified) {
+    if (m_modified == modified) {
+        return;
+    }
+    m_modified = modified;
+    notify(&StorageObserver::modifiedChanged);
+}
+
+void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode mode) {
+    m_projectPath = path;
+    try {
+        m_project = std::make_unique<SqlStorage>(path, mode, false);
+    } catch (const ManagerException&) {
+        closeProjectFile();
+        throw;
+    }
+}
+
+void StorageManagerImpl::closeProjectFile() {
+    m_project.reset();
+    m_projectPath.clear();
+}
+
+void StorageManagerImpl::createWorkingCopy() {
+    m_workingCopyPath = m_location->filePath();
+    m_workingCopy = std::make_unique<SqlStorage>(m_workingCopyPath, SqlStorage::Mode::Create, false);
+    m_hasWorkingContent = !m_workingCopy->isEmpty();
+}
+
+void StorageManagerImpl::removeWorkingCopy() {
+    m_workingCopy.reset();
+    removeDatabaseFile(m_workingCopyPath);
+    m_workingCopyPath.clear();
+}
+
+void StorageManagerImpl::openLeftoverWorkingCopy() {
+    try {
+        createWorkingCopy();
+        return;
+    } catch (const ManagerException&) {
+    }
+    // Kept rather than deleted: it may be the only copy of someone's unsaved work.
+    const fs::path path = m_location->filePath();
+    const fs::path aside(path.string() + ".unreadable");
+    QUORIN_LOG("The working copy left in '" + path.string() + "' cannot be opened; it is kept as '" +
+               aside.string() + "'");
+    fs::rename(path, aside);
+    for (const char* suffix : kCompanionSuffixes) {
+        std::error_code ignored;
+        fs::rename(fs::path(path.string() + suffix), fs::path(aside.string() + suffix), ignored);
+    }
+    createWorkingCopy();
+}
+
+// Refuses, before anything is written to it, a file that SQLite finds damaged or that holds a
+// table whose name could not be used safely.
+void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
+    const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
+    if (!file.isIntact()) {
+        QUORIN_LOG("The project file '" + path.string() + "' is damaged");
+        throw ManagerException(ManagerError::ProjectUnavailable);
+    }
+    for (const std::string& table : file.tables()) {
+        if (!SqlStorage::isPlainName(table)) {
+            QUORIN_LOG("The project file '" + path.string() +
+                       "' holds a table whose name is not a plain name; it is not opened");
+            throw ManagerException(ManagerError::ProjectUnavailable);
+        }
+    }
+}
+
+void StorageManagerImpl::copyProjectIntoWorkingCopy() {
+    SqlStorage& project = *m_project;
+    SqlStorage& workingCopy = *m_workingCopy;
+    workingCopy.runAsOneTransaction([&] {
+        workingCopy.clear();
+        for (const std::string& table : project.tables()) {
+            if (table != Storage::defaultTable && table != SqlStorage::metadataTable) {
+                workingCopy.createTable(table);
+            }
+            project.forEachChunk(
+                [&](Storage::Metadata&& metadata, Storage::Options options, bool deleted) {
+                    if (deleted) {
+                        return;
+                    }
+                    std::optional<foundation::DataBuffer> bytes = project.loadChunk(metadata.name, table);
+                    if (bytes) {
+                        workingCopy.write(metadata.name, std::move(*bytes), options, table);
+                    }
+                },
+                table);
+        }
+    });
+}
+
+// Brings `target` in line with the working copy: every live chunk written again, every marked
+// one removed, every table the working copy lacks dropped. Rows the working copy neither holds
+// nor marks stay as they are.
+void StorageManagerImpl::commitInto(SqlStorage& target) {
+    SqlStorage& workingCopy = *m_workingCopy;
+    for (const std::string& table : workingCopy.tables()) {
+        if (!target.tableExists(table)) {
+            target.createTable(table);
+        }
+        workingCopy.forEachChunk(
+            [&](Storage::Metadata&& metadata, Storage::Options options, bool deleted) {
+                if (deleted) {
+                    target.remove(metadata.name, table);
+                } else if (std::optional<foundation::DataBuffer> bytes =
+                               workingCopy.loadChunk(metadata.name, table)) {
+                    target.write(metadata.name, std::move(*bytes), options, table);
+                }
+                if (m_saveProbe) {
+                    m_saveProbe();
+                }
+            },
+            table);
+    }
+    for (const std::string& table : target.tables()) {
+        if (!workingCopy.tableExists(table)) {
+            target.dropTable(table);
+        }
+    }
+}
+
+// Writes the project with the working copy's changes into a new file beside `destination`,
+// starting from a copy of the open project file when there is one, checks it, and puts it in
+// the destination's place. Nothing reaches the destination unless all of this succeeded.
+void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
+    std::unique_ptr<StagedFile> staged;
+    try {
+        staged = std::make_unique<StagedFile>(destination);
+        if (m_project) {
+            m_project->copyTo(staged->path());
+        }
+    } catch (const std::exception& exception) {
+        QUORIN_LOG("Saving to '" + destination.string() + "' failed: " + exception.what());
+        throw ManagerException(ManagerError::CopyFailed);
+    }
+    {
+        SqlStorage staging(staged->path(), SqlStorage::Mode::Create, false);
+        staging.runAsOneTransaction([&] { commitInto(staging); });
+        if (!staging.isIntact()) {
+            QUORIN_LOG("Saving to '" + destination.string() +
+                       "' failed: the written file does not check out");
+            throw ManagerException(ManagerError::CopyFailed);
+        }
+    }
+    try {
+        staged->replaceDestination();
+    } catch (const fs::filesystem_error& exception) {
+        QUORIN_LOG("Saving to '" + destination.string() + "' failed: " + exception.what());
+        throw ManagerException(ManagerError::CopyFailed);
+    }
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "io/SqlStorage.h"
+#include "io/StorageManager.h"
+
+#include "foundation/observer/Subject.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace quorin::dawn {
+
+class StorageObserver;
+class WorkingCopyLocation;
+
+// The storage manager over SQLite chunk stores. The working copy keeps a fixed name in a folder
+// that this process holds (see WorkingCopyLocation), so that after a crash the next run finds it
+// as a backup. Saving never writes into the project file in place: the new project is written
+// and checked in a file beside it, which then replaces it in one rename, so that the project
+// file is at every moment complete, old or new.
+class StorageManagerImpl final : public StorageManager, public foundation::Subject<StorageObserver> {
+public:
+    // Reports a state of parts of the owning document: the mask of parts, then the state.
+    using PartStateCallback = std::function<void(std::uint32_t parts, std::uint32_t state)>;
+    // The storage's part of the document, and the state it reports when a new project starts.
+    static constexpr std::uint32_t storagePart = 8;
+    static constexpr std::uint32_t partCleared = 1;
+
+    // Opens the working copy in `temporaryFolder`, as the previous run left it when it is there.
+    // `reportPartState` reaches the owning document, which may not exist yet at this point; it
+    // is called by newProject only. A leftover working copy that cannot be opened is kept aside
+    // under its name with ".unreadable" added, and an empty one is started.
+    StorageManagerImpl(const std::filesystem::path& temporaryFolder, PartStateCallback reportPartState);
+    // Forgets unsaved changes, closes the project file and deletes the working copy.
+    ~StorageManagerImpl() override;
+
+    StorageManagerImpl(const StorageManagerImpl&) = delete;
+    StorageManagerImpl& operator=(const StorageManagerImpl&) = delete;
+
+    void newProject() override;
+    // Throws ProjectUnavailable (also for a damaged file, a database of another kind or a file
+    // whose table names are not plain names), NoVersion or VersionTooNew after starting a new
+    // project; chunk-store errors of the copy pass through.
+    void open(const std::filesystem::path& path) override;
+    // A target that is the open project file under any spelling (relative, "..", a link) saves.
+    // Throws CopyFailed when the new file cannot be written, checked or put in place; the open
+    // project and its file are then as they were.
+    void saveAs(const std::filesystem::path& path) override;
+    // Throws ProjectUnavailable with no project file open; CopyFailed or a chunk-store error when
+    // writing fails, with the project file as it was and the changes still pending.
+    void save() override;
+    [[nodiscard]] bool isModified() const override { return m_modified; }
+    void discardChanges() override;
+    [[nodiscard]] bool hasWorkingContent() const override { return m_hasWorkingContent; }
+    [[nodiscard]] bool isOpen() const override { return m_project != nullptr; }
+    [[nodiscard]] std::unique_ptr<Storage> createStorage() override;
+    [[nodiscard]] const std::filesystem::path& projectPath() const override { return m_projectPath; }
+
+    // Sets the modified flag and tells the observers when it changes.
+    void setModified(bool modified);
+    // The open project file's store, or null; proxy storages read through it.
+    [[nodiscard]] const SqlStorage* projectStorage() const { return m_project.get(); }
+    [[nodiscard]] const std::filesystem::path& workingCopyPath() const { return m_workingCopyPath; }
+
+    // For tests of interrupted saves: called after each chunk a save has written into the new
+    // file. An exception thrown from it fails the save.
+    void setSaveProbe(std::function<void()> probe) { m_saveProbe = std::move(probe); }
+
+private:
+    void openProjectFile(const std::filesystem::path& path, SqlStorage::Mode mode);
+    void closeProjectFile();
+    void createWorkingCopy();
+    void removeWorkingCopy();
+    void openLeftoverWorkingCopy();
+    void checkProjectFile(const std::filesystem::path& path) const;
+    void copyProjectIntoWorkingCopy();
+    void commitInto(SqlStorage& target);
+    void writeProjectFile(const std::filesystem::path& destination);
+
+    std::unique_ptr<WorkingCopyLocation> m_location;
+    std::filesystem::path m_workingCopyPath;
+    std::unique_ptr<SqlStorage> m_workingCopy;
+    std::filesystem::path m_projectPath;
+    std::unique_ptr<SqlStorage> m_project;
+    bool m_modified = false;
+    bool m_hasWorkingContent = false;
+    PartStateCallback m_reportPartState;
+    std::function<void()> m_saveProbe;
+};
+
+} // namespace quorin::dawn

@@ -1,0 +1,535 @@
+#include "io/SqlStorage.h"
+#include "io/StorageManagerImpl.h"
+#include "io/StorageObserver.h"
+#include "io/WorkingCopyLocation.h"
+
+#include "storage/support/ProjectFiles.h"
+#include "storage/support/RawDatabase.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <utility>
+#include <vector>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::DataBuffer;
+using Option = Storage::Option;
+using Error = StorageManager::Error;
+using Chunks = std::map<std::string, std::string>;
+using Strings = std::vector<std::string>;
+using test::bytesOf;
+
+const std::string kDefault = Storage::defaultTable;
+
+template <typename E> std::optional<E> errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const foundation::Exception<E>& exception) {
+        return exception.value();
+    }
+    return std::nullopt;
+}
+
+class ModifiedCounter final : public StorageObserver {
+public:
+    using StorageObserver::StorageObserver;
+    void modifiedChanged() override { ++calls; }
+    int calls = 0;
+};
+
+// A manager over a temporary folder of the test's own, with the document's side recorded.
+class StorageManagerTest : public ::testing::Test {
+protected:
+    StorageManagerTest()
+        : m_manager(makeManager()), m_observer(std::make_unique<ModifiedCounter>(*m_manager)) {}
+
+    // Ends the manager as the program's exit does; its observer goes first.
+    void endManager() {
+        m_observer.reset();
+        m_manager.reset();
+    }
+
+    std::unique_ptr<StorageManagerImpl> makeManager() {
+        return std::make_unique<StorageManagerImpl>(
+            m_temporary.path(),
+            [this](std::uint32_t parts, std::uint32_t state) { m_partStates.emplace_back(parts, state); });
+    }
+
+    [[nodiscard]] fs::path project(const std::string& name = "house.slnx") const {
+        return m_projects.path() / name;
+    }
+
+    // A project with two tables besides "_default" and chunks of every kind.
+    fs::path makeHouse(const std::string& name = "house.slnx") {
+        const fs::path file = project(name);
+        test::makeProject(file, {"asset_info", "asset_content"},
+                          {{kDefault, "kRegistry", "registry", {}},
+                           {kDefault, "kMetadata", "metadata", Option::Encrypted},
+                           {"asset_info", "info", "info", Option::Compressed}});
+        return file;
+    }
+
+    void writeThroughProxy(const std::string& name, const std::string& bytes,
+                           const std::string& table = kDefault) {
+        m_manager->createStorage()->write(name, bytesOf(bytes), Option::Encrypted, table);
+    }
+
+    test::TempDir m_temporary;
+    test::TempDir m_projects;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_partStates;
+    std::unique_ptr<StorageManagerImpl> m_manager;
+    std::unique_ptr<ModifiedCounter> m_observer;
+};
+
+TEST_F(StorageManagerTest, AFreshStartHasNoProjectAndAnEmptyWorkingCopy) {
+    EXPECT_FALSE(m_manager->hasWorkingContent());
+    EXPECT_FALSE(m_manager->isOpen());
+    EXPECT_TRUE(m_manager->projectPath().empty());
+    EXPECT_FALSE(m_manager->isModified());
+    EXPECT_EQ(m_manager->workingCopyPath().filename(), "slvnox-e335d9e335d9e335d9");
+    EXPECT_TRUE(fs::exists(m_manager->workingCopyPath()));
+    EXPECT_EQ(m_manager->createStorage()->tables(), Strings{kDefault});
+}
+
+TEST_F(StorageManagerTest, OpenCopiesEveryTableAndLiveChunkIntoTheWorkingCopy) {
+    const fs::path file = makeHouse();
+    test::executeRaw(file, "INSERT INTO _default(name, isDeleted) VALUES('dead', 1);");
+    m_manager->open(file);
+
+    EXPECT_TRUE(m_manager->isOpen());
+    EXPECT_EQ(m_manager->projectPath(), file);
+    EXPECT_FALSE(m_manager->isModified());
+    EXPECT_EQ(m_observer->calls, 0);
+    const fs::path workingCopy = m_manager->workingCopyPath();
+    EXPECT_EQ(test::chunkTables(workingCopy), (Strings{"_default", "asset_info", "asset_content"}));
+    EXPECT_EQ(test::liveChunks(workingCopy), (Chunks{{"kMetadata", "metadata"}, {"kRegistry", "registry"}}));
+    EXPECT_EQ(test::readRawRow(workingCopy, kDefault, "kMetadata")->isEncrypted, 1);
+    EXPECT_EQ(test::readRawRow(workingCopy, "asset_info", "info")->isCompressed, 1);
+    EXPECT_EQ(test::readRawRow(workingCopy, kDefault, "dead"), std::nullopt);
+}
+
+TEST_F(StorageManagerTest, SaveWritesOnlyWhenModified) {
+    const fs::path file = makeHouse();
+    m_manager->open(file);
+    const auto before = fs::last_write_time(file);
+    const DataBuffer bytes = test::readFileBytes(file);
+    m_manager->save();
+    EXPECT_EQ(test::readFileBytes(file), bytes);
+    EXPECT_EQ(fs::last_write_time(file), before);
+
+    writeThroughProxy("kSelectionManager", "selection");
+    EXPECT_TRUE(m_manager->isModified());
+    m_manager->save();
+    EXPECT_FALSE(m_manager->isModified());
+    EXPECT_EQ(m_observer->calls, 2);
+    EXPECT_EQ(test::liveChunks(file).at("kSelectionManager"), "selection");
+    EXPECT_EQ(test::liveChunks(file).at("kRegistry"), "registry");
+}
+
+TEST_F(StorageManagerTest, SaveAsCopiesTheProjectAndTheWorkingCopysChanges) {
+    m_manager->open(makeHouse());
+    writeThroughProxy("extra", "added", "asset_content");
+    const fs::path other = project("copy.slnx");
+    m_manager->saveAs(other);
+
+    EXPECT_EQ(m_manager->projectPath(), other);
+    EXPECT_FALSE(m_manager->isModified());
+    EXPECT_EQ(test::chunkTables(other), (Strings{"_default", "asset_info", "asset_content"}));
+    EXPECT_EQ(test::liveChunks(other), (Chunks{{"kMetadata", "metadata"}, {"kRegistry", "registry"}}));
+    EXPECT_EQ(test::liveChunks(other, "asset_content"), (Chunks{{"extra", "added"}}));
+    EXPECT_EQ(test::liveChunks(project(), "asset_content"), Chunks{}) << "the old file is not touched";
+}
+
+TEST_F(StorageManagerTest, SaveAsRightAfterOpenStillWritesTheWholeProject) {
+    m_manager->open(makeHouse());
+    m_manager->saveAs(project("copy.slnx"));
+    EXPECT_EQ(test::liveChunks(project("copy.slnx")), test::liveChunks(project()));
+}
+
+TEST_F(StorageManagerTest, RemovalsAndDroppedTablesReachTheProjectFileAtSave) {
+    const fs::path file = makeHouse();
+    m_manager->open(file);
+    {
+        auto storage = m_manager->createStorage();
+        storage->remove("kRegistry", kDefault);
+        storage->dropTable("asset_content");
+    }
+    EXPECT_TRUE(test::liveChunks(file).contains("kRegistry")) << "nothing reaches the file before the save";
+    m_manager->save();
+    EXPECT_EQ(test::liveChunks(file), (Chunks{{"kMetadata", "metadata"}}));
+    EXPECT_EQ(test::readRawRow(file, kDefault, "kRegistry"), std::nullopt);
+    EXPECT_EQ(test::chunkTables(file), (Strings{"_default", "asset_info"}));
+}
+
+TEST_F(StorageManagerTest, SaveAsOfTheSameSpellingSaves) {
+    EXPECT_EQ(errorOf<Error>([&] { m_manager->saveAs({}); }), Error::ProjectUnavailable);
+    EXPECT_EQ(errorOf<Error>([&] { m_manager->save(); }), Error::ProjectUnavailable);
+
+    const fs::path file = makeHouse();
+    m_manager->open(file);
+    writeThroughProxy("kRegistry", "changed");
+    m_manager->saveAs(file);
+    EXPECT_EQ(test::liveChunks(file).at("kRegistry"), "changed");
+    EXPECT_FALSE(m_manager->isModified());
+}
+
+TEST_F(StorageManagerTest, SaveAsWithoutAProjectCreatesOne) {
+    writeThroughProxy("kRegistry", "first");
+    m_manager->createStorage()->createTable("asset_info");
+    const fs::path file = project("new.slnx");
+    m_manager->saveAs(file);
+    EXPECT_TRUE(m_manager->isOpen());
+    EXPECT_EQ(m_manager->projectPath(), file);
+    EXPECT_EQ(test::chunkTables(file), (Strings{"_default", "asset_info"}));
+    EXPECT_EQ(test::liveChunks(file), (Chunks{{"kRegistry", "first"}}));
+    EXPECT_EQ(test::queryRaw(file, "SELECT value FROM _metadata WHERE name='version';"), Strings{"1"});
+}
+
+TEST_F(StorageManagerTest, DiscardChangesEmptiesTheWorkingCopyAndTellsTheObserversOnce) {
+    m_manager->open(makeHouse());
+    writeThroughProxy("a", "1");
+    writeThroughProxy("b", "2");
+    EXPECT_EQ(m_observer->calls, 1);
+    m_manager->discardChanges();
+    EXPECT_FALSE(m_manager->isModified());
+    EXPECT_EQ(m_observer->calls, 2);
+    EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
+    EXPECT_EQ(test::chunkTables(m_manager->workingCopyPath()), Strings{kDefault});
+    m_manager->discardChanges();
+    EXPECT_EQ(m_observer->calls, 2);
+}
+
+TEST_F(StorageManagerTest, SettingTheSameModifiedValueTellsNobody) {
+    m_manager->setModified(false);
+    EXPECT_EQ(m_observer->calls, 0);
+    m_manager->setModified(true);
+    m_manager->setModified(true);
+    EXPECT_EQ(m_observer->calls, 1);
+}
+
+TEST_F(StorageManagerTest, NewProjectForgetsTheProjectAndReportsTheStoragePartCleared) {
+    m_manager->open(makeHouse());
+    writeThroughProxy("a", "1");
+    m_manager->newProject();
+    EXPECT_FALSE(m_manager->isOpen());
+    EXPECT_FALSE(m_manager->isModified());
+    EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
+    EXPECT_EQ(m_partStates, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{8, 1}}));
+}
+
+// Damaged, foreign, hostile and later files, made by the test. Each open fails with its error,
+// leaves the manager as a new project and leaves the file as it was.
+struct BadFile {
+    const char* what;
+    std::function<void(const fs::path&)> damage;
+    Error error;
+};
+
+void truncateToHalf(const fs::path& file) {
+    fs::resize_file(file, fs::file_size(file) / 2);
+}
+
+TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewProject) {
+    const BadFile cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }, Error::ProjectUnavailable},
+        {"not a database", [](const fs::path& f) { test::writeFileBytes(f, std::string(8192, '#')); },
+         Error::ProjectUnavailable},
+        {"truncated", truncateToHalf, Error::ProjectUnavailable},
+        {"damaged header",
+         [](const fs::path& f) {
+             const DataBuffer original = test::readFileBytes(f);
+             std::string bytes(original.begin(), original.end());
+             bytes.replace(0, 16, "not a database!!");
+             test::writeFileBytes(f, bytes);
+         },
+         Error::ProjectUnavailable},
+        {"damaged pages",
+         [](const fs::path& f) {
+             DataBuffer bytes = test::readFileBytes(f);
+             for (std::size_t i = 4096 + 8; i < bytes.size(); i += 4096) {
+                 std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(i), 64, 0xee);
+             }
+             test::writeFileBytes(f, std::string(bytes.begin(), bytes.end()));
+         },
+         Error::ProjectUnavailable},
+        {"later version", [](const fs::path& f) { test::executeRaw(f, "UPDATE _metadata SET value='2';"); },
+         Error::VersionTooNew},
+        {"no version row", [](const fs::path& f) { test::executeRaw(f, "DELETE FROM _metadata;"); },
+         Error::NoVersion},
+        {"hostile table name",
+         [](const fs::path& f) {
+             test::executeRaw(f, "CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);");
+         },
+         Error::ProjectUnavailable},
+        {"another kind of database",
+         [](const fs::path& f) {
+             fs::remove(f);
+             test::executeRaw(f, "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('ada');");
+         },
+         Error::ProjectUnavailable},
+    };
+    for (const BadFile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        const fs::path file = project(std::string(bad.what) + ".slnx");
+        test::makeProject(file, {"asset_content"}, {});
+        {
+            SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
+            for (int i = 0; i < 40; ++i) {
+                store.write("chunk" + std::to_string(i), test::patternBytes(3000, i), {}, "asset_content");
+            }
+        }
+        bad.damage(file);
+        const bool existed = fs::exists(file);
+        const DataBuffer before = test::readFileBytes(file);
+        m_partStates.clear();
+
+        EXPECT_EQ(errorOf<Error>([&] { m_manager->open(file); }), bad.error);
+        EXPECT_FALSE(m_manager->isOpen());
+        EXPECT_TRUE(m_manager->projectPath().empty());
+        EXPECT_FALSE(m_manager->isModified());
+        EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
+        EXPECT_EQ(m_partStates.size(), 1u) << "the manager starts a new project";
+        EXPECT_EQ(fs::exists(file), existed);
+        EXPECT_EQ(test::readFileBytes(file), before);
+    }
+}
+
+// Spellings of the open project file that are not its path as given.
+TEST_F(StorageManagerTest, SaveAsOntoTheOpenFileUnderAnotherSpellingSavesIt) {
+    fs::create_directory(m_projects.path() / "sub");
+    const std::function<fs::path(const fs::path&)> spellings[] = {
+        [](const fs::path& f) { return f.parent_path() / "sub" / ".." / f.filename(); },
+        [](const fs::path& f) { return f.parent_path() / "." / f.filename(); },
+        [](const fs::path& f) {
+            const fs::path link = f.parent_path() / "link.slnx";
+            fs::create_symlink(f, link);
+            return link;
+        },
+    };
+    int round = 0;
+    for (const auto& spell : spellings) {
+        SCOPED_TRACE(round);
+        const fs::path file = makeHouse("spelt" + std::to_string(round++) + ".slnx");
+        const fs::path other = spell(file);
+        m_manager->open(file);
+        writeThroughProxy("kRegistry", "saved");
+        m_manager->saveAs(other);
+
+        EXPECT_EQ(m_manager->projectPath(), file);
+        EXPECT_FALSE(m_manager->isModified());
+        EXPECT_EQ(test::liveChunks(file).at("kRegistry"), "saved");
+        EXPECT_EQ(test::liveChunks(file).at("kMetadata"), "metadata");
+        fs::remove(m_projects.path() / "link.slnx");
+    }
+}
+
+TEST_F(StorageManagerTest, SaveAsOntoTheOpenFileByARelativePathSavesIt) {
+    const fs::path file = makeHouse();
+    m_manager->open(file);
+    writeThroughProxy("kRegistry", "saved");
+    struct WorkingFolder {
+        fs::path previous = fs::current_path();
+        ~WorkingFolder() { fs::current_path(previous); }
+    } restore;
+    fs::current_path(m_projects.path());
+    m_manager->saveAs("house.slnx");
+    EXPECT_EQ(m_manager->projectPath(), file);
+    EXPECT_EQ(test::liveChunks(file).at("kRegistry"), "saved");
+}
+
+// A hard link is another file name: the save lands there and the open file stays as it was.
+TEST_F(StorageManagerTest, SaveAsOntoAHardLinkOfTheOpenFileWritesTheLinkedName) {
+    const fs::path file = makeHouse();
+    const fs::path hard = project("hard.slnx");
+    fs::create_hard_link(file, hard);
+    m_manager->open(file);
+    writeThroughProxy("kRegistry", "saved");
+    m_manager->saveAs(hard);
+    EXPECT_EQ(m_manager->projectPath(), hard);
+    EXPECT_EQ(test::liveChunks(hard).at("kRegistry"), "saved");
+    EXPECT_EQ(test::liveChunks(file).at("kRegistry"), "registry");
+}
+
+TEST_F(StorageManagerTest, SavingThroughALinkUpdatesTheFileItNames) {
+    const fs::path file = makeHouse();
+    const fs::path link = project("link.slnx");
+    fs::create_symlink(file, link);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    m_manager->open(link);
+    writeThroughProxy("kRegistry", "saved");
+    m_manager->save();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(test::liveChunks(file).at("kRegistry"), "saved");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// Every file in the projects folder, so that a save leaves nothing behind.
+Strings folderEntries(const fs::path& folder) {
+    Strings entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        entries.push_back(entry.path().filename().string());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+class SaveFailure : public std::runtime_error {
+public:
+    SaveFailure() : std::runtime_error("stopped half-way") {}
+};
+
+TEST_F(StorageManagerTest, ASaveStoppedHalfWayLeavesTheOldFileWhole) {
+    const fs::path file = makeHouse();
+    m_manager->open(file);
+    for (int i = 0; i < 20; ++i) {
+        writeThroughProxy("chunk" + std::to_string(i), "new " + std::to_string(i));
+    }
+    const DataBuffer before = test::readFileBytes(file);
+    const Strings entries = folderEntries(m_projects.path());
+
+    int written = 0;
+    std::vector<DataBuffer> seenMidway;
+    m_manager->setSaveProbe([&] {
+        seenMidway.push_back(test::readFileBytes(file));
+        if (++written == 10) {
+            throw SaveFailure();
+        }
+    });
+    EXPECT_THROW(m_manager->save(), SaveFailure);
+    for (const DataBuffer& seen : seenMidway) {
+        EXPECT_EQ(seen, before) << "the project file is never half-written";
+    }
+    EXPECT_EQ(test::readFileBytes(file), before);
+    EXPECT_EQ(folderEntries(m_projects.path()), entries);
+    EXPECT_TRUE(m_manager->isModified());
+
+    m_manager->setSaveProbe({});
+    m_manager->save();
+    EXPECT_EQ(test::liveChunks(file).size(), 22u);
+    EXPECT_EQ(folderEntries(m_projects.path()), entries);
+}
+
+TEST_F(StorageManagerTest, ASaveAsStoppedHalfWayLeavesTheTargetAndTheOpenProject) {
+    const fs::path file = makeHouse();
+    const fs::path target = makeHouse("target.slnx");
+    test::makeProject(target, {}, {{kDefault, "mine", "keep me", {}}});
+    m_manager->open(file);
+    writeThroughProxy("a", "1");
+    writeThroughProxy("b", "2");
+    const DataBuffer before = test::readFileBytes(target);
+    m_manager->setSaveProbe([] { throw SaveFailure(); });
+
+    EXPECT_THROW(m_manager->saveAs(target), SaveFailure);
+    EXPECT_EQ(test::readFileBytes(target), before);
+    EXPECT_EQ(m_manager->projectPath(), file);
+    EXPECT_TRUE(m_manager->isModified());
+    EXPECT_EQ(m_manager->createStorage()->loadChunk("kRegistry", kDefault), bytesOf("registry"));
+}
+
+// Lowers the process's limit on file sizes, so that writing beyond it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = nullptr;
+};
+
+TEST_F(StorageManagerTest, ASaveThatRunsOutOfSpaceLeavesTheOldFileAndTheChanges) {
+    const fs::path file = makeHouse();
+    m_manager->open(file);
+    m_manager->createStorage()->write("big", test::patternBytes(1 << 20, 9), {}, kDefault);
+    const DataBuffer before = test::readFileBytes(file);
+    const Strings entries = folderEntries(m_projects.path());
+    {
+        const FileSizeLimit limit(256 * 1024);
+        EXPECT_ANY_THROW(m_manager->save());
+    }
+    EXPECT_EQ(test::readFileBytes(file), before);
+    EXPECT_EQ(folderEntries(m_projects.path()), entries);
+    EXPECT_TRUE(m_manager->isModified());
+
+    m_manager->save();
+    EXPECT_EQ(SqlStorage(file, SqlStorage::Mode::ReadOnly, false).loadChunk("big", kDefault),
+              test::patternBytes(1 << 20, 9));
+}
+
+TEST_F(StorageManagerTest, SaveAsIntoAFolderThatDoesNotExistFailsWithCopyFailed) {
+    m_manager->open(makeHouse());
+    writeThroughProxy("a", "1");
+    EXPECT_EQ(errorOf<Error>([&] { m_manager->saveAs(project("nowhere") / "x.slnx"); }), Error::CopyFailed);
+    EXPECT_EQ(m_manager->projectPath(), project());
+    EXPECT_TRUE(m_manager->isModified());
+}
+
+TEST_F(StorageManagerTest, ALeftoverWorkingCopyIsABackupUntilANewProjectStarts) {
+    endManager();
+    const fs::path shared = WorkingCopyLocation::sharedFolder(m_temporary.path());
+    const fs::path leftover = shared / WorkingCopyLocation::fileName;
+    {
+        SqlStorage store(leftover, SqlStorage::Mode::Create, true);
+        store.remove("only a marker", kDefault);
+    }
+    auto manager = makeManager();
+    EXPECT_TRUE(manager->hasWorkingContent());
+    EXPECT_EQ(manager->workingCopyPath(), leftover);
+    manager->newProject();
+    EXPECT_FALSE(manager->hasWorkingContent());
+
+    const fs::path file = makeHouse();
+    manager.reset();
+    test::makeProject(leftover, {}, {{kDefault, "unsaved", "work", {}}});
+    manager = makeManager();
+    EXPECT_TRUE(manager->hasWorkingContent());
+    EXPECT_EQ(manager->createStorage()->loadChunk("unsaved", kDefault), bytesOf("work"));
+    manager->open(file);
+    EXPECT_FALSE(manager->hasWorkingContent());
+}
+
+TEST_F(StorageManagerTest, AnUnreadableLeftoverWorkingCopyIsKeptAside) {
+    endManager();
+    const fs::path leftover =
+        WorkingCopyLocation::sharedFolder(m_temporary.path()) / WorkingCopyLocation::fileName;
+    test::writeFileBytes(leftover, std::string(5000, '?'));
+    auto manager = makeManager();
+    EXPECT_FALSE(manager->hasWorkingContent());
+    EXPECT_EQ(test::readFileBytes(fs::path(leftover.string() + ".unreadable")),
+              DataBuffer(5000, static_cast<std::uint8_t>('?')));
+    EXPECT_EQ(manager->createStorage()->tables(), Strings{kDefault});
+}
+
+TEST_F(StorageManagerTest, TheWorkingCopyIsDeletedAtTheEnd) {
+    writeThroughProxy("a", "1");
+    const fs::path workingCopy = m_manager->workingCopyPath();
+    endManager();
+    EXPECT_FALSE(fs::exists(workingCopy));
+}
+
+} // namespace
+} // namespace quorin::dawn
