@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -45,6 +46,23 @@ bool readBitmap(FIBITMAP* source, bool asFloat, std::vector<unsigned char>& pixe
         return false;
     }
     if (asFloat) {
+        const FREE_IMAGE_TYPE type = FreeImage_GetImageType(source);
+        if (type == FIT_RGBF || type == FIT_RGBAF) {
+            // Read directly: the library's conversions may clamp high dynamic range values.
+            const int channels = type == FIT_RGBF ? 3 : 4;
+            pixels.resize(std::size_t(width) * height * 16);
+            for (int row = 0; row < height; ++row) {
+                const auto* line = reinterpret_cast<const float*>(FreeImage_GetScanLine(source, row));
+                auto* out = reinterpret_cast<float*>(&pixels[std::size_t(row) * width * 16]);
+                for (int x = 0; x < width; ++x) {
+                    for (int c = 0; c < 3; ++c) {
+                        out[x * 4 + c] = line[x * channels + c];
+                    }
+                    out[x * 4 + 3] = channels == 4 ? line[x * 4 + 3] : 1.0f;
+                }
+            }
+            return true;
+        }
         const Bitmap rgba(FreeImage_ConvertToRGBAF(source));
         if (!rgba) {
             return false;
@@ -133,6 +151,10 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
     }
     initialiseFreeImage();
     const char* file = path.Buffer();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path.ToUTF8()), error)) {
+        return fail(RED_FILE_NOT_FOUND, std::string("ImageTools::Load: no file ") + file);
+    }
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(file, 0);
     if (fif == FIF_UNKNOWN) {
         fif = FreeImage_GetFIFFromFilename(file);
@@ -144,7 +166,8 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
     if (!bitmap) {
         return fail(RED_FILE_DATA_ERROR, std::string("ImageTools::Load: cannot decode ") + file);
     }
-    const bool floats = detail::isFloatFormat(format);
+    // High dynamic range files are read as floats whatever format is asked for.
+    const bool floats = detail::isFloatFormat(format) || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP;
     std::vector<unsigned char> pixels;
     int width = 0;
     int height = 0;

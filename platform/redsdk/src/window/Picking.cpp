@@ -114,7 +114,13 @@ struct Screen {
 };
 
 // Nearest segment passing within the pick radius of the pixel centre; distance along the ray.
-std::optional<std::pair<double, int>> intersectLine(const LineShapeImpl& line, const Matrix& world, const Ray& ray,
+struct LineHit {
+    double distance;
+    Vector3 point;
+    int segment;
+};
+
+std::optional<LineHit> intersectLine(const LineShapeImpl& line, const Matrix& world, const Ray& ray,
                                                     const Screen& screen, double px, double py) {
     const FloatArray* vertices = line.vertices().get();
     const IndexArray* segments = line.segments().get();
@@ -123,7 +129,7 @@ std::optional<std::pair<double, int>> intersectLine(const LineShapeImpl& line, c
     }
     const int components = vertices->components();
     const int count = vertices->count();
-    std::optional<std::pair<double, int>> best;
+    std::optional<LineHit> best;
     const auto& indices = segments->values();
     for (std::size_t s = 0; s + 1 < indices.size(); s += 2) {
         const int a = indices[s], b = indices[s + 1];
@@ -150,8 +156,8 @@ std::optional<std::pair<double, int>> intersectLine(const LineShapeImpl& line, c
         }
         const Vector3 point = wa + (wb - wa) * f;
         const double distance = (point - ray.origin).Dot(ray.direction);
-        if (!best || distance < best->first) {
-            best = std::make_pair(distance, int(s / 2));
+        if (!best || distance < best->distance) {
+            best = LineHit{distance, point, int(s / 2)};
         }
     }
     return best;
@@ -214,9 +220,9 @@ std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x
                 if (!hit) {
                     return;
                 }
-                const Vector3 point = ray.origin + ray.direction * hit->first;
                 ShapePath path = pathOf(visit);
-                path.SetHit(Vector4(point, 1.0), Vector4(-ray.direction, 0.0), PK_LINE, hit->second, hit->first);
+                path.SetHit(Vector4(hit->point, 1.0), Vector4(-ray.direction, 0.0), PK_LINE, hit->segment,
+                            hit->distance);
                 paths.push_back(std::move(path));
             }
         });
