@@ -22,6 +22,9 @@ public:
     }
 
     void SetUp() override {
+        // Neither the screen saver nor an input method is needed: SDL then leaves D-Bus alone.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        setenv("SDL_IM_MODULE", "none", 1);
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             m_error = std::string("SDL video is not available (no display? run the tests under xvfb-run): ") +
                       SDL_GetError();

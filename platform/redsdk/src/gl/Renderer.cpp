@@ -829,6 +829,7 @@ void Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics
     }
     impl.postProcess(list, viewpoints.empty() ? nullptr : viewpoints.front(), target.resolveTexture);
     frame.submitMilliseconds += millisecondsSince(start) - collected;
+    frame.drawCalls = impl.drawCalls;
 }
 
 void Renderer::endFrame() {
