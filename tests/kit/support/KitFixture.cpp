@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -47,6 +51,7 @@ public:
             return;
         }
         SDL_GL_MakeCurrent(m_window, m_context);
+        warmUp();
     }
 
     void TearDown() override {
@@ -59,6 +64,28 @@ public:
         SDL_Quit();
         m_context = nullptr;
         m_window = nullptr;
+    }
+
+    // The OpenGL driver makes its worker state on the first frame drawn and keeps it until the
+    // process ends; one frame drawn here, with leak detection paused on this thread, keeps those
+    // allocations out of the tests' leak reports. Everything the kit allocates in the tests is
+    // still checked.
+    void warmUp() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        RED::WindowRenderInfo info;
+        info.hdc = m_window;
+        info.hglrc = m_context;
+        RED_RC rc = RED_FAIL;
+        RED::Object* window = RED::Factory::CreateREDWindow(m_window, 4, 4, info, rc);
+        if (window) {
+            window->As<RED::IWindow>()->FrameDrawing(RED::State());
+            RED::Factory::DeleteInstance(window, RED::State());
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
     }
 
     [[nodiscard]] SDL_Window* window() const { return m_window; }
