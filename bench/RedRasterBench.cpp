@@ -35,7 +35,8 @@ RED::Object* makeDefinitionMesh(const RED::State& state) {
             const double dzdu = 0.15 * 6.283 * std::cos(u * 6.283) * std::cos(v * 6.283);
             const double dzdv = -0.15 * 6.283 * std::sin(u * 6.283) * std::sin(v * 6.283);
             const double length = std::sqrt(dzdu * dzdu + dzdv * dzdv + 1.0);
-            normals.insert(normals.end(), {float(-dzdu / length), float(-dzdv / length), float(1.0 / length)});
+            normals.insert(normals.end(),
+                           {float(-dzdu / length), float(-dzdv / length), float(1.0 / length)});
         }
     }
     for (int j = 0; j < ny; ++j) {
@@ -123,13 +124,14 @@ struct Scene {
         const int uv = RED::MCL_TEX0;
         material->As<RED::IMaterial>()->SetupRealisticMaterial(
             true, false, RED::Color{0.7, 0.6, 0.5}, nullptr, I, uv, RED::Color{0.2}, nullptr, I, uv,
-            RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv,
-            1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.5}, nullptr, I, uv, 0.0, nullptr,
-            I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, resources,
-            state);
+            RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr,
+            I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.5}, nullptr, I,
+            uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+            &RED::LayerSet::ALL_LAYERS, resources, state);
 
         definition = RED::Factory::CreateInstance(RED::CID_TransformShape);
-        definition->As<RED::ITransformShape>()->AddChild(makeDefinitionMesh(state), RED_SHP_DAG_UPDATE, state);
+        definition->As<RED::ITransformShape>()->AddChild(makeDefinitionMesh(state), RED_SHP_DAG_UPDATE,
+                                                         state);
         definition->As<RED::IShape>()->SetMaterial(material, state);
         root = RED::Factory::CreateInstance(RED::CID_TransformShape);
         auto* rootShape = root->As<RED::ITransformShape>();

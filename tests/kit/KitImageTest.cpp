@@ -45,7 +45,8 @@ TEST_P(ImageFiles, SaveThenLoadKeepsThePixels) {
     ASSERT_EQ(image->SetLocalPixels(pixels.data(), c.format, 5, 3, state()), RED_OK);
     ASSERT_EQ(RED::ImageTools::Save(image, true, path.c_str(), true, channels == 4, 1.0f), RED_OK);
     RED::IImage2D* loaded = makeImage();
-    ASSERT_EQ(RED::ImageTools::Load(loaded, path.c_str(), c.format, true, true, RED::TGT_TEX_2D, state()), RED_OK);
+    ASSERT_EQ(RED::ImageTools::Load(loaded, path.c_str(), c.format, true, true, RED::TGT_TEX_2D, state()),
+              RED_OK);
     ASSERT_EQ(loaded->GetLocalWidth(), 5);
     ASSERT_EQ(loaded->GetLocalHeight(), 3);
     ASSERT_EQ(loaded->GetLocalFormat(), c.format);
@@ -57,15 +58,15 @@ TEST_P(ImageFiles, SaveThenLoadKeepsThePixels) {
     EXPECT_LE(difference / double(pixels.size()), c.tolerance) << c.extension;
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ImageFiles,
-                         ::testing::Values(FileCase{"png", RED::FMT_RGB, 0}, FileCase{"png", RED::FMT_RGBA, 0},
-                                           FileCase{"bmp", RED::FMT_RGB, 0}, FileCase{"tif", RED::FMT_RGBA, 0},
-                                           FileCase{"jpg", RED::FMT_RGB, 40.0}, FileCase{"exr", RED::FMT_RGB, 0.5},
-                                           FileCase{"hdr", RED::FMT_RGB, 1.0}),
-                         [](const auto& info) {
-                             return std::string(info.param.extension) +
-                                    (info.param.format == RED::FMT_RGBA ? "Rgba" : "Rgb");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ImageFiles,
+    ::testing::Values(FileCase{"png", RED::FMT_RGB, 0}, FileCase{"png", RED::FMT_RGBA, 0},
+                      FileCase{"bmp", RED::FMT_RGB, 0}, FileCase{"tif", RED::FMT_RGBA, 0},
+                      FileCase{"jpg", RED::FMT_RGB, 40.0}, FileCase{"exr", RED::FMT_RGB, 0.5},
+                      FileCase{"hdr", RED::FMT_RGB, 1.0}),
+    [](const auto& info) {
+        return std::string(info.param.extension) + (info.param.format == RED::FMT_RGBA ? "Rgba" : "Rgb");
+    });
 
 TEST_F(Images, FloatPixelsSurviveHighDynamicRangeFiles) {
     const quorin::test::TempDir folder;
@@ -76,8 +77,8 @@ TEST_F(Images, FloatPixelsSurviveHighDynamicRangeFiles) {
         ASSERT_EQ(image->SetLocalPixels(pixels, RED::FMT_FLOAT_RGB, 2, 1, state()), RED_OK);
         ASSERT_EQ(RED::ImageTools::Save(image, true, path.c_str(), true, false, 1.0f), RED_OK);
         RED::IImage2D* loaded = makeImage();
-        ASSERT_EQ(RED::ImageTools::Load(loaded, path.c_str(), RED::FMT_FLOAT_RGB, true, true, RED::TGT_TEX_RECT,
-                                        state()),
+        ASSERT_EQ(RED::ImageTools::Load(loaded, path.c_str(), RED::FMT_FLOAT_RGB, true, true,
+                                        RED::TGT_TEX_RECT, state()),
                   RED_OK);
         const auto* read = reinterpret_cast<const float*>(loaded->GetLocalPixels());
         for (int i = 0; i < 6; ++i) {
@@ -97,10 +98,12 @@ TEST_F(Images, LoadingPutsTheFilesTopRowLast) {
         file.write(reinterpret_cast<const char*>(rows), sizeof rows);
     }
     RED::IImage2D* image = makeImage();
-    ASSERT_EQ(RED::ImageTools::Load(image, path.c_str(), RED::FMT_RGB, true, true, RED::TGT_TEX_2D, state()), RED_OK);
+    ASSERT_EQ(RED::ImageTools::Load(image, path.c_str(), RED::FMT_RGB, true, true, RED::TGT_TEX_2D, state()),
+              RED_OK);
     const unsigned char* p = image->GetLocalPixels();
     EXPECT_EQ(std::vector<unsigned char>(p, p + 6), (std::vector<unsigned char>{0, 0, 255, 255, 0, 0}));
-    ASSERT_EQ(RED::ImageTools::Load(image, path.c_str(), RED::FMT_RGB, false, true, RED::TGT_TEX_2D, state()), RED_OK);
+    ASSERT_EQ(RED::ImageTools::Load(image, path.c_str(), RED::FMT_RGB, false, true, RED::TGT_TEX_2D, state()),
+              RED_OK);
     p = image->GetLocalPixels();
     EXPECT_EQ(std::vector<unsigned char>(p, p + 6), (std::vector<unsigned char>{255, 0, 0, 0, 0, 255}));
 }
@@ -109,14 +112,16 @@ TEST_F(Images, MissingOrUnknownFilesAreReported) {
     const quorin::test::TempDir folder;
     RED::IImage2D* image = makeImage();
     const std::string missing = (folder.path() / "missing.png").string();
-    EXPECT_EQ(RED::ImageTools::Load(image, missing.c_str(), RED::FMT_RGB, true, true, RED::TGT_TEX_2D, state()),
-              RED_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RED::ImageTools::Load(image, missing.c_str(), RED::FMT_RGB, true, true, RED::TGT_TEX_2D, state()),
+        RED_FILE_NOT_FOUND);
     const unsigned char rgb[] = {1, 2, 3};
     ASSERT_EQ(image->SetLocalPixels(rgb, RED::FMT_RGB, 1, 1, state()), RED_OK);
     const std::string unknown = (folder.path() / "image.xyz").string();
     EXPECT_EQ(RED::ImageTools::Save(image, true, unknown.c_str(), true, false, 1.0f), RED_UNSUPPORTED_FORMAT);
     const std::string unwritable = (folder.path() / "no" / "such" / "folder.png").string();
-    EXPECT_EQ(RED::ImageTools::Save(image, true, unwritable.c_str(), true, false, 1.0f), RED_FILE_WRITE_ERROR);
+    EXPECT_EQ(RED::ImageTools::Save(image, true, unwritable.c_str(), true, false, 1.0f),
+              RED_FILE_WRITE_ERROR);
 }
 
 TEST_F(Images, ConvertingFormatsKeepsColours) {
@@ -131,7 +136,8 @@ TEST_F(Images, ConvertingFormatsKeepsColours) {
     EXPECT_EQ(std::vector<unsigned char>(p, p + 6), (std::vector<unsigned char>{0, 128, 255, 255, 0, 191}));
     ASSERT_EQ(RED::ImageTools::ConvertFormat(from, to, true, RED::FMT_RGBA), RED_OK);
     p = from->GetLocalPixels();
-    EXPECT_EQ(std::vector<unsigned char>(p, p + 8), (std::vector<unsigned char>{0, 128, 255, 255, 255, 0, 191, 255}));
+    EXPECT_EQ(std::vector<unsigned char>(p, p + 8),
+              (std::vector<unsigned char>{0, 128, 255, 255, 255, 0, 191, 255}));
 }
 
 // The render engine's image read: the framebuffer image read back and converted to three bytes.
@@ -169,9 +175,10 @@ TEST_F(Images, EnvironmentMapsFollowTheSphericalLayout) {
     RED::Object* object = nullptr;
     ASSERT_EQ(resources().CreateImageCube(object, state()), RED_OK);
     auto* cube = object->As<RED::IImageCube>();
-    ASSERT_EQ(cube->CreateEnvironmentMap(RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 8, source.data(), width, height,
-                                         RED::FMT_FLOAT_RGB, RED::WM_CLAMP_TO_BORDER, RED::WM_CLAMP_TO_BORDER,
-                                         RED::Color::BLACK, RED::Matrix::IDENTITY, RED::Matrix::IDENTITY, state()),
+    ASSERT_EQ(cube->CreateEnvironmentMap(RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 8, source.data(), width,
+                                         height, RED::FMT_FLOAT_RGB, RED::WM_CLAMP_TO_BORDER,
+                                         RED::WM_CLAMP_TO_BORDER, RED::Color::BLACK, RED::Matrix::IDENTITY,
+                                         RED::Matrix::IDENTITY, state()),
               RED_OK);
     const auto value = [&](int face, int x, int y) {
         const auto* p = reinterpret_cast<const float*>(cube->GetLocalPixels(face));
@@ -188,8 +195,8 @@ TEST_F(Images, EnvironmentMapsFollowTheSphericalLayout) {
 TEST_F(Images, PhysicalSkyTextureIsBlueAboveAndHoldsTheSun) {
     auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
     const RED::Vector3 sun{0.0, 0.6, 0.8};
-    ASSERT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, sun, 1.0, 1.0, -sun, 1.0, 1.0, 0.0,
-                                    0.7, state()),
+    ASSERT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, sun, 1.0, 1.0, -sun, 1.0,
+                                    1.0, 0.0, 0.7, state()),
               RED_OK);
     RED::Object* texture = nullptr;
     ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, true, 128, false, true, false, state()), RED_OK);
@@ -198,7 +205,9 @@ TEST_F(Images, PhysicalSkyTextureIsBlueAboveAndHoldsTheSun) {
     ASSERT_EQ(image->GetLocalHeight(), 64);
     ASSERT_EQ(image->GetLocalFormat(), RED::FMT_FLOAT_RGB);
     const auto* p = reinterpret_cast<const float*>(image->GetLocalPixels());
-    const auto at = [&](int column, int row) { return p + (std::size_t(row) * 128 + column) * 3; };
+    const auto at = [&](int column, int row) {
+        return p + (std::size_t(row) * 128 + column) * 3;
+    };
     // Away from the sun, high in the sky: blue dominates.
     const float* zenithSide = at(96, 60);
     EXPECT_GT(zenithSide[2], zenithSide[0]);

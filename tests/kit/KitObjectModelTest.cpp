@@ -130,7 +130,8 @@ TEST_F(ObjectModel, ATransformHeldByTheProgramOutlivesItsParent) {
     RED::Object* definition = RED::Factory::CreateInstance(RED::CID_TransformShape);
     RED::Object* mesh = RED::Factory::CreateInstance(RED::CID_MeshShape);
     ASSERT_EQ(root->As<RED::ITransformShape>()->AddChild(instance, RED_SHP_DAG_UPDATE, state()), RED_OK);
-    ASSERT_EQ(instance->As<RED::ITransformShape>()->AddChild(definition, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    ASSERT_EQ(instance->As<RED::ITransformShape>()->AddChild(definition, RED_SHP_DAG_UPDATE, state()),
+              RED_OK);
     ASSERT_EQ(definition->As<RED::ITransformShape>()->AddChild(mesh, RED_SHP_DAG_UPDATE, state()), RED_OK);
 
     ASSERT_EQ(RED::Factory::DeleteInstance(root, state()), RED_OK);
@@ -271,12 +272,13 @@ TEST_F(ObjectModel, ViewpointOwnsTheSkyAndItsSun) {
     RED::Object* viewpoint = RED::Factory::CreateInstance(RED::CID_Viewpoint);
     RED::Object* sky = RED::Factory::CreateInstance(RED::CID_LightShape);
     auto* skyLight = sky->As<RED::ISkyLightShape>();
-    ASSERT_EQ(skyLight->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, {0.3, 0.2, 0.9}, 1.0, 1.0,
-                                         {-0.3, -0.2, -0.9}, 1.0, 1.0, 0.0, 0.7, state()),
+    ASSERT_EQ(skyLight->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, {0.3, 0.2, 0.9}, 1.0,
+                                         1.0, {-0.3, -0.2, -0.9}, 1.0, 1.0, 0.0, 0.7, state()),
               RED_OK);
     RED::Object* texture = nullptr;
     ASSERT_EQ(skyLight->CreatePhysicalSkyTexture(texture, false, 64, false, true, false, state()), RED_OK);
-    ASSERT_EQ(skyLight->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    ASSERT_EQ(skyLight->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()),
+              RED_OK);
     RED::ILightShape* sun = skyLight->GetSunLight();
     ASSERT_NE(sun, nullptr);
     ASSERT_EQ(viewpoint->As<RED::IViewpoint>()->AddShape(sky, state()), RED_OK);
@@ -299,9 +301,12 @@ TEST_F(ObjectModel, LayerSetsIntersect) {
         const RED::LayerSet& a;
         const RED::LayerSet& b;
         bool meet;
-    } cases[] = {{scene, aux, true},        {hidden, aux, false},
-                 {hidden, scene, false},    {RED::LayerSet::ALL_LAYERS, hidden, true},
-                 {empty, RED::LayerSet::ALL_LAYERS, false}, {aux, aux, true}};
+    } cases[] = {{scene, aux, true},
+                 {hidden, aux, false},
+                 {hidden, scene, false},
+                 {RED::LayerSet::ALL_LAYERS, hidden, true},
+                 {empty, RED::LayerSet::ALL_LAYERS, false},
+                 {aux, aux, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.a.Intersects(c.b), c.meet);
         EXPECT_EQ(c.b.Intersects(c.a), c.meet);
@@ -317,8 +322,8 @@ TEST_F(ObjectModel, MatricesTakeRowsAndGiveColumns) {
     EXPECT_EQ(std::vector<float>(columns, columns + 16), std::vector<float>(expected, expected + 16));
     EXPECT_EQ(m.GetTranslation(), RED::Vector3(4, 8, 12));
 
-    RED::Matrix placed = RED::Matrix::Translation({1, 2, 3}) * RED::Matrix::Rotation(RED::Vector3::ZAXIS, 0.7) *
-                         RED::Matrix::Scaling({2, 2, 2});
+    RED::Matrix placed = RED::Matrix::Translation({1, 2, 3}) *
+                         RED::Matrix::Rotation(RED::Vector3::ZAXIS, 0.7) * RED::Matrix::Scaling({2, 2, 2});
     RED::Matrix inverse = placed;
     ASSERT_TRUE(inverse.Invert());
     const RED::Matrix product = placed * inverse;
@@ -337,8 +342,9 @@ TEST_F(ObjectModel, ControllerPropertiesChangeAMaterialInPlace) {
     RED::Object* controller = resources().GetMaterialController(material);
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(resources().GetMaterialController(material), controller);
-    auto* property =
-        controller->As<RED::IMaterialController>()->GetProperty("Opacity color")->As<RED::IMaterialControllerProperty>();
+    auto* property = controller->As<RED::IMaterialController>()
+                         ->GetProperty("Opacity color")
+                         ->As<RED::IMaterialControllerProperty>();
     ASSERT_NE(property, nullptr);
     ASSERT_EQ(property->SetColor(RED::Color{0.25, 0.5, 0.75}, state()), RED_OK);
     EXPECT_EQ(property->GetColor(), (RED::Color{0.25, 0.5, 0.75}));

@@ -13,7 +13,8 @@ protected:
             return;
         }
         picture = makePicture(64, 48, RED::Color::BLACK);
-        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({1.0, 2.0, 10.0}), state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({1.0, 2.0, 10.0}), state()),
+                  RED_OK);
         ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.4, 48.0 / 64.0, state()), RED_OK);
         root = makeTransform(RED::Matrix::Scaling({1.0, 1.0, 1.0}));
         placement = makeTransform(RED::Matrix::Translation({1.0, 2.0, 0.0}));

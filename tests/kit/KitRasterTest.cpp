@@ -163,10 +163,12 @@ protected:
             EXPECT_EQ(light->SetPointLight(RED::ATN_PHYSICAL, &intensity, position, RED::Color::WHITE,
                                            RED::Color::WHITE, state()),
                       RED_OK);
-            EXPECT_EQ(light->SetSpotLight(position, -position, RED::Vector3::YAXIS, 0.8, 0.2, 0.0, state()), RED_OK);
+            EXPECT_EQ(light->SetSpotLight(position, -position, RED::Vector3::YAXIS, 0.8, 0.2, 0.0, state()),
+                      RED_OK);
             break;
         case LightKind::Sun:
-            EXPECT_EQ(light->SetDirectionalLight(-position, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+            EXPECT_EQ(light->SetDirectionalLight(-position, RED::Color::WHITE, RED::Color::WHITE, state()),
+                      RED_OK);
             break;
         }
         EXPECT_EQ(light->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
@@ -195,14 +197,17 @@ TEST_P(Shadows, ABoxCastsAShadow) {
 
 std::string lightName(const ::testing::TestParamInfo<LightKind>& info) {
     switch (info.param) {
-    case LightKind::Point: return "Point";
-    case LightKind::Spot: return "Spot";
-    default: return "Sun";
+    case LightKind::Point:
+        return "Point";
+    case LightKind::Spot:
+        return "Spot";
+    default:
+        return "Sun";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lights, Shadows, ::testing::Values(LightKind::Point, LightKind::Spot, LightKind::Sun),
-                         lightName);
+INSTANTIATE_TEST_SUITE_P(Lights, Shadows,
+                         ::testing::Values(LightKind::Point, LightKind::Spot, LightKind::Sun), lightName);
 
 // Without anti-aliasing every pixel is the quad's or the background's; four samples blend the
 // edges of a slanted triangle.
@@ -292,10 +297,10 @@ TEST_F(Raster, DiffuseTexturesFollowTheirTextureMatrix) {
         const RED::Matrix matrix = RED::Matrix::Translation({shift, 0.0, 0.0});
         ASSERT_EQ(material->SetupRealisticMaterial(
                       true, false, RED::Color::WHITE, texture, matrix, uv, RED::Color::BLACK, nullptr, I, uv,
-                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0,
-                      nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.0},
-                      nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
-                      &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv,
+                      0.0, nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{0.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
                   RED_OK);
         auto* ambient = make<RED::ILightShape>(RED::CID_LightShape);
         ASSERT_EQ(ambient->SetAmbientLight(RED::Color::WHITE, state()), RED_OK);

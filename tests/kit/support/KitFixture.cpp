@@ -88,9 +88,15 @@ public:
 #endif
     }
 
-    [[nodiscard]] SDL_Window* window() const { return m_window; }
-    [[nodiscard]] SDL_GLContext context() const { return m_context; }
-    [[nodiscard]] const std::string& error() const { return m_error; }
+    [[nodiscard]] SDL_Window* window() const {
+        return m_window;
+    }
+    [[nodiscard]] SDL_GLContext context() const {
+        return m_context;
+    }
+    [[nodiscard]] const std::string& error() const {
+        return m_error;
+    }
 
 private:
     SDL_Window* m_window = nullptr;
@@ -203,11 +209,11 @@ RED::IMaterial* KitFixture::makeUnlitMaterial(const RED::Color& color) {
     RED::IMaterial* material = makeMaterial();
     const RED::Matrix& I = RED::Matrix::IDENTITY;
     const int uv = RED::MCL_TEX0;
-    EXPECT_EQ(material->SetupGenericMaterial(true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
-                                             RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0,
-                                             RED::Color::BLACK, nullptr, I, uv, 0.0, false, false, nullptr, I, 0.0,
-                                             false, RED::Color::WHITE, nullptr, I, uv, 0.0, nullptr, I, uv, uv,
-                                             &RED::LayerSet::ALL_LAYERS, nullptr, m_resources, state()),
+    EXPECT_EQ(material->SetupGenericMaterial(
+                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
+                  nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK, nullptr, I, uv,
+                  0.0, false, false, nullptr, I, 0.0, false, RED::Color::WHITE, nullptr, I, uv, 0.0, nullptr,
+                  I, uv, uv, &RED::LayerSet::ALL_LAYERS, nullptr, m_resources, state()),
               RED_OK);
     return material;
 }
@@ -217,11 +223,11 @@ RED::IMaterial* KitFixture::makeDiffuseMaterial(const RED::Color& color) {
     const RED::Matrix& I = RED::Matrix::IDENTITY;
     const int uv = RED::MCL_TEX0;
     EXPECT_EQ(material->SetupRealisticMaterial(
-                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, 0.0, false,
-                  false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, 1.0f, nullptr, I, uv,
-                  RED::Color::WHITE, 1.0, false, false, RED::Color{0.0, 0.0, 0.0}, nullptr, I, uv, 0.0, nullptr, I,
-                  uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, m_resources,
-                  state()),
+                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
+                  0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, 1.0f,
+                  nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.0, 0.0, 0.0}, nullptr, I,
+                  uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+                  &RED::LayerSet::ALL_LAYERS, m_resources, state()),
               RED_OK);
     return material;
 }
@@ -238,7 +244,8 @@ KitFixture::Picture KitFixture::makePicture(int width, int height, const RED::Co
     picture.viewpoint = make<RED::IViewpoint>(RED::CID_Viewpoint);
     EXPECT_EQ(picture.list->InsertViewpoint(picture.viewpoint, state()), RED_OK);
     picture.image = makeImage();
-    EXPECT_EQ(picture.image->SetRenderImage(picture.list, width, height, 0, 0, RED::TGT_TEX_2D, state()), RED_OK);
+    EXPECT_EQ(picture.image->SetRenderImage(picture.list, width, height, 0, 0, RED::TGT_TEX_2D, state()),
+              RED_OK);
     return picture;
 }
 

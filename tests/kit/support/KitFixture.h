@@ -33,8 +33,7 @@ protected:
     [[nodiscard]] RED::IWindow& window() const { return *m_window; }
 
     // Objects made by the factory, deleted at tear-down unless the test deleted them.
-    template <class I>
-    I* make(unsigned int classID) {
+    template <class I> I* make(unsigned int classID) {
         RED::Object* object = RED::Factory::CreateInstance(classID);
         m_owned.push_back(object);
         return object->As<I>();
@@ -64,7 +63,8 @@ protected:
     Picture makePicture(int width, int height, const RED::Color& clear);
     // Draws the window's lists and reads the picture back: RGBA bytes, bottom row first.
     std::vector<unsigned char> draw(const Picture& picture);
-    [[nodiscard]] static Rgba pixel(const std::vector<unsigned char>& rgba, const Picture& picture, int x, int y);
+    [[nodiscard]] static Rgba pixel(const std::vector<unsigned char>& rgba, const Picture& picture, int x,
+                                    int y);
 
     // A camera at eye looking at target with +Z up (kit axes).
     static RED::Matrix lookFrom(const RED::Vector3& eye, const RED::Vector3& target);

@@ -28,7 +28,9 @@ public:
     std::vector<ViewpointStatistics> viewpoints;
 
     [[nodiscard]] int GetViewpointStatisticsCount() const { return int(viewpoints.size()); }
-    [[nodiscard]] const ViewpointStatistics& GetViewpointStatistics(int index) const { return viewpoints[index]; }
+    [[nodiscard]] const ViewpointStatistics& GetViewpointStatistics(int index) const {
+        return viewpoints[index];
+    }
 };
 
 // The statistics of one frame of a window. Times are in milliseconds: the kit's own work

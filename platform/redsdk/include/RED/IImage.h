@@ -54,9 +54,10 @@ public:
     // Makes the faces (faceSize pixels, format) from a spherical (equirectangular) or cylindrical
     // source image. The kit's z axis is up; u = 0 of the source looks along +X.
     virtual RED_RC CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int faceSize, const void* sourcePixels,
-                                        int sourceWidth, int sourceHeight, FORMAT sourceFormat, WRAP_MODE wrapU,
-                                        WRAP_MODE wrapV, const Color& borderColor, const Matrix& environmentMatrix,
-                                        const Matrix& textureMatrix, const State& state) = 0;
+                                        int sourceWidth, int sourceHeight, FORMAT sourceFormat,
+                                        WRAP_MODE wrapU, WRAP_MODE wrapV, const Color& borderColor,
+                                        const Matrix& environmentMatrix, const Matrix& textureMatrix,
+                                        const State& state) = 0;
     [[nodiscard]] virtual int GetFaceSize() const = 0;
     [[nodiscard]] virtual FORMAT GetLocalFormat() const = 0;
     [[nodiscard]] virtual const unsigned char* GetLocalPixels(int face) const = 0;

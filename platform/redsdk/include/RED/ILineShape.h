@@ -8,8 +8,8 @@ namespace RED {
 class ILineShape : public virtual IShape {
 public:
     // Copies the vertices; null data allocates zeroed storage to fill through GetVertexArray.
-    virtual RED_RC SetArray(int channel, const void* data, int vertexCount, int components, MESH_FORMAT format,
-                            const State& state) = 0;
+    virtual RED_RC SetArray(int channel, const void* data, int vertexCount, int components,
+                            MESH_FORMAT format, const State& state) = 0;
     // Appends segments (two vertex indices each); null indices appends zeroed segments to fill
     // through the writable GetSegments.
     virtual RED_RC AddSegments(const int* indices, int segmentCount, const State& state) = 0;
@@ -36,8 +36,8 @@ public:
         return rc;
     }
     template <class T>
-        requires std::is_const_v<T>
-    RED_RC GetSegments(T*& segments, int& segmentCount) const {
+    requires std::is_const_v<T> RED_RC GetSegments(T*& segments, int& segmentCount)
+    const {
         const int* raw = nullptr;
         const RED_RC rc = GetSegments(raw, segmentCount);
         segments = raw;

@@ -10,8 +10,8 @@ namespace RED {
 class IMeshShape : public virtual IShape {
 public:
     // Copies count vertices of components values (1 to 4, MFT_FLOAT) into the channel.
-    virtual RED_RC SetArray(int channel, const void* data, int vertexCount, int components, MESH_FORMAT format,
-                            const State& state) = 0;
+    virtual RED_RC SetArray(int channel, const void* data, int vertexCount, int components,
+                            MESH_FORMAT format, const State& state) = 0;
     // Appends triangles (three vertex indices each).
     virtual RED_RC AddTriangles(const int* indices, int triangleCount, const State& state) = 0;
     // Builds per-vertex tangents (4 floats: tangent and handedness) into tangentChannel from the
@@ -23,7 +23,8 @@ public:
     // The channel's array; components is 0 (and data null) when the channel is absent.
     virtual RED_RC GetArray(const void*& data, int& components, MESH_FORMAT& format, int channel,
                             const State& state = State()) const = 0;
-    virtual RED_RC GetTriangles(const int*& indices, int& triangleCount, const State& state = State()) const = 0;
+    virtual RED_RC GetTriangles(const int*& indices, int& triangleCount,
+                                const State& state = State()) const = 0;
 
     // Uses the array without copying when data is an array of another kit mesh or line (it is
     // then shared, and outlives the shape it came from); other memory is copied.
@@ -40,8 +41,7 @@ public:
         data = static_cast<T*>(const_cast<void*>(raw));
         return rc;
     }
-    template <class T>
-    RED_RC GetArray(T*& data, int channel, const State& state) const {
+    template <class T> RED_RC GetArray(T*& data, int channel, const State& state) const {
         int components = 0;
         MESH_FORMAT format = MFT_ZERO;
         return GetArray(data, components, format, channel, state);

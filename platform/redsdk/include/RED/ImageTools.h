@@ -18,8 +18,8 @@ public:
     // first). verticalFlip writes the image's last row first, so a bottom-first image appears the
     // right way up. includeAlpha keeps an alpha channel where the file format has one; quality in
     // [0, 1] sets the JPEG quality.
-    static RED_RC Save(ObjectRef image, bool fromLocal, const String& path, bool verticalFlip, bool includeAlpha,
-                       float quality);
+    static RED_RC Save(ObjectRef image, bool fromLocal, const String& path, bool verticalFlip,
+                       bool includeAlpha, float quality);
     // Gives destination the local pixels of source converted to format.
     static RED_RC ConvertFormat(ObjectRef destination, ObjectRef source, bool fromLocal, FORMAT format);
 

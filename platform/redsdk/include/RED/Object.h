@@ -24,14 +24,8 @@ public:
     virtual ~Object();
 
     // The object seen through interface I, or null when it does not offer I.
-    template <class I>
-    [[nodiscard]] I* As() {
-        return dynamic_cast<I*>(this);
-    }
-    template <class I>
-    [[nodiscard]] const I* As() const {
-        return dynamic_cast<const I*>(this);
-    }
+    template <class I> [[nodiscard]] I* As() { return dynamic_cast<I*>(this); }
+    template <class I> [[nodiscard]] const I* As() const { return dynamic_cast<const I*>(this); }
 
     [[nodiscard]] virtual unsigned int GetClassID() const = 0;
 
@@ -58,12 +52,12 @@ class ObjectRef {
 public:
     ObjectRef(std::nullptr_t) {}
     template <class T>
-        requires std::is_base_of_v<Object, T>
-    ObjectRef(T* object) : m_object(const_cast<std::remove_const_t<T>*>(object)) {}
+    requires std::is_base_of_v<Object, T> ObjectRef(T* object)
+        : m_object(const_cast<std::remove_const_t<T>*>(object)) {}
     template <class P>
-        requires requires(const P& pointer) {
-            { pointer.get() } -> std::convertible_to<const Object*>;
-        }
+    requires requires(const P& pointer) {
+        { pointer.get() } -> std::convertible_to<const Object*>;
+    }
     ObjectRef(const P& pointer) : ObjectRef(pointer.get()) {}
 
     [[nodiscard]] Object* get() const { return m_object; }

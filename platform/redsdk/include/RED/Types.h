@@ -40,8 +40,7 @@ public:
     static constexpr std::uint32_t READ_ONLY = 0xFFFFFFFFu;
 
     constexpr State() = default;
-    template <std::integral T>
-    constexpr State(T number) : m_number(static_cast<std::uint32_t>(number)) {}
+    template <std::integral T> constexpr State(T number) : m_number(static_cast<std::uint32_t>(number)) {}
 
     [[nodiscard]] constexpr std::uint32_t GetNumber() const { return m_number; }
     [[nodiscard]] constexpr bool IsReadOnly() const { return m_number == READ_ONLY; }
@@ -92,7 +91,13 @@ enum FORMAT { FMT_RGBA = 1, FMT_RGB = 2, FMT_FLOAT = 3, FMT_FLOAT_RGBA = 4, FMT_
 
 enum ENV_TYPE { ENV_SPHERICAL = 1, ENV_CYLINDRICAL = 2 };
 
-enum WRAP_MODE { WM_REPEAT = 1, WM_CLAMP = 2, WM_CLAMP_TO_EDGE = 3, WM_CLAMP_TO_BORDER = 4, WM_MIRRORED_REPEAT = 5 };
+enum WRAP_MODE {
+    WM_REPEAT = 1,
+    WM_CLAMP = 2,
+    WM_CLAMP_TO_EDGE = 3,
+    WM_CLAMP_TO_BORDER = 4,
+    WM_MIRRORED_REPEAT = 5
+};
 
 enum FILTER_MODE { FM_NEAREST = 0, FM_LINEAR = 1, FM_LINEAR_MIPMAP_LINEAR = 2 };
 

@@ -22,23 +22,40 @@ CallbackSlot& slot() {
 
 const char* messageOf(RED_RC code) {
     switch (code) {
-    case RED_OK: return "success";
-    case RED_FAIL: return "the operation failed";
-    case RED_ALLOC_FAILURE: return "out of memory";
-    case RED_BAD_PARAM: return "an argument is invalid";
-    case RED_INVALID_OBJECT: return "the object is not a live kit object of the expected kind";
-    case RED_INIT_FAILED: return "the OpenGL context cannot be used (OpenGL 3.3 is required)";
-    case RED_NO_CONTEXT: return "no OpenGL context sharing the kit's objects is current";
-    case RED_FILE_NOT_FOUND: return "the file cannot be opened";
-    case RED_FILE_DATA_ERROR: return "the file's contents cannot be read";
-    case RED_FILE_WRITE_ERROR: return "the file cannot be written";
-    case RED_UNSUPPORTED_FORMAT: return "the pixel, array or file format is not supported";
-    case RED_GL_ERROR: return "OpenGL reported an error";
-    case RED_NOTHING_CHANGED: return "success, nothing changed";
-    case RED_NOT_IMPLEMENTED: return "the operation is not available in this kit";
-    case RED_NOT_FOUND: return "no such item";
-    case RED_WORKFLOW_ERROR: return "the call is not allowed in the object's current state";
-    default: return nullptr;
+    case RED_OK:
+        return "success";
+    case RED_FAIL:
+        return "the operation failed";
+    case RED_ALLOC_FAILURE:
+        return "out of memory";
+    case RED_BAD_PARAM:
+        return "an argument is invalid";
+    case RED_INVALID_OBJECT:
+        return "the object is not a live kit object of the expected kind";
+    case RED_INIT_FAILED:
+        return "the OpenGL context cannot be used (OpenGL 3.3 is required)";
+    case RED_NO_CONTEXT:
+        return "no OpenGL context sharing the kit's objects is current";
+    case RED_FILE_NOT_FOUND:
+        return "the file cannot be opened";
+    case RED_FILE_DATA_ERROR:
+        return "the file's contents cannot be read";
+    case RED_FILE_WRITE_ERROR:
+        return "the file cannot be written";
+    case RED_UNSUPPORTED_FORMAT:
+        return "the pixel, array or file format is not supported";
+    case RED_GL_ERROR:
+        return "OpenGL reported an error";
+    case RED_NOTHING_CHANGED:
+        return "success, nothing changed";
+    case RED_NOT_IMPLEMENTED:
+        return "the operation is not available in this kit";
+    case RED_NOT_FOUND:
+        return "no such item";
+    case RED_WORKFLOW_ERROR:
+        return "the call is not allowed in the object's current state";
+    default:
+        return nullptr;
     }
 }
 

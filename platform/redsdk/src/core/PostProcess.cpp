@@ -19,7 +19,9 @@ void PostProcess::Apply(float rgb[3]) const {
     const float luminance = 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
     float scale = 1.0f;
     switch (m_toneMapping) {
-    case TMO_PHOTOGRAPHIC: scale = luminance > 0.0f ? 1.0f / (1.0f + luminance) : 1.0f; break;
+    case TMO_PHOTOGRAPHIC:
+        scale = luminance > 0.0f ? 1.0f / (1.0f + luminance) : 1.0f;
+        break;
     case TMO_EXPONENTIAL:
         scale = luminance > 0.0f ? (1.0f - std::exp(-luminance)) / luminance : 1.0f;
         break;
@@ -28,7 +30,8 @@ void PostProcess::Apply(float rgb[3]) const {
         scale = luminance > 0.0f ? (1.0f + luminance / (white * white)) / (1.0f + luminance) : 1.0f;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     const float inverseGamma = m_gamma > 0.0 ? float(1.0 / m_gamma) : 1.0f;
     for (int i = 0; i < 3; ++i) {

@@ -19,8 +19,7 @@ class Registry {
 public:
     static Registry& instance();
 
-    template <class T, class... Args>
-    T* make(Args&&... args) {
+    template <class T, class... Args> T* make(Args&&... args) {
         auto object = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = object.get();
         adopt(std::move(object));
@@ -49,8 +48,7 @@ private:
 };
 
 // A non-owning reference to a kit object that knows when the object is gone.
-template <class T>
-class Handle {
+template <class T> class Handle {
 public:
     Handle() = default;
     explicit Handle(T* object)

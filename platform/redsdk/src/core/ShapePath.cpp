@@ -4,7 +4,8 @@
 
 namespace RED {
 
-ShapePath::ShapePath(std::vector<Object*> shapes, std::vector<Matrix> matrices) : m_shapes(std::move(shapes)) {
+ShapePath::ShapePath(std::vector<Object*> shapes, std::vector<Matrix> matrices)
+    : m_shapes(std::move(shapes)) {
     for (const Matrix& m : matrices) {
         m_pathMatrix = m_pathMatrix * m;
     }
@@ -15,7 +16,8 @@ RED_RC ShapePath::GetPathMatrix(Matrix& matrix) const {
     return RED_OK;
 }
 
-void ShapePath::SetHit(const Vector4& point, const Vector4& normal, int kind, int primitive, double distance) {
+void ShapePath::SetHit(const Vector4& point, const Vector4& normal, int kind, int primitive,
+                       double distance) {
     m_hitPoint = point;
     m_hitNormal = normal;
     m_hitKind = kind;

@@ -83,10 +83,10 @@ double radiusOf(const Bounds& b) {
 struct SurfaceUniforms {
     GLint model, normalMatrix, viewProjection, shading, hasNormals, hasUvs, hasTangents, perspective, eye,
         viewDirection, emissive, ambient, diffuse, specular, shininess, specularScale, alpha, useDiffuseMap,
-        diffuseMapAlpha, useEmissiveMap, useReflectionMap, useBumpMap, diffuseMap, emissiveMap, reflectionMap, bumpMap,
-        diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount, lightType,
-        lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone, lightShadow,
-        shadowMatrix, shadowMaps, shadowTexel;
+        diffuseMapAlpha, useEmissiveMap, useReflectionMap, useBumpMap, diffuseMap, emissiveMap, reflectionMap,
+        bumpMap, diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount,
+        lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
+        lightShadow, shadowMatrix, shadowMaps, shadowTexel;
 };
 
 struct PostUniforms {
@@ -177,23 +177,59 @@ bool Renderer::Impl::init(std::string& error) {
     if (!postProgram) {
         return false;
     }
-    const auto u = [this](const char* name) { return glGetUniformLocation(surfaceProgram, name); };
-    surface = {u("uModel"),         u("uNormalMatrix"),    u("uViewProjection"),   u("uShading"),
-               u("uHasNormals"),    u("uHasUvs"),          u("uHasTangents"),      u("uPerspective"),
-               u("uEye"),           u("uViewDirection"),   u("uEmissive"),         u("uAmbient"),
-               u("uDiffuse"),       u("uSpecular"),        u("uShininess"),        u("uSpecularScale"),
-               u("uAlpha"),         u("uUseDiffuseMap"),   u("uDiffuseMapAlpha"),  u("uUseEmissiveMap"),
-               u("uUseReflectionMap"), u("uUseBumpMap"),   u("uDiffuseMap"),       u("uEmissiveMap"),
-               u("uReflectionMap"), u("uBumpMap"),         u("uDiffuseMatrix"),    u("uEmissiveMatrix"),
-               u("uReflectionMatrix"), u("uBumpMatrix"),   u("uAmbientLight"),     u("uLightCount"),
-               u("uLightType"),     u("uLightPosition"),   u("uLightDirection"),   u("uLightColor"),
-               u("uLightSpecular"), u("uLightAttenuation"), u("uLightCone"),       u("uLightShadow"),
-               u("uShadowMatrix"),  u("uShadowMaps"),      u("uShadowTexel")};
+    const auto u = [this](const char* name) {
+        return glGetUniformLocation(surfaceProgram, name);
+    };
+    surface = {u("uModel"),
+               u("uNormalMatrix"),
+               u("uViewProjection"),
+               u("uShading"),
+               u("uHasNormals"),
+               u("uHasUvs"),
+               u("uHasTangents"),
+               u("uPerspective"),
+               u("uEye"),
+               u("uViewDirection"),
+               u("uEmissive"),
+               u("uAmbient"),
+               u("uDiffuse"),
+               u("uSpecular"),
+               u("uShininess"),
+               u("uSpecularScale"),
+               u("uAlpha"),
+               u("uUseDiffuseMap"),
+               u("uDiffuseMapAlpha"),
+               u("uUseEmissiveMap"),
+               u("uUseReflectionMap"),
+               u("uUseBumpMap"),
+               u("uDiffuseMap"),
+               u("uEmissiveMap"),
+               u("uReflectionMap"),
+               u("uBumpMap"),
+               u("uDiffuseMatrix"),
+               u("uEmissiveMatrix"),
+               u("uReflectionMatrix"),
+               u("uBumpMatrix"),
+               u("uAmbientLight"),
+               u("uLightCount"),
+               u("uLightType"),
+               u("uLightPosition"),
+               u("uLightDirection"),
+               u("uLightColor"),
+               u("uLightSpecular"),
+               u("uLightAttenuation"),
+               u("uLightCone"),
+               u("uLightShadow"),
+               u("uShadowMatrix"),
+               u("uShadowMaps"),
+               u("uShadowTexel")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
-    const auto p = [this](const char* name) { return glGetUniformLocation(postProgram, name); };
-    post = {p("uColor"), p("uOffset"), p("uExposure"), p("uToneMapping"), p("uWhite"), p("uInverseGamma"),
-            p("uIgnoreBackground"), p("uClearColor")};
+    const auto p = [this](const char* name) {
+        return glGetUniformLocation(postProgram, name);
+    };
+    post = {p("uColor"), p("uOffset"),       p("uExposure"),         p("uToneMapping"),
+            p("uWhite"), p("uInverseGamma"), p("uIgnoreBackground"), p("uClearColor")};
     glUseProgram(surfaceProgram);
     glUniform1i(surface.diffuseMap, 0);
     glUniform1i(surface.emissiveMap, 1);
@@ -247,7 +283,8 @@ GLuint Renderer::Impl::buffer(const std::shared_ptr<FloatArray>& array, GLenum k
         glGenBuffers(1, &entry.name);
     }
     glBindBuffer(kind, entry.name);
-    glBufferData(kind, GLsizeiptr(array->values().size() * sizeof(float)), array->values().data(), GL_STATIC_DRAW);
+    glBufferData(kind, GLsizeiptr(array->values().size() * sizeof(float)), array->values().data(),
+                 GL_STATIC_DRAW);
     entry.owner = array;
     entry.version = array->version();
     return entry.name;
@@ -263,8 +300,8 @@ GLuint Renderer::Impl::indexBuffer(const std::shared_ptr<IndexArray>& array) {
         glGenBuffers(1, &entry.name);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.name);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(array->values().size() * sizeof(int)), array->values().data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(array->values().size() * sizeof(int)),
+                 array->values().data(), GL_STATIC_DRAW);
     entry.owner = array;
     entry.version = array->version();
     return entry.name;
@@ -276,16 +313,15 @@ bool indicesInRange(const IndexArray& indices, int vertexCount) {
                        [vertexCount](int i) { return i >= 0 && i < vertexCount; });
 }
 
-template <class Array>
-std::uint64_t versionOf(const std::shared_ptr<Array>& array) {
+template <class Array> std::uint64_t versionOf(const std::shared_ptr<Array>& array) {
     return array ? array->version() : 0;
 }
 
 void attribute(GLuint index, GLuint name, int components, int used) {
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, std::min(components, used), GL_FLOAT, GL_FALSE, components * int(sizeof(float)),
-                          nullptr);
+    glVertexAttribPointer(index, std::min(components, used), GL_FLOAT, GL_FALSE,
+                          components * int(sizeof(float)), nullptr);
 }
 } // namespace
 
@@ -297,7 +333,8 @@ GeometryEntry* Renderer::Impl::meshGeometry(const MeshShapeImpl& mesh) {
     static const FloatArrayPtr none;
     const FloatArrayPtr& tangents = tangentChannel >= 0 ? mesh.channel(tangentChannel) : none;
     const IndexArrayPtr& indices = mesh.triangles();
-    const std::array<const void*, 5> arrays{positions.get(), normals.get(), uvs.get(), tangents.get(), indices.get()};
+    const std::array<const void*, 5> arrays{positions.get(), normals.get(), uvs.get(), tangents.get(),
+                                            indices.get()};
     const std::array<std::uint64_t, 5> versions{versionOf(positions), versionOf(normals), versionOf(uvs),
                                                 versionOf(tangents), versionOf(indices)};
     GeometryEntry& entry = geometries[mesh.GetSerial()];
@@ -308,7 +345,8 @@ GeometryEntry* Renderer::Impl::meshGeometry(const MeshShapeImpl& mesh) {
     entry.arrays = arrays;
     entry.versions = versions;
     const int vertexCount = positions ? positions->count() : 0;
-    entry.valid = positions && indices && positions->components() >= 2 && indicesInRange(*indices, vertexCount);
+    entry.valid =
+        positions && indices && positions->components() >= 2 && indicesInRange(*indices, vertexCount);
     if (!entry.valid) {
         fail(RED_BAD_PARAM, "real-time renderer: a mesh has triangles outside its vertices; it is not drawn");
         return nullptr;
@@ -352,9 +390,11 @@ GeometryEntry* Renderer::Impl::lineGeometry(const LineShapeImpl& line) {
     entry.arrays = arrays;
     entry.versions = versions;
     const int vertexCount = positions ? positions->count() : 0;
-    entry.valid = positions && indices && positions->components() >= 2 && indicesInRange(*indices, vertexCount);
+    entry.valid =
+        positions && indices && positions->components() >= 2 && indicesInRange(*indices, vertexCount);
     if (!entry.valid) {
-        fail(RED_BAD_PARAM, "real-time renderer: a line shape has segments outside its vertices; it is not drawn");
+        fail(RED_BAD_PARAM,
+             "real-time renderer: a line shape has segments outside its vertices; it is not drawn");
         return nullptr;
     }
     if (entry.vao == 0) {
@@ -445,7 +485,8 @@ void Renderer::Impl::ensureShadowLayers(int layers) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
-std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, std::vector<Matrix>& shadowMatrices) {
+std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
+                                                       std::vector<Matrix>& shadowMatrices) {
     std::vector<ShaderLight> lights;
     shadowMatrices.clear();
     const Vector3 center = centerOf(scene.bounds);
@@ -462,7 +503,8 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, s
         }
         ShaderLight light{&item, -1};
         const int layersNeeded = item.kind == LightKind::Point ? 6 : 1;
-        if (item.shadowMap && !scene.meshes.empty() && int(shadowMatrices.size()) + layersNeeded <= maxShadowLayers) {
+        if (item.shadowMap && !scene.meshes.empty() &&
+            int(shadowMatrices.size()) + layersNeeded <= maxShadowLayers) {
             light.shadowLayer = int(shadowMatrices.size());
             const double distance = (item.position - center).GetLength();
             const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
@@ -472,12 +514,16 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, s
                 shadowMatrices.push_back(ortho(radius, radius * 0.5, radius * 3.5) *
                                          lookAt(eye, center, Vector3::ZAXIS));
             } else if (item.kind == LightKind::Spot) {
-                const double cone = std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
-                shadowMatrices.push_back(perspective(cone, nearDistance, farDistance) *
-                                         lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+                const double cone =
+                    std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
+                shadowMatrices.push_back(
+                    perspective(cone, nearDistance, farDistance) *
+                    lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
             } else {
-                static const Vector3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-                static const Vector3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+                static const Vector3 axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+                static const Vector3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1},
+                                               {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
                 for (int face = 0; face < 6; ++face) {
                     shadowMatrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
                                              lookAt(item.position, item.position + axes[face], ups[face]));
@@ -545,7 +591,8 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
         std::copy(p, p + 3, &position[i * 3]);
         std::copy(d, d + 3, &direction[i * 3]);
         color[i * 3] = item.color.R, color[i * 3 + 1] = item.color.G, color[i * 3 + 2] = item.color.B;
-        specular[i * 3] = item.specular.R, specular[i * 3 + 1] = item.specular.G, specular[i * 3 + 2] = item.specular.B;
+        specular[i * 3] = item.specular.R, specular[i * 3 + 1] = item.specular.G,
+                     specular[i * 3 + 2] = item.specular.B;
         cone[i * 2] = float(item.cosOuter);
         cone[i * 2 + 1] = float(item.cosInner);
     }
@@ -608,7 +655,8 @@ void Renderer::Impl::setMaterial(const MaterialImpl* material, bool line) {
         glUniform1f(surface.shininess, float(std::max(m.specularExponent, 1.0)));
         glUniform1f(surface.specularScale, 1.0f);
     }
-    const bool diffuseMap = bindTexture(m.diffuseMap, GL_TEXTURE0, surface.useDiffuseMap, surface.diffuseMatrix);
+    const bool diffuseMap =
+        bindTexture(m.diffuseMap, GL_TEXTURE0, surface.useDiffuseMap, surface.diffuseMatrix);
     glUniform1i(surface.diffuseMapAlpha, diffuseMap && m.diffuseMap.image.get()->hasAlpha() ? 1 : 0);
     bindTexture(m.emissiveMap, GL_TEXTURE1, surface.useEmissiveMap, surface.emissiveMatrix);
     bindTexture(m.reflectionMap, GL_TEXTURE2, surface.useReflectionMap, surface.reflectionMatrix);
@@ -639,8 +687,9 @@ void Renderer::Impl::drawItem(const DrawItem& item, bool line) {
     ++drawCalls;
 }
 
-void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
-                                   ViewpointStatistics& statistics, FrameStatistics& frameStatistics) {
+void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, int height,
+                                   const Target& target, ViewpointStatistics& statistics,
+                                   FrameStatistics& frameStatistics) {
     const Clock::time_point collectStart = Clock::now();
     SceneList scene = collectScene(viewpoint);
     // Near and far planes around the visible scene, when the viewpoint sets none.
@@ -665,15 +714,16 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     for (const DrawItem& item : scene.meshes) {
         if (item.material && item.material->data().alpha() < 0.999f) {
             const Vector3 offset = centerOf(item.worldBounds) - eye;
-            transparent.emplace_back(viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection),
-                                     &item);
+            transparent.emplace_back(
+                viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection), &item);
         } else {
             opaque.push_back(&item);
         }
     }
     std::sort(opaque.begin(), opaque.end(),
               [](const DrawItem* a, const DrawItem* b) { return std::less<>()(a->material, b->material); });
-    std::sort(transparent.begin(), transparent.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     frameStatistics.collectMilliseconds += millisecondsSince(collectStart);
 
     std::vector<Matrix> shadowMatrices;
@@ -684,7 +734,8 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.Data());
     glUniform1i(surface.perspective, viewpoint.IsPerspective() ? 1 : 0);
     glUniform3f(surface.eye, float(eye._x), float(eye._y), float(eye._z));
-    glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y), float(viewDirection._z));
+    glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
+                float(viewDirection._z));
     setLights(scene, lights, shadowMatrices);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

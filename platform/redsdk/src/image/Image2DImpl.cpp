@@ -22,21 +22,30 @@ struct GlPixelLayout {
 
 GlPixelLayout layoutOf(FORMAT format) {
     switch (format) {
-    case FMT_RGB: return {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE};
-    case FMT_FLOAT: return {GL_R32F, GL_RED, GL_FLOAT};
-    case FMT_FLOAT_RGBA: return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
-    case FMT_FLOAT_RGB: return {GL_RGB32F, GL_RGB, GL_FLOAT};
-    default: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case FMT_RGB:
+        return {GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE};
+    case FMT_FLOAT:
+        return {GL_R32F, GL_RED, GL_FLOAT};
+    case FMT_FLOAT_RGBA:
+        return {GL_RGBA32F, GL_RGBA, GL_FLOAT};
+    case FMT_FLOAT_RGB:
+        return {GL_RGB32F, GL_RGB, GL_FLOAT};
+    default:
+        return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     }
 }
 
 GLint wrapOf(int mode) {
     switch (mode) {
     case WM_CLAMP:
-    case WM_CLAMP_TO_EDGE: return GL_CLAMP_TO_EDGE;
-    case WM_CLAMP_TO_BORDER: return GL_CLAMP_TO_BORDER;
-    case WM_MIRRORED_REPEAT: return GL_MIRRORED_REPEAT;
-    default: return GL_REPEAT;
+    case WM_CLAMP_TO_EDGE:
+        return GL_CLAMP_TO_EDGE;
+    case WM_CLAMP_TO_BORDER:
+        return GL_CLAMP_TO_BORDER;
+    case WM_MIRRORED_REPEAT:
+        return GL_MIRRORED_REPEAT;
+    default:
+        return GL_REPEAT;
     }
 }
 
@@ -200,14 +209,16 @@ void Image2DImpl::applySampling() {
     const bool mipmapped = m_sampling.mipmap == MM_BUILD;
     GLint minFilter = m_sampling.minification == FM_NEAREST ? GL_NEAREST : GL_LINEAR;
     if (mipmapped) {
-        minFilter = m_sampling.minification == FM_NEAREST ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
+        minFilter =
+            m_sampling.minification == FM_NEAREST ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
                     m_sampling.magnification == FM_NEAREST ? GL_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapOf(m_sampling.wrapU));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapOf(m_sampling.wrapV));
-    const float border[4] = {m_sampling.border.R, m_sampling.border.G, m_sampling.border.B, m_sampling.border.A};
+    const float border[4] = {m_sampling.border.R, m_sampling.border.G, m_sampling.border.B,
+                             m_sampling.border.A};
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     m_samplingDirty = false;
 }
@@ -224,8 +235,8 @@ unsigned int Image2DImpl::texture() {
     if (m_uploadPending && !m_pixels.empty()) {
         const GlPixelLayout layout = layoutOf(m_format);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, m_width, m_height, 0, layout.format, layout.type,
-                     m_pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, layout.internalFormat, m_width, m_height, 0, layout.format,
+                     layout.type, m_pixels.data());
         m_textureWidth = m_width;
         m_textureHeight = m_height;
         if (m_sampling.mipmap == MM_BUILD) {

@@ -38,9 +38,12 @@ public:
 
     RED_RC SetPixels(const void* pixels, FORMAT format, TARGET target, int width, int height,
                      const State& state) override;
-    RED_RC SetLocalPixels(const void* pixels, FORMAT format, int width, int height, const State& state) override;
+    RED_RC SetLocalPixels(const void* pixels, FORMAT format, int width, int height,
+                          const State& state) override;
     RED_RC GetPixels(const State& state) override;
-    [[nodiscard]] unsigned char* GetLocalPixels() override { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    [[nodiscard]] unsigned char* GetLocalPixels() override {
+        return m_pixels.empty() ? nullptr : m_pixels.data();
+    }
     [[nodiscard]] int GetLocalWidth() const override { return m_width; }
     [[nodiscard]] int GetLocalHeight() const override { return m_height; }
     [[nodiscard]] FORMAT GetLocalFormat() const override { return m_format; }

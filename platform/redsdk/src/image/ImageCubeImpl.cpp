@@ -34,10 +34,10 @@ RED_RC ImageCubeImpl::GetOpenGLInfo(unsigned int& textureName) {
         const bool floats = isFloatFormat(m_format);
         const GLint internalFormat = floats ? GL_RGBA32F : GL_RGBA8;
         for (int face = 0; face < 6; ++face) {
-            const std::vector<unsigned char> rgba =
-                convertPixels(m_faces[face].data(), m_format, m_faceSize, m_faceSize, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
-            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internalFormat, m_faceSize, m_faceSize, 0, GL_RGBA,
-                         floats ? GL_FLOAT : GL_UNSIGNED_BYTE, rgba.data());
+            const std::vector<unsigned char> rgba = convertPixels(
+                m_faces[face].data(), m_format, m_faceSize, m_faceSize, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internalFormat, m_faceSize, m_faceSize, 0,
+                         GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, rgba.data());
         }
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -81,23 +81,37 @@ Vector3 ImageCubeImpl::faceDirection(int face, double column, double row, int fa
     const double tc = 2.0 * (row + 0.5) / faceSize - 1.0;
     Vector3 d;
     switch (face) {
-    case 0: d = {1.0, -tc, -sc}; break;
-    case 1: d = {-1.0, -tc, sc}; break;
-    case 2: d = {sc, 1.0, tc}; break;
-    case 3: d = {sc, -1.0, -tc}; break;
-    case 4: d = {sc, -tc, 1.0}; break;
-    default: d = {-sc, -tc, -1.0}; break;
+    case 0:
+        d = {1.0, -tc, -sc};
+        break;
+    case 1:
+        d = {-1.0, -tc, sc};
+        break;
+    case 2:
+        d = {sc, 1.0, tc};
+        break;
+    case 3:
+        d = {sc, -1.0, -tc};
+        break;
+    case 4:
+        d = {sc, -tc, 1.0};
+        break;
+    default:
+        d = {-sc, -tc, -1.0};
+        break;
     }
     d.Normalize();
     return d;
 }
 
-RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int faceSize, const void* sourcePixels,
-                                           int sourceWidth, int sourceHeight, FORMAT sourceFormat, WRAP_MODE,
-                                           WRAP_MODE, const Color& borderColor, const Matrix& environmentMatrix,
+RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int faceSize,
+                                           const void* sourcePixels, int sourceWidth, int sourceHeight,
+                                           FORMAT sourceFormat, WRAP_MODE, WRAP_MODE,
+                                           const Color& borderColor, const Matrix& environmentMatrix,
                                            const Matrix&, const State&) {
     if (!sourcePixels || sourceWidth < 1 || sourceHeight < 1 || faceSize < 1 || faceSize > 8192 ||
-        pixelSize(format) == 0 || pixelSize(sourceFormat) == 0 || (type != ENV_SPHERICAL && type != ENV_CYLINDRICAL)) {
+        pixelSize(format) == 0 || pixelSize(sourceFormat) == 0 ||
+        (type != ENV_SPHERICAL && type != ENV_CYLINDRICAL)) {
         return fail(RED_BAD_PARAM, "IImageCube::CreateEnvironmentMap: bad source, size, format or type");
     }
     const std::vector<unsigned char> source =
@@ -144,7 +158,8 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
                         texel = sample(u, v);
                     }
                 }
-                std::memcpy(&face[(std::size_t(row) * faceSize + column) * 4], texel.data(), sizeof(float) * 4);
+                std::memcpy(&face[(std::size_t(row) * faceSize + column) * 4], texel.data(),
+                            sizeof(float) * 4);
             }
         }
         m_faces[f] = convertPixels(face.data(), FMT_FLOAT_RGBA, faceSize, faceSize, format);

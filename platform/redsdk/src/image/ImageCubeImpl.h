@@ -22,9 +22,9 @@ public:
     RED_RC SetAlphaMode(int mode, const State& state) override;
     RED_RC SetBorderColor(const Color& color, const State& state) override;
 
-    RED_RC CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int faceSize, const void* sourcePixels, int sourceWidth,
-                                int sourceHeight, FORMAT sourceFormat, WRAP_MODE wrapU, WRAP_MODE wrapV,
-                                const Color& borderColor, const Matrix& environmentMatrix,
+    RED_RC CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int faceSize, const void* sourcePixels,
+                                int sourceWidth, int sourceHeight, FORMAT sourceFormat, WRAP_MODE wrapU,
+                                WRAP_MODE wrapV, const Color& borderColor, const Matrix& environmentMatrix,
                                 const Matrix& textureMatrix, const State& state) override;
     [[nodiscard]] int GetFaceSize() const override { return m_faceSize; }
     [[nodiscard]] FORMAT GetLocalFormat() const override { return m_format; }

@@ -93,8 +93,8 @@ bool readBitmap(FIBITMAP* source, bool asFloat, std::vector<unsigned char>& pixe
 }
 
 // A bitmap for the file type from RGBA pixels (bytes or floats), bottom row first.
-Bitmap makeBitmap(FREE_IMAGE_FORMAT fif, const std::vector<unsigned char>& rgba, bool floats, int width, int height,
-                  bool includeAlpha) {
+Bitmap makeBitmap(FREE_IMAGE_FORMAT fif, const std::vector<unsigned char>& rgba, bool floats, int width,
+                  int height, bool includeAlpha) {
     const bool floatFile = fif == FIF_HDR || fif == FIF_EXR;
     const bool alpha = includeAlpha && fif != FIF_JPEG && fif != FIF_HDR;
     if (floatFile) {
@@ -119,7 +119,8 @@ Bitmap makeBitmap(FREE_IMAGE_FORMAT fif, const std::vector<unsigned char>& rgba,
     const std::vector<unsigned char> source =
         floats ? detail::convertPixels(rgba.data(), FMT_FLOAT_RGBA, width, height, FMT_RGBA) : rgba;
     const int bytes = alpha ? 4 : 3;
-    Bitmap bitmap(FreeImage_Allocate(width, height, bytes * 8, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK));
+    Bitmap bitmap(FreeImage_Allocate(width, height, bytes * 8, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                     FI_RGBA_BLUE_MASK));
     if (!bitmap) {
         return nullptr;
     }
@@ -172,7 +173,8 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
     int width = 0;
     int height = 0;
     if (!readBitmap(bitmap.get(), floats, pixels, width, height)) {
-        return fail(RED_UNSUPPORTED_FORMAT, std::string("ImageTools::Load: cannot convert the pixels of ") + file);
+        return fail(RED_UNSUPPORTED_FORMAT,
+                    std::string("ImageTools::Load: cannot convert the pixels of ") + file);
     }
     const FORMAT read = floats ? FMT_FLOAT_RGBA : FMT_RGBA;
     std::vector<unsigned char> converted = detail::convertPixels(pixels.data(), read, width, height, format);
@@ -186,8 +188,8 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
     return impl->SetPixels(converted.data(), format, target, width, height, state);
 }
 
-RED_RC ImageTools::Save(ObjectRef image, bool fromLocal, const String& path, bool verticalFlip, bool includeAlpha,
-                        float quality) {
+RED_RC ImageTools::Save(ObjectRef image, bool fromLocal, const String& path, bool verticalFlip,
+                        bool includeAlpha, float quality) {
     detail::Image2DImpl* impl = liveImage(image);
     if (!impl) {
         return fail(RED_BAD_PARAM, "ImageTools::Save: not a live 2D image");
@@ -203,14 +205,16 @@ RED_RC ImageTools::Save(ObjectRef image, bool fromLocal, const String& path, boo
     initialiseFreeImage();
     const char* file = path.Buffer();
     const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(file);
-    if (fif != FIF_PNG && fif != FIF_JPEG && fif != FIF_TIFF && fif != FIF_BMP && fif != FIF_HDR && fif != FIF_EXR) {
-        return fail(RED_UNSUPPORTED_FORMAT, std::string("ImageTools::Save: unsupported file type of ") + file);
+    if (fif != FIF_PNG && fif != FIF_JPEG && fif != FIF_TIFF && fif != FIF_BMP && fif != FIF_HDR &&
+        fif != FIF_EXR) {
+        return fail(RED_UNSUPPORTED_FORMAT,
+                    std::string("ImageTools::Save: unsupported file type of ") + file);
     }
     const int width = impl->GetLocalWidth();
     const int height = impl->GetLocalHeight();
     const bool floats = detail::isFloatFormat(impl->GetLocalFormat());
-    std::vector<unsigned char> rgba = detail::convertPixels(impl->pixels().data(), impl->GetLocalFormat(), width,
-                                                            height, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
+    std::vector<unsigned char> rgba = detail::convertPixels(
+        impl->pixels().data(), impl->GetLocalFormat(), width, height, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
     if (!verticalFlip) {
         detail::flipRows(rgba, width, height, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
     }
@@ -244,8 +248,8 @@ RED_RC ImageTools::ConvertFormat(ObjectRef destination, ObjectRef source, bool f
     }
     const int width = from->GetLocalWidth();
     const int height = from->GetLocalHeight();
-    to->setLocal(detail::convertPixels(from->pixels().data(), from->GetLocalFormat(), width, height, format), format,
-                 width, height);
+    to->setLocal(detail::convertPixels(from->pixels().data(), from->GetLocalFormat(), width, height, format),
+                 format, width, height);
     return RED_OK;
 }
 

@@ -63,12 +63,12 @@ Vector3 sphericalDirection(double u, double v) {
 
 Color skyRadiance(const SkyModel& sky, const Vector3& direction) {
     const double t = sky.turbidity;
-    const Perez luminance{0.1787 * t - 1.4630, -0.3554 * t + 0.4275, -0.0227 * t + 5.3251, 0.1206 * t - 2.5771,
-                          -0.0670 * t + 0.3703};
-    const Perez chromaX{-0.0193 * t - 0.2592, -0.0665 * t + 0.0008, -0.0004 * t + 0.2125, -0.0641 * t - 0.8989,
-                        -0.0033 * t + 0.0452};
-    const Perez chromaY{-0.0167 * t - 0.2608, -0.0950 * t + 0.0092, -0.0079 * t + 0.2102, -0.0441 * t - 1.6537,
-                        -0.0109 * t + 0.0529};
+    const Perez luminance{0.1787 * t - 1.4630, -0.3554 * t + 0.4275, -0.0227 * t + 5.3251,
+                          0.1206 * t - 2.5771, -0.0670 * t + 0.3703};
+    const Perez chromaX{-0.0193 * t - 0.2592, -0.0665 * t + 0.0008, -0.0004 * t + 0.2125,
+                        -0.0641 * t - 0.8989, -0.0033 * t + 0.0452};
+    const Perez chromaY{-0.0167 * t - 0.2608, -0.0950 * t + 0.0092, -0.0079 * t + 0.2102,
+                        -0.0441 * t - 1.6537, -0.0109 * t + 0.0529};
     // The model holds for a sun above the horizon; below it the sky keeps its dusk look.
     const double sunTheta = std::min(angleBetween(sky.sunDirection, Vector3::ZAXIS), pi / 2.0 - 0.01);
     Vector3 up = direction;
@@ -83,7 +83,8 @@ Color skyRadiance(const SkyModel& sky, const Vector3& direction) {
     Color color = xyYToRgb(x, y, Y) * (skyScale * sky.multiplier * sky.skyIntensity);
     color.A = 1.0f;
     if (direction._z < 0.0) {
-        const Color ground{sky.groundColor.R * color.R, sky.groundColor.G * color.G, sky.groundColor.B * color.B};
+        const Color ground{sky.groundColor.R * color.R, sky.groundColor.G * color.G,
+                           sky.groundColor.B * color.B};
         return ground;
     }
     return color;
@@ -95,10 +96,13 @@ Color sunRadiance(const SkyModel& sky) {
         return Color::BLACK;
     }
     // Air mass through a spherical atmosphere, and a wavelength-dependent extinction.
-    const double airMass = 1.0 / (std::sin(elevation) + 0.50572 * std::pow(elevation * 180.0 / pi + 6.07995, -1.6364));
+    const double airMass =
+        1.0 / (std::sin(elevation) + 0.50572 * std::pow(elevation * 180.0 / pi + 6.07995, -1.6364));
     const double haze = 0.02 * (sky.turbidity - 1.0);
     const double scale = sky.multiplier * sky.sunIntensity;
-    const auto extinction = [&](double rayleigh) { return std::exp(-(rayleigh + haze) * airMass); };
+    const auto extinction = [&](double rayleigh) {
+        return std::exp(-(rayleigh + haze) * airMass);
+    };
     return {scale * extinction(0.02), scale * extinction(0.05), scale * extinction(0.11), 1.0};
 }
 

@@ -8,23 +8,35 @@ namespace RED::detail {
 
 int pixelSize(FORMAT format) {
     switch (format) {
-    case FMT_RGBA: return 4;
-    case FMT_RGB: return 3;
-    case FMT_FLOAT: return 4;
-    case FMT_FLOAT_RGBA: return 16;
-    case FMT_FLOAT_RGB: return 12;
-    default: return 0;
+    case FMT_RGBA:
+        return 4;
+    case FMT_RGB:
+        return 3;
+    case FMT_FLOAT:
+        return 4;
+    case FMT_FLOAT_RGBA:
+        return 16;
+    case FMT_FLOAT_RGB:
+        return 12;
+    default:
+        return 0;
     }
 }
 
 int channelCount(FORMAT format) {
     switch (format) {
-    case FMT_RGBA: return 4;
-    case FMT_RGB: return 3;
-    case FMT_FLOAT: return 1;
-    case FMT_FLOAT_RGBA: return 4;
-    case FMT_FLOAT_RGB: return 3;
-    default: return 0;
+    case FMT_RGBA:
+        return 4;
+    case FMT_RGB:
+        return 3;
+    case FMT_FLOAT:
+        return 1;
+    case FMT_FLOAT_RGBA:
+        return 4;
+    case FMT_FLOAT_RGB:
+        return 3;
+    default:
+        return 0;
     }
 }
 

@@ -10,8 +10,9 @@
 namespace RED::detail {
 
 namespace {
-constexpr const char* propertyNames[] = {"Diffuse color",  "Ambient color",    "Opacity color",     "Emissive color",
-                                         "Specular color", "Reflection color", "Transmission color"};
+constexpr const char* propertyNames[] = {"Diffuse color",     "Ambient color",  "Opacity color",
+                                         "Emissive color",    "Specular color", "Reflection color",
+                                         "Transmission color"};
 
 // A texture argument: empty, or a live 2D image (else the set-up fails).
 bool textureSlot(TextureSlot& slot, ObjectRef texture, const Matrix& matrix, int uv) {
@@ -47,17 +48,18 @@ MaterialImpl::~MaterialImpl() {
     }
 }
 
-RED_RC MaterialImpl::SetupGenericDiffuseMaterial(bool doubleSided, const Color& diffuseColor, ObjectRef diffuseTexture,
-                                                 const Matrix& diffuseMatrix, int diffuseUV,
-                                                 const LayerSet* visibleLayers, const LayerSet*, ObjectRef,
-                                                 const State&) {
+RED_RC MaterialImpl::SetupGenericDiffuseMaterial(bool doubleSided, const Color& diffuseColor,
+                                                 ObjectRef diffuseTexture, const Matrix& diffuseMatrix,
+                                                 int diffuseUV, const LayerSet* visibleLayers,
+                                                 const LayerSet*, ObjectRef, const State&) {
     MaterialData data;
     data.model = MaterialModel::Generic;
     data.doubleSided = doubleSided;
     data.diffuse = diffuseColor;
     data.ambient = diffuseColor;
     if (!textureSlot(data.diffuseMap, diffuseTexture, diffuseMatrix, diffuseUV)) {
-        return fail(RED_INVALID_OBJECT, "IMaterial::SetupGenericDiffuseMaterial: the texture is not a live 2D image");
+        return fail(RED_INVALID_OBJECT,
+                    "IMaterial::SetupGenericDiffuseMaterial: the texture is not a live 2D image");
     }
     data.visibleLayers = visibleLayers ? *visibleLayers : LayerSet::ALL_LAYERS;
     m_data = std::move(data);
@@ -65,19 +67,16 @@ RED_RC MaterialImpl::SetupGenericDiffuseMaterial(bool doubleSided, const Color& 
     return RED_OK;
 }
 
-RED_RC MaterialImpl::SetupGenericMaterial(bool doubleSided, bool unlit, const Color& emissiveColor,
-                                          ObjectRef emissiveTexture, const Matrix& emissiveMatrix, int emissiveUV,
-                                          const Color& ambientColor, ObjectRef, const Matrix&, int,
-                                          const Color& diffuseColor, ObjectRef diffuseTexture,
-                                          const Matrix& diffuseMatrix, int diffuseUV, const Color& specularColor,
-                                          ObjectRef, const Matrix&, int, double specularExponent,
-                                          const Color& reflectionColor, ObjectRef reflectionTexture,
-                                          const Matrix& reflectionMatrix, int reflectionUV,
-                                          double reflectionGlossiness, bool, bool, ObjectRef, const Matrix&,
-                                          double refractionIndex, bool, const Color& opacityColor,
-                                          ObjectRef opacityTexture, const Matrix& opacityMatrix, int opacityUV,
-                                          double, ObjectRef bumpTexture, const Matrix& bumpMatrix, int bumpUV, int,
-                                          const LayerSet* visibleLayers, const LayerSet*, ObjectRef, const State&) {
+RED_RC MaterialImpl::SetupGenericMaterial(
+    bool doubleSided, bool unlit, const Color& emissiveColor, ObjectRef emissiveTexture,
+    const Matrix& emissiveMatrix, int emissiveUV, const Color& ambientColor, ObjectRef, const Matrix&, int,
+    const Color& diffuseColor, ObjectRef diffuseTexture, const Matrix& diffuseMatrix, int diffuseUV,
+    const Color& specularColor, ObjectRef, const Matrix&, int, double specularExponent,
+    const Color& reflectionColor, ObjectRef reflectionTexture, const Matrix& reflectionMatrix,
+    int reflectionUV, double reflectionGlossiness, bool, bool, ObjectRef, const Matrix&,
+    double refractionIndex, bool, const Color& opacityColor, ObjectRef opacityTexture,
+    const Matrix& opacityMatrix, int opacityUV, double, ObjectRef bumpTexture, const Matrix& bumpMatrix,
+    int bumpUV, int, const LayerSet* visibleLayers, const LayerSet*, ObjectRef, const State&) {
     MaterialData data;
     data.model = MaterialModel::Generic;
     data.doubleSided = doubleSided;
@@ -91,11 +90,12 @@ RED_RC MaterialImpl::SetupGenericMaterial(bool doubleSided, bool unlit, const Co
     data.glossiness = std::clamp(reflectionGlossiness, 0.0, 1.0);
     data.refractionIndex = refractionIndex > 0.0 ? float(refractionIndex) : 1.0f;
     data.opacity = opacityColor;
-    const bool texturesLive = textureSlot(data.emissiveMap, emissiveTexture, emissiveMatrix, emissiveUV) &&
-                              textureSlot(data.diffuseMap, diffuseTexture, diffuseMatrix, diffuseUV) &&
-                              textureSlot(data.reflectionMap, reflectionTexture, reflectionMatrix, reflectionUV) &&
-                              textureSlot(data.opacityMap, opacityTexture, opacityMatrix, opacityUV) &&
-                              textureSlot(data.bumpMap, bumpTexture, bumpMatrix, bumpUV);
+    const bool texturesLive =
+        textureSlot(data.emissiveMap, emissiveTexture, emissiveMatrix, emissiveUV) &&
+        textureSlot(data.diffuseMap, diffuseTexture, diffuseMatrix, diffuseUV) &&
+        textureSlot(data.reflectionMap, reflectionTexture, reflectionMatrix, reflectionUV) &&
+        textureSlot(data.opacityMap, opacityTexture, opacityMatrix, opacityUV) &&
+        textureSlot(data.bumpMap, bumpTexture, bumpMatrix, bumpUV);
     if (!texturesLive) {
         return fail(RED_INVALID_OBJECT, "IMaterial::SetupGenericMaterial: a texture is not a live 2D image");
     }
@@ -106,17 +106,19 @@ RED_RC MaterialImpl::SetupGenericMaterial(bool doubleSided, bool unlit, const Co
 }
 
 RED_RC MaterialImpl::SetupRealisticMaterial(
-    bool doubleSided, bool unlit, const Color& diffuseColor, ObjectRef diffuseTexture, const Matrix& diffuseMatrix,
-    int diffuseUV, const Color& reflectionColor, ObjectRef reflectionTexture, const Matrix& reflectionMatrix,
-    int reflectionUV, const Color&, double, bool, bool, ObjectRef, const Matrix&, const Color& transmissionColor,
-    ObjectRef transmissionTexture, const Matrix& transmissionMatrix, int transmissionUV, double transmissionGlossiness,
-    ObjectRef, const Matrix&, int, float refractionIndex, ObjectRef, const Matrix&, int, const Color&, double, bool,
+    bool doubleSided, bool unlit, const Color& diffuseColor, ObjectRef diffuseTexture,
+    const Matrix& diffuseMatrix, int diffuseUV, const Color& reflectionColor, ObjectRef reflectionTexture,
+    const Matrix& reflectionMatrix, int reflectionUV, const Color&, double, bool, bool, ObjectRef,
+    const Matrix&, const Color& transmissionColor, ObjectRef transmissionTexture,
+    const Matrix& transmissionMatrix, int transmissionUV, double transmissionGlossiness, ObjectRef,
+    const Matrix&, int, float refractionIndex, ObjectRef, const Matrix&, int, const Color&, double, bool,
     bool, const Color& reflectionGlossiness, ObjectRef reflectionGlossinessTexture,
-    const Matrix& reflectionGlossinessMatrix, int reflectionGlossinessUV, double, ObjectRef, const Matrix&, int,
-    ObjectRef bumpTexture, const Matrix& bumpMatrix, int bumpUV, int, double, double, ObjectRef, const Matrix&, int,
-    const LayerSet*, const LayerSet* visibleLayers, ObjectRef, const State&) {
+    const Matrix& reflectionGlossinessMatrix, int reflectionGlossinessUV, double, ObjectRef, const Matrix&,
+    int, ObjectRef bumpTexture, const Matrix& bumpMatrix, int bumpUV, int, double, double, ObjectRef,
+    const Matrix&, int, const LayerSet*, const LayerSet* visibleLayers, ObjectRef, const State&) {
     if (!(refractionIndex > 0.0f)) {
-        return fail(RED_BAD_PARAM, "IMaterial::SetupRealisticMaterial: the index of refraction must be positive");
+        return fail(RED_BAD_PARAM,
+                    "IMaterial::SetupRealisticMaterial: the index of refraction must be positive");
     }
     MaterialData data;
     data.model = MaterialModel::Realistic;
@@ -136,7 +138,8 @@ RED_RC MaterialImpl::SetupRealisticMaterial(
                     reflectionGlossinessUV) &&
         textureSlot(data.bumpMap, bumpTexture, bumpMatrix, bumpUV);
     if (!texturesLive) {
-        return fail(RED_INVALID_OBJECT, "IMaterial::SetupRealisticMaterial: a texture is not a live 2D image");
+        return fail(RED_INVALID_OBJECT,
+                    "IMaterial::SetupRealisticMaterial: a texture is not a live 2D image");
     }
     data.visibleLayers = visibleLayers ? *visibleLayers : LayerSet::ALL_LAYERS;
     m_data = std::move(data);
@@ -153,14 +156,22 @@ MaterialControllerImpl* MaterialImpl::controller() {
 
 Color* MaterialImpl::colorField(ColorProperty property) {
     switch (property) {
-    case ColorProperty::Diffuse: return &m_data.diffuse;
-    case ColorProperty::Ambient: return &m_data.ambient;
-    case ColorProperty::Opacity: return &m_data.opacity;
-    case ColorProperty::Emissive: return &m_data.emissive;
-    case ColorProperty::Specular: return &m_data.specular;
-    case ColorProperty::Reflection: return &m_data.reflection;
-    case ColorProperty::Transmission: return &m_data.transmission;
-    default: return nullptr;
+    case ColorProperty::Diffuse:
+        return &m_data.diffuse;
+    case ColorProperty::Ambient:
+        return &m_data.ambient;
+    case ColorProperty::Opacity:
+        return &m_data.opacity;
+    case ColorProperty::Emissive:
+        return &m_data.emissive;
+    case ColorProperty::Specular:
+        return &m_data.specular;
+    case ColorProperty::Reflection:
+        return &m_data.reflection;
+    case ColorProperty::Transmission:
+        return &m_data.transmission;
+    default:
+        return nullptr;
     }
 }
 
@@ -192,8 +203,8 @@ Object* MaterialControllerImpl::GetProperty(const String& name) {
             continue;
         }
         if (!m_properties[i]) {
-            m_properties[i] =
-                Registry::instance().make<MaterialControllerPropertyImpl>(m_material, ColorProperty(i), propertyNames[i]);
+            m_properties[i] = Registry::instance().make<MaterialControllerPropertyImpl>(
+                m_material, ColorProperty(i), propertyNames[i]);
         }
         return m_properties[i];
     }

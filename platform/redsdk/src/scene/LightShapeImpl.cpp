@@ -28,7 +28,8 @@ RED_RC LightShapeImpl::SetPointLight(int attenuation, const float* attenuationVa
                                      const Color& diffuse, const Color& specular, const State&) {
     if (attenuation != ATN_NONE && attenuation != ATN_LINEAR && attenuation != ATN_QUADRATIC &&
         attenuation != ATN_PHYSICAL) {
-        return fail(RED_BAD_PARAM, "ILightShape::SetPointLight: unknown attenuation " + std::to_string(attenuation));
+        return fail(RED_BAD_PARAM,
+                    "ILightShape::SetPointLight: unknown attenuation " + std::to_string(attenuation));
     }
     m_data.kind = LightKind::Point;
     m_data.attenuation = attenuation;
@@ -55,8 +56,8 @@ RED_RC LightShapeImpl::SetSpotLight(const Vector3& position, const Vector3& dire
     return RED_OK;
 }
 
-RED_RC LightShapeImpl::SetDirectionalLight(const Vector3& direction, const Color& diffuse, const Color& specular,
-                                           const State&) {
+RED_RC LightShapeImpl::SetDirectionalLight(const Vector3& direction, const Color& diffuse,
+                                           const Color& specular, const State&) {
     Vector3 axis = direction;
     if (axis.Normalize() == 0.0) {
         return fail(RED_BAD_PARAM, "ILightShape::SetDirectionalLight: zero direction");
@@ -95,11 +96,12 @@ RED_RC LightShapeImpl::SetShadowMapping(bool on, const State&) {
 
 RED_RC LightShapeImpl::SetPhysicalModel(double multiplier, double turbidity, double skyIntensity, int,
                                         const Color& groundColor, double sunDiscSize, double,
-                                        const Vector3& sunDirection, double sunIntensity, double, const Vector3&,
-                                        double, double, double, double, const State& state) {
+                                        const Vector3& sunDirection, double sunIntensity, double,
+                                        const Vector3&, double, double, double, double, const State& state) {
     Vector3 towardsSun = sunDirection;
     if (towardsSun.Normalize() == 0.0 || turbidity < 1.0) {
-        return fail(RED_BAD_PARAM, "ISkyLightShape::SetPhysicalModel: zero sun direction or turbidity below 1");
+        return fail(RED_BAD_PARAM,
+                    "ISkyLightShape::SetPhysicalModel: zero sun direction or turbidity below 1");
     }
     m_data.kind = LightKind::Sky;
     m_sky.physical = true;
@@ -116,11 +118,12 @@ RED_RC LightShapeImpl::SetPhysicalModel(double multiplier, double turbidity, dou
     return sun->SetDirectionalLight(-towardsSun, sunColor, sunColor, state);
 }
 
-RED_RC LightShapeImpl::CreatePhysicalSkyTexture(Object*& texture, bool withSunDisc, int width, bool, bool, bool,
-                                                const State& state) {
+RED_RC LightShapeImpl::CreatePhysicalSkyTexture(Object*& texture, bool withSunDisc, int width, bool, bool,
+                                                bool, const State& state) {
     texture = nullptr;
     if (!m_sky.physical || width < 4) {
-        return fail(RED_WORKFLOW_ERROR, "ISkyLightShape::CreatePhysicalSkyTexture: no physical model or width below 4");
+        return fail(RED_WORKFLOW_ERROR,
+                    "ISkyLightShape::CreatePhysicalSkyTexture: no physical model or width below 4");
     }
     auto* image = Registry::instance().make<Image2DImpl>();
     const std::vector<float> pixels = skyPixels(m_sky, width, width / 2, withSunDisc);

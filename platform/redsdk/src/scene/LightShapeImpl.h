@@ -42,7 +42,10 @@ struct SkyModel {
     bool emissive = false;
 };
 
-class LightShapeImpl final : public ShapeImpl, public ILightShape, public ISkyLightShape, public ISunLightShape {
+class LightShapeImpl final : public ShapeImpl,
+                             public ILightShape,
+                             public ISkyLightShape,
+                             public ISunLightShape {
 public:
     ~LightShapeImpl() override;
 
@@ -52,8 +55,9 @@ public:
     RED_RC SetAmbientLight(const Color& color, const State& state) override;
     RED_RC SetPointLight(int attenuation, const float* attenuationValues, const Vector3& position,
                          const Color& diffuse, const Color& specular, const State& state) override;
-    RED_RC SetSpotLight(const Vector3& position, const Vector3& direction, const Vector3& up, double innerAngle,
-                        double falloffAngle, double falloffExponent, const State& state) override;
+    RED_RC SetSpotLight(const Vector3& position, const Vector3& direction, const Vector3& up,
+                        double innerAngle, double falloffAngle, double falloffExponent,
+                        const State& state) override;
     RED_RC SetDirectionalLight(const Vector3& direction, const Color& diffuse, const Color& specular,
                                const State& state) override;
     RED_RC SetRenderMode(RENDER_MODE mode, int value, const State& state) override;
@@ -62,9 +66,10 @@ public:
     RED_RC SetShadowMapping(bool on, const State& state) override;
 
     RED_RC SetPhysicalModel(double multiplier, double turbidity, double skyIntensity, int horizonBlur,
-                            const Color& groundColor, double sunDiscSize, double sunGlow, const Vector3& sunDirection,
-                            double sunIntensity, double sunSpread, const Vector3& sunLightDirection, double skyScale,
-                            double sunScale, double nightLevel, double saturation, const State& state) override;
+                            const Color& groundColor, double sunDiscSize, double sunGlow,
+                            const Vector3& sunDirection, double sunIntensity, double sunSpread,
+                            const Vector3& sunLightDirection, double skyScale, double sunScale,
+                            double nightLevel, double saturation, const State& state) override;
     RED_RC CreatePhysicalSkyTexture(Object*& texture, bool withSunDisc, int width, bool ground,
                                     bool highDynamicRange, bool asCube, const State& state) override;
     RED_RC SetSkyTexture(ObjectRef texture, bool spherical, const Vector3& right, const Vector3& up,

@@ -4,8 +4,8 @@
 
 namespace RED::detail {
 
-RED_RC LineShapeImpl::SetArray(int channel, const void* data, int vertexCount, int components, MESH_FORMAT format,
-                               const State&) {
+RED_RC LineShapeImpl::SetArray(int channel, const void* data, int vertexCount, int components,
+                               MESH_FORMAT format, const State&) {
     if (channel != MCL_VERTEX || vertexCount < 0 || components < 1 || components > 4) {
         return fail(RED_BAD_PARAM, "ILineShape::SetArray: lines have only the vertex channel");
     }
@@ -83,7 +83,8 @@ RED_RC LineShapeImpl::GetSegments(const int*& segments, int& segmentCount) const
 
 RED_RC LineShapeImpl::SetSharedArray(int channel, const void* data, int vertexCount, int components,
                                      MESH_FORMAT format, const State& state) {
-    if (channel != MCL_VERTEX || vertexCount < 0 || components < 1 || components > 4 || (!data && vertexCount > 0)) {
+    if (channel != MCL_VERTEX || vertexCount < 0 || components < 1 || components > 4 ||
+        (!data && vertexCount > 0)) {
         return fail(RED_BAD_PARAM, "ILineShape::SetSharedArray: bad channel, count or data");
     }
     const std::size_t count = std::size_t(vertexCount) * std::size_t(components);

@@ -46,7 +46,8 @@ Bounds boundsOf(const FloatArray* vertices) {
     return bounds;
 }
 
-bool readVertices(std::vector<float>& out, const void* data, int vertexCount, int components, MESH_FORMAT format) {
+bool readVertices(std::vector<float>& out, const void* data, int vertexCount, int components,
+                  MESH_FORMAT format) {
     const std::size_t count = std::size_t(vertexCount) * std::size_t(components);
     out.assign(count, 0.0f);
     if (!data || count == 0) {
@@ -70,16 +71,18 @@ bool validChannel(int channel) {
 }
 
 RED_RC checkArray(const char* call, int channel, const void* data, int vertexCount, int components) {
-    if (!validChannel(channel) || vertexCount < 0 || components < 1 || components > 4 || (!data && vertexCount > 0)) {
+    if (!validChannel(channel) || vertexCount < 0 || components < 1 || components > 4 ||
+        (!data && vertexCount > 0)) {
         return fail(RED_BAD_PARAM, std::string(call) + ": bad channel, count, components or data");
     }
     return RED_OK;
 }
 } // namespace
 
-RED_RC MeshShapeImpl::SetArray(int channel, const void* data, int vertexCount, int components, MESH_FORMAT format,
-                               const State&) {
-    if (const RED_RC rc = checkArray("IMeshShape::SetArray", channel, data, vertexCount, components); rc != RED_OK) {
+RED_RC MeshShapeImpl::SetArray(int channel, const void* data, int vertexCount, int components,
+                               MESH_FORMAT format, const State&) {
+    if (const RED_RC rc = checkArray("IMeshShape::SetArray", channel, data, vertexCount, components);
+        rc != RED_OK) {
         return rc;
     }
     std::vector<float> values;
@@ -124,7 +127,8 @@ RED_RC MeshShapeImpl::BuildTangents(int tangentChannel, int uvChannel, const Sta
     std::vector<double> bitangent(std::size_t(count) * 3, 0.0);
     const auto position = [&](int v) {
         const float* p = &positions->values()[std::size_t(v) * positions->components()];
-        return Vector3{p[0], positions->components() > 1 ? p[1] : 0.0, positions->components() > 2 ? p[2] : 0.0};
+        return Vector3{p[0], positions->components() > 1 ? p[1] : 0.0,
+                       positions->components() > 2 ? p[2] : 0.0};
     };
     if (haveUvs && m_triangles) {
         const auto& tris = m_triangles->values();

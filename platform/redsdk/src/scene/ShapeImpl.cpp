@@ -10,8 +10,7 @@
 namespace RED::detail {
 
 namespace {
-template <class T>
-void eraseOne(std::vector<T*>& links, const void* item) {
+template <class T> void eraseOne(std::vector<T*>& links, const void* item) {
     const auto found = std::find(links.begin(), links.end(), item);
     if (found != links.end()) {
         links.erase(found);

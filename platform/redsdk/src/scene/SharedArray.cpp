@@ -6,20 +6,17 @@
 namespace RED::detail {
 
 namespace {
-template <class T>
-struct Library {
+template <class T> struct Library {
     std::mutex mutex;
     std::unordered_map<const void*, SharedArray<T>*> arrays;
 };
 
-template <class T>
-Library<T>& library() {
+template <class T> Library<T>& library() {
     static Library<T>* instance = new Library<T>();
     return *instance;
 }
 
-template <class T>
-std::shared_ptr<SharedArray<T>> find(const void* data, std::size_t count) {
+template <class T> std::shared_ptr<SharedArray<T>> find(const void* data, std::size_t count) {
     if (!data) {
         return nullptr;
     }
@@ -44,8 +41,7 @@ SharedArray<T>::SharedArray(std::vector<T> values, int components)
     }
 }
 
-template <class T>
-SharedArray<T>::~SharedArray() {
+template <class T> SharedArray<T>::~SharedArray() {
     if (!m_values.empty()) {
         Library<T>& lib = library<T>();
         const std::lock_guard lock(lib.mutex);
@@ -56,8 +52,7 @@ SharedArray<T>::~SharedArray() {
     }
 }
 
-template <class T>
-SharedArray<T>& writable(std::shared_ptr<SharedArray<T>>& holder) {
+template <class T> SharedArray<T>& writable(std::shared_ptr<SharedArray<T>>& holder) {
     if (holder.use_count() > 1) {
         holder = std::make_shared<SharedArray<T>>(holder->values(), holder->components());
     }

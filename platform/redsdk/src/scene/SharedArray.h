@@ -11,8 +11,7 @@
 
 namespace RED::detail {
 
-template <class T>
-class SharedArray : public std::enable_shared_from_this<SharedArray<T>> {
+template <class T> class SharedArray : public std::enable_shared_from_this<SharedArray<T>> {
 public:
     SharedArray(std::vector<T> values, int components);
     ~SharedArray();
@@ -46,7 +45,6 @@ using IndexArrayPtr = std::shared_ptr<IndexArray>;
 [[nodiscard]] IndexArrayPtr findIndexArray(const int* data, std::size_t count);
 
 // The array itself when only holder holds it, else a private copy stored back into holder.
-template <class T>
-SharedArray<T>& writable(std::shared_ptr<SharedArray<T>>& holder);
+template <class T> SharedArray<T>& writable(std::shared_ptr<SharedArray<T>>& holder);
 
 } // namespace RED::detail

@@ -21,7 +21,8 @@ RED_RC TransformShapeImpl::AddChild(ObjectRef child, int, const State&) {
         return RED_NOTHING_CHANGED;
     }
     if (shape->reaches(this)) {
-        return fail(RED_BAD_PARAM, "ITransformShape::AddChild: the child is this shape or one of its ancestors");
+        return fail(RED_BAD_PARAM,
+                    "ITransformShape::AddChild: the child is this shape or one of its ancestors");
     }
     m_children.push_back(shape);
     shape->linkParent(this);
@@ -41,7 +42,8 @@ RED_RC TransformShapeImpl::RemoveChild(ObjectRef child, int, const State&) {
 
 RED_RC TransformShapeImpl::RemoveChild(int index, int flags, const State& state) {
     if (index < 0 || index >= int(m_children.size())) {
-        return fail(RED_BAD_PARAM, "ITransformShape::RemoveChild: index " + std::to_string(index) + " out of range");
+        return fail(RED_BAD_PARAM,
+                    "ITransformShape::RemoveChild: index " + std::to_string(index) + " out of range");
     }
     return RemoveChild(ObjectRef(static_cast<IShape*>(m_children[index])), flags, state);
 }

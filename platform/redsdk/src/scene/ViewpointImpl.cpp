@@ -73,7 +73,8 @@ RED_RC ViewpointImpl::SetViewingMatrix(const Matrix& cameraToWorld, const State&
 
 RED_RC ViewpointImpl::SetFrustumPerspective(double halfAngle, double ratio, const State&) {
     if (!(halfAngle > 0.0 && halfAngle < 1.5707963267948966) || !(ratio >= 0.0)) {
-        return fail(RED_BAD_PARAM, "IViewpoint::SetFrustumPerspective: angle outside (0, pi/2) or negative ratio");
+        return fail(RED_BAD_PARAM,
+                    "IViewpoint::SetFrustumPerspective: angle outside (0, pi/2) or negative ratio");
     }
     m_perspective = true;
     m_halfAngle = halfAngle;

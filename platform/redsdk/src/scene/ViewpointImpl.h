@@ -14,8 +14,8 @@ class ShapeImpl;
 
 // The projection of a viewpoint for a picture of a given size.
 struct Projection {
-    Matrix view;           // world to camera
-    Matrix projection;     // camera to clip space (OpenGL conventions)
+    Matrix view;       // world to camera
+    Matrix projection; // camera to clip space (OpenGL conventions)
     double nearDistance = 0.1;
     double farDistance = 1000.0;
 };

@@ -121,7 +121,7 @@ struct LineHit {
 };
 
 std::optional<LineHit> intersectLine(const LineShapeImpl& line, const Matrix& world, const Ray& ray,
-                                                    const Screen& screen, double px, double py) {
+                                     const Screen& screen, double px, double py) {
     const FloatArray* vertices = line.vertices().get();
     const IndexArray* segments = line.segments().get();
     if (!vertices || !segments || vertices->components() < 3) {
@@ -172,7 +172,8 @@ ShapePath pathOf(const LeafVisit& visit) {
 }
 } // namespace
 
-std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x, int y, const LayerSet* layers) {
+std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x, int y,
+                                      const LayerSet* layers) {
     std::vector<ShapePath> paths;
     const int width = list.width();
     const int height = list.height();
@@ -201,7 +202,8 @@ std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x
             if (visit.leaf->kind() == ShapeKind::Mesh) {
                 const Matrix toLeaf = world.Inverse();
                 const Ray local{toLeaf.TransformPoint(ray.origin), toLeaf.TransformDirection(ray.direction)};
-                const std::optional<Hit> hit = intersectMesh(static_cast<const MeshShapeImpl&>(*visit.leaf), local);
+                const std::optional<Hit> hit =
+                    intersectMesh(static_cast<const MeshShapeImpl&>(*visit.leaf), local);
                 if (!hit) {
                     return;
                 }
@@ -212,7 +214,8 @@ std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x
                     normal = -normal;
                 }
                 ShapePath path = pathOf(visit);
-                path.SetHit(Vector4(point, 1.0), Vector4(normal, 0.0), PK_TRIANGLE, hit->primitive, hit->distance);
+                path.SetHit(Vector4(point, 1.0), Vector4(normal, 0.0), PK_TRIANGLE, hit->primitive,
+                            hit->distance);
                 paths.push_back(std::move(path));
             } else if (visit.leaf->kind() == ShapeKind::Line) {
                 const auto hit =
@@ -227,8 +230,9 @@ std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x
             }
         });
     }
-    std::stable_sort(paths.begin(), paths.end(),
-                     [](const ShapePath& p, const ShapePath& q) { return p.GetDistance() < q.GetDistance(); });
+    std::stable_sort(paths.begin(), paths.end(), [](const ShapePath& p, const ShapePath& q) {
+        return p.GetDistance() < q.GetDistance();
+    });
     return paths;
 }
 

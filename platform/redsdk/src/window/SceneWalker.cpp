@@ -1,10 +1,10 @@
 #include "window/SceneWalker.h"
 
+#include "image/PhysicalSky.h"
 #include "material/MaterialImpl.h"
 #include "scene/LineShapeImpl.h"
 #include "scene/TransformShapeImpl.h"
 #include "scene/ViewpointImpl.h"
-#include "image/PhysicalSky.h"
 
 #include <cmath>
 
@@ -135,7 +135,8 @@ SceneList collectScene(const ViewpointImpl& viewpoint) {
             }
             return;
         }
-        default: return;
+        default:
+            return;
         }
     });
     scene.ambient.A = 1.0f;

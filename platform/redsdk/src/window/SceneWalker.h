@@ -20,8 +20,8 @@ class ViewpointImpl;
 
 struct LeafVisit {
     const ShapeImpl* leaf = nullptr;
-    const Matrix* world = nullptr;           // leaf space to world space
-    MaterialImpl* material = nullptr;        // own material or the nearest ancestor's; may be null
+    const Matrix* world = nullptr;    // leaf space to world space
+    MaterialImpl* material = nullptr; // own material or the nearest ancestor's; may be null
     const std::vector<const ShapeImpl*>* path = nullptr; // root first, leaf last
     const std::vector<Matrix>* matrices = nullptr;       // local matrices along the path
 };

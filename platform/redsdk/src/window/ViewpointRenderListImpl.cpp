@@ -78,9 +78,10 @@ RED_RC ViewpointRenderListImpl::InsertViewpoint(ObjectRef viewpoint, const State
 }
 
 RED_RC ViewpointRenderListImpl::RemoveViewpoint(ObjectRef viewpoint, const State&) {
-    const auto found = std::find_if(m_viewpoints.begin(), m_viewpoints.end(), [&](const Handle<ViewpointImpl>& h) {
-        return h.get() && static_cast<Object*>(static_cast<IViewpoint*>(h.get())) == viewpoint.get();
-    });
+    const auto found =
+        std::find_if(m_viewpoints.begin(), m_viewpoints.end(), [&](const Handle<ViewpointImpl>& h) {
+            return h.get() && static_cast<Object*>(static_cast<IViewpoint*>(h.get())) == viewpoint.get();
+        });
     if (!viewpoint || found == m_viewpoints.end()) {
         return fail(RED_NOT_FOUND, "IViewpointRenderList::RemoveViewpoint: not a viewpoint of this list");
     }
@@ -119,9 +120,9 @@ RED_RC ViewpointRenderListImpl::SetHardAntiAlias(int samples, const State&) {
     return RED_OK;
 }
 
-RED_RC ViewpointRenderListImpl::SetBackgroundImages(ObjectRef cubeImage, const Matrix& cubeMatrix, ObjectRef image2D,
-                                                    const Matrix&, bool visible, double cubeIntensity, double,
-                                                    const State&) {
+RED_RC ViewpointRenderListImpl::SetBackgroundImages(ObjectRef cubeImage, const Matrix& cubeMatrix,
+                                                    ObjectRef image2D, const Matrix&, bool visible,
+                                                    double cubeIntensity, double, const State&) {
     auto* cube = dynamic_cast<ImageCubeImpl*>(cubeImage.get());
     if ((cubeImage && (!cube || !Registry::instance().contains(cubeImage.get()))) ||
         (image2D && !Registry::instance().contains(image2D.get()))) {

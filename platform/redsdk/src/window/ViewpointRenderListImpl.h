@@ -33,8 +33,8 @@ public:
     RED_RC SetHardAntiAlias(int samples, const State& state) override;
     [[nodiscard]] int GetHardAntiAlias() const override { return m_hardAntiAlias; }
     RED_RC SetBackgroundImages(ObjectRef cubeImage, const Matrix& cubeMatrix, ObjectRef image2D,
-                               const Matrix& imageMatrix, bool visible, double cubeIntensity, double imageIntensity,
-                               const State& state) override;
+                               const Matrix& imageMatrix, bool visible, double cubeIntensity,
+                               double imageIntensity, const State& state) override;
 
     [[nodiscard]] WindowImpl* window() const { return m_window; }
     void detachFromWindow() { m_window = nullptr; }

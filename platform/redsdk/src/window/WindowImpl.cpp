@@ -23,7 +23,8 @@ public:
         : m_previousWindow(SDL_GL_GetCurrentWindow()), m_previousContext(SDL_GL_GetCurrentContext()) {
         if (m_previousContext != context) {
             m_switched = true;
-            m_ok = SDL_GL_MakeCurrent(static_cast<SDL_Window*>(drawable), static_cast<SDL_GLContext>(context)) == 0;
+            m_ok = SDL_GL_MakeCurrent(static_cast<SDL_Window*>(drawable),
+                                      static_cast<SDL_GLContext>(context)) == 0;
         }
     }
     ~ContextScope() {
@@ -99,10 +100,12 @@ ViewpointRenderListImpl* liveList(ObjectRef object) {
 }
 } // namespace
 
-Object* WindowImpl::create(void* nativeWindow, int width, int height, const WindowRenderInfo& info, RED_RC& rc) {
+Object* WindowImpl::create(void* nativeWindow, int width, int height, const WindowRenderInfo& info,
+                           RED_RC& rc) {
     void* drawable = info.hdc ? info.hdc : nativeWindow;
     if (!drawable || !info.hglrc || width < 1 || height < 1) {
-        rc = fail(RED_BAD_PARAM, "Factory::CreateREDWindow: missing drawable or OpenGL context, or empty size");
+        rc = fail(RED_BAD_PARAM,
+                  "Factory::CreateREDWindow: missing drawable or OpenGL context, or empty size");
         return nullptr;
     }
     const ContextScope scope(drawable, info.hglrc);
@@ -128,7 +131,8 @@ Object* WindowImpl::create(void* nativeWindow, int width, int height, const Wind
 
 WindowImpl::WindowImpl(void* drawable, void* context, int width, int height)
     : m_drawable(drawable), m_context(context) {
-    m_lists.push_back(Registry::instance().make<ViewpointRenderListImpl>(this, width, height, FMT_RGBA, false));
+    m_lists.push_back(
+        Registry::instance().make<ViewpointRenderListImpl>(this, width, height, FMT_RGBA, false));
     m_lists.push_back(nullptr);
 }
 
@@ -209,7 +213,8 @@ void WindowImpl::setWorldList(ViewpointRenderListImpl* list) {
 RED_RC WindowImpl::drawFrame(bool tracing) {
     const ContextScope scope(m_drawable, m_context);
     if (!scope.ok()) {
-        return fail(RED_NO_CONTEXT, std::string("IWindow: cannot make the window's context current: ") + SDL_GetError());
+        return fail(RED_NO_CONTEXT,
+                    std::string("IWindow: cannot make the window's context current: ") + SDL_GetError());
     }
     m_statistics = FrameStatistics{};
     {
@@ -248,8 +253,9 @@ RED_RC WindowImpl::drawFrame(bool tracing) {
     if (m_callback) {
         m_callback(m_statistics, m_callbackData);
     }
-    return error == GL_NO_ERROR ? RED_OK
-                                : fail(RED_GL_ERROR, "IWindow: OpenGL error " + std::to_string(error) + " in a frame");
+    return error == GL_NO_ERROR
+               ? RED_OK
+               : fail(RED_GL_ERROR, "IWindow: OpenGL error " + std::to_string(error) + " in a frame");
 }
 
 RED_RC WindowImpl::FrameDrawing(const State&) {

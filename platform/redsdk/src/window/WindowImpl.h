@@ -17,7 +17,8 @@ class ViewpointRenderListImpl;
 class WindowImpl final : public IWindow {
 public:
     // The window for the program's drawable and context, or null with rc set.
-    static Object* create(void* nativeWindow, int width, int height, const WindowRenderInfo& info, RED_RC& rc);
+    static Object* create(void* nativeWindow, int width, int height, const WindowRenderInfo& info,
+                          RED_RC& rc);
 
     WindowImpl(void* drawable, void* context, int width, int height);
     ~WindowImpl() override;
