@@ -1,0 +1,214 @@
+// The rendering kit's real-time renderer on a scene of 1,000,000 triangles: one 1,000-triangle
+// definition shown by 1,000 instances, drawn at 1280 x 720 with a point light and an ambient
+// light. Reports frames per second and splits each frame into the kit's own CPU work (walking the
+// shape graph, culling, sorting), the submission of the OpenGL commands (the kit's per-draw work
+// and the driver's) and the wait for the driver to finish the frame.
+#include "RED/RED.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr int columns = 40;
+constexpr int rows = 25;
+
+// A rippled 25 x 20 grid of quads: 1,000 triangles with normals.
+RED::Object* makeDefinitionMesh(const RED::State& state) {
+    constexpr int nx = 25;
+    constexpr int ny = 20;
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<int> triangles;
+    for (int j = 0; j <= ny; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            const double u = double(i) / nx;
+            const double v = double(j) / ny;
+            const double z = 0.15 * std::sin(u * 6.283) * std::cos(v * 6.283);
+            positions.insert(positions.end(), {float(u - 0.5), float(v - 0.5), float(z)});
+            const double dzdu = 0.15 * 6.283 * std::cos(u * 6.283) * std::cos(v * 6.283);
+            const double dzdv = -0.15 * 6.283 * std::sin(u * 6.283) * std::sin(v * 6.283);
+            const double length = std::sqrt(dzdu * dzdu + dzdv * dzdv + 1.0);
+            normals.insert(normals.end(),
+                           {float(-dzdu / length), float(-dzdv / length), float(1.0 / length)});
+        }
+    }
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const int a = j * (nx + 1) + i;
+            const int b = a + 1;
+            const int c = a + nx + 1;
+            const int d = c + 1;
+            triangles.insert(triangles.end(), {a, b, d, a, d, c});
+        }
+    }
+    RED::Object* mesh = RED::Factory::CreateInstance(RED::CID_MeshShape);
+    auto* shape = mesh->As<RED::IMeshShape>();
+    const int count = int(positions.size() / 3);
+    shape->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state);
+    shape->SetArray(RED::MCL_NORMAL, normals.data(), count, 3, RED::MFT_FLOAT, state);
+    shape->AddTriangles(triangles.data(), int(triangles.size() / 3), state);
+    return mesh;
+}
+
+struct Scene {
+    SDL_Window* sdlWindow = nullptr;
+    SDL_GLContext context = nullptr;
+    RED::Object* window = nullptr;
+    RED::Object* viewpoint = nullptr;
+    RED::Object* root = nullptr;
+    RED::Object* definition = nullptr;
+    RED::Object* material = nullptr;
+    RED::Object* image = nullptr;
+    std::vector<RED::Object*> instances;
+
+    bool open() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "no display: %s (run under xvfb-run)\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        sdlWindow = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        context = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
+        if (!context) {
+            std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
+            return false;
+        }
+        auto* resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
+        const RED::State state = resources->GetState();
+        RED::WindowRenderInfo info;
+        info.hdc = sdlWindow;
+        info.hglrc = context;
+        RED_RC rc = RED_FAIL;
+        window = RED::Factory::CreateREDWindow(sdlWindow, width, height, info, rc);
+        if (!window) {
+            return false;
+        }
+        auto* kitWindow = window->As<RED::IWindow>();
+        kitWindow->SetFinishFrames(true);
+        RED::Object* list = nullptr;
+        kitWindow->CreateVRL(list, width, height, RED::FMT_RGBA, true, state);
+        auto* renderList = list->As<RED::IViewpointRenderList>();
+        renderList->SetClearColor(RED::Color{0.2, 0.2, 0.25}, state);
+        viewpoint = RED::Factory::CreateInstance(RED::CID_Viewpoint);
+        auto* view = viewpoint->As<RED::IViewpoint>();
+        renderList->InsertViewpoint(viewpoint, state);
+        resources->CreateImage2D(image, state);
+        image->As<RED::IImage2D>()->SetRenderImage(list, width, height, 0, 0, RED::TGT_TEX_2D, state);
+
+        // Camera above the grid of instances, looking down at an angle.
+        const RED::Vector3 eye{0.0, -30.0, 28.0};
+        RED::Vector3 back = eye;
+        back.Normalize();
+        RED::Vector3 right = RED::Vector3::ZAXIS.Cross(back);
+        right.Normalize();
+        const RED::Vector3 up = back.Cross(right);
+        RED::Matrix camera;
+        camera.SetColumn(0, RED::Vector4(right, 0));
+        camera.SetColumn(1, RED::Vector4(up, 0));
+        camera.SetColumn(2, RED::Vector4(back, 0));
+        camera.SetColumn(3, RED::Vector4(eye, 1));
+        view->SetViewingMatrix(camera, state);
+        view->SetFrustumPerspective(0.6, double(height) / width, state);
+
+        resources->CreateMaterial(material, state);
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        material->As<RED::IMaterial>()->SetupRealisticMaterial(
+            true, false, RED::Color{0.7, 0.6, 0.5}, nullptr, I, uv, RED::Color{0.2}, nullptr, I, uv,
+            RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr,
+            I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.5}, nullptr, I,
+            uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+            &RED::LayerSet::ALL_LAYERS, resources, state);
+
+        definition = RED::Factory::CreateInstance(RED::CID_TransformShape);
+        definition->As<RED::ITransformShape>()->AddChild(makeDefinitionMesh(state), RED_SHP_DAG_UPDATE,
+                                                         state);
+        definition->As<RED::IShape>()->SetMaterial(material, state);
+        root = RED::Factory::CreateInstance(RED::CID_TransformShape);
+        auto* rootShape = root->As<RED::ITransformShape>();
+        for (int j = 0; j < rows; ++j) {
+            for (int i = 0; i < columns; ++i) {
+                RED::Object* instance = RED::Factory::CreateInstance(RED::CID_TransformShape);
+                const RED::Matrix placement =
+                    RED::Matrix::Translation({(i - columns / 2) * 1.2, (j - rows / 2) * 1.2, 0.0}) *
+                    RED::Matrix::Rotation(RED::Vector3::ZAXIS, 0.1 * (i + j));
+                instance->As<RED::ITransformShape>()->SetMatrix(&placement, state);
+                instance->As<RED::ITransformShape>()->AddChild(definition, RED_SHP_DAG_UPDATE, state);
+                rootShape->AddChild(instance, RED_SHP_DAG_UPDATE, state);
+                instances.push_back(instance);
+            }
+        }
+        RED::Object* light = RED::Factory::CreateInstance(RED::CID_LightShape);
+        const float intensity = 400.0f;
+        light->As<RED::ILightShape>()->SetPointLight(RED::ATN_PHYSICAL, &intensity, {0.0, 0.0, 15.0},
+                                                     RED::Color::WHITE, RED::Color::WHITE, state);
+        rootShape->AddChild(light, RED_SHP_DAG_UPDATE, state);
+        RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
+        ambient->As<RED::ILightShape>()->SetAmbientLight(RED::Color{0.1}, state);
+        rootShape->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+        view->AddShape(root, state);
+        return true;
+    }
+
+    void close() {
+        auto* resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
+        const RED::State state = resources->GetState();
+        RED::Factory::DeleteInstance(viewpoint, state);
+        RED::Factory::DeleteInstance(root, state);
+        for (RED::Object* instance : instances) {
+            RED::Factory::DeleteInstance(instance, state);
+        }
+        RED::Factory::DeleteInstance(definition, state);
+        RED::Factory::DeleteInstance(window, state);
+        resources->DeleteMaterial(material, state);
+        resources->DeleteImage(image, state);
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(sdlWindow);
+        SDL_Quit();
+    }
+};
+
+void RedRasterMillionTriangles(benchmark::State& bench) {
+    Scene scene;
+    if (!scene.open()) {
+        bench.SkipWithError("no OpenGL context");
+        return;
+    }
+    auto* window = scene.window->As<RED::IWindow>();
+    window->FrameDrawing(RED::State()); // first frame uploads the geometry
+    double collect = 0.0;
+    double submit = 0.0;
+    double finish = 0.0;
+    long long triangles = 0;
+    int drawCalls = 0;
+    for (auto _ : bench) {
+        window->FrameDrawing(RED::State());
+        const RED::FrameStatistics& statistics = window->GetFrameStatistics();
+        collect += statistics.collectMilliseconds;
+        submit += statistics.submitMilliseconds;
+        finish += statistics.finishMilliseconds;
+        triangles = statistics.renderLists.back().viewpoints.front().drawnTriangles;
+        drawCalls = statistics.drawCalls;
+    }
+    const double frames = double(bench.iterations());
+    bench.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    bench.counters["kit_cpu_ms"] = collect / frames;
+    bench.counters["submit_ms"] = submit / frames;
+    bench.counters["driver_finish_ms"] = finish / frames;
+    bench.counters["triangles"] = double(triangles);
+    bench.counters["draw_calls"] = double(drawCalls);
+    scene.close();
+}
+
+BENCHMARK(RedRasterMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+} // namespace

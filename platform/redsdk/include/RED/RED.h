@@ -1,0 +1,28 @@
+#pragma once
+
+// The whole public surface of the rendering kit.
+
+#include "RED/Color.h"
+#include "RED/Factory.h"
+#include "RED/FrameStatistics.h"
+#include "RED/IImage.h"
+#include "RED/ILightShape.h"
+#include "RED/ILineShape.h"
+#include "RED/IMaterial.h"
+#include "RED/IMeshShape.h"
+#include "RED/IOptions.h"
+#include "RED/IResourceManager.h"
+#include "RED/IShape.h"
+#include "RED/ITransformShape.h"
+#include "RED/IViewpoint.h"
+#include "RED/IViewpointRenderList.h"
+#include "RED/IWindow.h"
+#include "RED/ImageTools.h"
+#include "RED/LayerSet.h"
+#include "RED/Matrix.h"
+#include "RED/Object.h"
+#include "RED/PostProcess.h"
+#include "RED/ShapePath.h"
+#include "RED/String.h"
+#include "RED/Types.h"
+#include "RED/Vector.h"

@@ -1,0 +1,914 @@
+#include "gl/Renderer.h"
+
+#include "core/Errors.h"
+#include "core/Registry.h"
+#include "gl/Shaders.h"
+#include "image/Image2DImpl.h"
+#include "material/MaterialImpl.h"
+#include "scene/LineShapeImpl.h"
+#include "scene/MeshShapeImpl.h"
+#include "scene/ViewpointImpl.h"
+#include "window/SceneWalker.h"
+#include "window/ViewpointRenderListImpl.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace RED::detail::gl {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+constexpr int shadowMapSize = 1024;
+constexpr std::uint64_t unusedFramesBeforeRelease = 240;
+
+Matrix lookAt(const Vector3& eye, const Vector3& target, const Vector3& upHint) {
+    Vector3 forward = target - eye;
+    forward.Normalize();
+    Vector3 up = upHint;
+    if (std::abs(forward.Dot(up)) > 0.999) {
+        up = std::abs(forward._z) < 0.9 ? Vector3::ZAXIS : Vector3::YAXIS;
+    }
+    Vector3 right = forward.Cross(up);
+    right.Normalize();
+    const Vector3 trueUp = right.Cross(forward);
+    Matrix m;
+    m(0, 0) = float(right._x), m(0, 1) = float(right._y), m(0, 2) = float(right._z);
+    m(1, 0) = float(trueUp._x), m(1, 1) = float(trueUp._y), m(1, 2) = float(trueUp._z);
+    m(2, 0) = float(-forward._x), m(2, 1) = float(-forward._y), m(2, 2) = float(-forward._z);
+    m(0, 3) = float(-right.Dot(eye));
+    m(1, 3) = float(-trueUp.Dot(eye));
+    m(2, 3) = float(forward.Dot(eye));
+    return m;
+}
+
+Matrix perspective(double fovY, double nearDistance, double farDistance) {
+    const double f = 1.0 / std::tan(fovY / 2.0);
+    Matrix m;
+    m(0, 0) = float(f);
+    m(1, 1) = float(f);
+    m(2, 2) = float(-(farDistance + nearDistance) / (farDistance - nearDistance));
+    m(2, 3) = float(-2.0 * farDistance * nearDistance / (farDistance - nearDistance));
+    m(3, 2) = -1.0f;
+    m(3, 3) = 0.0f;
+    return m;
+}
+
+Matrix ortho(double halfSize, double nearDistance, double farDistance) {
+    Matrix m;
+    m(0, 0) = float(1.0 / halfSize);
+    m(1, 1) = float(1.0 / halfSize);
+    m(2, 2) = float(-2.0 / (farDistance - nearDistance));
+    m(2, 3) = float(-(farDistance + nearDistance) / (farDistance - nearDistance));
+    return m;
+}
+
+Vector3 centerOf(const Bounds& b) {
+    return (b.minimum + b.maximum) * 0.5;
+}
+
+double radiusOf(const Bounds& b) {
+    return std::max((b.maximum - b.minimum).GetLength() * 0.5, 1e-3);
+}
+
+struct SurfaceUniforms {
+    GLint model, normalMatrix, viewProjection, shading, hasNormals, hasUvs, hasTangents, perspective, eye,
+        viewDirection, emissive, ambient, diffuse, specular, shininess, specularScale, alpha, useDiffuseMap,
+        diffuseMapAlpha, useEmissiveMap, useReflectionMap, useBumpMap, diffuseMap, emissiveMap, reflectionMap,
+        bumpMap, diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount,
+        lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
+        lightShadow, shadowMatrix, shadowMaps, shadowTexel;
+};
+
+struct PostUniforms {
+    GLint color, offset, exposure, toneMapping, white, inverseGamma, ignoreBackground, clearColor;
+};
+
+struct BufferEntry {
+    std::weak_ptr<const void> owner;
+    GLuint name = 0;
+    std::uint64_t version = 0;
+};
+
+struct GeometryEntry {
+    GLuint vao = 0;
+    std::array<const void*, 5> arrays{}; // positions, normals, uvs, tangents, indices
+    std::array<std::uint64_t, 5> versions{};
+    GLsizei indexCount = 0;
+    bool valid = false;
+    bool hasNormals = false;
+    bool hasUvs = false;
+    bool hasTangents = false;
+    std::uint64_t lastFrame = 0;
+};
+
+struct Target {
+    int width = 0;
+    int height = 0;
+    int samples = 0;
+    GLuint fbo = 0;
+    GLuint colorBuffer = 0; // multisampled renderbuffer
+    GLuint depthBuffer = 0;
+    GLuint resolveFbo = 0;
+    GLuint resolveTexture = 0;
+    std::uint64_t lastFrame = 0;
+};
+
+// A light of the frame as the shader sees it.
+struct ShaderLight {
+    const LightItem* item = nullptr;
+    int shadowLayer = -1;
+};
+} // namespace
+
+struct Renderer::Impl {
+    GLuint surfaceProgram = 0;
+    GLuint depthProgram = 0;
+    GLuint postProgram = 0;
+    SurfaceUniforms surface{};
+    GLint depthModel = -1;
+    GLint depthViewProjection = -1;
+    PostUniforms post{};
+    GLuint emptyVao = 0;
+    GLuint postFbo = 0;
+    GLuint shadowFbo = 0;
+    GLuint shadowTexture = 0;
+    int shadowLayers = 0;
+    std::unordered_map<const void*, BufferEntry> buffers;
+    std::unordered_map<std::uint64_t, GeometryEntry> geometries;
+    std::unordered_map<std::uint64_t, Target> targets;
+    std::uint64_t frame = 0;
+    int drawCalls = 0;
+
+    bool init(std::string& error);
+    void release();
+
+    GLuint buffer(const std::shared_ptr<FloatArray>& array, GLenum kind);
+    GLuint indexBuffer(const std::shared_ptr<IndexArray>& array);
+    GeometryEntry* meshGeometry(const MeshShapeImpl& mesh);
+    GeometryEntry* lineGeometry(const LineShapeImpl& line);
+    Target& target(std::uint64_t key, int width, int height, int samples);
+    void destroyTarget(Target& target);
+    void ensureShadowLayers(int layers);
+
+    std::vector<ShaderLight> renderShadows(const SceneList& scene, std::vector<Matrix>& shadowMatrices);
+    void setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                   const std::vector<Matrix>& shadowMatrices);
+    void setMaterial(const MaterialImpl* material, bool line);
+    void drawItem(const DrawItem& item, bool line);
+    void drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
+                       ViewpointStatistics& statistics, FrameStatistics& frameStatistics);
+    void postProcess(const ViewpointRenderListImpl& list, const ViewpointImpl* first, GLuint sceneTexture);
+};
+
+bool Renderer::Impl::init(std::string& error) {
+    surfaceProgram = buildProgram(surfaceVertexShader, surfaceFragmentShader, error);
+    depthProgram = surfaceProgram ? buildProgram(depthVertexShader, depthFragmentShader, error) : 0;
+    postProgram = depthProgram ? buildProgram(postVertexShader, postFragmentShader, error) : 0;
+    if (!postProgram) {
+        return false;
+    }
+    const auto u = [this](const char* name) {
+        return glGetUniformLocation(surfaceProgram, name);
+    };
+    surface = {u("uModel"),
+               u("uNormalMatrix"),
+               u("uViewProjection"),
+               u("uShading"),
+               u("uHasNormals"),
+               u("uHasUvs"),
+               u("uHasTangents"),
+               u("uPerspective"),
+               u("uEye"),
+               u("uViewDirection"),
+               u("uEmissive"),
+               u("uAmbient"),
+               u("uDiffuse"),
+               u("uSpecular"),
+               u("uShininess"),
+               u("uSpecularScale"),
+               u("uAlpha"),
+               u("uUseDiffuseMap"),
+               u("uDiffuseMapAlpha"),
+               u("uUseEmissiveMap"),
+               u("uUseReflectionMap"),
+               u("uUseBumpMap"),
+               u("uDiffuseMap"),
+               u("uEmissiveMap"),
+               u("uReflectionMap"),
+               u("uBumpMap"),
+               u("uDiffuseMatrix"),
+               u("uEmissiveMatrix"),
+               u("uReflectionMatrix"),
+               u("uBumpMatrix"),
+               u("uAmbientLight"),
+               u("uLightCount"),
+               u("uLightType"),
+               u("uLightPosition"),
+               u("uLightDirection"),
+               u("uLightColor"),
+               u("uLightSpecular"),
+               u("uLightAttenuation"),
+               u("uLightCone"),
+               u("uLightShadow"),
+               u("uShadowMatrix"),
+               u("uShadowMaps"),
+               u("uShadowTexel")};
+    depthModel = glGetUniformLocation(depthProgram, "uModel");
+    depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
+    const auto p = [this](const char* name) {
+        return glGetUniformLocation(postProgram, name);
+    };
+    post = {p("uColor"), p("uOffset"),       p("uExposure"),         p("uToneMapping"),
+            p("uWhite"), p("uInverseGamma"), p("uIgnoreBackground"), p("uClearColor")};
+    glUseProgram(surfaceProgram);
+    glUniform1i(surface.diffuseMap, 0);
+    glUniform1i(surface.emissiveMap, 1);
+    glUniform1i(surface.reflectionMap, 2);
+    glUniform1i(surface.bumpMap, 3);
+    glUniform1i(surface.shadowMaps, 4);
+    glUseProgram(postProgram);
+    glUniform1i(post.color, 0);
+    glUseProgram(0);
+    glGenVertexArrays(1, &emptyVao);
+    glGenFramebuffers(1, &postFbo);
+    glGenFramebuffers(1, &shadowFbo);
+    ensureShadowLayers(1);
+    if (glGetError() != GL_NO_ERROR) {
+        error = "OpenGL objects of the renderer could not be made";
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Impl::release() {
+    for (auto& [key, entry] : buffers) {
+        glDeleteBuffers(1, &entry.name);
+    }
+    for (auto& [key, entry] : geometries) {
+        glDeleteVertexArrays(1, &entry.vao);
+    }
+    for (auto& [key, entry] : targets) {
+        destroyTarget(entry);
+    }
+    buffers.clear();
+    geometries.clear();
+    targets.clear();
+    glDeleteTextures(1, &shadowTexture);
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteFramebuffers(1, &postFbo);
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteProgram(surfaceProgram);
+    glDeleteProgram(depthProgram);
+    glDeleteProgram(postProgram);
+    *this = Impl{};
+}
+
+GLuint Renderer::Impl::buffer(const std::shared_ptr<FloatArray>& array, GLenum kind) {
+    BufferEntry& entry = buffers[array.get()];
+    const std::shared_ptr<const void> owner = entry.owner.lock();
+    if (entry.name != 0 && owner == array && entry.version == array->version()) {
+        return entry.name;
+    }
+    if (entry.name == 0) {
+        glGenBuffers(1, &entry.name);
+    }
+    glBindBuffer(kind, entry.name);
+    glBufferData(kind, GLsizeiptr(array->values().size() * sizeof(float)), array->values().data(),
+                 GL_STATIC_DRAW);
+    entry.owner = array;
+    entry.version = array->version();
+    return entry.name;
+}
+
+GLuint Renderer::Impl::indexBuffer(const std::shared_ptr<IndexArray>& array) {
+    BufferEntry& entry = buffers[array.get()];
+    const std::shared_ptr<const void> owner = entry.owner.lock();
+    if (entry.name != 0 && owner == array && entry.version == array->version()) {
+        return entry.name;
+    }
+    if (entry.name == 0) {
+        glGenBuffers(1, &entry.name);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, entry.name);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(array->values().size() * sizeof(int)),
+                 array->values().data(), GL_STATIC_DRAW);
+    entry.owner = array;
+    entry.version = array->version();
+    return entry.name;
+}
+
+namespace {
+bool indicesInRange(const IndexArray& indices, int vertexCount) {
+    return std::all_of(indices.values().begin(), indices.values().end(),
+                       [vertexCount](int i) { return i >= 0 && i < vertexCount; });
+}
+
+template <class Array> std::uint64_t versionOf(const std::shared_ptr<Array>& array) {
+    return array ? array->version() : 0;
+}
+
+void attribute(GLuint index, GLuint name, int components, int used) {
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, std::min(components, used), GL_FLOAT, GL_FALSE,
+                          components * int(sizeof(float)), nullptr);
+}
+} // namespace
+
+GeometryEntry* Renderer::Impl::meshGeometry(const MeshShapeImpl& mesh) {
+    const FloatArrayPtr& positions = mesh.channel(MCL_VERTEX);
+    const FloatArrayPtr& normals = mesh.channel(MCL_NORMAL);
+    const FloatArrayPtr& uvs = mesh.channel(MCL_TEX0);
+    const int tangentChannel = mesh.tangentChannel();
+    static const FloatArrayPtr none;
+    const FloatArrayPtr& tangents = tangentChannel >= 0 ? mesh.channel(tangentChannel) : none;
+    const IndexArrayPtr& indices = mesh.triangles();
+    const std::array<const void*, 5> arrays{positions.get(), normals.get(), uvs.get(), tangents.get(),
+                                            indices.get()};
+    const std::array<std::uint64_t, 5> versions{versionOf(positions), versionOf(normals), versionOf(uvs),
+                                                versionOf(tangents), versionOf(indices)};
+    GeometryEntry& entry = geometries[mesh.GetSerial()];
+    entry.lastFrame = frame;
+    if (entry.vao != 0 && entry.arrays == arrays && entry.versions == versions) {
+        return entry.valid ? &entry : nullptr;
+    }
+    entry.arrays = arrays;
+    entry.versions = versions;
+    const int vertexCount = positions ? positions->count() : 0;
+    entry.valid =
+        positions && indices && positions->components() >= 2 && indicesInRange(*indices, vertexCount);
+    if (!entry.valid) {
+        fail(RED_BAD_PARAM, "real-time renderer: a mesh has triangles outside its vertices; it is not drawn");
+        return nullptr;
+    }
+    if (entry.vao == 0) {
+        glGenVertexArrays(1, &entry.vao);
+    }
+    glBindVertexArray(entry.vao);
+    for (GLuint i = 0; i < 4; ++i) {
+        glDisableVertexAttribArray(i);
+    }
+    attribute(0, buffer(positions, GL_ARRAY_BUFFER), positions->components(), 3);
+    entry.hasNormals = normals && normals->components() >= 3 && normals->count() >= vertexCount;
+    if (entry.hasNormals) {
+        attribute(1, buffer(normals, GL_ARRAY_BUFFER), normals->components(), 3);
+    }
+    entry.hasUvs = uvs && uvs->components() >= 2 && uvs->count() >= vertexCount;
+    if (entry.hasUvs) {
+        attribute(2, buffer(uvs, GL_ARRAY_BUFFER), uvs->components(), 2);
+    }
+    entry.hasTangents = tangents && tangents->components() == 4 && tangents->count() >= vertexCount;
+    if (entry.hasTangents) {
+        attribute(3, buffer(tangents, GL_ARRAY_BUFFER), 4, 4);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer(indices));
+    glBindVertexArray(0);
+    entry.indexCount = GLsizei(indices->values().size());
+    return &entry;
+}
+
+GeometryEntry* Renderer::Impl::lineGeometry(const LineShapeImpl& line) {
+    const FloatArrayPtr& positions = line.vertices();
+    const IndexArrayPtr& indices = line.segments();
+    const std::array<const void*, 5> arrays{positions.get(), nullptr, nullptr, nullptr, indices.get()};
+    const std::array<std::uint64_t, 5> versions{versionOf(positions), 0, 0, 0, versionOf(indices)};
+    GeometryEntry& entry = geometries[line.GetSerial()];
+    entry.lastFrame = frame;
+    if (entry.vao != 0 && entry.arrays == arrays && entry.versions == versions) {
+        return entry.valid ? &entry : nullptr;
+    }
+    entry.arrays = arrays;
+    entry.versions = versions;
+    const int vertexCount = positions ? positions->count() : 0;
+    entry.valid =
+        positions && indices && positions->components() >= 2 && indicesInRange(*indices, vertexCount);
+    if (!entry.valid) {
+        fail(RED_BAD_PARAM,
+             "real-time renderer: a line shape has segments outside its vertices; it is not drawn");
+        return nullptr;
+    }
+    if (entry.vao == 0) {
+        glGenVertexArrays(1, &entry.vao);
+    }
+    glBindVertexArray(entry.vao);
+    for (GLuint i = 0; i < 4; ++i) {
+        glDisableVertexAttribArray(i);
+    }
+    attribute(0, buffer(positions, GL_ARRAY_BUFFER), positions->components(), 3);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer(indices));
+    glBindVertexArray(0);
+    entry.indexCount = GLsizei(indices->values().size());
+    entry.hasNormals = entry.hasUvs = entry.hasTangents = false;
+    return &entry;
+}
+
+Target& Renderer::Impl::target(std::uint64_t key, int width, int height, int samples) {
+    Target& t = targets[key];
+    t.lastFrame = frame;
+    samples = samples > 1 ? samples : 0;
+    if (t.fbo != 0 && t.width == width && t.height == height && t.samples == samples) {
+        return t;
+    }
+    destroyTarget(t);
+    t.width = width;
+    t.height = height;
+    t.samples = samples;
+    t.lastFrame = frame;
+    glGenTextures(1, &t.resolveTexture);
+    glBindTexture(GL_TEXTURE_2D, t.resolveTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, width, height, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &t.depthBuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depthBuffer);
+    if (samples > 0) {
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        glGenRenderbuffers(1, &t.colorBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.colorBuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, width, height);
+    } else {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    if (samples > 0) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colorBuffer);
+        glGenFramebuffers(1, &t.resolveFbo);
+    } else {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.resolveTexture, 0);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depthBuffer);
+    if (t.resolveFbo != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t.resolveFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.resolveTexture, 0);
+    }
+    return t;
+}
+
+void Renderer::Impl::destroyTarget(Target& t) {
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteFramebuffers(1, &t.resolveFbo);
+    glDeleteRenderbuffers(1, &t.colorBuffer);
+    glDeleteRenderbuffers(1, &t.depthBuffer);
+    glDeleteTextures(1, &t.resolveTexture);
+    t = Target{};
+}
+
+void Renderer::Impl::ensureShadowLayers(int layers) {
+    if (shadowTexture != 0 && layers <= shadowLayers) {
+        return;
+    }
+    glDeleteTextures(1, &shadowTexture);
+    shadowLayers = std::max(layers, 1);
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, shadowLayers, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+}
+
+std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
+                                                       std::vector<Matrix>& shadowMatrices) {
+    std::vector<ShaderLight> lights;
+    shadowMatrices.clear();
+    const Vector3 center = centerOf(scene.bounds);
+    const double radius = scene.bounds.empty() ? 1.0 : radiusOf(scene.bounds);
+    struct Pending {
+        std::size_t light;
+        Matrix viewProjection;
+        double bias;
+    };
+    std::vector<Pending> passes;
+    for (const LightItem& item : scene.lights) {
+        if (int(lights.size()) == maxLights) {
+            break;
+        }
+        ShaderLight light{&item, -1};
+        const int layersNeeded = item.kind == LightKind::Point ? 6 : 1;
+        if (item.shadowMap && !scene.meshes.empty() &&
+            int(shadowMatrices.size()) + layersNeeded <= maxShadowLayers) {
+            light.shadowLayer = int(shadowMatrices.size());
+            const double distance = (item.position - center).GetLength();
+            const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
+            const double farDistance = distance + radius * 1.01 + 1e-3;
+            if (item.kind == LightKind::Directional) {
+                const Vector3 eye = center - item.direction * (radius * 2.0);
+                shadowMatrices.push_back(ortho(radius, radius * 0.5, radius * 3.5) *
+                                         lookAt(eye, center, Vector3::ZAXIS));
+            } else if (item.kind == LightKind::Spot) {
+                const double cone =
+                    std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
+                shadowMatrices.push_back(
+                    perspective(cone, nearDistance, farDistance) *
+                    lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+            } else {
+                static const Vector3 axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+                static const Vector3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1},
+                                               {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+                for (int face = 0; face < 6; ++face) {
+                    shadowMatrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
+                                             lookAt(item.position, item.position + axes[face], ups[face]));
+                }
+            }
+            for (int layer = light.shadowLayer; layer < int(shadowMatrices.size()); ++layer) {
+                passes.push_back({lights.size(), shadowMatrices[layer], item.shadowBias});
+            }
+        }
+        lights.push_back(light);
+    }
+    if (passes.empty()) {
+        return lights;
+    }
+    ensureShadowLayers(int(shadowMatrices.size()));
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glUseProgram(depthProgram);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    for (std::size_t layer = 0; layer < passes.size(); ++layer) {
+        glPolygonOffset(float(1.5 + 10.0 * passes[layer].bias), 4.0f);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(layer));
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, passes[layer].viewProjection.Data());
+        for (const DrawItem& item : scene.meshes) {
+            const MaterialImpl* material = item.material;
+            if (material && material->data().alpha() < 0.5f) {
+                continue; // mostly transparent surfaces let the light through
+            }
+            GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
+            if (!geometry) {
+                continue;
+            }
+            glUniformMatrix4fv(depthModel, 1, GL_FALSE, item.world.Data());
+            glBindVertexArray(geometry->vao);
+            glDrawElements(GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++drawCalls;
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    return lights;
+}
+
+void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                               const std::vector<Matrix>& shadowMatrices) {
+    const int count = int(lights.size());
+    std::array<int, maxLights> type{}, attenuation{}, shadow{};
+    std::array<float, maxLights * 3> position{}, direction{}, color{}, specular{};
+    std::array<float, maxLights * 2> cone{};
+    for (int i = 0; i < count; ++i) {
+        const LightItem& item = *lights[i].item;
+        type[i] = item.kind == LightKind::Spot ? 1 : item.kind == LightKind::Directional ? 2 : 0;
+        attenuation[i] = item.attenuation == ATN_PHYSICAL ? 2 : item.attenuation;
+        shadow[i] = lights[i].shadowLayer;
+        const float p[3] = {float(item.position._x), float(item.position._y), float(item.position._z)};
+        const float d[3] = {float(item.direction._x), float(item.direction._y), float(item.direction._z)};
+        std::copy(p, p + 3, &position[i * 3]);
+        std::copy(d, d + 3, &direction[i * 3]);
+        color[i * 3] = item.color.R, color[i * 3 + 1] = item.color.G, color[i * 3 + 2] = item.color.B;
+        specular[i * 3] = item.specular.R, specular[i * 3 + 1] = item.specular.G,
+                     specular[i * 3 + 2] = item.specular.B;
+        cone[i * 2] = float(item.cosOuter);
+        cone[i * 2 + 1] = float(item.cosInner);
+    }
+    glUniform3f(surface.ambientLight, scene.ambient.R, scene.ambient.G, scene.ambient.B);
+    glUniform1i(surface.lightCount, count);
+    if (count > 0) {
+        glUniform1iv(surface.lightType, count, type.data());
+        glUniform1iv(surface.lightAttenuation, count, attenuation.data());
+        glUniform1iv(surface.lightShadow, count, shadow.data());
+        glUniform3fv(surface.lightPosition, count, position.data());
+        glUniform3fv(surface.lightDirection, count, direction.data());
+        glUniform3fv(surface.lightColor, count, color.data());
+        glUniform3fv(surface.lightSpecular, count, specular.data());
+        glUniform2fv(surface.lightCone, count, cone.data());
+    }
+    if (!shadowMatrices.empty()) {
+        std::vector<float> values;
+        values.reserve(shadowMatrices.size() * 16);
+        for (const Matrix& m : shadowMatrices) {
+            values.insert(values.end(), m.Data(), m.Data() + 16);
+        }
+        glUniformMatrix4fv(surface.shadowMatrix, GLsizei(shadowMatrices.size()), GL_FALSE, values.data());
+    }
+    glUniform1f(surface.shadowTexel, 1.0f / float(shadowMapSize));
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
+}
+
+namespace {
+bool bindTexture(const TextureSlot& slot, GLenum unit, GLint useLocation, GLint matrixLocation) {
+    Image2DImpl* image = slot.image.get();
+    const bool use = image && !image->pixels().empty();
+    glUniform1i(useLocation, use ? 1 : 0);
+    if (!use) {
+        return false;
+    }
+    glActiveTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, image->texture());
+    glUniformMatrix4fv(matrixLocation, 1, GL_FALSE, slot.matrix.Data());
+    return true;
+}
+} // namespace
+
+void Renderer::Impl::setMaterial(const MaterialImpl* material, bool line) {
+    static const MaterialData fallback;
+    const MaterialData& m = material ? material->data() : fallback;
+    const bool realistic = m.model == MaterialModel::Realistic;
+    glUniform1i(surface.shading, line || m.unlit ? 2 : realistic ? 1 : 0);
+    glUniform3f(surface.emissive, m.emissive.R, m.emissive.G, m.emissive.B);
+    glUniform3f(surface.ambient, m.ambient.R, m.ambient.G, m.ambient.B);
+    glUniform3f(surface.diffuse, m.diffuse.R, m.diffuse.G, m.diffuse.B);
+    glUniform1f(surface.alpha, m.alpha());
+    if (realistic || m.model == MaterialModel::None) {
+        const double shininess = std::exp2(1.0 + 11.0 * m.glossiness);
+        glUniform3f(surface.specular, m.reflection.R, m.reflection.G, m.reflection.B);
+        glUniform1f(surface.shininess, float(shininess));
+        glUniform1f(surface.specularScale, float((shininess + 8.0) / (8.0 * 3.14159265358979)));
+    } else {
+        glUniform3f(surface.specular, m.specular.R, m.specular.G, m.specular.B);
+        glUniform1f(surface.shininess, float(std::max(m.specularExponent, 1.0)));
+        glUniform1f(surface.specularScale, 1.0f);
+    }
+    const bool diffuseMap =
+        bindTexture(m.diffuseMap, GL_TEXTURE0, surface.useDiffuseMap, surface.diffuseMatrix);
+    glUniform1i(surface.diffuseMapAlpha, diffuseMap && m.diffuseMap.image.get()->hasAlpha() ? 1 : 0);
+    bindTexture(m.emissiveMap, GL_TEXTURE1, surface.useEmissiveMap, surface.emissiveMatrix);
+    bindTexture(m.reflectionMap, GL_TEXTURE2, surface.useReflectionMap, surface.reflectionMatrix);
+    bindTexture(m.bumpMap, GL_TEXTURE3, surface.useBumpMap, surface.bumpMatrix);
+    if (m.doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+    }
+}
+
+void Renderer::Impl::drawItem(const DrawItem& item, bool line) {
+    GeometryEntry* geometry = line ? lineGeometry(static_cast<const LineShapeImpl&>(*item.leaf))
+                                   : meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
+    if (!geometry) {
+        return;
+    }
+    const Matrix normal = item.world.Inverse().Transposed();
+    const float normalMatrix[9] = {normal(0, 0), normal(1, 0), normal(2, 0), normal(0, 1), normal(1, 1),
+                                   normal(2, 1), normal(0, 2), normal(1, 2), normal(2, 2)};
+    glUniformMatrix4fv(surface.model, 1, GL_FALSE, item.world.Data());
+    glUniformMatrix3fv(surface.normalMatrix, 1, GL_FALSE, normalMatrix);
+    glUniform1i(surface.hasNormals, geometry->hasNormals ? 1 : 0);
+    glUniform1i(surface.hasUvs, geometry->hasUvs ? 1 : 0);
+    glUniform1i(surface.hasTangents, geometry->hasTangents ? 1 : 0);
+    glBindVertexArray(geometry->vao);
+    glDrawElements(line ? GL_LINES : GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++drawCalls;
+}
+
+void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, int height,
+                                   const Target& target, ViewpointStatistics& statistics,
+                                   FrameStatistics& frameStatistics) {
+    const Clock::time_point collectStart = Clock::now();
+    SceneList scene = collectScene(viewpoint);
+    // Near and far planes around the visible scene, when the viewpoint sets none.
+    const Matrix view = viewpoint.GetViewingMatrix().Inverse();
+    double sceneNear = 0.1;
+    double sceneFar = 1000.0;
+    if (!scene.bounds.empty()) {
+        const Bounds inCamera = scene.bounds.transformed(view);
+        sceneFar = std::max(-inCamera.minimum._z, 1e-3) * 1.01 + 1e-3;
+        sceneNear = std::max(-inCamera.maximum._z * 0.99, sceneFar * 1e-4);
+        if (!viewpoint.IsPerspective()) {
+            sceneNear = -inCamera.maximum._z - 1e-3;
+        }
+    }
+    const Projection projection = viewpoint.projection(width, height, sceneNear, sceneFar);
+    const Matrix viewProjection = projection.projection * projection.view;
+    const Vector3 eye = viewpoint.GetViewingMatrix().GetTranslation();
+    Vector3 viewDirection = viewpoint.GetViewingMatrix().TransformDirection({0.0, 0.0, -1.0});
+    viewDirection.Normalize();
+    std::vector<const DrawItem*> opaque;
+    std::vector<std::pair<double, const DrawItem*>> transparent;
+    for (const DrawItem& item : scene.meshes) {
+        if (item.material && item.material->data().alpha() < 0.999f) {
+            const Vector3 offset = centerOf(item.worldBounds) - eye;
+            transparent.emplace_back(
+                viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection), &item);
+        } else {
+            opaque.push_back(&item);
+        }
+    }
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem* a, const DrawItem* b) { return std::less<>()(a->material, b->material); });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    frameStatistics.collectMilliseconds += millisecondsSince(collectStart);
+
+    std::vector<Matrix> shadowMatrices;
+    const std::vector<ShaderLight> lights = renderShadows(scene, shadowMatrices);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, width, height);
+    glUseProgram(surfaceProgram);
+    glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.Data());
+    glUniform1i(surface.perspective, viewpoint.IsPerspective() ? 1 : 0);
+    glUniform3f(surface.eye, float(eye._x), float(eye._y), float(eye._z));
+    glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
+                float(viewDirection._z));
+    setLights(scene, lights, shadowMatrices);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    const MaterialImpl* current = nullptr;
+    bool first = true;
+    for (const DrawItem* item : opaque) {
+        if (first || item->material != current) {
+            setMaterial(item->material, false);
+            current = item->material;
+            first = false;
+        }
+        drawItem(*item, false);
+    }
+    for (const DrawItem& item : scene.lines) {
+        setMaterial(item.material, true);
+        drawItem(item, true);
+    }
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& [distance, item] : transparent) {
+        setMaterial(item->material, false);
+        drawItem(*item, false);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+    statistics.viewpoint = const_cast<IViewpoint*>(static_cast<const IViewpoint*>(&viewpoint));
+    statistics.drawnLeaves = int(scene.meshes.size() + scene.lines.size());
+    statistics.drawnTriangles = scene.triangles;
+}
+
+void Renderer::Impl::postProcess(const ViewpointRenderListImpl& list, const ViewpointImpl* first,
+                                 GLuint sceneTexture) {
+    static const PostProcess identity;
+    const PostProcess& settings = first ? first->postProcess() : identity;
+    Image2DImpl* image = list.image();
+    int width = list.width();
+    int height = list.height();
+    int offsetX = 0;
+    int offsetY = 0;
+    if (image) {
+        width = image->renderWidth();
+        height = image->renderHeight();
+        offsetX = image->renderX();
+        offsetY = image->renderY();
+        glBindFramebuffer(GL_FRAMEBUFFER, postFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               image->renderTexture(width, height), 0);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(postProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTexture);
+    glUniform2i(post.offset, offsetX, offsetY);
+    glUniform1f(post.exposure, float(settings.GetExposure()));
+    glUniform1i(post.toneMapping, settings.GetToneMapping());
+    glUniform1f(post.white, std::max(settings.GetWhiteLuminance(), 1e-3f));
+    glUniform1f(post.inverseGamma, settings.GetGamma() > 0.0 ? float(1.0 / settings.GetGamma()) : 1.0f);
+    const bool ignoreBackground = first && first->option(OPTIONS_TONE_MAPPING_IGNORE_BACKGROUND) != 0.0;
+    glUniform1i(post.ignoreBackground, ignoreBackground ? 1 : 0);
+    const Color& clear = list.GetClearColor();
+    glUniform4f(post.clearColor, clear.R, clear.G, clear.B, clear.A);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glBindVertexArray(0);
+    if (image) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    }
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    if (!impl->init(error)) {
+        impl->release();
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::release() {
+    m_impl->release();
+}
+
+void Renderer::abandon() {
+    *m_impl = Impl{};
+}
+
+void Renderer::beginFrame() {
+    ++m_impl->frame;
+    m_impl->drawCalls = 0;
+    const std::vector<unsigned int> deleted = Registry::instance().takeTextureDeletions();
+    if (!deleted.empty()) {
+        glDeleteTextures(GLsizei(deleted.size()), deleted.data());
+    }
+}
+
+void Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame) {
+    Impl& impl = *m_impl;
+    statistics.renderList = static_cast<IViewpointRenderList*>(&list);
+    Image2DImpl* image = list.image();
+    if (!image && list.offscreen()) {
+        return; // an off-screen list without a picture: nothing to draw into
+    }
+    const Clock::time_point start = Clock::now();
+    const int width = list.width();
+    const int height = list.height();
+    Target& target = impl.target(list.GetSerial(), width, height, list.GetHardAntiAlias());
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    const Color& clear = list.GetClearColor();
+    glClearColor(clear.R, clear.G, clear.B, 0.0f);
+    glClear(list.mustClear() ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+    const std::vector<ViewpointImpl*> viewpoints = list.viewpoints();
+    double collected = frame.collectMilliseconds;
+    for (const ViewpointImpl* viewpoint : viewpoints) {
+        ViewpointStatistics& viewpointStatistics = statistics.viewpoints.emplace_back();
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        impl.drawViewpoint(*viewpoint, width, height, target, viewpointStatistics, frame);
+    }
+    collected = frame.collectMilliseconds - collected;
+    if (target.samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.resolveFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    impl.postProcess(list, viewpoints.empty() ? nullptr : viewpoints.front(), target.resolveTexture);
+    frame.submitMilliseconds += millisecondsSince(start) - collected;
+    frame.drawCalls = impl.drawCalls;
+}
+
+void Renderer::endFrame() {
+    Impl& impl = *m_impl;
+    for (auto it = impl.geometries.begin(); it != impl.geometries.end();) {
+        if (impl.frame - it->second.lastFrame > unusedFramesBeforeRelease) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            it = impl.geometries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = impl.buffers.begin(); it != impl.buffers.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteBuffers(1, &it->second.name);
+            it = impl.buffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = impl.targets.begin(); it != impl.targets.end();) {
+        if (impl.frame - it->second.lastFrame > unusedFramesBeforeRelease) {
+            impl.destroyTarget(it->second);
+            it = impl.targets.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace RED::detail::gl

@@ -1,0 +1,43 @@
+#pragma once
+
+// The real-time OpenGL 3.3 renderer of the kit windows: draws each render list into the colour
+// texture of its bound image (or on screen for the window's own list) through a floating-point
+// scene buffer (multisampled on request), shadow maps for the lights that ask for them and a
+// post-processing pass (exposure, tone mapping, gamma). Needs the window's context current.
+
+#include "RED/FrameStatistics.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace RED::detail {
+class ViewpointRenderListImpl;
+} // namespace RED::detail
+
+namespace RED::detail::gl {
+
+class Renderer {
+public:
+    // A renderer for the current context, or null with the reason in error.
+    static std::unique_ptr<Renderer> create(std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Deletes the OpenGL objects (the context must be current) or forgets them (it is gone).
+    void release();
+    void abandon();
+
+    void beginFrame();
+    void drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame);
+    void endFrame();
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace RED::detail::gl

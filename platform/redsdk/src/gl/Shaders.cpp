@@ -1,0 +1,300 @@
+#include "gl/Shaders.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+namespace RED::detail::gl {
+
+const char* const surfaceVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aTangent;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTangent;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vTangent = vec4(mat3(uModel) * aTangent.xyz, aTangent.w);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Shading: 0 generic (emissive + ambient + Lambert + Phong), 1 realistic (diffuse + normalised
+// Blinn-Phong from the glossiness), 2 unlit (emissive + diffuse colour).
+const char* const surfaceFragmentShader = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTangent;
+out vec4 oColor;
+const int MAX_LIGHTS = 8;
+uniform int uShading;
+uniform bool uHasNormals;
+uniform bool uHasUvs;
+uniform bool uHasTangents;
+uniform bool uPerspective;
+uniform vec3 uEye;
+uniform vec3 uViewDirection;
+uniform vec3 uEmissive;
+uniform vec3 uAmbient;
+uniform vec3 uDiffuse;
+uniform vec3 uSpecular;
+uniform float uShininess;
+uniform float uSpecularScale;
+uniform float uAlpha;
+uniform bool uUseDiffuseMap;
+uniform bool uDiffuseMapAlpha;
+uniform bool uUseEmissiveMap;
+uniform bool uUseReflectionMap;
+uniform bool uUseBumpMap;
+uniform sampler2D uDiffuseMap;
+uniform sampler2D uEmissiveMap;
+uniform sampler2D uReflectionMap;
+uniform sampler2D uBumpMap;
+uniform mat4 uDiffuseMatrix;
+uniform mat4 uEmissiveMatrix;
+uniform mat4 uReflectionMatrix;
+uniform mat4 uBumpMatrix;
+uniform vec3 uAmbientLight;
+uniform int uLightCount;
+uniform int uLightType[MAX_LIGHTS];
+uniform vec3 uLightPosition[MAX_LIGHTS];
+uniform vec3 uLightDirection[MAX_LIGHTS];
+uniform vec3 uLightColor[MAX_LIGHTS];
+uniform vec3 uLightSpecular[MAX_LIGHTS];
+uniform int uLightAttenuation[MAX_LIGHTS];
+uniform vec2 uLightCone[MAX_LIGHTS];
+uniform int uLightShadow[MAX_LIGHTS];
+uniform mat4 uShadowMatrix[24];
+uniform sampler2DArrayShadow uShadowMaps;
+uniform float uShadowTexel;
+
+vec2 mapUv(mat4 m) {
+    return (m * vec4(vUv, 0.0, 1.0)).xy;
+}
+
+float height(vec2 uv) {
+    return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
+}
+
+float shadowFactor(int i) {
+    int layer = uLightShadow[i];
+    if (layer < 0) {
+        return 1.0;
+    }
+    if (uLightType[i] == 0) {
+        vec3 d = vWorld - uLightPosition[i];
+        vec3 a = abs(d);
+        int face = (a.x >= a.y && a.x >= a.z) ? (d.x > 0.0 ? 0 : 1) : (a.y >= a.z ? (d.y > 0.0 ? 2 : 3) : (d.z > 0.0 ? 4 : 5));
+        layer += face;
+    }
+    vec4 p = uShadowMatrix[layer] * vec4(vWorld, 1.0);
+    vec3 c = p.xyz / p.w * 0.5 + 0.5;
+    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
+        return 1.0;
+    }
+    float sum = 0.0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            sum += texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
+        }
+    }
+    return sum / 9.0;
+}
+
+void main() {
+    vec3 base = uDiffuse;
+    float alpha = uAlpha;
+    if (uUseDiffuseMap && uHasUvs) {
+        vec4 t = texture(uDiffuseMap, mapUv(uDiffuseMatrix));
+        base *= t.rgb;
+        if (uDiffuseMapAlpha) {
+            alpha *= t.a;
+        }
+    }
+    vec3 emissive = uEmissive;
+    if (uUseEmissiveMap && uHasUvs) {
+        emissive *= texture(uEmissiveMap, mapUv(uEmissiveMatrix)).rgb;
+    }
+    if (uShading == 2) {
+        oColor = vec4(emissive + base, alpha);
+        return;
+    }
+    vec3 v = uPerspective ? normalize(uEye - vWorld) : -uViewDirection;
+    vec3 n = uHasNormals ? normalize(vNormal) : normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, v) < 0.0) {
+        n = -n;
+    }
+    if (uUseBumpMap && uHasUvs && uHasTangents) {
+        vec2 uv = mapUv(uBumpMatrix);
+        vec2 texel = 1.0 / vec2(textureSize(uBumpMap, 0));
+        float h = height(uv);
+        float dx = height(uv + vec2(texel.x, 0.0)) - h;
+        float dy = height(uv + vec2(0.0, texel.y)) - h;
+        vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+        vec3 b = cross(n, t) * vTangent.w;
+        n = normalize(n - 2.0 * (dx * t + dy * b));
+    }
+    vec3 specularColor = uSpecular;
+    if (uUseReflectionMap && uHasUvs) {
+        specularColor *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
+    }
+    vec3 diffuseSum = vec3(0.0);
+    vec3 specularSum = vec3(0.0);
+    for (int i = 0; i < uLightCount; ++i) {
+        vec3 l;
+        float attenuation = 1.0;
+        if (uLightType[i] == 2) {
+            l = -uLightDirection[i];
+        } else {
+            vec3 d = uLightPosition[i] - vWorld;
+            float distance = length(d);
+            l = d / max(distance, 1e-6);
+            if (uLightAttenuation[i] == 1) {
+                attenuation = 1.0 / max(distance, 1e-3);
+            } else if (uLightAttenuation[i] >= 2) {
+                attenuation = 1.0 / max(distance * distance, 1e-6);
+            }
+            if (uLightType[i] == 1) {
+                float c = dot(-l, uLightDirection[i]);
+                vec2 cone = uLightCone[i];
+                attenuation *= cone.y - cone.x > 1e-6 ? smoothstep(cone.x, cone.y, c) : step(cone.x, c);
+            }
+        }
+        float ndotl = dot(n, l);
+        if (ndotl <= 0.0 || attenuation <= 0.0) {
+            continue;
+        }
+        float visible = shadowFactor(i);
+        vec3 h = normalize(l + v);
+        diffuseSum += uLightColor[i] * (attenuation * visible * ndotl);
+        specularSum += uLightSpecular[i] * (attenuation * visible * ndotl * uSpecularScale *
+                                            pow(max(dot(n, h), 0.0), uShininess));
+    }
+    vec3 color;
+    if (uShading == 0) {
+        color = emissive + uAmbient * uAmbientLight + base * diffuseSum + specularColor * specularSum;
+    } else {
+        color = emissive + base * (uAmbientLight + diffuseSum) + specularColor * specularSum;
+    }
+    oColor = vec4(color, alpha);
+}
+)";
+
+const char* const depthVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() {
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const depthFragmentShader = R"(#version 330 core
+void main() {
+}
+)";
+
+const char* const postVertexShader = R"(#version 330 core
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// Exposure, tone mapping (2 photographic, 3 exponential, 4 Reinhard with a white point), gamma.
+// Alpha of the scene buffer is the coverage of geometry; the clear colour shows where it is 0.
+const char* const postFragmentShader = R"(#version 330 core
+uniform sampler2D uColor;
+uniform ivec2 uOffset;
+uniform float uExposure;
+uniform int uToneMapping;
+uniform float uWhite;
+uniform float uInverseGamma;
+uniform bool uIgnoreBackground;
+uniform vec4 uClearColor;
+out vec4 oColor;
+void main() {
+    vec4 c = texelFetch(uColor, ivec2(gl_FragCoord.xy) + uOffset, 0);
+    vec3 rgb = c.rgb * uExposure;
+    float luminance = dot(rgb, vec3(0.2126, 0.7152, 0.0722));
+    float scale = 1.0;
+    if (uToneMapping == 2) {
+        scale = 1.0 / (1.0 + luminance);
+    } else if (uToneMapping == 3) {
+        scale = luminance > 0.0 ? (1.0 - exp(-luminance)) / luminance : 1.0;
+    } else if (uToneMapping == 4) {
+        scale = (1.0 + luminance / (uWhite * uWhite)) / (1.0 + luminance);
+    }
+    vec3 mapped = max(rgb * scale, vec3(0.0));
+    if (uInverseGamma != 1.0) {
+        mapped = pow(mapped, vec3(uInverseGamma));
+    }
+    float coverage = clamp(c.a, 0.0, 1.0);
+    if (uIgnoreBackground) {
+        mapped = mix(uClearColor.rgb, mapped, coverage);
+    }
+    oColor = vec4(mapped, mix(uClearColor.a, 1.0, coverage));
+}
+)";
+
+namespace {
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(std::size_t(length) + 1);
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        error = log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+} // namespace
+
+unsigned int buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vertex) {
+        return 0;
+    }
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::vector<char> log(std::size_t(length) + 1);
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        error = log.data();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+} // namespace RED::detail::gl

@@ -1,0 +1,63 @@
+#include "scene/TransformShapeImpl.h"
+
+#include "core/Errors.h"
+
+#include <algorithm>
+
+namespace RED::detail {
+
+TransformShapeImpl::~TransformShapeImpl() {
+    for (ShapeImpl* child : std::exchange(m_children, {})) {
+        ShapeImpl::unlinkFrom(child, this, true);
+    }
+}
+
+RED_RC TransformShapeImpl::AddChild(ObjectRef child, int, const State&) {
+    ShapeImpl* shape = liveShape(child);
+    if (!shape) {
+        return fail(RED_INVALID_OBJECT, "ITransformShape::AddChild: not a live shape");
+    }
+    if (std::find(m_children.begin(), m_children.end(), shape) != m_children.end()) {
+        return RED_NOTHING_CHANGED;
+    }
+    if (shape->reaches(this)) {
+        return fail(RED_BAD_PARAM,
+                    "ITransformShape::AddChild: the child is this shape or one of its ancestors");
+    }
+    m_children.push_back(shape);
+    shape->linkParent(this);
+    return RED_OK;
+}
+
+RED_RC TransformShapeImpl::RemoveChild(ObjectRef child, int, const State&) {
+    const auto found = std::find(m_children.begin(), m_children.end(), child.get());
+    if (!child || found == m_children.end()) {
+        return fail(RED_NOT_FOUND, "ITransformShape::RemoveChild: not a child of this shape");
+    }
+    ShapeImpl* shape = *found;
+    m_children.erase(found);
+    ShapeImpl::unlinkFrom(shape, this, false);
+    return RED_OK;
+}
+
+RED_RC TransformShapeImpl::RemoveChild(int index, int flags, const State& state) {
+    if (index < 0 || index >= int(m_children.size())) {
+        return fail(RED_BAD_PARAM,
+                    "ITransformShape::RemoveChild: index " + std::to_string(index) + " out of range");
+    }
+    return RemoveChild(ObjectRef(static_cast<IShape*>(m_children[index])), flags, state);
+}
+
+RED_RC TransformShapeImpl::SetMatrix(const Matrix* matrix, const State&) {
+    m_matrix = matrix ? *matrix : Matrix::IDENTITY;
+    return RED_OK;
+}
+
+void TransformShapeImpl::forgetChild(const ShapeImpl* child) {
+    const auto found = std::find(m_children.begin(), m_children.end(), child);
+    if (found != m_children.end()) {
+        m_children.erase(found);
+    }
+}
+
+} // namespace RED::detail

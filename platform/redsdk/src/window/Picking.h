@@ -1,0 +1,17 @@
+#pragma once
+
+#include "RED/LayerSet.h"
+#include "RED/ShapePath.h"
+
+#include <vector>
+
+namespace RED::detail {
+
+class ViewpointRenderListImpl;
+
+// The shapes of the list's viewpoints under pixel (x, y) (origin top-left), nearest first:
+// triangles hit by the pixel's ray and line segments passing within 3 pixels of its centre.
+[[nodiscard]] std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x, int y,
+                                                    const LayerSet* layers);
+
+} // namespace RED::detail

@@ -1,0 +1,307 @@
+#include "window/WindowImpl.h"
+
+#include "core/Errors.h"
+#include "core/Registry.h"
+#include "gl/Renderer.h"
+#include "scene/ViewpointImpl.h"
+#include "window/Picking.h"
+#include "window/ViewpointRenderListImpl.h"
+
+#include <SDL2/SDL_video.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace RED::detail {
+
+namespace {
+// Makes the window's context current for a kit call and puts the caller's back afterwards.
+class ContextScope {
+public:
+    ContextScope(void* drawable, void* context)
+        : m_previousWindow(SDL_GL_GetCurrentWindow()), m_previousContext(SDL_GL_GetCurrentContext()) {
+        if (m_previousContext != context) {
+            m_switched = true;
+            m_ok = SDL_GL_MakeCurrent(static_cast<SDL_Window*>(drawable),
+                                      static_cast<SDL_GLContext>(context)) == 0;
+        }
+    }
+    ~ContextScope() {
+        if (m_switched) {
+            SDL_GL_MakeCurrent(m_previousWindow, m_previousContext);
+        }
+    }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+private:
+    SDL_Window* m_previousWindow;
+    SDL_GLContext m_previousContext;
+    bool m_switched = false;
+    bool m_ok = true;
+};
+
+// Keeps the program's OpenGL state across a frame of the kit.
+class GlStateScope {
+public:
+    GlStateScope() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
+        glGetIntegerv(GL_VIEWPORT, m_viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vertexArray);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_activeTexture);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, m_clearColor);
+        for (std::size_t i = 0; i < std::size(capabilities); ++i) {
+            m_enabled[i] = glIsEnabled(capabilities[i]);
+        }
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depthMask);
+    }
+    ~GlStateScope() {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_drawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(m_readFramebuffer));
+        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        glUseProgram(GLuint(m_program));
+        glBindVertexArray(GLuint(m_vertexArray));
+        glActiveTexture(GLenum(m_activeTexture));
+        glClearColor(m_clearColor[0], m_clearColor[1], m_clearColor[2], m_clearColor[3]);
+        for (std::size_t i = 0; i < std::size(capabilities); ++i) {
+            if (m_enabled[i]) {
+                glEnable(capabilities[i]);
+            } else {
+                glDisable(capabilities[i]);
+            }
+        }
+        glDepthMask(m_depthMask);
+    }
+    GlStateScope(const GlStateScope&) = delete;
+    GlStateScope& operator=(const GlStateScope&) = delete;
+
+private:
+    static constexpr GLenum capabilities[] = {GL_DEPTH_TEST, GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST,
+                                              GL_POLYGON_OFFSET_FILL};
+    GLint m_drawFramebuffer = 0;
+    GLint m_readFramebuffer = 0;
+    GLint m_viewport[4] = {};
+    GLint m_program = 0;
+    GLint m_vertexArray = 0;
+    GLint m_activeTexture = GL_TEXTURE0;
+    GLfloat m_clearColor[4] = {};
+    GLboolean m_enabled[std::size(capabilities)] = {};
+    GLboolean m_depthMask = GL_TRUE;
+};
+
+ViewpointRenderListImpl* liveList(ObjectRef object) {
+    auto* list = dynamic_cast<ViewpointRenderListImpl*>(object.get());
+    return list && Registry::instance().contains(object.get()) ? list : nullptr;
+}
+} // namespace
+
+Object* WindowImpl::create(void* nativeWindow, int width, int height, const WindowRenderInfo& info,
+                           RED_RC& rc) {
+    void* drawable = info.hdc ? info.hdc : nativeWindow;
+    if (!drawable || !info.hglrc || width < 1 || height < 1) {
+        rc = fail(RED_BAD_PARAM,
+                  "Factory::CreateREDWindow: missing drawable or OpenGL context, or empty size");
+        return nullptr;
+    }
+    const ContextScope scope(drawable, info.hglrc);
+    if (!scope.ok()) {
+        rc = fail(RED_INIT_FAILED, std::string("Factory::CreateREDWindow: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (epoxy_gl_version() < 33) {
+        rc = fail(RED_INIT_FAILED, "Factory::CreateREDWindow: OpenGL " + std::to_string(epoxy_gl_version()));
+        return nullptr;
+    }
+    std::string error;
+    std::unique_ptr<gl::Renderer> renderer = gl::Renderer::create(error);
+    if (!renderer) {
+        rc = fail(RED_INIT_FAILED, "Factory::CreateREDWindow: " + error);
+        return nullptr;
+    }
+    auto* window = Registry::instance().make<WindowImpl>(drawable, info.hglrc, width, height);
+    window->m_renderer = std::move(renderer);
+    rc = RED_OK;
+    return static_cast<IWindow*>(window);
+}
+
+WindowImpl::WindowImpl(void* drawable, void* context, int width, int height)
+    : m_drawable(drawable), m_context(context) {
+    m_lists.push_back(
+        Registry::instance().make<ViewpointRenderListImpl>(this, width, height, FMT_RGBA, false));
+    m_lists.push_back(nullptr);
+}
+
+WindowImpl::~WindowImpl() {
+    for (ViewpointRenderListImpl* list : std::exchange(m_lists, {})) {
+        if (list) {
+            list->detachFromWindow();
+            Registry::instance().destroy(list);
+        }
+    }
+    if (!m_renderer) {
+        return;
+    }
+    // The program may already have destroyed the context: its objects went with it.
+    if (SDL_GL_GetCurrentContext() == m_context) {
+        m_renderer->release();
+        const std::vector<unsigned int> deleted = Registry::instance().takeTextureDeletions();
+        glDeleteTextures(GLsizei(deleted.size()), deleted.data());
+    } else {
+        m_renderer->abandon();
+    }
+}
+
+RED_RC WindowImpl::CreateVRL(Object*& renderList, int width, int height, FORMAT format, bool offscreen,
+                             const State&) {
+    renderList = nullptr;
+    if (width < 1 || height < 1 || width > 16384 || height > 16384 ||
+        (format != FMT_RGBA && format != FMT_RGB && format != FMT_FLOAT_RGBA && format != FMT_FLOAT_RGB)) {
+        return fail(RED_BAD_PARAM, "IWindow::CreateVRL: bad size or format");
+    }
+    auto* list = Registry::instance().make<ViewpointRenderListImpl>(this, width, height, format, offscreen);
+    m_lists.push_back(list);
+    renderList = static_cast<IViewpointRenderList*>(list);
+    return RED_OK;
+}
+
+RED_RC WindowImpl::DeleteVRL(ObjectRef renderList, const State&) {
+    ViewpointRenderListImpl* list = liveList(renderList);
+    const auto found = std::find(m_lists.begin(), m_lists.end(), list);
+    if (!list || found == m_lists.end()) {
+        return fail(RED_INVALID_OBJECT, "IWindow::DeleteVRL: not a live render list of this window");
+    }
+    if (found == m_lists.begin()) {
+        return fail(RED_BAD_PARAM, "IWindow::DeleteVRL: the window's own list goes with the window");
+    }
+    if (found == m_lists.begin() + 1) {
+        *found = nullptr;
+    } else {
+        m_lists.erase(found);
+    }
+    list->detachFromWindow();
+    Registry::instance().destroy(list);
+    return RED_OK;
+}
+
+RED_RC WindowImpl::GetVRL(Object*& renderList, int index) {
+    renderList = nullptr;
+    if (index < 0 || index >= int(m_lists.size()) || !m_lists[index]) {
+        return fail(RED_NOT_FOUND, "IWindow::GetVRL: no render list number " + std::to_string(index));
+    }
+    renderList = static_cast<IViewpointRenderList*>(m_lists[index]);
+    return RED_OK;
+}
+
+RED_RC WindowImpl::GetVRLsCount(int& count) const {
+    count = int(m_lists.size());
+    return RED_OK;
+}
+
+void WindowImpl::setWorldList(ViewpointRenderListImpl* list) {
+    if (ViewpointRenderListImpl* previous = m_lists[1]; previous && previous != list) {
+        previous->detachFromWindow();
+        Registry::instance().destroy(previous);
+    }
+    m_lists[1] = list;
+}
+
+RED_RC WindowImpl::drawFrame(bool tracing) {
+    const ContextScope scope(m_drawable, m_context);
+    if (!scope.ok()) {
+        return fail(RED_NO_CONTEXT,
+                    std::string("IWindow: cannot make the window's context current: ") + SDL_GetError());
+    }
+    m_statistics = FrameStatistics{};
+    {
+        const GlStateScope keep;
+        m_renderer->beginFrame();
+        for (ViewpointRenderListImpl* list : m_lists) {
+            if (!list) {
+                continue;
+            }
+            VRLStatistics& listStatistics = m_statistics.renderLists.emplace_back();
+            m_renderer->drawList(*list, listStatistics, m_statistics);
+            if (!tracing) {
+                continue;
+            }
+            // Until the ray tracer is part of the kit, ray-traced viewpoints are drawn by the
+            // real-time renderer and their picture is final at once.
+            for (ViewpointStatistics& viewpoint : listStatistics.viewpoints) {
+                auto* impl = dynamic_cast<ViewpointImpl*>(viewpoint.viewpoint);
+                if (impl && impl->option(OPTIONS_RAY_PRIMARY) != 0.0) {
+                    viewpoint.renderingStep = 4;
+                    viewpoint.renderingProgress = 1.0f;
+                }
+            }
+        }
+        m_renderer->endFrame();
+    }
+    if (m_finishFrames) {
+        const auto finishStart = std::chrono::steady_clock::now();
+        glFinish();
+        m_statistics.finishMilliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - finishStart).count();
+    } else {
+        glFlush();
+    }
+    const GLenum error = glGetError();
+    if (m_callback) {
+        m_callback(m_statistics, m_callbackData);
+    }
+    return error == GL_NO_ERROR
+               ? RED_OK
+               : fail(RED_GL_ERROR, "IWindow: OpenGL error " + std::to_string(error) + " in a frame");
+}
+
+RED_RC WindowImpl::FrameDrawing(const State&) {
+    return drawFrame(false);
+}
+
+RED_RC WindowImpl::FrameTracing(bool& complete, FrameStatistics* statistics, double) {
+    complete = false;
+    const RED_RC rc = drawFrame(true);
+    if (statistics) {
+        *statistics = m_statistics;
+    }
+    complete = rc == RED_OK;
+    return rc;
+}
+
+RED_RC WindowImpl::StopFrameTracing(int mode) {
+    if (mode != 0 && mode != 1) {
+        return fail(RED_BAD_PARAM, "IWindow::StopFrameTracing: mode 0 (keep) or 1 (cancel)");
+    }
+    return RED_OK;
+}
+
+RED_RC WindowImpl::FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
+                                const LayerSet* layers) {
+    paths.clear();
+    ViewpointRenderListImpl* list = liveList(renderList);
+    if (!list || std::find(m_lists.begin(), m_lists.end(), list) == m_lists.end()) {
+        return fail(RED_INVALID_OBJECT, "IWindow::FramePicking: not a live render list of this window");
+    }
+    if (x < 0 || y < 0 || x >= list->width() || y >= list->height()) {
+        return fail(RED_BAD_PARAM, "IWindow::FramePicking: pixel outside the render list");
+    }
+    paths = pickRenderList(*list, x, y, layers);
+    return RED_OK;
+}
+
+RED_RC WindowImpl::SetFrameStatisticsCallback(FRAME_STATISTICS_CALLBACK callback, void* userData) {
+    m_callback = callback;
+    m_callbackData = userData;
+    return RED_OK;
+}
+
+RED_RC WindowImpl::SetFinishFrames(bool finish) {
+    m_finishFrames = finish;
+    return RED_OK;
+}
+
+} // namespace RED::detail

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "RED/Factory.h"
+#include "RED/IWindow.h"
+
+#include <memory>
+#include <vector>
+
+namespace RED::detail {
+
+namespace gl {
+class Renderer;
+}
+
+class ViewpointRenderListImpl;
+
+class WindowImpl final : public IWindow {
+public:
+    // The window for the program's drawable and context, or null with rc set.
+    static Object* create(void* nativeWindow, int width, int height, const WindowRenderInfo& info,
+                          RED_RC& rc);
+
+    WindowImpl(void* drawable, void* context, int width, int height);
+    ~WindowImpl() override;
+
+    [[nodiscard]] unsigned int GetClassID() const override { return CID_Window; }
+
+    RED_RC CreateVRL(Object*& renderList, int width, int height, FORMAT format, bool offscreen,
+                     const State& state) override;
+    RED_RC DeleteVRL(ObjectRef renderList, const State& state) override;
+    RED_RC GetVRL(Object*& renderList, int index) override;
+    RED_RC GetVRLsCount(int& count) const override;
+    RED_RC FrameDrawing(const State& state) override;
+    RED_RC FrameTracing(bool& complete, FrameStatistics* statistics, double timeBudgetMilliseconds) override;
+    RED_RC StopFrameTracing(int mode) override;
+    RED_RC FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
+                        const LayerSet* layers) override;
+    RED_RC SetFrameStatisticsCallback(FRAME_STATISTICS_CALLBACK callback, void* userData) override;
+    [[nodiscard]] const FrameStatistics& GetFrameStatistics() const override { return m_statistics; }
+    RED_RC SetFinishFrames(bool finish) override;
+
+    // The real-time world's list (number 1); null removes it. The window owns it.
+    void setWorldList(ViewpointRenderListImpl* list);
+
+private:
+    // Draws every list; marks the ray-traced viewpoints' statistics as final.
+    RED_RC drawFrame(bool tracing);
+
+    void* m_drawable;
+    void* m_context;
+    std::vector<ViewpointRenderListImpl*> m_lists; // 0: on screen, 1: the world's (may be null)
+    std::unique_ptr<gl::Renderer> m_renderer;
+    FrameStatistics m_statistics;
+    FRAME_STATISTICS_CALLBACK m_callback = nullptr;
+    void* m_callbackData = nullptr;
+    bool m_finishFrames = false;
+};
+
+} // namespace RED::detail

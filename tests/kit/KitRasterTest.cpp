@@ -1,0 +1,347 @@
+// The real-time renderer: what a render list draws into its bound image.
+#include "support/KitFixture.h"
+
+#include <cmath>
+
+namespace kittest {
+namespace {
+
+using Raster = KitFixture;
+
+constexpr int toByte(double value) {
+    return int(value * 255.0 + 0.5);
+}
+
+// A camera above the origin looking down -Z with +Y up, seeing sizeX x sizeY of the plane z = 0.
+void lookDown(RED::IViewpoint* viewpoint, double sizeX, double sizeY, const RED::State& state) {
+    ASSERT_EQ(viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state), RED_OK);
+    ASSERT_EQ(viewpoint->SetFrustumParallel(sizeX, sizeY, state), RED_OK);
+    ASSERT_EQ(viewpoint->SetNearFar(0.0, 100.0, state), RED_OK);
+}
+
+int luminance(const Rgba& p) {
+    return (p.r + p.g + p.b) / 3;
+}
+
+TEST_F(Raster, ClearColourFillsAnEmptyListExactly) {
+    const Picture picture = makePicture(32, 24, RED::Color{0.2, 0.4, 0.6, 1.0});
+    const std::vector<unsigned char> rgba = draw(picture);
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba p = pixel(rgba, picture, x, y);
+            ASSERT_EQ(p.r, toByte(0.2)) << x << "," << y;
+            ASSERT_EQ(p.g, toByte(0.4)) << x << "," << y;
+            ASSERT_EQ(p.b, toByte(0.6)) << x << "," << y;
+            ASSERT_EQ(p.a, 255) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(Raster, RedUnlitQuadCoversExactlyItsPixels) {
+    const Picture picture = makePicture(64, 64, RED::Color::BLACK);
+    lookDown(picture.viewpoint, 4.0, 4.0, state());
+    RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const std::vector<unsigned char> rgba = draw(picture);
+    // 4 units over 64 pixels: the quad covers pixels 16 to 47 on both axes.
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= 16 && x < 48 && y >= 16 && y < 48;
+            const Rgba p = pixel(rgba, picture, x, y);
+            ASSERT_EQ(p.r, inside ? 255 : 0) << x << "," << y;
+            ASSERT_EQ(p.g, 0) << x << "," << y;
+            ASSERT_EQ(p.b, 0) << x << "," << y;
+        }
+    }
+}
+
+// The auxiliary views show layers 4, 8 and 16; hidden instances carry layer 2.
+TEST_F(Raster, ShapesOutsideTheViewpointsLayersAreNotDrawn) {
+    RED::LayerSet scene;
+    scene.AddLayer(sceneLayer);
+    RED::LayerSet hidden;
+    hidden.AddLayer(hiddenLayer);
+    RED::LayerSet aux;
+    for (unsigned int layer : {sceneLayer, gizmoLayer, 16u}) {
+        aux.AddLayer(layer);
+    }
+    struct Case {
+        const char* what;
+        const RED::LayerSet* instance; // layers of the transform above the quad (null: all)
+        const RED::LayerSet* leaf;     // layers of the quad itself (null: all)
+        bool drawn;
+    } cases[] = {{"scene instance", &scene, nullptr, true},
+                 {"hidden instance", &hidden, nullptr, false},
+                 {"hidden leaf under a scene instance", &scene, &hidden, false},
+                 {"no layers given", nullptr, nullptr, true}};
+    for (const Case& c : cases) {
+        const Picture picture = makePicture(16, 16, RED::Color::BLACK);
+        lookDown(picture.viewpoint, 4.0, 4.0, state());
+        ASSERT_EQ(picture.viewpoint->ApplyLayerSet(aux, state()), RED_OK);
+        RED::ITransformShape* instance = makeTransform();
+        RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
+        ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+        ASSERT_EQ(instance->AddChild(quad, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(instance->ApplyLayerSet(c.instance, state()), RED_OK);
+        ASSERT_EQ(quad->ApplyLayerSet(c.leaf, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->AddShape(instance, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        EXPECT_EQ(pixel(rgba, picture, 8, 8).r, c.drawn ? 255 : 0) << c.what;
+        ASSERT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+    }
+}
+
+// Parallel sizes are full extents: a 2.5 x 2.5 square in a 10 x 5 view of 100 x 50 pixels covers
+// 25 x 25 pixels, one eighth of the picture.
+TEST_F(Raster, ParallelViewOfKnownSizeCoversTheExpectedFraction) {
+    const Picture picture = makePicture(100, 50, RED::Color::BLACK);
+    lookDown(picture.viewpoint, 10.0, 5.0, state());
+    RED::IMeshShape* quad = makeQuad(0.0, 0.0, 2.5, 2.5, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const std::vector<unsigned char> rgba = draw(picture);
+    int covered = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            covered += pixel(rgba, picture, x, y).g == 255 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(covered, 625);
+    EXPECT_EQ(pixel(rgba, picture, 51, 26).g, 255); // just right of and above the centre
+    EXPECT_EQ(pixel(rgba, picture, 48, 26).g, 0);
+}
+
+// A point light of intensity 2 at height 2 with the physical fall-off gives a white diffuse plane
+// an irradiance of 2 / 2^2 = 0.5 below it, and much less at its far corners.
+TEST_F(Raster, LitPlaneIsBrighterUnderAPointLightThanAtItsCorners) {
+    const Picture picture = makePicture(64, 64, RED::Color::BLACK);
+    lookDown(picture.viewpoint, 10.0, 10.0, state());
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color::WHITE), state()), RED_OK);
+    auto* light = make<RED::ILightShape>(RED::CID_LightShape);
+    const float intensity = 2.0f;
+    ASSERT_EQ(light->SetPointLight(RED::ATN_PHYSICAL, &intensity, {0.0, 0.0, 2.0}, RED::Color::WHITE,
+                                   RED::Color::WHITE, state()),
+              RED_OK);
+    RED::ITransformShape* root = makeTransform();
+    ASSERT_EQ(root->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    ASSERT_EQ(root->AddChild(light, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+    const std::vector<unsigned char> rgba = draw(picture);
+    const Rgba centre = pixel(rgba, picture, 32, 32);
+    EXPECT_NEAR(centre.r, toByte(0.5), 3);
+    for (const auto& [x, y] : {std::pair{1, 1}, {62, 1}, {1, 62}, {62, 62}}) {
+        const Rgba corner = pixel(rgba, picture, x, y);
+        EXPECT_LT(luminance(corner) + 60, luminance(centre)) << x << "," << y;
+        EXPECT_GT(luminance(corner), 0) << x << "," << y;
+    }
+}
+
+enum class LightKind { Point, Spot, Sun };
+
+// A 1 x 1 x 1 box on a white plane, lit from (3, 0, 4): its shadow falls towards -X. The pixel at
+// (-1, 0) of the plane is in the shadow; the one at (1.5, 2.5) is lit either way.
+class Shadows : public KitFixture, public ::testing::WithParamInterface<LightKind> {
+protected:
+    std::pair<Rgba, Rgba> render(bool shadowMaps) {
+        const Picture picture = makePicture(80, 80, RED::Color::BLACK);
+        lookDown(picture.viewpoint, 8.0, 8.0, state());
+        RED::IMaterial* white = makeDiffuseMaterial(RED::Color::WHITE);
+        RED::IMeshShape* plane = makeQuad(-4.0, -4.0, 4.0, 4.0, 0.0);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        auto* light = make<RED::ILightShape>(RED::CID_LightShape);
+        const RED::Vector3 position{3.0, 0.0, 4.0};
+        const float intensity = 25.0f;
+        switch (GetParam()) {
+        case LightKind::Point:
+            EXPECT_EQ(light->SetPointLight(RED::ATN_PHYSICAL, &intensity, position, RED::Color::WHITE,
+                                           RED::Color::WHITE, state()),
+                      RED_OK);
+            break;
+        case LightKind::Spot:
+            EXPECT_EQ(light->SetPointLight(RED::ATN_PHYSICAL, &intensity, position, RED::Color::WHITE,
+                                           RED::Color::WHITE, state()),
+                      RED_OK);
+            EXPECT_EQ(light->SetSpotLight(position, -position, RED::Vector3::YAXIS, 0.8, 0.2, 0.0, state()),
+                      RED_OK);
+            break;
+        case LightKind::Sun:
+            EXPECT_EQ(light->SetDirectionalLight(-position, RED::Color::WHITE, RED::Color::WHITE, state()),
+                      RED_OK);
+            break;
+        }
+        EXPECT_EQ(light->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        EXPECT_EQ(light->SetRenderMode(RED::RM_SHADOW_MAP, shadowMaps ? 1 : 0, state()), RED_OK);
+        EXPECT_EQ(light->SetShadowBias(0.1, state()), RED_OK);
+        RED::ITransformShape* root = makeTransform();
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(plane), static_cast<RED::IShape*>(box),
+                                   static_cast<RED::IShape*>(light)}) {
+            EXPECT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        EXPECT_EQ(root->SetMaterial(white, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        // 10 pixels per unit, origin at pixel (40, 40).
+        return {pixel(rgba, picture, 30, 40), pixel(rgba, picture, 55, 65)};
+    }
+};
+
+TEST_P(Shadows, ABoxCastsAShadow) {
+    const auto [shadowed, lit] = render(true);
+    const auto [unshadowed, litWithout] = render(false);
+    EXPECT_GT(luminance(unshadowed), 40);
+    EXPECT_LT(luminance(shadowed) * 2, luminance(unshadowed)) << "the shadowed area must be clearly darker";
+    EXPECT_NEAR(luminance(lit), luminance(litWithout), 2) << "light outside the shadow is unchanged";
+}
+
+std::string lightName(const ::testing::TestParamInfo<LightKind>& info) {
+    switch (info.param) {
+    case LightKind::Point:
+        return "Point";
+    case LightKind::Spot:
+        return "Spot";
+    default:
+        return "Sun";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lights, Shadows,
+                         ::testing::Values(LightKind::Point, LightKind::Spot, LightKind::Sun), lightName);
+
+// Without anti-aliasing every pixel is the quad's or the background's; four samples blend the
+// edges of a slanted triangle.
+TEST_F(Raster, MultisamplingBlendsEdges) {
+    for (const int samples : {0, 4}) {
+        const Picture picture = makePicture(32, 32, RED::Color::BLACK);
+        ASSERT_EQ(picture.list->SetHardAntiAlias(samples, state()), RED_OK);
+        lookDown(picture.viewpoint, 4.0, 4.0, state());
+        RED::IMeshShape* quad = makeQuad(-1.5, -1.5, 1.5, 1.5, 0.0);
+        const RED::Matrix turn = RED::Matrix::Rotation(RED::Vector3::ZAXIS, 0.3);
+        RED::ITransformShape* turned = makeTransform(turn);
+        ASSERT_EQ(turned->AddChild(quad, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(turned->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->AddShape(turned, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        int partial = 0;
+        int full = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const int value = pixel(rgba, picture, x, y).r;
+                partial += value > 0 && value < 255 ? 1 : 0;
+                full += value == 255 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(full, 200) << samples;
+        if (samples == 0) {
+            EXPECT_EQ(partial, 0);
+        } else {
+            EXPECT_GT(partial, 20);
+        }
+        ASSERT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+    }
+}
+
+// Exposure, Reinhard's operator with a white point of 15 and gamma 2.2, as the kit documents
+// them (PostProcess::Apply), for an unlit colour of 0.5.
+TEST_F(Raster, PostProcessingAppliesExposureToneMappingAndGamma) {
+    const Picture picture = makePicture(8, 8, RED::Color::BLACK);
+    lookDown(picture.viewpoint, 4.0, 4.0, state());
+    RED::IMeshShape* quad = makeQuad(-3.0, -3.0, 3.0, 3.0, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({0.5, 0.25, 0.05}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
+    post.OverrideLuminance(4.0f, 4.0f, 1, 0.0f, 15.0f);
+    post.SetToneMapping(RED::TMO_REINHARD_WHITE);
+    post.SetExposure(2.0);
+    post.SetGamma(2.2);
+    float expected[3] = {0.5f, 0.25f, 0.05f};
+    post.Apply(expected);
+    EXPECT_LT(expected[0], 0.9f); // the operator compresses 1.0 well below white
+    const Rgba p = pixel(draw(picture), picture, 4, 4);
+    EXPECT_NEAR(p.r, toByte(expected[0]), 1);
+    EXPECT_NEAR(p.g, toByte(expected[1]), 1);
+    EXPECT_NEAR(p.b, toByte(expected[2]), 1);
+}
+
+TEST_F(Raster, TransparentSurfacesBlendOverWhatIsBehind) {
+    const Picture picture = makePicture(8, 8, RED::Color{0.0, 0.0, 1.0});
+    lookDown(picture.viewpoint, 4.0, 4.0, state());
+    RED::IMeshShape* quad = makeQuad(-3.0, -3.0, 3.0, 3.0, 0.0);
+    RED::IMaterial* material = makeUnlitMaterial({1.0, 0.0, 0.0});
+    auto* controller = resources().GetMaterialController(material)->As<RED::IMaterialController>();
+    auto* opacity = controller->GetProperty("Opacity color")->As<RED::IMaterialControllerProperty>();
+    ASSERT_EQ(opacity->SetColor(RED::Color{0.5}, state()), RED_OK);
+    ASSERT_EQ(quad->SetMaterial(material, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const Rgba p = pixel(draw(picture), picture, 4, 4);
+    EXPECT_NEAR(p.r, 128, 2);
+    EXPECT_NEAR(p.b, 128, 2);
+    EXPECT_EQ(p.a, 255);
+}
+
+// A realistic material shows its diffuse texture under a white ambient light; the texture
+// matrix shifts the coordinates (repeat wrapping brings the other half in).
+TEST_F(Raster, DiffuseTexturesFollowTheirTextureMatrix) {
+    const unsigned char texels[] = {255, 0, 0, 0, 255, 0}; // left red, right green
+    RED::IImage2D* texture = makeImage();
+    ASSERT_EQ(texture->SetPixels(texels, RED::FMT_RGB, RED::TGT_TEX_2D, 2, 1, state()), RED_OK);
+    ASSERT_EQ(texture->SetFilterModes(RED::FM_NEAREST, RED::FM_NEAREST, state()), RED_OK);
+    for (const double shift : {0.0, 0.5}) {
+        const Picture picture = makePicture(16, 16, RED::Color::BLACK);
+        lookDown(picture.viewpoint, 2.0, 2.0, state());
+        RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        const RED::Matrix matrix = RED::Matrix::Translation({shift, 0.0, 0.0});
+        ASSERT_EQ(material->SetupRealisticMaterial(
+                      true, false, RED::Color::WHITE, texture, matrix, uv, RED::Color::BLACK, nullptr, I, uv,
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv,
+                      0.0, nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{0.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        auto* ambient = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(ambient->SetAmbientLight(RED::Color::WHITE, state()), RED_OK);
+        RED::ITransformShape* root = makeTransform();
+        ASSERT_EQ(root->AddChild(quad, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(root->AddChild(ambient, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(quad->SetMaterial(material, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        const Rgba left = pixel(rgba, picture, 3, 8);
+        const Rgba right = pixel(rgba, picture, 12, 8);
+        const bool shifted = shift != 0.0;
+        EXPECT_EQ(left.r, shifted ? 0 : 255) << shift;
+        EXPECT_EQ(left.g, shifted ? 255 : 0) << shift;
+        EXPECT_EQ(right.r, shifted ? 255 : 0) << shift;
+        EXPECT_EQ(right.g, shifted ? 0 : 255) << shift;
+        ASSERT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+    }
+}
+
+// The wireframe refresh changes a generic material's colours in place: the next frame shows them.
+TEST_F(Raster, ControllerChangesShowInTheNextFrame) {
+    const Picture picture = makePicture(8, 8, RED::Color::BLACK);
+    lookDown(picture.viewpoint, 4.0, 4.0, state());
+    auto* line = make<RED::ILineShape>(RED::CID_LineShape);
+    const float points[] = {-2.0f, 0.25f, 0.0f, 2.0f, 0.25f, 0.0f};
+    const int segment[] = {0, 1};
+    ASSERT_EQ(line->SetArray(RED::MCL_VERTEX, points, 2, 3, RED::MFT_FLOAT, state()), RED_OK);
+    ASSERT_EQ(line->AddSegments(segment, 1, state()), RED_OK);
+    RED::IMaterial* material = makeUnlitMaterial(RED::Color::BLACK);
+    auto* controller = resources().GetMaterialController(material)->As<RED::IMaterialController>();
+    auto* diffuse = controller->GetProperty("Diffuse color")->As<RED::IMaterialControllerProperty>();
+    ASSERT_EQ(diffuse->SetColor({0.0, 1.0, 0.0}, state()), RED_OK);
+    ASSERT_EQ(line->SetMaterial(material, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(line, state()), RED_OK);
+    EXPECT_EQ(pixel(draw(picture), picture, 3, 4).g, 255);
+    ASSERT_EQ(diffuse->SetColor({0.0, 0.0, 1.0}, state()), RED_OK);
+    const Rgba after = pixel(draw(picture), picture, 3, 4);
+    EXPECT_EQ(after.g, 0);
+    EXPECT_EQ(after.b, 255);
+}
+
+} // namespace
+} // namespace kittest

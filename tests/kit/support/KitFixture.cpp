@@ -1,0 +1,292 @@
+#include "KitFixture.h"
+
+#include <SDL2/SDL.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kittest {
+
+namespace {
+// The test program's one hidden window and OpenGL context.
+class GlEnvironment : public ::testing::Environment {
+public:
+    static GlEnvironment& instance() {
+        static GlEnvironment* environment = [] {
+            auto* made = new GlEnvironment();
+            ::testing::AddGlobalTestEnvironment(made);
+            return made;
+        }();
+        return *environment;
+    }
+
+    void SetUp() override {
+        // Neither the screen saver nor an input method is needed: SDL then leaves D-Bus alone.
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        setenv("SDL_IM_MODULE", "none", 1);
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            m_error = std::string("SDL video is not available (no display? run the tests under xvfb-run): ") +
+                      SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        m_window = SDL_CreateWindow("kit tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 64, 64,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!m_window) {
+            m_error = std::string("cannot create a hidden OpenGL window: ") + SDL_GetError();
+            return;
+        }
+        m_context = SDL_GL_CreateContext(m_window);
+        if (!m_context) {
+            m_error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+            return;
+        }
+        SDL_GL_MakeCurrent(m_window, m_context);
+        warmUp();
+    }
+
+    void TearDown() override {
+        if (m_context) {
+            SDL_GL_DeleteContext(m_context);
+        }
+        if (m_window) {
+            SDL_DestroyWindow(m_window);
+        }
+        SDL_Quit();
+        m_context = nullptr;
+        m_window = nullptr;
+    }
+
+    // The OpenGL driver makes its worker state on the first frame drawn and keeps it until the
+    // process ends; one frame drawn here, with leak detection paused on this thread, keeps those
+    // allocations out of the tests' leak reports. Everything the kit allocates in the tests is
+    // still checked.
+    void warmUp() {
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_disable();
+#endif
+        RED::WindowRenderInfo info;
+        info.hdc = m_window;
+        info.hglrc = m_context;
+        RED_RC rc = RED_FAIL;
+        RED::Object* window = RED::Factory::CreateREDWindow(m_window, 4, 4, info, rc);
+        if (window) {
+            window->As<RED::IWindow>()->FrameDrawing(RED::State());
+            RED::Factory::DeleteInstance(window, RED::State());
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        __lsan_enable();
+#endif
+    }
+
+    [[nodiscard]] SDL_Window* window() const {
+        return m_window;
+    }
+    [[nodiscard]] SDL_GLContext context() const {
+        return m_context;
+    }
+    [[nodiscard]] const std::string& error() const {
+        return m_error;
+    }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    std::string m_error;
+};
+
+// Registered before the test main runs the cases.
+[[maybe_unused]] const GlEnvironment& registered = GlEnvironment::instance();
+} // namespace
+
+void KitFixture::SetUp() {
+    const GlEnvironment& gl = GlEnvironment::instance();
+    ASSERT_TRUE(gl.context()) << gl.error();
+    m_resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
+    ASSERT_NE(m_resources, nullptr);
+    m_liveBefore = RED::Factory::GetLiveObjectsCount();
+    RED::WindowRenderInfo info;
+    info.hdc = gl.window();
+    info.hglrc = gl.context();
+    RED_RC rc = RED_FAIL;
+    RED::Object* window = RED::Factory::CreateREDWindow(gl.window(), 1, 1, info, rc);
+    ASSERT_EQ(rc, RED_OK);
+    ASSERT_NE(window, nullptr);
+    m_window = window->As<RED::IWindow>();
+    m_owned.push_back(window);
+}
+
+void KitFixture::TearDown() {
+    for (RED::Object* object : m_resourcesOwned) {
+        if (object->As<RED::IImage>()) {
+            m_resources->DeleteImage(object, state());
+        } else {
+            m_resources->DeleteMaterial(object, state());
+        }
+    }
+    // Deleting something a test already deleted answers an error and touches nothing.
+    for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it) {
+        RED::Factory::DeleteInstance(*it, state());
+    }
+    if (m_resources) {
+        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the test";
+    }
+}
+
+RED::IMaterial* KitFixture::makeMaterial() {
+    RED::Object* material = nullptr;
+    EXPECT_EQ(m_resources->CreateMaterial(material, state()), RED_OK);
+    m_resourcesOwned.push_back(material);
+    return material->As<RED::IMaterial>();
+}
+
+RED::IImage2D* KitFixture::makeImage() {
+    RED::Object* image = nullptr;
+    EXPECT_EQ(m_resources->CreateImage2D(image, state()), RED_OK);
+    m_resourcesOwned.push_back(image);
+    return image->As<RED::IImage2D>();
+}
+
+RED::ITransformShape* KitFixture::makeTransform(const RED::Matrix& matrix) {
+    auto* transform = make<RED::ITransformShape>(RED::CID_TransformShape);
+    EXPECT_EQ(transform->SetMatrix(&matrix, state()), RED_OK);
+    return transform;
+}
+
+RED::IMeshShape* KitFixture::makeBox(const RED::Vector3& low, const RED::Vector3& high) {
+    // Four corners per face so that each face has its own normal.
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<int> triangles;
+    const auto face = [&](const std::array<RED::Vector3, 4>& corners, const RED::Vector3& normal) {
+        const int base = int(positions.size() / 3);
+        for (const RED::Vector3& c : corners) {
+            positions.insert(positions.end(), {float(c._x), float(c._y), float(c._z)});
+            normals.insert(normals.end(), {float(normal._x), float(normal._y), float(normal._z)});
+        }
+        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    };
+    const double x0 = low._x, y0 = low._y, z0 = low._z, x1 = high._x, y1 = high._y, z1 = high._z;
+    face({{{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}}, {0, 0, 1});
+    face({{{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}}, {0, 0, -1});
+    face({{{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}}, {1, 0, 0});
+    face({{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}}, {-1, 0, 0});
+    face({{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}}, {0, 1, 0});
+    face({{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}, {0, -1, 0});
+    auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
+    const int count = int(positions.size() / 3);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->AddTriangles(triangles.data(), int(triangles.size() / 3), state()), RED_OK);
+    return mesh;
+}
+
+RED::IMeshShape* KitFixture::makeQuad(double x0, double y0, double x1, double y1, double height) {
+    const float z = float(height);
+    const float positions[] = {float(x0), float(y0), z, float(x1), float(y0), z,
+                               float(x1), float(y1), z, float(x0), float(y1), z};
+    const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const int triangles[] = {0, 1, 2, 0, 2, 3};
+    auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions, 4, 3, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals, 4, 3, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_TEX0, uvs, 4, 2, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->AddTriangles(triangles, 2, state()), RED_OK);
+    return mesh;
+}
+
+RED::IMaterial* KitFixture::makeUnlitMaterial(const RED::Color& color) {
+    RED::IMaterial* material = makeMaterial();
+    const RED::Matrix& I = RED::Matrix::IDENTITY;
+    const int uv = RED::MCL_TEX0;
+    EXPECT_EQ(material->SetupGenericMaterial(
+                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
+                  nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK, nullptr, I, uv,
+                  0.0, false, false, nullptr, I, 0.0, false, RED::Color::WHITE, nullptr, I, uv, 0.0, nullptr,
+                  I, uv, uv, &RED::LayerSet::ALL_LAYERS, nullptr, m_resources, state()),
+              RED_OK);
+    return material;
+}
+
+RED::IMaterial* KitFixture::makeDiffuseMaterial(const RED::Color& color) {
+    RED::IMaterial* material = makeMaterial();
+    const RED::Matrix& I = RED::Matrix::IDENTITY;
+    const int uv = RED::MCL_TEX0;
+    EXPECT_EQ(material->SetupRealisticMaterial(
+                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
+                  0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, 1.0f,
+                  nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.0, 0.0, 0.0}, nullptr, I,
+                  uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+                  &RED::LayerSet::ALL_LAYERS, m_resources, state()),
+              RED_OK);
+    return material;
+}
+
+KitFixture::Picture KitFixture::makePicture(int width, int height, const RED::Color& clear) {
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    RED::Object* list = nullptr;
+    EXPECT_EQ(m_window->CreateVRL(list, width, height, RED::FMT_RGBA, true, state()), RED_OK);
+    picture.list = list->As<RED::IViewpointRenderList>();
+    EXPECT_EQ(picture.list->SetMustClear(true, state()), RED_OK);
+    EXPECT_EQ(picture.list->SetClearColor(clear, state()), RED_OK);
+    picture.viewpoint = make<RED::IViewpoint>(RED::CID_Viewpoint);
+    EXPECT_EQ(picture.list->InsertViewpoint(picture.viewpoint, state()), RED_OK);
+    picture.image = makeImage();
+    EXPECT_EQ(picture.image->SetRenderImage(picture.list, width, height, 0, 0, RED::TGT_TEX_2D, state()),
+              RED_OK);
+    return picture;
+}
+
+std::vector<unsigned char> KitFixture::draw(const Picture& picture) {
+    EXPECT_EQ(m_window->FrameDrawing(state()), RED_OK);
+    EXPECT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+    EXPECT_EQ(picture.image->GetLocalFormat(), RED::FMT_RGBA);
+    EXPECT_EQ(picture.image->GetLocalWidth(), picture.width);
+    EXPECT_EQ(picture.image->GetLocalHeight(), picture.height);
+    const unsigned char* pixels = picture.image->GetLocalPixels();
+    return {pixels, pixels + std::size_t(picture.width) * picture.height * 4};
+}
+
+Rgba KitFixture::pixel(const std::vector<unsigned char>& rgba, const Picture& picture, int x, int y) {
+    const unsigned char* p = &rgba[(std::size_t(y) * picture.width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+RED::Matrix KitFixture::lookFrom(const RED::Vector3& eye, const RED::Vector3& target) {
+    RED::Vector3 back = eye - target;
+    back.Normalize();
+    RED::Vector3 up = std::abs(back._z) > 0.999 ? RED::Vector3::YAXIS : RED::Vector3::ZAXIS;
+    RED::Vector3 right = up.Cross(back);
+    right.Normalize();
+    up = back.Cross(right);
+    RED::Matrix m;
+    m.SetColumn(0, RED::Vector4(right, 0.0));
+    m.SetColumn(1, RED::Vector4(up, 0.0));
+    m.SetColumn(2, RED::Vector4(back, 0.0));
+    m.SetColumn(3, RED::Vector4(eye, 1.0));
+    return m;
+}
+
+} // namespace kittest
+
+// SDL's D-Bus connection and the system's OpenGL driver keep allocations until the process
+// ends; they are not the kit's. Every other leak still fails the test program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libX11.so\n";
+}
