@@ -1,0 +1,7 @@
+#include "document/SelectionManager.h"
+
+namespace quorin::dawn {
+
+SelectionManager::~SelectionManager() = default;
+
+} // namespace quorin::dawn
