@@ -300,6 +300,14 @@ void SqlStorage::store(const std::string& name, const DataBuffer& plain, Options
     });
 }
 
+SqlStorage::DeletionState SqlStorage::deletionState(const std::string& target, const std::string& name) const {
+    auto query =
+        m_statements->lease(*m_database, "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
+    query->bind(1, name);
+    query->executeStep();
+    return {query->getColumn(0).getInt64() != 0, query->getColumn(1).getInt64()};
+}
+
 void SqlStorage::remove(const std::string& name, const std::string& table) {
     if (m_mode == Mode::ReadOnly) {
         return;
@@ -312,12 +320,7 @@ void SqlStorage::remove(const std::string& name, const std::string& table) {
             statement->exec();
             return;
         }
-        auto query = m_statements->lease(*m_database,
-                                         "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
-        query->bind(1, name);
-        query->executeStep();
-        const bool marked = query->getColumn(0).getInt64() != 0;
-        const std::int64_t count = query->getColumn(1).getInt64();
+        const auto [marked, count] = deletionState(target, name);
         if (marked) {
             return;
         }
@@ -342,12 +345,7 @@ void SqlStorage::restore(const std::string& name, const std::string& table) {
             statement->exec();
             return;
         }
-        auto query = m_statements->lease(*m_database,
-                                         "SELECT isDeleted, count(name) FROM " + target + " WHERE name=?;");
-        query->bind(1, name);
-        query->executeStep();
-        const bool marked = query->getColumn(0).getInt64() != 0;
-        const std::int64_t count = query->getColumn(1).getInt64();
+        const auto [marked, count] = deletionState(target, name);
         if (!marked) {
             return;
         }

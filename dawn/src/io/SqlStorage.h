@@ -2,6 +2,7 @@
 
 #include "io/Storage.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -100,6 +101,14 @@ private:
 
     std::unique_ptr<SQLite::Database> m_database;
     // Declared after the connection, so that its statements are finalized before it closes.
+    // Whether a row of that name is marked deleted, and how many rows (0 or 1) the name has;
+    // `target` is the table's quoted name.
+    struct DeletionState {
+        bool marked;
+        std::int64_t count;
+    };
+    [[nodiscard]] DeletionState deletionState(const std::string& target, const std::string& name) const;
+
     std::unique_ptr<StatementCache> m_statements;
     std::filesystem::path m_path;
     bool m_keepDeletionMarkers;
