@@ -7,8 +7,10 @@
 
 #include "entt/entt.hpp"
 
+#include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -113,6 +115,47 @@ public:
     // then its position, rotation and scale.
     bool setTransform(entt::entity entity, const Transform& compare, const Transform& store,
                       const Transform& announce, bool force, bool silent);
+
+    // The setters of the cameras' fields and of the visibility configurations' hidden lists
+    // (defined in Camera.cpp, CameraTransform.cpp and VisibilityConfig.cpp). The targeted
+    // transform writes its local values and target distance, recomputes its matrix and tells the
+    // whole transform, then its position, then its target point.
+    bool setFov(entt::entity entity, double compare, double store, double announce, bool force, bool silent);
+    bool setExposureCorrection(entt::entity entity, double compare, double store, double announce, bool force,
+                               bool silent);
+    bool setTargetedTransform(entt::entity entity, const TargetedTransform& compare,
+                              const TargetedTransform& store, const TargetedTransform& announce, bool force,
+                              bool silent);
+    bool setVisibilityConfigHiddenEntities(entt::entity entity, const std::vector<entt::entity>& compare,
+                                           const std::vector<entt::entity>& store,
+                                           const std::vector<entt::entity>& announce, bool force,
+                                           bool silent);
+
+    // The setters of an environment's heliodon (defined in Heliodon.cpp). The sun position
+    // compares within SunPosition's tolerance.
+    bool setHeliodonMode(entt::entity entity, HeliodonMode compare, HeliodonMode store, HeliodonMode announce,
+                         bool force, bool silent);
+    bool setHeliodonDate(entt::entity entity, const Date& compare, const Date& store, const Date& announce,
+                         bool force, bool silent);
+    bool setHeliodonTime(entt::entity entity, const Time& compare, const Time& store, const Time& announce,
+                         bool force, bool silent);
+    bool setSunPosition(entt::entity entity, const SunPosition& compare, const SunPosition& store,
+                        const SunPosition& announce, bool force, bool silent);
+
+    // The setters of the project settings (defined in ProjectSettings.cpp). Their observers hear
+    // the new value alone: a document has one project settings entity. The place compares
+    // within GeoCoords' tolerance.
+    bool setProjectName(entt::entity entity, const std::string& compare, const std::string& store,
+                        const std::string& announce, bool force, bool silent);
+    bool setProjectAtlas(entt::entity entity, const std::filesystem::path& compare,
+                         const std::filesystem::path& store, const std::filesystem::path& announce,
+                         bool force, bool silent);
+    bool setProjectGeoCoords(entt::entity entity, const GeoCoords& compare, const GeoCoords& store,
+                             const GeoCoords& announce, bool force, bool silent);
+    bool setProjectTimezone(entt::entity entity, double compare, double store, double announce, bool force,
+                            bool silent);
+    bool setProjectNorthAngle(entt::entity entity, double compare, double store, double announce, bool force,
+                              bool silent);
 
 private:
     System* m_system;
