@@ -38,7 +38,9 @@ class ModelRecorder final : public MaterialObserver {
 public:
     explicit ModelRecorder(Document& document) : MaterialObserver(document) {}
 
-    void modelChanged(entt::entity entity, MaterialModel model) override { switches.emplace_back(entity, model); }
+    void modelChanged(entt::entity entity, MaterialModel model) override {
+        switches.emplace_back(entity, model);
+    }
 
     std::vector<std::pair<entt::entity, MaterialModel>> switches;
 };
@@ -113,8 +115,8 @@ TEST_F(MaterialTest, IsPutTogetherInOrderAndCompletedLast) {
     const entt::entity second = createMaterial(document, ArchetypeLevel::System);
 
     EXPECT_EQ(constructed.names(),
-              (std::vector<std::string>{"Realistic", "RealisticVisibility", "MaterialVisibility", "Material", "Script",
-                                        "TextureSettings", "Uri", "Asset", "Name", "Archetype"}));
+              (std::vector<std::string>{"Realistic", "RealisticVisibility", "MaterialVisibility", "Material",
+                                        "Script", "TextureSettings", "Uri", "Asset", "Name", "Archetype"}));
     EXPECT_EQ(archetypeLevel(document, second), ArchetypeLevel::System);
 }
 
@@ -141,10 +143,11 @@ void PrintTo(const SwitchCase& switchCase, std::ostream* out) {
     *out << switchCase.name;
 }
 
-template <typename Model, typename Visibility> std::function<bool(const Registry&, entt::entity)> defaultModel() {
+template <typename Model, typename Visibility>
+std::function<bool(const Registry&, entt::entity)> defaultModel() {
     return [](const Registry& registry, entt::entity entity) {
-        return registry.all_of<Model, Visibility, Changed<Model>>(entity) && registry.get<Model>(entity) == Model{} &&
-               registry.get<Visibility>(entity) == Visibility{};
+        return registry.all_of<Model, Visibility, Changed<Model>>(entity) &&
+               registry.get<Model>(entity) == Model{} && registry.get<Visibility>(entity) == Visibility{};
     };
 }
 
@@ -163,20 +166,21 @@ TEST_P(ModelSwitch, ReplacesTheChannelsByTheNewModelsDefaultsAndResetsScriptAndS
     EXPECT_EQ(registry.get<ScriptComponent>(material).code, "");
     EXPECT_EQ(registry.get<TextureSettingsComponent>(material), TextureSettingsComponent{});
     EXPECT_EQ(registry.all_of<SkipSaveComponent>(material), target.skipSave);
-    EXPECT_EQ(models.switches, (std::vector<std::pair<entt::entity, MaterialModel>>{{material, target.model}}));
+    EXPECT_EQ(models.switches,
+              (std::vector<std::pair<entt::entity, MaterialModel>>{{material, target.model}}));
     EXPECT_FALSE(registry.isModified());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, ModelSwitch,
-    ::testing::Values(
-        SwitchCase{"PbrMetallic", MaterialModel::PbrMetallic,
-                   defaultModel<PbrMetallic, PbrMetallicMaterialVisibilityComponent>(), false},
-        SwitchCase{"Emissive", MaterialModel::Emissive, defaultModel<Emissive, EmissiveMaterialVisibilityComponent>(),
-                   false},
-        SwitchCase{"Water", MaterialModel::Water, defaultModel<Water, WaterMaterialVisibilityComponent>(), false},
-        SwitchCase{"Overlay", MaterialModel::Overlay, defaultModel<Overlay, OverlayMaterialVisibilityComponent>(),
-                   true}),
+    ::testing::Values(SwitchCase{"PbrMetallic", MaterialModel::PbrMetallic,
+                                 defaultModel<PbrMetallic, PbrMetallicMaterialVisibilityComponent>(), false},
+                      SwitchCase{"Emissive", MaterialModel::Emissive,
+                                 defaultModel<Emissive, EmissiveMaterialVisibilityComponent>(), false},
+                      SwitchCase{"Water", MaterialModel::Water,
+                                 defaultModel<Water, WaterMaterialVisibilityComponent>(), false},
+                      SwitchCase{"Overlay", MaterialModel::Overlay,
+                                 defaultModel<Overlay, OverlayMaterialVisibilityComponent>(), true}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MaterialTest, ARoundTripThroughOverlayGivesADefaultRealisticMaterialThatIsSavedAgain) {
@@ -187,7 +191,8 @@ TEST_F(MaterialTest, ARoundTripThroughOverlayGivesADefaultRealisticMaterialThatI
     ASSERT_TRUE(setMaterialModel(document, material, MaterialModel::Realistic));
 
     EXPECT_EQ(registry.get<Realistic>(material), Realistic{});
-    EXPECT_EQ(registry.get<RealisticMaterialVisibilityComponent>(material), RealisticMaterialVisibilityComponent{});
+    EXPECT_EQ(registry.get<RealisticMaterialVisibilityComponent>(material),
+              RealisticMaterialVisibilityComponent{});
     EXPECT_FALSE((registry.any_of<Overlay, OverlayMaterialVisibilityComponent, SkipSaveComponent>(material)));
     EXPECT_EQ(registry.get<TextureSettingsComponent>(material), TextureSettingsComponent{});
     EXPECT_EQ(registry.get<ScriptComponent>(material).code, "");
@@ -292,7 +297,8 @@ TEST_P(MaterialTextures, ListsEachSetChannelInTheModelsOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Models, MaterialTextures,
     ::testing::Values(
-        TexturesCase{"RealisticWithoutIor", MaterialModel::Realistic,
+        TexturesCase{"RealisticWithoutIor",
+                     MaterialModel::Realistic,
                      [](Document& document, Registry& registry, entt::entity material,
                         const std::vector<entt::entity>& t) {
                          Realistic& channels = registry.get<Realistic>(material);
@@ -303,13 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
                          linkTexture(document, channels.diffuse.texture, t[5]);
                      },
                      {5, 4, 3, 1, 0}},
-        TexturesCase{"RealisticIor", MaterialModel::Realistic,
+        TexturesCase{"RealisticIor",
+                     MaterialModel::Realistic,
                      [](Document& document, Registry& registry, entt::entity material,
                         const std::vector<entt::entity>& t) {
                          linkTexture(document, registry.get<Realistic>(material).ior.texture, t[2]);
                      },
                      {2}},
-        TexturesCase{"PbrAlbedoAndBumpShareATexture", MaterialModel::PbrMetallic,
+        TexturesCase{"PbrAlbedoAndBumpShareATexture",
+                     MaterialModel::PbrMetallic,
                      [](Document& document, Registry& registry, entt::entity material,
                         const std::vector<entt::entity>& t) {
                          PbrMetallic& channels = registry.get<PbrMetallic>(material);
@@ -320,20 +328,24 @@ INSTANTIATE_TEST_SUITE_P(
                          linkTexture(document, channels.albedo.texture, t[0]);
                      },
                      {0, 3, 2, 1, 0}},
-        TexturesCase{"EmissiveColour", MaterialModel::Emissive,
+        TexturesCase{"EmissiveColour",
+                     MaterialModel::Emissive,
                      [](Document& document, Registry& registry, entt::entity material,
                         const std::vector<entt::entity>& t) {
                          linkTexture(document, registry.get<Emissive>(material).color.texture, t[1]);
                      },
                      {1}},
-        TexturesCase{"WaterBump", MaterialModel::Water,
+        TexturesCase{"WaterBump",
+                     MaterialModel::Water,
                      [](Document& document, Registry& registry, entt::entity material,
                         const std::vector<entt::entity>& t) {
                          linkTexture(document, registry.get<Water>(material).bump, t[4]);
                      },
                      {4}},
-        TexturesCase{"Overlay", MaterialModel::Overlay,
-                     [](Document&, Registry&, entt::entity, const std::vector<entt::entity>&) {}, {}}),
+        TexturesCase{"Overlay",
+                     MaterialModel::Overlay,
+                     [](Document&, Registry&, entt::entity, const std::vector<entt::entity>&) {},
+                     {}}),
     [](const ::testing::TestParamInfo<TexturesCase>& info) { return std::string(info.param.name); });
 
 // Thumbnails, over an asset library that holds the image of one texture.
@@ -399,51 +411,58 @@ INSTANTIATE_TEST_SUITE_P(
                           registry.get<Realistic>(material).transmission.value = 0.25;
                       },
                       makeColorThumbnail(kRealisticDiffuse, 0.25), std::nullopt},
-        ThumbnailCase{"ATransmissionTextureShowsHalfTransparentWhateverItsValue", MaterialModel::Realistic,
-                      [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
-                          Realistic& channels = registry.get<Realistic>(material);
-                          channels.transmission.value = 0.9;
-                          linkTexture(document, channels.transmission.texture, texture);
-                      },
-                      makeColorThumbnail(kRealisticDiffuse, 0.5), std::nullopt},
-        ThumbnailCase{"ADiffuseTextureShowsItsImageWithTheTransmission", MaterialModel::Realistic,
-                      [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
-                          Realistic& channels = registry.get<Realistic>(material);
-                          channels.transmission.value = 0.3;
-                          linkTexture(document, channels.diffuse.texture, texture);
-                      },
-                      kTextureImage, 0.3},
-        ThumbnailCase{"DiffuseAndTransmissionTextures", MaterialModel::Realistic,
-                      [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
-                          Realistic& channels = registry.get<Realistic>(material);
-                          linkTexture(document, channels.diffuse.texture, texture);
-                          linkTexture(document, channels.transmission.texture, texture);
-                      },
-                      kTextureImage, 0.5},
-        ThumbnailCase{"ASoftDeletedDiffuseTextureGivesNoPicture", MaterialModel::Realistic,
-                      [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
-                          linkTexture(document, registry.get<Realistic>(material).diffuse.texture, texture);
-                          registry.emplace<UndeadComponent>(texture);
-                      },
-                      ThumbnailImpl{}, std::nullopt},
-        ThumbnailCase{"PbrAlbedoTextureIsOpaque", MaterialModel::PbrMetallic,
-                      [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
-                          linkTexture(document, registry.get<PbrMetallic>(material).albedo.texture, texture);
-                      },
-                      kTextureImage, 0.0},
+        ThumbnailCase{
+            "ATransmissionTextureShowsHalfTransparentWhateverItsValue", MaterialModel::Realistic,
+            [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
+                Realistic& channels = registry.get<Realistic>(material);
+                channels.transmission.value = 0.9;
+                linkTexture(document, channels.transmission.texture, texture);
+            },
+            makeColorThumbnail(kRealisticDiffuse, 0.5), std::nullopt},
+        ThumbnailCase{
+            "ADiffuseTextureShowsItsImageWithTheTransmission", MaterialModel::Realistic,
+            [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
+                Realistic& channels = registry.get<Realistic>(material);
+                channels.transmission.value = 0.3;
+                linkTexture(document, channels.diffuse.texture, texture);
+            },
+            kTextureImage, 0.3},
+        ThumbnailCase{
+            "DiffuseAndTransmissionTextures", MaterialModel::Realistic,
+            [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
+                Realistic& channels = registry.get<Realistic>(material);
+                linkTexture(document, channels.diffuse.texture, texture);
+                linkTexture(document, channels.transmission.texture, texture);
+            },
+            kTextureImage, 0.5},
+        ThumbnailCase{
+            "ASoftDeletedDiffuseTextureGivesNoPicture", MaterialModel::Realistic,
+            [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
+                linkTexture(document, registry.get<Realistic>(material).diffuse.texture, texture);
+                registry.emplace<UndeadComponent>(texture);
+            },
+            ThumbnailImpl{}, std::nullopt},
+        ThumbnailCase{
+            "PbrAlbedoTextureIsOpaque", MaterialModel::PbrMetallic,
+            [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
+                linkTexture(document, registry.get<PbrMetallic>(material).albedo.texture, texture);
+            },
+            kTextureImage, 0.0},
         ThumbnailCase{"PbrSwatchOfTheAlbedo", MaterialModel::PbrMetallic,
                       [](Document&, Registry&, entt::entity, entt::entity) {},
                       makeColorThumbnail({0.4f, 0.13f, 0.0f}, 0.0), std::nullopt},
-        ThumbnailCase{"EmissiveSwatchEvenWithATexture", MaterialModel::Emissive,
-                      [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
-                          linkTexture(document, registry.get<Emissive>(material).color.texture, texture);
-                      },
-                      makeColorThumbnail({0.7f, 0.7f, 0.7f}, 0.0), std::nullopt},
+        ThumbnailCase{
+            "EmissiveSwatchEvenWithATexture", MaterialModel::Emissive,
+            [](Document& document, Registry& registry, entt::entity material, entt::entity texture) {
+                linkTexture(document, registry.get<Emissive>(material).color.texture, texture);
+            },
+            makeColorThumbnail({0.7f, 0.7f, 0.7f}, 0.0), std::nullopt},
         ThumbnailCase{"WaterSwatchShowsItsTransmittance", MaterialModel::Water,
                       [](Document&, Registry&, entt::entity, entt::entity) {},
                       makeColorThumbnail({0.0f, 0.85f, 0.87f}, 0.06), std::nullopt},
-        ThumbnailCase{"OverlayHasNone", MaterialModel::Overlay, [](Document&, Registry&, entt::entity, entt::entity) {},
-                      ThumbnailImpl{}, std::nullopt}),
+        ThumbnailCase{"OverlayHasNone", MaterialModel::Overlay,
+                      [](Document&, Registry&, entt::entity, entt::entity) {}, ThumbnailImpl{},
+                      std::nullopt}),
     [](const ::testing::TestParamInfo<ThumbnailCase>& info) { return std::string(info.param.name); });
 
 // Texture settings.
@@ -476,33 +495,58 @@ TEST_P(TextureSettingsField, AnUnchangedValueIsRefusedAndAChangedOneMarkedAndTol
     EXPECT_TRUE(field.holdsChanged(document, material));
     EXPECT_TRUE(registry.all_of<Changed<TextureSettingsComponent>>(material));
     EXPECT_EQ(test::eventsOf(log, std::string("TextureSettingsObserver.") + field.operation),
-              EventLog{std::string("TextureSettingsObserver.") + field.operation + " " + test::entityText(material)});
+              EventLog{std::string("TextureSettingsObserver.") + field.operation + " " +
+                       test::entityText(material)});
     EXPECT_TRUE(registry.isModified());
 }
 
 // Values compare exactly: a millionth of a degree is a change.
 INSTANTIATE_TEST_SUITE_P(
     Fields, TextureSettingsField,
-    ::testing::Values(
-        SettingsCase{"Offset", [](Document& d, entt::entity e) { return setTextureOffsetDirect(d, e, {0.0f, 0.0f}); },
-                     [](Document& d, entt::entity e) { return setTextureOffsetDirect(d, e, {0.5f, -2.0f}); },
-                     [](const Document& d, entt::entity e) { return textureOffset(d, e) == glm::vec2(0.5f, -2.0f); },
-                     "textureOffsetChanged"},
-        SettingsCase{"Rotation",
-                     [](Document& d, entt::entity e) { return setTextureRotationDirect(d, e, glm::vec3(0.0f)); },
-                     [](Document& d, entt::entity e) { return setTextureRotationDirect(d, e, {0.0f, 0.0f, 1e-6f}); },
-                     [](const Document& d, entt::entity e) {
-                         return textureRotation(d, e) == glm::vec3(0.0f, 0.0f, 1e-6f);
-                     },
-                     "textureRotationChanged"},
-        SettingsCase{"Scale", [](Document& d, entt::entity e) { return setTextureScaleDirect(d, e, {1.0f, 1.0f}); },
-                     [](Document& d, entt::entity e) { return setTextureScaleDirect(d, e, {1.0f, 3.0f}); },
-                     [](const Document& d, entt::entity e) { return textureScale(d, e) == glm::vec2(1.0f, 3.0f); },
-                     "textureScaleChanged"},
-        SettingsCase{"Wrap", [](Document& d, entt::entity e) { return setTextureWrapDirect(d, e, {true, true}); },
-                     [](Document& d, entt::entity e) { return setTextureWrapDirect(d, e, {true, false}); },
-                     [](const Document& d, entt::entity e) { return textureWrap(d, e) == glm::bvec2(true, false); },
-                     "textureWrapChanged"}),
+    ::testing::Values(SettingsCase{"Offset",
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureOffsetDirect(d, e, {0.0f, 0.0f});
+                                   },
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureOffsetDirect(d, e, {0.5f, -2.0f});
+                                   },
+                                   [](const Document& d, entt::entity e) {
+                                       return textureOffset(d, e) == glm::vec2(0.5f, -2.0f);
+                                   },
+                                   "textureOffsetChanged"},
+                      SettingsCase{"Rotation",
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureRotationDirect(d, e, glm::vec3(0.0f));
+                                   },
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureRotationDirect(d, e, {0.0f, 0.0f, 1e-6f});
+                                   },
+                                   [](const Document& d, entt::entity e) {
+                                       return textureRotation(d, e) == glm::vec3(0.0f, 0.0f, 1e-6f);
+                                   },
+                                   "textureRotationChanged"},
+                      SettingsCase{"Scale",
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureScaleDirect(d, e, {1.0f, 1.0f});
+                                   },
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureScaleDirect(d, e, {1.0f, 3.0f});
+                                   },
+                                   [](const Document& d, entt::entity e) {
+                                       return textureScale(d, e) == glm::vec2(1.0f, 3.0f);
+                                   },
+                                   "textureScaleChanged"},
+                      SettingsCase{"Wrap",
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureWrapDirect(d, e, {true, true});
+                                   },
+                                   [](Document& d, entt::entity e) {
+                                       return setTextureWrapDirect(d, e, {true, false});
+                                   },
+                                   [](const Document& d, entt::entity e) {
+                                       return textureWrap(d, e) == glm::bvec2(true, false);
+                                   },
+                                   "textureWrapChanged"}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MaterialTest, TextureSettingsReachTheListOfTheMaterialsModel) {

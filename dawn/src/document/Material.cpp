@@ -224,8 +224,8 @@ void clearMaterialChanged(Document& document, entt::entity entity) {
     if (!registry.valid(entity)) {
         return;
     }
-    registry.remove<Changed<Realistic>, Changed<PbrMetallic>, Changed<Emissive>, Changed<Water>, Changed<Overlay>,
-                    Changed<TextureSettingsComponent>>(entity);
+    registry.remove<Changed<Realistic>, Changed<PbrMetallic>, Changed<Emissive>, Changed<Water>,
+                    Changed<Overlay>, Changed<TextureSettingsComponent>>(entity);
 }
 
 } // namespace quorin::dawn

@@ -62,7 +62,8 @@ bool Registry::setTextureScale(entt::entity entity, const glm::vec2& compare, co
 bool Registry::setTextureWrap(entt::entity entity, const glm::bvec2& compare, const glm::bvec2& store,
                               const glm::bvec2& announce, bool force, bool silent) {
     return writeField(*this, entity, &TextureSettingsComponent::wrap,
-                      &BaseTextureSettingsObserver::textureWrapChanged, compare, store, announce, force, silent);
+                      &BaseTextureSettingsObserver::textureWrapChanged, compare, store, announce, force,
+                      silent);
 }
 
 const glm::vec2& textureOffset(const Document& document, entt::entity entity) {
