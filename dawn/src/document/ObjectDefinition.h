@@ -3,10 +3,10 @@
 // Object definitions: a mesh and one material per slot (both counted links), with the slots'
 // names. Instances and the ground show a definition through their definition link.
 //
-// The getters expect an object definition; the entity handles make sure of that. Each setter
-// returns true when it changed the definition, and false, leaving the document, markers, use
-// counts and modified flag untouched, when the entity is not valid, lacks the definition's data,
-// is soft-deleted or locked, or the value is unchanged.
+// The getters read an entity without definition data as a definition without mesh and slots.
+// Each setter returns true when it changed the definition, and false, leaving the document,
+// markers, use counts and modified flag untouched, when the entity is not valid, lacks the
+// definition's data, is soft-deleted or locked, or the value is unchanged.
 
 #include "api/BoundingBox3.h"
 #include "document/ArchetypeLevel.h"

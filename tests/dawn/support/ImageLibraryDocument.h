@@ -9,6 +9,7 @@
 #include "io/Thumbnail.h"
 #include "system/System.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
