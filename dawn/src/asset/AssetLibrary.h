@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/Thumbnail.h"
+
 namespace quorin::dawn {
 
 class Uri;
@@ -15,6 +17,13 @@ public:
     // import that `uri` names; nothing when no import record matches.
     virtual void incrementAssetUse(const Uri& uri) = 0;
     virtual void decrementAssetUse(const Uri& uri) = 0;
+
+    // The thumbnail of the texture asset that `uri` names, sampled from its image and showing
+    // `transparency` (0 to 1) like a colour thumbnail; empty when the library holds no image
+    // for it. A library without texture images always answers empty.
+    [[nodiscard]] virtual ThumbnailImpl textureThumbnail(const Uri& /*uri*/, double /*transparency*/) {
+        return {};
+    }
 
 protected:
     AssetLibrary() = default;

@@ -1,10 +1,16 @@
 #include "document/Ground.h"
 
 #include "document/Document.h"
+#include "document/Instance.h"
 #include "document/ReviveArchetype.h"
 #include "document/components/Components.h"
 
 namespace quorin::dawn {
+
+void makeGround(Document& document, entt::entity entity) {
+    registryOf(document).emplace<GroundComponent>(entity);
+    makeInstance(document, entity, "Ground", ArchetypeLevel::Public);
+}
 
 bool reviveGround(Registry& registry, entt::entity entity) {
     return reviveArchetype<GroundComponent>(registry, entity);

@@ -7,6 +7,12 @@ namespace quorin::dawn {
 class Document;
 class Registry;
 
+// Turns an entity that the caller has just created, with a null
+// LinkComponent<ObjectDefinitionComponent>, into the ground: the ground marker, then the
+// instance base with the name "Ground" at the public level, which activates it. The document
+// keeps one ground; its callers make one only when the storage of GroundComponent is empty.
+void makeGround(Document& document, entt::entity entity);
+
 // Brings the ground into the document: takes a soft-deletion mark away and tells the
 // ArchetypeObservers `added`. False, changing nothing, when the entity is not valid or not the
 // ground.

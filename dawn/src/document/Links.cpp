@@ -42,4 +42,8 @@ void relink(entt::entity& link, Document& document, entt::entity target) {
     }
 }
 
+bool isLinkTarget(const entt::registry& registry, entt::entity target) {
+    return target == entt::null || registry.valid(target);
+}
+
 } // namespace quorin::dawn

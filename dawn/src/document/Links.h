@@ -13,4 +13,8 @@ class Document;
 // liveness, decides: soft-deleted entities are linked and counted like live ones.
 void relink(entt::entity& link, Document& document, entt::entity target);
 
+// True when a link setter accepts `target`: the null entity, or a valid entity (soft-deleted
+// ones included). Any other id would be stored as null, so the setters refuse it.
+[[nodiscard]] bool isLinkTarget(const entt::registry& registry, entt::entity target);
+
 } // namespace quorin::dawn

@@ -225,6 +225,16 @@ bool Registry::setTransform(entt::entity entity, const Transform& compare, const
     return true;
 }
 
+// The thumbnail stays in place until the render engine has made the new one: the asset views
+// and the thumbnail setter expect every asset entity to carry one.
+bool Registry::invalidateThumbnail(entt::entity entity) {
+    if (!valid(entity) || !all_of<TimedThumbnailImpl>(entity)) {
+        return false;
+    }
+    emplace_or_replace<Changed<TimedThumbnailImpl>>(entity);
+    return true;
+}
+
 Registry& registryOf(Document& document) {
     return document.registry();
 }

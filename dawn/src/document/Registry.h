@@ -7,6 +7,10 @@
 
 #include "entt/entt.hpp"
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -156,6 +160,55 @@ public:
                             bool silent);
     bool setProjectNorthAngle(entt::entity entity, double compare, double store, double announce, bool force,
                               bool silent);
+
+    // Asks for the entity's thumbnail to be made again: marks it Changed<TimedThumbnailImpl>,
+    // which the render engine's thumbnail update consumes, and keeps the current picture until
+    // the new one is stored. False, marking nothing, when the entity has no thumbnail.
+    bool invalidateThumbnail(entt::entity entity);
+
+    // The setters of the texture settings of materials, one field each (TextureSettings.cpp).
+    bool setTextureOffset(entt::entity entity, const glm::vec2& compare, const glm::vec2& store,
+                          const glm::vec2& announce, bool force, bool silent);
+    bool setTextureRotation(entt::entity entity, const glm::vec3& compare, const glm::vec3& store,
+                            const glm::vec3& announce, bool force, bool silent);
+    bool setTextureScale(entt::entity entity, const glm::vec2& compare, const glm::vec2& store,
+                         const glm::vec2& announce, bool force, bool silent);
+    bool setTextureWrap(entt::entity entity, const glm::bvec2& compare, const glm::bvec2& store,
+                        const glm::bvec2& announce, bool force, bool silent);
+
+    // The setters of object definitions (ObjectDefinition.cpp). Their links are counted: a value
+    // that is neither null nor a valid entity is refused.
+    bool setObjectDefinitionMesh(entt::entity entity, entt::entity compare, entt::entity store,
+                                 entt::entity announce, bool force, bool silent);
+    // Releases every slot's material, then links the new ones slot by slot.
+    bool setObjectDefinitionMaterials(entt::entity entity, const std::vector<entt::entity>& compare,
+                                      const std::vector<entt::entity>& store,
+                                      const std::vector<entt::entity>& announce, bool force, bool silent);
+    // Refuses a slot that is not below the number of slots.
+    bool setObjectDefinitionMaterial(entt::entity entity, std::size_t slot, entt::entity compare,
+                                     entt::entity store, entt::entity announce, bool force, bool silent);
+
+    // The definition link of object instances and the ground (ObjectInstance.cpp).
+    bool setObjectInstanceDefinition(entt::entity entity, entt::entity compare, entt::entity store,
+                                     entt::entity announce, bool force, bool silent);
+
+    // The setters of light definitions (LightDefinition.cpp).
+    bool setLightDefinitionEnabled(entt::entity entity, bool compare, bool store, bool announce, bool force,
+                                   bool silent);
+    bool setLightDefinitionColor(entt::entity entity, const glm::vec3& compare, const glm::vec3& store,
+                                 const glm::vec3& announce, bool force, bool silent);
+    bool setLightDefinitionIntensity(entt::entity entity, float compare, float store, float announce,
+                                     bool force, bool silent);
+    bool setLightDefinitionAngle(entt::entity entity, float compare, float store, float announce, bool force,
+                                 bool silent);
+    bool setLightDefinitionFalloff(entt::entity entity, float compare, float store, float announce,
+                                   bool force, bool silent);
+
+    // The setters of light instances (LightInstance.cpp).
+    bool setLightInstanceDefinition(entt::entity entity, entt::entity compare, entt::entity store,
+                                    entt::entity announce, bool force, bool silent);
+    bool setLightInstanceTargetDistance(entt::entity entity, float compare, float store, float announce,
+                                        bool force, bool silent);
 
 private:
     System* m_system;
