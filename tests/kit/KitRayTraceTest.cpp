@@ -1,0 +1,239 @@
+// The ray tracer: what frame tracing of a ray-traced viewpoint puts into the list's picture, and
+// how it reports its progress.
+#include "support/KitFixture.h"
+
+#include <cmath>
+
+namespace kittest {
+namespace {
+
+class RayTrace : public KitFixture {
+protected:
+    // A ray-traced picture looking straight down at the plane z = 0, seeing size x size of it.
+    Picture makeRayPicture(int pixels, double size, const RED::Color& clear = RED::Color::BLACK) {
+        Picture picture = makePicture(pixels, pixels, clear);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_PRIMARY, true, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 1, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFLECTIONS, 4, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 4, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetNearFar(0.0, 100.0, state()), RED_OK);
+        return picture;
+    }
+
+    // Traces until the pictures are final; answers the picture's RGBA bytes, bottom row first.
+    std::vector<unsigned char> trace(const Picture& picture, double budget = 10000.0, int* calls = nullptr) {
+        bool complete = false;
+        int count = 0;
+        while (!complete && count < 5000) {
+            EXPECT_EQ(window().FrameTracing(complete, nullptr, budget), RED_OK);
+            ++count;
+        }
+        EXPECT_TRUE(complete);
+        if (calls) {
+            *calls = count;
+        }
+        EXPECT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+        const unsigned char* pixels = picture.image->GetLocalPixels();
+        return {pixels, pixels + std::size_t(picture.width) * picture.height * 4};
+    }
+
+    RED::IMaterial* makeMirror() {
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        EXPECT_EQ(material->SetupRealisticMaterial(
+                      true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::WHITE, nullptr, I, uv,
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0,
+                      nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{1.0, 1.0, 1.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        return material;
+    }
+
+    RED::ILightShape* makePointLight(const RED::Vector3& position, int attenuation) {
+        auto* light = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(light->SetPointLight(attenuation, nullptr, position, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
+        return light;
+    }
+
+    // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
+    static int pixelOf(double coordinate, double size, int pixels) {
+        return int((coordinate / size + 0.5) * pixels);
+    }
+};
+
+int grey(const Rgba& p) {
+    return (p.r + p.g + p.b) / 3;
+}
+
+TEST_F(RayTrace, PointLightFallsOffWithDistanceOnADiffusePlane) {
+    const Picture picture = makeRayPicture(64, 10.0);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    const int row = pixelOf(0.0, 10.0, 64);
+    const Rgba below = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
+    const Rgba middle = pixel(rgba, picture, pixelOf(0.0, 10.0, 64), row);
+    const Rgba far = pixel(rgba, picture, pixelOf(4.0, 10.0, 64), row);
+    // Right under the light at distance 1: albedo x 1. Three units away: cos / d^2 = 1 / 31.6.
+    EXPECT_NEAR(grey(below), 0.8 * 255, 12);
+    EXPECT_NEAR(grey(middle), 0.8 * 255 / std::pow(10.0, 1.5), 4);
+    EXPECT_GT(grey(middle), grey(far));
+    EXPECT_LT(grey(far), 3);
+}
+
+TEST_F(RayTrace, BoxShadowsThePlaneOnlyWhenShadowsAreOn) {
+    for (const bool shadows : {true, false}) {
+        SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
+        const Picture picture = makeRayPicture(64, 10.0);
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, shadows ? 1 : 0,
+                                                                         state()),
+                  RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        RED::IMaterial* white = makeDiffuseMaterial(RED::Color{0.8});
+        ASSERT_EQ(plane->SetMaterial(white, state()), RED_OK);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        ASSERT_EQ(box->SetMaterial(white, state()), RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(sun->SetDirectionalLight({1.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
+                                   static_cast<RED::Object*>(sun)}) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
+        const std::vector<unsigned char> rgba = trace(picture);
+        const int row = pixelOf(0.0, 10.0, 64);
+        // The light travels towards +X at 45 degrees: the box's shadow lies from x 0.5 to 1.5.
+        const Rgba shaded = pixel(rgba, picture, pixelOf(1.0, 10.0, 64), row);
+        const Rgba lit = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
+        EXPECT_NEAR(grey(lit), 0.8 * 255 / std::sqrt(2.0), 6);
+        if (shadows) {
+            EXPECT_LT(grey(shaded), grey(lit) - 100);
+        } else {
+            EXPECT_NEAR(grey(shaded), grey(lit), 3);
+        }
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+TEST_F(RayTrace, MirrorShowsTheObjectInFrontOfIt) {
+    const Picture picture = makeRayPicture(32, 4.0, RED::Color{0.0, 0.0, 1.0});
+    // The mirror covers the left half; a red unlit sheet hangs behind the camera, facing it.
+    RED::IMeshShape* mirror = makeQuad(-2.0, -2.0, 0.0, 2.0, 0.0);
+    ASSERT_EQ(mirror->SetMaterial(makeMirror(), state()), RED_OK);
+    RED::IMeshShape* sheet = makeQuad(-10.0, -10.0, 10.0, 10.0, 20.0);
+    ASSERT_EQ(sheet->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(mirror, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(sheet, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    const Rgba inMirror = pixel(rgba, picture, 8, 16);
+    EXPECT_GT(inMirror.r, 245);
+    EXPECT_LT(inMirror.g, 10);
+    EXPECT_LT(inMirror.b, 10);
+    const Rgba beside = pixel(rgba, picture, 24, 16);
+    EXPECT_EQ(beside.r, 0);
+    EXPECT_EQ(beside.b, 255);
+}
+
+TEST_F(RayTrace, ParallelViewOfAUnitQuadCoversItsShareOfPixels) {
+    // A 1 x 1 quad in a 4 x 4 view covers a sixteenth of the picture.
+    const Picture picture = makeRayPicture(64, 4.0);
+    RED::IMeshShape* quad = makeQuad(-0.5, -0.5, 0.5, 0.5, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    double covered = 0.0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            covered += pixel(rgba, picture, x, y).r / 255.0;
+        }
+    }
+    EXPECT_NEAR(covered / (64.0 * 64.0), 1.0 / 16.0, 0.01);
+    EXPECT_EQ(grey(pixel(rgba, picture, 32, 32)), 255);
+    EXPECT_EQ(grey(pixel(rgba, picture, 4, 4)), 0);
+}
+
+struct Recorded {
+    std::vector<std::pair<int, float>> steps;
+};
+
+void record(const RED::FrameStatistics& statistics, void* data) {
+    auto* recorded = static_cast<Recorded*>(data);
+    for (const RED::VRLStatistics& list : statistics.renderLists) {
+        for (const RED::ViewpointStatistics& viewpoint : list.viewpoints) {
+            if (viewpoint.GetRenderingStep() != 0) {
+                recorded->steps.emplace_back(viewpoint.GetRenderingStep(), viewpoint.GetRenderingProgress());
+            }
+        }
+    }
+}
+
+TEST_F(RayTrace, ProgressRisesThroughBothStepsToCompletionAndTheResultIsDeterministic) {
+    const Picture picture = makeRayPicture(48, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(3, state()), RED_OK);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-2.0, 1.0, 3.0}, RED::ATN_LINEAR), state()), RED_OK);
+
+    Recorded recorded;
+    ASSERT_EQ(window().SetFrameStatisticsCallback(&record, &recorded), RED_OK);
+    // A zero budget still advances by one tile per call: 9 samples x 9 tiles.
+    int calls = 0;
+    const std::vector<unsigned char> slow = trace(picture, 0.0, &calls);
+    EXPECT_EQ(calls, 81);
+    ASSERT_EQ(recorded.steps.size(), std::size_t(calls));
+    EXPECT_EQ(recorded.steps.front().first, 1);
+    EXPECT_EQ(recorded.steps.back(), std::make_pair(4, 1.0f));
+    for (std::size_t i = 1; i < recorded.steps.size(); ++i) {
+        const auto& [step, progress] = recorded.steps[i];
+        ASSERT_TRUE(step == 1 || step == 4);
+        ASSERT_GE(progress, 0.0f);
+        ASSERT_LE(progress, 1.0f);
+        ASSERT_TRUE(recorded.steps[i - 1] < recorded.steps[i]) << "call " << i;
+    }
+    // A finished picture stays finished.
+    bool complete = false;
+    ASSERT_EQ(window().FrameTracing(complete, nullptr, 0.0), RED_OK);
+    EXPECT_TRUE(complete);
+
+    // Cancelling drops the picture: it is traced again, in one call with a large budget, to the
+    // same bytes.
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    recorded.steps.clear();
+    const std::vector<unsigned char> fast = trace(picture, 1e6, &calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fast, slow);
+    ASSERT_EQ(window().SetFrameStatisticsCallback(nullptr, nullptr), RED_OK);
+}
+
+TEST_F(RayTrace, StoppingKeepsThePictureAndCancellingRestartsIt) {
+    const Picture picture = makeRayPicture(32, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+    RED::FrameStatistics statistics;
+    bool complete = false;
+    ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
+    ASSERT_FALSE(complete);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
+    EXPECT_FALSE(complete);
+    const RED::ViewpointStatistics& restarted = statistics.renderLists.back().viewpoints.front();
+    EXPECT_EQ(restarted.GetRenderingStep(), 1);
+    EXPECT_FLOAT_EQ(restarted.GetRenderingProgress(), 1.0f / 8.0f); // one tile of the first half: 2 x 2 tiles x 4 samples / 2
+    ASSERT_EQ(window().StopFrameTracing(0), RED_OK);
+    ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(window().StopFrameTracing(2), RED_BAD_PARAM);
+}
+
+} // namespace
+} // namespace kittest
