@@ -40,18 +40,22 @@ protected:
         return {pixels, pixels + std::size_t(picture.width) * picture.height * 4};
     }
 
-    RED::IMaterial* makeMirror() {
+    RED::IMaterial* makeRealistic(const RED::Color& diffuse, const RED::Color& reflection, double glossiness,
+                                  const RED::Color& transmission, float refractionIndex) {
         RED::IMaterial* material = makeMaterial();
         const RED::Matrix& I = RED::Matrix::IDENTITY;
         const int uv = RED::MCL_TEX0;
         EXPECT_EQ(material->SetupRealisticMaterial(
-                      true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::WHITE, nullptr, I, uv,
-                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0,
-                      nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
-                      RED::Color{1.0, 1.0, 1.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
-                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                      true, false, diffuse, nullptr, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0,
+                      false, false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, refractionIndex,
+                      nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness}, nullptr, I, uv,
+                      0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+                      &RED::LayerSet::ALL_LAYERS, &resources(), state()),
                   RED_OK);
         return material;
+    }
+    RED::IMaterial* makeMirror() {
+        return makeRealistic(RED::Color::BLACK, RED::Color::WHITE, 1.0, RED::Color::BLACK, 1.0f);
     }
 
     RED::ILightShape* makePointLight(const RED::Vector3& position, int attenuation) {
@@ -157,6 +161,67 @@ TEST_F(RayTrace, ParallelViewOfAUnitQuadCoversItsShareOfPixels) {
     EXPECT_NEAR(covered / (64.0 * 64.0), 1.0 / 16.0, 0.01);
     EXPECT_EQ(grey(pixel(rgba, picture, 32, 32)), 255);
     EXPECT_EQ(grey(pixel(rgba, picture, 4, 4)), 0);
+}
+
+TEST_F(RayTrace, GlassPaneShowsWhatLiesBehindItLessItsFresnelReflections) {
+    const Picture picture = makeRayPicture(16, 4.0);
+    RED::IMeshShape* pane = makeBox({-3.0, -3.0, 1.0}, {3.0, 3.0, 1.2});
+    ASSERT_EQ(pane->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f),
+                                state()),
+              RED_OK);
+    RED::IMeshShape* floor = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(floor->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(pane, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(floor, state()), RED_OK);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    // Two faces at normal incidence with an index of 1.5 each reflect 4 %: 0.96^2 passes. Each
+    // sample either passes or is reflected away, so the mean over the picture tells.
+    double red = 0.0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const Rgba p = pixel(rgba, picture, x, y);
+            red += p.r / 256.0;
+            ASSERT_EQ(p.g, 0);
+        }
+    }
+    EXPECT_NEAR(red, 0.9216 * 255, 6);
+    // Without refraction depth the pane is opaque black.
+    ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 0, state()),
+              RED_OK);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    EXPECT_LT(pixel(trace(picture), picture, 8, 8).r, 10);
+}
+
+TEST_F(RayTrace, TracedAndRasterisedPicturesOfALitSceneMatchInBrightness) {
+    const Picture picture = makeRayPicture(64, 10.0);
+    picture.viewpoint->GetPostProcessSettings().SetToneMapping(RED::TMO_REINHARD_WHITE);
+    picture.viewpoint->GetPostProcessSettings().SetGamma(2.2);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.7, 0.5, 0.3}), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 1.0});
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color{0.3, 0.6, 0.9}), state()), RED_OK);
+    auto* ambient = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(ambient->SetAmbientLight(RED::Color{0.1}, state()), RED_OK);
+    for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
+                               static_cast<RED::Object*>(ambient),
+                               static_cast<RED::Object*>(makePointLight({0.5, 0.5, 4.0}, RED::ATN_LINEAR))}) {
+        ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+    }
+    const auto mean = [&](const std::vector<unsigned char>& rgba) {
+        double sum = 0.0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                sum += 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+            }
+        }
+        return sum / (picture.width * picture.height);
+    };
+    const double rasterised = mean(draw(picture)); // drawing never traces
+    const double traced = mean(trace(picture));
+    EXPECT_GT(traced, 20.0);
+    EXPECT_NEAR(traced / rasterised, 1.0, 0.05);
 }
 
 struct Recorded {
