@@ -484,12 +484,20 @@ public:
             return normalized(V3{nm[0] * n.x + nm[1] * n.y + nm[2] * n.z, nm[3] * n.x + nm[4] * n.y + nm[5] * n.z,
                                  nm[6] * n.x + nm[7] * n.y + nm[8] * n.z});
         };
-        V3 geometric = toWorldNormal({rh.hit.Ng_x, rh.hit.Ng_y, rh.hit.Ng_z});
         const std::vector<int>& triangles = instance.mesh->triangles()->values();
         const std::size_t prim = rh.hit.primID;
         const int a = triangles[prim * 3];
         const int b = triangles[prim * 3 + 1];
         const int c = triangles[prim * 3 + 2];
+        // The front of a triangle is the side its corners turn counter-clockwise on (as in
+        // OpenGL): closed meshes tell inside from outside by it.
+        const FloatArrayPtr& vertices = instance.mesh->channel(MCL_VERTEX);
+        const auto corner = [&](int i) {
+            const std::vector<float>& p = vertices->values();
+            const std::size_t k = std::size_t(vertices->components());
+            return V3{p[std::size_t(i) * k], p[std::size_t(i) * k + 1], p[std::size_t(i) * k + 2]};
+        };
+        V3 geometric = toWorldNormal(cross(corner(b) - corner(a), corner(c) - corner(a)));
         const double bu = rh.hit.u;
         const double bv = rh.hit.v;
         const double bw = 1.0 - bu - bv;
