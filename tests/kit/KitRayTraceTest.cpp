@@ -224,6 +224,86 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesOfALitSceneMatchInBrightness) {
     EXPECT_NEAR(traced / rasterised, 1.0, 0.05);
 }
 
+// One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement
+// outside the viewpoint's layers is not traced.
+TEST_F(RayTrace, SharedMeshIsTracedAtEveryPlacementOnTheViewpointsLayers) {
+    const Picture picture = makeRayPicture(40, 10.0);
+    RED::LayerSet scene;
+    scene.AddLayer(sceneLayer);
+    RED::LayerSet hidden;
+    hidden.AddLayer(hiddenLayer);
+    ASSERT_EQ(picture.viewpoint->ApplyLayerSet(scene, state()), RED_OK);
+    RED::IMeshShape* quad = makeQuad(-0.5, -0.5, 0.5, 0.5, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    struct Placement {
+        RED::Vector3 offset;
+        double scale;
+        const RED::LayerSet* layers;
+    } placements[] = {{{-3.0, 0.0, 0.0}, 1.0, &scene}, {{2.0, 0.0, 0.0}, 2.0, &scene}, {{0.0, 3.0, 0.0}, 1.0, &hidden}};
+    RED::ITransformShape* root = makeTransform();
+    for (const Placement& placement : placements) {
+        RED::ITransformShape* place = makeTransform(RED::Matrix::Translation(placement.offset) *
+                                                    RED::Matrix::Scaling({placement.scale, placement.scale, 1.0}));
+        ASSERT_EQ(place->ApplyLayerSet(placement.layers, state()), RED_OK);
+        ASSERT_EQ(place->AddChild(quad, RED_SHP_DAG_NO_UPDATE, state()), RED_OK);
+        ASSERT_EQ(root->AddChild(place, RED_SHP_DAG_NO_UPDATE, state()), RED_OK);
+    }
+    ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    // 4 pixels a unit: the small quad covers 16 pixels, the scaled one 64, the hidden one none.
+    int lit = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            lit += pixel(rgba, picture, x, y).r > 127 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, 16 + 64);
+    EXPECT_EQ(pixel(rgba, picture, pixelOf(-3.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, pixelOf(2.8, 10.0, 40), pixelOf(0.8, 10.0, 40)).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(3.0, 10.0, 40)).r, 0);
+    const RED::ViewpointStatistics& statistics =
+        window().GetFrameStatistics().renderLists.back().viewpoints.front();
+    EXPECT_EQ(statistics.drawnLeaves, 2);
+    EXPECT_EQ(statistics.drawnTriangles, 4);
+}
+
+// A diffuse plane under a uniform sky of radiance 1 sends back its albedo; a box standing on it
+// hides part of the sky from the plane next to it.
+TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
+    const Picture picture = makeRayPicture(40, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    RED::Object* image = nullptr;
+    ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
+    const std::vector<float> white(8 * 4 * 3, 1.0f);
+    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()), RED_OK);
+    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+    ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    RED::IMeshShape* plane = makeQuad(-100.0, -100.0, 100.0, 100.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 3.0});
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+    for (RED::Object* shape :
+         {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box), static_cast<RED::Object*>(sky)}) {
+        ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+    }
+    const std::vector<unsigned char> rgba = trace(picture);
+    const auto patch = [&](double x, double y) {
+        double sum = 0.0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                sum += pixel(rgba, picture, pixelOf(x, 10.0, 40) + dx, pixelOf(y, 10.0, 40) + dy).g;
+            }
+        }
+        return sum / 9.0;
+    };
+    const double open = patch(-4.0, -4.0);
+    const double besideTheBox = patch(1.3, 0.0);
+    EXPECT_NEAR(open, 0.5 * 255, 8);
+    EXPECT_LT(besideTheBox, open - 25);
+    // The top of the box sees the whole sky too.
+    EXPECT_NEAR(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).g, 0.5 * 255, 3);
+}
+
 struct Recorded {
     std::vector<std::pair<int, float>> steps;
 };
