@@ -126,6 +126,44 @@ TEST_F(RayTrace, BoxShadowsThePlaneOnlyWhenShadowsAreOn) {
     }
 }
 
+// A diffuse plane under a directional light alone receives the light's colour times the sine of its
+// elevation; the shadow of a box falls on the side away from the light.
+TEST_F(RayTrace, SunlitPlaneMatchesTheCosineLawAndTheShadowFollowsTheSun) {
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    struct Case {
+        double elevation; // degrees above the horizon
+        double towardsX;  // +1: the light comes from -X and travels towards +X
+    } cases[] = {{30.0, 1.0}, {50.0, -1.0}, {70.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elevation);
+        const Picture picture = makeRayPicture(64, 10.0);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        RED::IMaterial* white = makeDiffuseMaterial(RED::Color{0.9});
+        ASSERT_EQ(plane->SetMaterial(white, state()), RED_OK);
+        RED::IMeshShape* box = makeBox({-0.25, -1.0, 0.0}, {0.25, 1.0, 1.0});
+        ASSERT_EQ(box->SetMaterial(white, state()), RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        const double e = c.elevation * degree;
+        ASSERT_EQ(sun->SetDirectionalLight({c.towardsX * std::cos(e), 0.0, -std::sin(e)}, RED::Color::WHITE,
+                                           RED::Color::WHITE, state()),
+                  RED_OK);
+        for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
+                                   static_cast<RED::Object*>(sun)}) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
+        const std::vector<unsigned char> rgba = trace(picture);
+        const int row = pixelOf(0.0, 10.0, 64);
+        // The box's shadow starts at its far wall and is 1 / tan(elevation) long.
+        const double shadowMiddle = c.towardsX * (0.25 + 0.5 / std::tan(e));
+        const Rgba shadow = pixel(rgba, picture, pixelOf(shadowMiddle, 10.0, 64), row);
+        const Rgba mirrored = pixel(rgba, picture, pixelOf(-shadowMiddle, 10.0, 64), row);
+        EXPECT_NEAR(grey(mirrored), 0.9 * std::sin(e) * 255, 0.03 * 0.9 * std::sin(e) * 255 + 1);
+        EXPECT_LT(grey(shadow), 3);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
 TEST_F(RayTrace, MirrorShowsTheObjectInFrontOfIt) {
     const Picture picture = makeRayPicture(32, 4.0, RED::Color{0.0, 0.0, 1.0});
     // The mirror covers the left half; a red unlit sheet hangs behind the camera, facing it.
