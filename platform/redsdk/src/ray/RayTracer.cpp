@@ -278,6 +278,7 @@ public:
         }();
         m_top = rtcNewScene(device);
         const SceneList scene = collectScene(viewpoint);
+        m_bounds = scene.bounds;
         std::map<const MeshShapeImpl*, RTCScene> meshScenes;
         for (const DrawItem& item : scene.meshes) {
             const auto* mesh = static_cast<const MeshShapeImpl*>(item.leaf);
@@ -363,6 +364,8 @@ public:
     [[nodiscard]] const Rgb& ambient() const { return m_ambient; }
     [[nodiscard]] const Environment& environment() const { return m_environment; }
     [[nodiscard]] long long triangles() const { return m_triangles; }
+    // Of everything the viewpoint shows (lines included).
+    [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
 
 private:
     RTCScene buildMesh(const MeshShapeImpl& mesh) {
@@ -419,6 +422,7 @@ private:
     Rgb m_ambient;
     Environment m_environment;
     long long m_triangles = 0;
+    Bounds m_bounds;
 };
 
 // The limits the viewpoint's options set on the paths.
@@ -815,12 +819,11 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     report.triangles = scene.triangles();
 
     // The camera: the real-time renderer's projection, near and far around the scene.
-    const SceneList bounds = collectScene(viewpoint);
     double sceneNear = 0.1;
     double sceneFar = 1000.0;
     const Matrix view = viewpoint.GetViewingMatrix().Inverse();
-    if (!bounds.bounds.empty()) {
-        const Bounds inCamera = bounds.bounds.transformed(view);
+    if (!scene.bounds().empty()) {
+        const Bounds inCamera = scene.bounds().transformed(view);
         sceneFar = std::max(-inCamera.minimum._z, 1e-3) * 1.01 + 1e-3;
         sceneNear = std::max(-inCamera.maximum._z * 0.99, sceneFar * 1e-4);
         if (!viewpoint.IsPerspective()) {
