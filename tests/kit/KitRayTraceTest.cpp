@@ -342,6 +342,60 @@ TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
     EXPECT_NEAR(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).g, 0.5 * 255, 3);
 }
 
+TEST_F(RayTrace, PerspectiveViewSeesAQuadUnderItsAngle) {
+    // 45 degrees each side at 10 units: the view is 20 units wide; a 2 x 2 quad covers 1 %.
+    const Picture picture = makeRayPicture(100, 1.0);
+    ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(45.0 * 3.14159265358979323846 / 180.0, 0.0, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->SetNearFar(0.1, 100.0, state()), RED_OK);
+    RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    double covered = 0.0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            covered += pixel(rgba, picture, x, y).r / 255.0;
+        }
+    }
+    EXPECT_NEAR(covered, 100.0, 4.0);
+    EXPECT_EQ(pixel(rgba, picture, 50, 50).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, 44, 50).r, 0);
+    EXPECT_EQ(pixel(rgba, picture, 50, 56).r, 0);
+}
+
+// A ceiling that no light reaches directly is lit by the floor below it only with global
+// illumination: by its albedo times the floor's radiance.
+TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSee) {
+    for (const bool gi : {true, false}) {
+        SCOPED_TRACE(gi ? "GI on" : "GI off");
+        const Picture picture = makeRayPicture(24, 4.0);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, gi, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 0, state()), RED_OK);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(6, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, 0.0, 1.0}, {0.0, 0.0, 5.0}), state()), RED_OK);
+        RED::IMeshShape* floor = makeQuad(-200.0, -200.0, 200.0, 200.0, 0.0);
+        ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        RED::IMeshShape* ceiling = makeQuad(-200.0, -200.0, 200.0, 200.0, 2.0);
+        ASSERT_EQ(ceiling->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(sun->SetDirectionalLight({0.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        for (RED::Object* shape : {static_cast<RED::Object*>(floor), static_cast<RED::Object*>(ceiling),
+                                   static_cast<RED::Object*>(sun)}) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
+        const std::vector<unsigned char> rgba = trace(picture);
+        double mean = 0.0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                mean += grey(pixel(rgba, picture, x, y)) / (24.0 * 24.0);
+            }
+        }
+        EXPECT_NEAR(mean, gi ? 0.5 * 0.8 * 255 : 0.0, gi ? 6.0 : 0.5);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
 struct Recorded {
     std::vector<std::pair<int, float>> steps;
 };
