@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace RED::detail {
 
@@ -221,6 +222,7 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
     }
     m_statistics = FrameStatistics{};
     std::vector<std::uint64_t> tracedLists;
+    bool outOfMemory = false;
     {
         const GlStateScope keep;
         m_renderer->beginFrame();
@@ -245,7 +247,15 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
             }
             const auto start = std::chrono::steady_clock::now();
             listStatistics.renderList = static_cast<IViewpointRenderList*>(list);
-            const ray::TraceReport report = m_tracer->advance(*list, *traced, deadline);
+            ray::TraceReport report;
+            try {
+                report = m_tracer->advance(*list, *traced, deadline);
+            } catch (const std::bad_alloc&) {
+                // A picture too large for the memory: the list stays as it was.
+                m_tracer->dropAll();
+                outOfMemory = true;
+                continue;
+            }
             m_statistics.collectMilliseconds +=
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             ViewpointStatistics& viewpointStatistics = listStatistics.viewpoints.emplace_back();
@@ -277,6 +287,10 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
     const GLenum error = glGetError();
     if (m_callback) {
         m_callback(m_statistics, m_callbackData);
+    }
+    if (outOfMemory) {
+        complete = false;
+        return fail(RED_ALLOC_FAILURE, "IWindow::FrameTracing: not enough memory for a traced picture");
     }
     return error == GL_NO_ERROR
                ? RED_OK
