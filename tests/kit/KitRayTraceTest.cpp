@@ -17,7 +17,8 @@ protected:
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 1, state()), RED_OK);
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFLECTIONS, 4, state()), RED_OK);
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 4, state()), RED_OK);
-        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state()),
+                  RED_OK);
         EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
         EXPECT_EQ(picture.viewpoint->SetNearFar(0.0, 100.0, state()), RED_OK);
         return picture;
@@ -46,11 +47,11 @@ protected:
         const RED::Matrix& I = RED::Matrix::IDENTITY;
         const int uv = RED::MCL_TEX0;
         EXPECT_EQ(material->SetupRealisticMaterial(
-                      true, false, diffuse, nullptr, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0,
-                      false, false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, refractionIndex,
-                      nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness}, nullptr, I, uv,
-                      0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
-                      &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                      true, false, diffuse, nullptr, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK,
+                      0.0, false, false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv,
+                      refractionIndex, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{glossiness}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0,
+                      0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
                   RED_OK);
         return material;
     }
@@ -60,7 +61,8 @@ protected:
 
     RED::ILightShape* makePointLight(const RED::Vector3& position, int attenuation) {
         auto* light = make<RED::ILightShape>(RED::CID_LightShape);
-        EXPECT_EQ(light->SetPointLight(attenuation, nullptr, position, RED::Color::WHITE, RED::Color::WHITE, state()),
+        EXPECT_EQ(light->SetPointLight(attenuation, nullptr, position, RED::Color::WHITE, RED::Color::WHITE,
+                                       state()),
                   RED_OK);
         return light;
     }
@@ -80,7 +82,8 @@ TEST_F(RayTrace, PointLightFallsOffWithDistanceOnADiffusePlane) {
     RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
     ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
+              RED_OK);
     const std::vector<unsigned char> rgba = trace(picture);
     const int row = pixelOf(0.0, 10.0, 64);
     const Rgba below = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
@@ -97,8 +100,8 @@ TEST_F(RayTrace, BoxShadowsThePlaneOnlyWhenShadowsAreOn) {
     for (const bool shadows : {true, false}) {
         SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
         const Picture picture = makeRayPicture(64, 10.0);
-        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, shadows ? 1 : 0,
-                                                                         state()),
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_SHADOWS,
+                                                                         shadows ? 1 : 0, state()),
                   RED_OK);
         RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
         RED::IMaterial* white = makeDiffuseMaterial(RED::Color{0.8});
@@ -106,7 +109,8 @@ TEST_F(RayTrace, BoxShadowsThePlaneOnlyWhenShadowsAreOn) {
         RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
         ASSERT_EQ(box->SetMaterial(white, state()), RED_OK);
         auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
-        ASSERT_EQ(sun->SetDirectionalLight({1.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        ASSERT_EQ(sun->SetDirectionalLight({1.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
         for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
                                    static_cast<RED::Object*>(sun)}) {
             ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
@@ -204,8 +208,8 @@ TEST_F(RayTrace, ParallelViewOfAUnitQuadCoversItsShareOfPixels) {
 TEST_F(RayTrace, GlassPaneShowsWhatLiesBehindItLessItsFresnelReflections) {
     const Picture picture = makeRayPicture(16, 4.0);
     RED::IMeshShape* pane = makeBox({-3.0, -3.0, 1.0}, {3.0, 3.0, 1.2});
-    ASSERT_EQ(pane->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f),
-                                state()),
+    ASSERT_EQ(pane->SetMaterial(
+                  makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f), state()),
               RED_OK);
     RED::IMeshShape* floor = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
     ASSERT_EQ(floor->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
@@ -225,8 +229,9 @@ TEST_F(RayTrace, GlassPaneShowsWhatLiesBehindItLessItsFresnelReflections) {
     }
     EXPECT_NEAR(red, 0.9216 * 255, 6);
     // Without refraction depth the pane is opaque black.
-    ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 0, state()),
-              RED_OK);
+    ASSERT_EQ(
+        picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 0, state()),
+        RED_OK);
     ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
     EXPECT_LT(pixel(trace(picture), picture, 8, 8).r, 10);
 }
@@ -277,11 +282,13 @@ TEST_F(RayTrace, SharedMeshIsTracedAtEveryPlacementOnTheViewpointsLayers) {
         RED::Vector3 offset;
         double scale;
         const RED::LayerSet* layers;
-    } placements[] = {{{-3.0, 0.0, 0.0}, 1.0, &scene}, {{2.0, 0.0, 0.0}, 2.0, &scene}, {{0.0, 3.0, 0.0}, 1.0, &hidden}};
+    } placements[] = {
+        {{-3.0, 0.0, 0.0}, 1.0, &scene}, {{2.0, 0.0, 0.0}, 2.0, &scene}, {{0.0, 3.0, 0.0}, 1.0, &hidden}};
     RED::ITransformShape* root = makeTransform();
     for (const Placement& placement : placements) {
-        RED::ITransformShape* place = makeTransform(RED::Matrix::Translation(placement.offset) *
-                                                    RED::Matrix::Scaling({placement.scale, placement.scale, 1.0}));
+        RED::ITransformShape* place =
+            makeTransform(RED::Matrix::Translation(placement.offset) *
+                          RED::Matrix::Scaling({placement.scale, placement.scale, 1.0}));
         ASSERT_EQ(place->ApplyLayerSet(placement.layers, state()), RED_OK);
         ASSERT_EQ(place->AddChild(quad, RED_SHP_DAG_NO_UPDATE, state()), RED_OK);
         ASSERT_EQ(root->AddChild(place, RED_SHP_DAG_NO_UPDATE, state()), RED_OK);
@@ -313,7 +320,8 @@ TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
     RED::Object* image = nullptr;
     ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
     const std::vector<float> white(8 * 4 * 3, 1.0f);
-    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()), RED_OK);
+    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
+              RED_OK);
     auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
     ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
     RED::IMeshShape* plane = makeQuad(-100.0, -100.0, 100.0, 100.0, 0.0);
@@ -345,7 +353,8 @@ TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
 TEST_F(RayTrace, PerspectiveViewSeesAQuadUnderItsAngle) {
     // 45 degrees each side at 10 units: the view is 20 units wide; a 2 x 2 quad covers 1 %.
     const Picture picture = makeRayPicture(100, 1.0);
-    ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(45.0 * 3.14159265358979323846 / 180.0, 0.0, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(45.0 * 3.14159265358979323846 / 180.0, 0.0, state()),
+              RED_OK);
     ASSERT_EQ(picture.viewpoint->SetNearFar(0.1, 100.0, state()), RED_OK);
     RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
     ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
@@ -373,13 +382,15 @@ TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSee) {
         ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, gi, state()), RED_OK);
         ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 0, state()), RED_OK);
         ASSERT_EQ(picture.list->SetSoftAntiAlias(6, state()), RED_OK);
-        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, 0.0, 1.0}, {0.0, 0.0, 5.0}), state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, 0.0, 1.0}, {0.0, 0.0, 5.0}), state()),
+                  RED_OK);
         RED::IMeshShape* floor = makeQuad(-200.0, -200.0, 200.0, 200.0, 0.0);
         ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
         RED::IMeshShape* ceiling = makeQuad(-200.0, -200.0, 200.0, 200.0, 2.0);
         ASSERT_EQ(ceiling->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
         auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
-        ASSERT_EQ(sun->SetDirectionalLight({0.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        ASSERT_EQ(sun->SetDirectionalLight({0.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
         for (RED::Object* shape : {static_cast<RED::Object*>(floor), static_cast<RED::Object*>(ceiling),
                                    static_cast<RED::Object*>(sun)}) {
             ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
@@ -418,7 +429,8 @@ TEST_F(RayTrace, ProgressRisesThroughBothStepsToCompletionAndTheResultIsDetermin
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
     ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
     ASSERT_EQ(picture.viewpoint->AddShape(makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-2.0, 1.0, 3.0}, RED::ATN_LINEAR), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-2.0, 1.0, 3.0}, RED::ATN_LINEAR), state()),
+              RED_OK);
 
     Recorded recorded;
     ASSERT_EQ(window().SetFrameStatisticsCallback(&record, &recorded), RED_OK);
@@ -465,7 +477,8 @@ TEST_F(RayTrace, StoppingKeepsThePictureAndCancellingRestartsIt) {
     EXPECT_FALSE(complete);
     const RED::ViewpointStatistics& restarted = statistics.renderLists.back().viewpoints.front();
     EXPECT_EQ(restarted.GetRenderingStep(), 1);
-    EXPECT_FLOAT_EQ(restarted.GetRenderingProgress(), 1.0f / 8.0f); // one tile of the first half: 2 x 2 tiles x 4 samples / 2
+    EXPECT_FLOAT_EQ(restarted.GetRenderingProgress(),
+                    1.0f / 8.0f); // one tile of the first half: 2 x 2 tiles x 4 samples / 2
     ASSERT_EQ(window().StopFrameTracing(0), RED_OK);
     ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
     EXPECT_TRUE(complete);

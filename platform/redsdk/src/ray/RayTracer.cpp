@@ -68,8 +68,9 @@ Rgb toRgb(const Color& c) {
 class Random {
 public:
     Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass) {
-        m_state = (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
-                  hash(pass * 0xCB1AB31Fu + x + 7u * y);
+        m_state =
+            (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
+            hash(pass * 0xCB1AB31Fu + x + 7u * y);
         next();
     }
     double next() {
@@ -107,7 +108,8 @@ V3 cosineSample(const V3& n, Random& random) {
     const double phi = 2.0 * pi * u2;
     V3 t, b;
     frame(n, t, b);
-    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(std::max(0.0, 1.0 - u1)));
+    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) +
+                      n * std::sqrt(std::max(0.0, 1.0 - u1)));
 }
 
 // A direction around axis distributed as cos^exponent (the glossy lobe).
@@ -253,7 +255,8 @@ struct RayTracer::Device {
     Device() {
         device = rtcNewDevice("threads=1");
         if (!device) {
-            error = "the Embree device could not start (error " + std::to_string(int(rtcGetDeviceError(nullptr))) + ")";
+            error = "the Embree device could not start (error " +
+                    std::to_string(int(rtcGetDeviceError(nullptr))) + ")";
         }
     }
     ~Device() {
@@ -380,10 +383,12 @@ private:
             return nullptr;
         }
         RTCGeometry geometry = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* positions = static_cast<float*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), std::size_t(vertexCount)));
-        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), std::size_t(triangleCount)));
+        auto* positions = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                                      RTC_FORMAT_FLOAT3, 3 * sizeof(float),
+                                                                      std::size_t(vertexCount)));
+        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
+                                                                       RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
+                                                                       std::size_t(triangleCount)));
         if (!positions || !indices) {
             rtcReleaseGeometry(geometry);
             return nullptr;
@@ -401,7 +406,8 @@ private:
             const int a = source[std::size_t(t) * 3];
             const int b = source[std::size_t(t) * 3 + 1];
             const int c = source[std::size_t(t) * 3 + 2];
-            const bool valid = a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
+            const bool valid =
+                a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
             indices[t * 3] = valid ? unsigned(a) : 0u;
             indices[t * 3 + 1] = valid ? unsigned(b) : 0u;
             indices[t * 3 + 2] = valid ? unsigned(c) : 0u;
@@ -450,9 +456,9 @@ Settings settingsOf(const ViewpointImpl& viewpoint) {
 struct Hit {
     const Instance* instance = nullptr;
     V3 position;
-    V3 normal;   // shading normal, facing the incoming ray
-    V3 geometry; // geometric normal, facing the incoming ray
-    bool entering = true; // the ray arrived on the side the geometric normal points to
+    V3 normal;               // shading normal, facing the incoming ray
+    V3 geometry;             // geometric normal, facing the incoming ray
+    bool entering = true;    // the ray arrived on the side the geometric normal points to
     double u = 0.0, v = 0.0; // texture coordinates
     bool hasUv = false;
 };
@@ -485,7 +491,8 @@ public:
         hit.position = origin + direction * double(rh.ray.tfar);
         const double* nm = instance.normalMatrix;
         const auto toWorldNormal = [nm](const V3& n) {
-            return normalized(V3{nm[0] * n.x + nm[1] * n.y + nm[2] * n.z, nm[3] * n.x + nm[4] * n.y + nm[5] * n.z,
+            return normalized(V3{nm[0] * n.x + nm[1] * n.y + nm[2] * n.z,
+                                 nm[3] * n.x + nm[4] * n.y + nm[5] * n.z,
                                  nm[6] * n.x + nm[7] * n.y + nm[8] * n.z});
         };
         const std::vector<int>& triangles = instance.mesh->triangles()->values();
@@ -523,7 +530,8 @@ public:
             const int k = uvs->components();
             const std::vector<float>& t = uvs->values();
             hit.u = t[std::size_t(a) * k] * bw + t[std::size_t(b) * k] * bu + t[std::size_t(c) * k] * bv;
-            hit.v = t[std::size_t(a) * k + 1] * bw + t[std::size_t(b) * k + 1] * bu + t[std::size_t(c) * k + 1] * bv;
+            hit.v = t[std::size_t(a) * k + 1] * bw + t[std::size_t(b) * k + 1] * bu +
+                    t[std::size_t(c) * k + 1] * bv;
             hit.hasUv = true;
         }
         hit.entering = dot(geometric, direction) < 0.0;
@@ -600,12 +608,14 @@ public:
             const double kr = std::clamp(reflection.maximum(), 0.0, 1.0);
             const double kt = std::clamp(transmission.maximum(), 0.0, 1.0) * (1.0 - kr);
             // Energy is shared: what reflects or passes through is not diffused.
-            const Rgb diffuseWeight = base * ((1.0 - kr) * (1.0 - std::clamp(transmission.maximum(), 0.0, 1.0)));
+            const Rgb diffuseWeight =
+                base * ((1.0 - kr) * (1.0 - std::clamp(transmission.maximum(), 0.0, 1.0)));
             const double glossiness = std::clamp(m.glossiness, 0.0, 1.0);
             const double exponent = std::exp2(1.0 + 11.0 * glossiness);
             const bool mirror = glossiness >= 0.999 || !m_settings.glossy;
             const V3 view = -direction;
-            const V3 offset = hit.geometry * (rayEpsilon * (1.0 + std::sqrt(dot(hit.position, hit.position)) * 1e-3));
+            const V3 offset =
+                hit.geometry * (rayEpsilon * (1.0 + std::sqrt(dot(hit.position, hit.position)) * 1e-3));
             const V3 above = hit.position + offset;
 
             if (diffuseWeight.maximum() > 0.0 || (kr > 0.0 && !mirror)) {
@@ -671,8 +681,8 @@ public:
 private:
     // Light arriving directly from the lights, the ambient light and the sky, reflected towards
     // the viewer by the diffuse part and the glossy highlights.
-    Rgb direct(const Hit& hit, const V3& above, const V3& view, const Rgb& diffuseWeight, const Rgb& reflection,
-               double exponent, bool mirror, Random& random) const {
+    Rgb direct(const Hit& hit, const V3& above, const V3& view, const Rgb& diffuseWeight,
+               const Rgb& reflection, double exponent, bool mirror, Random& random) const {
         Rgb sum = diffuseWeight * m_scene.ambient();
         const V3& n = hit.normal;
         for (const Light& light : m_scene.lights()) {
@@ -701,7 +711,8 @@ private:
                     if (light.kind == LightKind::Spot) {
                         const double c = dot(-l, light.direction);
                         if (light.cosInner - light.cosOuter > 1e-6) {
-                            const double t = std::clamp((c - light.cosOuter) / (light.cosInner - light.cosOuter), 0.0, 1.0);
+                            const double t = std::clamp(
+                                (c - light.cosOuter) / (light.cosInner - light.cosOuter), 0.0, 1.0);
                             attenuation *= t * t * (3.0 - 2.0 * t);
                         } else if (c < light.cosOuter) {
                             attenuation = 0.0;
@@ -719,7 +730,8 @@ private:
                 if (!mirror && reflection.maximum() > 0.0) {
                     const V3 h = normalized(l + view);
                     const double specular = (exponent + 8.0) / (8.0 * pi) *
-                                            std::pow(std::max(dot(n, h), 0.0), exponent) * attenuation * ndotl;
+                                            std::pow(std::max(dot(n, h), 0.0), exponent) * attenuation *
+                                            ndotl;
                     contribution = contribution + reflection * specular;
                 }
                 lightSum = lightSum + contribution * light.color;
@@ -750,10 +762,10 @@ struct RayTracer::Trace {
     int width = 0;
     int height = 0;
     std::uint64_t viewpointSerial = 0;
-    Matrix camera;        // camera to world
-    Matrix viewToWorld;   // inverse of projection x view
-    int passes = 1;       // samples per pixel in all
-    int pass = 0;         // the pass under way
+    Matrix camera;              // camera to world
+    Matrix viewToWorld;         // inverse of projection x view
+    int passes = 1;             // samples per pixel in all
+    int pass = 0;               // the pass under way
     std::vector<char> tileDone; // of the pass under way
     int tilesDoneInPass = 0;
     std::vector<double> sum; // RGBA per pixel
@@ -834,8 +846,8 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     const Matrix clipToWorld = (projection.projection * projection.view).Inverse();
 
     std::unique_ptr<Trace>& slot = m_traces[list.GetSerial()];
-    if (!slot || slot->width != width || slot->height != height || slot->viewpointSerial != viewpoint.GetSerial() ||
-        !(slot->camera == viewpoint.GetViewingMatrix())) {
+    if (!slot || slot->width != width || slot->height != height ||
+        slot->viewpointSerial != viewpoint.GetSerial() || !(slot->camera == viewpoint.GetViewingMatrix())) {
         slot = std::make_unique<Trace>();
         Trace& t = *slot;
         t.width = width;

@@ -26,8 +26,8 @@ namespace RED::detail::ray {
 
 // Where the picture of a list stands after a call.
 struct TraceReport {
-    int step = 1;        // 1 for the first half of the samples, 4 for the second half
-    float progress = 0;  // within that step, in [0, 1]
+    int step = 1;       // 1 for the first half of the samples, 4 for the second half
+    float progress = 0; // within that step, in [0, 1]
     bool complete = false;
     int leaves = 0;
     long long triangles = 0;
