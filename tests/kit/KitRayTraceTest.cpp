@@ -187,6 +187,39 @@ TEST_F(RayTrace, MirrorShowsTheObjectInFrontOfIt) {
     EXPECT_EQ(beside.b, 255);
 }
 
+// Camera rays that meet nothing show the list's background cube when it is visible, else the
+// clear colour.
+TEST_F(RayTrace, MissedRaysShowTheVisibleBackgroundCube) {
+    for (const bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible" : "hidden");
+        const Picture picture = makeRayPicture(8, 4.0, RED::Color{0.0, 0.0, 1.0});
+        // A spherical source: red below the horizon, green above.
+        std::vector<float> source;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                source.insert(source.end(), {row < 2 ? 1.0f : 0.0f, row < 2 ? 0.0f : 1.0f, 0.0f});
+            }
+        }
+        RED::Object* cube = nullptr;
+        ASSERT_EQ(resources().CreateImageCube(cube, state()), RED_OK);
+        ASSERT_EQ(cube->As<RED::IImageCube>()->CreateEnvironmentMap(
+                      RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 16, source.data(), 8, 4, RED::FMT_FLOAT_RGB,
+                      RED::WM_REPEAT, RED::WM_CLAMP, RED::Color::BLACK, RED::Matrix::IDENTITY,
+                      RED::Matrix::IDENTITY, state()),
+                  RED_OK);
+        ASSERT_EQ(picture.list->SetBackgroundImages(cube, RED::Matrix::IDENTITY, nullptr,
+                                                    RED::Matrix::IDENTITY, visible, 0.5, 1.0, state()),
+                  RED_OK);
+        const std::vector<unsigned char> rgba = trace(picture);
+        // The camera looks straight down: the cube's lowest point, at half intensity.
+        const Rgba p = pixel(rgba, picture, 4, 4);
+        EXPECT_EQ(p.r, visible ? 128 : 0);
+        EXPECT_EQ(p.g, 0);
+        EXPECT_EQ(p.b, visible ? 0 : 255);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
 TEST_F(RayTrace, ParallelViewOfAUnitQuadCoversItsShareOfPixels) {
     // A 1 x 1 quad in a 4 x 4 view covers a sixteenth of the picture.
     const Picture picture = makeRayPicture(64, 4.0);

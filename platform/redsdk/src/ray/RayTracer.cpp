@@ -1,6 +1,7 @@
 #include "ray/RayTracer.h"
 
 #include "image/Image2DImpl.h"
+#include "image/ImageCubeImpl.h"
 #include "image/PhysicalSky.h"
 #include "material/MaterialImpl.h"
 #include "scene/LightShapeImpl.h"
@@ -243,6 +244,66 @@ struct Environment {
             return toRgb(skyRadiance(*sky, Vector3{d.x, d.y, d.z}));
         }
         return {};
+    }
+};
+
+// The list's background cube, seen by camera rays that meet nothing.
+struct Background {
+    const ImageCubeImpl* cube = nullptr;
+    Matrix worldToCube;
+    double intensity = 1.0;
+
+    [[nodiscard]] Rgb radiance(const V3& world) const {
+        const Vector3 d = worldToCube.TransformDirection({world.x, world.y, world.z});
+        const double ax = std::abs(d._x);
+        const double ay = std::abs(d._y);
+        const double az = std::abs(d._z);
+        int face = 0;
+        double sc = 0.0;
+        double tc = 0.0;
+        if (ax >= ay && ax >= az && ax > 0.0) {
+            face = d._x > 0.0 ? 0 : 1;
+            sc = (d._x > 0.0 ? -d._z : d._z) / ax;
+            tc = -d._y / ax;
+        } else if (ay >= az && ay > 0.0) {
+            face = d._y > 0.0 ? 2 : 3;
+            sc = d._x / ay;
+            tc = (d._y > 0.0 ? d._z : -d._z) / ay;
+        } else if (az > 0.0) {
+            face = d._z > 0.0 ? 4 : 5;
+            sc = (d._z > 0.0 ? d._x : -d._x) / az;
+            tc = -d._y / az;
+        } else {
+            return {};
+        }
+        const int size = cube->GetFaceSize();
+        const unsigned char* pixels = cube->GetLocalPixels(face);
+        if (size < 1 || !pixels) {
+            return {};
+        }
+        const int column = std::clamp(int((sc + 1.0) * 0.5 * size), 0, size - 1);
+        const int row = std::clamp(int((tc + 1.0) * 0.5 * size), 0, size - 1);
+        const std::size_t index = std::size_t(row) * size + column;
+        Rgb value;
+        switch (cube->GetLocalFormat()) {
+        case FMT_RGBA:
+            value = {pixels[index * 4] / 255.0, pixels[index * 4 + 1] / 255.0, pixels[index * 4 + 2] / 255.0};
+            break;
+        case FMT_RGB:
+            value = {pixels[index * 3] / 255.0, pixels[index * 3 + 1] / 255.0, pixels[index * 3 + 2] / 255.0};
+            break;
+        case FMT_FLOAT_RGBA:
+        case FMT_FLOAT_RGB: {
+            const std::size_t components = cube->GetLocalFormat() == FMT_FLOAT_RGBA ? 4 : 3;
+            float v[3];
+            std::memcpy(v, pixels + index * components * 4, sizeof v);
+            value = {v[0], v[1], v[2]};
+            break;
+        }
+        default:
+            break;
+        }
+        return value * intensity;
     }
 };
 
@@ -867,6 +928,12 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     const int grid = std::max(1, int(std::lround(std::sqrt(double(trace.passes)))));
 
     const Rgb background = toRgb(list.GetClearColor());
+    Background cube;
+    if (list.backgroundVisible()) {
+        cube.cube = list.backgroundCube();
+        cube.worldToCube = list.backgroundMatrix().Inverse();
+        cube.intensity = list.backgroundIntensity();
+    }
     const auto renderTile = [&](int tile) {
         const int x0 = (tile % trace.tilesX()) * tileSize;
         const int y0 = (tile / trace.tilesX()) * tileSize;
@@ -889,9 +956,10 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
                 if (!std::isfinite(value.r) || !std::isfinite(value.g) || !std::isfinite(value.b)) {
                     value = {};
                 }
-                // Where no geometry is met the clear colour shows, post-processed like the scene.
+                // Where no geometry is met the background cube or the clear colour shows, post-processed
+                // like the scene.
                 if (!covered) {
-                    value = background;
+                    value = cube.cube ? cube.radiance(normalized(b - a)) : background;
                 }
                 double* p = &trace.sum[(std::size_t(y) * width + x) * 4];
                 p[0] += value.r;
