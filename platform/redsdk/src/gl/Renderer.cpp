@@ -883,6 +883,25 @@ void Renderer::drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics
     frame.drawCalls = impl.drawCalls;
 }
 
+void Renderer::presentPicture(ViewpointRenderListImpl& list, const float* rgba) {
+    Impl& impl = *m_impl;
+    if (!list.image() && list.offscreen()) {
+        return;
+    }
+    const int width = list.width();
+    const int height = list.height();
+    Target& target = impl.target(list.GetSerial(), width, height, 0);
+    glBindTexture(GL_TEXTURE_2D, target.resolveTexture);
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_FLOAT, rgba);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::vector<ViewpointImpl*> viewpoints = list.viewpoints();
+    impl.postProcess(list, viewpoints.empty() ? nullptr : viewpoints.front(), target.resolveTexture);
+}
+
 void Renderer::endFrame() {
     Impl& impl = *m_impl;
     for (auto it = impl.geometries.begin(); it != impl.geometries.end();) {

@@ -32,6 +32,9 @@ public:
 
     void beginFrame();
     void drawList(ViewpointRenderListImpl& list, VRLStatistics& statistics, FrameStatistics& frame);
+    // Shows a picture made on the CPU (linear RGB and coverage, list size, bottom row first) as the
+    // list's picture, through the same post-processing as a drawn one.
+    void presentPicture(ViewpointRenderListImpl& list, const float* rgba);
     void endFrame();
 
 private:

@@ -47,6 +47,9 @@ public:
     [[nodiscard]] std::vector<ViewpointImpl*> viewpoints() const;
     [[nodiscard]] Image2DImpl* image() const { return m_image.get(); }
     [[nodiscard]] ImageCubeImpl* backgroundCube() const { return m_backgroundCube.get(); }
+    [[nodiscard]] const Matrix& backgroundMatrix() const { return m_backgroundMatrix; }
+    [[nodiscard]] bool backgroundVisible() const { return m_backgroundVisible; }
+    [[nodiscard]] double backgroundIntensity() const { return m_backgroundIntensity; }
 
     void bindImage(Image2DImpl* image);
     void unbindImage(const Image2DImpl* image);

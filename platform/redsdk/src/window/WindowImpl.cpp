@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Registry.h"
 #include "gl/Renderer.h"
+#include "ray/RayTracer.h"
 #include "scene/ViewpointImpl.h"
 #include "window/Picking.h"
 #include "window/ViewpointRenderListImpl.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 
 namespace RED::detail {
 
@@ -125,6 +127,7 @@ Object* WindowImpl::create(void* nativeWindow, int width, int height, const Wind
     }
     auto* window = Registry::instance().make<WindowImpl>(drawable, info.hglrc, width, height);
     window->m_renderer = std::move(renderer);
+    window->m_tracer = std::make_unique<ray::RayTracer>();
     rc = RED_OK;
     return static_cast<IWindow*>(window);
 }
@@ -210,13 +213,16 @@ void WindowImpl::setWorldList(ViewpointRenderListImpl* list) {
     m_lists[1] = list;
 }
 
-RED_RC WindowImpl::drawFrame(bool tracing) {
+RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete) {
+    complete = true;
     const ContextScope scope(m_drawable, m_context);
     if (!scope.ok()) {
         return fail(RED_NO_CONTEXT,
                     std::string("IWindow: cannot make the window's context current: ") + SDL_GetError());
     }
     m_statistics = FrameStatistics{};
+    std::vector<std::uint64_t> tracedLists;
+    bool outOfMemory = false;
     {
         const GlStateScope keep;
         m_renderer->beginFrame();
@@ -225,21 +231,50 @@ RED_RC WindowImpl::drawFrame(bool tracing) {
                 continue;
             }
             VRLStatistics& listStatistics = m_statistics.renderLists.emplace_back();
-            m_renderer->drawList(*list, listStatistics, m_statistics);
-            if (!tracing) {
+            // The list's first ray-traced viewpoint makes its picture (the others are not drawn).
+            const ViewpointImpl* traced = nullptr;
+            if (tracing) {
+                for (const ViewpointImpl* viewpoint : list->viewpoints()) {
+                    if (viewpoint->option(OPTIONS_RAY_PRIMARY) != 0.0) {
+                        traced = viewpoint;
+                        break;
+                    }
+                }
+            }
+            if (!traced || (!list->image() && list->offscreen())) {
+                m_renderer->drawList(*list, listStatistics, m_statistics);
                 continue;
             }
-            // Until the ray tracer is part of the kit, ray-traced viewpoints are drawn by the
-            // real-time renderer and their picture is final at once.
-            for (ViewpointStatistics& viewpoint : listStatistics.viewpoints) {
-                auto* impl = dynamic_cast<ViewpointImpl*>(viewpoint.viewpoint);
-                if (impl && impl->option(OPTIONS_RAY_PRIMARY) != 0.0) {
-                    viewpoint.renderingStep = 4;
-                    viewpoint.renderingProgress = 1.0f;
-                }
+            const auto start = std::chrono::steady_clock::now();
+            listStatistics.renderList = static_cast<IViewpointRenderList*>(list);
+            ray::TraceReport report;
+            try {
+                report = m_tracer->advance(*list, *traced, deadline);
+            } catch (const std::bad_alloc&) {
+                // A picture too large for the memory: the list stays as it was.
+                m_tracer->dropAll();
+                outOfMemory = true;
+                continue;
+            }
+            m_statistics.collectMilliseconds +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ViewpointStatistics& viewpointStatistics = listStatistics.viewpoints.emplace_back();
+            viewpointStatistics.viewpoint = const_cast<IViewpoint*>(static_cast<const IViewpoint*>(traced));
+            viewpointStatistics.renderingStep = report.step;
+            viewpointStatistics.renderingProgress = report.progress;
+            viewpointStatistics.drawnLeaves = report.leaves;
+            viewpointStatistics.drawnTriangles = report.triangles;
+            complete = complete && report.complete;
+            tracedLists.push_back(list->GetSerial());
+            if (const std::vector<float>& picture = m_tracer->picture(*list);
+                picture.size() == std::size_t(list->width()) * std::size_t(list->height()) * 4) {
+                m_renderer->presentPicture(*list, picture.data());
             }
         }
         m_renderer->endFrame();
+    }
+    if (tracing) {
+        m_tracer->keepOnly(tracedLists);
     }
     if (m_finishFrames) {
         const auto finishStart = std::chrono::steady_clock::now();
@@ -253,28 +288,46 @@ RED_RC WindowImpl::drawFrame(bool tracing) {
     if (m_callback) {
         m_callback(m_statistics, m_callbackData);
     }
+    if (outOfMemory) {
+        complete = false;
+        return fail(RED_ALLOC_FAILURE, "IWindow::FrameTracing: not enough memory for a traced picture");
+    }
     return error == GL_NO_ERROR
                ? RED_OK
                : fail(RED_GL_ERROR, "IWindow: OpenGL error " + std::to_string(error) + " in a frame");
 }
 
 RED_RC WindowImpl::FrameDrawing(const State&) {
-    return drawFrame(false);
+    bool complete = true;
+    return drawFrame(false, std::chrono::steady_clock::now(), complete);
 }
 
-RED_RC WindowImpl::FrameTracing(bool& complete, FrameStatistics* statistics, double) {
+RED_RC WindowImpl::FrameTracing(bool& complete, FrameStatistics* statistics, double timeBudgetMilliseconds) {
     complete = false;
-    const RED_RC rc = drawFrame(true);
+    if (!(timeBudgetMilliseconds >= 0.0)) {
+        return fail(RED_BAD_PARAM, "IWindow::FrameTracing: the time budget must be positive");
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::microseconds(static_cast<long long>(std::min(timeBudgetMilliseconds, 3.6e6) * 1000.0));
+    bool traced = true;
+    const RED_RC rc = drawFrame(true, deadline, traced);
     if (statistics) {
         *statistics = m_statistics;
     }
-    complete = rc == RED_OK;
+    complete = rc == RED_OK && traced;
     return rc;
 }
 
 RED_RC WindowImpl::StopFrameTracing(int mode) {
     if (mode != 0 && mode != 1) {
         return fail(RED_BAD_PARAM, "IWindow::StopFrameTracing: mode 0 (keep) or 1 (cancel)");
+    }
+    // Keeping ends the pictures where they stand; cancelling drops them (the next trace restarts).
+    if (mode == 0) {
+        m_tracer->finishAll();
+    } else {
+        m_tracer->dropAll();
     }
     return RED_OK;
 }

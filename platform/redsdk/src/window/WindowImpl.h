@@ -3,6 +3,7 @@
 #include "RED/Factory.h"
 #include "RED/IWindow.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,9 @@ namespace RED::detail {
 
 namespace gl {
 class Renderer;
+}
+namespace ray {
+class RayTracer;
 }
 
 class ViewpointRenderListImpl;
@@ -43,13 +47,15 @@ public:
     void setWorldList(ViewpointRenderListImpl* list);
 
 private:
-    // Draws every list; marks the ray-traced viewpoints' statistics as final.
-    RED_RC drawFrame(bool tracing);
+    // Draws every list; when tracing, the lists showing a ray-traced viewpoint are advanced by the
+    // ray tracer until deadline instead. complete tells whether every traced picture is final.
+    RED_RC drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete);
 
     void* m_drawable;
     void* m_context;
     std::vector<ViewpointRenderListImpl*> m_lists; // 0: on screen, 1: the world's (may be null)
     std::unique_ptr<gl::Renderer> m_renderer;
+    std::unique_ptr<ray::RayTracer> m_tracer;
     FrameStatistics m_statistics;
     FRAME_STATISTICS_CALLBACK m_callback = nullptr;
     void* m_callbackData = nullptr;

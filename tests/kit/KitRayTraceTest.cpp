@@ -1,0 +1,522 @@
+// The ray tracer: what frame tracing of a ray-traced viewpoint puts into the list's picture, and
+// how it reports its progress.
+#include "support/KitFixture.h"
+
+#include <cmath>
+
+namespace kittest {
+namespace {
+
+class RayTrace : public KitFixture {
+protected:
+    // A ray-traced picture looking straight down at the plane z = 0, seeing size x size of it.
+    Picture makeRayPicture(int pixels, double size, const RED::Color& clear = RED::Color::BLACK) {
+        Picture picture = makePicture(pixels, pixels, clear);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_PRIMARY, true, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 1, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFLECTIONS, 4, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 4, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state()),
+                  RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetNearFar(0.0, 100.0, state()), RED_OK);
+        return picture;
+    }
+
+    // Traces until the pictures are final; answers the picture's RGBA bytes, bottom row first.
+    std::vector<unsigned char> trace(const Picture& picture, double budget = 10000.0, int* calls = nullptr) {
+        bool complete = false;
+        int count = 0;
+        while (!complete && count < 5000) {
+            EXPECT_EQ(window().FrameTracing(complete, nullptr, budget), RED_OK);
+            ++count;
+        }
+        EXPECT_TRUE(complete);
+        if (calls) {
+            *calls = count;
+        }
+        EXPECT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+        const unsigned char* pixels = picture.image->GetLocalPixels();
+        return {pixels, pixels + std::size_t(picture.width) * picture.height * 4};
+    }
+
+    RED::IMaterial* makeRealistic(const RED::Color& diffuse, const RED::Color& reflection, double glossiness,
+                                  const RED::Color& transmission, float refractionIndex) {
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        EXPECT_EQ(material->SetupRealisticMaterial(
+                      true, false, diffuse, nullptr, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK,
+                      0.0, false, false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv,
+                      refractionIndex, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{glossiness}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0,
+                      0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        return material;
+    }
+    RED::IMaterial* makeMirror() {
+        return makeRealistic(RED::Color::BLACK, RED::Color::WHITE, 1.0, RED::Color::BLACK, 1.0f);
+    }
+
+    RED::ILightShape* makePointLight(const RED::Vector3& position, int attenuation) {
+        auto* light = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(light->SetPointLight(attenuation, nullptr, position, RED::Color::WHITE, RED::Color::WHITE,
+                                       state()),
+                  RED_OK);
+        return light;
+    }
+
+    // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
+    static int pixelOf(double coordinate, double size, int pixels) {
+        return int((coordinate / size + 0.5) * pixels);
+    }
+};
+
+int grey(const Rgba& p) {
+    return (p.r + p.g + p.b) / 3;
+}
+
+TEST_F(RayTrace, PointLightFallsOffWithDistanceOnADiffusePlane) {
+    const Picture picture = makeRayPicture(64, 10.0);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-3.0, 0.0, 1.0}, RED::ATN_QUADRATIC), state()),
+              RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    const int row = pixelOf(0.0, 10.0, 64);
+    const Rgba below = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
+    const Rgba middle = pixel(rgba, picture, pixelOf(0.0, 10.0, 64), row);
+    const Rgba far = pixel(rgba, picture, pixelOf(4.0, 10.0, 64), row);
+    // Right under the light at distance 1: albedo x 1. Three units away: cos / d^2 = 1 / 31.6.
+    EXPECT_NEAR(grey(below), 0.8 * 255, 12);
+    EXPECT_NEAR(grey(middle), 0.8 * 255 / std::pow(10.0, 1.5), 4);
+    EXPECT_GT(grey(middle), grey(far));
+    EXPECT_LT(grey(far), 3);
+}
+
+TEST_F(RayTrace, BoxShadowsThePlaneOnlyWhenShadowsAreOn) {
+    for (const bool shadows : {true, false}) {
+        SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
+        const Picture picture = makeRayPicture(64, 10.0);
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_SHADOWS,
+                                                                         shadows ? 1 : 0, state()),
+                  RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        RED::IMaterial* white = makeDiffuseMaterial(RED::Color{0.8});
+        ASSERT_EQ(plane->SetMaterial(white, state()), RED_OK);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        ASSERT_EQ(box->SetMaterial(white, state()), RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(sun->SetDirectionalLight({1.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
+        for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
+                                   static_cast<RED::Object*>(sun)}) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
+        const std::vector<unsigned char> rgba = trace(picture);
+        const int row = pixelOf(0.0, 10.0, 64);
+        // The light travels towards +X at 45 degrees: the box's shadow lies from x 0.5 to 1.5.
+        const Rgba shaded = pixel(rgba, picture, pixelOf(1.0, 10.0, 64), row);
+        const Rgba lit = pixel(rgba, picture, pixelOf(-3.0, 10.0, 64), row);
+        EXPECT_NEAR(grey(lit), 0.8 * 255 / std::sqrt(2.0), 6);
+        if (shadows) {
+            EXPECT_LT(grey(shaded), grey(lit) - 100);
+        } else {
+            EXPECT_NEAR(grey(shaded), grey(lit), 3);
+        }
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// A diffuse plane under a directional light alone receives the light's colour times the sine of its
+// elevation; the shadow of a box falls on the side away from the light.
+TEST_F(RayTrace, SunlitPlaneMatchesTheCosineLawAndTheShadowFollowsTheSun) {
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    struct Case {
+        double elevation; // degrees above the horizon
+        double towardsX;  // +1: the light comes from -X and travels towards +X
+    } cases[] = {{30.0, 1.0}, {50.0, -1.0}, {70.0, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elevation);
+        const Picture picture = makeRayPicture(64, 10.0);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        RED::IMaterial* white = makeDiffuseMaterial(RED::Color{0.9});
+        ASSERT_EQ(plane->SetMaterial(white, state()), RED_OK);
+        RED::IMeshShape* box = makeBox({-0.25, -1.0, 0.0}, {0.25, 1.0, 1.0});
+        ASSERT_EQ(box->SetMaterial(white, state()), RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        const double e = c.elevation * degree;
+        ASSERT_EQ(sun->SetDirectionalLight({c.towardsX * std::cos(e), 0.0, -std::sin(e)}, RED::Color::WHITE,
+                                           RED::Color::WHITE, state()),
+                  RED_OK);
+        for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
+                                   static_cast<RED::Object*>(sun)}) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
+        const std::vector<unsigned char> rgba = trace(picture);
+        const int row = pixelOf(0.0, 10.0, 64);
+        // The box's shadow starts at its far wall and is 1 / tan(elevation) long.
+        const double shadowMiddle = c.towardsX * (0.25 + 0.5 / std::tan(e));
+        const Rgba shadow = pixel(rgba, picture, pixelOf(shadowMiddle, 10.0, 64), row);
+        const Rgba mirrored = pixel(rgba, picture, pixelOf(-shadowMiddle, 10.0, 64), row);
+        EXPECT_NEAR(grey(mirrored), 0.9 * std::sin(e) * 255, 0.03 * 0.9 * std::sin(e) * 255 + 1);
+        EXPECT_LT(grey(shadow), 3);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+TEST_F(RayTrace, MirrorShowsTheObjectInFrontOfIt) {
+    const Picture picture = makeRayPicture(32, 4.0, RED::Color{0.0, 0.0, 1.0});
+    // The mirror covers the left half; a red unlit sheet hangs behind the camera, facing it.
+    RED::IMeshShape* mirror = makeQuad(-2.0, -2.0, 0.0, 2.0, 0.0);
+    ASSERT_EQ(mirror->SetMaterial(makeMirror(), state()), RED_OK);
+    RED::IMeshShape* sheet = makeQuad(-10.0, -10.0, 10.0, 10.0, 20.0);
+    ASSERT_EQ(sheet->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(mirror, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(sheet, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    const Rgba inMirror = pixel(rgba, picture, 8, 16);
+    EXPECT_GT(inMirror.r, 245);
+    EXPECT_LT(inMirror.g, 10);
+    EXPECT_LT(inMirror.b, 10);
+    const Rgba beside = pixel(rgba, picture, 24, 16);
+    EXPECT_EQ(beside.r, 0);
+    EXPECT_EQ(beside.b, 255);
+}
+
+// Camera rays that meet nothing show the list's background cube when it is visible, else the
+// clear colour.
+TEST_F(RayTrace, MissedRaysShowTheVisibleBackgroundCube) {
+    for (const bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible" : "hidden");
+        const Picture picture = makeRayPicture(8, 4.0, RED::Color{0.0, 0.0, 1.0});
+        // A spherical source: red below the horizon, green above.
+        std::vector<float> source;
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 8; ++column) {
+                source.insert(source.end(), {row < 2 ? 1.0f : 0.0f, row < 2 ? 0.0f : 1.0f, 0.0f});
+            }
+        }
+        RED::Object* cube = nullptr;
+        ASSERT_EQ(resources().CreateImageCube(cube, state()), RED_OK);
+        ASSERT_EQ(cube->As<RED::IImageCube>()->CreateEnvironmentMap(
+                      RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 16, source.data(), 8, 4, RED::FMT_FLOAT_RGB,
+                      RED::WM_REPEAT, RED::WM_CLAMP, RED::Color::BLACK, RED::Matrix::IDENTITY,
+                      RED::Matrix::IDENTITY, state()),
+                  RED_OK);
+        ASSERT_EQ(picture.list->SetBackgroundImages(cube, RED::Matrix::IDENTITY, nullptr,
+                                                    RED::Matrix::IDENTITY, visible, 0.5, 1.0, state()),
+                  RED_OK);
+        const std::vector<unsigned char> rgba = trace(picture);
+        // The camera looks straight down: the cube's lowest point, at half intensity.
+        const Rgba p = pixel(rgba, picture, 4, 4);
+        EXPECT_EQ(p.r, visible ? 128 : 0);
+        EXPECT_EQ(p.g, 0);
+        EXPECT_EQ(p.b, visible ? 0 : 255);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+TEST_F(RayTrace, ParallelViewOfAUnitQuadCoversItsShareOfPixels) {
+    // A 1 x 1 quad in a 4 x 4 view covers a sixteenth of the picture.
+    const Picture picture = makeRayPicture(64, 4.0);
+    RED::IMeshShape* quad = makeQuad(-0.5, -0.5, 0.5, 0.5, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    double covered = 0.0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            covered += pixel(rgba, picture, x, y).r / 255.0;
+        }
+    }
+    EXPECT_NEAR(covered / (64.0 * 64.0), 1.0 / 16.0, 0.01);
+    EXPECT_EQ(grey(pixel(rgba, picture, 32, 32)), 255);
+    EXPECT_EQ(grey(pixel(rgba, picture, 4, 4)), 0);
+}
+
+TEST_F(RayTrace, GlassPaneShowsWhatLiesBehindItLessItsFresnelReflections) {
+    const Picture picture = makeRayPicture(16, 4.0);
+    RED::IMeshShape* pane = makeBox({-3.0, -3.0, 1.0}, {3.0, 3.0, 1.2});
+    ASSERT_EQ(pane->SetMaterial(
+                  makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f), state()),
+              RED_OK);
+    RED::IMeshShape* floor = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(floor->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(pane, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(floor, state()), RED_OK);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    // Two faces at normal incidence with an index of 1.5 each reflect 4 %: 0.96^2 passes. Each
+    // sample either passes or is reflected away, so the mean over the picture tells.
+    double red = 0.0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const Rgba p = pixel(rgba, picture, x, y);
+            red += p.r / 256.0;
+            ASSERT_EQ(p.g, 0);
+        }
+    }
+    EXPECT_NEAR(red, 0.9216 * 255, 6);
+    // Without refraction depth the pane is opaque black.
+    ASSERT_EQ(
+        picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 0, state()),
+        RED_OK);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    EXPECT_LT(pixel(trace(picture), picture, 8, 8).r, 10);
+}
+
+TEST_F(RayTrace, TracedAndRasterisedPicturesOfALitSceneMatchInBrightness) {
+    const Picture picture = makeRayPicture(64, 10.0);
+    picture.viewpoint->GetPostProcessSettings().SetToneMapping(RED::TMO_REINHARD_WHITE);
+    picture.viewpoint->GetPostProcessSettings().SetGamma(2.2);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.7, 0.5, 0.3}), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 1.0});
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color{0.3, 0.6, 0.9}), state()), RED_OK);
+    auto* ambient = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(ambient->SetAmbientLight(RED::Color{0.1}, state()), RED_OK);
+    for (RED::Object* shape : {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box),
+                               static_cast<RED::Object*>(ambient),
+                               static_cast<RED::Object*>(makePointLight({0.5, 0.5, 4.0}, RED::ATN_LINEAR))}) {
+        ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+    }
+    const auto mean = [&](const std::vector<unsigned char>& rgba) {
+        double sum = 0.0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                sum += 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+            }
+        }
+        return sum / (picture.width * picture.height);
+    };
+    const double rasterised = mean(draw(picture)); // drawing never traces
+    const double traced = mean(trace(picture));
+    EXPECT_GT(traced, 20.0);
+    EXPECT_NEAR(traced / rasterised, 1.0, 0.05);
+}
+
+// One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement
+// outside the viewpoint's layers is not traced.
+TEST_F(RayTrace, SharedMeshIsTracedAtEveryPlacementOnTheViewpointsLayers) {
+    const Picture picture = makeRayPicture(40, 10.0);
+    RED::LayerSet scene;
+    scene.AddLayer(sceneLayer);
+    RED::LayerSet hidden;
+    hidden.AddLayer(hiddenLayer);
+    ASSERT_EQ(picture.viewpoint->ApplyLayerSet(scene, state()), RED_OK);
+    RED::IMeshShape* quad = makeQuad(-0.5, -0.5, 0.5, 0.5, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    struct Placement {
+        RED::Vector3 offset;
+        double scale;
+        const RED::LayerSet* layers;
+    } placements[] = {
+        {{-3.0, 0.0, 0.0}, 1.0, &scene}, {{2.0, 0.0, 0.0}, 2.0, &scene}, {{0.0, 3.0, 0.0}, 1.0, &hidden}};
+    RED::ITransformShape* root = makeTransform();
+    for (const Placement& placement : placements) {
+        RED::ITransformShape* place =
+            makeTransform(RED::Matrix::Translation(placement.offset) *
+                          RED::Matrix::Scaling({placement.scale, placement.scale, 1.0}));
+        ASSERT_EQ(place->ApplyLayerSet(placement.layers, state()), RED_OK);
+        ASSERT_EQ(place->AddChild(quad, RED_SHP_DAG_NO_UPDATE, state()), RED_OK);
+        ASSERT_EQ(root->AddChild(place, RED_SHP_DAG_NO_UPDATE, state()), RED_OK);
+    }
+    ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    // 4 pixels a unit: the small quad covers 16 pixels, the scaled one 64, the hidden one none.
+    int lit = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            lit += pixel(rgba, picture, x, y).r > 127 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, 16 + 64);
+    EXPECT_EQ(pixel(rgba, picture, pixelOf(-3.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, pixelOf(2.8, 10.0, 40), pixelOf(0.8, 10.0, 40)).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(3.0, 10.0, 40)).r, 0);
+    const RED::ViewpointStatistics& statistics =
+        window().GetFrameStatistics().renderLists.back().viewpoints.front();
+    EXPECT_EQ(statistics.drawnLeaves, 2);
+    EXPECT_EQ(statistics.drawnTriangles, 4);
+}
+
+// A diffuse plane under a uniform sky of radiance 1 sends back its albedo; a box standing on it
+// hides part of the sky from the plane next to it.
+TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
+    const Picture picture = makeRayPicture(40, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    RED::Object* image = nullptr;
+    ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
+    const std::vector<float> white(8 * 4 * 3, 1.0f);
+    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
+              RED_OK);
+    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+    ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    RED::IMeshShape* plane = makeQuad(-100.0, -100.0, 100.0, 100.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 3.0});
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+    for (RED::Object* shape :
+         {static_cast<RED::Object*>(plane), static_cast<RED::Object*>(box), static_cast<RED::Object*>(sky)}) {
+        ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+    }
+    const std::vector<unsigned char> rgba = trace(picture);
+    const auto patch = [&](double x, double y) {
+        double sum = 0.0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                sum += pixel(rgba, picture, pixelOf(x, 10.0, 40) + dx, pixelOf(y, 10.0, 40) + dy).g;
+            }
+        }
+        return sum / 9.0;
+    };
+    const double open = patch(-4.0, -4.0);
+    const double besideTheBox = patch(1.3, 0.0);
+    EXPECT_NEAR(open, 0.5 * 255, 8);
+    EXPECT_LT(besideTheBox, open - 25);
+    // The top of the box sees the whole sky too.
+    EXPECT_NEAR(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).g, 0.5 * 255, 3);
+}
+
+TEST_F(RayTrace, PerspectiveViewSeesAQuadUnderItsAngle) {
+    // 45 degrees each side at 10 units: the view is 20 units wide; a 2 x 2 quad covers 1 %.
+    const Picture picture = makeRayPicture(100, 1.0);
+    ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(45.0 * 3.14159265358979323846 / 180.0, 0.0, state()),
+              RED_OK);
+    ASSERT_EQ(picture.viewpoint->SetNearFar(0.1, 100.0, state()), RED_OK);
+    RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const std::vector<unsigned char> rgba = trace(picture);
+    double covered = 0.0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            covered += pixel(rgba, picture, x, y).r / 255.0;
+        }
+    }
+    EXPECT_NEAR(covered, 100.0, 4.0);
+    EXPECT_EQ(pixel(rgba, picture, 50, 50).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, 44, 50).r, 0);
+    EXPECT_EQ(pixel(rgba, picture, 50, 56).r, 0);
+}
+
+// A ceiling that no light reaches directly is lit by the floor below it only with global
+// illumination: by its albedo times the floor's radiance.
+TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSee) {
+    for (const bool gi : {true, false}) {
+        SCOPED_TRACE(gi ? "GI on" : "GI off");
+        const Picture picture = makeRayPicture(24, 4.0);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, gi, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 0, state()), RED_OK);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(6, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, 0.0, 1.0}, {0.0, 0.0, 5.0}), state()),
+                  RED_OK);
+        RED::IMeshShape* floor = makeQuad(-200.0, -200.0, 200.0, 200.0, 0.0);
+        ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        RED::IMeshShape* ceiling = makeQuad(-200.0, -200.0, 200.0, 200.0, 2.0);
+        ASSERT_EQ(ceiling->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(sun->SetDirectionalLight({0.0, 0.0, -1.0}, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
+        for (RED::Object* shape : {static_cast<RED::Object*>(floor), static_cast<RED::Object*>(ceiling),
+                                   static_cast<RED::Object*>(sun)}) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
+        const std::vector<unsigned char> rgba = trace(picture);
+        double mean = 0.0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                mean += grey(pixel(rgba, picture, x, y)) / (24.0 * 24.0);
+            }
+        }
+        EXPECT_NEAR(mean, gi ? 0.5 * 0.8 * 255 : 0.0, gi ? 6.0 : 0.5);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+struct Recorded {
+    std::vector<std::pair<int, float>> steps;
+};
+
+void record(const RED::FrameStatistics& statistics, void* data) {
+    auto* recorded = static_cast<Recorded*>(data);
+    for (const RED::VRLStatistics& list : statistics.renderLists) {
+        for (const RED::ViewpointStatistics& viewpoint : list.viewpoints) {
+            if (viewpoint.GetRenderingStep() != 0) {
+                recorded->steps.emplace_back(viewpoint.GetRenderingStep(), viewpoint.GetRenderingProgress());
+            }
+        }
+    }
+}
+
+TEST_F(RayTrace, ProgressRisesThroughBothStepsToCompletionAndTheResultIsDeterministic) {
+    const Picture picture = makeRayPicture(48, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(3, state()), RED_OK);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0}), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(makePointLight({-2.0, 1.0, 3.0}, RED::ATN_LINEAR), state()),
+              RED_OK);
+
+    Recorded recorded;
+    ASSERT_EQ(window().SetFrameStatisticsCallback(&record, &recorded), RED_OK);
+    // A zero budget still advances by one tile per call: 9 samples x 9 tiles.
+    int calls = 0;
+    const std::vector<unsigned char> slow = trace(picture, 0.0, &calls);
+    EXPECT_EQ(calls, 81);
+    ASSERT_EQ(recorded.steps.size(), std::size_t(calls));
+    EXPECT_EQ(recorded.steps.front().first, 1);
+    EXPECT_EQ(recorded.steps.back(), std::make_pair(4, 1.0f));
+    for (std::size_t i = 1; i < recorded.steps.size(); ++i) {
+        const auto& [step, progress] = recorded.steps[i];
+        ASSERT_TRUE(step == 1 || step == 4);
+        ASSERT_GE(progress, 0.0f);
+        ASSERT_LE(progress, 1.0f);
+        ASSERT_TRUE(recorded.steps[i - 1] < recorded.steps[i]) << "call " << i;
+    }
+    // A finished picture stays finished.
+    bool complete = false;
+    ASSERT_EQ(window().FrameTracing(complete, nullptr, 0.0), RED_OK);
+    EXPECT_TRUE(complete);
+
+    // Cancelling drops the picture: it is traced again, in one call with a large budget, to the
+    // same bytes.
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    recorded.steps.clear();
+    const std::vector<unsigned char> fast = trace(picture, 1e6, &calls);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(fast, slow);
+    ASSERT_EQ(window().SetFrameStatisticsCallback(nullptr, nullptr), RED_OK);
+}
+
+TEST_F(RayTrace, StoppingKeepsThePictureAndCancellingRestartsIt) {
+    const Picture picture = makeRayPicture(32, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(picture.viewpoint->AddShape(plane, state()), RED_OK);
+    RED::FrameStatistics statistics;
+    bool complete = false;
+    ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
+    ASSERT_FALSE(complete);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
+    EXPECT_FALSE(complete);
+    const RED::ViewpointStatistics& restarted = statistics.renderLists.back().viewpoints.front();
+    EXPECT_EQ(restarted.GetRenderingStep(), 1);
+    EXPECT_FLOAT_EQ(restarted.GetRenderingProgress(),
+                    1.0f / 8.0f); // one tile of the first half: 2 x 2 tiles x 4 samples / 2
+    ASSERT_EQ(window().StopFrameTracing(0), RED_OK);
+    ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(window().StopFrameTracing(2), RED_BAD_PARAM);
+}
+
+} // namespace
+} // namespace kittest
