@@ -4,6 +4,7 @@
 #include "document/CreateDestroy.h"
 #include "document/Edits.h"
 #include "document/LightInstance.h"
+#include "document/ObjectDefinition.h"
 #include "document/SceneGraph.h"
 #include "document/VisibilityConfig.h"
 #include "document/components/Components.h"
@@ -115,6 +116,31 @@ TEST_F(CreateDestroyTest, DestroyingAGroupTakesItsSubtreeAndItsHidingAndOneUndoR
               (std::vector<entt::entity>{object, group, group}));
 }
 
+TEST_F(CreateDestroyTest, DestroyingADefinitionUnlinksItAndOneUndoBringsItBackWithItsLinks) {
+    const entt::entity mesh = document.makeAsset<MeshComponent>("mesh");
+    const entt::entity material = addMaterial(document, ArchetypeLevel::Public);
+    const entt::entity definition = addObjectDefinition(document, ArchetypeLevel::Public);
+    ASSERT_TRUE(editObjectDefinitionMesh(document, definition, mesh));
+    ASSERT_TRUE(editObjectDefinitionMaterials(document, definition, {material}));
+    ASSERT_TRUE(editArchetypeUri(document, definition, Uri("importer", "1234", "chair")));
+
+    stack().beginBatch();
+    EXPECT_TRUE(destroyObjectDefinition(document, definition));
+    stack().endBatch();
+    EXPECT_TRUE(isUndead(definition));
+    EXPECT_EQ(objectDefinitionMesh(document, definition), entt::null);
+    EXPECT_TRUE(objectDefinitionMaterials(document, definition).empty());
+    EXPECT_TRUE(archetypeUri(document, definition).toString().empty());
+    EXPECT_EQ(useCount(document, material), 0u);
+
+    undo();
+    EXPECT_FALSE(isUndead(definition));
+    EXPECT_EQ(objectDefinitionMesh(document, definition), mesh);
+    EXPECT_EQ(objectDefinitionMaterials(document, definition), (std::vector<entt::entity>{material}));
+    EXPECT_EQ(archetypeUri(document, definition).toString(), Uri("importer", "1234", "chair").toString());
+    EXPECT_EQ(useCount(document, material), 1u);
+}
+
 TEST_F(CreateDestroyTest, ADestructionFallingOffTheHistoryErasesItsEntity) {
     std::vector<entt::entity> publicOnes;
     for (int i = 0; i < 21; ++i) {
@@ -166,7 +192,8 @@ TEST_F(CreateDestroyTest, ManyStepsLeaveNoDanglingEntityOrUnbalancedNotification
             const entt::entity parent = made.empty() ? entt::null : made.back();
             const bool isGroup = parent != entt::null && registry().valid(parent) && !isUndead(parent) &&
                                  registry().all_of<GroupInstanceComponent>(parent);
-            made.push_back(addObjectInstance(document, ArchetypeLevel::Public, isGroup ? parent : entt::null));
+            made.push_back(
+                addObjectInstance(document, ArchetypeLevel::Public, isGroup ? parent : entt::null));
             made.push_back(addGroupInstance(document, ArchetypeLevel::Public, entt::null));
             break;
         }

@@ -41,10 +41,18 @@ std::string show(double value) {
     out << value;
     return out.str();
 }
-std::string show(const glm::vec2& v) { return show(v.x) + "," + show(v.y); }
-std::string show(const glm::vec3& v) { return show(v.x) + "," + show(v.y) + "," + show(v.z); }
-std::string show(const glm::bvec2& v) { return std::to_string(v.x) + std::to_string(v.y); }
-std::string show(entt::entity e) { return std::to_string(static_cast<std::uint32_t>(e)); }
+std::string show(const glm::vec2& v) {
+    return show(v.x) + "," + show(v.y);
+}
+std::string show(const glm::vec3& v) {
+    return show(v.x) + "," + show(v.y) + "," + show(v.z);
+}
+std::string show(const glm::bvec2& v) {
+    return std::to_string(v.x) + std::to_string(v.y);
+}
+std::string show(entt::entity e) {
+    return std::to_string(static_cast<std::uint32_t>(e));
+}
 std::string show(const std::vector<entt::entity>& list) {
     std::string text;
     for (const entt::entity e : list) {
@@ -78,32 +86,52 @@ struct EditCase {
     std::function<std::string(TestDocument&, entt::entity)> read;
 };
 
-entt::entity camera(TestDocument& d) { return createCamera(d, ArchetypeLevel::Public); }
-entt::entity baking(TestDocument& d) { return createBaking(d, ArchetypeLevel::Public); }
-entt::entity lightDefinition(TestDocument& d) { return createLightDefinition(d, ArchetypeLevel::Public); }
-entt::entity material(TestDocument& d) { return createMaterial(d, ArchetypeLevel::Public); }
-entt::entity objectDefinition(TestDocument& d) { return createObjectDefinition(d, ArchetypeLevel::Public); }
-entt::entity group(TestDocument& d) { return createGroup(d, ArchetypeLevel::Public); }
-
-template <typename Getter>
-std::function<std::string(TestDocument&, entt::entity)> reader(Getter getter) {
-    return [getter](TestDocument& d, entt::entity e) { return show(getter(d, e)); };
+entt::entity camera(TestDocument& d) {
+    return createCamera(d, ArchetypeLevel::Public);
+}
+entt::entity baking(TestDocument& d) {
+    return createBaking(d, ArchetypeLevel::Public);
+}
+entt::entity lightDefinition(TestDocument& d) {
+    return createLightDefinition(d, ArchetypeLevel::Public);
+}
+entt::entity material(TestDocument& d) {
+    return createMaterial(d, ArchetypeLevel::Public);
+}
+entt::entity objectDefinition(TestDocument& d) {
+    return createObjectDefinition(d, ArchetypeLevel::Public);
+}
+entt::entity group(TestDocument& d) {
+    return createGroup(d, ArchetypeLevel::Public);
 }
 
-template <typename Getter, typename Edit>
-EditCase bakingCase(const char* name, Getter getter, Edit edit) {
-    return {name, baking, [getter, edit](TestDocument& d, entt::entity e) { return edit(d, e, getter(d, e) + 1); },
+template <typename Getter> std::function<std::string(TestDocument&, entt::entity)> reader(Getter getter) {
+    return [getter](TestDocument& d, entt::entity e) {
+        return show(getter(d, e));
+    };
+}
+
+template <typename Getter, typename Edit> EditCase bakingCase(const char* name, Getter getter, Edit edit) {
+    return {name, baking,
+            [getter, edit](TestDocument& d, entt::entity e) { return edit(d, e, getter(d, e) + 1); },
             reader(getter)};
 }
 
 const std::vector<EditCase>& editCases() {
     static const std::vector<EditCase> cases = {
         {"name", camera, [](auto& d, auto e) { return editName(d, e, "Renamed"); },
-         [](auto& d, auto e) { return archetypeName(d, e); }},
+         [](auto& d, auto e) {
+             return archetypeName(d, e);
+         }},
         {"locked", camera, [](auto& d, auto e) { return editLocked(d, e, !isLocked(d, e)); },
-         [](auto& d, auto e) { return show(isLocked(d, e)); }},
-        {"uri", material, [](auto& d, auto e) { return editArchetypeUri(d, e, Uri("importer", "1234", "wood")); },
-         [](auto& d, auto e) { return archetypeUri(d, e).toString(); }},
+         [](auto& d, auto e) {
+             return show(isLocked(d, e));
+         }},
+        {"uri", material,
+         [](auto& d, auto e) { return editArchetypeUri(d, e, Uri("importer", "1234", "wood")); },
+         [](auto& d, auto e) {
+             return archetypeUri(d, e).toString();
+         }},
         {"parent",
          [](auto& d) {
              const entt::entity child = group(d);
@@ -111,22 +139,45 @@ const std::vector<EditCase>& editCases() {
              return child;
          },
          [](auto& d, auto e) { return editParent(d, e, entt::entity{static_cast<std::uint32_t>(e) + 1}); },
-         [](auto& d, auto e) { return show(parentOf(d, e)) + "|" + show(transformPosition(d, e)); }},
-        {"position", group, [](auto& d, auto e) { return editPosition(d, e, {3.0f, -4.0f, 5.5f}); },
+         [](auto& d, auto e) {
+             return show(parentOf(d, e)) + "|" + show(transformPosition(d, e));
+         }},
+        {"position", group,
+         [](auto& d, auto e) {
+             return editPosition(d, e, {3.0f, -4.0f, 5.5f});
+         },
          reader(transformPosition)},
-        {"rotation", group, [](auto& d, auto e) { return editRotation(d, e, {0.0f, 0.0f, 45.0f}); },
+        {"rotation", group,
+         [](auto& d, auto e) {
+             return editRotation(d, e, {0.0f, 0.0f, 45.0f});
+         },
          reader(transformRotation)},
-        {"scale", group, [](auto& d, auto e) { return editScale(d, e, {2.0f, 2.0f, 0.5f}); }, reader(transformScale)},
+        {"scale", group,
+         [](auto& d, auto e) {
+             return editScale(d, e, {2.0f, 2.0f, 0.5f});
+         },
+         reader(transformScale)},
         {"camera flag", camera, [](auto& d, auto e) { return editCameraFlag(d, e, !cameraFlag(d, e)); },
          reader(cameraFlag)},
-        {"camera ratio", camera, [](auto& d, auto e) { return editCameraRatio(d, e, 1.5); }, reader(cameraRatio)},
+        {"camera ratio", camera, [](auto& d, auto e) { return editCameraRatio(d, e, 1.5); },
+         reader(cameraRatio)},
         {"exposure", camera, [](auto& d, auto e) { return editExposureCorrection(d, e, 1.25); },
          reader(exposureCorrection)},
         {"fov", camera, [](auto& d, auto e) { return editFov(d, e, 30.0); }, reader(fov)},
-        {"camera position", camera, [](auto& d, auto e) { return editCameraPosition(d, e, {3.0f, 4.0f, 5.0f}); },
-         [](auto& d, auto e) { return show(targetedTransformPosition(d, e)) + "|" + show(targetedTransformTarget(d, e)); }},
-        {"camera target", camera, [](auto& d, auto e) { return editCameraTarget(d, e, {1.0f, 2.0f, -7.0f}); },
-         [](auto& d, auto e) { return show(targetedTransformPosition(d, e)) + "|" + show(targetedTransformTarget(d, e)); }},
+        {"camera position", camera,
+         [](auto& d, auto e) {
+             return editCameraPosition(d, e, {3.0f, 4.0f, 5.0f});
+         },
+         [](auto& d, auto e) {
+             return show(targetedTransformPosition(d, e)) + "|" + show(targetedTransformTarget(d, e));
+         }},
+        {"camera target", camera,
+         [](auto& d, auto e) {
+             return editCameraTarget(d, e, {1.0f, 2.0f, -7.0f});
+         },
+         [](auto& d, auto e) {
+             return show(targetedTransformPosition(d, e)) + "|" + show(targetedTransformTarget(d, e));
+         }},
         {"targeted transform", camera,
          [](auto& d, auto e) {
              TargetedTransform moved = targetedTransformOf(d, e);
@@ -135,12 +186,19 @@ const std::vector<EditCase>& editCases() {
              return editTargetedTransform(d, e, moved);
          },
          [](auto& d, auto e) {
-             return show(targetedTransformPosition(d, e)) + "|" + show(targetedTransformOf(d, e).targetDistance());
+             return show(targetedTransformPosition(d, e)) + "|" +
+                    show(targetedTransformOf(d, e).targetDistance());
          }},
         {"ortho size", [](auto& d) { return createOrthoCamera(d, ArchetypeLevel::Public); },
-         [](auto& d, auto e) { return editOrthoCameraSize(d, e, {12.0f, 8.0f}); }, reader(orthoCameraSize)},
+         [](auto& d, auto e) {
+             return editOrthoCameraSize(d, e, {12.0f, 8.0f});
+         },
+         reader(orthoCameraSize)},
         {"ortho clip range", [](auto& d) { return createOrthoCamera(d, ArchetypeLevel::Public); },
-         [](auto& d, auto e) { return editOrthoCameraClipRange(d, e, {0.5f, 300.0f}); }, reader(orthoCameraClipRange)},
+         [](auto& d, auto e) {
+             return editOrthoCameraClipRange(d, e, {0.5f, 300.0f});
+         },
+         reader(orthoCameraClipRange)},
         bakingCase("cache hemi sampling", bakingCacheHemiSamplingRate, editBakingCacheHemiSamplingRate),
         bakingCase("cache interp samples", bakingCacheInterpSamplesCount, editBakingCacheInterpSamplesCount),
         bakingCase("cache lights sampling", bakingCacheLightsSamplingRate, editBakingCacheLightsSamplingRate),
@@ -149,37 +207,48 @@ const std::vector<EditCase>& editCases() {
                    editBakingEstimatorInterpSamplesCount),
         bakingCase("estimator sampling", bakingEstimatorSamplingRate, editBakingEstimatorSamplingRate),
         {"merge border shrink", baking,
-         [](auto& d, auto e) { return editBakingCacheMergeBorderShrink(d, e, bakingCacheMergeBorderShrink(d, e) / 2); },
+         [](auto& d, auto e) {
+             return editBakingCacheMergeBorderShrink(d, e, bakingCacheMergeBorderShrink(d, e) / 2);
+         },
          reader(bakingCacheMergeBorderShrink)},
         {"positions spacing", baking,
          [](auto& d, auto e) {
              return editBakingFilteringPositionsSpacing(d, e, bakingFilteringPositionsSpacing(d, e) / 2);
          },
          reader(bakingFilteringPositionsSpacing)},
-        {"light angle", lightDefinition, [](auto& d, auto e) { return editLightDefinitionAngle(d, e, 30.0f); },
-         reader(lightDefinitionAngle)},
-        {"light falloff", lightDefinition, [](auto& d, auto e) { return editLightDefinitionFalloff(d, e, 0.5f); },
+        {"light angle", lightDefinition,
+         [](auto& d, auto e) { return editLightDefinitionAngle(d, e, 30.0f); }, reader(lightDefinitionAngle)},
+        {"light falloff", lightDefinition,
+         [](auto& d, auto e) { return editLightDefinitionFalloff(d, e, 0.5f); },
          reader(lightDefinitionFalloff)},
         {"light intensity", lightDefinition,
-         [](auto& d, auto e) { return editLightDefinitionIntensity(d, e, 2.5f); }, reader(lightDefinitionIntensity)},
+         [](auto& d, auto e) { return editLightDefinitionIntensity(d, e, 2.5f); },
+         reader(lightDefinitionIntensity)},
         {"light colour", lightDefinition,
-         [](auto& d, auto e) { return editLightDefinitionColor(d, e, {0.2f, 0.3f, 0.4f}); },
+         [](auto& d, auto e) {
+             return editLightDefinitionColor(d, e, {0.2f, 0.3f, 0.4f});
+         },
          reader(lightDefinitionColor)},
         {"light enabled", lightDefinition,
          [](auto& d, auto e) { return editLightDefinitionEnabled(d, e, !lightDefinitionEnabled(d, e)); },
          reader(lightDefinitionEnabled)},
         {"light type", lightDefinition,
          [](auto& d, auto e) {
-             const LightType other = lightDefinitionType(d, e) == LightType::Point ? LightType::Spot : LightType::Point;
+             const LightType other =
+                 lightDefinitionType(d, e) == LightType::Point ? LightType::Spot : LightType::Point;
              return editLightDefinitionType(d, e, other);
          },
-         [](auto& d, auto e) { return show(static_cast<double>(lightDefinitionType(d, e))); }},
+         [](auto& d, auto e) {
+             return show(static_cast<double>(lightDefinitionType(d, e)));
+         }},
         {"light instance definition",
          [](auto& d) {
              lightDefinition(d);
              return createLightInstance(d, ArchetypeLevel::Public);
          },
-         [](auto& d, auto e) { return editLightInstanceDefinition(d, e, entt::entity{static_cast<std::uint32_t>(e) - 1}); },
+         [](auto& d, auto e) {
+             return editLightInstanceDefinition(d, e, entt::entity{static_cast<std::uint32_t>(e) - 1});
+         },
          reader(lightInstanceDefinition)},
         {"light target distance", [](auto& d) { return createLightInstance(d, ArchetypeLevel::Public); },
          [](auto& d, auto e) { return editLightInstanceTargetDistance(d, e, 4.5f); },
@@ -189,14 +258,18 @@ const std::vector<EditCase>& editCases() {
              objectDefinition(d);
              return createObjectInstance(d, ArchetypeLevel::Public);
          },
-         [](auto& d, auto e) { return editObjectInstanceDefinition(d, e, entt::entity{static_cast<std::uint32_t>(e) - 1}); },
+         [](auto& d, auto e) {
+             return editObjectInstanceDefinition(d, e, entt::entity{static_cast<std::uint32_t>(e) - 1});
+         },
          reader(objectInstanceDefinition)},
         {"definition mesh",
          [](auto& d) {
              d.template makeAsset<MeshComponent>("mesh");
              return objectDefinition(d);
          },
-         [](auto& d, auto e) { return editObjectDefinitionMesh(d, e, entt::entity{static_cast<std::uint32_t>(e) - 1}); },
+         [](auto& d, auto e) {
+             return editObjectDefinitionMesh(d, e, entt::entity{static_cast<std::uint32_t>(e) - 1});
+         },
          reader(objectDefinitionMesh)},
         {"definition materials",
          [](auto& d) {
@@ -209,15 +282,31 @@ const std::vector<EditCase>& editCases() {
          },
          reader(objectDefinitionMaterials)},
         {"definition slots", objectDefinition,
-         [](auto& d, auto e) { return editObjectDefinitionMaterialSlots(d, e, {"wood", "glass"}); },
-         [](auto& d, auto e) { return show(objectDefinitionMaterialSlots(d, e)); }},
-        {"material model", material, [](auto& d, auto e) { return editMaterialModel(d, e, MaterialModel::Water); },
-         [](auto& d, auto e) { return show(static_cast<double>(materialModel(d, e))); }},
-        {"texture offset", material, [](auto& d, auto e) { return editTextureOffset(d, e, {0.5f, 0.25f}); },
+         [](auto& d, auto e) {
+             return editObjectDefinitionMaterialSlots(d, e, {"wood", "glass"});
+         },
+         [](auto& d, auto e) {
+             return show(objectDefinitionMaterialSlots(d, e));
+         }},
+        {"material model", material,
+         [](auto& d, auto e) { return editMaterialModel(d, e, MaterialModel::Water); },
+         [](auto& d, auto e) {
+             return show(static_cast<double>(materialModel(d, e)));
+         }},
+        {"texture offset", material,
+         [](auto& d, auto e) {
+             return editTextureOffset(d, e, {0.5f, 0.25f});
+         },
          reader(textureOffset)},
-        {"texture scale", material, [](auto& d, auto e) { return editTextureScale(d, e, {2.0f, 3.0f}); },
+        {"texture scale", material,
+         [](auto& d, auto e) {
+             return editTextureScale(d, e, {2.0f, 3.0f});
+         },
          reader(textureScale)},
-        {"texture rotation", material, [](auto& d, auto e) { return editTextureRotation(d, e, {0.0f, 0.0f, 45.0f}); },
+        {"texture rotation", material,
+         [](auto& d, auto e) {
+             return editTextureRotation(d, e, {0.0f, 0.0f, 45.0f});
+         },
          reader(textureRotation)},
         {"texture wrap", material,
          [](auto& d, auto e) {
@@ -231,9 +320,12 @@ const std::vector<EditCase>& editCases() {
              return createVisibilityConfig(d, ArchetypeLevel::Public);
          },
          [](auto& d, auto e) {
-             return editVisibilityConfigHiddenEntities(d, e, {entt::entity{static_cast<std::uint32_t>(e) - 1}});
+             return editVisibilityConfigHiddenEntities(d, e,
+                                                       {entt::entity{static_cast<std::uint32_t>(e) - 1}});
          },
-         [](auto& d, auto e) { return show(visibilityConfigHiddenList(d, e)); }},
+         [](auto& d, auto e) {
+             return show(visibilityConfigHiddenList(d, e));
+         }},
     };
     return cases;
 }
@@ -344,6 +436,37 @@ TEST_F(EditCommandTest, AnUnchangedValueRecordsNothing) {
 
     EXPECT_FALSE(editFov(document, entity, fov(document, entity)));
     EXPECT_TRUE(stack().history().empty());
+}
+
+TEST_F(EditCommandTest, ALockedCameraRefusesTheEditButCanStillBeUnlocked) {
+    const entt::entity entity = createCamera(document, ArchetypeLevel::Public);
+    ASSERT_TRUE(setLocked(document, entity, true));
+    stack().clear();
+    const double original = fov(document, entity);
+
+    EXPECT_FALSE(editFov(document, entity, original + 10.0));
+    EXPECT_TRUE(stack().history().empty());
+    EXPECT_TRUE(editLocked(document, entity, false));
+    EXPECT_TRUE(editFov(document, entity, original + 10.0));
+    EXPECT_EQ(stack().history().size(), 2u);
+}
+
+TEST_F(EditCommandTest, AnEditInsideABatchMergesOnlyWithinThatBatch) {
+    const entt::entity entity = createCamera(document, ArchetypeLevel::Public);
+    stack().clear();
+    const double original = fov(document, entity);
+
+    ASSERT_TRUE(editFov(document, entity, 30.0));
+    stack().beginBatch();
+    ASSERT_TRUE(editFov(document, entity, 35.0));
+    ASSERT_TRUE(editFov(document, entity, 40.0));
+    stack().endBatch();
+    EXPECT_EQ(stack().history().size(), 2u);
+
+    undo(document);
+    EXPECT_EQ(fov(document, entity), 30.0);
+    undo(document);
+    EXPECT_EQ(fov(document, entity), original);
 }
 
 TEST_F(EditCommandTest, AnIdThatIsNoLongerValidIsRefused) {

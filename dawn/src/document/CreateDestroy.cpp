@@ -120,38 +120,38 @@ bool detachSceneGraphItem(Document& document, entt::entity entity) {
     return result;
 }
 
-#define QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE(Kind, kindBit, refuseUsed)                                      \
-    bool disable##Kind(Document& document, entt::entity entity) {                                        \
-        return disableArchetype(document, entity, Archetype::Type::kindBit, refuseUsed);                    \
-    }                                                                                                    \
-    bool erase##Kind(Registry& registry, entt::entity entity) {                                          \
-        return eraseOfKind(registry, entity, Archetype::Type::kindBit);                                     \
-    }                                                                                                    \
-    bool erase##Kind(Document& document, entt::entity entity) {                                          \
-        return erase##Kind(registryOf(document), entity);                                                \
+#define QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE(Kind, kindBit, refuseUsed)                                       \
+    bool disable##Kind(Document& document, entt::entity entity) {                                            \
+        return disableArchetype(document, entity, Archetype::Type::kindBit, refuseUsed);                     \
+    }                                                                                                        \
+    bool erase##Kind(Registry& registry, entt::entity entity) {                                              \
+        return eraseOfKind(registry, entity, Archetype::Type::kindBit);                                      \
+    }                                                                                                        \
+    bool erase##Kind(Document& document, entt::entity entity) {                                              \
+        return erase##Kind(registryOf(document), entity);                                                    \
     }
 
-#define QUORIN_DAWN_DEFINE_ASSET_LIFECYCLE(Kind, kindBit, refuseUsed)                                       \
-    QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE(Kind, kindBit, refuseUsed)                                          \
-    bool restore##Kind(Document& document, entt::entity entity) {                                        \
-        return restoreArchetype(document, entity, Archetype::Type::kindBit);                                \
-    }                                                                                                    \
-    entt::entity add##Kind(Document& document, ArchetypeLevel level) {                                   \
-        return add(document, level, &create##Kind, &disable##Kind, &restore##Kind, &erase##Kind);        \
+#define QUORIN_DAWN_DEFINE_ASSET_LIFECYCLE(Kind, kindBit, refuseUsed)                                        \
+    QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE(Kind, kindBit, refuseUsed)                                           \
+    bool restore##Kind(Document& document, entt::entity entity) {                                            \
+        return restoreArchetype(document, entity, Archetype::Type::kindBit);                                 \
+    }                                                                                                        \
+    entt::entity add##Kind(Document& document, ArchetypeLevel level) {                                       \
+        return add(document, level, &create##Kind, &disable##Kind, &restore##Kind, &erase##Kind);            \
     }
 
-#define QUORIN_DAWN_DEFINE_INSTANCE_LIFECYCLE(Kind, create, activate)                                    \
-    QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE(Kind, Kind, false)                                               \
-    bool restore##Kind(Document& document, entt::entity entity) {                                        \
-        return activate(document, entity);                                                               \
-    }                                                                                                    \
-    entt::entity add##Kind(Document& document, ArchetypeLevel level, entt::entity parent) {              \
-        const entt::entity entity =                                                                      \
-            add(document, level, &create, &disable##Kind, &restore##Kind, &erase##Kind);                 \
-        if (entity != entt::null && parent != entt::null) {                                              \
-            static_cast<void>(editParent(document, entity, parent));                                     \
-        }                                                                                                \
-        return entity;                                                                                   \
+#define QUORIN_DAWN_DEFINE_INSTANCE_LIFECYCLE(Kind, create, activate)                                        \
+    QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE(Kind, Kind, false)                                                   \
+    bool restore##Kind(Document& document, entt::entity entity) {                                            \
+        return activate(document, entity);                                                                   \
+    }                                                                                                        \
+    entt::entity add##Kind(Document& document, ArchetypeLevel level, entt::entity parent) {                  \
+        const entt::entity entity =                                                                          \
+            add(document, level, &create, &disable##Kind, &restore##Kind, &erase##Kind);                     \
+        if (entity != entt::null && parent != entt::null) {                                                  \
+            static_cast<void>(editParent(document, entity, parent));                                         \
+        }                                                                                                    \
+        return entity;                                                                                       \
     }
 
 QUORIN_DAWN_DEFINE_ASSET_LIFECYCLE(ObjectDefinition, ObjectDefinition, true)
@@ -171,13 +171,13 @@ QUORIN_DAWN_DEFINE_INSTANCE_LIFECYCLE(LightInstance, createLightInstance, onLigh
 #undef QUORIN_DAWN_DEFINE_ENTITY_LIFECYCLE
 
 // Destruction of the kinds without links of their own: the Uri, then the soft deletion.
-#define QUORIN_DAWN_DEFINE_PLAIN_DESTROY(Kind)                                                           \
-    bool destroy##Kind(Document& document, entt::entity entity) {                                        \
-        if (!registryOf(document).valid(entity)) {                                                       \
-            return false;                                                                                \
-        }                                                                                                \
-        const bool cleared = clearUriIfSet(document, entity);                                            \
-        return softDestroy(document, entity, &disable##Kind, &restore##Kind, &erase##Kind) && cleared;   \
+#define QUORIN_DAWN_DEFINE_PLAIN_DESTROY(Kind)                                                               \
+    bool destroy##Kind(Document& document, entt::entity entity) {                                            \
+        if (!registryOf(document).valid(entity)) {                                                           \
+            return false;                                                                                    \
+        }                                                                                                    \
+        const bool cleared = clearUriIfSet(document, entity);                                                \
+        return softDestroy(document, entity, &disable##Kind, &restore##Kind, &erase##Kind) && cleared;       \
     }
 
 QUORIN_DAWN_DEFINE_PLAIN_DESTROY(Environment)
@@ -212,7 +212,8 @@ bool destroyObjectInstance(Document& document, entt::entity entity) {
     bool result = objectInstanceDefinition(document, entity) == entt::null ||
                   editObjectInstanceDefinition(document, entity, entt::null);
     result = detachSceneGraphItem(document, entity) && result;
-    return softDestroy(document, entity, &disableObjectInstance, &restoreObjectInstance, &eraseObjectInstance) &&
+    return softDestroy(document, entity, &disableObjectInstance, &restoreObjectInstance,
+                       &eraseObjectInstance) &&
            result;
 }
 

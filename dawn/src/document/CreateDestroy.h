@@ -19,19 +19,19 @@ class Registry;
 // A destroy returns whether the entity was destroyed; an unlinking that had nothing to unlink is
 // not a failure.
 
-#define QUORIN_DAWN_ENTITY_LIFECYCLE(Kind)                                                               \
-    bool disable##Kind(Document& document, entt::entity entity);                                         \
-    bool restore##Kind(Document& document, entt::entity entity);                                         \
-    bool erase##Kind(Registry& registry, entt::entity entity);                                           \
-    bool erase##Kind(Document& document, entt::entity entity);                                           \
+#define QUORIN_DAWN_ENTITY_LIFECYCLE(Kind)                                                                   \
+    bool disable##Kind(Document& document, entt::entity entity);                                             \
+    bool restore##Kind(Document& document, entt::entity entity);                                             \
+    bool erase##Kind(Registry& registry, entt::entity entity);                                               \
+    bool erase##Kind(Document& document, entt::entity entity);                                               \
     bool destroy##Kind(Document& document, entt::entity entity);
 
-#define QUORIN_DAWN_ASSET_LIFECYCLE(Kind)                                                                \
-    QUORIN_DAWN_ENTITY_LIFECYCLE(Kind)                                                                   \
+#define QUORIN_DAWN_ASSET_LIFECYCLE(Kind)                                                                    \
+    QUORIN_DAWN_ENTITY_LIFECYCLE(Kind)                                                                       \
     entt::entity add##Kind(Document& document, ArchetypeLevel level);
 
-#define QUORIN_DAWN_INSTANCE_LIFECYCLE(Kind)                                                             \
-    QUORIN_DAWN_ENTITY_LIFECYCLE(Kind)                                                                   \
+#define QUORIN_DAWN_INSTANCE_LIFECYCLE(Kind)                                                                 \
+    QUORIN_DAWN_ENTITY_LIFECYCLE(Kind)                                                                       \
     entt::entity add##Kind(Document& document, ArchetypeLevel level, entt::entity parent);
 
 QUORIN_DAWN_ASSET_LIFECYCLE(ObjectDefinition)

@@ -20,8 +20,7 @@ namespace quorin::dawn {
 // and tells the observers; the command only adds undo. Two edits of the same property of the
 // same entity pushed within the stack's merge window become one: the older keeps its old value
 // and takes the newer one's new value.
-template <typename T, typename Setter>
-class EditCommand final : public foundation::Command {
+template <typename T, typename Setter> class EditCommand final : public foundation::Command {
 public:
     EditCommand(Document& document, entt::entity entity, T newValue, T oldValue, Setter setter)
         : m_entity(entity), m_document(&document), m_newValue(std::move(newValue)),
@@ -64,7 +63,8 @@ bool applyEdit(Document& document, entt::entity entity, const T& value, Getter g
         return setter(document, entity, value);
     }
     T current(getter(static_cast<const Document&>(document), entity));
-    auto command = std::make_unique<EditCommand<T, Setter>>(document, entity, value, std::move(current), setter);
+    auto command =
+        std::make_unique<EditCommand<T, Setter>>(document, entity, value, std::move(current), setter);
     return document.commandStack().push(std::move(command));
 }
 

@@ -62,7 +62,8 @@ bool editFov(Document& document, entt::entity entity, double degrees) {
 }
 
 bool editCameraPosition(Document& document, entt::entity entity, const glm::vec3& position) {
-    return applyEdit<glm::vec3>(document, entity, position, &targetedTransformPosition, &moveTargetedTransform);
+    return applyEdit<glm::vec3>(document, entity, position, &targetedTransformPosition,
+                                &moveTargetedTransform);
 }
 
 bool editCameraTarget(Document& document, entt::entity entity, const glm::vec3& target) {
@@ -70,7 +71,8 @@ bool editCameraTarget(Document& document, entt::entity entity, const glm::vec3& 
 }
 
 bool editTargetedTransform(Document& document, entt::entity entity, const TargetedTransform& transform) {
-    return applyEdit<TargetedTransform>(document, entity, transform, &targetedTransformOf, &setTargetedTransform);
+    return applyEdit<TargetedTransform>(document, entity, transform, &targetedTransformOf,
+                                        &setTargetedTransform);
 }
 
 bool editOrthoCameraSize(Document& document, entt::entity entity, glm::vec2 size) {
@@ -82,35 +84,43 @@ bool editOrthoCameraClipRange(Document& document, entt::entity entity, glm::vec2
 }
 
 bool editBakingCacheHemiSamplingRate(Document& document, entt::entity entity, std::uint32_t value) {
-    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheHemiSamplingRate, &setBakingCacheHemiSamplingRate);
+    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheHemiSamplingRate,
+                                    &setBakingCacheHemiSamplingRate);
 }
 
 bool editBakingCacheInterpSamplesCount(Document& document, entt::entity entity, std::uint32_t value) {
-    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheInterpSamplesCount, &setBakingCacheInterpSamplesCount);
+    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheInterpSamplesCount,
+                                    &setBakingCacheInterpSamplesCount);
 }
 
 bool editBakingCacheLightsSamplingRate(Document& document, entt::entity entity, std::uint32_t value) {
-    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheLightsSamplingRate, &setBakingCacheLightsSamplingRate);
+    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheLightsSamplingRate,
+                                    &setBakingCacheLightsSamplingRate);
 }
 
 bool editBakingCacheSamplesCount(Document& document, entt::entity entity, std::uint32_t value) {
-    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheSamplesCount, &setBakingCacheSamplesCount);
+    return applyEdit<std::uint32_t>(document, entity, value, &bakingCacheSamplesCount,
+                                    &setBakingCacheSamplesCount);
 }
 
 bool editBakingEstimatorInterpSamplesCount(Document& document, entt::entity entity, std::uint32_t value) {
-    return applyEdit<std::uint32_t>(document, entity, value, &bakingEstimatorInterpSamplesCount, &setBakingEstimatorInterpSamplesCount);
+    return applyEdit<std::uint32_t>(document, entity, value, &bakingEstimatorInterpSamplesCount,
+                                    &setBakingEstimatorInterpSamplesCount);
 }
 
 bool editBakingEstimatorSamplingRate(Document& document, entt::entity entity, std::uint32_t value) {
-    return applyEdit<std::uint32_t>(document, entity, value, &bakingEstimatorSamplingRate, &setBakingEstimatorSamplingRate);
+    return applyEdit<std::uint32_t>(document, entity, value, &bakingEstimatorSamplingRate,
+                                    &setBakingEstimatorSamplingRate);
 }
 
 bool editBakingCacheMergeBorderShrink(Document& document, entt::entity entity, double value) {
-    return applyEdit<double>(document, entity, value, &bakingCacheMergeBorderShrink, &setBakingCacheMergeBorderShrink);
+    return applyEdit<double>(document, entity, value, &bakingCacheMergeBorderShrink,
+                             &setBakingCacheMergeBorderShrink);
 }
 
 bool editBakingFilteringPositionsSpacing(Document& document, entt::entity entity, double value) {
-    return applyEdit<double>(document, entity, value, &bakingFilteringPositionsSpacing, &setBakingFilteringPositionsSpacing);
+    return applyEdit<double>(document, entity, value, &bakingFilteringPositionsSpacing,
+                             &setBakingFilteringPositionsSpacing);
 }
 
 bool editLightDefinitionAngle(Document& document, entt::entity entity, float degrees) {
@@ -122,7 +132,8 @@ bool editLightDefinitionFalloff(Document& document, entt::entity entity, float f
 }
 
 bool editLightDefinitionIntensity(Document& document, entt::entity entity, float intensity) {
-    return applyEdit<float>(document, entity, intensity, &lightDefinitionIntensity, &setLightDefinitionIntensity);
+    return applyEdit<float>(document, entity, intensity, &lightDefinitionIntensity,
+                            &setLightDefinitionIntensity);
 }
 
 bool editLightDefinitionColor(Document& document, entt::entity entity, const glm::vec3& color) {
@@ -138,27 +149,34 @@ bool editLightDefinitionType(Document& document, entt::entity entity, LightType 
 }
 
 bool editLightInstanceDefinition(Document& document, entt::entity entity, entt::entity definition) {
-    return applyEdit<entt::entity>(document, entity, definition, &lightInstanceDefinition, &setLightInstanceDefinition);
+    return applyEdit<entt::entity>(document, entity, definition, &lightInstanceDefinition,
+                                   &setLightInstanceDefinition);
 }
 
 bool editLightInstanceTargetDistance(Document& document, entt::entity entity, float distance) {
-    return applyEdit<float>(document, entity, distance, &lightInstanceTargetDistance, &setLightInstanceTargetDistance);
+    return applyEdit<float>(document, entity, distance, &lightInstanceTargetDistance,
+                            &setLightInstanceTargetDistance);
 }
 
 bool editObjectInstanceDefinition(Document& document, entt::entity entity, entt::entity definition) {
-    return applyEdit<entt::entity>(document, entity, definition, &objectInstanceDefinition, &setObjectInstanceDefinition);
+    return applyEdit<entt::entity>(document, entity, definition, &objectInstanceDefinition,
+                                   &setObjectInstanceDefinition);
 }
 
 bool editObjectDefinitionMesh(Document& document, entt::entity entity, entt::entity mesh) {
     return applyEdit<entt::entity>(document, entity, mesh, &objectDefinitionMesh, &setObjectDefinitionMesh);
 }
 
-bool editObjectDefinitionMaterials(Document& document, entt::entity entity, const std::vector<entt::entity>& materials) {
-    return applyEdit<std::vector<entt::entity>>(document, entity, materials, &objectDefinitionMaterials, &setObjectDefinitionMaterials);
+bool editObjectDefinitionMaterials(Document& document, entt::entity entity,
+                                   const std::vector<entt::entity>& materials) {
+    return applyEdit<std::vector<entt::entity>>(document, entity, materials, &objectDefinitionMaterials,
+                                                &setObjectDefinitionMaterials);
 }
 
-bool editObjectDefinitionMaterialSlots(Document& document, entt::entity entity, const std::vector<std::string>& names) {
-    return applyEdit<std::vector<std::string>>(document, entity, names, &objectDefinitionMaterialSlots, &setObjectDefinitionMaterialSlots);
+bool editObjectDefinitionMaterialSlots(Document& document, entt::entity entity,
+                                       const std::vector<std::string>& names) {
+    return applyEdit<std::vector<std::string>>(document, entity, names, &objectDefinitionMaterialSlots,
+                                               &setObjectDefinitionMaterialSlots);
 }
 
 bool editMaterialModel(Document& document, entt::entity entity, MaterialModel model) {
@@ -181,8 +199,10 @@ bool editTextureWrap(Document& document, entt::entity entity, const glm::bvec2& 
     return applyEdit<glm::bvec2>(document, entity, wrap, &textureWrap, &setTextureWrapDirect);
 }
 
-bool editVisibilityConfigHiddenEntities(Document& document, entt::entity entity, const std::vector<entt::entity>& hidden) {
-    return applyEdit<std::vector<entt::entity>>(document, entity, hidden, &visibilityConfigHiddenList, &setVisibilityConfigHiddenEntities);
+bool editVisibilityConfigHiddenEntities(Document& document, entt::entity entity,
+                                        const std::vector<entt::entity>& hidden) {
+    return applyEdit<std::vector<entt::entity>>(document, entity, hidden, &visibilityConfigHiddenList,
+                                                &setVisibilityConfigHiddenEntities);
 }
 
 bool editObjectDefinitionMaterial(Document& document, entt::entity entity, entt::entity material,
