@@ -9,6 +9,7 @@
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
 #include "document/components/Components.h"
+#include "foundation/command/CommandStack.h"
 #include "system/System.h"
 
 #include <benchmark/benchmark.h>
@@ -44,12 +45,14 @@ public:
     void setPartState(std::uint32_t, std::uint32_t) override {}
     Registry& registry() override { return m_registry; }
     const Registry& registry() const override { return m_registry; }
+    foundation::CommandStack& commandStack() override { return m_commands; }
 
 private:
     System m_system;
     Registry m_registry;
     NoAssetLibrary m_assets;
     BroadcastObserver m_broadcast;
+    foundation::CommandStack m_commands{20};
 };
 
 std::vector<entt::entity> populate(BenchDocument& document) {

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace quorin::foundation {
+class CommandStack;
+}
+
 namespace quorin::dawn {
 
 class AssetLibrary;
@@ -74,6 +78,9 @@ public:
     // The entity-component store of the document; free functions reach it through registryOf.
     virtual Registry& registry() = 0;
     virtual const Registry& registry() const = 0;
+
+    // The undo history of the document; every undoable change is pushed here.
+    virtual foundation::CommandStack& commandStack() = 0;
 };
 
 } // namespace quorin::dawn

@@ -4,6 +4,7 @@
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
+#include "foundation/command/CommandStack.h"
 #include "document/Registry.h"
 #include "document/Uri.h"
 #include "io/Thumbnail.h"
@@ -50,6 +51,7 @@ public:
     void setPartState(std::uint32_t /*partMask*/, std::uint32_t /*state*/) override {}
     dawn::Registry& registry() override { return m_registry; }
     const dawn::Registry& registry() const override { return m_registry; }
+    foundation::CommandStack& commandStack() override { return m_commands; }
 
     [[nodiscard]] ImageAssetLibrary& library() { return m_library; }
 
@@ -57,6 +59,7 @@ private:
     dawn::System m_system;
     dawn::Registry m_registry;
     ImageAssetLibrary m_library;
+    foundation::CommandStack m_commands{20};
 };
 
 } // namespace quorin::test

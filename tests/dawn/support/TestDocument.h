@@ -9,6 +9,8 @@
 #include "document/Uri.h"
 #include "system/System.h"
 
+#include "foundation/command/CommandStack.h"
+
 #include "entt/entt.hpp"
 
 #include <cstdint>
@@ -46,6 +48,7 @@ public:
     void setPartState(std::uint32_t partMask, std::uint32_t state) override;
     dawn::Registry& registry() override { return m_registry; }
     const dawn::Registry& registry() const override { return m_registry; }
+    foundation::CommandStack& commandStack() override { return m_commands; }
 
     [[nodiscard]] RecordingAssetLibrary& assets() { return m_assets; }
     [[nodiscard]] dawn::System& system() { return m_system; }
@@ -79,6 +82,8 @@ private:
     dawn::Registry m_registry;
     RecordingAssetLibrary m_assets;
     dawn::BroadcastObserver m_broadcast;
+    // Declared last: destroyed first, while the registry its commands point into still lives.
+    foundation::CommandStack m_commands{20};
     std::map<std::uint32_t, std::uint32_t> m_partStates{{1, 0}, {2, 0}, {4, 0}, {8, 0}};
     int m_partStateCalls = 0;
 };
