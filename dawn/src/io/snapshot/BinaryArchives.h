@@ -55,8 +55,10 @@ public:
     // read out of step (the registry snapshot reads strictly).
     enum class Versions { Lenient, Strict };
 
+    // Reads the buffer in place: it must outlive the archive.
     explicit InputArchive(const foundation::DataBuffer& source, Versions versions = Versions::Lenient)
         : m_stream(source), m_archive(m_stream), m_versions(versions) {}
+    InputArchive(foundation::DataBuffer&& source, Versions versions = Versions::Lenient) = delete;
     InputArchive(const InputArchive&) = delete;
     InputArchive& operator=(const InputArchive&) = delete;
 
