@@ -218,6 +218,29 @@ TEST_F(RegistryLoadTest, ReadsNamesOutsideTheTablesAsTheirDefaults) {
     EXPECT_EQ(registry.get<RenderDataComponent>(entity).height, 480u);
 }
 
+// A soft-deleted child is not saved but stays in its parent's children, as soft deletion leaves
+// the hierarchy as it is; such a hierarchy loads.
+TEST_F(RegistryLoadTest, AParentStillListingASoftDeletedChildLoads) {
+    Registry& source = m_project.registry();
+    const entt::entity group = source.create();
+    const entt::entity child = source.create();
+    source.emplace<RelationshipComponent>(group, RelationshipComponent{entt::null, {child}});
+    source.emplace<RelationshipComponent>(child, RelationshipComponent{group, {}});
+    for (const entt::entity item : {group, child}) {
+        source.emplace<Transform>(item);
+        source.emplace<SceneGraphComponent>(item);
+    }
+    source.emplace<GroupInstanceComponent>(group);
+    source.emplace<ObjectInstanceComponent>(child);
+    source.emplace<ArchetypeComponent>(group);
+    source.emplace<ArchetypeComponent>(child);
+    source.emplace<UndeadComponent>(child);
+
+    test::TestDocument& document = loadFresh(writeRegistrySnapshot(source));
+    EXPECT_EQ(liveEntities(document.registry()), std::vector<entt::entity>{group});
+    EXPECT_EQ(document.registry().get<RelationshipComponent>(group).children, std::vector<entt::entity>{child});
+}
+
 struct DamageCase {
     std::string name;
     Bytes chunk;
@@ -262,6 +285,21 @@ std::vector<DamageCase> damageCases() {
         {"an entity that is not an archetype",
          test::snapshotChunk({{4, cat({u32(1), id(second), vw(), str("B")})}, {71, tagPool({first})}}),
          "entity 0x1 has components but is not an archetype"},
+        {"a loop in the scene hierarchy",
+         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), id(second), u64(1), id(second), id(second), vw(),
+                                        id(first), u64(1), id(first)})},
+                              {71, tagPool({first, second})}}),
+         "the scene hierarchy loops through"},
+        {"a child listed twice",
+         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), u32(0xFFFFFFFF), u64(2), id(second), id(second),
+                                        id(second), vw(), id(first), u64(0)})},
+                              {71, tagPool({first, second})}}),
+         "scene item 0x1 is listed as a child more than once"},
+        {"a child missing from its parent's list",
+         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), u32(0xFFFFFFFF), u64(0), id(second), vw(), id(first),
+                                        u64(0)})},
+                              {71, tagPool({first, second})}}),
+         "scene item 0x1 is not among the children of its parent"},
         {"a thumbnail of absurd size",
          test::snapshotChunk({{3, cat({u32(1), id(first), vw(), u32(100000), u32(100000), u64(10000000000)})},
                               {71, tagPool({first})}}),

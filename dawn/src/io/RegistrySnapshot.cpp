@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <unordered_map>
 
 namespace quorin::dawn {
 namespace {
@@ -100,9 +102,69 @@ private:
     bool m_countRead = false;
 };
 
+// Completing a scene item refreshes its subtree by following the children lists. Lists that loop,
+// name one item twice or share an item would make that walk endless or exponential, and an item
+// missing from its parent's list would be attached while others are being completed; a saved
+// hierarchy is always a forest, so anything else is refused before any entity is completed.
+// Children that were not saved (soft-deleted ones) are ignored.
+void checkHierarchy(const entt::registry& registry) {
+    const auto& relations = registry.storage<RelationshipComponent>();
+    std::unordered_map<entt::entity, entt::entity> listedBy;
+    for (const entt::entity entity : relations) {
+        for (const entt::entity child : relations.get(entity).children) {
+            if (!relations.contains(child)) {
+                continue;
+            }
+            if (!listedBy.emplace(child, entity).second) {
+                throw SnapshotError("The registry snapshot is damaged: scene item " + hexIdentifier(child) +
+                                    " is listed as a child more than once");
+            }
+        }
+    }
+    for (const entt::entity entity : relations) {
+        const entt::entity parent = relations.get(entity).parent;
+        const auto lister = listedBy.find(entity);
+        const bool listedByParent = lister != listedBy.end() && lister->second == parent;
+        if (relations.contains(parent) != listedByParent) {
+            throw SnapshotError("The registry snapshot is damaged: scene item " + hexIdentifier(entity) +
+                                " is not among the children of its parent");
+        }
+    }
+    // Each item has at most one lister: walking up from every item must end, not loop.
+    enum class Walk { InProgress, Done };
+    std::unordered_map<entt::entity, Walk> walked;
+    for (const auto& [start, firstLister] : listedBy) {
+        std::vector<entt::entity> path;
+        entt::entity item = start;
+        while (true) {
+            const auto seen = walked.find(item);
+            if (seen != walked.end()) {
+                if (seen->second == Walk::InProgress) {
+                    throw SnapshotError("The registry snapshot is damaged: the scene hierarchy loops through " +
+                                        hexIdentifier(item));
+                }
+                break;
+            }
+            walked.emplace(item, Walk::InProgress);
+            path.push_back(item);
+            const auto lister = listedBy.find(item);
+            if (lister == listedBy.end()) {
+                break;
+            }
+            item = lister->second;
+        }
+        for (const entt::entity done : path) {
+            walked[done] = Walk::Done;
+        }
+    }
+}
+
 template <typename Component>
 void readPool(entt::snapshot_loader& loader, InputArchive& in, const entt::registry& registry,
               std::vector<entt::entity>& named, std::size_t pool) {
+    if constexpr (std::is_same_v<Component, ArchetypeComponent>) {
+        checkHierarchy(registry);
+    }
     PoolReader<Component> reader(in, registry, named);
     try {
         loader.get<Component>(reader);
