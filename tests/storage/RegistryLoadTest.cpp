@@ -66,13 +66,15 @@ void expectSamePool(const entt::registry& saved, const entt::registry& loaded,
     for (const entt::entity entity : entities) {
         const auto* before = saved.try_get<Component>(entity);
         const auto* after = loaded.try_get<Component>(entity);
-        ASSERT_EQ(before != nullptr, after != nullptr) << "pool " << pool << ", entity " << entt::to_integral(entity);
+        ASSERT_EQ(before != nullptr, after != nullptr)
+            << "pool " << pool << ", entity " << entt::to_integral(entity);
         if (before == nullptr) {
             continue;
         }
         ++holders;
         if constexpr (!std::is_empty_v<Component>) {
-            EXPECT_TRUE(kept(*before) == kept(*after)) << "pool " << pool << ", entity " << entt::to_integral(entity);
+            EXPECT_TRUE(kept(*before) == kept(*after))
+                << "pool " << pool << ", entity " << entt::to_integral(entity);
         }
     }
     EXPECT_EQ(loaded.storage<Component>().size(), holders) << "pool " << pool;
@@ -116,8 +118,8 @@ class RegistryLoadTest : public ::testing::Test {
 protected:
     // A registry whose first entity (index 0) is named "A".
     static Bytes validChunk() {
-        return test::snapshotChunk({{4, cat({u32(1), id(test::entityAt(0)), vw(), str("A")})},
-                                    {71, tagPool({test::entityAt(0)})}});
+        return test::snapshotChunk(
+            {{4, cat({u32(1), id(test::entityAt(0)), vw(), str("A")})}, {71, tagPool({test::entityAt(0)})}});
     }
 
     // Stores the bytes as the snapshot and loads them into a fresh document of the project.
@@ -162,7 +164,8 @@ TEST_F(RegistryLoadTest, GivesBackEverySavedEntityUnderItsIdentifierWithEqualCom
             continue;
         }
         ASSERT_NE(found, recorder.announced.end()) << entt::to_integral(entity);
-        EXPECT_EQ(found->second, std::vector<std::size_t>{savedComponentCount(source, entity, SnapshotPools{})})
+        EXPECT_EQ(found->second,
+                  std::vector<std::size_t>{savedComponentCount(source, entity, SnapshotPools{})})
             << entt::to_integral(entity);
     }
 }
@@ -209,9 +212,9 @@ TEST_F(RegistryLoadTest, ReadsNamesOutsideTheTablesAsTheirDefaults) {
     const Registry& registry = document.registry();
     using Visibility = MaterialVisibility;
     EXPECT_EQ(registry.get<RealisticMaterialVisibilityComponent>(entity),
-              (RealisticMaterialVisibilityComponent{Visibility::Private, Visibility::Public, Visibility::Public,
-                                                    Visibility::Public, Visibility::OnlyPresets,
-                                                    Visibility::HideTexture}));
+              (RealisticMaterialVisibilityComponent{Visibility::Private, Visibility::Public,
+                                                    Visibility::Public, Visibility::Public,
+                                                    Visibility::OnlyPresets, Visibility::HideTexture}));
     EXPECT_EQ(registry.get<HeliodonMode>(entity), HeliodonMode::None);
     EXPECT_EQ(registry.get<AuxiliaryCamera>(entity), AuxiliaryCamera::Front);
     EXPECT_EQ(registry.get<RenderDataComponent>(entity).type, RenderType::None);
@@ -238,7 +241,8 @@ TEST_F(RegistryLoadTest, AParentStillListingASoftDeletedChildLoads) {
 
     test::TestDocument& document = loadFresh(writeRegistrySnapshot(source));
     EXPECT_EQ(liveEntities(document.registry()), std::vector<entt::entity>{group});
-    EXPECT_EQ(document.registry().get<RelationshipComponent>(group).children, std::vector<entt::entity>{child});
+    EXPECT_EQ(document.registry().get<RelationshipComponent>(group).children,
+              std::vector<entt::entity>{child});
 }
 
 struct DamageCase {
@@ -250,8 +254,8 @@ struct DamageCase {
 std::vector<DamageCase> damageCases() {
     const entt::entity first = test::entityAt(0);
     const entt::entity second = test::entityAt(1);
-    const Bytes valid = test::snapshotChunk(
-        {{4, cat({u32(1), id(first), vw(), str("A")})}, {71, tagPool({first})}});
+    const Bytes valid =
+        test::snapshotChunk({{4, cat({u32(1), id(first), vw(), str("A")})}, {71, tagPool({first})}});
     const Bytes cutInName(valid.begin(), valid.begin() + 4 + 3 * 4 + 4 + 4 + 6);
     Bytes trailing = valid;
     trailing.push_back(0);
@@ -261,9 +265,11 @@ std::vector<DamageCase> damageCases() {
         {"an empty chunk", {}, "no version word"},
         {"version 2", version2, "has version 2"},
         {"cut inside pool 4", cutInName, "pool 4 of 71: Failed to read"},
-        {"a count larger than the data", test::snapshotChunk({{1, u32(0xFFFFFFFF)}}), "pool 1 of 71: Count 4294967295"},
+        {"a count larger than the data", test::snapshotChunk({{1, u32(0xFFFFFFFF)}}),
+         "pool 1 of 71: Count 4294967295"},
         {"a name longer than the data",
-         test::snapshotChunk({{4, cat({u32(1), id(first), vw(), u64(std::uint64_t{1} << 62)})}, {71, tagPool({first})}}),
+         test::snapshotChunk(
+             {{4, cat({u32(1), id(first), vw(), u64(std::uint64_t{1} << 62)})}, {71, tagPool({first})}}),
          "pool 4 of 71: Count 4611686018427387904"},
         {"a list longer than the data",
          test::snapshotChunk({{22, cat({u32(1), id(first), vw(), u32(0xFFFFFFFF), u64(1000000)})}}),
@@ -277,7 +283,8 @@ std::vector<DamageCase> damageCases() {
          test::snapshotChunk({{4, cat({u32(1), id(first), vw(), str("A")})}, {71, tagPool({first, first})}}),
          "pool 71 of 71: Entity 0x0 is listed twice"},
         {"two identifiers of one index",
-         test::snapshotChunk({{4, cat({u32(1), id(first), vw(), str("A")})}, {71, tagPool({entt::entity{0x00100000}})}}),
+         test::snapshotChunk(
+             {{4, cat({u32(1), id(first), vw(), str("A")})}, {71, tagPool({entt::entity{0x00100000}})}}),
          "Entity 0x100000 shares its index with entity 0x0"},
         {"a value of version 2",
          test::snapshotChunk({{4, cat({u32(1), id(first), u32(2), str("A")})}, {71, tagPool({first})}}),
@@ -286,18 +293,18 @@ std::vector<DamageCase> damageCases() {
          test::snapshotChunk({{4, cat({u32(1), id(second), vw(), str("B")})}, {71, tagPool({first})}}),
          "entity 0x1 has components but is not an archetype"},
         {"a loop in the scene hierarchy",
-         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), id(second), u64(1), id(second), id(second), vw(),
-                                        id(first), u64(1), id(first)})},
+         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), id(second), u64(1), id(second), id(second),
+                                        vw(), id(first), u64(1), id(first)})},
                               {71, tagPool({first, second})}}),
          "the scene hierarchy loops through"},
         {"a child listed twice",
-         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), u32(0xFFFFFFFF), u64(2), id(second), id(second),
-                                        id(second), vw(), id(first), u64(0)})},
+         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), u32(0xFFFFFFFF), u64(2), id(second),
+                                        id(second), id(second), vw(), id(first), u64(0)})},
                               {71, tagPool({first, second})}}),
          "scene item 0x1 is listed as a child more than once"},
         {"a child missing from its parent's list",
-         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), u32(0xFFFFFFFF), u64(0), id(second), vw(), id(first),
-                                        u64(0)})},
+         test::snapshotChunk({{22, cat({u32(2), id(first), vw(), u32(0xFFFFFFFF), u64(0), id(second), vw(),
+                                        id(first), u64(0)})},
                               {71, tagPool({first, second})}}),
          "scene item 0x1 is not among the children of its parent"},
         {"a thumbnail of absurd size",
@@ -305,8 +312,9 @@ std::vector<DamageCase> damageCases() {
                               {71, tagPool({first})}}),
          "pool 3 of 71: Thumbnail of 100000 by 100000 pixels is larger"},
         {"a thumbnail whose pixels do not fill it",
-         test::snapshotChunk({{3, cat({u32(1), id(first), vw(), u32(2), u32(2), u64(3), u32(0), u32(0), u32(0)})},
-                              {71, tagPool({first})}}),
+         test::snapshotChunk(
+             {{3, cat({u32(1), id(first), vw(), u32(2), u32(2), u64(3), u32(0), u32(0), u32(0)})},
+              {71, tagPool({first})}}),
          "Thumbnail of 2 by 2 pixels holds 3 pixels"},
     };
 }
@@ -347,8 +355,9 @@ TEST_F(RegistryLoadTest, EveryTruncationOfASavedSceneFailsAndLeavesNothing) {
     Registry& registry = document.registry();
     test::MemoryStorage storage;
     for (std::size_t length = 0; length < chunk.size(); ++length) {
-        storage.writeCopy(kRegistryChunk, Bytes(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(length)),
-                          {}, Storage::defaultTable);
+        storage.writeCopy(kRegistryChunk,
+                          Bytes(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(length)), {},
+                          Storage::defaultTable);
         EXPECT_THROW(loadRegistrySnapshot(registry, storage), SnapshotError) << length;
         ASSERT_EQ(registry.entities().alive(), 0u) << length;
     }

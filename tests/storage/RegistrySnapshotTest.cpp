@@ -99,100 +99,117 @@ std::map<int, Bytes> scenePools() {
     // 1 Uri: the full text behind its u64 length, no version word.
     pools[1] = cat({u32(1), id(kTexture), str("procedural://checker#tile")});
     // 2 ThumbnailImpl: the blob of an empty thumbnail, 20 bytes.
-    pools[2] = cat({u32(1), id(kRealistic),
-                    hex({0x01, 0x00, 0x00, 0x00,                            // version word
-                         0x00, 0x00, 0x00, 0x00,                            // width 0
-                         0x00, 0x00, 0x00, 0x00,                            // height 0
-                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})}); // pixel count 0
+    pools[2] =
+        cat({u32(1), id(kRealistic), hex({0x01, 0x00, 0x00, 0x00,                             // version word
+                                          0x00, 0x00, 0x00, 0x00,                             // width 0
+                                          0x00, 0x00, 0x00, 0x00,                             // height 0
+                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})}); // pixel count 0
     // 3 TimedThumbnailImpl: a 1 x 1 opaque red picture; its time (12.5) is not written.
-    pools[3] = cat({u32(1),
-                    hex({0x00, 0x00, 0x10, 0x00,                            // entity 0x00100000
-                         0x01, 0x00, 0x00, 0x00,                            // version word
-                         0x01, 0x00, 0x00, 0x00,                            // width 1
-                         0x01, 0x00, 0x00, 0x00,                            // height 1
-                         0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,    // pixel count 1
-                         0xFF, 0x00, 0x00, 0xFF})});                        // red, green, blue, alpha
+    pools[3] = cat({u32(1), hex({0x00, 0x00, 0x10, 0x00,                         // entity 0x00100000
+                                 0x01, 0x00, 0x00, 0x00,                         // version word
+                                 0x01, 0x00, 0x00, 0x00,                         // width 1
+                                 0x01, 0x00, 0x00, 0x00,                         // height 1
+                                 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // pixel count 1
+                                 0xFF, 0x00, 0x00, 0xFF})});                     // red, green, blue, alpha
     // 4 NameComponent: version word, name.
     pools[4] = cat({u32(2), id(kRender), vw(), str("Render-1"), id(kRealistic), vw(), str("Brick")});
     // 5 DateTimeComponent: the default heliodon day and time, 6 May 1987 11:30:00.
-    pools[5] = cat({u32(1), id(kEnvironment), vw(), vw(), u32(6), u32(5), u32(1987), vw(), u32(11), u32(30),
-                    u32(0)});
+    pools[5] = cat(
+        {u32(1), id(kEnvironment), vw(), vw(), u32(6), u32(5), u32(1987), vw(), u32(11), u32(30), u32(0)});
     // 6 FocalComponent: version word, field of view.
     pools[6] = cat({u32(1), id(kCamera), vw(), f64(60.0)});
     // 7 RealisticMaterialComponent<Reference>: 160 bytes.
-    pools[7] = cat({u32(1),
-                    hex({0x01, 0x00, 0x00, 0x00,   // entity 1
-                         0x01, 0x00, 0x00, 0x00,   // version word of the material
-                         // diffuse colour channel: version word, versioned vec3 (1, 0.5, 0),
-                         // texture reference (version word, entity link to the texture)
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                         0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00,
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                         // transmission 0.25 without texture
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x3F,
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
-                         // reflectance 0.5 without texture
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F,
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
-                         // ior 1.5 without texture
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F,
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
-                         // glossiness 0.75 without texture
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                         0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x3F,
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
-                         // bump: texture reference to the texture
-                         0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00})});
+    // clang-format off
+    pools[7] = cat({u32(1), hex({
+        0x01, 0x00, 0x00, 0x00,                          // entity 1
+        0x01, 0x00, 0x00, 0x00,                          // version word of the material
+        // diffuse: colour channel
+        0x01, 0x00, 0x00, 0x00,                          //   version word of the channel
+        0x01, 0x00, 0x00, 0x00,                          //   version word of the colour
+        0x00, 0x00, 0x80, 0x3F,                          //   red 1.0
+        0x00, 0x00, 0x00, 0x3F,                          //   green 0.5
+        0x00, 0x00, 0x00, 0x00,                          //   blue 0.0
+        0x01, 0x00, 0x00, 0x00,                          //   version word of the texture reference
+        0x01, 0x00, 0x00, 0x00,                          //   version word of the entity link
+        0x00, 0x00, 0x10, 0x00,                          //   the texture, 0x00100000
+        // transmission: scalar channel 0.25 without texture
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  //   version words of the channel and the value
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xD0, 0x3F,  //   0.25
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  //   version words of the reference and the link
+        0xFF, 0xFF, 0xFF, 0xFF,                          //   no texture
+        // reflectance: 0.5 without texture
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F,
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0xFF, 0xFF, 0xFF, 0xFF,
+        // ior: 1.5 without texture
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x3F,
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0xFF, 0xFF, 0xFF, 0xFF,
+        // glossiness: 0.75 without texture
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE8, 0x3F,
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
+        0xFF, 0xFF, 0xFF, 0xFF,
+        // bump: texture reference to the texture
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  //   version words of the reference and the link
+        0x00, 0x00, 0x10, 0x00})});                      //   the texture, 0x00100000
+    // clang-format on
     // 8 PbrMetallicMaterialComponent<Reference>: albedo, roughness, metalness, ao, bump.
-    pools[8] = cat({u32(1), id(kPbr), vw(), colourChannel(1.0f, 1.0f, 1.0f), scalarChannel(0.5), scalarChannel(1.0),
-                    scalarChannel(0.25), nullTextureReference()});
+    pools[8] = cat({u32(1), id(kPbr), vw(), colourChannel(1.0f, 1.0f, 1.0f), scalarChannel(0.5),
+                    scalarChannel(1.0), scalarChannel(0.25), nullTextureReference()});
     // 9 EmissiveMaterialComponent<Reference>: colour channel, versioned intensity.
     pools[9] = cat({u32(1), id(kEmissive), vw(), colourChannel(0.5f, 0.5f, 0.5f), vw(), f64(2.0)});
     // 10 WaterMaterialComponent<Reference>: colour, transmittance, ior, bump.
-    pools[10] = cat({u32(1), id(kWater), vw(), vw(), vec3(0.0f, 0.5f, 1.0f), vw(), f64(0.125), vw(), f64(1.25),
-                     nullTextureReference()});
+    pools[10] = cat({u32(1), id(kWater), vw(), vw(), vec3(0.0f, 0.5f, 1.0f), vw(), f64(0.125), vw(),
+                     f64(1.25), nullTextureReference()});
     // 11 to 14 and 17: one list of flag names per channel.
     pools[11] = cat({u32(1), id(kRealistic), vw(), strList({"Public"}), strList({"OnlyPresets"}),
                      strList({"HideTexture"}), strList({"Private"}),
                      strList({"OnlyPresets", "HideTexture", "Private"}), strList({"Public"})});
-    pools[12] = cat({u32(1), id(kPbr), vw(), strList({"OnlyPresets"}), strList({"Public"}), strList({"Public"}),
-                     strList({"Public"}), strList({"Public"})});
+    pools[12] = cat({u32(1), id(kPbr), vw(), strList({"OnlyPresets"}), strList({"Public"}),
+                     strList({"Public"}), strList({"Public"}), strList({"Public"})});
     pools[13] = cat({u32(1), id(kEmissive), vw(), strList({"Private"}), strList({"Public"})});
     pools[14] = cat({u32(1), id(kWater), vw(), strList({"Public"}), strList({"Public"}), strList({"Public"}),
                      strList({"HideTexture"})});
     // 15 ScriptComponent.
     pools[15] = cat({u32(1), id(kRealistic), vw(), str("x = 1")});
     // 16 TextureSettingsComponent: 34 bytes.
-    pools[16] = cat({u32(1),
-                     hex({0x00, 0x00, 0x10, 0x00,                                    // entity 0x00100000
-                          0x01, 0x00, 0x00, 0x00,                                    // version word
-                          0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E,            // offset (0.5, 0.25)
-                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xB4, 0x42, // rotation (0, 0, 90)
-                          0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0x40,            // scale (2, 4)
-                          0x01,                                                      // wrap u
-                          0x00})});                                                  // wrap v
-    pools[17] = cat({u32(1), id(kRealistic), vw(), strList({"Public"}), strList({"HideTexture"}),
-                     strList({"Private"})});
+    // clang-format off
+    pools[16] = cat({u32(1), hex({
+        0x00, 0x00, 0x10, 0x00,                          // entity 0x00100000
+        0x01, 0x00, 0x00, 0x00,                          // version word
+        0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E,  // offset (0.5, 0.25)
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // rotation (0, 0,
+        0x00, 0x00, 0xB4, 0x42,                          //   90)
+        0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x80, 0x40,  // scale (2, 4)
+        0x01,                                            // wrap u
+        0x00})});                                        // wrap v
+    // clang-format on
+    pools[17] = cat(
+        {u32(1), id(kRealistic), vw(), strList({"Public"}), strList({"HideTexture"}), strList({"Private"})});
     // 18 MeshDataComponent: the UV map (one part, key 3, two pairs), the bounding box.
-    pools[18] = cat({u32(1), id(kMesh), vw(), u64(1), u32(3), u64(2), f32(0.0f), f32(0.0f), f32(1.0f), f32(0.5f),
-                     vw(), vec3(-1.0f, -1.0f, -1.0f), vec3(1.0f, 2.0f, 3.0f)});
+    pools[18] = cat({u32(1), id(kMesh), vw(), u64(1), u32(3), u64(2), f32(0.0f), f32(0.0f), f32(1.0f),
+                     f32(0.5f), vw(), vec3(-1.0f, -1.0f, -1.0f), vec3(1.0f, 2.0f, 3.0f)});
     // 19 ObjectDefinitionDataComponent: mesh link, u64 count and one link per material, slot names.
     pools[19] = cat({u32(1), id(kDefinition), vw(), link(kMesh), u64(2), link(kRealistic), link(kPbr),
                      strList({"wall", "roof"})});
     // 20 LightInstanceDataComponent: target distance.
     pools[20] = cat({u32(1), id(kLightInstance), vw(), f32(3.0f)});
     // 21 LightDefinitionDataComponent: 29 bytes, switched off.
-    pools[21] = cat({u32(1),
-                     hex({0x09, 0x00, 0x00, 0x00,                                    // entity 9
-                          0x01, 0x00, 0x00, 0x00,                                    // version word
-                          0x00,                                                      // enabled: false
-                          0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x80, 0x3E, // colour (1, 0.5, 0.25)
-                          0x00, 0x00, 0x20, 0x41,                                    // intensity 10
-                          0x00, 0x00, 0xB4, 0x43,                                    // angle 360
-                          0x00, 0x00, 0x00, 0x3F})});                                // fall-off 0.5
+    // clang-format off
+    pools[21] = cat({u32(1), hex({
+        0x09, 0x00, 0x00, 0x00,                          // entity 9
+        0x01, 0x00, 0x00, 0x00,                          // version word
+        0x00,                                            // enabled: false
+        0x00, 0x00, 0x80, 0x3F,                          // colour: red 1.0
+        0x00, 0x00, 0x00, 0x3F,                          //   green 0.5
+        0x00, 0x00, 0x80, 0x3E,                          //   blue 0.25
+        0x00, 0x00, 0x20, 0x41,                          // intensity 10
+        0x00, 0x00, 0xB4, 0x43,                          // angle 360
+        0x00, 0x00, 0x00, 0x3F})});                      // fall-off 0.5
+    // clang-format on
     // 22 RelationshipComponent: bare parent, bare children.
     pools[22] = cat({u32(3), id(kLightInstance), vw(), u32(0xFFFFFFFF), u64(0), id(kObjectInstance), vw(),
                      id(kGroup), u64(0), id(kGroup), vw(), u32(0xFFFFFFFF), u64(1), id(kObjectInstance)});
@@ -212,7 +229,8 @@ std::map<int, Bytes> scenePools() {
                      id(kObjectInstance), transform(vec3(0, 0, 5), vec3(0, 0, 0), vec3(2, 2, 2)), id(kGroup),
                      transform(vec3(1, 2, 3), vec3(0, 90, 0), vec3(1, 1, 1))});
     // 33 TargetedTransform: version word, the transform, the target distance.
-    pools[33] = cat({u32(1), id(kCamera), vw(), transform(vec3(0, 1, 5), vec3(0, 0, 0), vec3(1, 1, 1)), f32(5.0f)});
+    pools[33] =
+        cat({u32(1), id(kCamera), vw(), transform(vec3(0, 1, 5), vec3(0, 0, 0), vec3(1, 1, 1)), f32(5.0f)});
     // 34 Heliodon mode by name.
     pools[34] = cat({u32(1), id(kEnvironment), str("Manual")});
     pools[35] = cat({u32(1), id(kEnvironment), vw(), f64(30.0), f64(100.0)});
@@ -229,8 +247,8 @@ std::map<int, Bytes> scenePools() {
     pools[42] = tagPool({kRender});
     pools[43] = cat({u32(1), id(kVisibilityConfig), vw(), u64(2), id(kObjectInstance), id(kLightInstance)});
     // 44 BakingDataComponent: spacing, six u32, border shrink (the single-precision 0.4 widened).
-    pools[44] = cat({u32(1), id(kBaking), vw(), f64(0.25), u32(1000), u32(8), u32(22), u32(20), u32(1000), u32(10),
-                     f64(static_cast<double>(0.4f))});
+    pools[44] = cat({u32(1), id(kBaking), vw(), f64(0.25), u32(1000), u32(8), u32(22), u32(20), u32(1000),
+                     u32(10), f64(static_cast<double>(0.4f))});
     // 45 RenderDataComponent: type by name, height, output path; the quality is not written.
     pools[45] = cat({u32(1), id(kRender), vw(), str("Panorama"), u32(720), str("out/render.png")});
     pools[46] = tagPool({kAuxiliary});
@@ -241,8 +259,8 @@ std::map<int, Bytes> scenePools() {
     pools[51] = cat({u32(1), id(kCamera), vw(), f64(1.25)});
     pools[52] = tagPool({kRender});
     pools[53] = tagPool({kGround, kLightInstance, kObjectInstance});
-    pools[54] = tagPool({kRender, kBaking, kVisibilityConfig, kEnvironment, kCamera, kLightDefinition, kDefinition,
-                         kMesh, kWater, kEmissive, kPbr, kRealistic, kTexture});
+    pools[54] = tagPool({kRender, kBaking, kVisibilityConfig, kEnvironment, kCamera, kLightDefinition,
+                         kDefinition, kMesh, kWater, kEmissive, kPbr, kRealistic, kTexture});
     pools[55] = tagPool({kWater, kEmissive, kPbr, kRealistic});
     pools[56] = tagPool({kMesh});
     pools[57] = tagPool({kCamera});
@@ -259,9 +277,27 @@ std::map<int, Bytes> scenePools() {
     pools[68] = tagPool({kLightInstance});
     pools[69] = tagPool({kBaking});
     pools[70] = tagPool({kVisibilityConfig});
-    pools[71] = tagPool({kRender, kBaking, kVisibilityConfig, kProjectSettings, kEnvironment, kAuxiliary, kOrthoCamera,
-                         kFreeCamera, kCamera, kGround, kLightInstance, kLightDefinition, kObjectInstance, kGroup,
-                         kDefinition, kMesh, kWater, kEmissive, kPbr, kRealistic, kTexture});
+    pools[71] = tagPool({kRender,
+                         kBaking,
+                         kVisibilityConfig,
+                         kProjectSettings,
+                         kEnvironment,
+                         kAuxiliary,
+                         kOrthoCamera,
+                         kFreeCamera,
+                         kCamera,
+                         kGround,
+                         kLightInstance,
+                         kLightDefinition,
+                         kObjectInstance,
+                         kGroup,
+                         kDefinition,
+                         kMesh,
+                         kWater,
+                         kEmissive,
+                         kPbr,
+                         kRealistic,
+                         kTexture});
     return pools;
 }
 
@@ -376,11 +412,12 @@ TEST_F(RegistrySnapshotTest, WritesLinksToEntitiesOutsideTheSavedSetAsTheyAre) {
     registry().emplace<ArchetypeComponent>(environment);
     registry().emplace<UndeadComponent>(environment);
     const entt::entity render = registry().create();
-    registry().emplace<LinkComponent<EnvironmentComponent>>(render, LinkComponent<EnvironmentComponent>{environment});
+    registry().emplace<LinkComponent<EnvironmentComponent>>(render,
+                                                            LinkComponent<EnvironmentComponent>{environment});
     registry().emplace<ArchetypeComponent>(render);
 
-    EXPECT_EQ(saved(), test::snapshotChunk({{28, cat({u32(1), id(render), link(environment)})},
-                                            {71, tagPool({render})}}));
+    EXPECT_EQ(saved(), test::snapshotChunk(
+                           {{28, cat({u32(1), id(render), link(environment)})}, {71, tagPool({render})}}));
 }
 
 TEST_F(RegistrySnapshotTest, ListsTheEntityCompletedLastFirstInEveryPool) {
@@ -390,8 +427,9 @@ TEST_F(RegistrySnapshotTest, ListsTheEntityCompletedLastFirstInEveryPool) {
         registry().emplace<NameComponent>(entity, NameComponent{entity == first ? "A" : "B"});
         registry().emplace<ArchetypeComponent>(entity);
     }
-    EXPECT_EQ(saved(), test::snapshotChunk({{4, cat({u32(2), id(second), vw(), str("B"), id(first), vw(), str("A")})},
-                                            {71, tagPool({second, first})}}));
+    EXPECT_EQ(saved(),
+              test::snapshotChunk({{4, cat({u32(2), id(second), vw(), str("B"), id(first), vw(), str("A")})},
+                                   {71, tagPool({second, first})}}));
 }
 
 TEST_F(RegistrySnapshotTest, NeverWritesTheOverlayMaterial) {

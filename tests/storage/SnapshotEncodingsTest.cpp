@@ -67,10 +67,8 @@ struct VisibilityCase {
 
 TEST(SnapshotEncodings, WritesVisibilityAsTheNamesOfItsFlags) {
     const VisibilityCase cases[] = {
-        {0, strList({"Public"}), 0},
-        {7, strList({"OnlyPresets", "HideTexture", "Private"}), 7},
-        {4, strList({"Private"}), 4},
-        {8, strList({}), 0},
+        {0, strList({"Public"}), 0},   {7, strList({"OnlyPresets", "HideTexture", "Private"}), 7},
+        {4, strList({"Private"}), 4},  {8, strList({}), 0},
         {12, strList({"Private"}), 4},
     };
     for (const VisibilityCase& c : cases) {
@@ -87,14 +85,14 @@ TEST(SnapshotEncodings, WritesVisibilityAsTheNamesOfItsFlags) {
 
 TEST(SnapshotEncodings, WritesTheColourChannelInThirtyTwoBytes) {
     const ColorChannel<Reference> channel{{1.0f, 0.5f, 0.0f}, Reference{}};
-    const Bytes expected = hex({0x01, 0x00, 0x00, 0x00,                         // channel version word
-                                0x01, 0x00, 0x00, 0x00,                         // colour version word
-                                0x00, 0x00, 0x80, 0x3F,                         // 1.0
-                                0x00, 0x00, 0x00, 0x3F,                         // 0.5
-                                0x00, 0x00, 0x00, 0x00,                         // 0.0
-                                0x01, 0x00, 0x00, 0x00,                         // reference version word
-                                0x01, 0x00, 0x00, 0x00,                         // link version word
-                                0xFF, 0xFF, 0xFF, 0xFF});                       // no texture
+    const Bytes expected = hex({0x01, 0x00, 0x00, 0x00,   // channel version word
+                                0x01, 0x00, 0x00, 0x00,   // colour version word
+                                0x00, 0x00, 0x80, 0x3F,   // 1.0
+                                0x00, 0x00, 0x00, 0x3F,   // 0.5
+                                0x00, 0x00, 0x00, 0x00,   // 0.0
+                                0x01, 0x00, 0x00, 0x00,   // reference version word
+                                0x01, 0x00, 0x00, 0x00,   // link version word
+                                0xFF, 0xFF, 0xFF, 0xFF}); // no texture
     EXPECT_EQ(written([&](OutputArchive& out) { writeColorChannel(out, channel); }), expected);
 
     ColorChannel<Reference> read{{0.0f, 0.0f, 0.0f}, Reference{entt::entity{4}}};
@@ -213,13 +211,34 @@ TEST(SnapshotEncodings, RefusesCountsLargerThanTheDataLeft) {
     std::vector<entt::entity> entities;
     UvMap map;
     const Case cases[] = {
-        {"string", u64(~std::uint64_t{0}), [&](InputArchive& in) { readString(in, text); }},
-        {"string one byte short", cat({u64(4), hex({'a', 'b', 'c'})}), [&](InputArchive& in) { readString(in, text); }},
-        {"string list", u64(3), [&](InputArchive& in) { readStringList(in, texts); }},
-        {"entity list", cat({u64(2), u32(1)}), [&](InputArchive& in) { readEntityList(in, entities); }},
-        {"entity link list", cat({u64(1), u32(1)}), [&](InputArchive& in) { readEntityLinkList(in, entities); }},
-        {"UV map", u64(1) , [&](InputArchive& in) { readUvMap(in, map); }},
-        {"UV pairs", cat({u64(1), u32(0), u64(std::uint64_t{1} << 61)}), [&](InputArchive& in) { readUvMap(in, map); }},
+        {"string", u64(~std::uint64_t{0}),
+         [&](InputArchive& in) {
+             readString(in, text);
+         }},
+        {"string one byte short", cat({u64(4), hex({'a', 'b', 'c'})}),
+         [&](InputArchive& in) {
+             readString(in, text);
+         }},
+        {"string list", u64(3),
+         [&](InputArchive& in) {
+             readStringList(in, texts);
+         }},
+        {"entity list", cat({u64(2), u32(1)}),
+         [&](InputArchive& in) {
+             readEntityList(in, entities);
+         }},
+        {"entity link list", cat({u64(1), u32(1)}),
+         [&](InputArchive& in) {
+             readEntityLinkList(in, entities);
+         }},
+        {"UV map", u64(1),
+         [&](InputArchive& in) {
+             readUvMap(in, map);
+         }},
+        {"UV pairs", cat({u64(1), u32(0), u64(std::uint64_t{1} << 61)}),
+         [&](InputArchive& in) {
+             readUvMap(in, map);
+         }},
     };
     for (const Case& c : cases) {
         InputArchive in(c.bytes);

@@ -38,16 +38,16 @@ TEST(ThumbnailBlob, WritesVersionSizeCountAndPixels) {
                                             0x00, 0x00, 0x00, 0x00,                            // height 0
                                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})); // no pixels
     EXPECT_EQ(blobOf(ThumbnailImpl(1, 1, {kRed})),
-              hex({0x01, 0x00, 0x00, 0x00,                           // version word
-                   0x01, 0x00, 0x00, 0x00,                           // width 1
-                   0x01, 0x00, 0x00, 0x00,                           // height 1
-                   0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,   // one pixel
-                   0xFF, 0x00, 0x00, 0xFF}));                        // red, green, blue, alpha
+              hex({0x01, 0x00, 0x00, 0x00,                         // version word
+                   0x01, 0x00, 0x00, 0x00,                         // width 1
+                   0x01, 0x00, 0x00, 0x00,                         // height 1
+                   0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // one pixel
+                   0xFF, 0x00, 0x00, 0xFF}));                      // red, green, blue, alpha
 }
 
 TEST(ThumbnailBlob, ReadsBackTheImageButNotTheAge) {
-    const std::vector<Rgba> pixels{{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}, {17, 18, 19, 20},
-                                   {21, 22, 23, 24}};
+    const std::vector<Rgba> pixels{{1, 2, 3, 4},     {5, 6, 7, 8},     {9, 10, 11, 12},
+                                   {13, 14, 15, 16}, {17, 18, 19, 20}, {21, 22, 23, 24}};
     TimedThumbnailImpl original(ThumbnailImpl(3, 2, pixels));
     original.setTime(12.5);
 
@@ -90,7 +90,8 @@ TEST(ThumbnailBlob, RefusesShortBlobsAndAbsurdSizes) {
 TEST(Thumbnail, PrintsItsSizeAndAHashOfItsPixels) {
     EXPECT_EQ(ThumbnailImpl{}.print(), "size [0x0] data [0]");
     EXPECT_EQ(ThumbnailImpl(1, 1, {kRed}).print(), "size [1x1] data [17771617980708842514]");
-    EXPECT_EQ(ThumbnailImpl(2, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}}).print(), "size [2x1] data [4949779905446191211]");
+    EXPECT_EQ(ThumbnailImpl(2, 1, {{1, 2, 3, 4}, {5, 6, 7, 8}}).print(),
+              "size [2x1] data [4949779905446191211]");
 }
 
 TEST(Thumbnail, AgesUntilMadeAgain) {
@@ -112,8 +113,8 @@ std::vector<Rgba> coordinateImage(std::uint32_t width, std::uint32_t height) {
     std::vector<Rgba> pixels;
     for (std::uint32_t row = 0; row < height; ++row) {
         for (std::uint32_t column = 0; column < width; ++column) {
-            pixels.push_back({static_cast<std::uint8_t>(column & 0xFF), static_cast<std::uint8_t>(column >> 8),
-                              static_cast<std::uint8_t>(row), 0});
+            pixels.push_back({static_cast<std::uint8_t>(column & 0xFF),
+                              static_cast<std::uint8_t>(column >> 8), static_cast<std::uint8_t>(row), 0});
         }
     }
     return pixels;
@@ -157,9 +158,12 @@ TEST(Thumbnail, FittingNothingUsableLeavesItEmpty) {
         std::int32_t extent;
     };
     const Case cases[] = {
-        {"fewer pixels than the size", 15, {4, 4}, 1.0, 10},   {"no rows", 16, {4, 0}, 1.0, 10},
-        {"ratio 0", 16, {4, 4}, 0.0, 10},                      {"negative ratio", 16, {4, 4}, -1.0, 10},
-        {"ratio not a number", 16, {4, 4}, std::nan(""), 10}, {"extent 0", 16, {4, 4}, 1.0, 0},
+        {"fewer pixels than the size", 15, {4, 4}, 1.0, 10},
+        {"no rows", 16, {4, 0}, 1.0, 10},
+        {"ratio 0", 16, {4, 4}, 0.0, 10},
+        {"negative ratio", 16, {4, 4}, -1.0, 10},
+        {"ratio not a number", 16, {4, 4}, std::nan(""), 10},
+        {"extent 0", 16, {4, 4}, 1.0, 0},
         {"extent above the largest side", 16, {4, 4}, 1.0, 100000},
     };
     for (const Case& c : cases) {
@@ -175,7 +179,8 @@ TEST(Thumbnail, SamplesAWideTextureIntoTheMiddleRows) {
     std::vector<std::uint8_t> image;
     for (std::uint32_t row = 0; row < 100; ++row) {
         for (std::uint32_t column = 0; column < 400; ++column) {
-            image.insert(image.end(), {static_cast<std::uint8_t>(column / 2), static_cast<std::uint8_t>(row), 9});
+            image.insert(image.end(),
+                         {static_cast<std::uint8_t>(column / 2), static_cast<std::uint8_t>(row), 9});
         }
     }
     const ThumbnailImpl thumbnail = makeImageThumbnail({400, 100}, TextureFormat::RGB24, image, 0.0);
@@ -187,7 +192,8 @@ TEST(Thumbnail, SamplesAWideTextureIntoTheMiddleRows) {
                 ASSERT_EQ(pixel, Rgba{}) << x << ", " << y;
                 continue;
             }
-            ASSERT_EQ(pixel, (Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(2 * (y - 75)), 9, 255}))
+            ASSERT_EQ(pixel,
+                      (Rgba{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(2 * (y - 75)), 9, 255}))
                 << x << ", " << y;
         }
     }
@@ -226,9 +232,10 @@ TEST(Thumbnail, TakesTheColourOfEachTextureFormatAndShowsTheTransparency) {
 // white. Rows are padded to four bytes.
 Bytes bmpFile(std::uint32_t width, std::uint32_t height, const Bytes& pixelRows) {
     const auto fileSize = static_cast<std::uint32_t>(54 + pixelRows.size());
-    return cat({hex({'B', 'M'}), u32(fileSize), u32(0), u32(54),                 // file header
-                u32(40), u32(width), u32(height), hex({1, 0, 24, 0}), u32(0),    // info: size, planes, 24 bits
-                u32(static_cast<std::uint32_t>(pixelRows.size())), u32(2835), u32(2835), u32(0), u32(0), pixelRows});
+    return cat({hex({'B', 'M'}), u32(fileSize), u32(0), u32(54),              // file header
+                u32(40), u32(width), u32(height), hex({1, 0, 24, 0}), u32(0), // info: size, planes, 24 bits
+                u32(static_cast<std::uint32_t>(pixelRows.size())), u32(2835), u32(2835), u32(0), u32(0),
+                pixelRows});
 }
 
 TEST(ThumbnailDecoding, DecodesAnImageFileBottomRowFirst) {
@@ -236,7 +243,9 @@ TEST(ThumbnailDecoding, DecodesAnImageFileBottomRowFirst) {
                             0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00}); // blue, white, padding
     ThumbnailImpl thumbnail;
     ASSERT_TRUE(decodeThumbnail(thumbnail, bmpFile(2, 2, rows)));
-    EXPECT_EQ(thumbnail, ThumbnailImpl(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
+    EXPECT_EQ(
+        thumbnail,
+        ThumbnailImpl(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}}));
 }
 
 TEST(ThumbnailDecoding, RefusesWhatIsNotAnImageAndImagesLargerThanThumbnails) {

@@ -78,7 +78,8 @@ public:
 
 private:
     void check(entt::entity entity) const {
-        if (entt::to_entity(entity) == Traits::entity_mask || entt::to_version(entity) == Traits::version_mask) {
+        if (entt::to_entity(entity) == Traits::entity_mask ||
+            entt::to_version(entity) == Traits::version_mask) {
             throw cereal::Exception("Invalid entity identifier " + hexIdentifier(entity));
         }
         if (m_registry->valid(entity)) {
@@ -140,8 +141,9 @@ void checkHierarchy(const entt::registry& registry) {
             const auto seen = walked.find(item);
             if (seen != walked.end()) {
                 if (seen->second == Walk::InProgress) {
-                    throw SnapshotError("The registry snapshot is damaged: the scene hierarchy loops through " +
-                                        hexIdentifier(item));
+                    throw SnapshotError(
+                        "The registry snapshot is damaged: the scene hierarchy loops through " +
+                        hexIdentifier(item));
                 }
                 break;
             }
@@ -243,7 +245,8 @@ void saveRegistrySnapshot(Registry& registry, Storage& storage) {
 }
 
 void loadRegistrySnapshot(Registry& registry, const Storage& storage) {
-    const std::optional<foundation::DataBuffer> chunk = storage.loadChunk(kRegistryChunk, Storage::defaultTable);
+    const std::optional<foundation::DataBuffer> chunk =
+        storage.loadChunk(kRegistryChunk, Storage::defaultTable);
     if (chunk) {
         try {
             readRegistrySnapshot(registry, *chunk);

@@ -44,7 +44,8 @@ std::uint64_t hashPixels(const std::vector<Rgba>& pixels) {
 // must never reach past the last row or column.
 std::uint32_t sourceIndex(double position, std::uint32_t limit) {
     const auto index = static_cast<std::int64_t>(position);
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(limit) - 1));
+    return static_cast<std::uint32_t>(
+        std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(limit) - 1));
 }
 
 // Bytes per pixel of a texture format; 0 for a value outside the formats.
@@ -136,7 +137,8 @@ std::string ThumbnailImpl::print() const {
            std::to_string(hashPixels(m_pixels)) + "]";
 }
 
-void ThumbnailImpl::fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect, std::int32_t extent) {
+void ThumbnailImpl::fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect,
+                        std::int32_t extent) {
     m_width = 0;
     m_height = 0;
     m_pixels.clear();
@@ -217,8 +219,8 @@ ThumbnailImpl makeColorThumbnail(const glm::vec3& colour, double transparency) {
     return ThumbnailImpl(kSwatchSize, kSwatchSize, std::move(pixels));
 }
 
-ThumbnailImpl makeImageThumbnail(glm::uvec2 imageSize, TextureFormat format, std::span<const std::uint8_t> pixels,
-                                 double transparency) {
+ThumbnailImpl makeImageThumbnail(glm::uvec2 imageSize, TextureFormat format,
+                                 std::span<const std::uint8_t> pixels, double transparency) {
     const std::size_t pixelBytes = bytesPerPixel(format);
     const std::uint64_t imagePixels = static_cast<std::uint64_t>(imageSize.x) * imageSize.y;
     if (pixelBytes > 0 && pixels.size() / pixelBytes < imagePixels) {
@@ -241,7 +243,8 @@ ThumbnailImpl makeImageThumbnail(glm::uvec2 imageSize, TextureFormat format, std
             }
             Rgba& target = picture[static_cast<std::size_t>(y) * kImageThumbnailSize + x];
             if (pixelBytes > 0) {
-                const auto first = static_cast<std::size_t>(column + static_cast<std::int64_t>(imageSize.x) * row);
+                const auto first =
+                    static_cast<std::size_t>(column + static_cast<std::int64_t>(imageSize.x) * row);
                 target = texturePixel(pixels.data() + first * pixelBytes, format);
             }
             target.alpha = y > x ? kOpaque : shownAlpha;

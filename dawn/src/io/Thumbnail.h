@@ -47,7 +47,8 @@ public:
     // pixels along its longer side, fully opaque. An image with fewer pixels than its size says,
     // an empty image, a ratio that is not a positive number or an extent outside 1 to
     // kMaxThumbnailSide leaves the thumbnail empty.
-    virtual void fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect, std::int32_t extent) = 0;
+    virtual void fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect,
+                     std::int32_t extent) = 0;
 
 protected:
     Thumbnail() = default;
@@ -76,7 +77,8 @@ public:
     [[nodiscard]] const Rgba* data() const noexcept override { return m_pixels.data(); }
     [[nodiscard]] bool isValid() const noexcept override;
     [[nodiscard]] std::string print() const override;
-    void fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect, std::int32_t extent) override;
+    void fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect,
+             std::int32_t extent) override;
 
     [[nodiscard]] std::uint32_t width() const noexcept { return m_width; }
     [[nodiscard]] std::uint32_t height() const noexcept { return m_height; }
@@ -103,7 +105,8 @@ public:
     explicit TimedThumbnailImpl(const Thumbnail& other);
 
     // Made anew: the time starts again at 0.
-    void fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect, std::int32_t extent) override;
+    void fit(std::span<const Rgba> pixels, glm::uvec2 sourceSize, double aspect,
+             std::int32_t extent) override;
 
     [[nodiscard]] double time() const noexcept { return m_time; }
     void setTime(double seconds) noexcept { m_time = seconds; }

@@ -35,7 +35,8 @@ bool headerFits(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
     }
     const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    return header == nullptr || fitsThumbnail(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
+    return header == nullptr ||
+           fitsThumbnail(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
 }
 
 // The decoded image as 32-bit pixels, or null.
@@ -44,7 +45,8 @@ Bitmap decodeImage(std::span<const std::uint8_t> fileBytes) {
         return nullptr;
     }
     // Read-only use: the library's memory stream only reads from the bytes it is given.
-    const Memory memory(FreeImage_OpenMemory(const_cast<BYTE*>(fileBytes.data()), static_cast<DWORD>(fileBytes.size())));
+    const Memory memory(
+        FreeImage_OpenMemory(const_cast<BYTE*>(fileBytes.data()), static_cast<DWORD>(fileBytes.size())));
     if (memory == nullptr) {
         return nullptr;
     }
@@ -53,7 +55,8 @@ Bitmap decodeImage(std::span<const std::uint8_t> fileBytes) {
         return nullptr;
     }
     const Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
-    if (image == nullptr || !fitsThumbnail(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
+    if (image == nullptr ||
+        !fitsThumbnail(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
         return nullptr;
     }
     return Bitmap(FreeImage_ConvertTo32Bits(image.get()));
@@ -72,7 +75,8 @@ bool decodeThumbnail(ThumbnailImpl& thumbnail, std::span<const std::uint8_t> fil
         const unsigned height = FreeImage_GetHeight(image.get());
         std::vector<Rgba> pixels(static_cast<std::size_t>(width) * height);
         for (unsigned line = 0; line < height; ++line) {
-            std::memcpy(pixels.data() + static_cast<std::size_t>(line) * width, FreeImage_GetScanLine(image.get(), static_cast<int>(line)),
+            std::memcpy(pixels.data() + static_cast<std::size_t>(line) * width,
+                        FreeImage_GetScanLine(image.get(), static_cast<int>(line)),
                         static_cast<std::size_t>(width) * sizeof(Rgba));
         }
         // The decoder's 32-bit pixels are blue, green, red, alpha in memory.

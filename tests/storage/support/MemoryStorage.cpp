@@ -6,7 +6,8 @@ bool MemoryStorage::contains(const std::string& name, const std::string& table) 
     return table == defaultTable && m_chunks.contains(name);
 }
 
-void MemoryStorage::write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) {
+void MemoryStorage::write(const std::string& name, DataBuffer&& data, Options options,
+                          const std::string& table) {
     writeCopy(name, data, options, table);
     data.clear();
 }

@@ -19,7 +19,8 @@ public:
     int writes = 0;
 
     [[nodiscard]] bool contains(const std::string& name, const std::string& table) const override;
-    void write(const std::string& name, DataBuffer&& data, Options options, const std::string& table) override;
+    void write(const std::string& name, DataBuffer&& data, Options options,
+               const std::string& table) override;
     void writeCopy(const std::string& name, const DataBuffer& data, Options options,
                    const std::string& table) override;
     void remove(const std::string& name, const std::string& table) override;

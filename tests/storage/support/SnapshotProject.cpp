@@ -5,13 +5,12 @@
 namespace quorin::test {
 
 SnapshotProject::SnapshotProject()
-    : m_manager(std::make_unique<dawn::StorageManagerImpl>(
-          m_folder.path(),
-          [this](std::uint32_t parts, std::uint32_t state) {
-              if (m_document != nullptr) {
-                  m_document->setPartState(parts, state);
-              }
-          })),
+    : m_manager(std::make_unique<dawn::StorageManagerImpl>(m_folder.path(),
+                                                           [this](std::uint32_t parts, std::uint32_t state) {
+                                                               if (m_document != nullptr) {
+                                                                   m_document->setPartState(parts, state);
+                                                               }
+                                                           })),
       m_document(std::make_unique<TestDocument>()) {
     attach(*m_document);
 }

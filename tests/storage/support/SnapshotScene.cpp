@@ -34,12 +34,14 @@ SnapshotScene buildSnapshotScene(Registry& registry) {
 
     SnapshotScene scene{};
     entt::entity* const order[] = {
-        &scene.texture,     &scene.realistic,      &scene.pbr,         &scene.emissive,
-        &scene.water,       &scene.mesh,           &scene.definition,  &scene.group,
-        &scene.objectInstance, &scene.lightDefinition, &scene.lightInstance, &scene.ground,
-        &scene.camera,      &scene.freeCamera,     &scene.orthoCamera, &scene.auxiliary,
-        &scene.environment, &scene.projectSettings, &scene.visibilityConfig, &scene.baking,
-        &scene.render,      &scene.skipped,        &scene.deleted,     &scene.loose,
+        &scene.texture,          &scene.realistic,     &scene.pbr,
+        &scene.emissive,         &scene.water,         &scene.mesh,
+        &scene.definition,       &scene.group,         &scene.objectInstance,
+        &scene.lightDefinition,  &scene.lightInstance, &scene.ground,
+        &scene.camera,           &scene.freeCamera,    &scene.orthoCamera,
+        &scene.auxiliary,        &scene.environment,   &scene.projectSettings,
+        &scene.visibilityConfig, &scene.baking,        &scene.render,
+        &scene.skipped,          &scene.deleted,       &scene.loose,
     };
     for (entt::entity* entity : order) {
         *entity = registry.create();
@@ -67,8 +69,9 @@ SnapshotScene buildSnapshotScene(Registry& registry) {
     realistic.bump = Reference{t};
     registry.emplace<RealisticMaterialComponent<Reference>>(r, realistic);
     registry.emplace<RealisticMaterialVisibilityComponent>(
-        r, RealisticMaterialVisibilityComponent{Visibility::Public, Visibility::OnlyPresets, Visibility::HideTexture,
-                                                Visibility::Private, Visibility{7}, Visibility::Public});
+        r, RealisticMaterialVisibilityComponent{Visibility::Public, Visibility::OnlyPresets,
+                                                Visibility::HideTexture, Visibility::Private, Visibility{7},
+                                                Visibility::Public});
     registry.emplace<MaterialVisibilityComponent>(
         r, MaterialVisibilityComponent{Visibility::Public, Visibility::HideTexture, Visibility::Private});
     registry.emplace<ScriptComponent>(r, ScriptComponent{"x = 1"});
@@ -114,14 +117,17 @@ SnapshotScene buildSnapshotScene(Registry& registry) {
         scene.definition, ObjectDefinitionDataComponent{scene.mesh, {r, scene.pbr}, {"wall", "roof"}});
     tag<AssetComponent, ObjectDefinitionComponent>(registry, scene.definition);
 
-    registry.emplace<RelationshipComponent>(scene.group, RelationshipComponent{entt::null, {scene.objectInstance}});
-    registry.emplace<Transform>(scene.group, makeTransform({1.0f, 2.0f, 3.0f}, {0.0f, 90.0f, 0.0f}, glm::vec3{1.0f}));
+    registry.emplace<RelationshipComponent>(scene.group,
+                                            RelationshipComponent{entt::null, {scene.objectInstance}});
+    registry.emplace<Transform>(scene.group,
+                                makeTransform({1.0f, 2.0f, 3.0f}, {0.0f, 90.0f, 0.0f}, glm::vec3{1.0f}));
     tag<SceneGraphComponent, GroupInstanceComponent>(registry, scene.group);
 
     const entt::entity o = scene.objectInstance;
     registry.emplace<RelationshipComponent>(o, RelationshipComponent{scene.group, {}});
     registry.emplace<Transform>(o, makeTransform({0.0f, 0.0f, 5.0f}, glm::vec3{0.0f}, glm::vec3{2.0f}));
-    registry.emplace<LinkComponent<ObjectDefinitionComponent>>(o, LinkComponent<ObjectDefinitionComponent>{scene.definition});
+    registry.emplace<LinkComponent<ObjectDefinitionComponent>>(
+        o, LinkComponent<ObjectDefinitionComponent>{scene.definition});
     tag<SceneGraphComponent, InstanceComponent, ObjectInstanceComponent, LockStateComponent>(registry, o);
 
     registry.emplace<LightDefinitionDataComponent>(
@@ -130,7 +136,8 @@ SnapshotScene buildSnapshotScene(Registry& registry) {
 
     const entt::entity l = scene.lightInstance;
     registry.emplace<LightInstanceDataComponent>(l, LightInstanceDataComponent{3.0f});
-    registry.emplace<LinkComponent<LightDefinitionComponent>>(l, LinkComponent<LightDefinitionComponent>{scene.lightDefinition});
+    registry.emplace<LinkComponent<LightDefinitionComponent>>(
+        l, LinkComponent<LightDefinitionComponent>{scene.lightDefinition});
     registry.emplace<RelationshipComponent>(l);
     registry.emplace<Transform>(l);
     tag<SceneGraphComponent, InstanceComponent, LightInstanceComponent>(registry, l);
@@ -181,10 +188,13 @@ SnapshotScene buildSnapshotScene(Registry& registry) {
 
     const entt::entity v = scene.render;
     registry.emplace<NameComponent>(v, NameComponent{"Render-1"});
-    registry.emplace<RenderDataComponent>(v, RenderDataComponent{3, RenderType::Panorama, 720, "out/render.png"});
+    registry.emplace<RenderDataComponent>(
+        v, RenderDataComponent{3, RenderType::Panorama, 720, "out/render.png"});
     registry.emplace<LinkComponent<CameraComponent>>(v, LinkComponent<CameraComponent>{scene.camera});
-    registry.emplace<LinkComponent<VisibilityConfigComponent>>(v, LinkComponent<VisibilityConfigComponent>{scene.visibilityConfig});
-    registry.emplace<LinkComponent<EnvironmentComponent>>(v, LinkComponent<EnvironmentComponent>{scene.environment});
+    registry.emplace<LinkComponent<VisibilityConfigComponent>>(
+        v, LinkComponent<VisibilityConfigComponent>{scene.visibilityConfig});
+    registry.emplace<LinkComponent<EnvironmentComponent>>(
+        v, LinkComponent<EnvironmentComponent>{scene.environment});
     registry.emplace<LinkComponent<BakingComponent>>(v, LinkComponent<BakingComponent>{scene.baking});
     tag<QivonComponent, RaytracingComponent, AssetComponent, RenderComponent>(registry, v);
 

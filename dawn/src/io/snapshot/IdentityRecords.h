@@ -42,13 +42,13 @@ void readRecord(InputArchive& in, Counter& counter);
 
 // A component without data: its presence is the whole record.
 template <typename Tag>
-    requires std::is_empty_v<Tag>
+requires std::is_empty_v<Tag>
 void writeRecord(OutputArchive& out, const Tag& /*tag*/) {
     writeTagByte(out);
 }
 
 template <typename Tag>
-    requires std::is_empty_v<Tag>
+requires std::is_empty_v<Tag>
 void readRecord(InputArchive& in, Tag& /*tag*/) {
     readTagByte(in);
 }

@@ -1,6 +1,5 @@
 #include "io/snapshot/MaterialRecords.h"
 
-
 namespace quorin::dawn {
 namespace {
 
@@ -93,8 +92,8 @@ void readRecord(InputArchive& in, WaterMaterialComponent<Reference>& material) {
 }
 
 void writeRecord(OutputArchive& out, const RealisticMaterialVisibilityComponent& visibility) {
-    writeVisibilities(out, visibility.diffuse, visibility.transmission, visibility.reflectance, visibility.ior,
-                      visibility.glossiness, visibility.bump);
+    writeVisibilities(out, visibility.diffuse, visibility.transmission, visibility.reflectance,
+                      visibility.ior, visibility.glossiness, visibility.bump);
 }
 
 void readRecord(InputArchive& in, RealisticMaterialVisibilityComponent& visibility) {

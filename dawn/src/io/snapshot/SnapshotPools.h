@@ -22,21 +22,23 @@ template <typename... Components> struct ComponentList {
 using SnapshotPools = ComponentList<
     Uri, ThumbnailImpl, TimedThumbnailImpl, NameComponent, DateTimeComponent, FocalComponent,
     RealisticMaterialComponent<Reference>, PbrMetallicMaterialComponent<Reference>,
-    EmissiveMaterialComponent<Reference>, WaterMaterialComponent<Reference>, RealisticMaterialVisibilityComponent,
-    PbrMetallicMaterialVisibilityComponent, EmissiveMaterialVisibilityComponent, WaterMaterialVisibilityComponent,
-    ScriptComponent, TextureSettingsComponent, MaterialVisibilityComponent, MeshDataComponent,
-    ObjectDefinitionDataComponent, LightInstanceDataComponent, LightDefinitionDataComponent, RelationshipComponent,
-    LocationComponent, AtlasComponent, HdriComponent, LinkComponent<CameraComponent>,
-    LinkComponent<VisibilityConfigComponent>, LinkComponent<EnvironmentComponent>,
-    LinkComponent<ObjectDefinitionComponent>, LinkComponent<LightDefinitionComponent>, LinkComponent<BakingComponent>,
-    Transform, TargetedTransform, HeliodonMode, SunPosition, Counter, AuxiliaryCamera, CameraDataComponent,
-    OrthoCameraDataComponent, AuxiliaryDataComponent, QivonComponent, RaytracingComponent,
-    VisibilityConfigDataComponent, BakingDataComponent, RenderDataComponent, AuxiliaryComponent, SceneGraphComponent,
-    PrivateComponent, SystemComponent, LockStateComponent, PostProcessComponent, RenderComponent, InstanceComponent,
-    AssetComponent, MaterialComponent, MeshComponent, CameraComponent, TextureComponent, GroupInstanceComponent,
-    ObjectInstanceComponent, ObjectDefinitionComponent, ProjectSettingsComponent, GroundComponent,
-    FreeCameraComponent, OrthoCameraComponent, EnvironmentComponent, LightDefinitionComponent,
-    LightInstanceComponent, BakingComponent, VisibilityConfigComponent, ArchetypeComponent>;
+    EmissiveMaterialComponent<Reference>, WaterMaterialComponent<Reference>,
+    RealisticMaterialVisibilityComponent, PbrMetallicMaterialVisibilityComponent,
+    EmissiveMaterialVisibilityComponent, WaterMaterialVisibilityComponent, ScriptComponent,
+    TextureSettingsComponent, MaterialVisibilityComponent, MeshDataComponent, ObjectDefinitionDataComponent,
+    LightInstanceDataComponent, LightDefinitionDataComponent, RelationshipComponent, LocationComponent,
+    AtlasComponent, HdriComponent, LinkComponent<CameraComponent>, LinkComponent<VisibilityConfigComponent>,
+    LinkComponent<EnvironmentComponent>, LinkComponent<ObjectDefinitionComponent>,
+    LinkComponent<LightDefinitionComponent>, LinkComponent<BakingComponent>, Transform, TargetedTransform,
+    HeliodonMode, SunPosition, Counter, AuxiliaryCamera, CameraDataComponent, OrthoCameraDataComponent,
+    AuxiliaryDataComponent, QivonComponent, RaytracingComponent, VisibilityConfigDataComponent,
+    BakingDataComponent, RenderDataComponent, AuxiliaryComponent, SceneGraphComponent, PrivateComponent,
+    SystemComponent, LockStateComponent, PostProcessComponent, RenderComponent, InstanceComponent,
+    AssetComponent, MaterialComponent, MeshComponent, CameraComponent, TextureComponent,
+    GroupInstanceComponent, ObjectInstanceComponent, ObjectDefinitionComponent, ProjectSettingsComponent,
+    GroundComponent, FreeCameraComponent, OrthoCameraComponent, EnvironmentComponent,
+    LightDefinitionComponent, LightInstanceComponent, BakingComponent, VisibilityConfigComponent,
+    ArchetypeComponent>;
 
 static_assert(SnapshotPools::size == 71, "the snapshot holds 71 pools");
 
