@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     [[nodiscard]] glm::uvec2 size() const noexcept override { return m_size; }
     [[nodiscard]] const Rgba* data() const noexcept override { return m_pixels.data(); }
     [[nodiscard]] bool isValid() const noexcept override { return !m_pixels.empty(); }
+    // Not used by these tests.
+    [[nodiscard]] std::string print() const override { return {}; }
+    void fit(std::span<const Rgba>, glm::uvec2, double, std::int32_t) override {}
 
 private:
     glm::uvec2 m_size;

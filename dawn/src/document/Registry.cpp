@@ -10,7 +10,11 @@
 #include "document/SceneGraph.h"
 #include "document/observers/DocumentObserver.h"
 #include "document/observers/EntityObservers.h"
+#include "io/RegistrySnapshot.h"
+#include "io/StorageManager.h"
 #include "system/System.h"
+
+#include <memory>
 
 namespace quorin::dawn {
 namespace {
@@ -90,6 +94,16 @@ void Registry::clear() {
     entt::registry::clear<>();
     clearModified();
     document().setPartState(kRegistryPart, kPartCleared);
+}
+
+void Registry::save() {
+    const std::unique_ptr<Storage> storage = m_system->storageManager().createStorage();
+    saveRegistrySnapshot(*this, *storage);
+}
+
+void Registry::load() {
+    const std::unique_ptr<Storage> storage = m_system->storageManager().createStorage();
+    loadRegistrySnapshot(*this, *storage);
 }
 
 void Registry::notifyArchetypeCreated(entt::entity entity) {

@@ -64,6 +64,14 @@ public:
     void clear();
     using entt::registry::clear;
 
+    // Writes the registry's snapshot into the project's working copy through a storage of the
+    // System's storage manager, then clears the modified flag.
+    void save();
+    // Fills the registry, emptied by the document beforehand, from the project's snapshot through
+    // a storage of the System's storage manager; reports the registry part loaded. A snapshot
+    // that cannot be read leaves the registry empty and throws.
+    void load();
+
     // Tell every ArchetypeObserver `added` or `removed` with the entity and its kind.
     void notifyArchetypeCreated(entt::entity entity);
     void notifyArchetypeDestroyed(entt::entity entity);

@@ -16,4 +16,11 @@ Document& System::document() const {
     return *m_document;
 }
 
+StorageManager& System::storageManager() const {
+    if (m_storageManager == nullptr) {
+        throw std::logic_error("System: no storage manager is attached");
+    }
+    return *m_storageManager;
+}
+
 } // namespace quorin::dawn

@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes to the registry snapshot loader of a document's registry, with the
+// registry's completion handler connected as in the program. Every input must either load or be
+// refused with SnapshotError, after which the registry is emptied as a failed load empties it;
+// anything else (a crash, another exception, a sanitizer report, a hang) is a finding.
+
+#include "asset/AssetLibrary.h"
+#include "document/Document.h"
+#include "document/Registry.h"
+#include "io/RegistrySnapshot.h"
+#include "system/System.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorin::dawn {
+namespace {
+
+class NoAssetLibrary final : public AssetLibrary {
+public:
+    void incrementAssetUse(const Uri&) override {}
+    void decrementAssetUse(const Uri&) override {}
+};
+
+class FuzzDocument final : public Document {
+public:
+    FuzzDocument() : m_system("."), m_registry(m_system) { m_system.attachDocument(*this); }
+    ~FuzzDocument() override { m_system.detachDocument(); }
+
+    AssetLibrary& assetLibrary() override { return m_assets; }
+    void setPartState(std::uint32_t, std::uint32_t) override {}
+    Registry& registry() override { return m_registry; }
+    const Registry& registry() const override { return m_registry; }
+
+private:
+    System m_system;
+    Registry m_registry;
+    NoAssetLibrary m_assets;
+};
+
+} // namespace
+} // namespace quorin::dawn
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorin;
+    dawn::FuzzDocument document;
+    const foundation::DataBuffer bytes(data, data + size);
+    try {
+        dawn::readRegistrySnapshot(document.registry(), bytes);
+    } catch (const dawn::SnapshotError&) {
+    }
+    document.registry().clear();
+    return 0;
+}
