@@ -8,6 +8,7 @@
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
+#include "foundation/command/CommandStack.h"
 #include "document/Registry.h"
 #include "document/Uri.h"
 #include "document/components/Components.h"
@@ -46,11 +47,13 @@ public:
     void setPartState(std::uint32_t, std::uint32_t) override {}
     Registry& registry() override { return m_registry; }
     const Registry& registry() const override { return m_registry; }
+    foundation::CommandStack& commandStack() override { return m_commands; }
 
 private:
     System m_system;
     Registry m_registry;
     NoAssetLibrary m_assets;
+    foundation::CommandStack m_commands{20};
 };
 
 entt::entity makeAsset(Registry& registry, const std::string& name, int number) {
