@@ -27,11 +27,13 @@ std::wstring widePath(const std::filesystem::path& path) {
 TEST_F(Assets, AnAtlasFileGivesItsGroundAndCameras) {
     const quorin::test::TempDir folder;
     const std::filesystem::path file = folder.path() / "site.atlas";
-    std::ofstream(file) << "REDart atlas 1\n# a flat site\nground 0.2 0.3 0.4\ncamera 1 2 3 4 5 6\ncamera 0 0 1 0 1 1\n";
+    std::ofstream(file)
+        << "REDart atlas 1\n# a flat site\nground 0.2 0.3 0.4\ncamera 1 2 3 4 5 6\ncamera 0 0 1 0 1 1\n";
     RED::Object* atlas = nullptr;
     std::vector<ART::AtlasCamera> cameras;
     Heard heard;
-    ASSERT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, widePath(file).c_str(), &Heard::record, &heard), RED_OK);
+    ASSERT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, widePath(file).c_str(), &Heard::record, &heard),
+              RED_OK);
     ASSERT_NE(atlas, nullptr);
     ASSERT_EQ(cameras.size(), 2u);
     EXPECT_EQ(cameras[0].position, RED::Vector3(1.0, 2.0, 3.0));
@@ -68,14 +70,15 @@ TEST_F(Assets, FilesThatAreNoAtlasAreRefused) {
         std::ofstream(file) << c.text;
         RED::Object* atlas = nullptr;
         std::vector<ART::AtlasCamera> cameras;
-        EXPECT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, widePath(file).c_str(), nullptr, nullptr), c.expected)
+        EXPECT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, widePath(file).c_str(), nullptr, nullptr),
+                  c.expected)
             << c.name;
         EXPECT_EQ(atlas, nullptr) << c.name;
     }
     RED::Object* atlas = nullptr;
     std::vector<ART::AtlasCamera> cameras;
-    EXPECT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, widePath(folder.path() / "missing.atlas").c_str(), nullptr,
-                                 nullptr),
+    EXPECT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, widePath(folder.path() / "missing.atlas").c_str(),
+                                 nullptr, nullptr),
               RED_FILE_NOT_FOUND);
     EXPECT_EQ(assets().LoadAtlas(atlas, cameras, nullptr, nullptr, nullptr, nullptr), RED_BAD_PARAM);
 }
@@ -124,8 +127,10 @@ TEST_F(Assets, TheSnapshotOutlivesItsSourceShapes) {
     {
         RED::Object* definition = RED::Factory::CreateInstance(RED::CID_TransformShape);
         RED::IMeshShape* mesh = makeBox({-1, -1, -1}, {1, 1, 1});
-        ASSERT_EQ(definition->As<RED::ITransformShape>()->AddChild(mesh, RED_SHP_DAG_UPDATE, state()), RED_OK);
-        ASSERT_EQ(assets().CreateGeometry(geometry, definition, RED::LayerSet::ALL_LAYERS, {}, {}, false), RED_OK);
+        ASSERT_EQ(definition->As<RED::ITransformShape>()->AddChild(mesh, RED_SHP_DAG_UPDATE, state()),
+                  RED_OK);
+        ASSERT_EQ(assets().CreateGeometry(geometry, definition, RED::LayerSet::ALL_LAYERS, {}, {}, false),
+                  RED_OK);
         ASSERT_EQ(RED::Factory::DeleteInstance(definition, state()), RED_OK);
     }
     RED::Object* instance = nullptr;
@@ -162,9 +167,11 @@ TEST_F(Assets, AGeometrysLightsLightTheWorldAsTheirSettingsSay) {
     RED::ITransformShape* lightDefinition = makeTransform();
     auto* spot = make<RED::ILightShape>(RED::CID_LightShape);
     const float intensity = 1.0f;
-    ASSERT_EQ(spot->SetPointLight(RED::ATN_NONE, &intensity, {0, 0, 0}, RED::Color::WHITE, RED::Color::WHITE, state()),
+    ASSERT_EQ(spot->SetPointLight(RED::ATN_NONE, &intensity, {0, 0, 0}, RED::Color::WHITE, RED::Color::WHITE,
+                                  state()),
               RED_OK);
-    ASSERT_EQ(spot->SetSpotLight({0, 0, 0}, -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, 0.5, 0.1, 0, state()), RED_OK);
+    ASSERT_EQ(spot->SetSpotLight({0, 0, 0}, -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, 0.5, 0.1, 0, state()),
+              RED_OK);
     ASSERT_EQ(lightDefinition->AddChild(spot, RED_SHP_DAG_UPDATE, state()), RED_OK);
     const Placed lamp = place(lightDefinition, RED::Matrix::Translation({0.0, 0.0, 3.0}));
     EXPECT_EQ(lamp.geometry->GetGeometryType(), ART::GT_LIGHT);
@@ -185,7 +192,9 @@ TEST_F(Assets, AGeometrysLightsLightTheWorldAsTheirSettingsSay) {
     ASSERT_EQ(earth().SetSunMatrix(RED::Matrix::Translation({0.0, 0.0, 1.0})), RED_OK);
     // An odd picture: the centre pixel looks straight down the lamp's axis.
     const Picture picture = startWorld(17, 17);
-    const auto brightness = [&] { return pixel(render(picture), picture, 8, 8).r; };
+    const auto brightness = [&] {
+        return pixel(render(picture), picture, 8, 8).r;
+    };
     ASSERT_EQ(light->SetDiffuse(RED::Color(0.0)), RED_OK);
     const int sunOnly = brightness();
     EXPECT_EQ(sunOnly, 0);
@@ -202,7 +211,9 @@ TEST_F(Assets, AGeometrysLightsLightTheWorldAsTheirSettingsSay) {
     EXPECT_EQ(brightness(), sunOnly);
     ASSERT_EQ(light->SetBakeMode(ART::LBM_DYNAMIC), RED_OK);
     // A narrower cone still covers the centre but no longer a spot 0.7 off the axis.
-    const auto aside = [&] { return pixel(render(picture), picture, 11, 8).r; };
+    const auto aside = [&] {
+        return pixel(render(picture), picture, 11, 8).r;
+    };
     EXPECT_GT(aside(), lit * 9 / 10);
     ASSERT_EQ(light->SetSpotAngle(0.05), RED_OK);
     ASSERT_EQ(light->SetSpotFalloff(0.01), RED_OK);
