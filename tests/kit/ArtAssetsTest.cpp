@@ -4,6 +4,7 @@
 
 #include "support/TempDir.h"
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -20,13 +21,26 @@ struct Heard {
     }
 };
 
+// The path as the program hands it: wide characters, here from UTF-8 bytes.
 std::wstring widePath(const std::filesystem::path& path) {
-    return path.wstring();
+    const std::string bytes = path.string();
+    std::wstring wide;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        std::uint32_t code = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (int k = 1; k < length; ++k) {
+            code = (code << 6) | (static_cast<unsigned char>(bytes[i + std::size_t(k)]) & 0x3F);
+        }
+        wide += wchar_t(code);
+        i += std::size_t(length);
+    }
+    return wide;
 }
 
 TEST_F(Assets, AnAtlasFileGivesItsGroundAndCameras) {
     const quorin::test::TempDir folder;
-    const std::filesystem::path file = folder.path() / "site.atlas";
+    const std::filesystem::path file = folder.path() / "Sit\xc3\xa9 \xe5\x8c\x97\xf0\x9f\x8f\xa0.atlas";
     std::ofstream(file)
         << "REDart atlas 1\n# a flat site\nground 0.2 0.3 0.4\ncamera 1 2 3 4 5 6\ncamera 0 0 1 0 1 1\n";
     RED::Object* atlas = nullptr;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,6 +61,36 @@ bool boundsOf(RED::Object* root, RED::Vector3& low, RED::Vector3& high) {
     return any;
 }
 
+// A path given as wide characters (UTF-32 on this platform, UTF-16 where wchar_t has 16 bits)
+// as the UTF-8 bytes the file system takes.
+std::filesystem::path pathOf(const wchar_t* wide) {
+    std::string bytes;
+    for (const wchar_t* c = wide; *c; ++c) {
+        auto code = static_cast<std::uint32_t>(*c);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (code >= 0xD800 && code < 0xDC00 && c[1] >= 0xDC00 && c[1] < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(c[1]) - 0xDC00);
+                ++c;
+            }
+        }
+        if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+            code = 0xFFFD; // not a character: the replacement character names no file
+        }
+        if (code < 0x80) {
+            bytes += char(code);
+        } else if (code < 0x800) {
+            bytes += {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+        } else if (code < 0x10000) {
+            bytes +=
+                {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+        } else {
+            bytes += {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)),
+                      char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+        }
+    }
+    return std::filesystem::path(bytes);
+}
+
 std::string utf8(const std::filesystem::path& file) {
     const std::u8string text = file.u8string();
     return std::string(text.begin(), text.end());
@@ -84,7 +115,7 @@ RED_RC AssetManagerImpl::LoadAtlas(RED::Object*& atlas, std::vector<AtlasCamera>
     if (!path || !*path) {
         return fail(RED_BAD_PARAM, "ART::IAssetManager::LoadAtlas: no file");
     }
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = pathOf(path);
     report(progress, userData, "Loading atlas", 0.0f);
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(file, error);
