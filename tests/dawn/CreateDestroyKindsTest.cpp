@@ -140,7 +140,8 @@ TEST_F(CreateDestroyKindsTest, ANewRenderShowsTheLatestCameraEnvironmentAndConfi
     EXPECT_EQ(renderHeight(document, render), 1080u);
     EXPECT_FALSE(isQivonRender(document, render));
     EXPECT_FALSE(isRaytracedRender(document, render));
-    EXPECT_EQ(renderOutputPath(document, render), std::filesystem::path(foundation::desktopPath()) / "Porch.png");
+    EXPECT_EQ(renderOutputPath(document, render),
+              std::filesystem::path(foundation::desktopPath()) / "Porch.png");
     EXPECT_EQ(useCount(document, camera), 1u);
     EXPECT_EQ(stack().history().size(), 1u);
 
@@ -158,7 +159,8 @@ TEST_F(CreateDestroyKindsTest, DestroyingAMaterialReleasesItsChannelTexturesAndU
     const std::vector<std::uint32_t> channels = materialTextureChannels(MaterialModel::Realistic);
     ASSERT_EQ(channels.size(), 6u);
     for (const std::uint32_t channel : channels) {
-        ASSERT_TRUE(editMaterialChannelTexture(document, material, MaterialModel::Realistic, channel, texture));
+        ASSERT_TRUE(
+            editMaterialChannelTexture(document, material, MaterialModel::Realistic, channel, texture));
     }
     EXPECT_EQ(useCount(document, texture), 6u);
     EXPECT_FALSE(destroyTexture(document, texture));
@@ -203,11 +205,13 @@ TEST_F(CreateDestroyKindsTest, ADestroyedEntityLeavesEverySelectionItWasIn) {
     const entt::entity older = addCamera(document, ArchetypeLevel::Public);
     const entt::entity camera = addCamera(document, ArchetypeLevel::Public);
     const entt::entity material = addMaterial(document, ArchetypeLevel::Public);
-    ASSERT_TRUE(selection().select({camera, material}, mask(SelectionContext::AssetManager), SelectionManager::Replace));
+    ASSERT_TRUE(selection().select({camera, material}, mask(SelectionContext::AssetManager),
+                                   SelectionManager::Replace));
     ASSERT_TRUE(selection().select({camera}, mask(SelectionContext::Camera), SelectionManager::Replace));
 
     EXPECT_TRUE(destroyCamera(document, camera));
-    EXPECT_EQ(selection().selection(mask(SelectionContext::AssetManager)), (std::vector<entt::entity>{material}));
+    EXPECT_EQ(selection().selection(mask(SelectionContext::AssetManager)),
+              (std::vector<entt::entity>{material}));
     // The camera place always shows one camera: it passes to the other one.
     EXPECT_EQ(selection().selection(mask(SelectionContext::Camera)), (std::vector<entt::entity>{older}));
 
@@ -226,7 +230,8 @@ TEST_F(CreateDestroyKindsTest, TheLastRenderDestroyedLeavesItsPlaceShowingNothin
 
 TEST_F(CreateDestroyKindsTest, UndoingANewSelectedEntityLeavesTheSelection) {
     const entt::entity material = addMaterial(document, ArchetypeLevel::Public);
-    ASSERT_TRUE(selection().select({material}, mask(SelectionContext::AssetManager), SelectionManager::Replace));
+    ASSERT_TRUE(
+        selection().select({material}, mask(SelectionContext::AssetManager), SelectionManager::Replace));
     undo();
     EXPECT_TRUE(selection().selection(mask(SelectionContext::AssetManager)).empty());
 }
@@ -248,7 +253,8 @@ TEST_F(CreateDestroyKindsTest, AVisibilityConfigurationGoingAwayHandsItsPlaceToA
 
 TEST_F(CreateDestroyKindsTest, ASystemLevelDestructionDeselectsAndErasesAtOnce) {
     const entt::entity texture = addTexture(document, ArchetypeLevel::System);
-    ASSERT_TRUE(selection().select({texture}, mask(SelectionContext::AssetManager), SelectionManager::Replace));
+    ASSERT_TRUE(
+        selection().select({texture}, mask(SelectionContext::AssetManager), SelectionManager::Replace));
     EXPECT_TRUE(destroyTexture(document, texture));
     EXPECT_FALSE(registry().valid(texture));
     EXPECT_TRUE(selection().selection(mask(SelectionContext::AssetManager)).empty());

@@ -83,7 +83,8 @@ TEST_F(DuplicateTest, ACameraCopyHasTheSourcesViewAndLockAndOneUndoRemovesIt) {
 
     // A copy of the copy appends the suffix again.
     ASSERT_TRUE(editLocked(document, copy, false));
-    EXPECT_EQ(archetypeName(document, duplicateCamera(document, copy, ArchetypeLevel::Public)), "Hall-copy-copy");
+    EXPECT_EQ(archetypeName(document, duplicateCamera(document, copy, ArchetypeLevel::Public)),
+              "Hall-copy-copy");
 }
 
 TEST_F(DuplicateTest, TheFreeCamerasCopyIsAnOrdinaryCamera) {
@@ -142,7 +143,8 @@ TEST_F(DuplicateTest, ARealisticMaterialCopyUsesTheSameTexturesAndValues) {
     std::vector<entt::entity> textures;
     for (const std::uint32_t channel : materialTextureChannels(MaterialModel::Realistic)) {
         textures.push_back(made(&addTexture));
-        ASSERT_TRUE(editMaterialChannelTexture(document, material, MaterialModel::Realistic, channel, textures.back()));
+        ASSERT_TRUE(editMaterialChannelTexture(document, material, MaterialModel::Realistic, channel,
+                                               textures.back()));
     }
     const auto gloss = static_cast<std::uint32_t>(RealisticMaterialChannel::Glossiness);
     ASSERT_TRUE(editMaterialChannelValue(document, material, MaterialModel::Realistic, gloss, 0.7));

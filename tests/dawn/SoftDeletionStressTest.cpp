@@ -27,11 +27,16 @@ namespace {
 
 using test::TestDocument;
 
+constexpr SelectionContext kContexts[] = {SelectionContext::AssetManager, SelectionContext::SceneGraph,
+                                          SelectionContext::View,         SelectionContext::Camera,
+                                          SelectionContext::Environment,  SelectionContext::VisibilityConfig};
+
 // Checks every `added` and `removed` as it comes: the entity must still exist when the observers
 // hear of it. Keeps the net count per entity id: +1 per `added`, -1 per `removed`.
 class CheckingArchetypeObserver final : public ArchetypeObserver {
 public:
-    CheckingArchetypeObserver(TestDocument& document) : ArchetypeObserver(document), m_document(&document) {}
+    explicit CheckingArchetypeObserver(TestDocument& document)
+        : ArchetypeObserver(static_cast<Document&>(document)), m_document(&document) {}
 
     void added(entt::entity entity, Archetype::Type) override {
         EXPECT_TRUE(m_document->registry().valid(entity));
@@ -76,14 +81,30 @@ protected:
         const entt::entity under = underGroup ? parent : entt::null;
         constexpr auto level = ArchetypeLevel::Public;
         switch (random() % 8) {
-        case 0: made.push_back(addCamera(document, level)); break;
-        case 1: made.push_back(addGroupInstance(document, level, under)); break;
-        case 2: made.push_back(addObjectInstance(document, level, under)); break;
-        case 3: made.push_back(addLightInstance(document, level, under)); break;
-        case 4: made.push_back(addMaterial(document, level)); break;
-        case 5: made.push_back(addRender(document, level)); break;
-        case 6: made.push_back(addMesh(document, level)); break;
-        default: made.push_back(addVisibilityConfig(document, level)); break;
+        case 0:
+            made.push_back(addCamera(document, level));
+            break;
+        case 1:
+            made.push_back(addGroupInstance(document, level, under));
+            break;
+        case 2:
+            made.push_back(addObjectInstance(document, level, under));
+            break;
+        case 3:
+            made.push_back(addLightInstance(document, level, under));
+            break;
+        case 4:
+            made.push_back(addMaterial(document, level));
+            break;
+        case 5:
+            made.push_back(addRender(document, level));
+            break;
+        case 6:
+            made.push_back(addMesh(document, level));
+            break;
+        default:
+            made.push_back(addVisibilityConfig(document, level));
+            break;
         }
     }
 
@@ -101,8 +122,22 @@ protected:
             const entt::entity hidden = anyAlive(random);
             static_cast<void>(editVisibilityConfigHiddenEntities(document, entity, {hidden}));
         }
-        static_cast<void>(document.selectionManager().select(
-            {entity}, static_cast<std::uint64_t>(SelectionContext::AssetManager), SelectionManager::Add));
+        selectEverywhere(entity);
+    }
+
+    // Selects the entity in every selection context that accepts its kind.
+    void selectEverywhere(entt::entity entity) {
+        const Archetype::Type type = archetypeType(registry(), entity);
+        for (const SelectionContext context : kContexts) {
+            if (!acceptsKind(context, type)) {
+                continue;
+            }
+            const bool many =
+                context == SelectionContext::AssetManager || context == SelectionContext::SceneGraph;
+            static_cast<void>(
+                document.selectionManager().select({entity}, static_cast<std::uint64_t>(context),
+                                                   many ? SelectionManager::Add : SelectionManager::Replace));
+        }
     }
 
     void destroy(std::mt19937& random) {
@@ -111,16 +146,35 @@ protected:
             return;
         }
         switch (archetypeType(registry(), entity)) {
-        case Archetype::Type::Camera: destroyCamera(document, entity); break;
-        case Archetype::Type::GroupInstance: destroyGroupInstance(document, entity); break;
-        case Archetype::Type::ObjectInstance: destroyObjectInstance(document, entity); break;
-        case Archetype::Type::LightInstance: destroyLightInstance(document, entity); break;
-        case Archetype::Type::Material: destroyMaterial(document, entity); break;
-        case Archetype::Type::Render: destroyRender(document, entity); break;
-        case Archetype::Type::Mesh: destroyMesh(document, entity); break;
-        case Archetype::Type::ObjectDefinition: destroyObjectDefinition(document, entity); break;
-        case Archetype::Type::VisibilityConfig: destroyVisibilityConfig(document, entity); break;
-        default: break;
+        case Archetype::Type::Camera:
+            destroyCamera(document, entity);
+            break;
+        case Archetype::Type::GroupInstance:
+            destroyGroupInstance(document, entity);
+            break;
+        case Archetype::Type::ObjectInstance:
+            destroyObjectInstance(document, entity);
+            break;
+        case Archetype::Type::LightInstance:
+            destroyLightInstance(document, entity);
+            break;
+        case Archetype::Type::Material:
+            destroyMaterial(document, entity);
+            break;
+        case Archetype::Type::Render:
+            destroyRender(document, entity);
+            break;
+        case Archetype::Type::Mesh:
+            destroyMesh(document, entity);
+            break;
+        case Archetype::Type::ObjectDefinition:
+            destroyObjectDefinition(document, entity);
+            break;
+        case Archetype::Type::VisibilityConfig:
+            destroyVisibilityConfig(document, entity);
+            break;
+        default:
+            break;
         }
     }
 
@@ -173,10 +227,18 @@ TEST_P(SoftDeletionStressTest, StepsOfCreationDestructionUndoAndRedoLeaveNothing
     for (int step = 0; step < 40; ++step) {
         switch (random() % 7) {
         case 0:
-        case 1: create(random); break;
-        case 2: link(random); break;
-        case 3: destroy(random); break;
-        case 4: duplicate(random); break;
+        case 1:
+            create(random);
+            break;
+        case 2:
+            link(random);
+            break;
+        case 3:
+            destroy(random);
+            break;
+        case 4:
+            duplicate(random);
+            break;
         case 5:
             stack().undo();
             stack().processRequests();
@@ -204,9 +266,10 @@ TEST_P(SoftDeletionStressTest, StepsOfCreationDestructionUndoAndRedoLeaveNothing
         EXPECT_EQ(notifications.of(entity), alive ? 1 : 0) << text;
         expectNoDanglingReference(entity);
     }
-    for (const std::uint64_t context : {0x403ffbf4ull, 0x7000040ull, 0x600ull, 0x20ull, 0x8ull, 0x10000000ull}) {
-        for (const entt::entity selected : document.selectionManager().selection(context)) {
-            EXPECT_TRUE(selected == entt::null || isAlive(selected)) << context;
+    for (const SelectionContext context : kContexts) {
+        for (const entt::entity selected :
+             document.selectionManager().selection(static_cast<std::uint64_t>(context))) {
+            EXPECT_TRUE(selected == entt::null || isAlive(selected)) << selectionContextToString(context);
         }
     }
     EXPECT_GE(states["alive"], 1);

@@ -269,7 +269,7 @@ QUORIN_DAWN_DEFINE_ADD(ObjectDefinition, SelectionContext::AssetManager)
 QUORIN_DAWN_DEFINE_ADD(Environment, SelectionContext::Environment)
 QUORIN_DAWN_DEFINE_ADD(LightDefinition, SelectionContext::AssetManager)
 QUORIN_DAWN_DEFINE_ADD(Camera, SelectionContext::AssetManager, SelectionContext::Camera)
-QUORIN_DAWN_DEFINE_ADD(Material, SelectionContext::AssetManager)
+QUORIN_DAWN_DEFINE_ADD(Material, SelectionContext::AssetManager, SelectionContext::SceneGraph)
 QUORIN_DAWN_DEFINE_ADD(Mesh, SelectionContext::AssetManager)
 QUORIN_DAWN_DEFINE_ADD(Texture, SelectionContext::AssetManager)
 QUORIN_DAWN_DEFINE_ADD(Baking, SelectionContext::AssetManager, SelectionContext::View)
@@ -333,7 +333,10 @@ QUORIN_DAWN_DEFINE_DESTROY(Camera, true,
                            deselect(document, entity,
                                     {SelectionContext::AssetManager, SelectionContext::Camera}),
                            true)
-QUORIN_DAWN_DEFINE_DESTROY(Material, true, deselect(document, entity, {SelectionContext::AssetManager}),
+// A material is shown in the scene graph too: it leaves both selections.
+QUORIN_DAWN_DEFINE_DESTROY(Material, true,
+                           deselect(document, entity,
+                                    {SelectionContext::AssetManager, SelectionContext::SceneGraph}),
                            clearMaterialTextures(document, entity))
 QUORIN_DAWN_DEFINE_DESTROY(Mesh, true, deselect(document, entity, {SelectionContext::AssetManager}), true)
 QUORIN_DAWN_DEFINE_DESTROY(Texture, true, deselect(document, entity, {SelectionContext::AssetManager}), true)
