@@ -12,6 +12,7 @@ namespace quorin::dawn {
 
 class AssetLibrary;
 class Registry;
+class SelectionManager;
 
 class DocumentObserver;
 class ArchetypeObserver;
@@ -81,6 +82,9 @@ public:
 
     // The undo history of the document; every undoable change is pushed here.
     virtual foundation::CommandStack& commandStack() = 0;
+
+    // The selections of the document's selection contexts.
+    virtual SelectionManager& selectionManager() = 0;
 };
 
 } // namespace quorin::dawn
