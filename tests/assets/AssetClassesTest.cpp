@@ -23,11 +23,13 @@ using namespace quorin;
 using namespace quorin::dawn;
 
 AssetDescriptor descriptorOf(AssetType type) {
-    return AssetDescriptor(type, Uri("importer", "abc", "1"), "name", foundation::Uid(), false, AssetState::None,
-                           "ref");
+    return AssetDescriptor(type, Uri("importer", "abc", "1"), "name", foundation::Uid(), false,
+                           AssetState::None, "ref");
 }
 
-Uri uri(const std::string& fragment) { return Uri("importer", "abc", fragment); }
+Uri uri(const std::string& fragment) {
+    return Uri("importer", "abc", fragment);
+}
 
 TEST(AssetClasses, CreateAssetMakesTheClassOfEachSingleKind) {
     struct Case {
@@ -60,20 +62,23 @@ TEST(AssetClasses, CreateAssetMakesTheClassOfEachSingleKind) {
 }
 
 TEST(AssetClasses, CreateAssetRefusesKindsThatAreNotOneKnownBit) {
-    for (const auto type : {AssetType::None, AssetType{1}, AssetType::Mesh | AssetType::Texture, AssetType{0x100000}}) {
+    for (const auto type :
+         {AssetType::None, AssetType{1}, AssetType::Mesh | AssetType::Texture, AssetType{0x100000}}) {
         EXPECT_EQ(createAsset(descriptorOf(type)), nullptr) << static_cast<std::uint64_t>(type);
     }
 }
 
 TEST(AssetClasses, EmptyAssetsHoldTheirClassDefaults) {
-    const auto light = std::dynamic_pointer_cast<LightDefinitionAsset>(createAsset(descriptorOf(AssetType::LightDefinition)));
+    const auto light = std::dynamic_pointer_cast<LightDefinitionAsset>(
+        createAsset(descriptorOf(AssetType::LightDefinition)));
     EXPECT_TRUE(light->enabled);
     EXPECT_EQ(light->intensity, 1.0f);
     EXPECT_EQ(light->angle, 50.0f);
     EXPECT_EQ(light->falloff, 0.0f);
     EXPECT_EQ(light->color, glm::vec3(0.0f));
 
-    const auto texture = std::dynamic_pointer_cast<TextureAsset>(createAsset(descriptorOf(AssetType::Texture)));
+    const auto texture =
+        std::dynamic_pointer_cast<TextureAsset>(createAsset(descriptorOf(AssetType::Texture)));
     EXPECT_EQ(texture->size(), glm::uvec2(0, 0));
     EXPECT_EQ(texture->format(), TextureFormat::RGB24);
     EXPECT_TRUE(texture->data().empty());
@@ -83,7 +88,8 @@ TEST(AssetClasses, EmptyAssetsHoldTheirClassDefaults) {
     EXPECT_EQ(mesh->boundingBox().min, glm::vec3(1e7f));
     EXPECT_EQ(mesh->boundingBox().max, glm::vec3(-1e7f));
 
-    const auto material = std::dynamic_pointer_cast<MaterialAsset>(createAsset(descriptorOf(AssetType::Material)));
+    const auto material =
+        std::dynamic_pointer_cast<MaterialAsset>(createAsset(descriptorOf(AssetType::Material)));
     EXPECT_EQ(material->model(), MaterialModel::Realistic);
     ASSERT_NE(dynamic_cast<RealisticMaterialAsset*>(material->modelAsset()), nullptr);
     const auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*material->modelAsset()).channels;
@@ -101,9 +107,10 @@ TEST(AssetClasses, EmptyAssetsHoldTheirClassDefaults) {
 
 TEST(AssetClasses, DefaultDescriptorAndToString) {
     const AssetDescriptor descriptor;
-    EXPECT_EQ(describeAsset(descriptor),
-              "name [n/a] type [Unknown] uri [] importer [00000000-0000-0000-0000-000000000000] isPrivate [0] ref [n/a]");
-    const auto asset = createAsset(AssetDescriptor(AssetType::Texture, Uri(), "n/a", {}, true, AssetState::None, "n/a"));
+    EXPECT_EQ(describeAsset(descriptor), "name [n/a] type [Unknown] uri [] importer "
+                                         "[00000000-0000-0000-0000-000000000000] isPrivate [0] ref [n/a]");
+    const auto asset =
+        createAsset(AssetDescriptor(AssetType::Texture, Uri(), "n/a", {}, true, AssetState::None, "n/a"));
     EXPECT_EQ(asset->toString(), "descriptor [" + describeAsset(asset->descriptor()) + "] thumbnail [" +
                                      ThumbnailImpl().print() + "]");
     EXPECT_NE(asset->toString().find("isPrivate [1]"), std::string::npos);

@@ -37,7 +37,9 @@ template <typename T> std::shared_ptr<T> make(AssetType type, const std::string&
     return std::dynamic_pointer_cast<T>(createAsset(descriptorOf(type, name)));
 }
 
-Uri uri(const std::string& fragment) { return Uri("importer", kImporter.toString(), fragment); }
+Uri uri(const std::string& fragment) {
+    return Uri("importer", kImporter.toString(), fragment);
+}
 
 // One asset of each class, every field away from its default.
 std::shared_ptr<BaseAsset> texture() {
@@ -91,7 +93,8 @@ std::shared_ptr<BaseAsset> fileConfig() {
     auto asset = make<FileConfigAsset>(AssetType::FileConfig, "config");
     asset->sceneGraph = uri("7");
     asset->useHeliodons = true;
-    asset->addHeliodon({"Sun", HeliodonMode::Manual, Date{1, 2, 2003}, Time{4, 5, 6}, SunPosition{10.0, 20.0}});
+    asset->addHeliodon(
+        {"Sun", HeliodonMode::Manual, Date{1, 2, 2003}, Time{4, 5, 6}, SunPosition{10.0, 20.0}});
     FileConfigAsset::ViewRecord view;
     view.name = "Front";
     view.position = {1, 2, 3};
@@ -157,14 +160,18 @@ std::shared_ptr<BaseAsset> fileAsset() {
     return asset;
 }
 
-std::shared_ptr<BaseAsset> overlay() { return make<GridGizmoOverlayAsset>(AssetType::GridGizmo, "grid"); }
+std::shared_ptr<BaseAsset> overlay() {
+    return make<GridGizmoOverlayAsset>(AssetType::GridGizmo, "grid");
+}
 
 struct Sample {
     const char* name;
     std::function<std::shared_ptr<BaseAsset>()> make;
 };
 
-void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
+void PrintTo(const Sample& sample, std::ostream* out) {
+    *out << sample.name;
+}
 
 const Sample kSamples[] = {
     {"Texture", texture},
@@ -174,11 +181,26 @@ const Sample kSamples[] = {
     {"ObjectDefinition", objectDefinition},
     {"FileConfig", fileConfig},
     {"SceneGraph", sceneGraph},
-    {"RealisticMaterial", [] { return material(MaterialModel::Realistic); }},
-    {"PbrMaterial", [] { return material(MaterialModel::PbrMetallic); }},
-    {"EmissiveMaterial", [] { return material(MaterialModel::Emissive); }},
-    {"WaterMaterial", [] { return material(MaterialModel::Water); }},
-    {"OverlayMaterial", [] { return material(MaterialModel::Overlay); }},
+    {"RealisticMaterial",
+     [] {
+         return material(MaterialModel::Realistic);
+     }},
+    {"PbrMaterial",
+     [] {
+         return material(MaterialModel::PbrMetallic);
+     }},
+    {"EmissiveMaterial",
+     [] {
+         return material(MaterialModel::Emissive);
+     }},
+    {"WaterMaterial",
+     [] {
+         return material(MaterialModel::Water);
+     }},
+    {"OverlayMaterial",
+     [] {
+         return material(MaterialModel::Overlay);
+     }},
     {"File", fileAsset},
     {"Overlay", overlay},
 };
@@ -303,15 +325,24 @@ TEST(AssetForms, HeliodonRecordMatchesItsLayout) {
     foundation::DataBuffer buffer;
     {
         OutputArchive out(buffer);
-        saveHeliodonRecord({"Sun", HeliodonMode::DateTime, Date{6, 5, 1987}, Time{11, 30, 0}, SunPosition{0, 0}}, out);
+        saveHeliodonRecord(
+            {"Sun", HeliodonMode::DateTime, Date{6, 5, 1987}, Time{11, 30, 0}, SunPosition{0, 0}}, out);
     }
     const auto expected = Bytes()
                               .u32(1)
                               .str("Sun")
                               .str("DateTime")
-                              .u32(1).u32(6).u32(5).u32(1987)
-                              .u32(1).u32(11).u32(30).u32(0)
-                              .u32(1).f64(0).f64(0)
+                              .u32(1)
+                              .u32(6)
+                              .u32(5)
+                              .u32(1987)
+                              .u32(1)
+                              .u32(11)
+                              .u32(30)
+                              .u32(0)
+                              .u32(1)
+                              .f64(0)
+                              .f64(0)
                               .get();
     EXPECT_EQ(buffer, expected);
 }
@@ -321,7 +352,8 @@ TEST(AssetForms, LightTypeFollowsTheAngleOnReading) {
         float angle;
         LightType type;
     };
-    for (const Case c : {Case{360.0f, LightType::Point}, Case{350.0f, LightType::Spot}, Case{10.0f, LightType::Spot}}) {
+    for (const Case c :
+         {Case{360.0f, LightType::Point}, Case{350.0f, LightType::Spot}, Case{10.0f, LightType::Spot}}) {
         auto source = make<LightDefinitionAsset>(AssetType::LightDefinition, "l");
         source->angle = c.angle;
         auto target = make<LightDefinitionAsset>(AssetType::LightDefinition, "l");
@@ -337,9 +369,25 @@ TEST(AssetForms, OverlayMaterialWritesNoModelData) {
                               .u32(1)
                               .str("Overlay")
                               // Texture settings: version, offset, rotation, scale, wrap flags.
-                              .u32(1).f32(0).f32(0).f32(0).f32(0).f32(0).f32(1).f32(1).u8(1).u8(1)
-                              .u32(1).str("")
-                              .u32(1).u64(1).str("Private").u64(1).str("Public").u64(1).str("Public")
+                              .u32(1)
+                              .f32(0)
+                              .f32(0)
+                              .f32(0)
+                              .f32(0)
+                              .f32(0)
+                              .f32(1)
+                              .f32(1)
+                              .u8(1)
+                              .u8(1)
+                              .u32(1)
+                              .str("")
+                              .u32(1)
+                              .u64(1)
+                              .str("Private")
+                              .u64(1)
+                              .str("Public")
+                              .u64(1)
+                              .str("Public")
                               .get();
     EXPECT_EQ(contentForm(*asset), expected);
 }

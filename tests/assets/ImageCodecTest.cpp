@@ -1,5 +1,5 @@
-#include "asset/AssetDescriptor.h"
 #include "asset/ImageCodec.h"
+#include "asset/AssetDescriptor.h"
 #include "asset/asset/TextureAsset.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ TEST(ImageCodec, EncodedRowsDecodeToTheSameBytes) {
     const Case cases[] = {
         {TextureFormat::R8, {0, 50, 100, 150, 200, 250}},
         {TextureFormat::BGR24, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
-        {TextureFormat::BGRA32, {1, 2, 3, 0, 5, 6, 7, 255, 9, 10, 11, 128, 13, 14, 15, 255, 17, 18, 19, 20, 21, 22, 23, 24}},
+        {TextureFormat::BGRA32,
+         {1, 2, 3, 0, 5, 6, 7, 255, 9, 10, 11, 128, 13, 14, 15, 255, 17, 18, 19, 20, 21, 22, 23, 24}},
     };
     for (const Case& c : cases) {
         const glm::uvec2 size{3, 2};
@@ -77,12 +78,14 @@ TEST(ImageCodec, LightenPixelMovesColourBytesTowardsWhite) {
 }
 
 TEST(ImageCodec, TransparencyTextureOfAnEmptyTargetIsTheInvertedAlpha) {
-    const auto source = textureOf({2, 2}, {9, 9, 9, 0, 9, 9, 9, 255, 9, 9, 9, 128, 9, 9, 9, 255}, TextureFormat::BGRA32);
+    const auto source =
+        textureOf({2, 2}, {9, 9, 9, 0, 9, 9, 9, 255, 9, 9, 9, 128, 9, 9, 9, 255}, TextureFormat::BGRA32);
     const auto target = textureOf({0, 0}, {}, TextureFormat::RGB24);
     utils::makeTransparencyTexture(target, source);
     EXPECT_EQ(target->format(), TextureFormat::R8);
     EXPECT_EQ(target->size(), glm::uvec2(2, 2));
-    EXPECT_EQ(utils::decodeImage(target->data(), {2, 2}, TextureFormat::R8), (utils::PixelRows{255, 0, 127, 0}));
+    EXPECT_EQ(utils::decodeImage(target->data(), {2, 2}, TextureFormat::R8),
+              (utils::PixelRows{255, 0, 127, 0}));
 }
 
 TEST(ImageCodec, TransparencyTextureWhitensTheTargetWhereTheSourceIsTransparent) {

@@ -17,7 +17,8 @@ using Runs = std::vector<std::pair<std::int32_t, std::uint32_t>>;
 
 // A step that records its id and pass in `runs`.
 ImportStep recording(std::int32_t id, Runs& runs) {
-    return {id, [id, &runs](std::uint32_t pass) {
+    return {id,
+            [id, &runs](std::uint32_t pass) {
                 runs.emplace_back(id, pass);
                 return true;
             },
@@ -59,16 +60,18 @@ TEST(ImportSteps, RepeatedStepsRunRightBehindTheRunningStepPassByPass) {
 
 TEST(ImportSteps, StepsQueuedByAStepComeBeforeThoseQueuedEarlier) {
     Runs runs;
-    ScriptedImporter importer(descriptorOfType(ImporterType::SolvaneArchive), [&runs](ScriptedImporter& self) {
-        ImportStep outer{4, [&runs, &self](std::uint32_t pass) {
-                             runs.emplace_back(4, pass);
-                             self.addImportSteps(1, {recording(11, runs)}, 1);
-                             return true;
-                         },
-                         0, 0};
-        self.addImportSteps(1, {outer, recording(9, runs)}, 2);
-        return true;
-    });
+    ScriptedImporter importer(descriptorOfType(ImporterType::SolvaneArchive),
+                              [&runs](ScriptedImporter& self) {
+                                  ImportStep outer{4,
+                                                   [&runs, &self](std::uint32_t pass) {
+                                                       runs.emplace_back(4, pass);
+                                                       self.addImportSteps(1, {recording(11, runs)}, 1);
+                                                       return true;
+                                                   },
+                                                   0, 0};
+                                  self.addImportSteps(1, {outer, recording(9, runs)}, 2);
+                                  return true;
+                              });
     ASSERT_TRUE(importer.runAllSteps());
     EXPECT_EQ(runs, (Runs{{4, 0}, {11, 0}, {9, 0}, {4, 1}, {11, 0}, {9, 1}}));
 }
@@ -107,7 +110,8 @@ TEST(ImportSteps, AnImportOfNoKnownTypeQueuesNothing) {
 }
 
 TEST(ImportSteps, AFailingStepStopsTheRunAndStaysBehind) {
-    ScriptedImporter importer(descriptorOfType(ImporterType::Texture), [](ScriptedImporter&) { return false; });
+    ScriptedImporter importer(descriptorOfType(ImporterType::Texture),
+                              [](ScriptedImporter&) { return false; });
     EXPECT_FALSE(importer.runAllSteps());
     EXPECT_FALSE(importer.isFinished());
     expectStep(importer.currentStep(), 14, 5, 4);
@@ -137,8 +141,8 @@ TEST(ImportSteps, CancelOnlyWhileStepsArePendingAndTheBeginStepClearsIt) {
 TEST(ImportSteps, ResetForgetsAFinishedRunOnly) {
     ScriptedImporter importer(descriptorOfType(ImporterType::Texture), [](ScriptedImporter& self) {
         const std::string name = self.makeUniqueName(AssetType::Mesh, "m");
-        return self.createAsset<BaseAsset>(AssetType::Mesh, self.makeAssetUri(AssetType::Mesh, name), name, false,
-                                           AssetState::None, "n/a") != nullptr;
+        return self.createAsset<BaseAsset>(AssetType::Mesh, self.makeAssetUri(AssetType::Mesh, name), name,
+                                           false, AssetState::None, "n/a") != nullptr;
     });
     ASSERT_TRUE(importer.runNextStep());
     EXPECT_FALSE(importer.reset());

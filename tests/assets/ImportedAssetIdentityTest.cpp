@@ -23,9 +23,11 @@ struct NameCase {
 
 TEST(ImportedAssetIdentity, UniqueNamesCountPerKindAndSkipNamesTaken) {
     const NameCase cases[] = {
-        {"three of one name", {{AssetType::Mesh, "N"}, {AssetType::Mesh, "N"}, {AssetType::Mesh, "N"}},
+        {"three of one name",
+         {{AssetType::Mesh, "N"}, {AssetType::Mesh, "N"}, {AssetType::Mesh, "N"}},
          {"N", "N_1", "N_2"}},
-        {"suffixed name taken first", {{AssetType::Mesh, "N_1"}, {AssetType::Mesh, "N"}, {AssetType::Mesh, "N"}},
+        {"suffixed name taken first",
+         {{AssetType::Mesh, "N_1"}, {AssetType::Mesh, "N"}, {AssetType::Mesh, "N"}},
          {"N_1", "N", "N_2"}},
         {"per kind", {{AssetType::Mesh, "N"}, {AssetType::Material, "N"}}, {"N", "N"}},
         {"empty name", {{AssetType::Texture, ""}, {AssetType::Texture, ""}}, {"", "_1"}},
@@ -63,7 +65,8 @@ TEST(ImportedAssetIdentity, AddressesNameTheImportAndTheKey) {
 TEST(ImportedAssetIdentity, CreatedAssetsCarryTheImportsIdentity) {
     ScriptedImporter importer(descriptorOfType(ImporterType::WavefrontObj), nullptr);
     const Uri uri = importer.makeAssetUri(AssetType::Texture, "t");
-    const auto texture = importer.createAsset<TextureAsset>(AssetType::Texture, uri, "t", true, AssetState::Dirty, "r");
+    const auto texture =
+        importer.createAsset<TextureAsset>(AssetType::Texture, uri, "t", true, AssetState::Dirty, "r");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->descriptor().importer, importer.descriptor().id);
     EXPECT_EQ(texture->descriptor().uri, uri);
@@ -71,7 +74,8 @@ TEST(ImportedAssetIdentity, CreatedAssetsCarryTheImportsIdentity) {
     EXPECT_EQ(texture->descriptor().ref, "r");
 
     // A kind that does not make the class asked for gives nothing and adds nothing.
-    EXPECT_EQ(importer.createAsset<TextureAsset>(AssetType::Mesh, uri, "m", false, AssetState::None, "n/a"), nullptr);
+    EXPECT_EQ(importer.createAsset<TextureAsset>(AssetType::Mesh, uri, "m", false, AssetState::None, "n/a"),
+              nullptr);
     EXPECT_EQ(importer.assets().size(), 1u);
 }
 

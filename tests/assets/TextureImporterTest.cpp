@@ -48,7 +48,9 @@ struct FormatCase {
     TextureFormat stored;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const FormatCase kFormats[] = {
     {"Png24", "a.png", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_PNG, p); },
@@ -56,7 +58,8 @@ const FormatCase kFormats[] = {
     {"Png32Opaque", "a.png", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 32), FIF_PNG, p); },
      TextureFormat::BGR24},
     {"Png32Transparent", "a.png",
-     [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 32, true), FIF_PNG, p); }, TextureFormat::BGRA32},
+     [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 32, true), FIF_PNG, p); },
+     TextureFormat::BGRA32},
     {"Jpeg", "a.jpg", [](const auto& p) { return saveBitmap(patternBitmap(16, 8, 24), FIF_JPEG, p); },
      TextureFormat::BGR24},
     {"Tiff", "a.tif", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_TIFF, p); },
@@ -65,10 +68,12 @@ const FormatCase kFormats[] = {
      TextureFormat::BGR24},
     {"Tga", "a.tga", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_TARGA, p); },
      TextureFormat::BGR24},
-    {"Hdr", "a.hdr", [](const auto& p) { return saveBitmap(floatBitmap(5, 3), FIF_HDR, p); }, TextureFormat::BGR24},
-    {"Exr", "a.exr", [](const auto& p) { return saveBitmap(floatBitmap(5, 3), FIF_EXR, p); }, TextureFormat::BGR24},
-    {"OneBitBlackAndWhite", "a.bmp", [](const auto& p) { return saveBitmap(patternBitmap(9, 3, 1), FIF_BMP, p); },
-     TextureFormat::R8},
+    {"Hdr", "a.hdr", [](const auto& p) { return saveBitmap(floatBitmap(5, 3), FIF_HDR, p); },
+     TextureFormat::BGR24},
+    {"Exr", "a.exr", [](const auto& p) { return saveBitmap(floatBitmap(5, 3), FIF_EXR, p); },
+     TextureFormat::BGR24},
+    {"OneBitBlackAndWhite", "a.bmp",
+     [](const auto& p) { return saveBitmap(patternBitmap(9, 3, 1), FIF_BMP, p); }, TextureFormat::R8},
     {"Grey8", "a.png", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 8), FIF_PNG, p); },
      TextureFormat::R8},
     {"Palette8", "a.png", [](const auto& p) { return saveBitmap(paletteBitmap(5, 3), FIF_PNG, p); },
@@ -155,7 +160,9 @@ struct FailureCase {
     const char* message;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::vector<std::uint8_t> truncatedPng(const std::filesystem::path& folder) {
     const auto whole = folder / "whole.png";
@@ -166,14 +173,19 @@ std::vector<std::uint8_t> truncatedPng(const std::filesystem::path& folder) {
 }
 
 const FailureCase kFailures[] = {
-    {"NotAnImage", "notes.xyz", [](const auto&) { return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'}; }, 12,
-     "Unsupported texture format: "},
+    {"NotAnImage", "notes.xyz",
+     [](const auto&) {
+         return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'};
+     },
+     12, "Unsupported texture format: "},
     {"GarbageWithAnImageName", "fake.png",
-     [](const auto&) { return std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}; }, 5, "Failed to load : "},
+     [](const auto&) { return std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}; }, 5,
+     "Failed to load : "},
     {"TruncatedPng", "cut.png", truncatedPng, 5, "Failed to load : "},
     {"AbsurdDimensions", "huge.png", [](const auto&) { return pngHeaderDeclaring(100000, 100000); }, 5,
      "Image too large"},
-    {"EmptyFile", "empty.png", [](const auto&) { return std::vector<std::uint8_t>{}; }, 5, "Failed to load : "},
+    {"EmptyFile", "empty.png", [](const auto&) { return std::vector<std::uint8_t>{}; }, 5,
+     "Failed to load : "},
 };
 
 class TextureImportFailure : public ::testing::TestWithParam<FailureCase> {

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 // An OBJ-like import of `source` whose work is given by the test.
 std::unique_ptr<ScriptedImporter> importerOf(const fs::path& source, ScriptedImporter::Work work) {
-    return std::make_unique<ScriptedImporter>(descriptorOfType(ImporterType::WavefrontObj, source), std::move(work));
+    return std::make_unique<ScriptedImporter>(descriptorOfType(ImporterType::WavefrontObj, source),
+                                              std::move(work));
 }
 
 class TextureRequest : public ::testing::Test {
@@ -27,7 +28,8 @@ protected:
     void SetUp() override {
         fs::create_directories(m_dir.path() / "maps" / "deep");
         ASSERT_TRUE(saveBitmap(patternBitmap(4, 4, 24), FIF_PNG, m_dir.path() / "brick.png"));
-        ASSERT_TRUE(saveBitmap(patternBitmap(2, 2, 24), FIF_PNG, m_dir.path() / "maps" / "deep" / "stone.png"));
+        ASSERT_TRUE(
+            saveBitmap(patternBitmap(2, 2, 24), FIF_PNG, m_dir.path() / "maps" / "deep" / "stone.png"));
         std::ofstream(m_dir.path() / "notes.txt") << "not an image";
     }
 
@@ -70,7 +72,8 @@ TEST_F(TextureRequest, AFileBelowTheSourcesFolderIsFoundByItsName) {
     });
     ASSERT_TRUE(importer->runAllSteps());
     ASSERT_TRUE(found && found->isValid());
-    EXPECT_EQ(importer->findRelocatedFile("/elsewhere/stone.png"), m_dir.path() / "maps" / "deep" / "stone.png");
+    EXPECT_EQ(importer->findRelocatedFile("/elsewhere/stone.png"),
+              m_dir.path() / "maps" / "deep" / "stone.png");
 }
 
 TEST_F(TextureRequest, AFileThatIsNoImageGivesNoTextureAndAWarning) {

@@ -62,7 +62,8 @@ TEST_F(TextureThumbnail, LeavesTheThumbnailOfAnythingButALiveTextureWithData) {
     // No data yet.
     EXPECT_EQ(thumbnailOf(m_entity), m_before);
 
-    m_texture->setImage({2, 2}, utils::encodeImage(rgbRows({2, 2}), {2, 2}, TextureFormat::RGB24), TextureFormat::RGB24);
+    m_texture->setImage({2, 2}, utils::encodeImage(rgbRows({2, 2}), {2, 2}, TextureFormat::RGB24),
+                        TextureFormat::RGB24);
     ASSERT_NE(thumbnailOf(m_entity), m_before);
 
     const entt::entity plain = m_document.registry().create();

@@ -43,7 +43,9 @@ void readAssetScalarChannel(InputArchive& in, ScalarChannel<Uri>& channel) {
     readAssetTextureReference(in, channel.texture);
 }
 
-void writeUidText(OutputArchive& out, const foundation::Uid& id) { writeString(out, id.toString()); }
+void writeUidText(OutputArchive& out, const foundation::Uid& id) {
+    writeString(out, id.toString());
+}
 
 void readUidText(InputArchive& in, foundation::Uid& id) {
     std::string text;

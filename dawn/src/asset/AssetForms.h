@@ -25,7 +25,8 @@ void saveAsset(const BaseAsset& asset, OutputArchive& out);
 // One full form, written by a chunk of `chunkVersion`. Null without reading anything for a chunk
 // version other than 1. Null also for a descriptor whose kind names no asset class: the rest of
 // such a form cannot be told apart, so the reader stops after the thumbnail.
-[[nodiscard]] std::shared_ptr<BaseAsset> loadAsset(const foundation::DataBuffer& buffer, std::uint32_t chunkVersion);
+[[nodiscard]] std::shared_ptr<BaseAsset> loadAsset(const foundation::DataBuffer& buffer,
+                                                   std::uint32_t chunkVersion);
 [[nodiscard]] std::shared_ptr<BaseAsset> loadAsset(InputArchive& in, std::uint32_t chunkVersion);
 
 void saveAssetContent(const BaseAsset& asset, foundation::DataBuffer& buffer);

@@ -16,12 +16,18 @@ std::vector<std::int32_t> enabledStepsOf(ImporterType type) {
     case ImporterType::Texture:
     case ImporterType::SketchUp:
     case ImporterType::RawData:
-    case ImporterType::Medx: return {0, 14, 15};
-    case ImporterType::WavefrontObj: return {0, 13, 2, 5, 14, 15};
-    case ImporterType::SolvaneArchive: return {0, 1, 4, 11, 9, 12, 10, 14, 15};
-    case ImporterType::SolvaneObject: return {0, 1, 4, 14, 15};
-    case ImporterType::SolvaneShader: return {0, 1, 14, 15};
-    case ImporterType::None: break;
+    case ImporterType::Medx:
+        return {0, 14, 15};
+    case ImporterType::WavefrontObj:
+        return {0, 13, 2, 5, 14, 15};
+    case ImporterType::SolvaneArchive:
+        return {0, 1, 4, 11, 9, 12, 10, 14, 15};
+    case ImporterType::SolvaneObject:
+        return {0, 1, 4, 14, 15};
+    case ImporterType::SolvaneShader:
+        return {0, 1, 14, 15};
+    case ImporterType::None:
+        break;
     }
     return {};
 }
@@ -48,12 +54,14 @@ bool AssetImporter::isEnabled(std::int32_t id) const {
     return std::find(m_enabledSteps.begin(), m_enabledSteps.end(), id) != m_enabledSteps.end();
 }
 
-void AssetImporter::addImportSteps(std::size_t insertAt, const std::vector<ImportStep>& steps, std::uint32_t repeat) {
+void AssetImporter::addImportSteps(std::size_t insertAt, const std::vector<ImportStep>& steps,
+                                   std::uint32_t repeat) {
     std::vector<ImportStep> queued;
     for (std::uint32_t pass = 0; pass < repeat; ++pass) {
         for (const ImportStep& step : steps) {
             if (isEnabled(step.id)) {
-                queued.push_back({step.id, [run = step.run, pass](std::uint32_t) { return run(pass); }, 0, 0});
+                queued.push_back(
+                    {step.id, [run = step.run, pass](std::uint32_t) { return run(pass); }, 0, 0});
             }
         }
     }
@@ -153,7 +161,9 @@ std::uint32_t AssetImporter::useCount(const Uri& uri) const {
     return found == m_useCounts.end() ? 0 : found->second;
 }
 
-void AssetImporter::incrementUseCount(const Uri& uri) { ++m_useCounts[uri]; }
+void AssetImporter::incrementUseCount(const Uri& uri) {
+    ++m_useCounts[uri];
+}
 
 void AssetImporter::decrementUseCount(const Uri& uri) {
     std::uint32_t& count = m_useCounts[uri];
@@ -182,9 +192,12 @@ bool AssetImporter::beginStep() {
     return import();
 }
 
-bool AssetImporter::finalizeStep() { return finalize(); }
+bool AssetImporter::finalizeStep() {
+    return finalize();
+}
 
-std::optional<std::filesystem::path> AssetImporter::findRelocatedFile(const std::filesystem::path& path) const {
+std::optional<std::filesystem::path>
+AssetImporter::findRelocatedFile(const std::filesystem::path& path) const {
     namespace fs = std::filesystem;
     if (fs::exists(path)) {
         return path;
@@ -296,7 +309,8 @@ std::string AssetImporter::makeUniqueName(AssetType kind, const std::string& nam
 }
 
 Uri AssetImporter::makeAssetUri(AssetType kind, const std::string& name) const {
-    return Uri(std::string(kImporterScheme), m_descriptor.id.toString(), std::to_string(assetKey(kind, name)));
+    return Uri(std::string(kImporterScheme), m_descriptor.id.toString(),
+               std::to_string(assetKey(kind, name)));
 }
 
 std::optional<Uri> AssetImporter::requestTextureAsset(const std::filesystem::path& path) {
@@ -358,8 +372,8 @@ std::optional<Uri> AssetImporter::createMissingTextureAsset(const std::string& t
     const std::string name = std::filesystem::path(text).filename().string();
     const std::string unique = makeUniqueName(AssetType::Texture, name);
     const Uri uri = makeAssetUri(AssetType::Texture, unique);
-    const auto texture =
-        createAsset<TextureAsset>(AssetType::Texture, uri, unique, true, AssetDescriptor::State::Unfound, "n/a");
+    const auto texture = createAsset<TextureAsset>(AssetType::Texture, uri, unique, true,
+                                                   AssetDescriptor::State::Unfound, "n/a");
     texture->setPath(text);
     m_reportedMissingTextures.insert(hash);
     return uri;

@@ -86,7 +86,8 @@ public:
     // folder for a file of the same name. Each folder is searched once, so that links that loop
     // cannot trap the search. Throws std::filesystem::filesystem_error when a folder cannot be
     // read.
-    [[nodiscard]] std::optional<std::filesystem::path> findRelocatedFile(const std::filesystem::path& path) const;
+    [[nodiscard]] std::optional<std::filesystem::path>
+    findRelocatedFile(const std::filesystem::path& path) const;
     // The name of the file a step waits for; empty when none.
     [[nodiscard]] std::string missingFileName() const;
     // Appends the folders not yet searched, in order.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "asset/AssetDescriptor.h"
+#include "document/ArchetypeLevel.h"
 #include "io/Versioning.h"
+
+#include "entt/entt.hpp"
 
 #include <cstdint>
 #include <map>
@@ -12,6 +15,7 @@
 
 namespace quorin::dawn {
 
+class Document;
 class InputArchive;
 class OutputArchive;
 class ThumbnailImpl;
@@ -28,8 +32,23 @@ public:
     virtual ~BaseAsset();
     BaseAsset& operator=(const BaseAsset&) = delete;
 
+    // Makes the asset's entity in the document at `level` (createEntity), names it after the
+    // asset through an undoable rename and gives it a copy of the asset's thumbnail. The null
+    // entity, and no change, for a class that makes no entity.
+    entt::entity instantiate(Document& document, ArchetypeLevel level);
     // "descriptor [<describeAsset>] thumbnail [<thumbnail print>]".
     [[nodiscard]] std::string toString() const;
+
+    // Writes the asset's data into its entity; nothing for classes whose entity has no data of
+    // the asset's.
+    virtual void populate(Document& /*document*/, entt::entity /*entity*/) {}
+    // A new entity of the asset's kind, populated; the null entity for classes that make none.
+    [[nodiscard]] virtual entt::entity createEntity(Document& /*document*/, ArchetypeLevel /*level*/) {
+        return entt::null;
+    }
+    // Copies the entity's current values back into the asset; nothing for classes that keep
+    // none of an entity's values.
+    virtual void updateFrom(Document& /*document*/, entt::entity /*entity*/) {}
 
     // Facts about the asset shown to the user, by key; empty for most classes.
     [[nodiscard]] virtual AssetInfo info() const = 0;

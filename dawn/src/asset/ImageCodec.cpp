@@ -15,12 +15,15 @@ bool isAcceptableImageSize(std::uint64_t width, std::uint64_t height) noexcept {
 
 std::uint32_t bpp(TextureFormat format) {
     switch (format) {
-    case TextureFormat::R8: return 1;
+    case TextureFormat::R8:
+        return 1;
     case TextureFormat::RGB24:
-    case TextureFormat::BGR24: return 3;
+    case TextureFormat::BGR24:
+        return 3;
     case TextureFormat::RGBA32:
     case TextureFormat::ARGB32:
-    case TextureFormat::BGRA32: return 4;
+    case TextureFormat::BGRA32:
+        return 4;
     }
     QUORIN_LOG("Unhandled texture format");
     return 0;
@@ -28,10 +31,14 @@ std::uint32_t bpp(TextureFormat format) {
 
 std::optional<TextureFormat> format(std::uint32_t bitsPerPixel) {
     switch (bitsPerPixel) {
-    case 8: return TextureFormat::R8;
-    case 24: return TextureFormat::BGR24;
-    case 32: return TextureFormat::BGRA32;
-    default: break;
+    case 8:
+        return TextureFormat::R8;
+    case 24:
+        return TextureFormat::BGR24;
+    case 32:
+        return TextureFormat::BGRA32;
+    default:
+        break;
     }
     QUORIN_LOG("Unhandled byte per pixel");
     return std::nullopt;
@@ -45,7 +52,8 @@ PixelRows decodeImage(std::span<const std::uint8_t> encoded, glm::uvec2 size, Te
     return freeimage::imagePixels(image.get(), size);
 }
 
-foundation::DataBuffer encodeImage(std::span<const std::uint8_t> rows, glm::uvec2 size, TextureFormat format) {
+foundation::DataBuffer encodeImage(std::span<const std::uint8_t> rows, glm::uvec2 size,
+                                   TextureFormat format) {
     const std::uint32_t pixelBytes = bpp(format);
     if (pixelBytes == 0 || !isAcceptableImageSize(size.x, size.y)) {
         return {};
@@ -67,7 +75,8 @@ foundation::DataBuffer encodeImage(std::span<const std::uint8_t> rows, glm::uvec
         }
     }
     for (std::uint32_t y = 0; y < size.y; ++y) {
-        std::memcpy(FreeImage_GetScanLine(image.get(), static_cast<int>(y)), rows.data() + rowBytes * y, rowBytes);
+        std::memcpy(FreeImage_GetScanLine(image.get(), static_cast<int>(y)), rows.data() + rowBytes * y,
+                    rowBytes);
     }
     return freeimage::saveToMemory(image.get(), FIF_PNG, 6);
 }
@@ -98,18 +107,22 @@ void lightenPixel(PixelRows& rows, glm::uvec2 size, TextureFormat format, double
 
 namespace {
 
-std::size_t alphaIndex(TextureFormat format) { return format == TextureFormat::ARGB32 ? 0 : 3; }
+std::size_t alphaIndex(TextureFormat format) {
+    return format == TextureFormat::ARGB32 ? 0 : 3;
+}
 
 // The decoded rows of a texture, or empty when they are fewer than its size and format need.
 PixelRows rowsOf(const TextureAsset& texture) {
     PixelRows rows = decodeImage(texture.data(), texture.size(), texture.format());
-    const std::size_t needed = static_cast<std::size_t>(texture.width()) * texture.height() * bpp(texture.format());
+    const std::size_t needed =
+        static_cast<std::size_t>(texture.width()) * texture.height() * bpp(texture.format());
     return rows.size() < needed ? PixelRows() : rows;
 }
 
 } // namespace
 
-void makeTransparencyTexture(const std::shared_ptr<TextureAsset>& target, const std::shared_ptr<TextureAsset>& source) {
+void makeTransparencyTexture(const std::shared_ptr<TextureAsset>& target,
+                             const std::shared_ptr<TextureAsset>& source) {
     if (target == nullptr || source == nullptr || !source->hasAlphaChannel()) {
         return;
     }
@@ -125,7 +138,8 @@ void makeTransparencyTexture(const std::shared_ptr<TextureAsset>& target, const 
         plane[i] = static_cast<std::uint8_t>(255 - sourceRows[i * pixelBytes + alpha]);
     }
     if (target->width() == 0 && target->height() == 0) {
-        target->setImage(source->size(), encodeImage(plane, source->size(), TextureFormat::R8), TextureFormat::R8);
+        target->setImage(source->size(), encodeImage(plane, source->size(), TextureFormat::R8),
+                         TextureFormat::R8);
         return;
     }
     PixelRows targetRows = rowsOf(*target);
@@ -140,7 +154,8 @@ void makeTransparencyTexture(const std::shared_ptr<TextureAsset>& target, const 
             lightenPixel(targetRows, target->size(), target->format(), factor, x, y);
         }
     }
-    target->setImage(target->size(), encodeImage(targetRows, target->size(), target->format()), target->format());
+    target->setImage(target->size(), encodeImage(targetRows, target->size(), target->format()),
+                     target->format());
 }
 
 void fadeTexture(const std::shared_ptr<TextureAsset>& texture, std::uint8_t amount) {
@@ -157,7 +172,8 @@ void fadeTexture(const std::shared_ptr<TextureAsset>& texture, std::uint8_t amou
             lightenPixel(rows, texture->size(), texture->format(), factor, x, y);
         }
     }
-    texture->setImage(texture->size(), encodeImage(rows, texture->size(), texture->format()), texture->format());
+    texture->setImage(texture->size(), encodeImage(rows, texture->size(), texture->format()),
+                      texture->format());
 }
 
 } // namespace quorin::dawn::utils

@@ -38,7 +38,8 @@ inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 27;
 // The rows of an encoded image. The bytes per pixel follow the decoded image's own depth, not
 // `format`. Empty when the data is not a readable image, declares a size that may not be
 // allocated, or is smaller than `size`.
-[[nodiscard]] PixelRows decodeImage(std::span<const std::uint8_t> encoded, glm::uvec2 size, TextureFormat format);
+[[nodiscard]] PixelRows decodeImage(std::span<const std::uint8_t> encoded, glm::uvec2 size,
+                                    TextureFormat format);
 // A PNG file in memory (compression level 6) of rows in `format`. Empty when the rows are fewer
 // than the size and format say, or the size may not be allocated.
 [[nodiscard]] foundation::DataBuffer encodeImage(std::span<const std::uint8_t> rows, glm::uvec2 size,
@@ -51,7 +52,8 @@ void lightenPixel(PixelRows& rows, glm::uvec2 size, TextureFormat format, double
 
 // Whitens `target` where `source` is transparent. An empty target becomes the R8 image of the
 // source's inverted alpha. Nothing when either is null or the source has no alpha channel.
-void makeTransparencyTexture(const std::shared_ptr<TextureAsset>& target, const std::shared_ptr<TextureAsset>& source);
+void makeTransparencyTexture(const std::shared_ptr<TextureAsset>& target,
+                             const std::shared_ptr<TextureAsset>& source);
 // Moves every pixel towards white by amount / 255 of the way.
 void fadeTexture(const std::shared_ptr<TextureAsset>& texture, std::uint8_t amount);
 

@@ -6,8 +6,10 @@ namespace quorin::dawn {
 // The importers of the other file types join this table as they are written.
 std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const ImporterDescriptor& descriptor) {
     switch (descriptor.type) {
-    case ImporterType::Texture: return std::make_shared<TextureAssetImporter>(library, descriptor);
-    default: return nullptr;
+    case ImporterType::Texture:
+        return std::make_shared<TextureAssetImporter>(library, descriptor);
+    default:
+        return nullptr;
     }
 }
 

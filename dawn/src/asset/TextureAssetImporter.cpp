@@ -6,6 +6,8 @@
 #include "asset/asset/TextureAsset.h"
 #include "io/Thumbnail.h"
 
+#include <mutex>
+
 namespace quorin::dawn {
 namespace {
 
@@ -18,6 +20,13 @@ FREE_IMAGE_FORMAT identify(const std::string& path) {
         format = FreeImage_GetFIFFromFilename(path.c_str());
     }
     return format;
+}
+
+// Imports may run on several worker threads at once, and the library's initialisation is not
+// safe to call concurrently: it runs once, external plug-ins allowed.
+void initialiseImageLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { FreeImage_Initialise(FALSE); });
 }
 
 // High-dynamic-range pixels have no standard-bitmap conversion of their own: they are tone
@@ -42,7 +51,7 @@ TextureAssetImporter::TextureAssetImporter(AssetLibrary* library, const Importer
 bool TextureAssetImporter::import() {
     const std::filesystem::path& path = descriptor().path;
     logger().info("Import begin : {}", describeImporter(descriptor()));
-    FreeImage_Initialise(FALSE);
+    initialiseImageLibrary();
 
     const std::string narrowPath = path.string();
     const FREE_IMAGE_FORMAT fileFormat = identify(narrowPath);
@@ -62,8 +71,8 @@ bool TextureAssetImporter::import() {
         return false;
     }
     if (!utils::isAcceptableImageSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
-        logger().critical(kLoadFailed, "Image too large ({} x {} pixels): {}", FreeImage_GetWidth(image.get()),
-                          FreeImage_GetHeight(image.get()), narrowPath);
+        logger().critical(kLoadFailed, "Image too large ({} x {} pixels): {}",
+                          FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), narrowPath);
         return false;
     }
     if (FreeImage_GetImageType(image.get()) != FIT_BITMAP) {

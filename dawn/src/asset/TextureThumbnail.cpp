@@ -24,13 +24,15 @@ ThumbnailImpl makeTextureAssetThumbnail(const TextureAsset& texture, double tran
     return makeImageThumbnail(texture.size(), texture.format(), rows, transparency);
 }
 
-void makeTextureThumbnail(ThumbnailImpl& thumbnail, Document& document, entt::entity entity, double transparency) {
+void makeTextureThumbnail(ThumbnailImpl& thumbnail, Document& document, entt::entity entity,
+                          double transparency) {
     const Registry& registry = document.registry();
     if (!registry.valid(entity) || !registry.all_of<TextureComponent, Uri>(entity) ||
         registry.all_of<UndeadComponent>(entity)) {
         return;
     }
-    const auto texture = std::dynamic_pointer_cast<TextureAsset>(document.assetLibrary().findAsset(registry.get<Uri>(entity)));
+    const auto texture =
+        std::dynamic_pointer_cast<TextureAsset>(document.assetLibrary().findAsset(registry.get<Uri>(entity)));
     if (texture == nullptr) {
         return;
     }

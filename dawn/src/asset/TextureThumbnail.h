@@ -16,6 +16,7 @@ class ThumbnailImpl;
 // Makes `thumbnail` the picture of a texture entity's image, found in the document's asset
 // library by the entity's address. Leaves the thumbnail as it was for an entity that is not a
 // live texture of the document, a texture without image data, or data that does not decode.
-void makeTextureThumbnail(ThumbnailImpl& thumbnail, Document& document, entt::entity entity, double transparency);
+void makeTextureThumbnail(ThumbnailImpl& thumbnail, Document& document, entt::entity entity,
+                          double transparency);
 
 } // namespace quorin::dawn

@@ -27,7 +27,9 @@ public:
         return found == m_assets.end() ? nullptr : found->second;
     }
 
-    void add(const std::shared_ptr<dawn::BaseAsset>& asset) { m_assets[asset->descriptor().uri.toString()] = asset; }
+    void add(const std::shared_ptr<dawn::BaseAsset>& asset) {
+        m_assets[asset->descriptor().uri.toString()] = asset;
+    }
 
 private:
     std::map<std::string, std::shared_ptr<dawn::BaseAsset>> m_assets;

@@ -15,6 +15,10 @@ public:
     explicit LightDefinitionAsset(const AssetDescriptor& descriptor);
     LightDefinitionAsset(const LightDefinitionAsset& other) = default;
 
+    // A new light definition with the asset's values, each set through its undoable edit.
+    [[nodiscard]] entt::entity createEntity(Document& document, ArchetypeLevel level) override;
+    void populate(Document& document, entt::entity entity) override;
+
     [[nodiscard]] AssetInfo info() const override { return {}; }
     [[nodiscard]] std::vector<Uri> dependencies() const override { return {}; }
     void remap(const UriMap& /*images*/) override {}

@@ -6,13 +6,15 @@
 namespace quorin::dawn {
 
 MaterialAsset::MaterialAsset(const AssetDescriptor& descriptor)
-    : BaseAsset(descriptor), MaterialVisibilityComponent{MaterialVisibility::Private, MaterialVisibility::Public,
+    : BaseAsset(descriptor), MaterialVisibilityComponent{MaterialVisibility::Private,
+                                                         MaterialVisibility::Public,
                                                          MaterialVisibility::Public},
       m_modelAsset(makeMaterialModelAsset(MaterialModel::Realistic)) {}
 
 MaterialAsset::MaterialAsset(const MaterialAsset& other)
-    : BaseAsset(other), TextureSettingsComponent(other), ScriptComponent(other), MaterialVisibilityComponent(other),
-      m_model(other.m_model), m_modelAsset(other.m_modelAsset ? other.m_modelAsset->clone() : nullptr) {}
+    : BaseAsset(other), TextureSettingsComponent(other), ScriptComponent(other),
+      MaterialVisibilityComponent(other), m_model(other.m_model),
+      m_modelAsset(other.m_modelAsset ? other.m_modelAsset->clone() : nullptr) {}
 
 std::vector<Uri> MaterialAsset::dependencies() const {
     return m_modelAsset ? m_modelAsset->textures() : std::vector<Uri>{};

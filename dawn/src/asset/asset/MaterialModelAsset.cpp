@@ -59,7 +59,9 @@ void readChannels(InputArchive& in, EmissiveMaterialComponent<Uri>& m) {
     readVersionedDouble(in, m.intensity);
 }
 
-std::vector<Uri*> textureSlots(EmissiveMaterialComponent<Uri>& m) { return {&m.color.texture}; }
+std::vector<Uri*> textureSlots(EmissiveMaterialComponent<Uri>& m) {
+    return {&m.color.texture};
+}
 
 void writeChannels(OutputArchive& out, const WaterMaterialComponent<Uri>& m) {
     writeVersionedVec3(out, m.color);
@@ -75,7 +77,9 @@ void readChannels(InputArchive& in, WaterMaterialComponent<Uri>& m) {
     readAssetTextureReference(in, m.bump);
 }
 
-std::vector<Uri*> textureSlots(WaterMaterialComponent<Uri>& m) { return {&m.bump}; }
+std::vector<Uri*> textureSlots(WaterMaterialComponent<Uri>& m) {
+    return {&m.bump};
+}
 
 } // namespace
 
@@ -124,16 +128,23 @@ template class ChannelModelAsset<PbrMetallicMaterialComponent<Uri>, PbrMetallicM
                                  MaterialModel::PbrMetallic>;
 template class ChannelModelAsset<EmissiveMaterialComponent<Uri>, EmissiveMaterialVisibilityComponent,
                                  MaterialModel::Emissive>;
-template class ChannelModelAsset<WaterMaterialComponent<Uri>, WaterMaterialVisibilityComponent, MaterialModel::Water>;
+template class ChannelModelAsset<WaterMaterialComponent<Uri>, WaterMaterialVisibilityComponent,
+                                 MaterialModel::Water>;
 
 std::unique_ptr<MaterialModelAsset> makeMaterialModelAsset(MaterialModel model) {
     switch (model) {
-    case MaterialModel::Realistic: return std::make_unique<RealisticMaterialAsset>();
-    case MaterialModel::PbrMetallic: return std::make_unique<PbrMetallicMaterialAsset>();
-    case MaterialModel::Emissive: return std::make_unique<EmissiveMaterialAsset>();
-    case MaterialModel::Water: return std::make_unique<WaterMaterialAsset>();
-    case MaterialModel::Overlay: return std::make_unique<OverlayMaterialAsset>();
-    case MaterialModel::None: break;
+    case MaterialModel::Realistic:
+        return std::make_unique<RealisticMaterialAsset>();
+    case MaterialModel::PbrMetallic:
+        return std::make_unique<PbrMetallicMaterialAsset>();
+    case MaterialModel::Emissive:
+        return std::make_unique<EmissiveMaterialAsset>();
+    case MaterialModel::Water:
+        return std::make_unique<WaterMaterialAsset>();
+    case MaterialModel::Overlay:
+        return std::make_unique<OverlayMaterialAsset>();
+    case MaterialModel::None:
+        break;
     }
     return nullptr;
 }

@@ -54,12 +54,14 @@ public:
     Visibility visibility;
 };
 
-using RealisticMaterialAsset = ChannelModelAsset<RealisticMaterialComponent<Uri>, RealisticMaterialVisibilityComponent,
-                                                 MaterialModel::Realistic>;
-using PbrMetallicMaterialAsset = ChannelModelAsset<PbrMetallicMaterialComponent<Uri>,
-                                                   PbrMetallicMaterialVisibilityComponent, MaterialModel::PbrMetallic>;
-using EmissiveMaterialAsset = ChannelModelAsset<EmissiveMaterialComponent<Uri>, EmissiveMaterialVisibilityComponent,
-                                                MaterialModel::Emissive>;
+using RealisticMaterialAsset =
+    ChannelModelAsset<RealisticMaterialComponent<Uri>, RealisticMaterialVisibilityComponent,
+                      MaterialModel::Realistic>;
+using PbrMetallicMaterialAsset =
+    ChannelModelAsset<PbrMetallicMaterialComponent<Uri>, PbrMetallicMaterialVisibilityComponent,
+                      MaterialModel::PbrMetallic>;
+using EmissiveMaterialAsset = ChannelModelAsset<EmissiveMaterialComponent<Uri>,
+                                                EmissiveMaterialVisibilityComponent, MaterialModel::Emissive>;
 using WaterMaterialAsset =
     ChannelModelAsset<WaterMaterialComponent<Uri>, WaterMaterialVisibilityComponent, MaterialModel::Water>;
 

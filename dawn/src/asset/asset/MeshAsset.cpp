@@ -159,7 +159,8 @@ bool MeshAsset::addSection(std::shared_ptr<MeshSection> section) {
     if (section == nullptr) {
         return false;
     }
-    if (const auto* mesh = dynamic_cast<const SubMesh*>(section.get()); mesh != nullptr && hasNaN(mesh->vertices)) {
+    if (const auto* mesh = dynamic_cast<const SubMesh*>(section.get());
+        mesh != nullptr && hasNaN(mesh->vertices)) {
         return false;
     }
     m_sections.push_back(std::move(section));

@@ -28,7 +28,9 @@ public:
     // Appends a section. A triangle section with a NaN vertex coordinate is refused (false):
     // such geometry would poison the bounding box and the renderer's acceleration structures.
     bool addSection(std::shared_ptr<MeshSection> section);
-    [[nodiscard]] const std::vector<std::shared_ptr<MeshSection>>& sections() const noexcept { return m_sections; }
+    [[nodiscard]] const std::vector<std::shared_ptr<MeshSection>>& sections() const noexcept {
+        return m_sections;
+    }
     [[nodiscard]] const BoundingBox3& boundingBox() const noexcept { return m_boundingBox; }
     void setBoundingBox(const BoundingBox3& box) noexcept { m_boundingBox = box; }
 

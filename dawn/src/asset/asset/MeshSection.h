@@ -28,7 +28,9 @@ protected:
 class SubMesh final : public MeshSection {
 public:
     [[nodiscard]] SubSectionType topology() const noexcept override { return SubSectionType::Mesh; }
-    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override { return std::make_shared<SubMesh>(*this); }
+    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override {
+        return std::make_shared<SubMesh>(*this);
+    }
 
     std::vector<glm::uvec3> triangles;
     std::vector<glm::vec3> vertices;
@@ -40,7 +42,9 @@ public:
 class SubLine final : public MeshSection {
 public:
     [[nodiscard]] SubSectionType topology() const noexcept override { return SubSectionType::Line; }
-    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override { return std::make_shared<SubLine>(*this); }
+    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override {
+        return std::make_shared<SubLine>(*this);
+    }
 
     std::vector<glm::uvec2> segments;
     std::vector<glm::vec3> vertices;

@@ -12,7 +12,9 @@ Uri imageOf(const UriMap& images, const Uri& uri) {
 
 } // namespace
 
-AssetInfo ObjectDefinitionAsset::info() const { return {{"nb_materiaux", std::to_string(m_materials.size())}}; }
+AssetInfo ObjectDefinitionAsset::info() const {
+    return {{"nb_materiaux", std::to_string(m_materials.size())}};
+}
 
 std::vector<Uri> ObjectDefinitionAsset::dependencies() const {
     std::vector<Uri> uris = m_materials;
@@ -55,7 +57,9 @@ void ObjectDefinitionAsset::load(InputArchive& in, std::uint32_t version) {
     }
 }
 
-void ObjectDefinitionAsset::setMesh(const Uri& mesh) { m_mesh = mesh; }
+void ObjectDefinitionAsset::setMesh(const Uri& mesh) {
+    m_mesh = mesh;
+}
 
 void ObjectDefinitionAsset::setMaterials(const std::vector<Uri>& materials) {
     m_materials = materials;
@@ -64,6 +68,8 @@ void ObjectDefinitionAsset::setMaterials(const std::vector<Uri>& materials) {
     }
 }
 
-void ObjectDefinitionAsset::setSlotNames(const std::vector<std::string>& names) { m_slotNames = names; }
+void ObjectDefinitionAsset::setSlotNames(const std::vector<std::string>& names) {
+    m_slotNames = names;
+}
 
 } // namespace quorin::dawn

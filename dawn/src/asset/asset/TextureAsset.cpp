@@ -10,12 +10,18 @@ namespace {
 // The format's name in an asset's information, or null for a value without one.
 const char* infoName(TextureFormat format) {
     switch (format) {
-    case TextureFormat::R8: return "grayscale";
-    case TextureFormat::RGB24: return "RGB";
-    case TextureFormat::BGR24: return "BGR";
-    case TextureFormat::RGBA32: return "RGBA";
-    case TextureFormat::ARGB32: return "ARGB";
-    case TextureFormat::BGRA32: return "BGRA";
+    case TextureFormat::R8:
+        return "grayscale";
+    case TextureFormat::RGB24:
+        return "RGB";
+    case TextureFormat::BGR24:
+        return "BGR";
+    case TextureFormat::RGBA32:
+        return "RGBA";
+    case TextureFormat::ARGB32:
+        return "ARGB";
+    case TextureFormat::BGRA32:
+        return "BGRA";
     }
     return nullptr;
 }
@@ -70,9 +76,13 @@ void TextureAsset::setImage(glm::uvec2 size, foundation::DataBuffer encoded, For
     m_format = format;
 }
 
-void TextureAsset::setPath(const std::string& path) { m_path = path; }
+void TextureAsset::setPath(const std::string& path) {
+    m_path = path;
+}
 
-std::string TextureAsset::formatToString(Format format) { return textureFormatToString(format); }
+std::string TextureAsset::formatToString(Format format) {
+    return textureFormatToString(format);
+}
 
 TextureAsset::Format TextureAsset::formatFromString(std::string_view name) {
     return textureFormatFromString(name);
