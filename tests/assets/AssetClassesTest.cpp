@@ -106,7 +106,7 @@ TEST(AssetClasses, EmptyAssetsHoldTheirClassDefaults) {
 }
 
 TEST(AssetClasses, DefaultDescriptorAndToString) {
-    const AssetDescriptor descriptor;
+    const AssetDescriptor descriptor = defaultAssetDescriptor();
     EXPECT_EQ(describeAsset(descriptor), "name [n/a] type [Unknown] uri [] importer "
                                          "[00000000-0000-0000-0000-000000000000] isPrivate [0] ref [n/a]");
     const auto asset =

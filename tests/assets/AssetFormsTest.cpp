@@ -421,9 +421,9 @@ TEST(AssetForms, UnknownContentVersionLeavesTheDefaults) {
 TEST(AssetForms, DescriptorOfAnotherVersionKeepsItsDefaults) {
     const foundation::DataBuffer bytes = Bytes().u32(7).get();
     InputArchive in(bytes);
-    AssetDescriptor descriptor;
+    AssetDescriptor descriptor = defaultAssetDescriptor();
     loadAssetDescriptor(descriptor, in);
-    EXPECT_EQ(describeAsset(descriptor), describeAsset(AssetDescriptor()));
+    EXPECT_EQ(descriptor, defaultAssetDescriptor());
 }
 
 TEST(AssetForms, UnknownNamesReadAsTheirTablesDefaults) {

@@ -2,6 +2,7 @@
 
 #include "asset/AssetFactory.h"
 #include "asset/asset/LightDefinitionAsset.h"
+#include "asset/asset/OverlayAsset.h"
 #include "asset/asset/RawDataAsset.h"
 #include "document/Archetypes.h"
 #include "document/LightDefinition.h"
@@ -63,6 +64,16 @@ TEST(AssetInstantiation, ClassesWithoutEntityGiveTheNullEntity) {
         createAsset(AssetDescriptor(AssetType::RawData, Uri(), "r", {}, false, AssetState::None, "n/a"));
     EXPECT_EQ(raw->instantiate(document, ArchetypeLevel::Public), entt::entity{entt::null});
     EXPECT_FALSE(document.commandStack().canUndo());
+}
+
+TEST(AssetInstantiation, AnOverlayKeepsOneHelperEntityPerDocument) {
+    AssetDocument document;
+    const entt::entity first = GridGizmoOverlayAsset::entity(document);
+    const entt::entity second = GridGizmoOverlayAsset::entity(document);
+    ASSERT_TRUE(document.registry().valid(first));
+    EXPECT_EQ(second, first);
+    EXPECT_TRUE(document.registry().all_of<GridGizmoComponent>(first));
+    EXPECT_NE(CompassGizmoOverlayAsset::entity(document), first);
 }
 
 } // namespace

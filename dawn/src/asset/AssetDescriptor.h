@@ -5,6 +5,7 @@
 #include "foundation/id/Uid.h"
 
 #include <string>
+#include <string_view>
 
 namespace quorin::dawn {
 
@@ -15,18 +16,28 @@ struct AssetDescriptor {
     using Type = AssetType;
     using State = AssetState;
 
-    // The descriptor of an asset not yet filled: name and ref "n/a", no kind, no importer, no
-    // address.
     AssetDescriptor() = default;
     AssetDescriptor(Type type, Uri uri, std::string name, foundation::Uid importer, bool isPrivate,
-                    State state, std::string ref);
+                    State state = State::None, std::string ref = {});
 
-    std::string name = "n/a";
+    // "Unknown" for 0 and for masks of several kinds; an unknown name reads as 0.
+    [[nodiscard]] static std::string typeToString(Type type);
+    [[nodiscard]] static Type typeFromString(std::string_view name);
+    // "Unknown" for a state without a name; an unknown name reads as State::Unknown (3).
+    [[nodiscard]] static std::string stateToString(State state);
+    [[nodiscard]] static State stateFromString(std::string_view name);
+
+    [[nodiscard]] bool operator==(const AssetDescriptor& other) const = default;
+
+    std::string name;
     Type type = Type::None;
+    // The import that produced the asset; nil for generated assets.
     foundation::Uid importer;
     Uri uri;
     State state = State::None;
-    std::string ref = "n/a";
+    // A reference text kept with the asset; what it holds is up to the asset's maker.
+    std::string ref;
+    // Private assets are the program's own and are not offered to the user.
     bool isPrivate = false;
 };
 

@@ -21,6 +21,13 @@ template <typename T> std::shared_ptr<BaseAsset> copyOf(const BaseAsset& asset) 
 
 } // namespace
 
+AssetDescriptor defaultAssetDescriptor() {
+    AssetDescriptor descriptor;
+    descriptor.name = "n/a";
+    descriptor.ref = "n/a";
+    return descriptor;
+}
+
 std::shared_ptr<BaseAsset> createAsset(const AssetDescriptor& descriptor) {
     switch (descriptor.type) {
     case AssetType::ObjectDefinition:

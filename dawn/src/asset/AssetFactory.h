@@ -7,6 +7,10 @@ namespace quorin::dawn {
 class BaseAsset;
 struct AssetDescriptor;
 
+// The descriptor of an asset not yet filled in: name and ref "n/a", no kind, no importer, no
+// address, state None, public. Reading a stored descriptor starts from it.
+[[nodiscard]] AssetDescriptor defaultAssetDescriptor();
+
 // The empty asset of the class that the descriptor's kind names, made from the descriptor (every
 // field copied, no thumbnail, the class's data at its defaults). Null unless the kind is exactly
 // one known bit.

@@ -50,7 +50,7 @@ std::shared_ptr<BaseAsset> loadAsset(InputArchive& in, std::uint32_t chunkVersio
     if (chunkVersion != 1) {
         return nullptr;
     }
-    AssetDescriptor descriptor;
+    AssetDescriptor descriptor = defaultAssetDescriptor();
     loadAssetDescriptor(descriptor, in);
     ThumbnailImpl thumbnail;
     readThumbnailBlob(in, thumbnail);
