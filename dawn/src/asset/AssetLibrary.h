@@ -2,8 +2,11 @@
 
 #include "io/Thumbnail.h"
 
+#include <memory>
+
 namespace quorin::dawn {
 
+class BaseAsset;
 class Uri;
 
 // The document's asset library: the assets of the project's imports, generated assets and
@@ -18,12 +21,14 @@ public:
     virtual void incrementAssetUse(const Uri& uri) = 0;
     virtual void decrementAssetUse(const Uri& uri) = 0;
 
+    // The asset that `uri` names; null when the library holds none. A library without assets
+    // always answers null.
+    [[nodiscard]] virtual std::shared_ptr<BaseAsset> findAsset(const Uri& /*uri*/) { return nullptr; }
+
     // The thumbnail of the texture asset that `uri` names, sampled from its image and showing
     // `transparency` (0 to 1) like a colour thumbnail; empty when the library holds no image
-    // for it. A library without texture images always answers empty.
-    [[nodiscard]] virtual ThumbnailImpl textureThumbnail(const Uri& /*uri*/, double /*transparency*/) {
-        return {};
-    }
+    // for it. By default the texture is looked up with findAsset.
+    [[nodiscard]] virtual ThumbnailImpl textureThumbnail(const Uri& uri, double transparency);
 
 protected:
     AssetLibrary() = default;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+namespace quorin::dawn {
+
+class BaseAsset;
+struct AssetDescriptor;
+
+// The descriptor of an asset not yet filled in: name and ref "n/a", no kind, no importer, no
+// address, state None, public. Reading a stored descriptor starts from it.
+[[nodiscard]] AssetDescriptor defaultAssetDescriptor();
+
+// The empty asset of the class that the descriptor's kind names, made from the descriptor (every
+// field copied, no thumbnail, the class's data at its defaults). Null unless the kind is exactly
+// one known bit.
+[[nodiscard]] std::shared_ptr<BaseAsset> createAsset(const AssetDescriptor& descriptor);
+
+// An independent copy of an asset by its class's copy (same descriptor, no thumbnail). Null for
+// the overlays and any kind without a copy.
+[[nodiscard]] std::shared_ptr<BaseAsset> createAssetOfKind(const BaseAsset& asset);
+
+} // namespace quorin::dawn

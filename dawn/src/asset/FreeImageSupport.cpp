@@ -1,0 +1,84 @@
+#include "asset/FreeImageSupport.h"
+
+#include "asset/ImageCodec.h"
+
+#include <cstring>
+#include <limits>
+
+namespace quorin::dawn::freeimage {
+
+HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) {
+        return {};
+    }
+    const Bitmap header(FreeImage_Load(format, path.string().c_str(), FIF_LOAD_NOPIXELS));
+    if (header == nullptr) {
+        return {};
+    }
+    return {true, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+}
+
+HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) {
+        return {};
+    }
+    const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
+    FreeImage_SeekMemory(memory, 0, SEEK_SET);
+    if (header == nullptr) {
+        return {};
+    }
+    return {true, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+}
+
+Bitmap loadFromMemory(std::span<const std::uint8_t> encoded) {
+    if (encoded.empty() || encoded.size() > std::numeric_limits<DWORD>::max()) {
+        return nullptr;
+    }
+    // The memory stream only reads from the bytes it is given.
+    const Memory memory(
+        FreeImage_OpenMemory(const_cast<BYTE*>(encoded.data()), static_cast<DWORD>(encoded.size())));
+    if (memory == nullptr) {
+        return nullptr;
+    }
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        return nullptr;
+    }
+    const HeaderSize header = headerSize(format, memory.get());
+    if (header.known && !utils::isAcceptableImageSize(header.width, header.height)) {
+        return nullptr;
+    }
+    Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
+    if (image == nullptr ||
+        !utils::isAcceptableImageSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
+        return nullptr;
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> imagePixels(FIBITMAP* image, glm::uvec2 size) {
+    if (size.x > FreeImage_GetWidth(image) || size.y > FreeImage_GetHeight(image)) {
+        return {};
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(size.x) * (FreeImage_GetBPP(image) / 8);
+    std::vector<std::uint8_t> rows(rowBytes * size.y);
+    for (std::uint32_t y = 0; y < size.y; ++y) {
+        std::memcpy(rows.data() + rowBytes * y, FreeImage_GetScanLine(image, static_cast<int>(y)), rowBytes);
+    }
+    return rows;
+}
+
+foundation::DataBuffer saveToMemory(FIBITMAP* image, FREE_IMAGE_FORMAT format, int flags) {
+    const Memory memory(FreeImage_OpenMemory(nullptr, 0));
+    if (memory == nullptr || !FreeImage_SaveToMemory(format, image, memory.get(), flags)) {
+        return {};
+    }
+    BYTE* data = nullptr;
+    DWORD size = 0;
+    if (!FreeImage_AcquireMemory(memory.get(), &data, &size)) {
+        return {};
+    }
+    return foundation::DataBuffer(data, data + size);
+}
+
+} // namespace quorin::dawn::freeimage

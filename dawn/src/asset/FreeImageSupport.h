@@ -1,0 +1,50 @@
+#pragma once
+
+// Owning handles and the few operations the texture code needs of the image library. Only
+// source files include this header: the library's own header stays out of the public ones.
+
+#include "foundation/buffer/DataBuffer.h"
+
+#include <FreeImage.h>
+
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quorin::dawn::freeimage {
+
+struct BitmapUnloader {
+    void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
+};
+struct MemoryCloser {
+    void operator()(FIMEMORY* memory) const { FreeImage_CloseMemory(memory); }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
+using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
+
+// The image's width and height from its header alone, or nothing when the format cannot be read
+// without its pixels.
+struct HeaderSize {
+    bool known = false;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+};
+[[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path);
+[[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory);
+
+// Decodes an encoded image held in memory; null when it is not a readable image or its size may
+// not be allocated.
+[[nodiscard]] Bitmap loadFromMemory(std::span<const std::uint8_t> encoded);
+
+// `size`'s rows of the image, each size.x pixels at the image's own depth; empty when the image
+// is smaller than `size`.
+[[nodiscard]] std::vector<std::uint8_t> imagePixels(FIBITMAP* image, glm::uvec2 size);
+
+// The image saved in `format` with `flags` into memory; empty on failure.
+[[nodiscard]] foundation::DataBuffer saveToMemory(FIBITMAP* image, FREE_IMAGE_FORMAT format, int flags);
+
+} // namespace quorin::dawn::freeimage

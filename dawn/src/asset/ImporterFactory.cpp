@@ -1,0 +1,16 @@
+#include "asset/AssetImporter.h"
+#include "asset/TextureAssetImporter.h"
+
+namespace quorin::dawn {
+
+// The importers of the other file types join this table as they are written.
+std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const ImporterDescriptor& descriptor) {
+    switch (descriptor.type) {
+    case ImporterType::Texture:
+        return std::make_shared<TextureAssetImporter>(library, descriptor);
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace quorin::dawn

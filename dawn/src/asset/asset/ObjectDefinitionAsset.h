@@ -1,0 +1,44 @@
+#pragma once
+
+#include "asset/BaseAsset.h"
+
+#include <string>
+#include <vector>
+
+namespace quorin::dawn {
+
+// An object as a definition entity holds it: the address of its mesh asset and one material
+// address per material slot, with the slots' names.
+class ObjectDefinitionAsset final : public BaseAsset {
+public:
+    explicit ObjectDefinitionAsset(const AssetDescriptor& descriptor) : BaseAsset(descriptor) {}
+    ObjectDefinitionAsset(const ObjectDefinitionAsset& other) = default;
+
+    // "nb_materiaux": the number of material slots.
+    [[nodiscard]] AssetInfo info() const override;
+    // The materials in slot order, then the mesh.
+    [[nodiscard]] std::vector<Uri> dependencies() const override;
+    // The mesh and every material take their image; the list keeps its length.
+    void remap(const UriMap& images) override;
+    // The mesh's address, the slot names, then the u64 number of materials and their addresses.
+    void save(OutputArchive& out, std::uint32_t version) const override;
+    void load(InputArchive& in, std::uint32_t version) override;
+    [[nodiscard]] std::uint32_t version() const override { return 1; }
+
+    [[nodiscard]] const Uri& mesh() const noexcept { return m_mesh; }
+    [[nodiscard]] const std::vector<std::string>& slotNames() const noexcept { return m_slotNames; }
+    [[nodiscard]] const std::vector<Uri>& materials() const noexcept { return m_materials; }
+
+    void setMesh(const Uri& mesh);
+    // Sets the slot materials. Slots keep their names; a slot added by a longer list is named
+    // after its position ("Slot-<n>", counting from 0).
+    void setMaterials(const std::vector<Uri>& materials);
+    void setSlotNames(const std::vector<std::string>& names);
+
+private:
+    Uri m_mesh;
+    std::vector<std::string> m_slotNames;
+    std::vector<Uri> m_materials;
+};
+
+} // namespace quorin::dawn

@@ -1,0 +1,218 @@
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+#include "asset/AssetImporter.h"
+#include "asset/ImageCodec.h"
+#include "asset/asset/TextureAsset.h"
+#include "io/Thumbnail.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace quorin;
+using namespace quorin::dawn;
+using namespace quorin::test;
+
+struct ImportResult {
+    bool succeeded = false;
+    std::shared_ptr<AssetImporter> importer;
+    std::shared_ptr<TextureAsset> texture;
+};
+
+ImportResult importFile(const std::filesystem::path& path) {
+    ImporterDescriptor descriptor(path, foundation::Uid::generate(), {});
+    descriptor.type = ImporterType::Texture;
+    ImportResult result;
+    result.importer = createImporter(nullptr, descriptor);
+    result.succeeded = result.importer->runAllSteps();
+    if (!result.importer->assets().empty()) {
+        result.texture = std::dynamic_pointer_cast<TextureAsset>(result.importer->assets().front());
+    }
+    return result;
+}
+
+bool hasEntry(const AssetImporter& importer, LogLevel level, std::uint32_t code, const std::string& text) {
+    const auto& entries = importer.journal().entries();
+    return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& entry) {
+        return entry.level == level && entry.code == code && entry.message.find(text) != std::string::npos;
+    });
+}
+
+struct FormatCase {
+    const char* name;
+    const char* file;
+    std::function<bool(const std::filesystem::path&)> write;
+    TextureFormat stored;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FormatCase kFormats[] = {
+    {"Png24", "a.png", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_PNG, p); },
+     TextureFormat::BGR24},
+    {"Png32Opaque", "a.png", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 32), FIF_PNG, p); },
+     TextureFormat::BGR24},
+    {"Png32Transparent", "a.png",
+     [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 32, true), FIF_PNG, p); },
+     TextureFormat::BGRA32},
+    {"Jpeg", "a.jpg", [](const auto& p) { return saveBitmap(patternBitmap(16, 8, 24), FIF_JPEG, p); },
+     TextureFormat::BGR24},
+    {"Tiff", "a.tif", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_TIFF, p); },
+     TextureFormat::BGR24},
+    {"Bmp", "a.bmp", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_BMP, p); },
+     TextureFormat::BGR24},
+    {"Tga", "a.tga", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 24), FIF_TARGA, p); },
+     TextureFormat::BGR24},
+    {"Hdr", "a.hdr", [](const auto& p) { return saveBitmap(floatBitmap(5, 3), FIF_HDR, p); },
+     TextureFormat::BGR24},
+    {"Exr", "a.exr", [](const auto& p) { return saveBitmap(floatBitmap(5, 3), FIF_EXR, p); },
+     TextureFormat::BGR24},
+    {"OneBitBlackAndWhite", "a.bmp",
+     [](const auto& p) { return saveBitmap(patternBitmap(9, 3, 1), FIF_BMP, p); }, TextureFormat::R8},
+    {"Grey8", "a.png", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 8), FIF_PNG, p); },
+     TextureFormat::R8},
+    {"Palette8", "a.png", [](const auto& p) { return saveBitmap(paletteBitmap(5, 3), FIF_PNG, p); },
+     TextureFormat::BGR24},
+    {"Rgb565", "a.bmp", [](const auto& p) { return saveBitmap(patternBitmap(5, 3, 16), FIF_BMP, p); },
+     TextureFormat::BGR24},
+};
+
+class TextureImport : public ::testing::TestWithParam<FormatCase> {
+protected:
+    TempDir m_dir;
+};
+
+// Every readable image becomes one texture whose PNG data decodes to exactly the rows its size
+// and stored format describe, with a thumbnail.
+TEST_P(TextureImport, StoresTheImageInTheFormatItsDataDecodesTo) {
+    const FormatCase& c = GetParam();
+    const std::filesystem::path path = m_dir.path() / c.file;
+    ASSERT_TRUE(c.write(path)) << "fixture not written";
+
+    const ImportResult result = importFile(path);
+    ASSERT_TRUE(result.succeeded);
+    ASSERT_EQ(result.importer->assets().size(), 1u);
+    ASSERT_NE(result.texture, nullptr);
+    const TextureAsset& texture = *result.texture;
+    EXPECT_EQ(texture.format(), c.stored);
+    EXPECT_EQ(texture.descriptor().name, "a");
+    EXPECT_EQ(texture.descriptor().state, AssetState::None);
+    EXPECT_FALSE(texture.descriptor().isPrivate);
+    const std::vector<std::uint8_t> pngSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    ASSERT_GE(texture.data().size(), pngSignature.size());
+    EXPECT_TRUE(std::equal(pngSignature.begin(), pngSignature.end(), texture.data().begin()));
+
+    const auto rows = utils::decodeImage(texture.data(), texture.size(), texture.format());
+    EXPECT_EQ(rows.size(), std::size_t{texture.width()} * texture.height() * utils::bpp(texture.format()));
+    EXPECT_TRUE(texture.thumbnail().isValid());
+    EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Info, 0, "Import begin : "));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, TextureImport, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextureImporter, KeepsThePixelsOfATrueColourImage) {
+    TempDir dir;
+    const std::filesystem::path path = dir.path() / "photo.bmp";
+    const BitmapPtr image = patternBitmap(7, 4, 24);
+    ASSERT_TRUE(saveBitmap(image, FIF_BMP, path));
+
+    const ImportResult result = importFile(path);
+    ASSERT_TRUE(result.succeeded);
+    EXPECT_EQ(result.texture->size(), glm::uvec2(7, 4));
+    EXPECT_EQ(result.texture->info(), (AssetInfo{{"size_x", "7"}, {"size_y", "4"}, {"format", "BGR"}}));
+    const auto rows = utils::decodeImage(result.texture->data(), {7, 4}, TextureFormat::BGR24);
+    for (int y = 0; y < 4; ++y) {
+        const BYTE* line = FreeImage_GetScanLine(image.get(), y);
+        EXPECT_TRUE(std::equal(line, line + 21, rows.begin() + y * 21)) << "row " << y;
+    }
+    // The thumbnail is the image thumbnail of the raw rows.
+    EXPECT_EQ(result.texture->thumbnail(), makeImageThumbnail({7, 4}, TextureFormat::BGR24, rows, 0.0));
+}
+
+TEST(TextureImporter, NamesTheTextureAfterTheStemAndKeysItsPath) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "one");
+    std::filesystem::create_directories(dir.path() / "two");
+    ASSERT_TRUE(saveBitmap(patternBitmap(2, 2, 24), FIF_PNG, dir.path() / "one" / "wall.tex.png"));
+    ASSERT_TRUE(saveBitmap(patternBitmap(2, 2, 24), FIF_PNG, dir.path() / "two" / "wall.tex.png"));
+
+    const ImportResult first = importFile(dir.path() / "one" / "wall.tex.png");
+    const ImportResult second = importFile(dir.path() / "two" / "wall.tex.png");
+    ASSERT_TRUE(first.succeeded && second.succeeded);
+    EXPECT_EQ(first.texture->descriptor().name, "wall.tex");
+    EXPECT_EQ(second.texture->descriptor().name, "wall.tex");
+    EXPECT_NE(first.texture->descriptor().uri, second.texture->descriptor().uri);
+    EXPECT_EQ(first.texture->descriptor().uri.fragment(), second.texture->descriptor().uri.fragment());
+    EXPECT_NE(first.texture->descriptor().ref, second.texture->descriptor().ref);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* file;
+    std::function<std::vector<std::uint8_t>(const std::filesystem::path&)> bytes;
+    std::uint32_t code;
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<std::uint8_t> truncatedPng(const std::filesystem::path& folder) {
+    const auto whole = folder / "whole.png";
+    saveBitmap(patternBitmap(64, 64, 24), FIF_PNG, whole);
+    std::vector<std::uint8_t> bytes = readFile(whole);
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+const FailureCase kFailures[] = {
+    {"NotAnImage", "notes.xyz",
+     [](const auto&) {
+         return std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'};
+     },
+     12, "Unsupported texture format: "},
+    {"GarbageWithAnImageName", "fake.png",
+     [](const auto&) { return std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}; }, 5,
+     "Failed to load : "},
+    {"TruncatedPng", "cut.png", truncatedPng, 5, "Failed to load : "},
+    {"AbsurdDimensions", "huge.png", [](const auto&) { return pngHeaderDeclaring(100000, 100000); }, 5,
+     "Image too large"},
+    {"EmptyFile", "empty.png", [](const auto&) { return std::vector<std::uint8_t>{}; }, 5,
+     "Failed to load : "},
+};
+
+class TextureImportFailure : public ::testing::TestWithParam<FailureCase> {
+protected:
+    TempDir m_dir;
+};
+
+TEST_P(TextureImportFailure, FailsWithAJournalEntryAndNoAsset) {
+    const FailureCase& c = GetParam();
+    const std::filesystem::path path = m_dir.path() / c.file;
+    writeFile(path, c.bytes(m_dir.path()));
+
+    const ImportResult result = importFile(path);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.importer->assets().empty());
+    EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Critical, c.code, c.message));
+    EXPECT_EQ(result.importer->logger().worstLevel(), static_cast<std::int32_t>(LogLevel::Critical));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, TextureImportFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextureImporter, AMissingFileFailsToLoad) {
+    TempDir dir;
+    const ImportResult result = importFile(dir.path() / "gone.png");
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_TRUE(result.importer->assets().empty());
+}
+
+} // namespace
