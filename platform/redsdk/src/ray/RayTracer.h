@@ -31,6 +31,7 @@ struct TraceReport {
     bool complete = false;
     int leaves = 0;
     long long triangles = 0;
+    long long rays = 0; // traced during the call (camera, path and shadow rays)
 };
 
 class RayTracer {
