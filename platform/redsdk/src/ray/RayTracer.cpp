@@ -1038,7 +1038,8 @@ private:
                 double byEnvironment = 0.0;
                 double byCosine = 0.0;
                 const double share = environment.importanceShare();
-                const double choice = random.next();
+                // Several samples split between the two ways in proportion, one picks at random.
+                const double choice = count > 1 ? (i + 0.5) / count : random.next();
                 const double u1 = random.next();
                 const double u2 = random.next();
                 if (choice < share) {
