@@ -813,6 +813,30 @@ TEST_F(RayTrace, LightsSamplingRateSetsTheSkySamplesOfEachSurfaceSeen) {
     }
 }
 
+// A mesh whose vertices change between two pictures is traced where it now is, also when its
+// scene was kept from the last call; a mesh taken out of the view is gone from the next picture.
+TEST_F(RayTrace, EditedAndRemovedMeshesAreTracedAsTheyNowAre) {
+    const Picture picture = makeRayPicture(16, 4.0);
+    RED::IMeshShape* quad = makeQuad(-2.0, -2.0, 0.0, 2.0, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    std::vector<unsigned char> rgba = trace(picture);
+    EXPECT_EQ(pixel(rgba, picture, 4, 8).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 0);
+
+    const float moved[] = {0, -2, 0, 2, -2, 0, 2, 2, 0, 0, 2, 0};
+    ASSERT_EQ(quad->SetArray(RED::MCL_VERTEX, moved, 4, 3, RED::MFT_FLOAT, state()), RED_OK);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    rgba = trace(picture);
+    EXPECT_EQ(pixel(rgba, picture, 4, 8).r, 0);
+    EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 255);
+
+    ASSERT_EQ(picture.viewpoint->RemoveShape(quad, state()), RED_OK);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    rgba = trace(picture);
+    EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 0);
+}
+
 struct Recorded {
     std::vector<std::pair<int, float>> steps;
 };

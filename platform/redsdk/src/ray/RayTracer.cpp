@@ -246,20 +246,149 @@ struct Background {
     }
 };
 
+void shadowFilter(const RTCFilterFunctionNArguments* arguments);
+
+// The Embree scenes of meshes, kept from call to call while the mesh's vertex and index arrays
+// stay the same (the same arrays, unwritten since), so that an unchanged scene is not built again
+// at each call. Meshes sharing their arrays share one scene.
+class MeshCache {
+public:
+    explicit MeshCache(RTCDevice device) : m_device(device) {}
+    ~MeshCache() {
+        for (auto& [key, entry] : m_entries) {
+            rtcReleaseScene(entry.scene);
+        }
+    }
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+
+    // The mesh's scene, null when it has nothing to trace. Valid until the next call of sweep.
+    RTCScene get(const MeshShapeImpl& mesh) {
+        const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
+        const IndexArrayPtr& triangles = mesh.triangles();
+        if (!vertices || !triangles) {
+            return nullptr;
+        }
+        const Key key{vertices.get(), triangles.get()};
+        const auto found = m_entries.find(key);
+        if (found != m_entries.end()) {
+            Entry& entry = found->second;
+            if (entry.vertices.lock() == vertices && entry.triangles.lock() == triangles &&
+                entry.vertexVersion == vertices->version() && entry.triangleVersion == triangles->version() &&
+                entry.triangleCount == mesh.triangleCount()) {
+                entry.used = true;
+                return entry.scene;
+            }
+            rtcReleaseScene(entry.scene);
+            m_entries.erase(found);
+        }
+        RTCScene scene = build(mesh);
+        if (!scene) {
+            return nullptr;
+        }
+        m_entries.emplace(key, Entry{vertices, triangles, vertices->version(), triangles->version(),
+                                     mesh.triangleCount(), scene, true});
+        return scene;
+    }
+
+    // Releases the scenes no call asked for since the last sweep.
+    void sweep() {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (!it->second.used) {
+                rtcReleaseScene(it->second.scene);
+                it = m_entries.erase(it);
+            } else {
+                it->second.used = false;
+                ++it;
+            }
+        }
+    }
+
+private:
+    using Key = std::pair<const void*, const void*>;
+    struct Entry {
+        std::weak_ptr<FloatArray> vertices;
+        std::weak_ptr<IndexArray> triangles;
+        std::uint64_t vertexVersion = 0;
+        std::uint64_t triangleVersion = 0;
+        int triangleCount = 0;
+        RTCScene scene = nullptr;
+        bool used = false;
+    };
+
+    RTCScene build(const MeshShapeImpl& mesh) {
+        const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
+        const IndexArrayPtr& triangles = mesh.triangles();
+        if (!vertices || !triangles || vertices->components() < 3) {
+            return nullptr;
+        }
+        const int vertexCount = vertices->count();
+        const int triangleCount = mesh.triangleCount();
+        if (vertexCount == 0 || triangleCount == 0) {
+            return nullptr;
+        }
+        RTCGeometry geometry = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        auto* positions = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                                      RTC_FORMAT_FLOAT3, 3 * sizeof(float),
+                                                                      std::size_t(vertexCount)));
+        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
+                                                                       RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
+                                                                       std::size_t(triangleCount)));
+        if (!positions || !indices) {
+            rtcReleaseGeometry(geometry);
+            return nullptr;
+        }
+        const int components = vertices->components();
+        const std::vector<float>& values = vertices->values();
+        for (int i = 0; i < vertexCount; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                positions[i * 3 + c] = values[std::size_t(i) * components + c];
+            }
+        }
+        // Indices outside the vertex array make the triangle degenerate (never hit).
+        const std::vector<int>& source = triangles->values();
+        for (int t = 0; t < triangleCount; ++t) {
+            const int a = source[std::size_t(t) * 3];
+            const int b = source[std::size_t(t) * 3 + 1];
+            const int c = source[std::size_t(t) * 3 + 2];
+            const bool valid =
+                a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
+            indices[t * 3] = valid ? unsigned(a) : 0u;
+            indices[t * 3 + 1] = valid ? unsigned(b) : 0u;
+            indices[t * 3 + 2] = valid ? unsigned(c) : 0u;
+        }
+        // Shadow rays ask the placement's material whether light passes.
+        rtcSetGeometryOccludedFilterFunction(geometry, &shadowFilter);
+        rtcCommitGeometry(geometry);
+        RTCScene scene = rtcNewScene(m_device);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene);
+        return scene;
+    }
+
+    RTCDevice m_device;
+    std::map<Key, Entry> m_entries;
+};
+
 } // namespace
 
 struct RayTracer::Device {
     RTCDevice device = nullptr;
     std::string error;
+    std::unique_ptr<MeshCache> meshes;
 
     Device() {
         device = rtcNewDevice("threads=1");
         if (!device) {
             error = "the Embree device could not start (error " +
                     std::to_string(int(rtcGetDeviceError(nullptr))) + ")";
+        } else {
+            meshes = std::make_unique<MeshCache>(device);
         }
     }
     ~Device() {
+        meshes.reset();
         if (device) {
             rtcReleaseDevice(device);
         }
@@ -279,12 +408,10 @@ struct ShadowContext {
     Rgb passing{1.0, 1.0, 1.0};
 };
 
-void shadowFilter(const RTCFilterFunctionNArguments* arguments);
-
 // The scene of one call: Embree scenes and the shading data of every instance.
 class Scene {
 public:
-    Scene(RTCDevice device, const ViewpointImpl& viewpoint) : m_device(device) {
+    Scene(RTCDevice device, MeshCache& meshes, const ViewpointImpl& viewpoint) {
         static const MaterialData fallback = [] {
             MaterialData data;
             data.diffuse = Color{0.8};
@@ -293,14 +420,9 @@ public:
         m_top = rtcNewScene(device);
         const SceneList scene = collectScene(viewpoint);
         m_bounds = scene.bounds;
-        std::map<const MeshShapeImpl*, RTCScene> meshScenes;
         for (const DrawItem& item : scene.meshes) {
             const auto* mesh = static_cast<const MeshShapeImpl*>(item.leaf);
-            RTCScene& meshScene = meshScenes[mesh];
-            if (!meshScene) {
-                meshScene = buildMesh(*mesh);
-                m_meshScenes.push_back(meshScene);
-            }
+            RTCScene meshScene = meshes.get(*mesh);
             if (!meshScene) {
                 continue;
             }
@@ -371,11 +493,6 @@ public:
     }
     ~Scene() {
         rtcReleaseScene(m_top);
-        for (RTCScene scene : m_meshScenes) {
-            if (scene) {
-                rtcReleaseScene(scene);
-            }
-        }
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -390,60 +507,7 @@ public:
     [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
 
 private:
-    RTCScene buildMesh(const MeshShapeImpl& mesh) {
-        const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
-        const IndexArrayPtr& triangles = mesh.triangles();
-        if (!vertices || !triangles || vertices->components() < 3) {
-            return nullptr;
-        }
-        const int vertexCount = vertices->count();
-        const int triangleCount = mesh.triangleCount();
-        if (vertexCount == 0 || triangleCount == 0) {
-            return nullptr;
-        }
-        RTCGeometry geometry = rtcNewGeometry(m_device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* positions = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                                                                      RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-                                                                      std::size_t(vertexCount)));
-        auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                                                                       RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
-                                                                       std::size_t(triangleCount)));
-        if (!positions || !indices) {
-            rtcReleaseGeometry(geometry);
-            return nullptr;
-        }
-        const int components = vertices->components();
-        const std::vector<float>& values = vertices->values();
-        for (int i = 0; i < vertexCount; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                positions[i * 3 + c] = values[std::size_t(i) * components + c];
-            }
-        }
-        // Indices outside the vertex array make the triangle degenerate (never hit).
-        const std::vector<int>& source = triangles->values();
-        for (int t = 0; t < triangleCount; ++t) {
-            const int a = source[std::size_t(t) * 3];
-            const int b = source[std::size_t(t) * 3 + 1];
-            const int c = source[std::size_t(t) * 3 + 2];
-            const bool valid =
-                a >= 0 && b >= 0 && c >= 0 && a < vertexCount && b < vertexCount && c < vertexCount;
-            indices[t * 3] = valid ? unsigned(a) : 0u;
-            indices[t * 3 + 1] = valid ? unsigned(b) : 0u;
-            indices[t * 3 + 2] = valid ? unsigned(c) : 0u;
-        }
-        // Shadow rays ask the placement's material whether light passes.
-        rtcSetGeometryOccludedFilterFunction(geometry, &shadowFilter);
-        rtcCommitGeometry(geometry);
-        RTCScene scene = rtcNewScene(m_device);
-        rtcAttachGeometry(scene, geometry);
-        rtcReleaseGeometry(geometry);
-        rtcCommitScene(scene);
-        return scene;
-    }
-
-    RTCDevice m_device;
     RTCScene m_top = nullptr;
-    std::vector<RTCScene> m_meshScenes;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     Rgb m_ambient;
@@ -1162,7 +1226,9 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     }
     const int width = list.width();
     const int height = list.height();
-    const Scene scene(m_device->device, viewpoint);
+    // Meshes left out of the last call are let go; unchanged ones are reused.
+    m_device->meshes->sweep();
+    const Scene scene(m_device->device, *m_device->meshes, viewpoint);
     report.leaves = int(scene.instances().size());
     report.triangles = scene.triangles();
 
