@@ -135,11 +135,11 @@ struct Room {
         const auto none = [](double, double) { return false; };
         {
             const double o[3] = {0, 0, 0}, du[3] = {roomX, 0, 0}, dv[3] = {0, roomY, 0};
-            addGrid(floor, o, du, dv, 120, 90, 8.0, none); // 21,600
+            addGrid(floor, o, du, dv, 130, 100, 8.0, none); // 26,000
         }
         {
             const double o[3] = {0, 0, roomZ}, du[3] = {0, roomY, 0}, dv[3] = {roomX, 0, 0};
-            addGrid(ceiling, o, du, dv, 90, 120, 1.0, none); // 21,600
+            addGrid(ceiling, o, du, dv, 100, 130, 1.0, none); // 26,000
         }
         {
             const double o[3] = {0, 0, 0}, du[3] = {roomX, 0, 0}, dv[3] = {0, 0, roomZ};

@@ -837,6 +837,33 @@ TEST_F(RayTrace, EditedAndRemovedMeshesAreTracedAsTheyNowAre) {
     EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 0);
 }
 
+// Under a glass roof the sky lights a diffuse floor once: its samples' shadow rays pass the glass,
+// and the indirect paths that leave through the glass do not count the sky again.
+TEST_F(RayTrace, SkySeenThroughGlassIsCountedOnceWithGlobalIllumination) {
+    const Picture picture = makeRayPicture(16, 4.0);
+    auto* options = picture.viewpoint->As<RED::IOptions>();
+    ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+    ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 4, state()), RED_OK);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    RED::IMeshShape* floor = makeQuad(-500.0, -500.0, 500.0, 500.0, 0.0);
+    ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+    RED::IMeshShape* roof = makeBox({-500.0, -500.0, 2.0}, {500.0, 500.0, 2.1});
+    ASSERT_EQ(roof->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.0f),
+                                state()),
+              RED_OK);
+    show(picture, {floor, roof, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+    const std::vector<unsigned char> rgba = trace(picture);
+    double mean = 0.0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            mean += grey(pixel(rgba, picture, x, y)) / (256.0 * 255.0);
+        }
+    }
+    // A little more than the albedo: what the glass reflects of the floor comes back to it.
+    EXPECT_GT(mean, 0.49);
+    EXPECT_LT(mean, 0.55);
+}
+
 struct Recorded {
     std::vector<std::pair<int, float>> steps;
 };

@@ -888,7 +888,9 @@ private:
                 weight = s.transmission * (factor * total / wt);
                 origin = through ? below : above;
                 ++state.refractions;
-                state.lastDiffuse = false;
+                // The sky seen through glass after a diffuse bounce was counted by the sky's
+                // samples, whose shadow rays pass glass.
+                state.lastDiffuse = state.lastDiffuse && through;
             }
             throughput = throughput * weight;
             if (throughput.maximum() <= 0.0) {
