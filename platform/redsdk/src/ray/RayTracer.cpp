@@ -1166,10 +1166,14 @@ struct RayTracer::Trace {
     std::uint64_t viewpointSerial = 0;
     Matrix camera;              // camera to world
     Matrix viewToWorld;         // inverse of projection x view
-    int passes = 1;             // samples per pixel in all
-    int pass = 0;               // the pass under way
-    std::vector<char> tileDone; // of the pass under way
-    int tilesDoneInPass = 0;
+    int passes = 1; // samples per pixel in all
+    // The work is a list of (pass, tile) items in pass order: item k is tile k % tiles of pass
+    // k / tiles. The items before nextItem are done.
+    long long nextItem = 0;
+    // Passes done per tile: a tile's next pass waits for its last (rarely: the items of one tile
+    // lie a whole pass apart), so that every pixel adds its samples in pass order while the
+    // workers never wait for each other at the end of a pass.
+    std::vector<std::atomic<int>> tilePasses;
     std::vector<double> sum; // RGBA per pixel
     std::vector<float> mean;
     bool finished = false;
@@ -1177,7 +1181,7 @@ struct RayTracer::Trace {
     [[nodiscard]] int tilesX() const { return (width + tileSize - 1) / tileSize; }
     [[nodiscard]] int tilesY() const { return (height + tileSize - 1) / tileSize; }
     [[nodiscard]] int tiles() const { return tilesX() * tilesY(); }
-    [[nodiscard]] long long unitsDone() const { return (long long)pass * tiles() + tilesDoneInPass; }
+    [[nodiscard]] long long unitsDone() const { return nextItem; }
     [[nodiscard]] long long units() const { return (long long)passes * tiles(); }
 };
 
@@ -1261,7 +1265,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         t.viewToWorld = clipToWorld;
         const int softAntiAlias = std::max(1, list.GetSoftAntiAlias());
         t.passes = std::max(2, softAntiAlias * softAntiAlias);
-        t.tileDone.assign(std::size_t(t.tiles()), 0);
+        t.tilePasses = std::vector<std::atomic<int>>(std::size_t(t.tiles()));
         t.sum.assign(std::size_t(width) * height * 4, 0.0);
         t.mean.assign(std::size_t(width) * height * 4, 0.0f);
     }
@@ -1278,11 +1282,10 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         cube.intensity = list.backgroundIntensity();
     }
     std::atomic<long long> tracedRays{0};
-    const auto renderTile = [&](int tile) {
+    const auto renderTile = [&](int tile, int pass) {
         const long long raysBefore = t_tracedRays;
         const int x0 = (tile % trace.tilesX()) * tileSize;
         const int y0 = (tile / trace.tilesX()) * tileSize;
-        const int pass = trace.pass;
         for (int y = y0; y < std::min(y0 + tileSize, height); ++y) {
             for (int x = x0; x < std::min(x0 + tileSize, width); ++x) {
                 Random random{std::uint32_t(x), std::uint32_t(y), std::uint32_t(pass)};
@@ -1322,51 +1325,43 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     };
 
     const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
-    bool first = true;
-    while (!trace.finished && trace.pass < trace.passes) {
-        if (!first && std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
-        // The tiles of the pass under way not drawn yet, shared by the workers. The pass is
-        // finished before the next starts, so every pixel adds its samples in pass order.
-        std::vector<int> pending;
-        for (int tile = 0; tile < trace.tiles(); ++tile) {
-            if (!trace.tileDone[std::size_t(tile)]) {
-                pending.push_back(tile);
-            }
-        }
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> firstTaken{!first};
+    const long long items = trace.units();
+    if (!trace.finished && trace.nextItem < items) {
+        const int tiles = trace.tiles();
+        std::atomic<long long> next{trace.nextItem};
+        std::atomic<bool> firstTaken{false};
         const auto work = [&] {
             for (;;) {
+                // Every call does at least one item; no item is taken after the deadline, and
+                // every item taken is finished.
                 if (std::chrono::steady_clock::now() >= deadline && firstTaken.exchange(true)) {
                     return;
                 }
                 firstTaken.store(true);
-                const std::size_t index = next.fetch_add(1);
-                if (index >= pending.size()) {
+                const long long item = next.fetch_add(1);
+                if (item >= items) {
                     return;
                 }
-                renderTile(pending[index]);
-                trace.tileDone[std::size_t(pending[index])] = 1;
+                const int tile = int(item % tiles);
+                const int pass = int(item / tiles);
+                std::atomic<int>& done = trace.tilePasses[std::size_t(tile)];
+                while (done.load(std::memory_order_acquire) < pass) {
+                    std::this_thread::yield();
+                }
+                renderTile(tile, pass);
+                done.store(pass + 1, std::memory_order_release);
             }
         };
         {
             std::vector<std::jthread> workers;
-            for (unsigned i = 1; i < std::min<std::size_t>(threadCount, pending.size()); ++i) {
+            for (unsigned i = 1; i < std::min<long long>(threadCount, items - trace.nextItem); ++i) {
                 workers.emplace_back(work);
             }
             work();
         }
-        first = false;
-        trace.tilesDoneInPass = int(std::count(trace.tileDone.begin(), trace.tileDone.end(), char(1)));
-        if (trace.tilesDoneInPass == trace.tiles()) {
-            ++trace.pass;
-            trace.tilesDoneInPass = 0;
-            std::fill(trace.tileDone.begin(), trace.tileDone.end(), char(0));
-        }
+        trace.nextItem = std::min(next.load(), items);
     }
-    if (trace.pass >= trace.passes) {
+    if (trace.nextItem >= items) {
         trace.finished = true;
     }
     const long long units = trace.units();
