@@ -17,6 +17,7 @@ protected:
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 1, state()), RED_OK);
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFLECTIONS, 4, state()), RED_OK);
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 4, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS, true, state()), RED_OK);
         EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state()),
                   RED_OK);
         EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
@@ -862,6 +863,45 @@ TEST_F(RayTrace, SkySeenThroughGlassIsCountedOnceWithGlobalIllumination) {
     // A little more than the albedo: what the glass reflects of the floor comes back to it.
     EXPECT_GT(mean, 0.49);
     EXPECT_LT(mean, 0.55);
+}
+
+// Clear glass shows a sharp edge behind it; glass of a transmission glossiness between 0 and 1
+// blurs it, mixing the two sides near the edge.
+TEST_F(RayTrace, TransmissionGlossinessBlursWhatLiesBehindTheGlass) {
+    for (const double blur : {0.0, 0.4}) {
+        SCOPED_TRACE(blur);
+        const Picture picture = makeRayPicture(40, 4.0);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 4,
+                                                                         state()),
+                  RED_OK);
+        RED::IMaterial* glass = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        ASSERT_EQ(glass->SetupRealisticMaterial(
+                      true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::WHITE, nullptr, I, uv, blur,
+                      nullptr, I, uv, 1.5f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{1.0},
+                      nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+                      &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        RED::IMeshShape* pane = makeBox({-5.0, -5.0, 1.0}, {5.0, 5.0, 1.2});
+        ASSERT_EQ(pane->SetMaterial(glass, state()), RED_OK);
+        RED::IMeshShape* left = makeQuad(-5.0, -5.0, 0.0, 5.0, 0.0);
+        ASSERT_EQ(left->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+        RED::IMeshShape* right = makeQuad(0.0, -5.0, 5.0, 5.0, 0.0);
+        ASSERT_EQ(right->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
+        show(picture, {pane, left, right});
+        const std::vector<unsigned char> rgba = trace(picture);
+        const Rgba nearTheEdge = pixel(rgba, picture, pixelOf(-0.05, 4.0, 40), 20);
+        EXPECT_GT(nearTheEdge.r, 100);
+        if (blur == 0.0) {
+            EXPECT_EQ(nearTheEdge.g, 0);
+        } else {
+            EXPECT_GT(nearTheEdge.g, 20);
+        }
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
 }
 
 struct Recorded {
