@@ -83,17 +83,19 @@ void addBox(MeshData& mesh, const double low[3], const double high[3], int cells
     const double sx = high[0] - low[0];
     const double sy = high[1] - low[1];
     const double sz = high[2] - low[2];
-    const auto none = [](double, double) { return false; };
+    const auto none = [](double, double) {
+        return false;
+    };
     struct Face {
         double origin[3], du[3], dv[3];
     };
     const Face faces[] = {
-        {{low[0], low[1], low[2]}, {0, sy, 0}, {sx, 0, 0}},   // bottom (-z)
-        {{low[0], low[1], high[2]}, {sx, 0, 0}, {0, sy, 0}},  // top (+z)
-        {{low[0], low[1], low[2]}, {sx, 0, 0}, {0, 0, sz}},   // front (-y)
-        {{low[0], high[1], low[2]}, {0, 0, sz}, {sx, 0, 0}},  // back (+y)
-        {{low[0], low[1], low[2]}, {0, 0, sz}, {0, sy, 0}},   // left (-x)
-        {{high[0], low[1], low[2]}, {0, sy, 0}, {0, 0, sz}},  // right (+x)
+        {{low[0], low[1], low[2]}, {0, sy, 0}, {sx, 0, 0}},  // bottom (-z)
+        {{low[0], low[1], high[2]}, {sx, 0, 0}, {0, sy, 0}}, // top (+z)
+        {{low[0], low[1], low[2]}, {sx, 0, 0}, {0, 0, sz}},  // front (-y)
+        {{low[0], high[1], low[2]}, {0, 0, sz}, {sx, 0, 0}}, // back (+y)
+        {{low[0], low[1], low[2]}, {0, 0, sz}, {0, sy, 0}},  // left (-x)
+        {{high[0], low[1], low[2]}, {0, sy, 0}, {0, 0, sz}}, // right (+x)
     };
     for (const Face& face : faces) {
         addGrid(mesh, face.origin, face.du, face.dv, cells, cells, 1.0, none);
@@ -123,7 +125,7 @@ MeshData makeSphere(int segments, int rings) {
 }
 
 struct Room {
-    MeshData walls;  // floor excluded; the window wall has its opening
+    MeshData walls; // floor excluded; the window wall has its opening
     MeshData floor;
     MeshData ceiling;
     MeshData furniture;
@@ -132,7 +134,9 @@ struct Room {
     std::vector<std::pair<const MeshData*, RED::Matrix>> placements; // the sphere's placements
 
     Room() {
-        const auto none = [](double, double) { return false; };
+        const auto none = [](double, double) {
+            return false;
+        };
         {
             const double o[3] = {0, 0, 0}, du[3] = {roomX, 0, 0}, dv[3] = {0, roomY, 0};
             addGrid(floor, o, du, dv, 130, 100, 8.0, none); // 26,000
@@ -167,17 +171,16 @@ struct Room {
             addBox(glass, low, high, 1);
         }
         // A table, a cupboard and a bench: finely tiled boxes.
-        const double boxes[][6] = {{2.0, 2.0, 0.0, 4.5, 3.2, 0.75},
-                                   {0.2, 4.0, 0.0, 1.0, 5.8, 2.0},
-                                   {5.5, 0.5, 0.0, 7.5, 1.1, 0.45}};
+        const double boxes[][6] = {
+            {2.0, 2.0, 0.0, 4.5, 3.2, 0.75}, {0.2, 4.0, 0.0, 1.0, 5.8, 2.0}, {5.5, 0.5, 0.0, 7.5, 1.1, 0.45}};
         for (const auto& b : boxes) {
             const double low[3] = {b[0], b[1], b[2]}, high[3] = {b[3], b[4], b[5]};
             addBox(furniture, low, high, 16); // 3,072 each
         }
         sphere = makeSphere(64, 32); // 4,096
         // Six placements of the sphere: 24,576 triangles.
-        const double spheres[][4] = {{2.8, 2.6, 1.05, 0.3}, {3.7, 2.5, 0.95, 0.2}, {6.2, 3.5, 0.5, 0.5},
-                                     {7.0, 2.0, 0.35, 0.35}, {1.5, 1.0, 0.4, 0.4}, {5.0, 4.5, 0.3, 0.3}};
+        const double spheres[][4] = {{2.8, 2.6, 1.05, 0.3},  {3.7, 2.5, 0.95, 0.2}, {6.2, 3.5, 0.5, 0.5},
+                                     {7.0, 2.0, 0.35, 0.35}, {1.5, 1.0, 0.4, 0.4},  {5.0, 4.5, 0.3, 0.3}};
         for (const auto& s : spheres) {
             placements.emplace_back(&sphere, RED::Matrix::Translation({s[0], s[1], s[2]}) *
                                                  RED::Matrix::Scaling({s[3], s[3], s[3]}));
@@ -221,16 +224,17 @@ struct TracedScene {
         return RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
     }
 
-    RED::Object* material(const RED::Color& diffuse, RED::Object* diffuseTexture, const RED::Color& reflection,
-                          double glossiness, const RED::Color& transmission, float ior) {
+    RED::Object* material(const RED::Color& diffuse, RED::Object* diffuseTexture,
+                          const RED::Color& reflection, double glossiness, const RED::Color& transmission,
+                          float ior) {
         const RED::State state = resources()->GetState();
         RED::Object* m = nullptr;
         resources()->CreateMaterial(m, state);
         const RED::Matrix& I = RED::Matrix::IDENTITY;
         const int uv = RED::MCL_TEX0;
         m->As<RED::IMaterial>()->SetupRealisticMaterial(
-            true, false, diffuse, diffuseTexture, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0, false,
-            false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, ior, nullptr, I, uv,
+            true, false, diffuse, diffuseTexture, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0,
+            false, false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, ior, nullptr, I, uv,
             RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness}, nullptr, I, uv, 0.0, nullptr, I, uv,
             nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, resources(),
             state);
@@ -325,18 +329,21 @@ struct TracedScene {
 
         root = RED::Factory::CreateInstance(RED::CID_TransformShape);
         const RED::Matrix I = RED::Matrix::IDENTITY;
-        RED::Object* white = material(RED::Color{0.8}, nullptr, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f);
+        RED::Object* white =
+            material(RED::Color{0.8}, nullptr, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f);
         place(makeMesh(room.walls, state), white, I);
         place(makeMesh(room.ceiling, state), white, I);
         place(makeMesh(room.floor, state),
-              material(RED::Color{0.9, 0.7, 0.5}, texture, RED::Color{0.15}, 0.6, RED::Color::BLACK, 1.0f), I);
+              material(RED::Color{0.9, 0.7, 0.5}, texture, RED::Color{0.15}, 0.6, RED::Color::BLACK, 1.0f),
+              I);
         place(makeMesh(room.furniture, state),
-              material(RED::Color{0.4, 0.25, 0.15}, nullptr, RED::Color{0.05}, 0.3, RED::Color::BLACK, 1.0f), I);
+              material(RED::Color{0.4, 0.25, 0.15}, nullptr, RED::Color{0.05}, 0.3, RED::Color::BLACK, 1.0f),
+              I);
         place(makeMesh(room.glass, state),
               material(RED::Color::BLACK, nullptr, RED::Color::BLACK, 1.0, RED::Color{0.95}, 1.5f), I);
         RED::Object* sphereMaterials[] = {
-            material(RED::Color::BLACK, nullptr, RED::Color{0.95}, 1.0, RED::Color::BLACK, 1.0f),   // mirror
-            material(RED::Color::BLACK, nullptr, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f),  // glass
+            material(RED::Color::BLACK, nullptr, RED::Color{0.95}, 1.0, RED::Color::BLACK, 1.0f),  // mirror
+            material(RED::Color::BLACK, nullptr, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f), // glass
             material(RED::Color{0.7, 0.1, 0.1}, nullptr, RED::Color{0.3}, 0.7, RED::Color::BLACK, 1.0f),
             material(RED::Color{0.2, 0.5, 0.8}, nullptr, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f)};
         RED::Object* sphere = makeMesh(room.sphere, state);
@@ -391,10 +398,10 @@ double rawRaysPerSecond(const Room& room, long long rayCount) {
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
         const std::size_t vertices = mesh.positions.size() / 3;
         const std::size_t triangles = mesh.triangles.size() / 3;
-        auto* p = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                                                              RTC_FORMAT_FLOAT3, 3 * sizeof(float), vertices));
-        auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                                                                 RTC_FORMAT_UINT3, 3 * sizeof(unsigned), triangles));
+        auto* p = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), vertices));
+        auto* t = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), triangles));
         std::copy(mesh.positions.begin(), mesh.positions.end(), p);
         std::copy(mesh.triangles.begin(), mesh.triangles.end(), t);
         rtcCommitGeometry(geometry);

@@ -82,8 +82,9 @@ protected:
                 const double phi = 2.0 * pi * i / segments;
                 const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
                                      std::cos(theta)};
-                positions.insert(positions.end(), {float(centre._x + radius * n[0]), float(centre._y + radius * n[1]),
-                                                   float(centre._z + radius * n[2])});
+                positions.insert(positions.end(),
+                                 {float(centre._x + radius * n[0]), float(centre._y + radius * n[1]),
+                                  float(centre._z + radius * n[2])});
                 normals.insert(normals.end(), {float(n[0]), float(n[1]), float(n[2])});
             }
         }
@@ -96,7 +97,8 @@ protected:
         }
         auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
         const int count = int(positions.size() / 3);
-        EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
+        EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()),
+                  RED_OK);
         EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
         EXPECT_EQ(mesh->AddTriangles(triangles.data(), int(triangles.size() / 3), state()), RED_OK);
         return mesh;
@@ -107,7 +109,8 @@ protected:
     RED::ISkyLightShape* makeSky(const std::vector<float>& rgb, int width, int height) {
         RED::Object* image = nullptr;
         EXPECT_EQ(resources().CreateImage2D(image, state()), RED_OK);
-        EXPECT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(rgb.data(), RED::FMT_FLOAT_RGB, width, height, state()),
+        EXPECT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(rgb.data(), RED::FMT_FLOAT_RGB, width, height,
+                                                             state()),
                   RED_OK);
         auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
         EXPECT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
@@ -116,7 +119,8 @@ protected:
 
     RED::ILightShape* makeSun(const RED::Vector3& travelling) {
         auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
-        EXPECT_EQ(sun->SetDirectionalLight(travelling, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        EXPECT_EQ(sun->SetDirectionalLight(travelling, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
         return sun;
     }
 
@@ -474,7 +478,7 @@ TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSeeWithTheBouncesO
         double ceiling;
     } cases[] = {
         {false, 0, 0.0},
-        {true, 0, 0.5 * 0.8},                    // two bounces: ceiling, floor lit by the sun
+        {true, 0, 0.5 * 0.8},                     // two bounces: ceiling, floor lit by the sun
         {true, 4, 0.5 * 0.8 * (1.0 + 0.5 * 0.8)}, // four: and once more around
     };
     for (const Case& c : cases) {
@@ -537,8 +541,8 @@ TEST_F(RayTrace, WhiteFurnaceSendsBackTheAlbedoOfASphereInAnEvenEnvironment) {
         ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 4, state()), RED_OK);
         ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
         RED::IMeshShape* sphere = makeSphere({0.0, 0.0, 0.0}, 1.0);
-        ASSERT_EQ(sphere->SetMaterial(makeRealistic(c.diffuse, c.reflection, c.glossiness, RED::Color::BLACK, 1.0f),
-                                      state()),
+        ASSERT_EQ(sphere->SetMaterial(
+                      makeRealistic(c.diffuse, c.reflection, c.glossiness, RED::Color::BLACK, 1.0f), state()),
                   RED_OK);
         show(picture, {sphere, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
         const std::vector<unsigned char> rgba = trace(picture);
@@ -573,8 +577,8 @@ TEST_F(RayTrace, GlassSphereShowsWhatLiesBehindItUpsideDown) {
     const Picture picture = makeRayPicture(40, 4.0);
     ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
     RED::IMeshShape* sphere = makeSphere({0.0, 0.0, 0.0}, 1.0);
-    ASSERT_EQ(sphere->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f),
-                                  state()),
+    ASSERT_EQ(sphere->SetMaterial(
+                  makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f), state()),
               RED_OK);
     RED::IMeshShape* left = makeQuad(-20.0, -20.0, 0.0, 20.0, -3.0);
     ASSERT_EQ(left->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
@@ -647,9 +651,9 @@ TEST_F(RayTrace, BrightPatchOfTheEnvironmentLightsAPlaneAsItsSolidAngleSays) {
     const double albedo = 0.5;
     const Picture picture = makeRayPicture(16, 10.0);
     ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
-    ASSERT_EQ(
-        picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 8, state()),
-        RED_OK);
+    ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 8,
+                                                                     state()),
+              RED_OK);
     RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{albedo}), state()), RED_OK);
     show(picture, {plane, makeSky(map, w, h)});
@@ -678,9 +682,10 @@ TEST_F(RayTrace, SunlightPassesGlassAndCutOutsByWhatTheyLetThrough) {
         RED::IMaterial* material = makeMaterial();
         EXPECT_EQ(material->SetupGenericMaterial(
                       true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
-                      RED::Color{0.8}, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK,
-                      nullptr, I, uv, 0.0, false, false, nullptr, I, 0.0, false, RED::Color{opacity}, nullptr, I,
-                      uv, 0.0, nullptr, I, uv, uv, &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
+                      RED::Color{0.8}, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0,
+                      RED::Color::BLACK, nullptr, I, uv, 0.0, false, false, nullptr, I, 0.0, false,
+                      RED::Color{opacity}, nullptr, I, uv, 0.0, nullptr, I, uv, uv,
+                      &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
                   RED_OK);
         return material;
     };
@@ -723,11 +728,12 @@ TEST_F(RayTrace, CutOutShowsWhatLiesBehindByTheShareItsOpacityLeaves) {
     const RED::Matrix& I = RED::Matrix::IDENTITY;
     const int uv = RED::MCL_TEX0;
     RED::IMaterial* sheet = makeMaterial();
-    ASSERT_EQ(sheet->SetupGenericMaterial(true, false, RED::Color{1.0, 0.0, 0.0}, nullptr, I, uv, RED::Color::BLACK,
-                                          nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
-                                          nullptr, I, uv, 0.0, RED::Color::BLACK, nullptr, I, uv, 0.0, false, false,
-                                          nullptr, I, 0.0, false, RED::Color{0.25}, nullptr, I, uv, 0.0, nullptr,
-                                          I, uv, uv, &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
+    ASSERT_EQ(sheet->SetupGenericMaterial(true, false, RED::Color{1.0, 0.0, 0.0}, nullptr, I, uv,
+                                          RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I,
+                                          uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK,
+                                          nullptr, I, uv, 0.0, false, false, nullptr, I, 0.0, false,
+                                          RED::Color{0.25}, nullptr, I, uv, 0.0, nullptr, I, uv, uv,
+                                          &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
               RED_OK);
     RED::IMeshShape* front = makeQuad(-5.0, -5.0, 5.0, 5.0, 1.0);
     ASSERT_EQ(front->SetMaterial(sheet, state()), RED_OK);
@@ -776,10 +782,10 @@ TEST_F(RayTrace, BumpTextureTiltsTheNormalByItsSlope) {
         const int uv = RED::MCL_TEX0;
         ASSERT_EQ(material->SetupRealisticMaterial(
                       true, false, RED::Color{0.8}, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
-                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0,
-                      nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
-                      RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, bumps, I, uv, uv, 0.0, 0.0, nullptr,
-                      I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv,
+                      0.0, nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, bumps, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
                   RED_OK);
         RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
         ASSERT_EQ(plane->SetMaterial(material, state()), RED_OK);
@@ -799,8 +805,8 @@ TEST_F(RayTrace, LightsSamplingRateSetsTheSkySamplesOfEachSurfaceSeen) {
         SCOPED_TRACE(rate);
         const Picture picture = makeRayPicture(32, 4.0);
         ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
-        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, rate,
-                                                                         state()),
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(
+                      RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, rate, state()),
                   RED_OK);
         RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
         ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
@@ -849,8 +855,8 @@ TEST_F(RayTrace, SkySeenThroughGlassIsCountedOnceWithGlobalIllumination) {
     RED::IMeshShape* floor = makeQuad(-500.0, -500.0, 500.0, 500.0, 0.0);
     ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
     RED::IMeshShape* roof = makeBox({-500.0, -500.0, 2.0}, {500.0, 500.0, 2.1});
-    ASSERT_EQ(roof->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.0f),
-                                state()),
+    ASSERT_EQ(roof->SetMaterial(
+                  makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.0f), state()),
               RED_OK);
     show(picture, {floor, roof, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
     const std::vector<unsigned char> rgba = trace(picture);
@@ -872,18 +878,18 @@ TEST_F(RayTrace, TransmissionGlossinessBlursWhatLiesBehindTheGlass) {
         SCOPED_TRACE(blur);
         const Picture picture = makeRayPicture(40, 4.0);
         ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
-        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 4,
-                                                                         state()),
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(
+                      RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 4, state()),
                   RED_OK);
         RED::IMaterial* glass = makeMaterial();
         const RED::Matrix& I = RED::Matrix::IDENTITY;
         const int uv = RED::MCL_TEX0;
         ASSERT_EQ(glass->SetupRealisticMaterial(
                       true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
-                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::WHITE, nullptr, I, uv, blur,
-                      nullptr, I, uv, 1.5f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{1.0},
-                      nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
-                      &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::WHITE, nullptr, I, uv,
+                      blur, nullptr, I, uv, 1.5f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{1.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
                   RED_OK);
         RED::IMeshShape* pane = makeBox({-5.0, -5.0, 1.0}, {5.0, 5.0, 1.2});
         ASSERT_EQ(pane->SetMaterial(glass, state()), RED_OK);

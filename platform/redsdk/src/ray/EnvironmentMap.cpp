@@ -195,7 +195,8 @@ double EnvironmentMap::density(const V3& direction) const {
     }
     int row = 0;
     const int column = pixelOf(direction, row);
-    return m_pixelProbability[std::size_t(row) * m_width + column] * m_width * m_height / (2.0 * pi * pi * sine);
+    return m_pixelProbability[std::size_t(row) * m_width + column] * m_width * m_height /
+           (2.0 * pi * pi * sine);
 }
 
 } // namespace RED::detail::ray

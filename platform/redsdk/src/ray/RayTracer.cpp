@@ -445,7 +445,8 @@ public:
             instance.transmissionMap = textureOf(m.transmissionMap);
             instance.bumpMap = textureOf(m.bumpMap);
             const bool transmits = m.model != MaterialModel::Generic && toRgb(m.transmission).maximum() > 0.0;
-            const bool cutOut = std::min({m.opacity.R, m.opacity.G, m.opacity.B}) < 1.0f || instance.opacityMap.usable();
+            const bool cutOut =
+                std::min({m.opacity.R, m.opacity.G, m.opacity.B}) < 1.0f || instance.opacityMap.usable();
             instance.blocksLight = !transmits && !cutOut && !m.unlit;
             RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_INSTANCE);
             rtcSetGeometryInstancedScene(geometry, meshScene);
@@ -491,9 +492,7 @@ public:
             }
         });
     }
-    ~Scene() {
-        rtcReleaseScene(m_top);
-    }
+    ~Scene() { rtcReleaseScene(m_top); }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
@@ -827,7 +826,8 @@ private:
             const V3 above = hit.position + offset;
             const V3 below = hit.position - offset;
             // A cut-out lets the ray pass where its opacity says.
-            if (s.opacity < 1.0 && state.transparency < m_settings.transparency && random.next() >= s.opacity) {
+            if (s.opacity < 1.0 && state.transparency < m_settings.transparency &&
+                random.next() >= s.opacity) {
                 ++state.transparency;
                 origin = below;
                 continue;
@@ -904,7 +904,8 @@ private:
     Rgb split(const Hit& hit, const V3& above, const V3& below, const V3& view, const Surface& s,
               const PathState& state, Random& random) const {
         Rgb sum;
-        if (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces && s.diffuse.maximum() > 0.0) {
+        if (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces &&
+            s.diffuse.maximum() > 0.0) {
             const int count = m_settings.indirectSamples;
             PathState next = state;
             ++next.diffuse;
@@ -945,7 +946,8 @@ private:
                 bool through = false;
                 if (transmitSample(hit, view, s, random, d, factor, through)) {
                     transmitted =
-                        transmitted + path(through ? below : above, d, next, false, false, random, nullptr) * factor;
+                        transmitted +
+                        path(through ? below : above, d, next, false, false, random, nullptr) * factor;
                 }
             }
             sum = sum + s.transmission * transmitted * (1.0 / count);
@@ -1164,9 +1166,9 @@ struct RayTracer::Trace {
     int width = 0;
     int height = 0;
     std::uint64_t viewpointSerial = 0;
-    Matrix camera;              // camera to world
-    Matrix viewToWorld;         // inverse of projection x view
-    int passes = 1; // samples per pixel in all
+    Matrix camera;      // camera to world
+    Matrix viewToWorld; // inverse of projection x view
+    int passes = 1;     // samples per pixel in all
     // The work is a list of (pass, tile) items in pass order: item k is tile k % tiles of pass
     // k / tiles. The items before nextItem are done.
     long long nextItem = 0;

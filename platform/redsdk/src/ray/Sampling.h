@@ -54,9 +54,9 @@ class Random {
 public:
     Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass) {
         constexpr std::uint32_t fixedSeed = 0x9E3779B9u;
-        m_state = (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed))))
-                   << 32) ^
-                  hash(pass * 0xCB1AB31Fu + x + 7u * y);
+        m_state =
+            (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
+            hash(pass * 0xCB1AB31Fu + x + 7u * y);
         next();
     }
     // Uniform in [0, 1).
@@ -94,7 +94,8 @@ inline V3 cosineSample(const V3& n, double u1, double u2) {
     const double phi = 2.0 * pi * u2;
     V3 t, b;
     frame(n, t, b);
-    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) + n * std::sqrt(std::max(0.0, 1.0 - u1)));
+    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) +
+                      n * std::sqrt(std::max(0.0, 1.0 - u1)));
 }
 
 inline V3 reflect(const V3& d, const V3& n) {
