@@ -2,6 +2,7 @@
 // how it reports its progress.
 #include "support/KitFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kittest {
@@ -361,6 +362,78 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesOfALitSceneMatchInBrightness) {
     const double traced = mean(trace(picture));
     EXPECT_GT(traced, 20.0);
     EXPECT_NEAR(traced / rasterised, 1.0, 0.05);
+}
+
+// A spot light lights a plane fully within its inner angle, fades smoothly over the fall-off
+// angle, and leaves the rest dark.
+TEST_F(RayTrace, SpotLightsItsConeAndFadesOverTheFallOff) {
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    const double inner = 20.0 * degree;
+    const double falloff = 10.0 * degree;
+    const Picture picture = makeRayPicture(64, 10.0);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+    auto* spot = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(spot->SetSpotLight({0.0, 0.0, 4.0}, -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, inner, falloff,
+                                 0.0, state()),
+              RED_OK);
+    show(picture, {plane, spot});
+    const std::vector<unsigned char> rgba = trace(picture);
+    const int row = pixelOf(0.0, 10.0, 64);
+    for (const double nominal : {10.0, 25.0, 35.0}) {
+        SCOPED_TRACE(nominal);
+        const int column = pixelOf(4.0 * std::tan(nominal * degree), 10.0, 64);
+        const double x = ((column + 0.5) / 64.0 - 0.5) * 10.0;
+        const double angle = std::atan(x / 4.0);
+        const double t = std::clamp((std::cos(angle) - std::cos(inner + falloff)) /
+                                        (std::cos(inner) - std::cos(inner + falloff)),
+                                    0.0, 1.0);
+        const double expected = 0.8 * std::cos(angle) * t * t * (3.0 - 2.0 * t) * 255.0;
+        EXPECT_NEAR(grey(pixel(rgba, picture, column, row)), expected, 4.0);
+    }
+}
+
+// Under the physical sky and its sun, as the program lights its final pictures, the traced and the
+// rasterised pictures of a scene agree in mean brightness (the tracer's sky is shadowed, the
+// rasteriser's an even ambient light).
+TEST_F(RayTrace, TracedAndRasterisedPicturesUnderTheSkyAndSunMatchInBrightness) {
+    const Picture picture = makeRayPicture(48, 10.0);
+    RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
+    post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
+    post.SetToneMapping(RED::TMO_REINHARD_WHITE);
+    post.SetGamma(2.2);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.6, 0.55, 0.5}), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 1.5});
+    ASSERT_EQ(
+        box->SetMaterial(
+            makeRealistic(RED::Color{0.3, 0.5, 0.7}, RED::Color{0.1}, 0.6, RED::Color::BLACK, 1.0f), state()),
+        RED_OK);
+    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+    RED::Vector3 towardsSun{0.4, -0.5, 0.75};
+    towardsSun.Normalize();
+    ASSERT_EQ(sky->SetPhysicalModel(1.0, 3.0, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
+                                    -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
+              RED_OK);
+    RED::Object* texture = nullptr;
+    ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 128, false, true, false, state()), RED_OK);
+    ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+    show(picture, {plane, box, sky, sky->GetSunLight()});
+    const auto mean = [&](const std::vector<unsigned char>& rgba) {
+        double sum = 0.0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                sum += 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+            }
+        }
+        return sum / (picture.width * picture.height);
+    };
+    const double rasterised = mean(draw(picture));
+    const double traced = mean(trace(picture));
+    EXPECT_GT(traced, 20.0);
+    EXPECT_NEAR(traced / rasterised, 1.0, 0.1);
 }
 
 // One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement
