@@ -11,6 +11,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <embree3/rtcore.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +24,19 @@
 #include <vector>
 
 namespace {
+
+// CPU seconds of the whole process: on a shared machine the fair measure of what a ray costs.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Throughput of a run, by the wall clock and by the CPU time of the process.
+struct Throughput {
+    double perSecond = 0.0;
+    double perCpuSecond = 0.0;
+};
 
 constexpr int width = 640;
 constexpr int height = 480;
@@ -390,7 +404,7 @@ struct TracedScene {
 };
 
 // Embree alone: the same placed triangles in a two-level scene, as many incoherent rays.
-double rawRaysPerSecond(const Room& room, long long rayCount) {
+Throughput rawRaysPerSecond(const Room& room, long long rayCount) {
     RTCDevice device = rtcNewDevice("threads=1");
     RTCScene top = rtcNewScene(device);
     std::vector<RTCScene> scenes;
@@ -434,6 +448,7 @@ double rawRaysPerSecond(const Room& room, long long rayCount) {
     std::atomic<long long> hits{0};
     constexpr long long batch = 4096;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = processSeconds();
     const auto work = [&](unsigned index) {
         std::uint64_t state = 0x9E3779B97F4A7C15ull * (index + 1);
         const auto uniform = [&state] {
@@ -478,13 +493,14 @@ double rawRaysPerSecond(const Room& room, long long rayCount) {
         work(0);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpuSeconds = processSeconds() - cpuStart;
     benchmark::DoNotOptimize(hits.load());
     rtcReleaseScene(top);
     for (RTCScene scene : scenes) {
         rtcReleaseScene(scene);
     }
     rtcReleaseDevice(device);
-    return double(rayCount) / seconds;
+    return {double(rayCount) / seconds, double(rayCount) / cpuSeconds};
 }
 
 void RedRayStandardInterior(benchmark::State& bench) {
@@ -495,6 +511,7 @@ void RedRayStandardInterior(benchmark::State& bench) {
     }
     auto* window = scene.window->As<RED::IWindow>();
     double tracedSeconds = 0.0;
+    double tracedCpuSeconds = 0.0;
     long long rays = 0;
     long long samples = 0;
     int calls = 0;
@@ -502,6 +519,7 @@ void RedRayStandardInterior(benchmark::State& bench) {
         window->StopFrameTracing(1);
         bool complete = false;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
         while (!complete) {
             window->FrameTracing(complete, nullptr, 500.0);
             ++calls;
@@ -512,16 +530,21 @@ void RedRayStandardInterior(benchmark::State& bench) {
             }
         }
         tracedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        tracedCpuSeconds += processSeconds() - cpuStart;
         samples += (long long)width * height * softAntiAlias * softAntiAlias;
     }
     const double tracerRays = double(rays) / tracedSeconds;
-    const double raw = rawRaysPerSecond(scene.room, rays / (long long)bench.iterations());
+    const double tracerCpuRays = double(rays) / tracedCpuSeconds;
+    const Throughput raw = rawRaysPerSecond(scene.room, rays / (long long)bench.iterations());
     bench.counters["triangles"] = double(scene.room.triangles());
     bench.counters["calls"] = calls;
     bench.counters["samples/s"] = double(samples) / tracedSeconds;
     bench.counters["rays/s"] = tracerRays;
-    bench.counters["raw Embree rays/s"] = raw;
-    bench.counters["tracer/raw"] = tracerRays / raw;
+    bench.counters["raw rays/s"] = raw.perSecond;
+    bench.counters["tracer/raw"] = tracerRays / raw.perSecond;
+    bench.counters["rays/cpu s"] = tracerCpuRays;
+    bench.counters["raw rays/cpu s"] = raw.perCpuSecond;
+    bench.counters["tracer/raw cpu"] = tracerCpuRays / raw.perCpuSecond;
     scene.close();
 }
 

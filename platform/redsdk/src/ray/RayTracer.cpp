@@ -447,7 +447,7 @@ public:
             const bool transmits = m.model != MaterialModel::Generic && toRgb(m.transmission).maximum() > 0.0;
             const bool cutOut =
                 std::min({m.opacity.R, m.opacity.G, m.opacity.B}) < 1.0f || instance.opacityMap.usable();
-            instance.blocksLight = !transmits && !cutOut && !m.unlit;
+            instance.blocksLight = !transmits && !cutOut;
             RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_INSTANCE);
             rtcSetGeometryInstancedScene(geometry, meshScene);
             rtcSetGeometryTransform(geometry, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, item.world.Data());
