@@ -159,8 +159,9 @@ int search(const double* cdf, int n, double u) {
 }
 } // namespace
 
-V3 EnvironmentMap::sample(double u1, double u2, double& density) const {
+V3 EnvironmentMap::sample(double u1, double u2, double& density, Rgb& radiance) const {
     density = 0.0;
+    radiance = {};
     if (m_width == 0) {
         return {0.0, 0.0, 1.0};
     }
@@ -178,9 +179,10 @@ V3 EnvironmentMap::sample(double u1, double u2, double& density) const {
     const double azimuth = 2.0 * pi * u;
     const double sine = std::sin(zenith);
     const V3 direction{sine * std::cos(azimuth), sine * std::sin(azimuth), std::cos(zenith)};
+    const std::size_t index = std::size_t(row) * m_width + column;
+    radiance = m_pixels[index];
     if (sine > 1e-9) {
-        density = m_pixelProbability[std::size_t(row) * m_width + column] * m_width * m_height /
-                  (2.0 * pi * pi * sine);
+        density = m_pixelProbability[index] * m_width * m_height / (2.0 * pi * pi * sine);
     }
     return direction;
 }
@@ -197,6 +199,22 @@ double EnvironmentMap::density(const V3& direction) const {
     const int column = pixelOf(direction, row);
     return m_pixelProbability[std::size_t(row) * m_width + column] * m_width * m_height /
            (2.0 * pi * pi * sine);
+}
+
+void EnvironmentMap::lookup(const V3& direction, Rgb& radiance, double& density) const {
+    radiance = {};
+    density = 0.0;
+    if (m_width == 0) {
+        return;
+    }
+    int row = 0;
+    const int column = pixelOf(direction, row);
+    const std::size_t index = std::size_t(row) * m_width + column;
+    radiance = m_pixels[index];
+    const double sine = std::sqrt(std::max(0.0, 1.0 - direction.z * direction.z));
+    if (sine > 1e-9) {
+        density = m_pixelProbability[index] * m_width * m_height / (2.0 * pi * pi * sine);
+    }
 }
 
 } // namespace RED::detail::ray

@@ -30,10 +30,13 @@ public:
     [[nodiscard]] bool present() const { return m_width > 0; }
     [[nodiscard]] Rgb radiance(const V3& direction) const;
 
-    // A direction drawn in proportion to radiance x solid angle, and its density per steradian.
-    V3 sample(double u1, double u2, double& density) const;
+    // A direction drawn in proportion to radiance x solid angle, its density per steradian and
+    // the radiance seen along it.
+    V3 sample(double u1, double u2, double& density, Rgb& radiance) const;
     // The density per steradian of drawing direction by sample.
     [[nodiscard]] double density(const V3& direction) const;
+    // The radiance along direction and the density of drawing it, in one lookup.
+    void lookup(const V3& direction, Rgb& radiance, double& density) const;
     // The share of sky samples worth drawing by brightness: none for an even sky (drawing by the
     // surface's cosine is exact then), half when bright spots stand out.
     [[nodiscard]] double importanceShare() const { return m_importanceShare; }

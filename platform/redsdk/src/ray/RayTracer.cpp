@@ -1103,28 +1103,29 @@ private:
             Rgb sky;
             for (int i = 0; i < count; ++i) {
                 V3 d;
+                Rgb radiance;
                 double byEnvironment = 0.0;
-                double byCosine = 0.0;
                 const double share = environment.importanceShare();
                 // Several samples split between the two ways in proportion, one picks at random.
                 const double choice = count > 1 ? (i + 0.5) / count : random.next();
                 const double u1 = random.next();
                 const double u2 = random.next();
                 if (choice < share) {
-                    d = environment.sample(u1, u2, byEnvironment);
-                    byCosine = std::max(0.0, dot(n, d)) / pi;
+                    d = environment.sample(u1, u2, byEnvironment, radiance);
+                    if (dot(n, d) <= 0.0) {
+                        continue;
+                    }
                 } else {
                     d = cosineSample(n, u1, u2);
-                    byCosine = std::max(0.0, dot(n, d)) / pi;
-                    byEnvironment = environment.density(d);
+                    if (share > 0.0) {
+                        environment.lookup(d, radiance, byEnvironment);
+                    } else {
+                        radiance = environment.radiance(d);
+                    }
                 }
                 const double c = dot(n, d);
-                const double density = share * byEnvironment + (1.0 - share) * byCosine;
-                if (c <= 0.0 || density <= 0.0 || dot(d, hit.geometry) <= 0.0) {
-                    continue;
-                }
-                const Rgb radiance = environment.radiance(d);
-                if (radiance.maximum() <= 0.0) {
+                const double density = share * byEnvironment + (1.0 - share) * std::max(0.0, c) / pi;
+                if (c <= 0.0 || density <= 0.0 || dot(d, hit.geometry) <= 0.0 || radiance.maximum() <= 0.0) {
                     continue;
                 }
                 sky = sky + radiance * passing(above, d, 1e30) * (c / pi / density);
