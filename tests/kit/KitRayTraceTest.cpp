@@ -2,6 +2,7 @@
 // how it reports its progress.
 #include "support/KitFixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kittest {
@@ -17,6 +18,7 @@ protected:
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 1, state()), RED_OK);
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFLECTIONS, 4, state()), RED_OK);
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_REFRACTIONS, 4, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS, true, state()), RED_OK);
         EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state()),
                   RED_OK);
         EXPECT_EQ(picture.viewpoint->SetFrustumParallel(size, size, state()), RED_OK);
@@ -65,6 +67,68 @@ protected:
                                        state()),
                   RED_OK);
         return light;
+    }
+
+    // A sphere of 64 x 32 quads with outward normals.
+    RED::IMeshShape* makeSphere(const RED::Vector3& centre, double radius) {
+        constexpr int segments = 64;
+        constexpr int rings = 32;
+        constexpr double pi = 3.14159265358979323846;
+        std::vector<float> positions;
+        std::vector<float> normals;
+        std::vector<int> triangles;
+        for (int j = 0; j <= rings; ++j) {
+            for (int i = 0; i <= segments; ++i) {
+                const double theta = pi * j / rings;
+                const double phi = 2.0 * pi * i / segments;
+                const double n[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                                     std::cos(theta)};
+                positions.insert(positions.end(),
+                                 {float(centre._x + radius * n[0]), float(centre._y + radius * n[1]),
+                                  float(centre._z + radius * n[2])});
+                normals.insert(normals.end(), {float(n[0]), float(n[1]), float(n[2])});
+            }
+        }
+        for (int j = 0; j < rings; ++j) {
+            for (int i = 0; i < segments; ++i) {
+                const int a = j * (segments + 1) + i;
+                const int b = a + segments + 1;
+                triangles.insert(triangles.end(), {a, b, a + 1, a + 1, b, b + 1});
+            }
+        }
+        auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
+        const int count = int(positions.size() / 3);
+        EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()),
+                  RED_OK);
+        EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
+        EXPECT_EQ(mesh->AddTriangles(triangles.data(), int(triangles.size() / 3), state()), RED_OK);
+        return mesh;
+    }
+
+    // A sky light of a spherical map: float RGB, width x height, bottom row first (row j looks at
+    // the zenith angle pi (1 - (j + 0.5) / height)).
+    RED::ISkyLightShape* makeSky(const std::vector<float>& rgb, int width, int height) {
+        RED::Object* image = nullptr;
+        EXPECT_EQ(resources().CreateImage2D(image, state()), RED_OK);
+        EXPECT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(rgb.data(), RED::FMT_FLOAT_RGB, width, height,
+                                                             state()),
+                  RED_OK);
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        return sky;
+    }
+
+    RED::ILightShape* makeSun(const RED::Vector3& travelling) {
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sun->SetDirectionalLight(travelling, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
+        return sun;
+    }
+
+    void show(const Picture& picture, std::initializer_list<RED::Object*> shapes) {
+        for (RED::Object* shape : shapes) {
+            ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+        }
     }
 
     // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
@@ -300,6 +364,78 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesOfALitSceneMatchInBrightness) {
     EXPECT_NEAR(traced / rasterised, 1.0, 0.05);
 }
 
+// A spot light lights a plane fully within its inner angle, fades smoothly over the fall-off
+// angle, and leaves the rest dark.
+TEST_F(RayTrace, SpotLightsItsConeAndFadesOverTheFallOff) {
+    constexpr double degree = 3.14159265358979323846 / 180.0;
+    const double inner = 20.0 * degree;
+    const double falloff = 10.0 * degree;
+    const Picture picture = makeRayPicture(64, 10.0);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+    auto* spot = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(spot->SetSpotLight({0.0, 0.0, 4.0}, -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, inner, falloff,
+                                 0.0, state()),
+              RED_OK);
+    show(picture, {plane, spot});
+    const std::vector<unsigned char> rgba = trace(picture);
+    const int row = pixelOf(0.0, 10.0, 64);
+    for (const double nominal : {10.0, 25.0, 35.0}) {
+        SCOPED_TRACE(nominal);
+        const int column = pixelOf(4.0 * std::tan(nominal * degree), 10.0, 64);
+        const double x = ((column + 0.5) / 64.0 - 0.5) * 10.0;
+        const double angle = std::atan(x / 4.0);
+        const double t = std::clamp((std::cos(angle) - std::cos(inner + falloff)) /
+                                        (std::cos(inner) - std::cos(inner + falloff)),
+                                    0.0, 1.0);
+        const double expected = 0.8 * std::cos(angle) * t * t * (3.0 - 2.0 * t) * 255.0;
+        EXPECT_NEAR(grey(pixel(rgba, picture, column, row)), expected, 4.0);
+    }
+}
+
+// Under the physical sky and its sun, as the program lights its final pictures, the traced and the
+// rasterised pictures of a scene agree in mean brightness (the tracer's sky is shadowed, the
+// rasteriser's an even ambient light).
+TEST_F(RayTrace, TracedAndRasterisedPicturesUnderTheSkyAndSunMatchInBrightness) {
+    const Picture picture = makeRayPicture(48, 10.0);
+    RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
+    post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
+    post.SetToneMapping(RED::TMO_REINHARD_WHITE);
+    post.SetGamma(2.2);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.6, 0.55, 0.5}), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 1.5});
+    ASSERT_EQ(
+        box->SetMaterial(
+            makeRealistic(RED::Color{0.3, 0.5, 0.7}, RED::Color{0.1}, 0.6, RED::Color::BLACK, 1.0f), state()),
+        RED_OK);
+    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+    RED::Vector3 towardsSun{0.4, -0.5, 0.75};
+    towardsSun.Normalize();
+    ASSERT_EQ(sky->SetPhysicalModel(1.0, 3.0, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
+                                    -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
+              RED_OK);
+    RED::Object* texture = nullptr;
+    ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 128, false, true, false, state()), RED_OK);
+    ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+    show(picture, {plane, box, sky, sky->GetSunLight()});
+    const auto mean = [&](const std::vector<unsigned char>& rgba) {
+        double sum = 0.0;
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                sum += 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+            }
+        }
+        return sum / (picture.width * picture.height);
+    };
+    const double rasterised = mean(draw(picture));
+    const double traced = mean(trace(picture));
+    EXPECT_GT(traced, 20.0);
+    EXPECT_NEAR(traced / rasterised, 1.0, 0.1);
+}
+
 // One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement
 // outside the viewpoint's layers is not traced.
 TEST_F(RayTrace, SharedMeshIsTracedAtEveryPlacementOnTheViewpointsLayers) {
@@ -406,13 +542,24 @@ TEST_F(RayTrace, PerspectiveViewSeesAQuadUnderItsAngle) {
 }
 
 // A ceiling that no light reaches directly is lit by the floor below it only with global
-// illumination: by its albedo times the floor's radiance.
-TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSee) {
-    for (const bool gi : {true, false}) {
-        SCOPED_TRACE(gi ? "GI on" : "GI off");
+// illumination: by its albedo times the floor's radiance, which takes in the ceiling's own light
+// again when the cache passes of the options allow more bounces.
+TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSeeWithTheBouncesOfTheOptions) {
+    struct Case {
+        bool gi;
+        int passes; // 0: unset
+        double ceiling;
+    } cases[] = {
+        {false, 0, 0.0},
+        {true, 0, 0.5 * 0.8},                     // two bounces: ceiling, floor lit by the sun
+        {true, 4, 0.5 * 0.8 * (1.0 + 0.5 * 0.8)}, // four: and once more around
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "GI " << c.gi << ", passes " << c.passes);
         const Picture picture = makeRayPicture(24, 4.0);
         auto* options = picture.viewpoint->As<RED::IOptions>();
-        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, gi, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, c.gi, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, c.passes, state()), RED_OK);
         ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 0, state()), RED_OK);
         ASSERT_EQ(picture.list->SetSoftAntiAlias(6, state()), RED_OK);
         ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, 0.0, 1.0}, {0.0, 0.0, 5.0}), state()),
@@ -435,7 +582,403 @@ TEST_F(RayTrace, GlobalIlluminationLightsWhatOnlyOtherSurfacesSee) {
                 mean += grey(pixel(rgba, picture, x, y)) / (24.0 * 24.0);
             }
         }
-        EXPECT_NEAR(mean, gi ? 0.5 * 0.8 * 255 : 0.0, gi ? 6.0 : 0.5);
+        EXPECT_NEAR(mean, c.ceiling * 255, c.gi ? 0.03 * c.ceiling * 255 + 1 : 0.5);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// A white furnace: a sphere inside an environment of radiance 1 everywhere sends back all it
+// receives times its albedo, so a white diffuse sphere vanishes into the background; a white
+// microfacet reflector sends back no more than it receives. Exposure 0.5 keeps 1 below the 8-bit
+// ceiling.
+TEST_F(RayTrace, WhiteFurnaceSendsBackTheAlbedoOfASphereInAnEvenEnvironment) {
+    struct Case {
+        const char* name;
+        RED::Color diffuse;
+        RED::Color reflection;
+        double glossiness;
+        double low, high; // bounds of the mean radiance over the sphere
+    } cases[] = {
+        {"white diffuse", RED::Color{1.0}, RED::Color::BLACK, 0.0, 0.98, 1.02},
+        {"grey diffuse", RED::Color{0.5}, RED::Color::BLACK, 0.0, 0.49, 0.51},
+        {"white glossy", RED::Color::BLACK, RED::Color::WHITE, 0.5, 0.9, 1.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture picture = makeRayPicture(48, 2.4);
+        picture.viewpoint->GetPostProcessSettings().SetExposure(0.5);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, 8, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 4, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 4, state()), RED_OK);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+        RED::IMeshShape* sphere = makeSphere({0.0, 0.0, 0.0}, 1.0);
+        ASSERT_EQ(sphere->SetMaterial(
+                      makeRealistic(c.diffuse, c.reflection, c.glossiness, RED::Color::BLACK, 1.0f), state()),
+                  RED_OK);
+        show(picture, {sphere, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+        const std::vector<unsigned char> rgba = trace(picture);
+        double sum = 0.0;
+        int count = 0;
+        int outliers = 0;
+        const double expected = (c.low + c.high) / 2.0;
+        for (int y = 0; y < 48; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const double px = (x + 0.5) / 48.0 * 2.4 - 1.2;
+                const double py = (y + 0.5) / 48.0 * 2.4 - 1.2;
+                if (px * px + py * py > 0.9 * 0.9) {
+                    continue;
+                }
+                const double value = grey(pixel(rgba, picture, x, y)) / 127.5;
+                sum += value;
+                ++count;
+                outliers += std::abs(value - expected) > 0.1 * expected + 0.02 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(sum / count, c.low);
+        EXPECT_LT(sum / count, c.high);
+        EXPECT_LE(outliers, count / 50);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// Seen through a glass ball, what lies well behind it appears upside down (the ball is a lens
+// whose focus lies between it and the floor): the red left half of the floor shows on the right of
+// the ball and the green right half on its left.
+TEST_F(RayTrace, GlassSphereShowsWhatLiesBehindItUpsideDown) {
+    const Picture picture = makeRayPicture(40, 4.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+    RED::IMeshShape* sphere = makeSphere({0.0, 0.0, 0.0}, 1.0);
+    ASSERT_EQ(sphere->SetMaterial(
+                  makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f), state()),
+              RED_OK);
+    RED::IMeshShape* left = makeQuad(-20.0, -20.0, 0.0, 20.0, -3.0);
+    ASSERT_EQ(left->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+    RED::IMeshShape* right = makeQuad(0.0, -20.0, 20.0, 20.0, -3.0);
+    ASSERT_EQ(right->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
+    show(picture, {sphere, left, right});
+    const std::vector<unsigned char> rgba = trace(picture);
+    const int row = pixelOf(0.0, 4.0, 40);
+    const Rgba insideRight = pixel(rgba, picture, pixelOf(0.45, 4.0, 40), row);
+    const Rgba insideLeft = pixel(rgba, picture, pixelOf(-0.45, 4.0, 40), row);
+    EXPECT_GT(insideRight.r, 150);
+    EXPECT_LT(insideRight.g, 40);
+    EXPECT_GT(insideLeft.g, 150);
+    EXPECT_LT(insideLeft.r, 40);
+    const Rgba outsideRight = pixel(rgba, picture, pixelOf(1.6, 4.0, 40), row);
+    const Rgba outsideLeft = pixel(rgba, picture, pixelOf(-1.6, 4.0, 40), row);
+    EXPECT_EQ(outsideRight.g, 255);
+    EXPECT_EQ(outsideRight.r, 0);
+    EXPECT_EQ(outsideLeft.r, 255);
+    EXPECT_EQ(outsideLeft.g, 0);
+}
+
+// An emissive ceiling shows its own colour and, with global illumination, lights a diffuse floor
+// by the floor's albedo times its radiance.
+TEST_F(RayTrace, EmissiveSurfaceShowsItsColourAndLightsTheFloorThroughGlobalIllumination) {
+    for (const bool lookUp : {true, false}) {
+        SCOPED_TRACE(lookUp ? "looking up" : "looking down");
+        const Picture picture = makeRayPicture(16, 4.0);
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(
+                      lookFrom({0.0, 0.0, 1.0}, {0.0, 0.0, lookUp ? 5.0 : -5.0}), state()),
+                  RED_OK);
+        RED::IMeshShape* ceiling = makeQuad(-500.0, -500.0, 500.0, 500.0, 2.0);
+        ASSERT_EQ(ceiling->SetMaterial(makeUnlitMaterial({0.2, 0.6, 0.9}), state()), RED_OK);
+        RED::IMeshShape* floor = makeQuad(-500.0, -500.0, 500.0, 500.0, 0.0);
+        ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        show(picture, {ceiling, floor});
+        const Rgba p = pixel(trace(picture), picture, 8, 8);
+        const double scale = lookUp ? 255.0 : 0.5 * 255.0;
+        EXPECT_NEAR(p.r, 0.2 * scale, 2);
+        EXPECT_NEAR(p.g, 0.6 * scale, 2);
+        EXPECT_NEAR(p.b, 0.9 * scale, 2);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// A small bright patch of an environment map lights a diffuse plane as its radiance times the
+// cosine-weighted solid angle of the patch says; the patch is found by sampling the map by its
+// brightness (drawing by the cosine alone would meet it in a few samples of a hundred).
+TEST_F(RayTrace, BrightPatchOfTheEnvironmentLightsAPlaneAsItsSolidAngleSays) {
+    constexpr double pi = 3.14159265358979323846;
+    constexpr int w = 64;
+    constexpr int h = 32;
+    std::vector<float> map(std::size_t(w) * h * 3, 0.0f);
+    constexpr float patch = 150.0f;
+    double irradiance = 0.0; // of a plane facing +Z, divided by pi
+    for (int row = 24; row <= 25; ++row) {
+        for (int column = 10; column <= 11; ++column) {
+            for (int c = 0; c < 3; ++c) {
+                map[(std::size_t(row) * w + column) * 3 + c] = patch;
+            }
+            // The integral of cos over the pixel: azimuth span times [sin^2 / 2] over its zenith span.
+            const double top = pi * (1.0 - double(row + 1) / h);
+            const double bottom = pi * (1.0 - double(row) / h);
+            irradiance += patch * (2.0 * pi / w) *
+                          (std::pow(std::sin(bottom), 2) - std::pow(std::sin(top), 2)) / 2.0 / pi;
+        }
+    }
+    const double albedo = 0.5;
+    const Picture picture = makeRayPicture(16, 10.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 8,
+                                                                     state()),
+              RED_OK);
+    RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{albedo}), state()), RED_OK);
+    show(picture, {plane, makeSky(map, w, h)});
+    const std::vector<unsigned char> rgba = trace(picture);
+    const double expected = albedo * irradiance * 255.0;
+    ASSERT_GT(expected, 60.0);
+    ASSERT_LT(expected, 200.0);
+    double sum = 0.0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            const int value = grey(pixel(rgba, picture, x, y));
+            EXPECT_NEAR(value, expected, 0.15 * expected) << x << ", " << y;
+            sum += value;
+        }
+    }
+    EXPECT_NEAR(sum / 256.0, expected, 0.03 * expected);
+}
+
+// Sunlight passes a clear pane whole (as thin glass), a tinted pane by its colour, a cut-out by
+// what its opacity leaves, and no light passes an opaque board. The pane hangs outside the view;
+// its shadow falls on the left half of the plane.
+TEST_F(RayTrace, SunlightPassesGlassAndCutOutsByWhatTheyLetThrough) {
+    const RED::Matrix& I = RED::Matrix::IDENTITY;
+    const int uv = RED::MCL_TEX0;
+    const auto cutOut = [&](double opacity) {
+        RED::IMaterial* material = makeMaterial();
+        EXPECT_EQ(material->SetupGenericMaterial(
+                      true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
+                      RED::Color{0.8}, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0,
+                      RED::Color::BLACK, nullptr, I, uv, 0.0, false, false, nullptr, I, 0.0, false,
+                      RED::Color{opacity}, nullptr, I, uv, 0.0, nullptr, I, uv, uv,
+                      &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
+                  RED_OK);
+        return material;
+    };
+    struct Case {
+        const char* name;
+        RED::IMaterial* pane;
+        RED::Color passing;
+    } cases[] = {
+        {"opaque board", makeDiffuseMaterial(RED::Color{0.8}), RED::Color::BLACK},
+        {"clear glass", makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f),
+         RED::Color::WHITE},
+        {"tinted glass",
+         makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color{1.0, 0.5, 0.25}, 1.5f),
+         RED::Color{1.0, 0.5, 0.25}},
+        {"cut-out", cutOut(0.3), RED::Color{0.7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture picture = makeRayPicture(32, 3.0);
+        RED::IMeshShape* plane = makeQuad(-10.0, -10.0, 10.0, 10.0, 0.0);
+        ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        RED::IMeshShape* pane = makeQuad(-6.0, -10.0, -3.0, 10.0, 3.0);
+        ASSERT_EQ(pane->SetMaterial(c.pane, state()), RED_OK);
+        show(picture, {plane, pane, makeSun({1.0, 0.0, -1.0})});
+        const std::vector<unsigned char> rgba = trace(picture);
+        const Rgba lit = pixel(rgba, picture, pixelOf(1.0, 3.0, 32), 16);
+        const Rgba shaded = pixel(rgba, picture, pixelOf(-1.0, 3.0, 32), 16);
+        EXPECT_NEAR(lit.r, 0.8 / std::sqrt(2.0) * 255, 3);
+        EXPECT_NEAR(shaded.r, lit.r * c.passing.R, 3);
+        EXPECT_NEAR(shaded.g, lit.g * c.passing.G, 3);
+        EXPECT_NEAR(shaded.b, lit.b * c.passing.B, 3);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// Camera rays pass a cut-out by the share its opacity leaves: what lies behind shows through.
+TEST_F(RayTrace, CutOutShowsWhatLiesBehindByTheShareItsOpacityLeaves) {
+    const Picture picture = makeRayPicture(16, 2.0);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(8, state()), RED_OK);
+    const RED::Matrix& I = RED::Matrix::IDENTITY;
+    const int uv = RED::MCL_TEX0;
+    RED::IMaterial* sheet = makeMaterial();
+    ASSERT_EQ(sheet->SetupGenericMaterial(true, false, RED::Color{1.0, 0.0, 0.0}, nullptr, I, uv,
+                                          RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I,
+                                          uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK,
+                                          nullptr, I, uv, 0.0, false, false, nullptr, I, 0.0, false,
+                                          RED::Color{0.25}, nullptr, I, uv, 0.0, nullptr, I, uv, uv,
+                                          &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
+              RED_OK);
+    RED::IMeshShape* front = makeQuad(-5.0, -5.0, 5.0, 5.0, 1.0);
+    ASSERT_EQ(front->SetMaterial(sheet, state()), RED_OK);
+    RED::IMeshShape* back = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+    ASSERT_EQ(back->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
+    show(picture, {front, back});
+    const std::vector<unsigned char> rgba = trace(picture);
+    double red = 0.0;
+    double green = 0.0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            red += pixel(rgba, picture, x, y).r / (256.0 * 255.0);
+            green += pixel(rgba, picture, x, y).g / (256.0 * 255.0);
+        }
+    }
+    EXPECT_NEAR(red, 0.25, 0.02);
+    EXPECT_NEAR(green, 0.75, 0.02);
+}
+
+// A bump texture rising along u tilts the plane's normal towards -u: under a low sun from +u the
+// plane darkens; falling along u, it brightens; by the slope per texel as the real-time renderer
+// reads it.
+TEST_F(RayTrace, BumpTextureTiltsTheNormalByItsSlope) {
+    constexpr double pi = 3.14159265358979323846;
+    constexpr int texels = 16;
+    struct Case {
+        const char* name;
+        int slope; // of the height along u: +1, -1, or 0 for no bump texture
+    } cases[] = {{"flat", 0}, {"rising", 1}, {"falling", -1}};
+    const double elevation = 30.0 * pi / 180.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture picture = makeRayPicture(16, 2.0);
+        RED::IImage2D* bumps = nullptr;
+        if (c.slope != 0) {
+            std::vector<unsigned char> ramp;
+            for (int i = 0; i < texels; ++i) {
+                const int value = c.slope > 0 ? i * 17 : 255 - i * 17;
+                ramp.insert(ramp.end(), {(unsigned char)value, (unsigned char)value, (unsigned char)value});
+            }
+            bumps = makeImage();
+            ASSERT_EQ(bumps->SetLocalPixels(ramp.data(), RED::FMT_RGB, texels, 1, state()), RED_OK);
+        }
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        ASSERT_EQ(material->SetupRealisticMaterial(
+                      true, false, RED::Color{0.8}, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv,
+                      0.0, nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, bumps, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        ASSERT_EQ(plane->SetMaterial(material, state()), RED_OK);
+        show(picture, {plane, makeSun({-std::cos(elevation), 0.0, -std::sin(elevation)})});
+        const Rgba p = pixel(trace(picture), picture, 8, 8);
+        // Height steps of 1/15 per texel tilt the normal by atan(2 / 15).
+        const double tilt = c.slope * std::atan(2.0 / 15.0);
+        EXPECT_NEAR(p.r, 0.8 * std::sin(elevation - tilt) * 255, 3);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// The sampling rate of the lights spends that many sky samples on each camera sample's surface:
+// the frame statistics count one camera ray and that many shadow rays per sample.
+TEST_F(RayTrace, LightsSamplingRateSetsTheSkySamplesOfEachSurfaceSeen) {
+    for (const int rate : {1, 5}) {
+        SCOPED_TRACE(rate);
+        const Picture picture = makeRayPicture(32, 4.0);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(
+                      RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, rate, state()),
+                  RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        show(picture, {plane, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+        const std::vector<unsigned char> rgba = trace(picture);
+        EXPECT_NEAR(grey(pixel(rgba, picture, 16, 16)), 0.5 * 255, 1);
+        const RED::ViewpointStatistics& statistics =
+            window().GetFrameStatistics().renderLists.back().viewpoints.front();
+        EXPECT_EQ(statistics.tracedRays, 32LL * 32 * 4 * (1 + rate));
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// A mesh whose vertices change between two pictures is traced where it now is, also when its
+// scene was kept from the last call; a mesh taken out of the view is gone from the next picture.
+TEST_F(RayTrace, EditedAndRemovedMeshesAreTracedAsTheyNowAre) {
+    const Picture picture = makeRayPicture(16, 4.0);
+    RED::IMeshShape* quad = makeQuad(-2.0, -2.0, 0.0, 2.0, 0.0);
+    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial(RED::Color::WHITE), state()), RED_OK);
+    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    std::vector<unsigned char> rgba = trace(picture);
+    EXPECT_EQ(pixel(rgba, picture, 4, 8).r, 255);
+    EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 0);
+
+    const float moved[] = {0, -2, 0, 2, -2, 0, 2, 2, 0, 0, 2, 0};
+    ASSERT_EQ(quad->SetArray(RED::MCL_VERTEX, moved, 4, 3, RED::MFT_FLOAT, state()), RED_OK);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    rgba = trace(picture);
+    EXPECT_EQ(pixel(rgba, picture, 4, 8).r, 0);
+    EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 255);
+
+    ASSERT_EQ(picture.viewpoint->RemoveShape(quad, state()), RED_OK);
+    ASSERT_EQ(window().StopFrameTracing(1), RED_OK);
+    rgba = trace(picture);
+    EXPECT_EQ(pixel(rgba, picture, 12, 8).r, 0);
+}
+
+// Under a glass roof the sky lights a diffuse floor once: its samples' shadow rays pass the glass,
+// and the indirect paths that leave through the glass do not count the sky again.
+TEST_F(RayTrace, SkySeenThroughGlassIsCountedOnceWithGlobalIllumination) {
+    const Picture picture = makeRayPicture(16, 4.0);
+    auto* options = picture.viewpoint->As<RED::IOptions>();
+    ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+    ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 4, state()), RED_OK);
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+    RED::IMeshShape* floor = makeQuad(-500.0, -500.0, 500.0, 500.0, 0.0);
+    ASSERT_EQ(floor->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+    RED::IMeshShape* roof = makeBox({-500.0, -500.0, 2.0}, {500.0, 500.0, 2.1});
+    ASSERT_EQ(roof->SetMaterial(
+                  makeRealistic(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.0f), state()),
+              RED_OK);
+    show(picture, {floor, roof, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+    const std::vector<unsigned char> rgba = trace(picture);
+    double mean = 0.0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            mean += grey(pixel(rgba, picture, x, y)) / (256.0 * 255.0);
+        }
+    }
+    // A little more than the albedo: what the glass reflects of the floor comes back to it.
+    EXPECT_GT(mean, 0.49);
+    EXPECT_LT(mean, 0.55);
+}
+
+// Clear glass shows a sharp edge behind it; glass of a transmission glossiness between 0 and 1
+// blurs it, mixing the two sides near the edge.
+TEST_F(RayTrace, TransmissionGlossinessBlursWhatLiesBehindTheGlass) {
+    for (const double blur : {0.0, 0.4}) {
+        SCOPED_TRACE(blur);
+        const Picture picture = makeRayPicture(40, 4.0);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->As<RED::IOptions>()->SetOptionValue(
+                      RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 4, state()),
+                  RED_OK);
+        RED::IMaterial* glass = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        ASSERT_EQ(glass->SetupRealisticMaterial(
+                      true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv,
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::WHITE, nullptr, I, uv,
+                      blur, nullptr, I, uv, 1.5f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{1.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        RED::IMeshShape* pane = makeBox({-5.0, -5.0, 1.0}, {5.0, 5.0, 1.2});
+        ASSERT_EQ(pane->SetMaterial(glass, state()), RED_OK);
+        RED::IMeshShape* left = makeQuad(-5.0, -5.0, 0.0, 5.0, 0.0);
+        ASSERT_EQ(left->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
+        RED::IMeshShape* right = makeQuad(0.0, -5.0, 5.0, 5.0, 0.0);
+        ASSERT_EQ(right->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
+        show(picture, {pane, left, right});
+        const std::vector<unsigned char> rgba = trace(picture);
+        const Rgba nearTheEdge = pixel(rgba, picture, pixelOf(-0.05, 4.0, 40), 20);
+        EXPECT_GT(nearTheEdge.r, 100);
+        if (blur == 0.0) {
+            EXPECT_EQ(nearTheEdge.g, 0);
+        } else {
+            EXPECT_GT(nearTheEdge.g, 20);
+        }
         ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
     }
 }

@@ -17,6 +17,8 @@ public:
     Object* viewpoint = nullptr;
     int drawnLeaves = 0;
     long long drawnTriangles = 0;
+    // Rays the ray tracer traced for this viewpoint during the frame (0 for a real-time draw).
+    long long tracedRays = 0;
 
     [[nodiscard]] int GetRenderingStep() const { return renderingStep; }
     [[nodiscard]] float GetRenderingProgress() const { return renderingProgress; }

@@ -2,8 +2,9 @@
 
 #include "image/Image2DImpl.h"
 #include "image/ImageCubeImpl.h"
-#include "image/PhysicalSky.h"
 #include "material/MaterialImpl.h"
+#include "ray/EnvironmentMap.h"
+#include "ray/Sampling.h"
 #include "scene/LightShapeImpl.h"
 #include "scene/MeshShapeImpl.h"
 #include "scene/ViewpointImpl.h"
@@ -24,117 +25,15 @@ namespace RED::detail::ray {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr int tileSize = 16;
-constexpr std::uint32_t fixedSeed = 0x9E3779B9u;
 // Angular radius of the sun's disc (radians): soft shadows of directional lights.
 constexpr double sunDiscRadius = 0.00465;
 constexpr float rayEpsilon = 1e-4f;
+// Width of the table of a physical sky without a texture.
+constexpr int skyTableWidth = 256;
 
-struct V3 {
-    double x = 0.0, y = 0.0, z = 0.0;
-    V3 operator+(const V3& o) const { return {x + o.x, y + o.y, z + o.z}; }
-    V3 operator-(const V3& o) const { return {x - o.x, y - o.y, z - o.z}; }
-    V3 operator*(double s) const { return {x * s, y * s, z * s}; }
-    V3 operator-() const { return {-x, -y, -z}; }
-};
-double dot(const V3& a, const V3& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-V3 cross(const V3& a, const V3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-V3 normalized(const V3& v) {
-    const double length = std::sqrt(dot(v, v));
-    return length > 0.0 ? v * (1.0 / length) : v;
-}
-V3 toV3(const Vector3& v) {
-    return {v._x, v._y, v._z};
-}
-
-// Linear RGB.
-struct Rgb {
-    double r = 0.0, g = 0.0, b = 0.0;
-    Rgb operator+(const Rgb& o) const { return {r + o.r, g + o.g, b + o.b}; }
-    Rgb operator*(const Rgb& o) const { return {r * o.r, g * o.g, b * o.b}; }
-    Rgb operator*(double s) const { return {r * s, g * s, b * s}; }
-    [[nodiscard]] double maximum() const { return std::max({r, g, b}); }
-    [[nodiscard]] double mean() const { return (r + g + b) / 3.0; }
-};
-Rgb toRgb(const Color& c) {
-    return {c.R, c.G, c.B};
-}
-
-// A small deterministic generator (PCG32) seeded from a pixel and a pass.
-class Random {
-public:
-    Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass) {
-        m_state =
-            (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
-            hash(pass * 0xCB1AB31Fu + x + 7u * y);
-        next();
-    }
-    double next() {
-        const std::uint64_t old = m_state;
-        m_state = old * 6364136223846793005ull + 1442695040888963407ull;
-        const auto shifted = std::uint32_t(((old >> 18u) ^ old) >> 27u);
-        const auto rotation = std::uint32_t(old >> 59u);
-        const std::uint32_t value = (shifted >> rotation) | (shifted << ((32u - rotation) & 31u));
-        return value * (1.0 / 4294967296.0);
-    }
-
-private:
-    static std::uint32_t hash(std::uint32_t v) {
-        v ^= v >> 16u;
-        v *= 0x7FEB352Du;
-        v ^= v >> 15u;
-        v *= 0x846CA68Bu;
-        v ^= v >> 16u;
-        return v;
-    }
-    std::uint64_t m_state = 0;
-};
-
-// An orthonormal frame around a unit normal.
-void frame(const V3& n, V3& t, V3& b) {
-    const V3 helper = std::abs(n.x) > 0.9 ? V3{0.0, 1.0, 0.0} : V3{1.0, 0.0, 0.0};
-    t = normalized(cross(helper, n));
-    b = cross(n, t);
-}
-
-V3 cosineSample(const V3& n, Random& random) {
-    const double u1 = random.next();
-    const double u2 = random.next();
-    const double r = std::sqrt(u1);
-    const double phi = 2.0 * pi * u2;
-    V3 t, b;
-    frame(n, t, b);
-    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) +
-                      n * std::sqrt(std::max(0.0, 1.0 - u1)));
-}
-
-// A direction around axis distributed as cos^exponent (the glossy lobe).
-V3 lobeSample(const V3& axis, double exponent, Random& random) {
-    const double u1 = random.next();
-    const double u2 = random.next();
-    const double cosTheta = std::pow(u1, 1.0 / (exponent + 1.0));
-    const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
-    const double phi = 2.0 * pi * u2;
-    V3 t, b;
-    frame(axis, t, b);
-    return normalized(t * (sinTheta * std::cos(phi)) + b * (sinTheta * std::sin(phi)) + axis * cosTheta);
-}
-
-V3 reflect(const V3& d, const V3& n) {
-    return d - n * (2.0 * dot(d, n));
-}
-
-// Fresnel reflectance of a dielectric (Schlick's approximation) for cosI on the incident side.
-double fresnel(double cosI, double etaI, double etaT) {
-    const double r0 = (etaI - etaT) / (etaI + etaT);
-    const double f0 = r0 * r0;
-    return f0 + (1.0 - f0) * std::pow(1.0 - std::clamp(cosI, 0.0, 1.0), 5.0);
-}
+// Rays traced by the calling thread (camera, path and shadow rays), for the statistics.
+thread_local long long t_tracedRays = 0;
 
 // A texture read from the local pixels of an image: bilinear, repeated, bottom row first.
 struct Texture {
@@ -172,19 +71,34 @@ struct Texture {
         }
     }
 
-    [[nodiscard]] Rgb sample(double u, double v) const {
-        const double tu = matrix[0] * u + matrix[4] * v + matrix[12];
-        const double tv = matrix[1] * u + matrix[5] * v + matrix[13];
+    // Texture coordinates through the texture matrix.
+    void mapped(double u, double v, double& tu, double& tv) const {
+        tu = matrix[0] * u + matrix[4] * v + matrix[12];
+        tv = matrix[1] * u + matrix[5] * v + matrix[13];
+    }
+
+    // Bilinear lookup at texture coordinates already mapped.
+    [[nodiscard]] Rgb at(double tu, double tv) const {
         const double x = tu * image->GetLocalWidth() - 0.5;
         const double y = tv * image->GetLocalHeight() - 0.5;
         const double fx = std::floor(x);
         const double fy = std::floor(y);
         const double ax = x - fx;
         const double ay = y - fy;
+        if (!std::isfinite(fx) || !std::isfinite(fy) || std::abs(fx) > 1e9 || std::abs(fy) > 1e9) {
+            return texel(0, 0);
+        }
         const int ix = int(fx);
         const int iy = int(fy);
         return texel(ix, iy) * ((1 - ax) * (1 - ay)) + texel(ix + 1, iy) * (ax * (1 - ay)) +
                texel(ix, iy + 1) * ((1 - ax) * ay) + texel(ix + 1, iy + 1) * (ax * ay);
+    }
+
+    [[nodiscard]] Rgb sample(double u, double v) const {
+        double tu = 0.0;
+        double tv = 0.0;
+        mapped(u, v, tu, tv);
+        return at(tu, tv);
     }
 };
 
@@ -201,12 +115,64 @@ Texture textureOf(const TextureSlot& slot) {
 // What shading needs of a placed mesh.
 struct Instance {
     const MeshShapeImpl* mesh = nullptr;
-    Matrix world;
-    double normalMatrix[9] = {}; // inverse transpose of the world matrix's 3x3 part, row major
+    double linear[9] = {};       // the world matrix's 3x3 part, row major
+    double normalMatrix[9] = {}; // its inverse transpose, row major
     const MaterialData* material = nullptr;
     Texture diffuseMap;
     Texture reflectionMap;
     Texture emissiveMap;
+    Texture glossinessMap;
+    Texture opacityMap;
+    Texture transmissionMap;
+    Texture bumpMap;
+    // Shadow rays stop at the surface (nothing passes through it).
+    bool blocksLight = true;
+
+    [[nodiscard]] V3 toWorldDirection(const V3& d) const {
+        const double* m = linear;
+        return {m[0] * d.x + m[1] * d.y + m[2] * d.z, m[3] * d.x + m[4] * d.y + m[5] * d.z,
+                m[6] * d.x + m[7] * d.y + m[8] * d.z};
+    }
+    [[nodiscard]] V3 toWorldNormal(const V3& n) const {
+        const double* m = normalMatrix;
+        return normalized(V3{m[0] * n.x + m[1] * n.y + m[2] * n.z, m[3] * n.x + m[4] * n.y + m[5] * n.z,
+                             m[6] * n.x + m[7] * n.y + m[8] * n.z});
+    }
+    // Texture coordinates of a point of a triangle (barycentric u, v); false without them.
+    bool uvAt(unsigned prim, double bu, double bv, double& u, double& v) const {
+        const FloatArrayPtr& uvs = mesh->channel(MCL_TEX0);
+        const std::vector<int>& triangles = mesh->triangles()->values();
+        const int a = triangles[prim * 3];
+        const int b = triangles[prim * 3 + 1];
+        const int c = triangles[prim * 3 + 2];
+        if (!uvs || uvs->components() < 2 || std::max({a, b, c}) >= uvs->count() || std::min({a, b, c}) < 0) {
+            return false;
+        }
+        const int k = uvs->components();
+        const std::vector<float>& t = uvs->values();
+        const double bw = 1.0 - bu - bv;
+        u = t[std::size_t(a) * k] * bw + t[std::size_t(b) * k] * bu + t[std::size_t(c) * k] * bv;
+        v = t[std::size_t(a) * k + 1] * bw + t[std::size_t(b) * k + 1] * bu + t[std::size_t(c) * k + 1] * bv;
+        return true;
+    }
+    // The share of light passing through the surface at a point: what its opacity lets by, and
+    // what its transmission lets through (as thin glass: shadow rays are not bent).
+    [[nodiscard]] Rgb passing(bool hasUv, double u, double v) const {
+        const MaterialData& m = *material;
+        double opacity = std::clamp(double(m.opacity.R + m.opacity.G + m.opacity.B) / 3.0, 0.0, 1.0);
+        if (hasUv && opacityMap.usable()) {
+            opacity *= std::clamp(opacityMap.sample(u, v).mean(), 0.0, 1.0);
+        }
+        Rgb transmission = m.model == MaterialModel::Generic ? Rgb{} : toRgb(m.transmission);
+        if (hasUv && transmissionMap.usable()) {
+            transmission = transmission * transmissionMap.sample(u, v);
+        }
+        const double kr = std::clamp(toRgb(m.reflection).maximum(), 0.0, 1.0);
+        const Rgb through = transmission * (1.0 - kr) * opacity;
+        const double clear = 1.0 - opacity;
+        return {std::clamp(through.r + clear, 0.0, 1.0), std::clamp(through.g + clear, 0.0, 1.0),
+                std::clamp(through.b + clear, 0.0, 1.0)};
+    }
 };
 
 struct Light {
@@ -218,33 +184,6 @@ struct Light {
     double cosOuter = -1.0;
     double cosInner = 1.0;
     int samples = 1;
-};
-
-// The environment seen by rays leaving the scene: the sky (a texture or the physical model).
-struct Environment {
-    const SkyModel* sky = nullptr;
-    const Image2DImpl* image = nullptr;
-
-    [[nodiscard]] bool present() const { return sky != nullptr || image != nullptr; }
-
-    [[nodiscard]] Rgb radiance(const V3& d) const {
-        if (image) {
-            double u = std::atan2(d.y, d.x) / (2.0 * pi);
-            if (u < 0.0) {
-                u += 1.0;
-            }
-            const double v = 1.0 - std::acos(std::clamp(d.z, -1.0, 1.0)) / pi;
-            Texture texture;
-            texture.image = image;
-            const int w = image->GetLocalWidth();
-            const int h = image->GetLocalHeight();
-            return texture.texel(std::min(int(u * w), w - 1), std::min(int(v * h), h - 1));
-        }
-        if (sky) {
-            return toRgb(skyRadiance(*sky, Vector3{d.x, d.y, d.z}));
-        }
-        return {};
-    }
 };
 
 // The list's background cube, seen by camera rays that meet nothing.
@@ -307,132 +246,77 @@ struct Background {
     }
 };
 
-} // namespace
+void shadowFilter(const RTCFilterFunctionNArguments* arguments);
 
-struct RayTracer::Device {
-    RTCDevice device = nullptr;
-    std::string error;
-
-    Device() {
-        device = rtcNewDevice("threads=1");
-        if (!device) {
-            error = "the Embree device could not start (error " +
-                    std::to_string(int(rtcGetDeviceError(nullptr))) + ")";
-        }
-    }
-    ~Device() {
-        if (device) {
-            rtcReleaseDevice(device);
-        }
-    }
-    Device(const Device&) = delete;
-    Device& operator=(const Device&) = delete;
-};
-
-namespace {
-
-// The scene of one call: Embree scenes and the shading data of every instance.
-class Scene {
+// The Embree scenes of meshes, kept from call to call while the mesh's vertex and index arrays
+// stay the same (the same arrays, unwritten since), so that an unchanged scene is not built again
+// at each call. Meshes sharing their arrays share one scene.
+class MeshCache {
 public:
-    Scene(RTCDevice device, const ViewpointImpl& viewpoint) : m_device(device) {
-        static const MaterialData fallback = [] {
-            MaterialData data;
-            data.diffuse = Color{0.8};
-            return data;
-        }();
-        m_top = rtcNewScene(device);
-        const SceneList scene = collectScene(viewpoint);
-        m_bounds = scene.bounds;
-        std::map<const MeshShapeImpl*, RTCScene> meshScenes;
-        for (const DrawItem& item : scene.meshes) {
-            const auto* mesh = static_cast<const MeshShapeImpl*>(item.leaf);
-            RTCScene& meshScene = meshScenes[mesh];
-            if (!meshScene) {
-                meshScene = buildMesh(*mesh);
-                m_meshScenes.push_back(meshScene);
-            }
-            if (!meshScene) {
-                continue;
-            }
-            Instance instance;
-            instance.mesh = mesh;
-            instance.world = item.world;
-            const Matrix inverse = item.world.Inverse();
-            for (int r = 0; r < 3; ++r) {
-                for (int c = 0; c < 3; ++c) {
-                    instance.normalMatrix[r * 3 + c] = inverse(c, r);
-                }
-            }
-            instance.material = item.material ? &item.material->data() : &fallback;
-            instance.diffuseMap = textureOf(instance.material->diffuseMap);
-            instance.reflectionMap = textureOf(instance.material->reflectionMap);
-            instance.emissiveMap = textureOf(instance.material->emissiveMap);
-            RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_INSTANCE);
-            rtcSetGeometryInstancedScene(geometry, meshScene);
-            rtcSetGeometryTransform(geometry, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, item.world.Data());
-            rtcCommitGeometry(geometry);
-            rtcAttachGeometryByID(m_top, geometry, unsigned(m_instances.size()));
-            rtcReleaseGeometry(geometry);
-            m_instances.push_back(instance);
-            m_triangles += mesh->triangleCount();
-        }
-        rtcCommitScene(m_top);
-        for (const LightItem& item : scene.lights) {
-            Light light;
-            light.kind = item.kind;
-            light.position = toV3(item.position);
-            light.direction = normalized(toV3(item.direction));
-            light.color = toRgb(item.color);
-            light.attenuation = item.attenuation;
-            light.cosInner = item.cosInner;
-            light.cosOuter = item.cosOuter;
-            light.samples = std::max(1, item.shape->GetSamplesCount());
-            m_lights.push_back(light);
-        }
-        // Ambient lights (constant, unshadowed, as in the real-time renderer) and the sky (an
-        // environment lighting the scene through occlusion rays).
-        walkViewpoint(viewpoint, nullptr, [&](const LeafVisit& visit) {
-            if (visit.leaf->kind() != ShapeKind::Light) {
-                return;
-            }
-            const auto* light = static_cast<const LightShapeImpl*>(visit.leaf);
-            if (light->GetRenderMode(RM_ACTIVATED) == 0) {
-                return;
-            }
-            if (light->data().kind == LightKind::Ambient) {
-                m_ambient = m_ambient + toRgb(light->data().diffuse) * light->data().intensity;
-            } else if (light->data().kind == LightKind::Sky) {
-                Image2DImpl* texture = light->skyTexture();
-                if (texture && !texture->pixels().empty() && texture->GetLocalWidth() > 0) {
-                    m_environment.image = texture;
-                } else if (light->sky().physical) {
-                    m_environment.sky = &light->sky();
-                }
-            }
-        });
-    }
-    ~Scene() {
-        rtcReleaseScene(m_top);
-        for (RTCScene scene : m_meshScenes) {
-            if (scene) {
-                rtcReleaseScene(scene);
-            }
+    explicit MeshCache(RTCDevice device) : m_device(device) {}
+    ~MeshCache() {
+        for (auto& [key, entry] : m_entries) {
+            rtcReleaseScene(entry.scene);
         }
     }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
 
-    [[nodiscard]] RTCScene top() const { return m_top; }
-    [[nodiscard]] const std::vector<Instance>& instances() const { return m_instances; }
-    [[nodiscard]] const std::vector<Light>& lights() const { return m_lights; }
-    [[nodiscard]] const Rgb& ambient() const { return m_ambient; }
-    [[nodiscard]] const Environment& environment() const { return m_environment; }
-    [[nodiscard]] long long triangles() const { return m_triangles; }
-    // Of everything the viewpoint shows (lines included).
-    [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
+    // The mesh's scene, null when it has nothing to trace. Valid until the next call of sweep.
+    RTCScene get(const MeshShapeImpl& mesh) {
+        const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
+        const IndexArrayPtr& triangles = mesh.triangles();
+        if (!vertices || !triangles) {
+            return nullptr;
+        }
+        const Key key{vertices.get(), triangles.get()};
+        const auto found = m_entries.find(key);
+        if (found != m_entries.end()) {
+            Entry& entry = found->second;
+            if (entry.vertices.lock() == vertices && entry.triangles.lock() == triangles &&
+                entry.vertexVersion == vertices->version() && entry.triangleVersion == triangles->version() &&
+                entry.triangleCount == mesh.triangleCount()) {
+                entry.used = true;
+                return entry.scene;
+            }
+            rtcReleaseScene(entry.scene);
+            m_entries.erase(found);
+        }
+        RTCScene scene = build(mesh);
+        if (!scene) {
+            return nullptr;
+        }
+        m_entries.emplace(key, Entry{vertices, triangles, vertices->version(), triangles->version(),
+                                     mesh.triangleCount(), scene, true});
+        return scene;
+    }
+
+    // Releases the scenes no call asked for since the last sweep.
+    void sweep() {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (!it->second.used) {
+                rtcReleaseScene(it->second.scene);
+                it = m_entries.erase(it);
+            } else {
+                it->second.used = false;
+                ++it;
+            }
+        }
+    }
 
 private:
-    RTCScene buildMesh(const MeshShapeImpl& mesh) {
+    using Key = std::pair<const void*, const void*>;
+    struct Entry {
+        std::weak_ptr<FloatArray> vertices;
+        std::weak_ptr<IndexArray> triangles;
+        std::uint64_t vertexVersion = 0;
+        std::uint64_t triangleVersion = 0;
+        int triangleCount = 0;
+        RTCScene scene = nullptr;
+        bool used = false;
+    };
+
+    RTCScene build(const MeshShapeImpl& mesh) {
         const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
         const IndexArrayPtr& triangles = mesh.triangles();
         if (!vertices || !triangles || vertices->components() < 3) {
@@ -473,6 +357,8 @@ private:
             indices[t * 3 + 1] = valid ? unsigned(b) : 0u;
             indices[t * 3 + 2] = valid ? unsigned(c) : 0u;
         }
+        // Shadow rays ask the placement's material whether light passes.
+        rtcSetGeometryOccludedFilterFunction(geometry, &shadowFilter);
         rtcCommitGeometry(geometry);
         RTCScene scene = rtcNewScene(m_device);
         rtcAttachGeometry(scene, geometry);
@@ -482,40 +368,219 @@ private:
     }
 
     RTCDevice m_device;
+    std::map<Key, Entry> m_entries;
+};
+
+} // namespace
+
+struct RayTracer::Device {
+    RTCDevice device = nullptr;
+    std::string error;
+    std::unique_ptr<MeshCache> meshes;
+
+    Device() {
+        device = rtcNewDevice("threads=1");
+        if (!device) {
+            error = "the Embree device could not start (error " +
+                    std::to_string(int(rtcGetDeviceError(nullptr))) + ")";
+        } else {
+            meshes = std::make_unique<MeshCache>(device);
+        }
+    }
+    ~Device() {
+        meshes.reset();
+        if (device) {
+            rtcReleaseDevice(device);
+        }
+    }
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+};
+
+namespace {
+
+class Scene;
+
+// The context of a shadow ray: what its filter needs to let light through transparent surfaces.
+struct ShadowContext {
+    RTCIntersectContext context; // first: Embree hands this address back to the filter
+    const Scene* scene = nullptr;
+    Rgb passing{1.0, 1.0, 1.0};
+};
+
+// The scene of one call: Embree scenes and the shading data of every instance.
+class Scene {
+public:
+    Scene(RTCDevice device, MeshCache& meshes, const ViewpointImpl& viewpoint) {
+        static const MaterialData fallback = [] {
+            MaterialData data;
+            data.diffuse = Color{0.8};
+            return data;
+        }();
+        m_top = rtcNewScene(device);
+        const SceneList scene = collectScene(viewpoint);
+        m_bounds = scene.bounds;
+        for (const DrawItem& item : scene.meshes) {
+            const auto* mesh = static_cast<const MeshShapeImpl*>(item.leaf);
+            RTCScene meshScene = meshes.get(*mesh);
+            if (!meshScene) {
+                continue;
+            }
+            Instance instance;
+            instance.mesh = mesh;
+            const Matrix inverse = item.world.Inverse();
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    instance.linear[r * 3 + c] = item.world(r, c);
+                    instance.normalMatrix[r * 3 + c] = inverse(c, r);
+                }
+            }
+            instance.material = item.material ? &item.material->data() : &fallback;
+            const MaterialData& m = *instance.material;
+            instance.diffuseMap = textureOf(m.diffuseMap);
+            instance.reflectionMap = textureOf(m.reflectionMap);
+            instance.emissiveMap = textureOf(m.emissiveMap);
+            instance.glossinessMap = textureOf(m.glossinessMap);
+            instance.opacityMap = textureOf(m.opacityMap);
+            instance.transmissionMap = textureOf(m.transmissionMap);
+            instance.bumpMap = textureOf(m.bumpMap);
+            const bool transmits = m.model != MaterialModel::Generic && toRgb(m.transmission).maximum() > 0.0;
+            const bool cutOut =
+                std::min({m.opacity.R, m.opacity.G, m.opacity.B}) < 1.0f || instance.opacityMap.usable();
+            instance.blocksLight = !transmits && !cutOut;
+            RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_INSTANCE);
+            rtcSetGeometryInstancedScene(geometry, meshScene);
+            rtcSetGeometryTransform(geometry, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, item.world.Data());
+            rtcCommitGeometry(geometry);
+            rtcAttachGeometryByID(m_top, geometry, unsigned(m_instances.size()));
+            rtcReleaseGeometry(geometry);
+            m_instances.push_back(instance);
+            m_triangles += mesh->triangleCount();
+        }
+        rtcCommitScene(m_top);
+        for (const LightItem& item : scene.lights) {
+            Light light;
+            light.kind = item.kind;
+            light.position = toV3(item.position);
+            light.direction = normalized(toV3(item.direction));
+            light.color = toRgb(item.color);
+            light.attenuation = item.attenuation;
+            light.cosInner = item.cosInner;
+            light.cosOuter = item.cosOuter;
+            light.samples = std::max(1, item.shape->GetSamplesCount());
+            m_lights.push_back(light);
+        }
+        // Ambient lights (constant, unshadowed, as in the real-time renderer) and the sky (an
+        // environment lighting the scene, importance sampled).
+        walkViewpoint(viewpoint, nullptr, [&](const LeafVisit& visit) {
+            if (visit.leaf->kind() != ShapeKind::Light) {
+                return;
+            }
+            const auto* light = static_cast<const LightShapeImpl*>(visit.leaf);
+            if (light->GetRenderMode(RM_ACTIVATED) == 0) {
+                return;
+            }
+            if (light->data().kind == LightKind::Ambient) {
+                m_ambient = m_ambient + toRgb(light->data().diffuse) * light->data().intensity;
+            } else if (light->data().kind == LightKind::Sky && !m_environment.present()) {
+                Image2DImpl* texture = light->skyTexture();
+                if (texture && !texture->pixels().empty() && texture->GetLocalWidth() > 0) {
+                    m_environment.fromImage(*texture);
+                } else if (light->sky().physical) {
+                    m_environment.fromSky(light->sky(), skyTableWidth);
+                }
+            }
+        });
+    }
+    ~Scene() { rtcReleaseScene(m_top); }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    [[nodiscard]] RTCScene top() const { return m_top; }
+    [[nodiscard]] const std::vector<Instance>& instances() const { return m_instances; }
+    [[nodiscard]] const std::vector<Light>& lights() const { return m_lights; }
+    [[nodiscard]] const Rgb& ambient() const { return m_ambient; }
+    [[nodiscard]] const EnvironmentMap& environment() const { return m_environment; }
+    [[nodiscard]] long long triangles() const { return m_triangles; }
+    // Of everything the viewpoint shows (lines included).
+    [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
+
+private:
     RTCScene m_top = nullptr;
-    std::vector<RTCScene> m_meshScenes;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     Rgb m_ambient;
-    Environment m_environment;
+    EnvironmentMap m_environment;
     long long m_triangles = 0;
     Bounds m_bounds;
 };
 
-// The limits the viewpoint's options set on the paths.
+// A shadow ray meeting a surface that lets light through goes on, carrying less light.
+void shadowFilter(const RTCFilterFunctionNArguments* arguments) {
+    auto* context = reinterpret_cast<ShadowContext*>(arguments->context);
+    const std::vector<Instance>& instances = context->scene->instances();
+    for (unsigned i = 0; i < arguments->N; ++i) {
+        if (arguments->valid[i] != -1) {
+            continue;
+        }
+        const unsigned instanceID = RTCHitN_instID(arguments->hit, arguments->N, i, 0);
+        if (instanceID >= instances.size() || instances[instanceID].blocksLight) {
+            continue;
+        }
+        const Instance& instance = instances[instanceID];
+        double u = 0.0;
+        double v = 0.0;
+        const bool hasUv = instance.uvAt(RTCHitN_primID(arguments->hit, arguments->N, i),
+                                         RTCHitN_u(arguments->hit, arguments->N, i),
+                                         RTCHitN_v(arguments->hit, arguments->N, i), u, v);
+        const Rgb passing = instance.passing(hasUv, u, v);
+        if (passing.maximum() <= 0.0) {
+            continue;
+        }
+        context->passing = context->passing * passing;
+        arguments->valid[i] = 0; // the ray goes on
+    }
+}
+
+// The limits and sampling rates the viewpoint's options set on the paths.
 struct Settings {
     int reflections = 0;
     int refractions = 0;
+    int transparency = 0;
     bool shadows = true;
     bool globalIllumination = false;
     int diffuseBounces = 0;
     bool glossy = true;
+    int lightSamples = 1;    // sky samples at the first surface
+    int glossySamples = 1;   // rays of a glossy lobe at the first surface
+    int indirectSamples = 1; // indirect diffuse paths at the first surface
 };
 
 Settings settingsOf(const ViewpointImpl& viewpoint) {
     Settings s;
     s.reflections = std::clamp(int(viewpoint.option(OPTIONS_RAY_REFLECTIONS)), 0, 32);
     s.refractions = std::clamp(int(viewpoint.option(OPTIONS_RAY_REFRACTIONS)), 0, 32);
+    s.transparency = std::clamp(int(viewpoint.option(OPTIONS_RAY_TRANSPARENCY)), 0, 64);
     s.shadows = viewpoint.option(OPTIONS_RAY_SHADOWS) != 0.0;
     s.globalIllumination = viewpoint.option(OPTIONS_RAY_GI) != 0.0;
-    s.diffuseBounces = s.globalIllumination ? 2 : 0;
+    // The cache passes of the options count the diffuse bounces (2 when unset).
+    const int passes = int(viewpoint.option(OPTIONS_RAY_GI_CACHE_PASSES_COUNT));
+    s.diffuseBounces = s.globalIllumination ? std::clamp(passes > 0 ? passes : 2, 1, 16) : 0;
     s.glossy = viewpoint.option(OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS) != 0.0;
+    s.lightSamples = std::clamp(int(viewpoint.option(OPTIONS_RAY_LIGHTS_SAMPLING_RATE)), 1, 64);
+    s.glossySamples = std::clamp(int(viewpoint.option(OPTIONS_RAY_GLOSSY_SAMPLING_RATE)), 1, 64);
+    // The hemisphere rate of the options is per irradiance estimate; a path tracer with no cache
+    // spends its square root of paths on each camera sample (5 for 25).
+    const double hemisphere = viewpoint.option(OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE);
+    s.indirectSamples = std::clamp(int(std::lround(std::sqrt(std::max(hemisphere, 1.0)))), 1, 16);
     return s;
 }
 
 // A surface point found by a ray.
 struct Hit {
     const Instance* instance = nullptr;
+    unsigned prim = 0;
+    double bu = 0.0, bv = 0.0; // barycentric coordinates
     V3 position;
     V3 normal;               // shading normal, facing the incoming ray
     V3 geometry;             // geometric normal, facing the incoming ray
@@ -524,9 +589,43 @@ struct Hit {
     bool hasUv = false;
 };
 
+// The material at a hit, split into the lobes the paths follow.
+struct Surface {
+    Rgb emissive;
+    bool unlit = false;
+    Rgb unlitColor;
+    double opacity = 1.0;
+    Rgb diffuse;    // diffuse albedo left after reflection and transmission
+    Rgb reflection; // reflectance of the specular lobe
+    double kr = 0.0;
+    bool mirror = true;
+    Ggx lobe;
+    Rgb transmission; // what the transmission lobe lets through
+    double kt = 0.0;
+    double ior = 1.0;
+    bool clear = true; // refraction without blur
+    Ggx refractionLobe;
+};
+
+// Tracing of paths through one scene; shared by the threads of a call (read only).
 class Tracer {
 public:
     Tracer(const Scene& scene, const Settings& settings) : m_scene(scene), m_settings(settings) {}
+
+    // Radiance along a camera ray and whether it met geometry.
+    Rgb radiance(const V3& origin, const V3& direction, Random& random, bool& covered) const {
+        covered = false;
+        return path(origin, direction, PathState{}, true, true, random, &covered);
+    }
+
+private:
+    struct PathState {
+        int reflections = 0;
+        int refractions = 0;
+        int diffuse = 0;
+        int transparency = 0;
+        bool lastDiffuse = false; // the sky met next was counted by the sky's own samples
+    };
 
     bool intersect(const V3& origin, const V3& direction, Hit& hit) const {
         RTCIntersectContext context;
@@ -544,18 +643,16 @@ public:
         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(m_scene.top(), &context, &rh);
+        ++t_tracedRays;
         if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID || rh.hit.instID[0] >= m_scene.instances().size()) {
             return false;
         }
         const Instance& instance = m_scene.instances()[rh.hit.instID[0]];
         hit.instance = &instance;
+        hit.prim = rh.hit.primID;
+        hit.bu = rh.hit.u;
+        hit.bv = rh.hit.v;
         hit.position = origin + direction * double(rh.ray.tfar);
-        const double* nm = instance.normalMatrix;
-        const auto toWorldNormal = [nm](const V3& n) {
-            return normalized(V3{nm[0] * n.x + nm[1] * n.y + nm[2] * n.z,
-                                 nm[3] * n.x + nm[4] * n.y + nm[5] * n.z,
-                                 nm[6] * n.x + nm[7] * n.y + nm[8] * n.z});
-        };
         const std::vector<int>& triangles = instance.mesh->triangles()->values();
         const std::size_t prim = rh.hit.primID;
         const int a = triangles[prim * 3];
@@ -569,7 +666,10 @@ public:
             const std::size_t k = std::size_t(vertices->components());
             return V3{p[std::size_t(i) * k], p[std::size_t(i) * k + 1], p[std::size_t(i) * k + 2]};
         };
-        V3 geometric = toWorldNormal(cross(corner(b) - corner(a), corner(c) - corner(a)));
+        const V3 pa = corner(a);
+        const V3 edge1 = corner(b) - pa;
+        const V3 edge2 = corner(c) - pa;
+        V3 geometric = instance.toWorldNormal(cross(edge1, edge2));
         const double bu = rh.hit.u;
         const double bv = rh.hit.v;
         const double bw = 1.0 - bu - bv;
@@ -583,18 +683,10 @@ public:
             };
             const V3 interpolated = at(a) * bw + at(b) * bu + at(c) * bv;
             if (dot(interpolated, interpolated) > 1e-12) {
-                shading = toWorldNormal(interpolated);
+                shading = instance.toWorldNormal(interpolated);
             }
         }
-        if (const FloatArrayPtr& uvs = instance.mesh->channel(MCL_TEX0);
-            uvs && uvs->components() >= 2 && std::max({a, b, c}) < uvs->count()) {
-            const int k = uvs->components();
-            const std::vector<float>& t = uvs->values();
-            hit.u = t[std::size_t(a) * k] * bw + t[std::size_t(b) * k] * bu + t[std::size_t(c) * k] * bv;
-            hit.v = t[std::size_t(a) * k + 1] * bw + t[std::size_t(b) * k + 1] * bu +
-                    t[std::size_t(c) * k + 1] * bv;
-            hit.hasUv = true;
-        }
+        hit.hasUv = instance.uvAt(hit.prim, bu, bv, hit.u, hit.v);
         hit.entering = dot(geometric, direction) < 0.0;
         if (!hit.entering) {
             geometric = -geometric;
@@ -604,152 +696,357 @@ public:
         }
         hit.geometry = geometric;
         hit.normal = shading;
+        if (hit.hasUv && instance.bumpMap.usable()) {
+            bump(hit, edge1, edge2);
+        }
         return true;
     }
 
-    // True when nothing lies between origin and origin + direction * distance.
-    [[nodiscard]] bool visible(const V3& origin, const V3& direction, double distance) const {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRay ray{};
-        ray.org_x = float(origin.x);
-        ray.org_y = float(origin.y);
-        ray.org_z = float(origin.z);
-        ray.dir_x = float(direction.x);
-        ray.dir_y = float(direction.y);
-        ray.dir_z = float(direction.z);
-        ray.tnear = 0.0f;
-        ray.tfar = float(distance);
-        ray.mask = 0xFFFFFFFFu;
-        rtcOccluded1(m_scene.top(), &context, &ray);
-        return ray.tfar >= 0.0f;
+    // Tilts the shading normal by the slope of the bump texture's height (the mean of its
+    // channels), along the directions in which the texture coordinates grow, as the real-time
+    // renderer does.
+    void bump(Hit& hit, const V3& edge1, const V3& edge2) const {
+        const Instance& instance = *hit.instance;
+        const std::vector<int>& triangles = instance.mesh->triangles()->values();
+        const FloatArrayPtr& uvs = instance.mesh->channel(MCL_TEX0);
+        const int k = uvs->components();
+        const std::vector<float>& t = uvs->values();
+        const auto uvOf = [&](int i) {
+            return std::pair<double, double>{t[std::size_t(i) * k], t[std::size_t(i) * k + 1]};
+        };
+        const auto [u0, v0] = uvOf(triangles[hit.prim * 3]);
+        const auto [u1, v1] = uvOf(triangles[hit.prim * 3 + 1]);
+        const auto [u2, v2] = uvOf(triangles[hit.prim * 3 + 2]);
+        const double du1 = u1 - u0;
+        const double dv1 = v1 - v0;
+        const double du2 = u2 - u0;
+        const double dv2 = v2 - v0;
+        const double determinant = du1 * dv2 - du2 * dv1;
+        if (std::abs(determinant) < 1e-20) {
+            return;
+        }
+        const V3 dpdu = instance.toWorldDirection((edge1 * dv2 - edge2 * dv1) * (1.0 / determinant));
+        const V3 dpdv = instance.toWorldDirection((edge2 * du1 - edge1 * du2) * (1.0 / determinant));
+        const V3& n = hit.normal;
+        const V3 tangent = normalized(dpdu - n * dot(n, dpdu));
+        if (dot(tangent, tangent) < 0.5) {
+            return;
+        }
+        const double handedness = dot(cross(n, tangent), dpdv) < 0.0 ? -1.0 : 1.0;
+        const V3 bitangent = cross(n, tangent) * handedness;
+        const Texture& map = instance.bumpMap;
+        double tu = 0.0;
+        double tv = 0.0;
+        map.mapped(hit.u, hit.v, tu, tv);
+        const double stepU = 1.0 / map.image->GetLocalWidth();
+        const double stepV = 1.0 / map.image->GetLocalHeight();
+        const double h = map.at(tu, tv).mean();
+        const double dx = map.at(tu + stepU, tv).mean() - h;
+        const double dy = map.at(tu, tv + stepV).mean() - h;
+        const V3 tilted = normalized(n - (tangent * dx + bitangent * dy) * 2.0);
+        // A normal tilted below the surface would light its back: keep the original then.
+        if (dot(tilted, hit.geometry) > 1e-3) {
+            hit.normal = tilted;
+        }
     }
 
-    // Radiance along a camera ray and whether it met geometry.
-    Rgb radiance(V3 origin, V3 direction, Random& random, bool& covered) const {
+    [[nodiscard]] Surface surfaceAt(const Hit& hit) const {
+        const Instance& instance = *hit.instance;
+        const MaterialData& m = *instance.material;
+        Surface s;
+        Rgb base = toRgb(m.diffuse);
+        if (hit.hasUv && instance.diffuseMap.usable()) {
+            base = base * instance.diffuseMap.sample(hit.u, hit.v);
+        }
+        s.emissive = toRgb(m.emissive);
+        if (hit.hasUv && instance.emissiveMap.usable()) {
+            s.emissive = s.emissive * instance.emissiveMap.sample(hit.u, hit.v);
+        }
+        s.opacity = std::clamp(double(m.opacity.R + m.opacity.G + m.opacity.B) / 3.0, 0.0, 1.0);
+        if (hit.hasUv && instance.opacityMap.usable()) {
+            s.opacity *= std::clamp(instance.opacityMap.sample(hit.u, hit.v).mean(), 0.0, 1.0);
+        }
+        if (m.unlit) {
+            s.unlit = true;
+            s.unlitColor = base;
+            return s;
+        }
+        const bool realistic = m.model == MaterialModel::Realistic || m.model == MaterialModel::None;
+        s.reflection = realistic ? toRgb(m.reflection) : Rgb{};
+        if (hit.hasUv && instance.reflectionMap.usable()) {
+            s.reflection = s.reflection * instance.reflectionMap.sample(hit.u, hit.v);
+        }
+        Rgb transmission = realistic ? toRgb(m.transmission) : Rgb{};
+        if (hit.hasUv && instance.transmissionMap.usable()) {
+            transmission = transmission * instance.transmissionMap.sample(hit.u, hit.v);
+        }
+        s.kr = std::clamp(s.reflection.maximum(), 0.0, 1.0);
+        const double tMax = std::clamp(transmission.maximum(), 0.0, 1.0);
+        s.transmission = transmission * (1.0 - s.kr);
+        s.kt = tMax * (1.0 - s.kr);
+        // Energy is shared: what reflects or passes through is not diffused.
+        s.diffuse = base * ((1.0 - s.kr) * (1.0 - tMax));
+        double glossiness = std::clamp(m.glossiness, 0.0, 1.0);
+        if (hit.hasUv && instance.glossinessMap.usable()) {
+            glossiness *= std::clamp(instance.glossinessMap.sample(hit.u, hit.v).mean(), 0.0, 1.0);
+        }
+        s.mirror = glossiness >= 0.999 || !m_settings.glossy;
+        s.lobe.alpha = roughnessOf(glossiness);
+        // A transmission glossiness of 0 (unset) is clear glass; other values blur like the
+        // reflection's.
+        const double blur = m.transmissionGlossiness;
+        s.clear = blur <= 0.0 || blur >= 0.999 || !m_settings.glossy;
+        s.refractionLobe.alpha = roughnessOf(blur);
+        s.ior = std::max(double(m.refractionIndex), 1e-3);
+        return s;
+    }
+
+    // Radiance arriving at origin from -direction. The first surface of a camera path (after any
+    // mirror, clear glass or cut-out in front of it) spends the sampling rates of the options on
+    // each of its lobes; deeper surfaces follow one lobe picked by its weight.
+    Rgb path(V3 origin, V3 direction, PathState state, bool camera, bool primary, Random& random,
+             bool* covered) const {
         Rgb result;
         Rgb throughput{1.0, 1.0, 1.0};
-        int reflections = 0;
-        int refractions = 0;
-        int diffuse = 0;
-        bool lastDiffuse = false;
-        covered = false;
-        for (int depth = 0; depth < 64; ++depth) {
+        for (int depth = 0; depth < 128; ++depth) {
             Hit hit;
             if (!intersect(origin, direction, hit)) {
-                // Sky seen by a diffuse bounce was counted by the sky's own samples.
-                if (depth > 0 && !lastDiffuse) {
+                // A camera ray meeting nothing shows the list's background (the caller's).
+                if ((!camera || depth > 0) && !state.lastDiffuse) {
                     result = result + throughput * m_scene.environment().radiance(direction);
                 }
                 break;
             }
-            if (depth == 0) {
-                covered = true;
+            if (camera && depth == 0 && covered) {
+                *covered = true;
             }
-            const MaterialData& m = *hit.instance->material;
-            Rgb base = toRgb(m.diffuse);
-            if (hit.hasUv && hit.instance->diffuseMap.usable()) {
-                base = base * hit.instance->diffuseMap.sample(hit.u, hit.v);
-            }
-            Rgb emissive = toRgb(m.emissive);
-            if (hit.hasUv && hit.instance->emissiveMap.usable()) {
-                emissive = emissive * hit.instance->emissiveMap.sample(hit.u, hit.v);
-            }
-            result = result + throughput * emissive;
-            if (m.unlit) {
-                result = result + throughput * base;
-                break;
-            }
-            const bool realistic = m.model == MaterialModel::Realistic || m.model == MaterialModel::None;
-            Rgb reflection = realistic ? toRgb(m.reflection) : Rgb{};
-            if (hit.hasUv && hit.instance->reflectionMap.usable()) {
-                reflection = reflection * hit.instance->reflectionMap.sample(hit.u, hit.v);
-            }
-            const Rgb transmission = realistic ? toRgb(m.transmission) : Rgb{};
-            const double kr = std::clamp(reflection.maximum(), 0.0, 1.0);
-            const double kt = std::clamp(transmission.maximum(), 0.0, 1.0) * (1.0 - kr);
-            // Energy is shared: what reflects or passes through is not diffused.
-            const Rgb diffuseWeight =
-                base * ((1.0 - kr) * (1.0 - std::clamp(transmission.maximum(), 0.0, 1.0)));
-            const double glossiness = std::clamp(m.glossiness, 0.0, 1.0);
-            const double exponent = std::exp2(1.0 + 11.0 * glossiness);
-            const bool mirror = glossiness >= 0.999 || !m_settings.glossy;
-            const V3 view = -direction;
+            const Surface s = surfaceAt(hit);
             const V3 offset =
                 hit.geometry * (rayEpsilon * (1.0 + std::sqrt(dot(hit.position, hit.position)) * 1e-3));
             const V3 above = hit.position + offset;
-
-            if (diffuseWeight.maximum() > 0.0 || (kr > 0.0 && !mirror)) {
-                result = result + throughput * direct(hit, above, view, diffuseWeight, reflection, exponent,
-                                                      mirror, random);
+            const V3 below = hit.position - offset;
+            // A cut-out lets the ray pass where its opacity says.
+            if (s.opacity < 1.0 && state.transparency < m_settings.transparency &&
+                random.next() >= s.opacity) {
+                ++state.transparency;
+                origin = below;
+                continue;
+            }
+            result = result + throughput * s.emissive;
+            if (s.unlit) {
+                result = result + throughput * s.unlitColor;
+                break;
+            }
+            const V3 view = -direction;
+            const bool diffuse = s.diffuse.maximum() > 0.0;
+            const bool glossyReflection = s.kr > 0.0 && !s.mirror;
+            if (diffuse || glossyReflection) {
+                result = result + throughput * direct(hit, above, view, s, primary, random);
+            }
+            const bool glossyRefraction = s.kt > 0.0 && !s.clear;
+            if (primary && (diffuse || glossyReflection || glossyRefraction)) {
+                result = result + throughput * split(hit, above, below, view, s, state, random);
+                break;
             }
 
             // The path goes on through one lobe, picked by its weight.
-            const double wd = (m_settings.globalIllumination && diffuse < m_settings.diffuseBounces)
-                                  ? diffuseWeight.mean()
+            const double wd = (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces)
+                                  ? s.diffuse.mean()
                                   : 0.0;
-            const double wr = reflections < m_settings.reflections ? kr : 0.0;
-            const double wt = refractions < m_settings.refractions ? kt : 0.0;
+            const double wr = state.reflections < m_settings.reflections ? s.kr : 0.0;
+            const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
             const double total = wd + wr + wt;
             if (total <= 0.0) {
                 break;
             }
             const double pick = random.next() * total;
+            Rgb weight;
             if (pick < wd) {
-                direction = cosineSample(hit.normal, random);
-                throughput = throughput * diffuseWeight * (total / wd);
-                origin = above;
-                ++diffuse;
-                lastDiffuse = true;
-            } else if (pick < wd + wr) {
-                V3 next = reflect(direction, hit.normal);
-                if (!mirror) {
-                    next = lobeSample(next, exponent, random);
-                }
-                if (dot(next, hit.geometry) <= 0.0) {
+                direction = cosineSample(hit.normal, random.next(), random.next());
+                if (dot(direction, hit.geometry) <= 0.0) {
                     break;
                 }
-                direction = next;
-                throughput = throughput * reflection * (total / wr);
+                weight = s.diffuse * (total / wd);
                 origin = above;
-                ++reflections;
-                lastDiffuse = false;
-            } else {
-                // A dielectric: reflects by Fresnel's law, refracts the rest.
-                const double ior = std::max(double(m.refractionIndex), 1e-3);
-                const double etaI = hit.entering ? 1.0 : ior;
-                const double etaT = hit.entering ? ior : 1.0;
-                const double eta = etaI / etaT;
-                const double cosI = std::clamp(dot(view, hit.normal), 0.0, 1.0);
-                const double sin2T = eta * eta * (1.0 - cosI * cosI);
-                const double f = sin2T >= 1.0 ? 1.0 : fresnel(cosI, etaI, etaT);
-                if (random.next() < f) {
-                    direction = reflect(direction, hit.normal);
-                    origin = above;
-                } else {
-                    const double cosT = std::sqrt(1.0 - sin2T);
-                    direction = normalized(direction * eta + hit.normal * (eta * cosI - cosT));
-                    origin = hit.position - offset;
+                ++state.diffuse;
+                state.lastDiffuse = true;
+            } else if (pick < wd + wr) {
+                double factor = 0.0;
+                if (!reflectSample(hit, view, s, random, direction, factor)) {
+                    break;
                 }
-                throughput = throughput * transmission * ((1.0 - kr) * total / wt);
-                ++refractions;
-                lastDiffuse = false;
+                weight = s.reflection * (factor * total / wr);
+                origin = above;
+                ++state.reflections;
+                state.lastDiffuse = false;
+            } else {
+                double factor = 0.0;
+                bool through = false;
+                if (!transmitSample(hit, view, s, random, direction, factor, through)) {
+                    break;
+                }
+                weight = s.transmission * (factor * total / wt);
+                origin = through ? below : above;
+                ++state.refractions;
+                // The sky seen through glass after a diffuse bounce was counted by the sky's
+                // samples, whose shadow rays pass glass.
+                state.lastDiffuse = state.lastDiffuse && through;
+            }
+            throughput = throughput * weight;
+            if (throughput.maximum() <= 0.0) {
+                break;
             }
         }
         return result;
     }
 
-private:
-    // Light arriving directly from the lights, the ambient light and the sky, reflected towards
-    // the viewer by the diffuse part and the glossy highlights.
-    Rgb direct(const Hit& hit, const V3& above, const V3& view, const Rgb& diffuseWeight,
-               const Rgb& reflection, double exponent, bool mirror, Random& random) const {
-        Rgb sum = diffuseWeight * m_scene.ambient();
+    // Every lobe of the first surface, each with its share of rays.
+    Rgb split(const Hit& hit, const V3& above, const V3& below, const V3& view, const Surface& s,
+              const PathState& state, Random& random) const {
+        Rgb sum;
+        if (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces &&
+            s.diffuse.maximum() > 0.0) {
+            const int count = m_settings.indirectSamples;
+            PathState next = state;
+            ++next.diffuse;
+            next.lastDiffuse = true;
+            Rgb indirect;
+            for (int i = 0; i < count; ++i) {
+                const V3 d = cosineSample(hit.normal, random.next(), random.next());
+                if (dot(d, hit.geometry) > 0.0) {
+                    indirect = indirect + path(above, d, next, false, false, random, nullptr);
+                }
+            }
+            sum = sum + s.diffuse * indirect * (1.0 / count);
+        }
+        if (s.kr > 0.0 && state.reflections < m_settings.reflections) {
+            const int count = s.mirror ? 1 : m_settings.glossySamples;
+            PathState next = state;
+            ++next.reflections;
+            next.lastDiffuse = false;
+            Rgb reflected;
+            for (int i = 0; i < count; ++i) {
+                V3 d;
+                double factor = 0.0;
+                if (reflectSample(hit, view, s, random, d, factor)) {
+                    reflected = reflected + path(above, d, next, false, false, random, nullptr) * factor;
+                }
+            }
+            sum = sum + s.reflection * reflected * (1.0 / count);
+        }
+        if (s.kt > 0.0 && state.refractions < m_settings.refractions) {
+            const int count = s.clear ? 1 : m_settings.glossySamples;
+            PathState next = state;
+            ++next.refractions;
+            next.lastDiffuse = false;
+            Rgb transmitted;
+            for (int i = 0; i < count; ++i) {
+                V3 d;
+                double factor = 0.0;
+                bool through = false;
+                if (transmitSample(hit, view, s, random, d, factor, through)) {
+                    transmitted =
+                        transmitted +
+                        path(through ? below : above, d, next, false, false, random, nullptr) * factor;
+                }
+            }
+            sum = sum + s.transmission * transmitted * (1.0 / count);
+        }
+        return sum;
+    }
+
+    // A direction of the reflection lobe and the factor its sample carries beside the
+    // reflection colour (1 for a mirror; Smith's shadowing for a rough surface).
+    bool reflectSample(const Hit& hit, const V3& view, const Surface& s, Random& random, V3& direction,
+                       double& factor) const {
         const V3& n = hit.normal;
+        if (s.mirror) {
+            direction = reflect(-view, n);
+            factor = 1.0;
+            return dot(direction, hit.geometry) > 0.0;
+        }
+        const V3 h = s.lobe.sampleNormal(n, random.next(), random.next());
+        const double vh = dot(view, h);
+        if (vh <= 0.0) {
+            return false;
+        }
+        direction = reflect(-view, h);
+        const double nl = dot(n, direction);
+        const double nv = dot(n, view);
+        const double nh = dot(n, h);
+        if (nl <= 0.0 || nv <= 0.0 || nh <= 0.0 || dot(direction, hit.geometry) <= 0.0) {
+            return false;
+        }
+        factor = s.lobe.g1(nv) * s.lobe.g1(nl) * vh / (nv * nh);
+        return true;
+    }
+
+    // A direction through a dielectric (or reflected by it, by Fresnel's law), the factor its
+    // sample carries beside the transmission colour, and whether it went through.
+    bool transmitSample(const Hit& hit, const V3& view, const Surface& s, Random& random, V3& direction,
+                        double& factor, bool& through) const {
+        const V3& n = hit.normal;
+        const double etaI = hit.entering ? 1.0 : s.ior;
+        const double etaT = hit.entering ? s.ior : 1.0;
+        const double eta = etaI / etaT;
+        const V3 m = s.clear ? n : s.refractionLobe.sampleNormal(n, random.next(), random.next());
+        const double cosI = dot(view, m);
+        if (cosI <= 0.0) {
+            return false;
+        }
+        const double sin2T = eta * eta * (1.0 - cosI * cosI);
+        const double f = sin2T >= 1.0 ? 1.0 : fresnel(cosI, etaI, etaT);
+        if (random.next() < f) {
+            direction = reflect(-view, m);
+            through = false;
+            if (dot(direction, hit.geometry) <= 0.0) {
+                return false;
+            }
+        } else {
+            const double cosT = std::sqrt(1.0 - sin2T);
+            direction = normalized(-view * eta + m * (eta * cosI - cosT));
+            through = true;
+            if (dot(direction, hit.geometry) >= 0.0) {
+                return false;
+            }
+        }
+        factor = 1.0;
+        if (!s.clear) {
+            const double nv = dot(n, view);
+            const double nl = std::abs(dot(n, direction));
+            const double nm = dot(n, m);
+            if (nv <= 0.0 || nm <= 0.0) {
+                return false;
+            }
+            factor = s.refractionLobe.g1(nv) * s.refractionLobe.g1(nl) * cosI / (nv * nm);
+        }
+        return true;
+    }
+
+    // What the specular lobe sends towards the viewer of the light arriving from l, per unit of
+    // the light's colour (the kit's light units: a white diffuse surface facing a light of colour
+    // C shows C).
+    [[nodiscard]] double specular(const V3& n, const V3& view, const V3& l, const Ggx& lobe) const {
+        const double nv = dot(n, view);
+        const double nl = dot(n, l);
+        if (nv <= 0.0 || nl <= 0.0) {
+            return 0.0;
+        }
+        const V3 h = normalized(l + view);
+        return pi * lobe.d(dot(n, h)) * lobe.g1(nv) * lobe.g1(nl) / (4.0 * nv);
+    }
+
+    // Light arriving directly from the lights, the ambient light and the sky, reflected towards
+    // the viewer by the diffuse and glossy lobes.
+    Rgb direct(const Hit& hit, const V3& above, const V3& view, const Surface& s, bool primary,
+               Random& random) const {
+        Rgb sum = s.diffuse * m_scene.ambient();
+        const V3& n = hit.normal;
+        const bool glossy = s.kr > 0.0 && !s.mirror;
         for (const Light& light : m_scene.lights()) {
             Rgb lightSum;
-            const int samples = light.kind == LightKind::Directional ? light.samples : 1;
-            for (int s = 0; s < samples; ++s) {
+            const int samples = light.kind == LightKind::Directional && primary ? light.samples : 1;
+            for (int i = 0; i < samples; ++i) {
                 V3 l;
                 double distance = 1e30;
                 double attenuation = 1.0;
@@ -784,32 +1081,79 @@ private:
                 if (ndotl <= 0.0 || attenuation <= 0.0 || dot(hit.geometry, l) <= 0.0) {
                     continue;
                 }
-                if (m_settings.shadows && !unblocked(above, l, distance)) {
+                Rgb response = s.diffuse * ndotl;
+                if (glossy) {
+                    response = response + s.reflection * specular(n, view, l, s.lobe);
+                }
+                if (response.maximum() <= 0.0) {
                     continue;
                 }
-                Rgb contribution = diffuseWeight * (attenuation * ndotl);
-                if (!mirror && reflection.maximum() > 0.0) {
-                    const V3 h = normalized(l + view);
-                    const double specular = (exponent + 8.0) / (8.0 * pi) *
-                                            std::pow(std::max(dot(n, h), 0.0), exponent) * attenuation *
-                                            ndotl;
-                    contribution = contribution + reflection * specular;
+                if (m_settings.shadows) {
+                    response = response * passing(above, l, distance);
                 }
-                lightSum = lightSum + contribution * light.color;
+                lightSum = lightSum + response * light.color * attenuation;
             }
             sum = sum + lightSum * (1.0 / samples);
         }
-        if (m_scene.environment().present() && diffuseWeight.maximum() > 0.0) {
-            const V3 d = cosineSample(n, random);
-            if (dot(d, hit.geometry) > 0.0 && unblocked(above, d, 1e30)) {
-                sum = sum + diffuseWeight * m_scene.environment().radiance(d);
+        // The sky: samples drawn by its brightness or by the cosine, weighed together (one-sample
+        // multiple importance sampling), so bright spots and broad skies both converge.
+        const EnvironmentMap& environment = m_scene.environment();
+        if (environment.present() && s.diffuse.maximum() > 0.0) {
+            const int count = primary ? m_settings.lightSamples : 1;
+            Rgb sky;
+            for (int i = 0; i < count; ++i) {
+                V3 d;
+                Rgb radiance;
+                double byEnvironment = 0.0;
+                const double share = environment.importanceShare();
+                // Several samples split between the two ways in proportion, one picks at random.
+                const double choice = count > 1 ? (i + 0.5) / count : random.next();
+                const double u1 = random.next();
+                const double u2 = random.next();
+                if (choice < share) {
+                    d = environment.sample(u1, u2, byEnvironment, radiance);
+                    if (dot(n, d) <= 0.0) {
+                        continue;
+                    }
+                } else {
+                    d = cosineSample(n, u1, u2);
+                    if (share > 0.0) {
+                        environment.lookup(d, radiance, byEnvironment);
+                    } else {
+                        radiance = environment.radiance(d);
+                    }
+                }
+                const double c = dot(n, d);
+                const double density = share * byEnvironment + (1.0 - share) * std::max(0.0, c) / pi;
+                if (c <= 0.0 || density <= 0.0 || dot(d, hit.geometry) <= 0.0 || radiance.maximum() <= 0.0) {
+                    continue;
+                }
+                sky = sky + radiance * passing(above, d, 1e30) * (c / pi / density);
             }
+            sum = sum + s.diffuse * sky * (1.0 / count);
         }
         return sum;
     }
 
-    [[nodiscard]] bool unblocked(const V3& origin, const V3& direction, double distance) const {
-        return visible(origin, direction, std::min(distance * (1.0 - 1e-4), 1e30));
+    // The share of light that reaches origin from origin + direction * distance: 0 behind an
+    // opaque surface, less behind glass and cut-outs.
+    [[nodiscard]] Rgb passing(const V3& origin, const V3& direction, double distance) const {
+        ShadowContext context;
+        rtcInitIntersectContext(&context.context);
+        context.scene = &m_scene;
+        RTCRay ray{};
+        ray.org_x = float(origin.x);
+        ray.org_y = float(origin.y);
+        ray.org_z = float(origin.z);
+        ray.dir_x = float(direction.x);
+        ray.dir_y = float(direction.y);
+        ray.dir_z = float(direction.z);
+        ray.tnear = 0.0f;
+        ray.tfar = float(std::min(distance * (1.0 - 1e-4), 1e30));
+        ray.mask = 0xFFFFFFFFu;
+        rtcOccluded1(m_scene.top(), &context.context, &ray);
+        ++t_tracedRays;
+        return ray.tfar >= 0.0f ? context.passing : Rgb{};
     }
 
     const Scene& m_scene;
@@ -823,12 +1167,16 @@ struct RayTracer::Trace {
     int width = 0;
     int height = 0;
     std::uint64_t viewpointSerial = 0;
-    Matrix camera;              // camera to world
-    Matrix viewToWorld;         // inverse of projection x view
-    int passes = 1;             // samples per pixel in all
-    int pass = 0;               // the pass under way
-    std::vector<char> tileDone; // of the pass under way
-    int tilesDoneInPass = 0;
+    Matrix camera;      // camera to world
+    Matrix viewToWorld; // inverse of projection x view
+    int passes = 1;     // samples per pixel in all
+    // The work is a list of (pass, tile) items in pass order: item k is tile k % tiles of pass
+    // k / tiles. The items before nextItem are done.
+    long long nextItem = 0;
+    // Passes done per tile: a tile's next pass waits for its last (rarely: the items of one tile
+    // lie a whole pass apart), so that every pixel adds its samples in pass order while the
+    // workers never wait for each other at the end of a pass.
+    std::vector<std::atomic<int>> tilePasses;
     std::vector<double> sum; // RGBA per pixel
     std::vector<float> mean;
     bool finished = false;
@@ -836,7 +1184,7 @@ struct RayTracer::Trace {
     [[nodiscard]] int tilesX() const { return (width + tileSize - 1) / tileSize; }
     [[nodiscard]] int tilesY() const { return (height + tileSize - 1) / tileSize; }
     [[nodiscard]] int tiles() const { return tilesX() * tilesY(); }
-    [[nodiscard]] long long unitsDone() const { return (long long)pass * tiles() + tilesDoneInPass; }
+    [[nodiscard]] long long unitsDone() const { return nextItem; }
     [[nodiscard]] long long units() const { return (long long)passes * tiles(); }
 };
 
@@ -887,7 +1235,9 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     }
     const int width = list.width();
     const int height = list.height();
-    const Scene scene(m_device->device, viewpoint);
+    // Meshes left out of the last call are let go; unchanged ones are reused.
+    m_device->meshes->sweep();
+    const Scene scene(m_device->device, *m_device->meshes, viewpoint);
     report.leaves = int(scene.instances().size());
     report.triangles = scene.triangles();
 
@@ -918,7 +1268,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         t.viewToWorld = clipToWorld;
         const int softAntiAlias = std::max(1, list.GetSoftAntiAlias());
         t.passes = std::max(2, softAntiAlias * softAntiAlias);
-        t.tileDone.assign(std::size_t(t.tiles()), 0);
+        t.tilePasses = std::vector<std::atomic<int>>(std::size_t(t.tiles()));
         t.sum.assign(std::size_t(width) * height * 4, 0.0);
         t.mean.assign(std::size_t(width) * height * 4, 0.0f);
     }
@@ -934,10 +1284,11 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         cube.worldToCube = list.backgroundMatrix().Inverse();
         cube.intensity = list.backgroundIntensity();
     }
-    const auto renderTile = [&](int tile) {
+    std::atomic<long long> tracedRays{0};
+    const auto renderTile = [&](int tile, int pass) {
+        const long long raysBefore = t_tracedRays;
         const int x0 = (tile % trace.tilesX()) * tileSize;
         const int y0 = (tile / trace.tilesX()) * tileSize;
-        const int pass = trace.pass;
         for (int y = y0; y < std::min(y0 + tileSize, height); ++y) {
             for (int x = x0; x < std::min(x0 + tileSize, width); ++x) {
                 Random random{std::uint32_t(x), std::uint32_t(y), std::uint32_t(pass)};
@@ -973,54 +1324,47 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
                 }
             }
         }
+        tracedRays += t_tracedRays - raysBefore;
     };
 
     const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
-    bool first = true;
-    while (!trace.finished && trace.pass < trace.passes) {
-        if (!first && std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
-        // The tiles of the pass under way not drawn yet, shared by the workers. The pass is
-        // finished before the next starts, so every pixel adds its samples in pass order.
-        std::vector<int> pending;
-        for (int tile = 0; tile < trace.tiles(); ++tile) {
-            if (!trace.tileDone[std::size_t(tile)]) {
-                pending.push_back(tile);
-            }
-        }
-        std::atomic<std::size_t> next{0};
-        std::atomic<bool> firstTaken{!first};
+    const long long items = trace.units();
+    if (!trace.finished && trace.nextItem < items) {
+        const int tiles = trace.tiles();
+        std::atomic<long long> next{trace.nextItem};
+        std::atomic<bool> firstTaken{false};
         const auto work = [&] {
             for (;;) {
+                // Every call does at least one item; no item is taken after the deadline, and
+                // every item taken is finished.
                 if (std::chrono::steady_clock::now() >= deadline && firstTaken.exchange(true)) {
                     return;
                 }
                 firstTaken.store(true);
-                const std::size_t index = next.fetch_add(1);
-                if (index >= pending.size()) {
+                const long long item = next.fetch_add(1);
+                if (item >= items) {
                     return;
                 }
-                renderTile(pending[index]);
-                trace.tileDone[std::size_t(pending[index])] = 1;
+                const int tile = int(item % tiles);
+                const int pass = int(item / tiles);
+                std::atomic<int>& done = trace.tilePasses[std::size_t(tile)];
+                while (done.load(std::memory_order_acquire) < pass) {
+                    std::this_thread::yield();
+                }
+                renderTile(tile, pass);
+                done.store(pass + 1, std::memory_order_release);
             }
         };
         {
             std::vector<std::jthread> workers;
-            for (unsigned i = 1; i < std::min<std::size_t>(threadCount, pending.size()); ++i) {
+            for (unsigned i = 1; i < std::min<long long>(threadCount, items - trace.nextItem); ++i) {
                 workers.emplace_back(work);
             }
             work();
         }
-        first = false;
-        trace.tilesDoneInPass = int(std::count(trace.tileDone.begin(), trace.tileDone.end(), char(1)));
-        if (trace.tilesDoneInPass == trace.tiles()) {
-            ++trace.pass;
-            trace.tilesDoneInPass = 0;
-            std::fill(trace.tileDone.begin(), trace.tileDone.end(), char(0));
-        }
+        trace.nextItem = std::min(next.load(), items);
     }
-    if (trace.pass >= trace.passes) {
+    if (trace.nextItem >= items) {
         trace.finished = true;
     }
     const long long units = trace.units();
@@ -1035,6 +1379,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     }
     report.progress = std::clamp(report.progress, 0.0f, 1.0f);
     report.complete = trace.finished;
+    report.rays = tracedRays.load();
     if (report.complete) {
         report.step = 4;
         report.progress = 1.0f;

@@ -2,9 +2,10 @@
 
 // The kit's ray tracer: renders the ray-traced viewpoint of a render list progressively into a
 // linear floating-point picture (RGB radiance and coverage alpha, bottom row first), a few
-// samples per pixel per call within a time budget, on every core. The scene is taken afresh from
-// the viewpoint's shape graph at each call (Embree two-level acceleration structure: one scene
-// per mesh shape, an instance per placement), so edits and deletions between calls are safe.
+// samples per pixel per call within a time budget, on every core, by path tracing. The scene is
+// taken afresh from the viewpoint's shape graph at each call (Embree two-level acceleration
+// structure: one scene per mesh, an instance per placement; a mesh's scene is kept while its
+// arrays stay the same), so edits and deletions between calls are safe.
 // Each pixel's samples depend only on the pixel, the pass number and a fixed seed: the picture
 // after a number of passes is the same however the passes were spread over calls.
 
@@ -31,6 +32,7 @@ struct TraceReport {
     bool complete = false;
     int leaves = 0;
     long long triangles = 0;
+    long long rays = 0; // traced during the call (camera, path and shadow rays)
 };
 
 class RayTracer {

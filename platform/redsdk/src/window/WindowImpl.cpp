@@ -264,6 +264,7 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
             viewpointStatistics.renderingProgress = report.progress;
             viewpointStatistics.drawnLeaves = report.leaves;
             viewpointStatistics.drawnTriangles = report.triangles;
+            viewpointStatistics.tracedRays = report.rays;
             complete = complete && report.complete;
             tracedLists.push_back(list->GetSerial());
             if (const std::vector<float>& picture = m_tracer->picture(*list);

@@ -1,0 +1,154 @@
+#pragma once
+
+// Small value types and sampling routines of the ray tracer: vectors and colours in doubles, a
+// deterministic generator, orthonormal frames, the cosine and GGX microfacet lobes.
+
+#include "RED/Color.h"
+#include "RED/Vector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace RED::detail::ray {
+
+inline constexpr double pi = 3.14159265358979323846;
+
+struct V3 {
+    double x = 0.0, y = 0.0, z = 0.0;
+    V3 operator+(const V3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    V3 operator-(const V3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    V3 operator*(double s) const { return {x * s, y * s, z * s}; }
+    V3 operator-() const { return {-x, -y, -z}; }
+};
+inline double dot(const V3& a, const V3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 cross(const V3& a, const V3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline V3 normalized(const V3& v) {
+    const double length = std::sqrt(dot(v, v));
+    return length > 0.0 ? v * (1.0 / length) : v;
+}
+inline V3 toV3(const Vector3& v) {
+    return {v._x, v._y, v._z};
+}
+
+// Linear RGB.
+struct Rgb {
+    double r = 0.0, g = 0.0, b = 0.0;
+    Rgb operator+(const Rgb& o) const { return {r + o.r, g + o.g, b + o.b}; }
+    Rgb operator*(const Rgb& o) const { return {r * o.r, g * o.g, b * o.b}; }
+    Rgb operator*(double s) const { return {r * s, g * s, b * s}; }
+    [[nodiscard]] double maximum() const { return std::max({r, g, b}); }
+    [[nodiscard]] double mean() const { return (r + g + b) / 3.0; }
+    [[nodiscard]] double luminance() const { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
+};
+inline Rgb toRgb(const Color& c) {
+    return {c.R, c.G, c.B};
+}
+
+// A small deterministic generator (PCG32) seeded from a pixel, a pass and a fixed seed.
+class Random {
+public:
+    Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass) {
+        constexpr std::uint32_t fixedSeed = 0x9E3779B9u;
+        m_state =
+            (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
+            hash(pass * 0xCB1AB31Fu + x + 7u * y);
+        next();
+    }
+    // Uniform in [0, 1).
+    double next() {
+        const std::uint64_t old = m_state;
+        m_state = old * 6364136223846793005ull + 1442695040888963407ull;
+        const auto shifted = std::uint32_t(((old >> 18u) ^ old) >> 27u);
+        const auto rotation = std::uint32_t(old >> 59u);
+        const std::uint32_t value = (shifted >> rotation) | (shifted << ((32u - rotation) & 31u));
+        return value * (1.0 / 4294967296.0);
+    }
+
+private:
+    static std::uint32_t hash(std::uint32_t v) {
+        v ^= v >> 16u;
+        v *= 0x7FEB352Du;
+        v ^= v >> 15u;
+        v *= 0x846CA68Bu;
+        v ^= v >> 16u;
+        return v;
+    }
+    std::uint64_t m_state = 0;
+};
+
+// An orthonormal frame around a unit normal.
+inline void frame(const V3& n, V3& t, V3& b) {
+    const V3 helper = std::abs(n.x) > 0.9 ? V3{0.0, 1.0, 0.0} : V3{1.0, 0.0, 0.0};
+    t = normalized(cross(helper, n));
+    b = cross(n, t);
+}
+
+// A direction around n with the density cos / pi.
+inline V3 cosineSample(const V3& n, double u1, double u2) {
+    const double r = std::sqrt(u1);
+    const double phi = 2.0 * pi * u2;
+    V3 t, b;
+    frame(n, t, b);
+    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) +
+                      n * std::sqrt(std::max(0.0, 1.0 - u1)));
+}
+
+inline V3 reflect(const V3& d, const V3& n) {
+    return d - n * (2.0 * dot(d, n));
+}
+
+// Fresnel reflectance of a dielectric (Schlick's approximation) for cosI on the incident side.
+inline double fresnel(double cosI, double etaI, double etaT) {
+    const double r0 = (etaI - etaT) / (etaI + etaT);
+    const double f0 = r0 * r0;
+    const double m = 1.0 - std::clamp(cosI, 0.0, 1.0);
+    return f0 + (1.0 - f0) * (m * m) * (m * m) * m;
+}
+
+// The GGX (Trowbridge-Reitz) microfacet distribution of roughness alpha, with Smith's shadowing.
+// Its reflection lobe never returns more energy than it receives.
+struct Ggx {
+    double alpha = 0.5;
+
+    // The distribution of microfacet normals at cosine c to the surface normal.
+    [[nodiscard]] double d(double c) const {
+        if (c <= 0.0) {
+            return 0.0;
+        }
+        const double a2 = alpha * alpha;
+        const double k = c * c * (a2 - 1.0) + 1.0;
+        return a2 / (pi * k * k);
+    }
+    // Smith's masking of one direction at cosine c to the normal.
+    [[nodiscard]] double g1(double c) const {
+        if (c <= 0.0) {
+            return 0.0;
+        }
+        const double a2 = alpha * alpha;
+        return 2.0 * c / (c + std::sqrt(a2 + (1.0 - a2) * c * c));
+    }
+    // A microfacet normal around n with the density d(cos) cos.
+    [[nodiscard]] V3 sampleNormal(const V3& n, double u1, double u2) const {
+        const double tan2 = alpha * alpha * u1 / std::max(1.0 - u1, 1e-12);
+        const double cosTheta = 1.0 / std::sqrt(1.0 + tan2);
+        const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
+        const double phi = 2.0 * pi * u2;
+        V3 t, b;
+        frame(n, t, b);
+        return normalized(t * (sinTheta * std::cos(phi)) + b * (sinTheta * std::sin(phi)) + n * cosTheta);
+    }
+};
+
+// The microfacet roughness that matches the real-time renderer's Blinn-Phong highlight of a
+// glossiness in [0, 1] (exponent 2^(1 + 11 g)).
+inline double roughnessOf(double glossiness) {
+    const double exponent = std::exp2(1.0 + 11.0 * std::clamp(glossiness, 0.0, 1.0));
+    return std::sqrt(2.0 / (exponent + 2.0));
+}
+
+} // namespace RED::detail::ray
