@@ -1,5 +1,5 @@
 #include "asset/ImageCodec.h"
-#include "asset/AssetDescriptor.h"
+#include "api/AssetDescriptor.h"
 #include "asset/asset/TextureAsset.h"
 
 #include <gtest/gtest.h>

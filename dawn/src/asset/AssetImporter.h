@@ -1,6 +1,6 @@
 #pragma once
 
-#include "asset/AssetDescriptor.h"
+#include "api/AssetDescriptor.h"
 #include "asset/AssetFactory.h"
 #include "asset/BaseAsset.h"
 #include "asset/ImportStep.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "asset/AssetDescriptor.h"
+#include "api/AssetDescriptor.h"
 #include "document/ArchetypeLevel.h"
 #include "io/Versioning.h"
 

@@ -6,6 +6,7 @@
 #include "asset/BaseAsset.h"
 #include "document/Document.h"
 #include "document/Registry.h"
+#include "document/SelectionManagerImpl.h"
 #include "document/Uri.h"
 #include "foundation/command/CommandStack.h"
 #include "system/System.h"
@@ -46,6 +47,7 @@ public:
     dawn::Registry& registry() override { return m_registry; }
     const dawn::Registry& registry() const override { return m_registry; }
     foundation::CommandStack& commandStack() override { return m_commands; }
+    dawn::SelectionManager& selectionManager() override { return m_selection; }
 
     [[nodiscard]] HeldAssetLibrary& library() { return m_library; }
 
@@ -54,6 +56,7 @@ private:
     dawn::Registry m_registry;
     HeldAssetLibrary m_library;
     foundation::CommandStack m_commands{20};
+    dawn::SelectionManagerImpl m_selection{m_system};
 };
 
 } // namespace quorin::test
