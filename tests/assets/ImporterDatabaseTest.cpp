@@ -212,6 +212,27 @@ TEST_F(ImporterDatabaseTest, UnreadableDataFailsTheLoadAndIsKeptBySaves) {
     }
 }
 
+TEST_F(ImporterDatabaseTest, EmbeddedAssetChunksFollowTheImport) {
+    const auto embedded = importImage("in.png", {ImporterOption(Kind::Embedded, 1, true, std::nullopt)});
+    const auto referenced = importImage("out.png", {});
+    const std::string inName = embedded->assets().front()->descriptor().uri.toString();
+    const std::string outName = referenced->assets().front()->descriptor().uri.toString();
+    const auto storage = m_manager->createStorage();
+
+    embedded->writeEmbeddedAssets(*storage);
+    referenced->writeEmbeddedAssets(*storage);
+    const auto written = chunk(inName);
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(storage->contains(outName, Storage::defaultTable));
+
+    // Undoing the import marks the chunk deleted; redoing it restores the same bytes.
+    embedded->removeEmbeddedAssets(*storage);
+    EXPECT_FALSE(chunk(inName));
+    embedded->writeEmbeddedAssets(*storage);
+    ASSERT_TRUE(chunk(inName));
+    EXPECT_EQ(bytesOf(*chunk(inName)), bytesOf(*written));
+}
+
 TEST_F(ImporterDatabaseTest, ProjectWithoutListLoadsNothing) {
     EXPECT_FALSE(m_database->load());
     EXPECT_EQ(m_database->size(), 0u);

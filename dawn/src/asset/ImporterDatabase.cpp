@@ -261,6 +261,8 @@ void ImporterDatabase::save() {
 }
 
 bool ImporterDatabase::load() {
+    m_unreadable.clear();
+    m_keepStoredList = false;
     const std::unique_ptr<Storage> storage = m_storageManager->createStorage();
     const std::optional<foundation::DataBuffer> list = storage->loadChunk(chunkName, Storage::defaultTable);
     if (!list) {
