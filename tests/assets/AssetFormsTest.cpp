@@ -347,6 +347,38 @@ TEST(AssetForms, HeliodonRecordMatchesItsLayout) {
     EXPECT_EQ(buffer, expected);
 }
 
+TEST(AssetForms, ViewRecordsReadUnknownTypesAsNoneAndBadIdsAsNil) {
+    const auto bytes = Bytes()
+                           .u32(1)
+                           .str("Back")
+                           .f32(1)
+                           .f32(2)
+                           .f32(3)
+                           .f32(4)
+                           .f32(5)
+                           .f32(6)
+                           .f64(60.0)
+                           .u32(2)
+                           .u8(1)
+                           .str("Orthographic")
+                           .u64(2)
+                           .str("0123abcd-4567-89ef-0123-456789abcdef")
+                           .str("not an id")
+                           .str("out.png")
+                           .get();
+    InputArchive in(bytes);
+    FileConfigAsset::ViewRecord view;
+    loadViewRecord(view, in);
+    EXPECT_EQ(view.name, "Back");
+    EXPECT_EQ(view.target, glm::vec3(4, 5, 6));
+    EXPECT_EQ(view.heliodon, 2u);
+    EXPECT_TRUE(view.lock);
+    EXPECT_EQ(view.type, RenderType::None);
+    EXPECT_EQ(view.hidden, (std::vector<foundation::Uid>{kImporter, foundation::Uid()}));
+    EXPECT_EQ(view.output, std::filesystem::path("out.png"));
+    EXPECT_EQ(in.remaining(), 0u);
+}
+
 TEST(AssetForms, LightTypeFollowsTheAngleOnReading) {
     struct Case {
         float angle;
