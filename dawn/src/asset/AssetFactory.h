@@ -5,7 +5,21 @@
 namespace quorin::dawn {
 
 class BaseAsset;
+class Uri;
 struct AssetDescriptor;
+
+// The maker of the assets of one or more Uri schemes: the asset provider hands it every address of
+// those schemes. An empty result means the factory has no asset for the address.
+class AssetFactory {
+public:
+    virtual ~AssetFactory() = default;
+    [[nodiscard]] virtual std::shared_ptr<BaseAsset> create(const Uri& uri) = 0;
+
+protected:
+    AssetFactory() = default;
+    AssetFactory(const AssetFactory&) = default;
+    AssetFactory& operator=(const AssetFactory&) = default;
+};
 
 // The descriptor of an asset not yet filled in: name and ref "n/a", no kind, no importer, no
 // address, state None, public. Reading a stored descriptor starts from it.

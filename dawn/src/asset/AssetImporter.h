@@ -26,6 +26,9 @@
 namespace quorin::dawn {
 
 class AssetLibrary;
+class InputArchive;
+class OutputArchive;
+class Storage;
 
 // One import of one source file: the file's descriptor, a queue of numbered steps that the asset
 // library runs one at a time, the assets the import makes, the journal of what happened, a
@@ -70,6 +73,17 @@ public:
     bool reset();
 
     [[nodiscard]] const std::vector<std::shared_ptr<BaseAsset>>& assets() const noexcept { return m_assets; }
+
+    // Whether the project keeps the import's assets: the descriptor holds an Embedded option,
+    // whatever its value. Otherwise the import runs again from its file when the project opens.
+    [[nodiscard]] bool isEmbedded() const;
+    // The importer record: descriptor, use counts, search paths and, when embedded, the address
+    // of each asset (the name of the asset's chunk).
+    void save(OutputArchive& out) const;
+    // When embedded: writes the chunk of each asset that `storage` does not hold yet and clears
+    // the deletion mark of each chunk it holds; the removal marks each chunk deleted.
+    void writeEmbeddedAssets(Storage& storage) const;
+    void removeEmbeddedAssets(Storage& storage) const;
 
     [[nodiscard]] std::uint32_t useCount(const Uri& uri) const;
     void incrementUseCount(const Uri& uri);
@@ -136,6 +150,9 @@ protected:
     [[nodiscard]] std::optional<Uri> requestTextureAsset(const std::filesystem::path& path);
 
 private:
+    friend std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive& in,
+                                                       std::uint32_t version, AssetLibrary* library);
+
     [[nodiscard]] bool isEnabled(std::int32_t id) const;
     [[nodiscard]] bool beginStep();
     [[nodiscard]] bool finalizeStep();
