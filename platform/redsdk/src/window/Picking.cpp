@@ -175,61 +175,70 @@ ShapePath pathOf(const LeafVisit& visit) {
 std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x, int y,
                                       const LayerSet* layers) {
     std::vector<ShapePath> paths;
-    const int width = list.width();
-    const int height = list.height();
+    for (const ViewpointImpl* viewpoint : list.viewpoints()) {
+        std::vector<ShapePath> found = pickViewpoint(*viewpoint, list.width(), list.height(), x, y, layers);
+        paths.insert(paths.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+    }
+    std::stable_sort(paths.begin(), paths.end(), [](const ShapePath& p, const ShapePath& q) {
+        return p.GetDistance() < q.GetDistance();
+    });
+    return paths;
+}
+
+std::vector<ShapePath> pickViewpoint(const ViewpointImpl& viewpoint, int width, int height, int x, int y,
+                                     const LayerSet* layers) {
+    std::vector<ShapePath> paths;
     const double px = x + 0.5;
     const double py = y + 0.5;
     const double ndcX = px / width * 2.0 - 1.0;
     const double ndcY = 1.0 - py / height * 2.0;
-    for (const ViewpointImpl* viewpoint : list.viewpoints()) {
-        const Projection projection = viewpoint->projection(width, height, 0.01, 1000.0);
-        const Matrix viewProjection = projection.projection * projection.view;
-        const Matrix unproject = viewProjection.Inverse();
-        const Vector3 a = unproject.TransformPoint({ndcX, ndcY, -1.0});
-        const Vector3 b = unproject.TransformPoint({ndcX, ndcY, 1.0});
-        Ray ray{viewpoint->IsPerspective() ? viewpoint->GetViewingMatrix().GetTranslation() : a, b - a};
-        ray.direction.Normalize();
-        if (!viewpoint->IsPerspective() && !viewpoint->hasNearFar()) {
-            ray.origin = ray.origin - ray.direction * 1e6; // without clipping planes it sees its whole axis
+    const Projection projection = viewpoint.projection(width, height, 0.01, 1000.0);
+    const Matrix viewProjection = projection.projection * projection.view;
+    const Matrix unproject = viewProjection.Inverse();
+    const Vector3 a = unproject.TransformPoint({ndcX, ndcY, -1.0});
+    const Vector3 b = unproject.TransformPoint({ndcX, ndcY, 1.0});
+    Ray ray{viewpoint.IsPerspective() ? viewpoint.GetViewingMatrix().GetTranslation() : a, b - a};
+    ray.direction.Normalize();
+    if (!viewpoint.IsPerspective() && !viewpoint.hasNearFar()) {
+        ray.origin = ray.origin - ray.direction * 1e6; // without clipping planes it sees its whole axis
+    }
+    const Screen screen{viewProjection, width, height};
+    const LayerSet& viewLayers = viewpoint.GetLayerSet();
+    walkViewpoint(viewpoint, layers, [&](const LeafVisit& visit) {
+        if (visit.material && !visit.material->data().visibleLayers.Intersects(viewLayers)) {
+            return;
         }
-        const Screen screen{viewProjection, width, height};
-        const LayerSet& viewLayers = viewpoint->GetLayerSet();
-        walkViewpoint(*viewpoint, layers, [&](const LeafVisit& visit) {
-            if (visit.material && !visit.material->data().visibleLayers.Intersects(viewLayers)) {
+        const Matrix& world = *visit.world;
+        if (visit.leaf->kind() == ShapeKind::Mesh) {
+            const Matrix toLeaf = world.Inverse();
+            const Ray local{toLeaf.TransformPoint(ray.origin), toLeaf.TransformDirection(ray.direction)};
+            const std::optional<Hit> hit =
+                intersectMesh(static_cast<const MeshShapeImpl&>(*visit.leaf), local);
+            if (!hit) {
                 return;
             }
-            const Matrix& world = *visit.world;
-            if (visit.leaf->kind() == ShapeKind::Mesh) {
-                const Matrix toLeaf = world.Inverse();
-                const Ray local{toLeaf.TransformPoint(ray.origin), toLeaf.TransformDirection(ray.direction)};
-                const std::optional<Hit> hit =
-                    intersectMesh(static_cast<const MeshShapeImpl&>(*visit.leaf), local);
-                if (!hit) {
-                    return;
-                }
-                const Vector3 point = ray.origin + ray.direction * hit->distance;
-                Vector3 normal = toLeaf.Transposed().TransformDirection(hit->normal);
-                normal.Normalize();
-                if (normal.Dot(ray.direction) > 0.0) {
-                    normal = -normal;
-                }
-                ShapePath path = pathOf(visit);
-                path.SetHit(Vector4(point, 1.0), Vector4(normal, 0.0), PK_TRIANGLE, hit->primitive,
-                            hit->distance);
-                paths.push_back(std::move(path));
-            } else if (visit.leaf->kind() == ShapeKind::Line) {
-                const auto hit =
-                    intersectLine(static_cast<const LineShapeImpl&>(*visit.leaf), world, ray, screen, px, py);
-                if (!hit) {
-                    return;
-                }
-                ShapePath path = pathOf(visit);
-                path.SetHit(Vector4(hit->point, 1.0), Vector4(-ray.direction, 0.0), PK_LINE, hit->segment,
-                            hit->distance);
-                paths.push_back(std::move(path));
+            const Vector3 point = ray.origin + ray.direction * hit->distance;
+            Vector3 normal = toLeaf.Transposed().TransformDirection(hit->normal);
+            normal.Normalize();
+            if (normal.Dot(ray.direction) > 0.0) {
+                normal = -normal;
             }
-        });
-    }
+            ShapePath path = pathOf(visit);
+            path.SetHit(Vector4(point, 1.0), Vector4(normal, 0.0), PK_TRIANGLE, hit->primitive,
+                        hit->distance);
+            paths.push_back(std::move(path));
+        } else if (visit.leaf->kind() == ShapeKind::Line) {
+            const auto hit =
+                intersectLine(static_cast<const LineShapeImpl&>(*visit.leaf), world, ray, screen, px, py);
+            if (!hit) {
+                return;
+            }
+            ShapePath path = pathOf(visit);
+            path.SetHit(Vector4(hit->point, 1.0), Vector4(-ray.direction, 0.0), PK_LINE, hit->segment,
+                        hit->distance);
+            paths.push_back(std::move(path));
+        }
+    });
     std::stable_sort(paths.begin(), paths.end(), [](const ShapePath& p, const ShapePath& q) {
         return p.GetDistance() < q.GetDistance();
     });
