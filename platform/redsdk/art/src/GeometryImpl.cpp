@@ -21,7 +21,7 @@ namespace ART::detail {
 namespace {
 constexpr int maximumDepth = 256;
 // The glow added to highlighted slots.
-constexpr RED::Color highlightGlow{0.45, 0.3, 0.05};
+constexpr RED::Color highlightGlow{0.9, 0.6, 0.1};
 
 bool excluded(const RED::Object* shape, const std::vector<std::string>& names) {
     const std::string id = shape->GetID();

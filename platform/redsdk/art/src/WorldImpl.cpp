@@ -34,7 +34,7 @@ constexpr float groundHalfSize = 1000.0f;
 // The sky shown and the ambient light given when the earth has no environment image.
 constexpr RED::Color defaultSky{0.55, 0.7, 0.9};
 constexpr RED::Color defaultAmbient{0.3};
-constexpr int finalSamples = 8;
+constexpr int finalSamples = 4;
 
 RED::Object* makeTransform(RED::Object* parent) {
     RED::Object* transform = RED::Factory::CreateInstance(RED::CID_TransformShape);

@@ -33,7 +33,7 @@ enum OPTIONS {
 };
 
 // Values of OPTIONS_QUALITY: the interactive view draws without multisampling; a final picture
-// is drawn with 8 samples per pixel.
+// is drawn with 4 samples per pixel.
 inline constexpr int QUALITY_INTERACTIVE = 2096;
 inline constexpr int QUALITY_FINAL = 4096;
 

@@ -1,0 +1,217 @@
+// The global-illumination bake: what it gives, its progress, and stopping it from another thread.
+#include "support/ArtFixture.h"
+
+#include <chrono>
+#include <future>
+#include <mutex>
+
+namespace kittest {
+namespace {
+
+// Progress fractions heard by the bake's callback; the first one past 0 (a point is baked: the
+// tracing is under way) opens started.
+struct Progress {
+    std::mutex mutex;
+    std::vector<float> values;
+    std::promise<void> started;
+    bool signalled = false;
+
+    static void record(float fraction, void* data) {
+        auto* progress = static_cast<Progress*>(data);
+        const std::lock_guard lock(progress->mutex);
+        progress->values.push_back(fraction);
+        if (!progress->signalled && fraction > 0.0f) {
+            progress->signalled = true;
+            progress->started.set_value();
+        }
+    }
+};
+
+struct Caches {
+    ART::GICaches record;
+    ART::GIFilteringPositions indoor;
+    ART::GIFilteringPositions outdoor;
+};
+
+// Two floor tiles: one in the open, one shut in a box with a point light inside.
+class Bake : public ArtFixture {
+protected:
+    void SetUp() override {
+        ArtFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        root = makeTransform();
+        open = makeQuad(100.0, 0.0, 101.0, 1.0, 0.0);
+        shut = makeQuad(0.0, 0.0, 1.0, 1.0, 0.0);
+        RED::IMeshShape* box = makeBox({-1.0, -1.0, -0.5}, {2.0, 2.0, 2.0});
+        light = make<RED::ILightShape>(RED::CID_LightShape);
+        const float intensity = 2.0f;
+        ASSERT_EQ(light->SetPointLight(RED::ATN_NONE, &intensity, {0.5, 0.5, 1.5}, RED::Color::WHITE,
+                                       RED::Color::WHITE, state()),
+                  RED_OK);
+        for (RED::Object* child : {open->As<RED::Object>(), shut->As<RED::Object>(), box->As<RED::Object>(),
+                                   light->As<RED::Object>()}) {
+            ASSERT_EQ(root->AddChild(child, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+    }
+
+    RED_RC bake(Caches& caches, int hemisphereRays, Progress* progress, bool withLight = true) {
+        const std::vector<RED::Object*> baked{light};
+        const std::vector<RED::Object*> none;
+        ART::GICaches& r = caches.record;
+        return assets().GenerateGeometryGICache(
+            r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc, root, RED::LayerSet::ALL_LAYERS,
+            caches.indoor, caches.outdoor, none, none, withLight ? baked : none, none, none, false,
+            RED::Color(0.3), 0.0, 100, 1, hemisphereRays, 30, 1000, 10, 0.5, false, r.sunDirection,
+            progress ? &Progress::record : nullptr, progress);
+    }
+
+    // The points baked for a mesh.
+    static const ART::GICache& cacheOf(const ART::GICacheList& caches, const RED::Object* mesh) {
+        for (const ART::GICache& cache : caches) {
+            if (cache.shape == mesh) {
+                return cache;
+            }
+        }
+        static const ART::GICache none;
+        ADD_FAILURE() << "no cache for the mesh";
+        return none;
+    }
+
+    RED::ITransformShape* root = nullptr;
+    RED::IMeshShape* open = nullptr;
+    RED::IMeshShape* shut = nullptr;
+    RED::ILightShape* light = nullptr;
+};
+
+TEST_F(Bake, LightsWhatTheSkyAndTheLightsReach) {
+    Caches caches;
+    Progress progress;
+    ASSERT_EQ(bake(caches, 64, &progress), RED_OK);
+    const ART::GICache& outside = cacheOf(caches.record.giCaches, open);
+    const ART::GICache& inside = cacheOf(caches.record.giCaches, shut);
+    ASSERT_EQ(outside.points.size(), 2u) << "one point per triangle";
+    ASSERT_EQ(inside.points.size(), 2u);
+    for (const ART::GICachePoint& point : outside.points) {
+        // The white sky, open from the tile's whole hemisphere; the light is shut in the box.
+        EXPECT_NEAR(point.irradiance.R, 1.0, 1e-6);
+        EXPECT_NEAR(point.normal._z, 1.0, 1e-9);
+    }
+    for (const ART::GICachePoint& point : inside.points) {
+        // No sky, but the light 1.5 above: 2 x cos(angle), no fall-off.
+        const RED::Vector3 towards = RED::Vector3(0.5, 0.5, 1.5) - point.position;
+        const double expected = 2.0 * towards._z / towards.GetLength();
+        EXPECT_NEAR(point.irradiance.G, expected, 1e-4);
+    }
+    EXPECT_NEAR(cacheOf(caches.record.giCachesBakedLights, shut).points[0].irradiance.B,
+                inside.points[0].irradiance.B, 1e-6);
+    EXPECT_EQ(cacheOf(caches.record.giCachesBakedLights, open).points[0].irradiance.R, 0.0f);
+    for (const ART::AOCache& ao : caches.record.aoCaches) {
+        const float expected = ao.shape == shut->As<RED::Object>() ? 1.0f : ao.shape == open->As<RED::Object>() ? 0.0f : -1.0f;
+        if (expected >= 0.0f) {
+            EXPECT_EQ(ao.occlusion, std::vector<float>(2, expected));
+        }
+    }
+    EXPECT_EQ(caches.record.groundAo.size(), std::size_t(ART::GICaches::groundGridSize * ART::GICaches::groundGridSize));
+    EXPECT_EQ(caches.record.groundBc.size(), caches.record.groundAo.size());
+    // Progress: from 0 to exactly 1, never backwards.
+    ASSERT_GE(progress.values.size(), 3u);
+    EXPECT_EQ(progress.values.front(), 0.0f);
+    EXPECT_EQ(progress.values.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
+    EXPECT_EQ(std::count(progress.values.begin(), progress.values.end(), 1.0f), 1);
+}
+
+TEST_F(Bake, TheSunCountsOnlyWhenAskedFor) {
+    Caches caches;
+    caches.record.sunDirection = {0.0, 0.0, 1.0};
+    ASSERT_EQ(bake(caches, 8, nullptr, false), RED_OK);
+    const float skyOnly = cacheOf(caches.record.giCaches, open).points[0].irradiance.R;
+    const float shutWithoutSun = cacheOf(caches.record.giCaches, shut).points[0].irradiance.R;
+    ART::GICaches& r = caches.record;
+    const std::vector<RED::Object*> none;
+    ASSERT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc,
+                                               root, RED::LayerSet::ALL_LAYERS, caches.indoor, caches.outdoor, none,
+                                               none, none, none, none, false, RED::Color(0.3), 0.0, 100, 1, 8, 30,
+                                               1000, 10, 0.5, true, r.sunDirection, nullptr, nullptr),
+              RED_OK);
+    EXPECT_NEAR(cacheOf(r.giCaches, open).points[0].irradiance.R, skyOnly + 1.0f, 1e-5);
+    // The box shades the tile inside from the sun.
+    EXPECT_EQ(cacheOf(r.giCaches, shut).points[0].irradiance.R, shutWithoutSun);
+}
+
+TEST_F(Bake, StopsWithinASecondOfAStopFromAnotherThread) {
+    // A floor of 3200 triangles and 20000 rays a point: a minute of work or more.
+    std::vector<float> positions;
+    std::vector<int> triangles;
+    constexpr int side = 40;
+    for (int j = 0; j <= side; ++j) {
+        for (int i = 0; i <= side; ++i) {
+            positions.insert(positions.end(), {float(i) * 0.1f + 20.0f, float(j) * 0.1f, 0.0f});
+        }
+    }
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const int a = j * (side + 1) + i;
+            triangles.insert(triangles.end(), {a, a + 1, a + side + 2, a, a + side + 2, a + side + 1});
+        }
+    }
+    RED::IMeshShape* floor = make<RED::IMeshShape>(RED::CID_MeshShape);
+    ASSERT_EQ(floor->SetArray(RED::MCL_VERTEX, positions.data(), int(positions.size() / 3), 3, RED::MFT_FLOAT,
+                              state()),
+              RED_OK);
+    ASSERT_EQ(floor->AddTriangles(triangles.data(), int(triangles.size() / 3), state()), RED_OK);
+    ASSERT_EQ(root->AddChild(floor, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    Caches caches;
+    Progress progress;
+    std::future<void> started = progress.started.get_future();
+    std::future<RED_RC> running = std::async(std::launch::async, [&] { return bake(caches, 20'000, &progress); });
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(assets().StopGenerateGeometryGICache(), RED_OK);
+    ASSERT_EQ(running.wait_for(std::chrono::seconds(1)), std::future_status::ready)
+        << "the bake did not stop within a second";
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1));
+    EXPECT_EQ(running.get(), RED_NOTHING_CHANGED);
+    EXPECT_TRUE(caches.record.giCaches.empty());
+    EXPECT_TRUE(caches.record.groundAo.empty());
+    // A stop without a bake changes nothing and does not spoil the next bake.
+    EXPECT_EQ(assets().StopGenerateGeometryGICache(), RED_NOTHING_CHANGED);
+    EXPECT_EQ(bake(caches, 4, nullptr), RED_OK);
+    EXPECT_FALSE(caches.record.giCaches.empty());
+}
+
+TEST_F(Bake, RefusesWhatItCannotBake) {
+    Caches caches;
+    ART::GICaches& r = caches.record;
+    const std::vector<RED::Object*> none;
+    EXPECT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc,
+                                               nullptr, RED::LayerSet::ALL_LAYERS, caches.indoor, caches.outdoor,
+                                               none, none, none, none, none, false, RED::Color(0.3), 0.0, 100, 1, 8,
+                                               30, 1000, 10, 0.5, false, r.sunDirection, nullptr, nullptr),
+              RED_INVALID_OBJECT);
+}
+
+TEST_F(Bake, FilteringPositionsCoverTheSceneAtTheSpacing) {
+    ART::GIFilteringPositions positions;
+    // The scene spans x -1..101 and y -1..2: 103 x 4 positions a metre apart, at mid-height indoors.
+    ASSERT_EQ(assets().GenerateGIFilteringPositions(positions, {0.0, 0.0, 0.0}, true, root, 1.0, 0.0), RED_OK);
+    EXPECT_EQ(positions.positions.size(), 103u * 4u);
+    EXPECT_EQ(positions.positions.front(), RED::Vector3(-1.0, -1.0, 0.75));
+    EXPECT_EQ(positions.spacing, 1.0);
+    // Outdoors they are at eye height over the ground and reach 10 spacings around the reference.
+    ASSERT_EQ(assets().GenerateGIFilteringPositions(positions, {0.0, 0.0, 0.0}, false, root, 2.0, 1.0), RED_OK);
+    EXPECT_EQ(positions.positions.front(), RED::Vector3(-20.0, -20.0, 2.5));
+    EXPECT_EQ(positions.positions.size(), 61u * 21u);
+    for (const double spacing : {0.0, -1.0}) {
+        EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, root, spacing, 0.0), RED_BAD_PARAM);
+        EXPECT_TRUE(positions.positions.empty());
+    }
+    EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, root, 1e-6, 0.0), RED_BAD_PARAM);
+    EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, makeTransform(), 1.0, 0.0),
+              RED_NOTHING_CHANGED);
+}
+
+} // namespace
+} // namespace kittest
