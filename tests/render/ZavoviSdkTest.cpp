@@ -46,7 +46,7 @@ TEST(ZavoviCallbacks, ProgressIsLoggedAsATruncatedPercentageWithOneDecimal) {
     const Case cases[] = {{0.4567f, "Loading atlas: 45.6%"}, {0.0f, "Loading atlas: 0.0%"}, {1.0f, "Loading atlas: 100.0%"}};
     for (const Case& c : cases) {
         LogCapture log;
-        detail::progressCallback(RED::String("Loading atlas"), nullptr, c.progress);
+        detail::progressCallback("Loading atlas", nullptr, c.progress);
         EXPECT_EQ(log.count(c.expected), 1) << log.text();
     }
 }

@@ -1,5 +1,6 @@
 #include "render/RenderEngineImpl.h"
 
+#include "render/RealTimeWorld.h"
 #include "render/RenderEngineObserver.h"
 #include "render/RenderWindow.h"
 #include "render/zavovi/REDsdk.h"
@@ -30,6 +31,8 @@ struct RenderEngineImpl::Impl final : public DocumentObserver {
     ~Impl() {
         m_progress.clear();
         m_running.reset();
+        // The world's render list lives on the kit window: the world stops first.
+        m_world.stopWorld();
         m_kitWindow.reset();
         m_window.destroy();
         if (m_videoStarted) {
@@ -55,6 +58,22 @@ struct RenderEngineImpl::Impl final : public DocumentObserver {
         return code == foundation::Task::Code::CancelRequested || code == foundation::Task::Code::Cancelled;
     }
 
+    // The document is about to be replaced: the world restarts without the old content.
+    void clearing() override {
+        if (m_kitWindow) {
+            m_world.restart(m_kitWindow.get());
+        }
+    }
+    // The new or loaded document stands: the world shows it.
+    void defaultsCreated() override { documentReady(); }
+    void loaded(const std::filesystem::path& /*path*/) override { documentReady(); }
+
+    void documentReady() {
+        if (m_kitWindow) {
+            m_world.documentReady(m_kitWindow.get());
+        }
+    }
+
     void notifyProgress() const {
         m_owner->notify(&RenderEngineObserver::progress, m_state, m_progress);
     }
@@ -64,6 +83,7 @@ struct RenderEngineImpl::Impl final : public DocumentObserver {
     foundation::TaskList& m_tasks;
     RenderWindow m_window;
     zavovi::KitPtr<RED::IWindow> m_kitWindow;
+    RealTimeWorld m_world;
     std::uint32_t m_state = Idle;
     std::weak_ptr<foundation::Task> m_running;
     std::vector<double> m_progress;
@@ -93,10 +113,12 @@ bool RenderEngineImpl::initialize() {
     if (!impl.m_kitWindow) {
         throw std::runtime_error("Failed to create RED window");
     }
+    impl.m_world.startWorld(impl.m_kitWindow.get());
     return true;
 }
 
 void RenderEngineImpl::release() {
+    m_impl->m_world.stopWorld();
     m_impl->m_window.destroy();
 }
 
@@ -167,10 +189,16 @@ void RenderEngineImpl::setTaskFactory(TaskFactory factory) {
     m_impl->m_taskFactory = std::move(factory);
 }
 
-void RenderEngineImpl::drawFrame(bool /*force*/) {
+void RenderEngineImpl::drawFrame(bool force) {
     Impl& impl = *m_impl;
     if (!impl.m_kitWindow || !impl.m_window.makeCurrent()) {
         return;
+    }
+    try {
+        impl.m_world.update(force);
+    } catch (...) {
+        impl.m_window.swapBuffers();
+        throw;
     }
     impl.m_window.swapBuffers();
 }
@@ -187,6 +215,10 @@ RED::IWindow* RenderEngineImpl::kitWindow() const {
 
 const RenderWindow& RenderEngineImpl::hiddenWindow() const {
     return m_impl->m_window;
+}
+
+RealTimeWorld& RenderEngineImpl::world() {
+    return m_impl->m_world;
 }
 
 } // namespace quorin::dawn

@@ -19,6 +19,7 @@ class TaskList;
 namespace quorin::dawn {
 
 class Document;
+class RealTimeWorld;
 class RenderWindow;
 
 // The render engine of the program: the hidden window and its kit window, the real-time world
@@ -55,6 +56,7 @@ public:
     // The kit window made by `initialize`; null before it.
     [[nodiscard]] RED::IWindow* kitWindow() const;
     [[nodiscard]] const RenderWindow& hiddenWindow() const;
+    [[nodiscard]] RealTimeWorld& world();
 
 private:
     struct Impl;

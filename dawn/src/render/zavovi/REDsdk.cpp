@@ -41,10 +41,10 @@ void errorCallback(RED_RC code, const char* text, void* /*userData*/) {
                     fmt::format("{}: {}", text != nullptr ? text : "", message.ToUTF8()));
 }
 
-void progressCallback(const RED::String& message, void* /*userData*/, float progress) {
+void progressCallback(const char* message, void* /*userData*/, float progress) {
     const auto permille = static_cast<int>(progress * 1000.0f);
     foundation::log(here("zavovi::detail::progressCallback", 37),
-                    fmt::format("{}: {}.{}%", message.ToUTF8(), permille / 10, permille % 10));
+                    fmt::format("{}: {}.{}%", message != nullptr ? message : "", permille / 10, permille % 10));
 }
 
 RED::IMaterialControllerProperty* controllerProperty(RED::ObjectRef material, const char* name) {

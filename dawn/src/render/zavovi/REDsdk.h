@@ -41,7 +41,7 @@ void errorCallback(RED_RC code, const char* text, void* userData);
 
 // The progress callback handed to long kit operations: logs the message with a percentage of
 // one decimal (the fraction times 1000, truncated).
-void progressCallback(const RED::String& message, void* userData, float progress);
+void progressCallback(const char* message, void* userData, float progress);
 
 // The named controller property of a set-up material, or null (logged) when the material has
 // no controller or the controller no such property.
