@@ -35,6 +35,11 @@ private:
 
 using Events = std::vector<std::string>;
 
+// Starts SDL video once for the test program and draws one kit frame on a throw-away OpenGL
+// window, with leak detection paused: the system's D-Bus connection and the OpenGL driver make
+// state then that they keep until the process ends. False, with the reason, without a display.
+bool warmUpVideo(std::string& error);
+
 // The document services, recording each call; `resetToDefaults` also tells the document's
 // observers that the defaults exist, as the document does.
 class SpyEngineDocument final : public dawn::EngineDocument {
