@@ -30,7 +30,8 @@ public:
         if (valid.count(entity) == 0) {
             return false;
         }
-        const RED::Matrix matrix = RED::Matrix::Translation(RED::Vector3(double(entt::to_integral(entity)), 0, 0));
+        const RED::Matrix matrix =
+            RED::Matrix::Translation(RED::Vector3(double(entt::to_integral(entity)), 0, 0));
         return object->SetMatrix(&matrix, zavovi::ResourceManager::state()) == RED_OK;
     }
     void remove(entt::entity entity) override {
@@ -52,7 +53,8 @@ protected:
     }
     void TearDown() override {
         manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived their last holder";
+        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
+            << "kit objects outlived their last holder";
     }
 
     [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }

@@ -113,7 +113,8 @@ TEST_F(RedHelpersShapes, NullOrNonShapeNodesFailTheirAxiomWithoutAskingTheKit) {
         RED::Object* node;
         const char* axiom;
     };
-    const Case cases[] = {{nullptr, "Failed axiom: node"}, {material.get(), "Failed axiom: node->As<RED::IShape>()"}};
+    const Case cases[] = {{nullptr, "Failed axiom: node"},
+                          {material.get(), "Failed axiom: node->As<RED::IShape>()"}};
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(childrenCount(c.node), 0);
@@ -129,7 +130,8 @@ TEST_F(RedHelpersShapes, SavedImageReadsBackWithItsPixels) {
     const test::TempDir dir;
     ImagePtr image = createImage2D();
     ASSERT_TRUE(image);
-    const std::vector<unsigned char> pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30, 255};
+    const std::vector<unsigned char> pixels = {255, 0, 0,   255, 0,  255, 0,  255,
+                                               0,   0, 255, 255, 10, 20,  30, 255};
     ASSERT_EQ(image->SetLocalPixels(pixels.data(), RED::FMT_RGBA, 2, 2, ResourceManager::state()), RED_OK);
     const std::string path = (dir.path() / "render.png").string();
     ASSERT_TRUE(saveImage(image, RED::String(path)));

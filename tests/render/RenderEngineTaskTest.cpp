@@ -22,7 +22,9 @@ public:
     Code result = Code::Running;
 
 protected:
-    Code run(double /*seconds*/) override { return state() == Code::CancelRequested ? Code::Cancelled : result; }
+    Code run(double /*seconds*/) override {
+        return state() == Code::CancelRequested ? Code::Cancelled : result;
+    }
 };
 
 struct Report {
@@ -147,7 +149,8 @@ TEST_F(RenderEngineTasks, NothingIsQueuedWithoutAWayToMakeTheTask) {
     };
     const Case cases[] = {
         {"no factory", nullptr, 1},
-        {"factory makes nothing", [](std::uint32_t, const std::vector<std::uint32_t>&) { return nullptr; }, 2},
+        {"factory makes nothing", [](std::uint32_t, const std::vector<std::uint32_t>&) { return nullptr; },
+         2},
         {"unknown kind", [this](std::uint32_t, const std::vector<std::uint32_t>&) { return task; }, 4},
         {"negative kind", [this](std::uint32_t, const std::vector<std::uint32_t>&) { return task; }, -1},
     };

@@ -13,6 +13,8 @@
 
 #include "document/observers/DocumentObserver.h"
 
+#include "foundation/task/TaskList.h"
+
 #include "ART/ART.h"
 #include "RED/RED.h"
 
@@ -50,7 +52,8 @@ protected:
         ASSERT_NE(list, nullptr);
         image = zavovi::createImage2D();
         ASSERT_TRUE(image);
-        ASSERT_EQ(image->SetRenderImage(list, width, height, 0, 0, RED::TGT_TEX_2D, zavovi::ResourceManager::state()),
+        ASSERT_EQ(image->SetRenderImage(list, width, height, 0, 0, RED::TGT_TEX_2D,
+                                        zavovi::ResourceManager::state()),
                   RED_OK);
         m_width = width;
         m_height = height;
@@ -105,7 +108,10 @@ TEST_F(EngineWorld, InitialisationFillsTheDocumentAndTicksDrawTheWorld) {
     look({0.0f, 1.5f, 8.0f}, {0.0f, 1.5f, -10.0f}); // level: sky above, ground below
     ticks(3);
     const std::vector<unsigned char> pixels = artPixels();
-    const auto row = [&](int y) { return std::vector<unsigned char>(&pixels[std::size_t(y) * 48 * 4], &pixels[std::size_t(y + 1) * 48 * 4]); };
+    const auto row = [&](int y) {
+        return std::vector<unsigned char>(&pixels[std::size_t(y) * 48 * 4],
+                                          &pixels[std::size_t(y + 1) * 48 * 4]);
+    };
     const std::vector<unsigned char> bottom = row(0);
     const std::vector<unsigned char> top = row(31);
     EXPECT_NE(bottom, top) << "the ground and the sky differ";
@@ -142,7 +148,8 @@ TEST_F(EngineWorld, PickingTheCentreOfACubeGivesItsFrontFaceInDocumentSpace) {
     ASSERT_EQ(root->AddChild(mesh.release(), RED_SHP_DAG_UPDATE, state), RED_OK);
 
     zavovi::ARTGeometry geometries;
-    const std::shared_ptr<RED::Object> geometry(zavovi::World::createGeometry(root), zavovi::ARTGeometry::GeometryDeleter{});
+    const std::shared_ptr<RED::Object> geometry(zavovi::World::createGeometry(root),
+                                                zavovi::ARTGeometry::GeometryDeleter{});
     ASSERT_TRUE(geometry);
     geometries.set(7, zavovi::World::createInstanceGeometry(geometry));
     geometries.setVisible(7, true, origin());
@@ -198,6 +205,23 @@ TEST_F(EngineWorld, WorldRestartsWithTheDocumentAndStopsAtShutdown) {
     ticks(2); // nothing left to draw with: harmless
     engine.shutdown();
     EXPECT_FALSE(zavovi::World::isStarted());
+}
+
+TEST_F(EngineWorld, FrameCallbackHearsTracedFramesUntilRemoved) {
+    int frames = 0;
+    const auto count = [](const RED::FrameStatistics& /*statistics*/, void* data) { ++*static_cast<int*>(data); };
+    ASSERT_TRUE(renderEngine().setFrameCallback(count, &frames));
+    bool complete = false;
+    ASSERT_EQ(renderEngine().kitWindow()->FrameTracing(complete), RED_OK);
+    EXPECT_EQ(frames, 1);
+    ASSERT_TRUE(renderEngine().setFrameCallback(nullptr, nullptr));
+    ASSERT_EQ(renderEngine().kitWindow()->FrameTracing(complete), RED_OK);
+    EXPECT_EQ(frames, 1);
+
+    test::TestDocument other;
+    foundation::TaskList tasks;
+    RenderEngineImpl uninitialised(other, tasks);
+    EXPECT_FALSE(uninitialised.setFrameCallback(count, &frames)) << "no kit window yet";
 }
 
 TEST(EngineInitialisation, FailedRenderEngineIsLoggedAndLeavesTheEngineSuspended) {

@@ -59,7 +59,9 @@ protected:
         const RED::State state = ResourceManager::state();
         if (light) {
             KitPtr<RED::ILightShape> lamp = REDFactory::create<RED::ILightShape>(RED::CID_LightShape);
-            EXPECT_EQ(lamp->SetSpotLight(RED::Vector3(0, 0, 2), -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, 0.3, 0.1, 1.0, state), RED_OK);
+            EXPECT_EQ(lamp->SetSpotLight(RED::Vector3(0, 0, 2), -RED::Vector3::ZAXIS, RED::Vector3::YAXIS,
+                                         0.3, 0.1, 1.0, state),
+                      RED_OK);
             EXPECT_EQ(root->AddChild(lamp.release(), RED_SHP_DAG_UPDATE, state), RED_OK);
         } else {
             KitPtr<RED::IMeshShape> mesh = REDFactory::create<RED::IMeshShape>(RED::CID_MeshShape);
@@ -271,7 +273,7 @@ TEST_F(WorldFacade, CallsThatNeedARunningWorldAreLoggedWithoutEffect) {
     LogCapture log;
     EXPECT_FALSE(World::update(false));
     EXPECT_EQ(log.count("Failed verification: 'world->IsStarted()'"), 1) << log.text();
-    World::shutdown(); // nothing to shut down
+    World::shutdown();                    // nothing to shut down
     World::setToneMapping(ToneMapping{}); // no viewpoint while stopped
     EXPECT_FALSE(World::pick(World::worldOrigin(), 0, 0));
     EXPECT_FALSE(World::pickCustomShapes(World::worldOrigin(), 0, 0));

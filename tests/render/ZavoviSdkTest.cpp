@@ -18,7 +18,8 @@ TEST(ZavoviVerify, PassesSuccessCodesSilentlyAndLogsEveryOtherWithTheKitsMessage
         RED_RC code;
         bool success;
     };
-    const Case cases[] = {{RED_OK, true}, {RED_NOTHING_CHANGED, true}, {RED_FAIL, false}, {RED_BAD_PARAM, false}};
+    const Case cases[] = {
+        {RED_OK, true}, {RED_NOTHING_CHANGED, true}, {RED_FAIL, false}, {RED_BAD_PARAM, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         RED::String kitMessage;
@@ -43,7 +44,8 @@ TEST(ZavoviCallbacks, ProgressIsLoggedAsATruncatedPercentageWithOneDecimal) {
         float progress;
         const char* expected;
     };
-    const Case cases[] = {{0.4567f, "Loading atlas: 45.6%"}, {0.0f, "Loading atlas: 0.0%"}, {1.0f, "Loading atlas: 100.0%"}};
+    const Case cases[] = {
+        {0.4567f, "Loading atlas: 45.6%"}, {0.0f, "Loading atlas: 0.0%"}, {1.0f, "Loading atlas: 100.0%"}};
     for (const Case& c : cases) {
         LogCapture log;
         detail::progressCallback("Loading atlas", nullptr, c.progress);
@@ -86,7 +88,8 @@ TEST_F(ZavoviObjects, OwningPointersDeleteThroughTheKitAndNullIsNoOp) {
         ASSERT_TRUE(cube);
         MaterialPtr material = createMaterial();
         ASSERT_TRUE(material);
-        std::shared_ptr<RED::ITransformShape> shape = REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
+        std::shared_ptr<RED::ITransformShape> shape =
+            REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
         ASSERT_TRUE(shape);
         EXPECT_GT(RED::Factory::GetLiveObjectsCount(), 4u);
     }
@@ -122,7 +125,8 @@ TEST_F(ZavoviObjects, GenericMaterialColoursChangeInPlace) {
     EXPECT_FLOAT_EQ(opacity.R, 0.75f);
     EXPECT_FLOAT_EQ(opacity.G, 0.5f);
     EXPECT_FLOAT_EQ(opacity.B, 0.0f);
-    EXPECT_EQ(detail::controllerProperty(material, "Diffuse color")->GetColor(), first) << "only opacity changed";
+    EXPECT_EQ(detail::controllerProperty(material, "Diffuse color")->GetColor(), first)
+        << "only opacity changed";
 
     EXPECT_FALSE(updateGenericMaterial(material, 2, {first, second}));
 }

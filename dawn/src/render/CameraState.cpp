@@ -26,13 +26,13 @@ bool CameraState::operator==(const CameraState& other) const {
            exposure == other.exposure;
 }
 
-OrthoCameraState::OrthoCameraState(const TargetedTransform& transform, double sizeX, double sizeY, double near,
-                                   double far)
+OrthoCameraState::OrthoCameraState(const TargetedTransform& transform, double sizeX, double sizeY,
+                                   double near, double far)
     : transform(transform), sizeX(sizeX), sizeY(sizeY), near(near), far(far) {}
 
 bool OrthoCameraState::operator==(const OrthoCameraState& other) const {
-    return transform == other.transform && sizeX == other.sizeX && sizeY == other.sizeY && near == other.near &&
-           far == other.far;
+    return transform == other.transform && sizeX == other.sizeX && sizeY == other.sizeY &&
+           near == other.near && far == other.far;
 }
 
 TargetedTransform interpolate(const TargetedTransform& from, const TargetedTransform& to, double t) {
@@ -70,7 +70,8 @@ OrthoCameraState interpolate(const OrthoCameraState& from, const OrthoCameraStat
     }
     const double u = std::clamp(t, 0.0, 1.0);
     return OrthoCameraState(interpolate(from.transform, to.transform, u), mix(from.sizeX, to.sizeX, u),
-                            mix(from.sizeY, to.sizeY, u), mix(from.near, to.near, u), mix(from.far, to.far, u));
+                            mix(from.sizeY, to.sizeY, u), mix(from.near, to.near, u),
+                            mix(from.far, to.far, u));
 }
 
 } // namespace quorin::dawn

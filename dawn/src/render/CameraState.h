@@ -38,11 +38,13 @@ struct OrthoCameraState {
 
 // The placement at fraction t, clamped to [0, 1], between two placements: position, scale and
 // target distance linear, the rotation through the normalised blend of the two orientations.
-[[nodiscard]] TargetedTransform interpolate(const TargetedTransform& from, const TargetedTransform& to, double t);
+[[nodiscard]] TargetedTransform interpolate(const TargetedTransform& from, const TargetedTransform& to,
+                                            double t);
 
 // The state at fraction t between two states; t exactly 1 gives an exact copy of `to`, any
 // other t is clamped to [0, 1] and every value blended.
 [[nodiscard]] CameraState interpolate(const CameraState& from, const CameraState& to, double t);
-[[nodiscard]] OrthoCameraState interpolate(const OrthoCameraState& from, const OrthoCameraState& to, double t);
+[[nodiscard]] OrthoCameraState interpolate(const OrthoCameraState& from, const OrthoCameraState& to,
+                                           double t);
 
 } // namespace quorin::dawn

@@ -46,7 +46,8 @@ struct RenderEngineImpl::Impl final : public DocumentObserver {
             return true;
         }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            foundation::log(QUORIN_HERE, fmt::format("Failed to start the SDL video subsystem: {}", SDL_GetError()));
+            foundation::log(QUORIN_HERE,
+                            fmt::format("Failed to start the SDL video subsystem: {}", SDL_GetError()));
             return false;
         }
         m_videoStarted = true;
@@ -74,9 +75,7 @@ struct RenderEngineImpl::Impl final : public DocumentObserver {
         }
     }
 
-    void notifyProgress() const {
-        m_owner->notify(&RenderEngineObserver::progress, m_state, m_progress);
-    }
+    void notifyProgress() const { m_owner->notify(&RenderEngineObserver::progress, m_state, m_progress); }
 
     RenderEngineImpl* m_owner;
     Document* m_document;
@@ -136,7 +135,8 @@ bool RenderEngineImpl::startTask(std::int32_t kind, const std::vector<std::uint3
         return false;
     }
     if (!impl.m_taskFactory) {
-        foundation::log(QUORIN_HERE, fmt::format("No task of kind {} can be made: no task factory is installed", kind));
+        foundation::log(QUORIN_HERE,
+                        fmt::format("No task of kind {} can be made: no task factory is installed", kind));
         return false;
     }
     std::shared_ptr<foundation::Task> task = impl.m_taskFactory(std::uint32_t(kind), entities);
@@ -207,6 +207,14 @@ void RenderEngineImpl::drawFrames(int n) {
     for (int i = 0; i < n; ++i) {
         drawFrame(true);
     }
+}
+
+bool RenderEngineImpl::setFrameCallback(void (*callback)(const RED::FrameStatistics&, void*), void* data) {
+    RED::IWindow* window = m_impl->m_kitWindow.get();
+    if (window == nullptr) {
+        return false;
+    }
+    return ZAVOVI_VERIFY(window->SetFrameStatisticsCallback(callback, data));
 }
 
 RED::IWindow* RenderEngineImpl::kitWindow() const {

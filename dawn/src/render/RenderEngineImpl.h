@@ -8,8 +8,9 @@
 #include <vector>
 
 namespace RED {
+class FrameStatistics;
 class IWindow;
-}
+} // namespace RED
 
 namespace quorin::foundation {
 class Task;
@@ -28,8 +29,8 @@ class RenderEngineImpl final : public RenderEngine {
 public:
     // Makes the task of a render (kind 1 or 3) or a bake (kind 2) of the entities; null when it
     // cannot. Installed by the task subsystem.
-    using TaskFactory = std::function<std::shared_ptr<foundation::Task>(std::uint32_t kind,
-                                                                        const std::vector<std::uint32_t>& entities)>;
+    using TaskFactory = std::function<std::shared_ptr<foundation::Task>(
+        std::uint32_t kind, const std::vector<std::uint32_t>& entities)>;
 
     // `tasks` is the engine task list; it may still be under construction and is used only
     // after construction has finished.
@@ -52,6 +53,10 @@ public:
     void drawFrame(bool force);
     // n forced frames; nothing for n < 1.
     void drawFrames(int n);
+
+    // Installs on the kit window the callback that hears the statistics of every ray-traced
+    // frame (null removes it); false without a kit window.
+    bool setFrameCallback(void (*callback)(const RED::FrameStatistics&, void*), void* data);
 
     // The kit window made by `initialize`; null before it.
     [[nodiscard]] RED::IWindow* kitWindow() const;

@@ -14,8 +14,8 @@ namespace quorin::dawn {
 namespace {
 
 // Hidden, borderless, resizable, high-DPI aware.
-constexpr Uint32 kWindowFlags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE |
-                                SDL_WINDOW_ALLOW_HIGHDPI;
+constexpr Uint32 kWindowFlags =
+    SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 static_assert(kWindowFlags == 0x2038);
 
 struct CursorDeleter {

@@ -50,7 +50,8 @@ std::string LogCapture::text() {
 int LogCapture::count(const std::string& needle) {
     const std::string& haystack = text();
     int found = 0;
-    for (std::size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) {
+    for (std::size_t at = haystack.find(needle); at != std::string::npos;
+         at = haystack.find(needle, at + 1)) {
         ++found;
     }
     return found;
@@ -64,12 +65,14 @@ bool warmUpVideo(std::string& error) {
 #endif
         bool made = false;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            failure = std::string("SDL video is not available (run the tests under xvfb-run): ") + SDL_GetError();
+            failure =
+                std::string("SDL video is not available (run the tests under xvfb-run): ") + SDL_GetError();
         } else {
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-            SDL_Window* window = SDL_CreateWindow("warm-up", 0, 0, 4, 4, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            SDL_Window* window =
+                SDL_CreateWindow("warm-up", 0, 0, 4, 4, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
             if (context != nullptr) {
                 SDL_GL_MakeCurrent(window, context);

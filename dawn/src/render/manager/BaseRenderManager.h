@@ -91,9 +91,7 @@ protected:
 
     // The creation shared by the managers of transform shapes: a new kit transform shape held
     // with the deleter at once, filled by `modify`; empty (the shape deleted) when that fails.
-    Pointer createTransformShape(entt::entity entity)
-        requires std::is_same_v<T, RED::ITransformShape>
-    {
+    Pointer createTransformShape(entt::entity entity) requires std::is_same_v<T, RED::ITransformShape> {
         zavovi::KitPtr<RED::ITransformShape> made =
             zavovi::REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
         if (!made) {

@@ -43,8 +43,9 @@ void errorCallback(RED_RC code, const char* text, void* /*userData*/) {
 
 void progressCallback(const char* message, void* /*userData*/, float progress) {
     const auto permille = static_cast<int>(progress * 1000.0f);
-    foundation::log(here("zavovi::detail::progressCallback", 37),
-                    fmt::format("{}: {}.{}%", message != nullptr ? message : "", permille / 10, permille % 10));
+    foundation::log(
+        here("zavovi::detail::progressCallback", 37),
+        fmt::format("{}: {}.{}%", message != nullptr ? message : "", permille / 10, permille % 10));
 }
 
 RED::IMaterialControllerProperty* controllerProperty(RED::ObjectRef material, const char* name) {
@@ -55,7 +56,8 @@ RED::IMaterialControllerProperty* controllerProperty(RED::ObjectRef material, co
         return nullptr;
     }
     auto* typedController = controller->As<RED::IMaterialController>();
-    RED::Object* property = typedController != nullptr ? typedController->GetProperty(RED::String(name)) : nullptr;
+    RED::Object* property =
+        typedController != nullptr ? typedController->GetProperty(RED::String(name)) : nullptr;
     auto* typedProperty = property != nullptr ? property->As<RED::IMaterialControllerProperty>() : nullptr;
     if (!foundation::verify(typedProperty != nullptr, here("zavovi::detail::controllerProperty", 68),
                             "controllerProperty")) {
@@ -176,7 +178,8 @@ MaterialPtr createMaterial() {
     return material;
 }
 
-KitPtr<RED::IWindow> createWindow(void* nativeWindow, int width, int height, const RED::WindowRenderInfo& info) {
+KitPtr<RED::IWindow> createWindow(void* nativeWindow, int width, int height,
+                                  const RED::WindowRenderInfo& info) {
     // The error callback must be in place before the first kit window exists.
     ResourceManager::instance();
     RED_RC rc = RED_OK;
@@ -230,7 +233,8 @@ bool updateGenericMaterial(RED::ObjectRef material, int which, const std::array<
     const RED::State state = ResourceManager::state();
     const auto setColor = [&](const char* name, const RED::Color& color) {
         RED::IMaterialControllerProperty* property = detail::controllerProperty(material, name);
-        return property != nullptr && detail::verifyHelper(property->SetColor(color, state), "property->SetColor(color, state)");
+        return property != nullptr &&
+               detail::verifyHelper(property->SetColor(color, state), "property->SetColor(color, state)");
     };
     switch (which) {
     case 0: {
@@ -258,7 +262,16 @@ bool setupGenericMaterial(RED::IMaterial* ptr, const GenericMaterialSetup& setup
     const RED::Color& ambientColor = setup.ambientColor;
     const RED::Color& diffuseColor = setup.diffuseColor;
     const RED::Color& opacityColor = setup.opacityColor;
-    return ZAVOVI_VERIFY(ptr->SetupGenericMaterial( true, false, emissiveColor * emissiveIntensity, emissiveTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, ambientColor, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, diffuseColor, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, RED::Color::BLACK, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, 0.0f, RED::Color::BLACK, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, 0.0, false, false, nullptr, RED::Matrix::IDENTITY, 0.0, false, opacityColor, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, 0.0f, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, RED::MESH_CHANNEL::MCL_TEX0, &RED::LayerSet::ALL_LAYERS, nullptr, zavovi::ResourceManager::instance(), zavovi::ResourceManager::state()));
+    return ZAVOVI_VERIFY(ptr->SetupGenericMaterial(
+        true, false, emissiveColor * emissiveIntensity, emissiveTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0,
+        ambientColor, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, diffuseColor, nullptr,
+        RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, RED::Color::BLACK, nullptr, RED::Matrix::IDENTITY,
+        RED::MESH_CHANNEL::MCL_TEX0, 0.0f, RED::Color::BLACK, nullptr, RED::Matrix::IDENTITY,
+        RED::MESH_CHANNEL::MCL_TEX0, 0.0, false, false, nullptr, RED::Matrix::IDENTITY, 0.0, false,
+        opacityColor, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, 0.0f, nullptr,
+        RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, RED::MESH_CHANNEL::MCL_TEX0,
+        &RED::LayerSet::ALL_LAYERS, nullptr, zavovi::ResourceManager::instance(),
+        zavovi::ResourceManager::state()));
 }
 
 bool setupRealisticMaterial(RED::IMaterial* ptr, const RealisticMaterialSetup& setup) {
@@ -277,7 +290,18 @@ bool setupRealisticMaterial(RED::IMaterial* ptr, const RealisticMaterialSetup& s
     const auto glossiness = static_cast<float>(setup.glossiness);
     const RED::ObjectRef glossinessTexture = setup.glossinessTexture;
     const RED::ObjectRef bumpTexture = setup.bumpTexture;
-    return ZAVOVI_VERIFY(ptr->SetupRealisticMaterial( true, false, diffuse, diffuseTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, reflection, reflectionTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, RED::Color::BLACK, 0.0, false, false, nullptr, RED::Matrix::IDENTITY, transmission, transmissionTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, 0.0, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, (ior != 0.0) ? static_cast<float>(ior) : 1.0f, iorTexture, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, RED::Color::WHITE, 1.0, false, false, RED::Color{ glossiness, glossiness, glossiness }, glossinessTexture, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, 0.0, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, bumpTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, RED::MESH_CHANNEL::MCL_TEX0, 0.0, 0.0, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, nullptr, &RED::LayerSet::ALL_LAYERS, zavovi::ResourceManager::instance(), zavovi::ResourceManager::state()));
+    return ZAVOVI_VERIFY(ptr->SetupRealisticMaterial(
+        true, false, diffuse, diffuseTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, reflection,
+        reflectionTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, RED::Color::BLACK, 0.0, false, false, nullptr,
+        RED::Matrix::IDENTITY, transmission, transmissionTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, 0.0,
+        nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0,
+        (ior != 0.0) ? static_cast<float>(ior) : 1.0f, iorTexture, RED::Matrix::IDENTITY,
+        RED::MESH_CHANNEL::MCL_TEX0, RED::Color::WHITE, 1.0, false, false,
+        RED::Color{glossiness, glossiness, glossiness}, glossinessTexture, RED::Matrix::IDENTITY,
+        RED::MESH_CHANNEL::MCL_TEX0, 0.0, nullptr, RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0,
+        bumpTexture, matrix, RED::MESH_CHANNEL::MCL_TEX0, RED::MESH_CHANNEL::MCL_TEX0, 0.0, 0.0, nullptr,
+        RED::Matrix::IDENTITY, RED::MESH_CHANNEL::MCL_TEX0, nullptr, &RED::LayerSet::ALL_LAYERS,
+        zavovi::ResourceManager::instance(), zavovi::ResourceManager::state()));
 }
 
 KitPtr<RED::ILightShape> createSkyLight(const RED::Vector3& sunDirection) {
@@ -294,7 +318,8 @@ KitPtr<RED::ILightShape> createSkyLight(const RED::Vector3& sunDirection) {
         foundation::verify(false, QUORIN_HERE, "light->As<RED::ISkyLightShape>()");
         return light;
     }
-    ZAVOVI_VERIFY(sky->SetPhysicalModel( 1.0, 1.8, 1.0, 7, RED::Color{ 0.5 }, 0.7, -0.7, sunDirection, 1.0, 1.0, -sunDirection, 1.0, 1.0, 0.0, 0.7, state));
+    ZAVOVI_VERIFY(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, sunDirection, 1.0, 1.0,
+                                        -sunDirection, 1.0, 1.0, 0.0, 0.7, state));
     return light;
 }
 
@@ -305,7 +330,7 @@ ImagePtr createPhysicalSkyTexture(RED::ILightShape* light, int width) {
     }
     RED::Object* texture = nullptr;
     const RED::State state = ResourceManager::state();
-    ZAVOVI_VERIFY(sky->CreatePhysicalSkyTexture( texture, false, width, false, true, false, state));
+    ZAVOVI_VERIFY(sky->CreatePhysicalSkyTexture(texture, false, width, false, true, false, state));
     if (texture == nullptr) {
         return {};
     }

@@ -109,7 +109,8 @@ MaterialPtr createMaterial();
 
 // A kit window drawing with the OpenGL context of `info` on the native window; null when the
 // kit refuses (logged).
-KitPtr<RED::IWindow> createWindow(void* nativeWindow, int width, int height, const RED::WindowRenderInfo& info);
+KitPtr<RED::IWindow> createWindow(void* nativeWindow, int width, int height,
+                                  const RED::WindowRenderInfo& info);
 
 // Render lists of a kit window; the window owns them. Null when absent or on failure.
 RED::IViewpointRenderList* createVRL(RED::IWindow* window, int width, int height, RED::FORMAT format);

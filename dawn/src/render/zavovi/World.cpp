@@ -83,7 +83,8 @@ glm::vec3 reorderedNormal(const RED::Vector3& n) {
     return {float(n._x), float(n._z), float(-n._y)};
 }
 
-std::optional<WorldPick> firstPathPick(const std::vector<RED::ShapePath>& shapes, const RED::Matrix& toScene) {
+std::optional<WorldPick> firstPathPick(const std::vector<RED::ShapePath>& shapes,
+                                       const RED::Matrix& toScene) {
     if (shapes.empty() || shapes.front().GetHitKind() == RED::PK_POINT) {
         return std::nullopt;
     }
@@ -281,7 +282,8 @@ RED::Matrix World::loadAtlas(const std::filesystem::path& filePath) {
     RED::Object* atlas = nullptr;
     std::vector<ART::AtlasCamera> cameras;
     void* context = nullptr;
-    ZAVOVI_VERIFY(assets->LoadAtlas(atlas, cameras, context, filePath.wstring().c_str(), detail::progressCallback, nullptr));
+    ZAVOVI_VERIFY(assets->LoadAtlas(atlas, cameras, context, filePath.wstring().c_str(),
+                                    detail::progressCallback, nullptr));
     if (atlas == nullptr) {
         return RED::Matrix::IDENTITY;
     }
@@ -307,13 +309,15 @@ RED::Matrix World::loadEmptyAtlas() {
     if (atlas == nullptr) {
         return RED::Matrix::IDENTITY;
     }
-    foundation::verify(!world->IsStarted(), here("zavovi::World::loadEmptyAtlas", 1135), "!world->IsStarted()");
+    foundation::verify(!world->IsStarted(), here("zavovi::World::loadEmptyAtlas", 1135),
+                       "!world->IsStarted()");
     ZAVOVI_VERIFY(earth->SetAtlas(atlas));
     return worldOrigin();
 }
 
 RED::Matrix World::setPhysicalSky(const glm::vec3& sunDirection, int width) {
-    const KitPtr<RED::ILightShape> sky = createSkyLight(RED::Vector3(sunDirection.x, sunDirection.y, sunDirection.z));
+    const KitPtr<RED::ILightShape> sky =
+        createSkyLight(RED::Vector3(sunDirection.x, sunDirection.y, sunDirection.z));
     ImagePtr texture = createPhysicalSkyTexture(sky.get(), width);
     ART::IPlanet* earth = earthOf();
     if (!texture || earth == nullptr) {
@@ -332,7 +336,8 @@ RED::Matrix World::setImageEnvironment(const std::filesystem::path& path, double
     if (!image || earth == nullptr) {
         return RED::Matrix::IDENTITY;
     }
-    ZAVOVI_VERIFY(RED::ImageTools::Load(image, path.string().c_str(), RED::FMT_FLOAT_RGB, true, false, RED::TGT_TEX_RECT, zavovi::ResourceManager::state()));
+    ZAVOVI_VERIFY(RED::ImageTools::Load(image, path.string().c_str(), RED::FMT_FLOAT_RGB, true, false,
+                                        RED::TGT_TEX_RECT, zavovi::ResourceManager::state()));
     clearAtlas();
     ZAVOVI_VERIFY(earth->SetEnvironment(image.release(), intensityScale, RED::Matrix::IDENTITY, 10000));
     return worldOrigin();
@@ -346,7 +351,8 @@ RED::Object* World::createGeometry(RED::ObjectRef root) {
     RED::Object* geometry = nullptr;
     const std::vector<std::string> excludednames;
     const std::unordered_map<std::string, std::string> idToNames;
-    ZAVOVI_VERIFY(assets->CreateGeometry(geometry, root, RED::LayerSet::ALL_LAYERS, excludednames, idToNames, false));
+    ZAVOVI_VERIFY(
+        assets->CreateGeometry(geometry, root, RED::LayerSet::ALL_LAYERS, excludednames, idToNames, false));
     if (!foundation::verify(geometry != nullptr, here("zavovi::World::createGeometry", 813), "geometry")) {
         return nullptr;
     }
@@ -389,7 +395,8 @@ void World::refreshMaterial(RED::ObjectRef geometry, int index) {
     }
 }
 
-std::vector<std::pair<int, RED::Object*>> World::materialsOf(RED::ObjectRef geometry, RED::ObjectRef material) {
+std::vector<std::pair<int, RED::Object*>> World::materialsOf(RED::ObjectRef geometry,
+                                                             RED::ObjectRef material) {
     std::vector<std::pair<int, RED::Object*>> slots;
     const auto* iGeometry = geometry ? geometry.get()->As<ART::IGeometry>() : nullptr;
     if (iGeometry == nullptr) {
@@ -407,7 +414,8 @@ std::vector<std::pair<int, RED::Object*>> World::materialsOf(RED::ObjectRef geom
     return slots;
 }
 
-void World::generateGICache(ART::GICaches& caches, RED::ObjectRef root, const ART::GIFilteringPositions& filterposIndoor,
+void World::generateGICache(ART::GICaches& caches, RED::ObjectRef root,
+                            const ART::GIFilteringPositions& filterposIndoor,
                             const ART::GIFilteringPositions& filterposOutdoor, const GIBakeSettings& settings,
                             void (*callback)(float, void*), void* userData) {
     ART::IAssetManager* assets = assetsOf();
@@ -419,16 +427,24 @@ void World::generateGICache(ART::GICaches& caches, RED::ObjectRef root, const AR
                  groundAltitude, giCacheSamplesCount, lightsSamplingRate, giCacheHemiSamplingRate,
                  giCacheInterpSamplesCount, giEstimatorSamplingRate, giEstimatorInterpSamplesCount,
                  giCacheMergeBorderShrink] = settings;
-    ZAVOVI_VERIFY(assets->GenerateGeometryGICache( caches.giCaches, caches.giCachesBakedLights, caches.aoCaches, caches.groundAo, caches.groundBc, root, RED::LayerSet::ALL_LAYERS, filterposIndoor, filterposOutdoor, portals, splitters, bakedLightsFull, bakedLightsIndirect, bakedLightsShared, hasGround, zavovi::gamma(groundColor), groundAltitude, giCacheSamplesCount, lightsSamplingRate, giCacheHemiSamplingRate, giCacheInterpSamplesCount, giEstimatorSamplingRate, giEstimatorInterpSamplesCount, giCacheMergeBorderShrink, false, caches.sunDirection, callback, userData));
+    ZAVOVI_VERIFY(assets->GenerateGeometryGICache(
+        caches.giCaches, caches.giCachesBakedLights, caches.aoCaches, caches.groundAo, caches.groundBc, root,
+        RED::LayerSet::ALL_LAYERS, filterposIndoor, filterposOutdoor, portals, splitters, bakedLightsFull,
+        bakedLightsIndirect, bakedLightsShared, hasGround, zavovi::gamma(groundColor), groundAltitude,
+        giCacheSamplesCount, lightsSamplingRate, giCacheHemiSamplingRate, giCacheInterpSamplesCount,
+        giEstimatorSamplingRate, giEstimatorInterpSamplesCount, giCacheMergeBorderShrink, false,
+        caches.sunDirection, callback, userData));
 }
 
-bool World::generateFilteringPositions(ART::GIFilteringPositions& filterpos, const RED::Vector3& ref, bool indoor,
-                                       RED::ObjectRef root, double spacing, double groundAltitude) {
+bool World::generateFilteringPositions(ART::GIFilteringPositions& filterpos, const RED::Vector3& ref,
+                                       bool indoor, RED::ObjectRef root, double spacing,
+                                       double groundAltitude) {
     ART::IAssetManager* assets = assetsOf();
     if (assets == nullptr) {
         return false;
     }
-    return ZAVOVI_VERIFY(assets->GenerateGIFilteringPositions(filterpos, ref, indoor, root, spacing, groundAltitude));
+    return ZAVOVI_VERIFY(
+        assets->GenerateGIFilteringPositions(filterpos, ref, indoor, root, spacing, groundAltitude));
 }
 
 void World::stopGICache() {
@@ -466,8 +482,8 @@ std::optional<WorldPick> World::pick(const RED::Matrix& origin, int x, int y) {
     return pick;
 }
 
-std::optional<WorldPick> World::framePicking(RED::IWindow* window, RED::IViewpointRenderList* vrl, int x, int y,
-                                             unsigned int layer) {
+std::optional<WorldPick> World::framePicking(RED::IWindow* window, RED::IViewpointRenderList* vrl, int x,
+                                             int y, unsigned int layer) {
     if (window == nullptr || vrl == nullptr) {
         return std::nullopt;
     }

@@ -104,14 +104,17 @@ public:
     static void removeGeometry(RED::ObjectRef geometry);
     static void refreshMaterial(RED::ObjectRef geometry, int index);
     // The slots of the geometry whose source kit material is `material`, in slot order.
-    static std::vector<std::pair<int, RED::Object*>> materialsOf(RED::ObjectRef geometry, RED::ObjectRef material);
+    static std::vector<std::pair<int, RED::Object*>> materialsOf(RED::ObjectRef geometry,
+                                                                 RED::ObjectRef material);
 
     static void generateGICache(ART::GICaches& caches, RED::ObjectRef root,
                                 const ART::GIFilteringPositions& filterPositionsIndoor,
                                 const ART::GIFilteringPositions& filterPositionsOutdoor,
-                                const GIBakeSettings& settings, void (*callback)(float, void*), void* userData);
-    static bool generateFilteringPositions(ART::GIFilteringPositions& positions, const RED::Vector3& reference,
-                                           bool indoor, RED::ObjectRef root, double spacing, double groundAltitude);
+                                const GIBakeSettings& settings, void (*callback)(float, void*),
+                                void* userData);
+    static bool generateFilteringPositions(ART::GIFilteringPositions& positions,
+                                           const RED::Vector3& reference, bool indoor, RED::ObjectRef root,
+                                           double spacing, double groundAltitude);
     static void stopGICache();
 
     // Picks at pixel (x, y) of the real-time view, in document space: a geometry, else the
@@ -119,8 +122,8 @@ public:
     static std::optional<WorldPick> pick(const RED::Matrix& origin, int x, int y);
     // Picks in a render list of the window, restricted to one layer; in the space of the
     // list's scene.
-    static std::optional<WorldPick> framePicking(RED::IWindow* window, RED::IViewpointRenderList* vrl, int x, int y,
-                                                 unsigned int layer);
+    static std::optional<WorldPick> framePicking(RED::IWindow* window, RED::IViewpointRenderList* vrl, int x,
+                                                 int y, unsigned int layer);
     // Picks the custom shapes (the overlays) at pixel (x, y), in document space.
     static std::optional<WorldPick> pickCustomShapes(const RED::Matrix& origin, int x, int y);
     // The ray through pixel (x, y) in document space: its origin and unit direction.
