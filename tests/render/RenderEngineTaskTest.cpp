@@ -3,6 +3,12 @@
 #include "render/RenderEngineImpl.h"
 #include "render/RenderEngineObserver.h"
 
+#include "document/Registry.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/Components.h"
+#include "document/observers/EntityObservers.h"
+#include "io/Thumbnail.h"
+
 #include "foundation/task/Task.h"
 #include "foundation/task/TaskList.h"
 
@@ -160,6 +166,38 @@ TEST_F(RenderEngineTasks, NothingIsQueuedWithoutAWayToMakeTheTask) {
         EXPECT_FALSE(engine.startTask(c.kind, {}));
         EXPECT_EQ(engine.state(), RenderEngine::Idle);
         EXPECT_TRUE(tasks.empty());
+    }
+}
+
+TEST_F(RenderEngineTasks, DefinitionBackInUseIsQueuedForANewThumbnail) {
+    dawn::Registry& registry = document.registry();
+    const entt::entity definition = document.makeAsset<ObjectDefinitionComponent>("Chair");
+    registry.emplace_or_replace<TimedThumbnailImpl>(definition);
+    const entt::entity bare = document.makeAsset<ObjectDefinitionComponent>("Table");
+    registry.remove<TimedThumbnailImpl>(bare);
+    const entt::entity material = document.makeAsset<MaterialComponent>("Oak");
+    registry.emplace_or_replace<TimedThumbnailImpl>(material);
+    registry.clear<Changed<TimedThumbnailImpl>>();
+
+    struct Case {
+        const char* name;
+        entt::entity entity;
+        std::uint32_t previous;
+        std::uint32_t current;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"first use of a definition with a thumbnail", definition, 0, 1, true},
+        {"one more use", definition, 1, 2, false},
+        {"last use gone", definition, 1, 0, false},
+        {"definition without a thumbnail", bare, 0, 1, false},
+        {"not a definition", material, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.clear<Changed<TimedThumbnailImpl>>();
+        document.notify<AssetObserver>(&AssetObserver::useCountChanged, c.entity, c.previous, c.current);
+        EXPECT_EQ(registry.all_of<Changed<TimedThumbnailImpl>>(c.entity), c.marked);
     }
 }
 

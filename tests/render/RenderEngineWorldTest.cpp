@@ -209,7 +209,9 @@ TEST_F(EngineWorld, WorldRestartsWithTheDocumentAndStopsAtShutdown) {
 
 TEST_F(EngineWorld, FrameCallbackHearsTracedFramesUntilRemoved) {
     int frames = 0;
-    const auto count = [](const RED::FrameStatistics& /*statistics*/, void* data) { ++*static_cast<int*>(data); };
+    const auto count = [](const RED::FrameStatistics& /*statistics*/, void* data) {
+        ++*static_cast<int*>(data);
+    };
     ASSERT_TRUE(renderEngine().setFrameCallback(count, &frames));
     bool complete = false;
     ASSERT_EQ(renderEngine().kitWindow()->FrameTracing(complete), RED_OK);

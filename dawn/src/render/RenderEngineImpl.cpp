@@ -6,7 +6,13 @@
 #include "render/zavovi/REDsdk.h"
 
 #include "document/Document.h"
+#include "document/Registry.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/KindMarkers.h"
+#include "document/components/StateMarkers.h"
 #include "document/observers/DocumentObserver.h"
+#include "document/observers/EntityObservers.h"
+#include "io/Thumbnail.h"
 
 #include "RED/Factory.h"
 #include "RED/IWindow.h"
@@ -24,9 +30,10 @@
 
 namespace quorin::dawn {
 
-struct RenderEngineImpl::Impl final : public DocumentObserver {
+struct RenderEngineImpl::Impl final : public DocumentObserver, public AssetObserver {
     Impl(RenderEngineImpl& owner, Document& document, foundation::TaskList& tasks)
-        : DocumentObserver(document), m_owner(&owner), m_document(&document), m_tasks(tasks) {}
+        : DocumentObserver(document), AssetObserver(document), m_owner(&owner), m_document(&document),
+          m_tasks(tasks) {}
 
     ~Impl() {
         m_progress.clear();
@@ -68,6 +75,17 @@ struct RenderEngineImpl::Impl final : public DocumentObserver {
     // The new or loaded document stands: the world shows it.
     void defaultsCreated() override { documentReady(); }
     void loaded(const std::filesystem::path& /*path*/) override { documentReady(); }
+
+    // A definition that comes back into use gets its thumbnail made again by the thumbnail queue.
+    void useCountChanged(entt::entity entity, std::uint32_t previous, std::uint32_t current) override {
+        Registry& registry = m_document->registry();
+        const bool objectDefinition = registry.valid(entity) &&
+                                      registry.all_of<ObjectDefinitionComponent>(entity) &&
+                                      !registry.all_of<UndeadComponent>(entity);
+        if (previous == 0 && current > 0 && objectDefinition && registry.all_of<TimedThumbnailImpl>(entity)) {
+            registry.emplace_or_replace<Changed<TimedThumbnailImpl>>(entity);
+        }
+    }
 
     void documentReady() {
         if (m_kitWindow) {
