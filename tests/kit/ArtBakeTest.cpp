@@ -61,10 +61,10 @@ protected:
         const std::vector<RED::Object*> none;
         ART::GICaches& r = caches.record;
         return assets().GenerateGeometryGICache(
-            r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc, root, RED::LayerSet::ALL_LAYERS,
-            caches.indoor, caches.outdoor, none, none, withLight ? baked : none, none, none, false,
-            RED::Color(0.3), 0.0, 100, 1, hemisphereRays, 30, 1000, 10, 0.5, false, r.sunDirection,
-            progress ? &Progress::record : nullptr, progress);
+            r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc, root,
+            RED::LayerSet::ALL_LAYERS, caches.indoor, caches.outdoor, none, none, withLight ? baked : none,
+            none, none, false, RED::Color(0.3), 0.0, 100, 1, hemisphereRays, 30, 1000, 10, 0.5, false,
+            r.sunDirection, progress ? &Progress::record : nullptr, progress);
     }
 
     // The points baked for a mesh.
@@ -108,12 +108,15 @@ TEST_F(Bake, LightsWhatTheSkyAndTheLightsReach) {
                 inside.points[0].irradiance.B, 1e-6);
     EXPECT_EQ(cacheOf(caches.record.giCachesBakedLights, open).points[0].irradiance.R, 0.0f);
     for (const ART::AOCache& ao : caches.record.aoCaches) {
-        const float expected = ao.shape == shut->As<RED::Object>() ? 1.0f : ao.shape == open->As<RED::Object>() ? 0.0f : -1.0f;
+        const float expected = ao.shape == shut->As<RED::Object>()   ? 1.0f
+                               : ao.shape == open->As<RED::Object>() ? 0.0f
+                                                                     : -1.0f;
         if (expected >= 0.0f) {
             EXPECT_EQ(ao.occlusion, std::vector<float>(2, expected));
         }
     }
-    EXPECT_EQ(caches.record.groundAo.size(), std::size_t(ART::GICaches::groundGridSize * ART::GICaches::groundGridSize));
+    EXPECT_EQ(caches.record.groundAo.size(),
+              std::size_t(ART::GICaches::groundGridSize * ART::GICaches::groundGridSize));
     EXPECT_EQ(caches.record.groundBc.size(), caches.record.groundAo.size());
     // Progress: from 0 to exactly 1, never backwards.
     ASSERT_GE(progress.values.size(), 3u);
@@ -131,10 +134,11 @@ TEST_F(Bake, TheSunCountsOnlyWhenAskedFor) {
     const float shutWithoutSun = cacheOf(caches.record.giCaches, shut).points[0].irradiance.R;
     ART::GICaches& r = caches.record;
     const std::vector<RED::Object*> none;
-    ASSERT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc,
-                                               root, RED::LayerSet::ALL_LAYERS, caches.indoor, caches.outdoor, none,
-                                               none, none, none, none, false, RED::Color(0.3), 0.0, 100, 1, 8, 30,
-                                               1000, 10, 0.5, true, r.sunDirection, nullptr, nullptr),
+    ASSERT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo,
+                                               r.groundBc, root, RED::LayerSet::ALL_LAYERS, caches.indoor,
+                                               caches.outdoor, none, none, none, none, none, false,
+                                               RED::Color(0.3), 0.0, 100, 1, 8, 30, 1000, 10, 0.5, true,
+                                               r.sunDirection, nullptr, nullptr),
               RED_OK);
     EXPECT_NEAR(cacheOf(r.giCaches, open).points[0].irradiance.R, skyOnly + 1.0f, 1e-5);
     // The box shades the tile inside from the sun.
@@ -166,7 +170,8 @@ TEST_F(Bake, StopsWithinASecondOfAStopFromAnotherThread) {
     Caches caches;
     Progress progress;
     std::future<void> started = progress.started.get_future();
-    std::future<RED_RC> running = std::async(std::launch::async, [&] { return bake(caches, 20'000, &progress); });
+    std::future<RED_RC> running =
+        std::async(std::launch::async, [&] { return bake(caches, 20'000, &progress); });
     ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(assets().StopGenerateGeometryGICache(), RED_OK);
@@ -186,26 +191,30 @@ TEST_F(Bake, RefusesWhatItCannotBake) {
     Caches caches;
     ART::GICaches& r = caches.record;
     const std::vector<RED::Object*> none;
-    EXPECT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc,
-                                               nullptr, RED::LayerSet::ALL_LAYERS, caches.indoor, caches.outdoor,
-                                               none, none, none, none, none, false, RED::Color(0.3), 0.0, 100, 1, 8,
-                                               30, 1000, 10, 0.5, false, r.sunDirection, nullptr, nullptr),
+    EXPECT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo,
+                                               r.groundBc, nullptr, RED::LayerSet::ALL_LAYERS, caches.indoor,
+                                               caches.outdoor, none, none, none, none, none, false,
+                                               RED::Color(0.3), 0.0, 100, 1, 8, 30, 1000, 10, 0.5, false,
+                                               r.sunDirection, nullptr, nullptr),
               RED_INVALID_OBJECT);
 }
 
 TEST_F(Bake, FilteringPositionsCoverTheSceneAtTheSpacing) {
     ART::GIFilteringPositions positions;
     // The scene spans x -1..101 and y -1..2: 103 x 4 positions a metre apart, at mid-height indoors.
-    ASSERT_EQ(assets().GenerateGIFilteringPositions(positions, {0.0, 0.0, 0.0}, true, root, 1.0, 0.0), RED_OK);
+    ASSERT_EQ(assets().GenerateGIFilteringPositions(positions, {0.0, 0.0, 0.0}, true, root, 1.0, 0.0),
+              RED_OK);
     EXPECT_EQ(positions.positions.size(), 103u * 4u);
     EXPECT_EQ(positions.positions.front(), RED::Vector3(-1.0, -1.0, 0.75));
     EXPECT_EQ(positions.spacing, 1.0);
     // Outdoors they are at eye height over the ground and reach 10 spacings around the reference.
-    ASSERT_EQ(assets().GenerateGIFilteringPositions(positions, {0.0, 0.0, 0.0}, false, root, 2.0, 1.0), RED_OK);
+    ASSERT_EQ(assets().GenerateGIFilteringPositions(positions, {0.0, 0.0, 0.0}, false, root, 2.0, 1.0),
+              RED_OK);
     EXPECT_EQ(positions.positions.front(), RED::Vector3(-20.0, -20.0, 2.5));
     EXPECT_EQ(positions.positions.size(), 61u * 21u);
     for (const double spacing : {0.0, -1.0}) {
-        EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, root, spacing, 0.0), RED_BAD_PARAM);
+        EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, root, spacing, 0.0),
+                  RED_BAD_PARAM);
         EXPECT_TRUE(positions.positions.empty());
     }
     EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, root, 1e-6, 0.0), RED_BAD_PARAM);

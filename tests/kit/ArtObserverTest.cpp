@@ -11,8 +11,8 @@ using Observer = ArtFixture;
 TEST_F(Observer, PrimaryRaysGoThroughPixelCentresOfTheWorldsPicture) {
     // Half angle pi/4 (tan 1) over 100 x 50 pixels: the vertical half extent is 0.5. The camera
     // at (1, 2, 3) is turned a quarter about Z: its +X looks along the planet's +Y.
-    const RED::Matrix view =
-        RED::Matrix::Translation({1.0, 2.0, 3.0}) * RED::Matrix::Rotation(RED::Vector3::ZAXIS, std::acos(-1.0) / 2.0);
+    const RED::Matrix view = RED::Matrix::Translation({1.0, 2.0, 3.0}) *
+                             RED::Matrix::Rotation(RED::Vector3::ZAXIS, std::acos(-1.0) / 2.0);
     ASSERT_EQ(observer().SetViewMatrix(view), RED_OK);
     ASSERT_EQ(observer().SetFOV(std::atan(1.0)), RED_OK);
     startWorld(100, 50);

@@ -119,8 +119,9 @@ TEST_F(Picking, TheGroundIsPickedWhereNoGeometryIs) {
     // the document's ground at (2, 0), looking down.
     constexpr double quarterTurn = 1.5707963267948966;
     const RED::Matrix camera = RED::Matrix::Translation({2.0, 5.0, 0.0});
-    ASSERT_EQ(observer().SetViewMatrix(origin * camera * RED::Matrix::Rotation(RED::Vector3::XAXIS, -quarterTurn)),
-              RED_OK);
+    ASSERT_EQ(
+        observer().SetViewMatrix(origin * camera * RED::Matrix::Rotation(RED::Vector3::XAXIS, -quarterTurn)),
+        RED_OK);
     giveFlatGround(RED::Color(0.5));
     bool hasPicked = true;
     RED::Vector3 point, normal;
@@ -140,8 +141,9 @@ TEST_F(Picking, TheGroundIsPickedWhereNoGeometryIs) {
     ASSERT_TRUE(hasPicked);
     expectNear(toDocument(point), {2.0, 3.5, 0.0});
     // Looking up, nothing is hit.
-    ASSERT_EQ(observer().SetViewMatrix(origin * camera * RED::Matrix::Rotation(RED::Vector3::XAXIS, quarterTurn)),
-              RED_OK);
+    ASSERT_EQ(
+        observer().SetViewMatrix(origin * camera * RED::Matrix::Rotation(RED::Vector3::XAXIS, quarterTurn)),
+        RED_OK);
     ASSERT_EQ(world().Pick(hasPicked, point, 32, 24, true, false, false), RED_OK);
     EXPECT_FALSE(hasPicked);
 }

@@ -74,6 +74,16 @@ TEST_F(World, CallsOutOfOrderAnswerErrorsAndChangeNothing) {
     EXPECT_EQ(RED::Factory::DeleteInstance(&world(), state()), RED_INVALID_OBJECT) << "singletons stay";
 }
 
+TEST_F(World, AWorldWhoseWindowIsDeletedShutsItselfDown) {
+    const std::size_t before = RED::Factory::GetLiveObjectsCount();
+    ASSERT_EQ(world().Start(&window()), RED_OK);
+    ASSERT_EQ(RED::Factory::DeleteInstance(&window(), state()), RED_OK);
+    EXPECT_EQ(world().Update(false), RED_INVALID_OBJECT);
+    EXPECT_FALSE(world().IsStarted());
+    // The window and its own list are gone; nothing the world made is left.
+    EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), before - 2);
+}
+
 TEST_F(World, TheWindowSizeIsTheSizeOfItsList) {
     const Picture picture = startWorld(40, 30);
     int width = 0, height = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,12 +50,45 @@ bool boundsOf(RED::Object* root, RED::Vector3& low, RED::Vector3& high) {
         for (int v = 0; v < count; ++v) {
             const float* p = positions + std::size_t(v) * std::size_t(components);
             const RED::Vector3 w = leaf.world.TransformPoint({p[0], p[1], p[2]});
-            low = any ? RED::Vector3(std::min(low._x, w._x), std::min(low._y, w._y), std::min(low._z, w._z)) : w;
-            high = any ? RED::Vector3(std::max(high._x, w._x), std::max(high._y, w._y), std::max(high._z, w._z)) : w;
+            low = any ? RED::Vector3(std::min(low._x, w._x), std::min(low._y, w._y), std::min(low._z, w._z))
+                      : w;
+            high =
+                any ? RED::Vector3(std::max(high._x, w._x), std::max(high._y, w._y), std::max(high._z, w._z))
+                    : w;
             any = true;
         }
     });
     return any;
+}
+
+// A path given as wide characters (UTF-32 on this platform, UTF-16 where wchar_t has 16 bits)
+// as the UTF-8 bytes the file system takes.
+std::filesystem::path pathOf(const wchar_t* wide) {
+    std::string bytes;
+    for (const wchar_t* c = wide; *c; ++c) {
+        auto code = static_cast<std::uint32_t>(*c);
+        if constexpr (sizeof(wchar_t) == 2) {
+            if (code >= 0xD800 && code < 0xDC00 && c[1] >= 0xDC00 && c[1] < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(c[1]) - 0xDC00);
+                ++c;
+            }
+        }
+        if (code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+            code = 0xFFFD; // not a character: the replacement character names no file
+        }
+        if (code < 0x80) {
+            bytes += char(code);
+        } else if (code < 0x800) {
+            bytes += {char(0xC0 | (code >> 6)), char(0x80 | (code & 0x3F))};
+        } else if (code < 0x10000) {
+            bytes +=
+                {char(0xE0 | (code >> 12)), char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+        } else {
+            bytes += {char(0xF0 | (code >> 18)), char(0x80 | ((code >> 12) & 0x3F)),
+                      char(0x80 | ((code >> 6) & 0x3F)), char(0x80 | (code & 0x3F))};
+        }
+    }
+    return std::filesystem::path(bytes);
 }
 
 std::string utf8(const std::filesystem::path& file) {
@@ -81,7 +115,7 @@ RED_RC AssetManagerImpl::LoadAtlas(RED::Object*& atlas, std::vector<AtlasCamera>
     if (!path || !*path) {
         return fail(RED_BAD_PARAM, "ART::IAssetManager::LoadAtlas: no file");
     }
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = pathOf(path);
     report(progress, userData, "Loading atlas", 0.0f);
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(file, error);
@@ -123,7 +157,8 @@ RED_RC AssetManagerImpl::DeleteAtlas(RED::ObjectRef atlas) {
     return RED_OK;
 }
 
-RED_RC AssetManagerImpl::CreateGeometry(RED::Object*& geometry, RED::ObjectRef root, const RED::LayerSet& layers,
+RED_RC AssetManagerImpl::CreateGeometry(RED::Object*& geometry, RED::ObjectRef root,
+                                        const RED::LayerSet& layers,
                                         const std::vector<std::string>& excludedNames,
                                         const std::unordered_map<std::string, std::string>& idToNames,
                                         bool mergeMeshes) {
@@ -166,11 +201,13 @@ RED_RC AssetManagerImpl::DeleteGeometry(RED::ObjectRef geometry) {
     return RED_OK;
 }
 
-RED_RC AssetManagerImpl::GenerateGIFilteringPositions(GIFilteringPositions& positions, const RED::Vector3& reference,
-                                                      bool indoor, RED::ObjectRef root, double spacing,
+RED_RC AssetManagerImpl::GenerateGIFilteringPositions(GIFilteringPositions& positions,
+                                                      const RED::Vector3& reference, bool indoor,
+                                                      RED::ObjectRef root, double spacing,
                                                       double groundAltitude) {
     positions = GIFilteringPositions{};
-    if (!isLive(root.get()) || !root.get()->As<RED::IShape>() || !(spacing > 0.0) || !std::isfinite(spacing)) {
+    if (!isLive(root.get()) || !root.get()->As<RED::IShape>() || !(spacing > 0.0) ||
+        !std::isfinite(spacing)) {
         return fail(RED_BAD_PARAM, "ART::IAssetManager::GenerateGIFilteringPositions: no root or no spacing");
     }
     RED::Vector3 low, high;
@@ -185,8 +222,9 @@ RED_RC AssetManagerImpl::GenerateGIFilteringPositions(GIFilteringPositions& posi
     const double columns = std::floor((high._x - low._x) / spacing) + 1.0;
     const double rows = std::floor((high._y - low._y) / spacing) + 1.0;
     if (columns * rows > maximumFilteringPositions) {
-        return fail(RED_BAD_PARAM, "ART::IAssetManager::GenerateGIFilteringPositions: the spacing is too small "
-                                   "for the scene");
+        return fail(RED_BAD_PARAM,
+                    "ART::IAssetManager::GenerateGIFilteringPositions: the spacing is too small "
+                    "for the scene");
     }
     const double height = indoor ? (low._z + high._z) * 0.5 : groundAltitude + eyeHeight;
     for (int j = 0; j < int(rows); ++j) {
@@ -199,14 +237,14 @@ RED_RC AssetManagerImpl::GenerateGIFilteringPositions(GIFilteringPositions& posi
 }
 
 RED_RC AssetManagerImpl::GenerateGeometryGICache(
-    GICacheList& giCaches, GICacheList& giCachesBakedLights, AOCacheList& aoCaches, std::vector<float>& groundAo,
-    std::vector<RED::Color>& groundBc, RED::ObjectRef root, const RED::LayerSet& layers,
-    const GIFilteringPositions&, const GIFilteringPositions&, const std::vector<RED::Object*>&,
-    const std::vector<RED::Object*>&, const std::vector<RED::Object*>& bakedLightsFull,
-    const std::vector<RED::Object*>& bakedLightsIndirect, const std::vector<RED::Object*>& bakedLightsShared,
-    bool hasGround, const RED::Color& groundColor, double groundAltitude, int, int lightsRate, int hemiRate, int,
-    int, int, double, bool directLighting, const RED::Vector3& sunDirection, GI_PROGRESS_CALLBACK progress,
-    void* userData) {
+    GICacheList& giCaches, GICacheList& giCachesBakedLights, AOCacheList& aoCaches,
+    std::vector<float>& groundAo, std::vector<RED::Color>& groundBc, RED::ObjectRef root,
+    const RED::LayerSet& layers, const GIFilteringPositions&, const GIFilteringPositions&,
+    const std::vector<RED::Object*>&, const std::vector<RED::Object*>&,
+    const std::vector<RED::Object*>& bakedLightsFull, const std::vector<RED::Object*>& bakedLightsIndirect,
+    const std::vector<RED::Object*>& bakedLightsShared, bool hasGround, const RED::Color& groundColor,
+    double groundAltitude, int, int lightsRate, int hemiRate, int, int, int, double, bool directLighting,
+    const RED::Vector3& sunDirection, GI_PROGRESS_CALLBACK progress, void* userData) {
     giCaches.clear();
     giCachesBakedLights.clear();
     aoCaches.clear();

@@ -48,8 +48,8 @@ bool AtlasImpl::parse(const std::string& text, RED::Color& groundColor, std::vec
             groundColor = RED::Color(r, g, b);
         } else if (keyword == "camera") {
             AtlasCamera camera;
-            if (!(fields >> camera.position._x >> camera.position._y >> camera.position._z >> camera.target._x >>
-                  camera.target._y >> camera.target._z) ||
+            if (!(fields >> camera.position._x >> camera.position._y >> camera.position._z >>
+                  camera.target._x >> camera.target._y >> camera.target._z) ||
                 !finite({camera.position._x, camera.position._y, camera.position._z, camera.target._x,
                          camera.target._y, camera.target._z})) {
                 error = "line " + std::to_string(number) + ": \"camera\" needs a position and a target";

@@ -67,8 +67,9 @@ void addMesh(Scene& scene, const WalkedLeaf& leaf) {
     int triangles = 0;
     int vertices = 0;
     mesh->GetVerticesCount(vertices);
-    if (mesh->GetArray(positions, components, format, RED::MCL_VERTEX) != RED_OK || !positions || components < 3 ||
-        format != RED::MFT_FLOAT || mesh->GetTriangles(indices, triangles) != RED_OK || triangles < 1) {
+    if (mesh->GetArray(positions, components, format, RED::MCL_VERTEX) != RED_OK || !positions ||
+        components < 3 || format != RED::MFT_FLOAT || mesh->GetTriangles(indices, triangles) != RED_OK ||
+        triangles < 1) {
         return;
     }
     const auto base = std::uint32_t(scene.vertices.size() / 3);
@@ -87,8 +88,8 @@ void addMesh(Scene& scene, const WalkedLeaf& leaf) {
         if (a < 0 || b < 0 || c < 0 || a >= vertices || b >= vertices || c >= vertices) {
             continue; // an index outside the mesh is not drawn either
         }
-        scene.triangles.insert(scene.triangles.end(), {base + std::uint32_t(a), base + std::uint32_t(b),
-                                                       base + std::uint32_t(c)});
+        scene.triangles.insert(scene.triangles.end(),
+                               {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
         ++range.triangleCount;
     }
     scene.meshes.push_back(range);
@@ -174,12 +175,13 @@ public:
         m_scene = rtcNewScene(m_device);
         attach(scene.vertices, scene.triangles);
         if (settings.hasGround) {
-            const double extent = std::max({scene.high._x - scene.low._x, scene.high._y - scene.low._y, 1.0}) * 100.0;
+            const double extent =
+                std::max({scene.high._x - scene.low._x, scene.high._y - scene.low._y, 1.0}) * 100.0;
             const double cx = (scene.low._x + scene.high._x) * 0.5, cy = (scene.low._y + scene.high._y) * 0.5;
             const float z = float(settings.groundAltitude);
-            const std::vector<float> corners{float(cx - extent), float(cy - extent), z, float(cx + extent),
-                                             float(cy - extent), z, float(cx + extent), float(cy + extent), z,
-                                             float(cx - extent), float(cy + extent), z};
+            const std::vector<float> corners{
+                float(cx - extent), float(cy - extent), z, float(cx + extent), float(cy - extent), z,
+                float(cx + extent), float(cy + extent), z, float(cx - extent), float(cy + extent), z};
             attach(corners, {0, 1, 2, 0, 2, 3});
         }
         rtcCommitScene(m_scene);
@@ -226,8 +228,8 @@ private:
         const std::size_t vertexCount = vertices.size() / 3;
         const std::size_t triangleCount = triangles.size() / 3;
         // Embree reads vertices 16 bytes at a time: one float more than needed.
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                              3 * sizeof(float), vertexCount + 1));
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), vertexCount + 1));
         auto* t = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
             geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), triangleCount));
         if (v && t) {
@@ -280,8 +282,9 @@ RED::Color lightAt(const Light& light, const Tracer& tracer, const Vector3& poin
     int visible = 0;
     for (int r = 0; r < rays; ++r) {
         // Beyond the first, rays leave from slightly different spots: soft contact shadows.
-        const Vector3 jitter = r == 0 ? Vector3::ZERO
-                                      : Vector3(random.next() - 0.5, random.next() - 0.5, random.next() - 0.5) * 1e-3;
+        const Vector3 jitter =
+            r == 0 ? Vector3::ZERO
+                   : Vector3(random.next() - 0.5, random.next() - 0.5, random.next() - 0.5) * 1e-3;
         if (!tracer.occluded(point + jitter, towards, distance * 0.999)) {
             ++visible;
         }
@@ -310,13 +313,14 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
     report(0.0);
     Tracer tracer;
     if (!scene.triangles.empty() && !tracer.build(scene, settings)) {
-        return fail(RED_INIT_FAILED, "ART::IAssetManager::GenerateGeometryGICache: the ray tracer cannot start");
+        return fail(RED_INIT_FAILED,
+                    "ART::IAssetManager::GenerateGeometryGICache: the ray tracer cannot start");
     }
     const int cells = GICaches::groundGridSize * GICaches::groundGridSize;
     const std::size_t work = scene.triangles.size() / 3 + (scene.triangles.empty() ? 0 : std::size_t(cells));
     std::size_t done = 0;
-    const double size = std::max({scene.high._x - scene.low._x, scene.high._y - scene.low._y,
-                                  scene.high._z - scene.low._z, 1e-3});
+    const double size = std::max(
+        {scene.high._x - scene.low._x, scene.high._y - scene.low._y, scene.high._z - scene.low._z, 1e-3});
     const double offset = size * 1e-5;
     const RED::Color groundRadiance =
         RED::Color(settings.groundColor.R * (settings.sky.R + std::max(0.0, settings.sunDirection._z)),
@@ -379,7 +383,8 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
             if (n.Normalize() > 0.0) {
                 point.normal = bakedPoint.normal = n;
                 Random random(t);
-                if (!gather(centre + n * offset, n, random, point.irradiance, bakedPoint.irradiance, occlusion)) {
+                if (!gather(centre + n * offset, n, random, point.irradiance, bakedPoint.irradiance,
+                            occlusion)) {
                     result = BakeResult{};
                     return RED_NOTHING_CHANGED;
                 }
@@ -410,7 +415,8 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
                 }
                 result.groundAo.push_back(occlusion);
                 // What the scene sends down: the sky light it blocks, seen on a half-grey surface.
-                result.groundBc.push_back(RED::Color(settings.sky.R * occlusion * 0.5, settings.sky.G * occlusion * 0.5,
+                result.groundBc.push_back(RED::Color(settings.sky.R * occlusion * 0.5,
+                                                     settings.sky.G * occlusion * 0.5,
                                                      settings.sky.B * occlusion * 0.5));
                 report(double(++done) / double(work + 1));
             }

@@ -13,8 +13,8 @@
 namespace ART::detail {
 
 struct BakeSettings {
-    RED::Color sky;                 // uniform sky radiance
-    bool directLighting = false;    // the sun's direct light goes into the caches
+    RED::Color sky;              // uniform sky radiance
+    bool directLighting = false; // the sun's direct light goes into the caches
     RED::Vector3 sunDirection{0.0, 0.0, 1.0};
     RED::Color sunColor = RED::Color::WHITE;
     bool hasGround = false;

@@ -8,9 +8,9 @@
 #include "RED/IMeshShape.h"
 #include "RED/ITransformShape.h"
 #include "RED/String.h"
+#include "image/Image2DImpl.h"
 #include "material/MaterialImpl.h"
 #include "scene/LightShapeImpl.h"
-#include "image/Image2DImpl.h"
 #include "scene/MeshShapeImpl.h"
 
 #include <algorithm>
@@ -107,19 +107,20 @@ RED_RC setupDrawn(RED::IMaterial& drawn, const WorldMaterialImpl& material, bool
         const RED::Color emissive = highlighted ? mixed(look.emissive, highlightGlow, 0.5) : look.emissive;
         const RED::Color diffuse = look.emissiveOnly ? RED::Color::BLACK : look.diffuse;
         return drawn.SetupGenericMaterial(
-            true, look.emissiveOnly && !highlighted, emissive, look.emissiveOnly ? look.diffuseTexture : nullptr,
-            t, uv, RED::Color::BLACK, nullptr, i, uv, diffuse, look.emissiveOnly ? nullptr : look.diffuseTexture,
-            t, uv, RED::Color::BLACK, nullptr, i, uv, 0.0, RED::Color::BLACK, nullptr, i, uv, 0.0, false, false,
-            nullptr, i, 1.0, false, RED::Color::WHITE, nullptr, i, uv, 0.0, look.bumpTexture, t, uv,
-            RED::MCL_USER0, &RED::LayerSet::ALL_LAYERS, nullptr, &manager, state);
+            true, look.emissiveOnly && !highlighted, emissive,
+            look.emissiveOnly ? look.diffuseTexture : nullptr, t, uv, RED::Color::BLACK, nullptr, i, uv,
+            diffuse, look.emissiveOnly ? nullptr : look.diffuseTexture, t, uv, RED::Color::BLACK, nullptr, i,
+            uv, 0.0, RED::Color::BLACK, nullptr, i, uv, 0.0, false, false, nullptr, i, 1.0, false,
+            RED::Color::WHITE, nullptr, i, uv, 0.0, look.bumpTexture, t, uv, RED::MCL_USER0,
+            &RED::LayerSet::ALL_LAYERS, nullptr, &manager, state);
     }
     const double g = std::clamp(look.glossiness, 0.0, 1.0);
     return drawn.SetupRealisticMaterial(
         true, false, look.diffuse, look.diffuseTexture, t, uv, look.reflection, look.reflectionTexture, t, uv,
-        RED::Color::BLACK, 0.0, false, false, nullptr, i, look.transmission, look.transmissionTexture, t, uv, 0.0,
-        nullptr, i, uv, look.ior, nullptr, i, uv, RED::Color::WHITE, 1.0, false, false, RED::Color(g, g, g),
-        look.glossinessTexture, t, uv, 0.0, nullptr, i, uv, look.bumpTexture, t, uv, RED::MCL_USER0, 0.0, 0.0,
-        nullptr, i, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &manager, state);
+        RED::Color::BLACK, 0.0, false, false, nullptr, i, look.transmission, look.transmissionTexture, t, uv,
+        0.0, nullptr, i, uv, look.ior, nullptr, i, uv, RED::Color::WHITE, 1.0, false, false,
+        RED::Color(g, g, g), look.glossinessTexture, t, uv, 0.0, nullptr, i, uv, look.bumpTexture, t, uv,
+        RED::MCL_USER0, 0.0, 0.0, nullptr, i, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &manager, state);
 }
 
 // Starts a slot's world-module material from the kit material it comes from.
@@ -172,8 +173,8 @@ RED_RC GeometryImpl::build(RED::Object* root, const RED::LayerSet& layers,
     return RED_OK;
 }
 
-RED::Object* GeometryImpl::copy(RED::Object* source, RED::Object* inheritedMaterial, const RED::LayerSet& layers,
-                                const std::vector<std::string>& excludedNames,
+RED::Object* GeometryImpl::copy(RED::Object* source, RED::Object* inheritedMaterial,
+                                const RED::LayerSet& layers, const std::vector<std::string>& excludedNames,
                                 const std::unordered_map<std::string, std::string>& idToNames, int depth) {
     auto* shape = source ? source->As<RED::IShape>() : nullptr;
     if (!shape || depth > maximumDepth || !shape->GetLayerSet().Intersects(layers) ||
@@ -274,12 +275,14 @@ RED::Object* GeometryImpl::copyLight(RED::Object* source) {
         target->SetDirectionalLight(data.direction, data.diffuse, data.specular, state);
         break;
     case RED::detail::LightKind::Spot:
-        target->SetPointLight(data.attenuation, &intensity, data.position, data.diffuse, data.specular, state);
+        target->SetPointLight(data.attenuation, &intensity, data.position, data.diffuse, data.specular,
+                              state);
         target->SetSpotLight(data.position, data.direction, data.up, data.innerAngle, data.falloffAngle, 0.0,
                              state);
         break;
     default:
-        target->SetPointLight(data.attenuation, &intensity, data.position, data.diffuse, data.specular, state);
+        target->SetPointLight(data.attenuation, &intensity, data.position, data.diffuse, data.specular,
+                              state);
         break;
     }
     for (int mode = 0; mode < RED::RM_SIZE; ++mode) {
@@ -291,7 +294,8 @@ RED::Object* GeometryImpl::copyLight(RED::Object* source) {
     return made;
 }
 
-int GeometryImpl::slotOf(RED::Object* sourceMaterial, const std::unordered_map<std::string, std::string>& idToNames) {
+int GeometryImpl::slotOf(RED::Object* sourceMaterial,
+                         const std::unordered_map<std::string, std::string>& idToNames) {
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].source.raw() == sourceMaterial) {
             return int(i);

@@ -28,7 +28,8 @@ public:
     [[nodiscard]] unsigned int GetClassID() const override { return CID_Geometry; }
 
     // Takes the snapshot (once, right after construction).
-    RED_RC build(RED::Object* root, const RED::LayerSet& layers, const std::vector<std::string>& excludedNames,
+    RED_RC build(RED::Object* root, const RED::LayerSet& layers,
+                 const std::vector<std::string>& excludedNames,
                  const std::unordered_map<std::string, std::string>& idToNames);
 
     RED_RC SetLevelOfDetail(int level) override;
@@ -67,8 +68,8 @@ private:
 
     Handle<RED::Object> m_root;
     std::vector<Handle<RED::Object>> m_transforms; // every copied transform (they are ours to delete)
-    std::unordered_map<const RED::Object*, RED::Object*> m_copies;              // source -> copy
-    std::unordered_map<const RED::Object*, Handle<RED::Object>> m_sources;      // copy -> source
+    std::unordered_map<const RED::Object*, RED::Object*> m_copies;         // source -> copy
+    std::unordered_map<const RED::Object*, Handle<RED::Object>> m_sources; // copy -> source
     std::vector<Slot> m_slots;
     std::vector<WorldLightImpl*> m_lights; // owned
     int m_meshes = 0;

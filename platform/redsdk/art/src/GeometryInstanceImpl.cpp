@@ -37,7 +37,8 @@ GeometryImpl* GeometryInstanceImpl::liveGeometry(const char* call) const {
 RED_RC GeometryInstanceImpl::SetMatrix(const RED::Matrix& matrix) {
     RED::ITransformShape* placement = transform();
     if (!placement) {
-        return fail(RED_INVALID_OBJECT, "ART::IGeometryInstance::SetMatrix: the instance's transform is gone");
+        return fail(RED_INVALID_OBJECT,
+                    "ART::IGeometryInstance::SetMatrix: the instance's transform is gone");
     }
     m_matrix = matrix;
     return placement->SetMatrix(&matrix, kitState());

@@ -25,12 +25,14 @@ void meanRadiance(RED::IImage2D& image, RED::Color& sky, RED::Color& horizon) {
         return;
     }
     const int channels = format == RED::FMT_RGBA || format == RED::FMT_FLOAT_RGBA ? 4
-                         : format == RED::FMT_FLOAT                             ? 1
-                                                                                : 3;
-    const bool floats = format == RED::FMT_FLOAT || format == RED::FMT_FLOAT_RGB || format == RED::FMT_FLOAT_RGBA;
+                         : format == RED::FMT_FLOAT                               ? 1
+                                                                                  : 3;
+    const bool floats =
+        format == RED::FMT_FLOAT || format == RED::FMT_FLOAT_RGB || format == RED::FMT_FLOAT_RGBA;
     const auto value = [&](int x, int y, int c) {
-        const std::size_t index = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) +
-                                  std::size_t(std::min(c, channels - 1));
+        const std::size_t index =
+            (std::size_t(y) * std::size_t(width) + std::size_t(x)) * std::size_t(channels) +
+            std::size_t(std::min(c, channels - 1));
         return floats ? double(reinterpret_cast<const float*>(pixels)[index]) : pixels[index] / 255.0;
     };
     double skySum[3] = {}, horizonSum[3] = {}, skyWeight = 0.0, horizonWeight = 0.0;
@@ -113,7 +115,8 @@ void PlanetImpl::dropEnvironment() {
     m_skyRadiance = m_horizonRadiance = RED::Color::BLACK;
 }
 
-RED_RC PlanetImpl::SetEnvironment(RED::ObjectRef image, double intensityScale, const RED::Matrix&, double radius) {
+RED_RC PlanetImpl::SetEnvironment(RED::ObjectRef image, double intensityScale, const RED::Matrix&,
+                                  double radius) {
     RED::Object* raw = image.get();
     auto* picture = raw && isLive(raw) ? raw->As<RED::IImage2D>() : nullptr;
     if (raw && !picture) {

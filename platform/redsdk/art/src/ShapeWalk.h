@@ -14,9 +14,9 @@ namespace ART::detail {
 
 struct WalkedLeaf {
     RED::Object* leaf = nullptr;
-    RED::Matrix world;                // leaf space to the space of base
-    RED::Object* material = nullptr;  // the leaf's own or its nearest ancestor's; may be null
-    std::vector<RED::Object*> path;   // root first, leaf last
+    RED::Matrix world;               // leaf space to the space of base
+    RED::Object* material = nullptr; // the leaf's own or its nearest ancestor's; may be null
+    std::vector<RED::Object*> path;  // root first, leaf last
 };
 
 // Calls visit for each leaf under root (root included when it is a leaf) whose every shape

@@ -119,7 +119,8 @@ RED_RC WorldImpl::Start(RED::ObjectRef window) {
     kitWindow->GetVRL(own, 0);
     int width = 1, height = 1;
     own->As<RED::IViewpointRenderList>()->GetSize(width, height);
-    auto* list = Registry::instance().make<ViewpointRenderListImpl>(kitWindow, width, height, RED::FMT_RGBA, true);
+    auto* list =
+        Registry::instance().make<ViewpointRenderListImpl>(kitWindow, width, height, RED::FMT_RGBA, true);
     kitWindow->setWorldList(list);
     m_window = Handle<WindowImpl>(kitWindow);
     m_list = Handle<ViewpointRenderListImpl>(list);
@@ -328,16 +329,19 @@ std::optional<WorldImpl::GeometryHit> WorldImpl::pickNearestGeometry(int x, int 
     const auto* scene = dynamic_cast<const ViewpointImpl*>(m_scene.get());
     const ViewpointRenderListImpl& list = *m_list.get();
     const std::vector<GeometryInstanceImpl*> instances = PlanetImpl::instance().instances();
-    for (const RED::ShapePath& found : RED::detail::pickViewpoint(*scene, list.width(), list.height(), x, y, nullptr)) {
+    for (const RED::ShapePath& found :
+         RED::detail::pickViewpoint(*scene, list.width(), list.height(), x, y, nullptr)) {
         // Paths through a geometry: scene root, geometry root, instance transform, snapshot...
         const std::vector<RED::Object*>& shapes = found.GetShapes();
-        if (found.GetHitKind() != RED::PK_TRIANGLE || shapes.size() < 4 || shapes[1] != m_geometryRoot.get()) {
+        if (found.GetHitKind() != RED::PK_TRIANGLE || shapes.size() < 4 ||
+            shapes[1] != m_geometryRoot.get()) {
             continue;
         }
-        const auto owner = std::find_if(instances.begin(), instances.end(), [&](GeometryInstanceImpl* instance) {
-            const RED::ITransformShape* transform = instance->transform();
-            return transform && static_cast<const RED::Object*>(transform) == shapes[2];
-        });
+        const auto owner =
+            std::find_if(instances.begin(), instances.end(), [&](GeometryInstanceImpl* instance) {
+                const RED::ITransformShape* transform = instance->transform();
+                return transform && static_cast<const RED::Object*>(transform) == shapes[2];
+            });
         GeometryImpl* geometry = owner == instances.end() ? nullptr : (*owner)->geometry();
         if (!geometry) {
             continue;
@@ -357,15 +361,15 @@ std::optional<WorldImpl::GeometryHit> WorldImpl::pickNearestGeometry(int x, int 
         hit.distance = found.GetDistance();
         hit.instance = static_cast<IGeometry*>(*owner);
         hit.path = RED::ShapePath(std::move(sources), std::move(matrices));
-        hit.path.SetHit(found.GetHitPoint(), found.GetHitNormal(), found.GetHitKind(), found.GetPrimitiveIndex(),
-                        found.GetDistance());
+        hit.path.SetHit(found.GetHitPoint(), found.GetHitNormal(), found.GetHitKind(),
+                        found.GetPrimitiveIndex(), found.GetDistance());
         return hit;
     }
     return std::nullopt;
 }
 
-RED_RC WorldImpl::PickGeometry(bool& hasPicked, RED::Vector3& point, RED::Vector3& normal, RED::Object*& geometry,
-                               RED::ShapePath& path, int x, int y) {
+RED_RC WorldImpl::PickGeometry(bool& hasPicked, RED::Vector3& point, RED::Vector3& normal,
+                               RED::Object*& geometry, RED::ShapePath& path, int x, int y) {
     hasPicked = false;
     geometry = nullptr;
     if (const RED_RC rc = checkPixel("ART::IWorld::PickGeometry", x, y); rc != RED_OK) {

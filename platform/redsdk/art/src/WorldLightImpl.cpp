@@ -13,7 +13,8 @@ using RED::detail::LightShapeImpl;
 WorldLightImpl::WorldLightImpl(LightShapeImpl* light) : m_light(light) {
     const RED::detail::LightData& data = light->data();
     const float intensity = data.intensity;
-    m_diffuse = RED::Color(data.diffuse.R * intensity, data.diffuse.G * intensity, data.diffuse.B * intensity);
+    m_diffuse =
+        RED::Color(data.diffuse.R * intensity, data.diffuse.G * intensity, data.diffuse.B * intensity);
     m_spotAngle = data.innerAngle;
     m_spotFalloff = data.falloffAngle;
     m_active = data.renderModes[RED::RM_ACTIVATED] != 0;

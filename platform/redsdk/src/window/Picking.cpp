@@ -177,7 +177,8 @@ std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x
     std::vector<ShapePath> paths;
     for (const ViewpointImpl* viewpoint : list.viewpoints()) {
         std::vector<ShapePath> found = pickViewpoint(*viewpoint, list.width(), list.height(), x, y, layers);
-        paths.insert(paths.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+        paths.insert(paths.end(), std::make_move_iterator(found.begin()),
+                     std::make_move_iterator(found.end()));
     }
     std::stable_sort(paths.begin(), paths.end(), [](const ShapePath& p, const ShapePath& q) {
         return p.GetDistance() < q.GetDistance();

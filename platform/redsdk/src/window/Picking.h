@@ -15,7 +15,7 @@ class ViewpointRenderListImpl;
 [[nodiscard]] std::vector<ShapePath> pickRenderList(const ViewpointRenderListImpl& list, int x, int y,
                                                     const LayerSet* layers);
 // The same for one viewpoint drawn into a picture of width x height pixels.
-[[nodiscard]] std::vector<ShapePath> pickViewpoint(const ViewpointImpl& viewpoint, int width, int height, int x,
-                                                   int y, const LayerSet* layers);
+[[nodiscard]] std::vector<ShapePath> pickViewpoint(const ViewpointImpl& viewpoint, int width, int height,
+                                                   int x, int y, const LayerSet* layers);
 
 } // namespace RED::detail

@@ -45,8 +45,9 @@ public:
     // 1.5 above the ground altitude (outdoors) or at mid-height of the extent (indoor); outdoor
     // grids also cover a disc of 10 spacings around reference. RED_BAD_PARAM without a root
     // or with a spacing that is not positive; RED_NOTHING_CHANGED when root has no mesh.
-    virtual RED_RC GenerateGIFilteringPositions(GIFilteringPositions& positions, const RED::Vector3& reference,
-                                                bool indoor, RED::ObjectRef root, double spacing,
+    virtual RED_RC GenerateGIFilteringPositions(GIFilteringPositions& positions,
+                                                const RED::Vector3& reference, bool indoor,
+                                                RED::ObjectRef root, double spacing,
                                                 double groundAltitude) = 0;
 
     // Bakes the light arriving at root's meshes (planet space: root's own matrix applies):
@@ -65,10 +66,10 @@ public:
         const RED::LayerSet& layers, const GIFilteringPositions& filterPositionsIndoor,
         const GIFilteringPositions& filterPositionsOutdoor, const std::vector<RED::Object*>& portals,
         const std::vector<RED::Object*>& splitters, const std::vector<RED::Object*>& bakedLightsFull,
-        const std::vector<RED::Object*>& bakedLightsIndirect, const std::vector<RED::Object*>& bakedLightsShared,
-        bool hasGround, const RED::Color& groundColor, double groundAltitude, int samplesCount,
-        int lightsRate, int hemiRate, int interpolationSamples, int estimatorRate,
-        int estimatorInterpolationSamples, double mergeBorderShrink, bool directLighting,
+        const std::vector<RED::Object*>& bakedLightsIndirect,
+        const std::vector<RED::Object*>& bakedLightsShared, bool hasGround, const RED::Color& groundColor,
+        double groundAltitude, int samplesCount, int lightsRate, int hemiRate, int interpolationSamples,
+        int estimatorRate, int estimatorInterpolationSamples, double mergeBorderShrink, bool directLighting,
         const RED::Vector3& sunDirection, GI_PROGRESS_CALLBACK progress, void* userData) = 0;
     // Makes a running bake (on another thread) return at once; safe from any thread. Without a
     // running bake it changes nothing (RED_NOTHING_CHANGED).

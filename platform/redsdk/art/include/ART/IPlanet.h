@@ -32,9 +32,12 @@ public:
     // Sets or removes (null) the atlas; an atlas replaces the environment (the atlas stays the
     // caller's: delete it through the asset manager).
     virtual RED_RC SetAtlas(RED::ObjectRef atlas) = 0;
-    // Lights the world with a spherical (equirectangular) image and shows it as the background:
-    // the earth takes the image (deletes it when replaced) and drops its atlas. matrix orients
-    // the image; radius is the distance at which it is drawn. A null image removes it.
+    // Lights the world with a spherical (equirectangular, bottom row towards the nadir) image
+    // and shows it as the background: the real-time view uses its mean colours (the upper half's
+    // as ambient light, the band above the horizon's as background), times intensityScale. The
+    // earth takes the image (deletes it when replaced) and drops its atlas. matrix (orientation)
+    // and radius (drawing distance, positive) do not change the mean colours. A null image
+    // removes it.
     virtual RED_RC SetEnvironment(RED::ObjectRef image, double intensityScale, const RED::Matrix& matrix,
                                   double radius) = 0;
     [[nodiscard]] virtual RED::Object* GetEnvironment() const = 0;
