@@ -2,7 +2,7 @@
 #include "support/TempDir.h"
 
 #include "asset/AssetCache.h"
-#include "asset/AssetDescriptor.h"
+#include "api/AssetDescriptor.h"
 #include "asset/AssetFactory.h"
 #include "asset/AssetImporter.h"
 #include "asset/AssetProvider.h"

@@ -1,6 +1,6 @@
 #include "asset/ImporterDatabase.h"
 
-#include "asset/AssetDescriptor.h"
+#include "api/AssetDescriptor.h"
 #include "asset/AssetEncodings.h"
 #include "asset/AssetImporter.h"
 #include "asset/BaseAsset.h"

@@ -1,0 +1,205 @@
+#include "dawn/support/TestDocument.h"
+
+#include "render/RenderEngineImpl.h"
+#include "render/RenderEngineObserver.h"
+
+#include "document/Registry.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/Components.h"
+#include "document/observers/EntityObservers.h"
+#include "io/Thumbnail.h"
+
+#include "foundation/task/Task.h"
+#include "foundation/task/TaskList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quorin::dawn {
+namespace {
+
+// A task whose result the test decides; it honours a cancel request.
+class ScriptedTask final : public foundation::Task {
+public:
+    ScriptedTask() : Task(Policy::Deferred) {}
+    Code result = Code::Running;
+
+protected:
+    Code run(double /*seconds*/) override {
+        return state() == Code::CancelRequested ? Code::Cancelled : result;
+    }
+};
+
+struct Report {
+    std::uint32_t state;
+    std::vector<double> fractions;
+    bool operator==(const Report&) const = default;
+};
+
+class ProgressLog final : public RenderEngineObserver {
+public:
+    using RenderEngineObserver::RenderEngineObserver;
+    void progress(std::uint32_t state, const std::vector<double>& fractions) override {
+        reports.push_back({state, fractions});
+    }
+    std::vector<Report> reports;
+};
+
+class RenderEngineTasks : public ::testing::Test {
+protected:
+    RenderEngineTasks() {
+        engine.setTaskFactory([this](std::uint32_t kind, const std::vector<std::uint32_t>& entities) {
+            made.emplace_back(kind, entities);
+            return task;
+        });
+    }
+
+    // One engine tick as far as the render engine goes: poll the tasks, then its update.
+    void tick() {
+        tasks.update(0.0);
+        engine.update(0.0);
+    }
+
+    test::TestDocument document;
+    foundation::TaskList tasks;
+    RenderEngineImpl engine{document, tasks};
+    ProgressLog log{engine};
+    std::shared_ptr<ScriptedTask> task = std::make_shared<ScriptedTask>();
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> made;
+};
+
+TEST_F(RenderEngineTasks, BakeWhileIdleIsQueuedAndReportedOnTheNextUpdate) {
+    EXPECT_TRUE(engine.startTask(2, {}));
+    EXPECT_EQ(engine.state(), RenderEngine::Baking);
+    EXPECT_EQ(tasks.size(), 1u);
+    EXPECT_TRUE(log.reports.empty());
+
+    tick();
+    EXPECT_EQ(log.reports, (std::vector<Report>{{2, {0.0}}}));
+}
+
+TEST_F(RenderEngineTasks, RenderTaskGetsACopyOfTheEntities) {
+    EXPECT_TRUE(engine.startTask(3, {7, 9}));
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].first, 3u);
+    EXPECT_EQ(made[0].second, (std::vector<std::uint32_t>{7, 9}));
+    EXPECT_EQ(engine.state(), RenderEngine::RenderingSecondKind);
+}
+
+TEST_F(RenderEngineTasks, RefusesEveryOtherTaskWhileBusy) {
+    ASSERT_TRUE(engine.startTask(2, {}));
+    for (const std::int32_t kind : {1, 2, 3}) {
+        EXPECT_FALSE(engine.startTask(kind, {1}));
+    }
+    EXPECT_EQ(engine.state(), RenderEngine::Baking);
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(task->state(), foundation::Task::Code::Idle) << "refusing does not cancel";
+}
+
+TEST_F(RenderEngineTasks, KindZeroCancelsTheRunningTaskAndOnlyThat) {
+    EXPECT_FALSE(engine.startTask(0, {}));
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    EXPECT_TRUE(made.empty());
+
+    ASSERT_TRUE(engine.startTask(1, {}));
+    const std::weak_ptr<ScriptedTask> running = std::exchange(task, nullptr);
+    tick();
+    EXPECT_FALSE(engine.startTask(0, {}));
+    EXPECT_EQ(running.lock()->state(), foundation::Task::Code::CancelRequested);
+
+    tick(); // the task ends cancelled and the list releases it
+    tick();
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.back(), (Report{1, {}})) << "work that ended without completing reports nothing";
+}
+
+TEST_F(RenderEngineTasks, EndOfTheTaskIsReportedOnceWithItsLastProgress) {
+    struct Case {
+        const char* name;
+        std::vector<double> last;
+        std::vector<double> reported;
+    };
+    const Case cases[] = {
+        {"completed", {1.0}, {1.0}},
+        {"completed, several pieces", {1.0, 0.5}, {1.0, 0.5}},
+        {"stopped short", {0.4}, {}},
+        {"nothing reported", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        task = std::make_shared<ScriptedTask>();
+        log.reports.clear();
+        ASSERT_TRUE(engine.startTask(2, {}));
+        tick();
+        engine.setProgress(c.last);
+        task->result = foundation::Task::Code::Finished;
+        task.reset(); // the list holds the only reference; polling releases it
+        tick();
+        tick();
+        EXPECT_EQ(engine.state(), RenderEngine::Idle);
+        ASSERT_EQ(log.reports.size(), 2u);
+        EXPECT_EQ(log.reports[1], (Report{2, c.reported}));
+    }
+}
+
+TEST_F(RenderEngineTasks, NothingIsQueuedWithoutAWayToMakeTheTask) {
+    struct Case {
+        const char* name;
+        RenderEngineImpl::TaskFactory factory;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {"no factory", nullptr, 1},
+        {"factory makes nothing", [](std::uint32_t, const std::vector<std::uint32_t>&) { return nullptr; },
+         2},
+        {"unknown kind", [this](std::uint32_t, const std::vector<std::uint32_t>&) { return task; }, 4},
+        {"negative kind", [this](std::uint32_t, const std::vector<std::uint32_t>&) { return task; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.setTaskFactory(c.factory);
+        EXPECT_FALSE(engine.startTask(c.kind, {}));
+        EXPECT_EQ(engine.state(), RenderEngine::Idle);
+        EXPECT_TRUE(tasks.empty());
+    }
+}
+
+TEST_F(RenderEngineTasks, DefinitionBackInUseIsQueuedForANewThumbnail) {
+    dawn::Registry& registry = document.registry();
+    const entt::entity definition = document.makeAsset<ObjectDefinitionComponent>("Chair");
+    registry.emplace_or_replace<TimedThumbnailImpl>(definition);
+    const entt::entity bare = document.makeAsset<ObjectDefinitionComponent>("Table");
+    registry.remove<TimedThumbnailImpl>(bare);
+    const entt::entity material = document.makeAsset<MaterialComponent>("Oak");
+    registry.emplace_or_replace<TimedThumbnailImpl>(material);
+    registry.clear<Changed<TimedThumbnailImpl>>();
+
+    struct Case {
+        const char* name;
+        entt::entity entity;
+        std::uint32_t previous;
+        std::uint32_t current;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"first use of a definition with a thumbnail", definition, 0, 1, true},
+        {"one more use", definition, 1, 2, false},
+        {"last use gone", definition, 1, 0, false},
+        {"definition without a thumbnail", bare, 0, 1, false},
+        {"not a definition", material, 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.clear<Changed<TimedThumbnailImpl>>();
+        document.notify<AssetObserver>(&AssetObserver::useCountChanged, c.entity, c.previous, c.current);
+        EXPECT_EQ(registry.all_of<Changed<TimedThumbnailImpl>>(c.entity), c.marked);
+    }
+}
+
+} // namespace
+} // namespace quorin::dawn
