@@ -1,6 +1,7 @@
 #include "support/History.h"
 #include "support/TestDocument.h"
 
+#include "api/Heliodon.h"
 #include "api/HeliodonEdits.h"
 #include "document/Archetypes.h"
 #include "document/Environment.h"
@@ -116,6 +117,28 @@ TEST_F(HeliodonEdits, TouchingMarksTheModeAndClearingRemovesEveryMarker) {
     EXPECT_FALSE(marked<SunPosition>(environment));
     EXPECT_FALSE(touchHeliodon(document, document.makeAsset<MaterialComponent>("material")));
     EXPECT_FALSE(touchHeliodon(document, entt::null));
+}
+
+TEST_F(HeliodonEdits, TheHandleComparesFirstAndEditsUndoably) {
+    Heliodon heliodon{environment, &document};
+    EXPECT_FALSE(heliodon.setMode(Heliodon::Mode::Manual));
+    EXPECT_FALSE(heliodon.setDate(Date{6, 5, 1987}));
+    EXPECT_FALSE(heliodon.setSunPosition(SunPosition{45.01, 45.0}));
+    EXPECT_EQ(history.size(), 0u);
+
+    EXPECT_TRUE(heliodon.setMode(Heliodon::Mode::DateTime));
+    history.wait();
+    EXPECT_TRUE(heliodon.setTime(Time{18, 0, 0}));
+    EXPECT_EQ(heliodon.time(), (Time{18, 0, 0}));
+    history.undo();
+    history.undo();
+    EXPECT_EQ(heliodon.mode(), Heliodon::Mode::Manual);
+    EXPECT_EQ(heliodon.time(), (Time{11, 30, 0}));
+
+    Heliodon foreign{document.makeAsset<MaterialComponent>("material"), &document};
+    EXPECT_EQ(foreign.date(), (Date{6, 5, 1987}));
+    EXPECT_FALSE(foreign.setTime(Time{1, 0, 0}));
+    EXPECT_FALSE(Heliodon{}.setMode(Heliodon::Mode::DateTime));
 }
 
 } // namespace
