@@ -104,8 +104,7 @@ bool setFlag(Document& document, entt::entity entity, bool value, Announce annou
     return true;
 }
 
-// The getters read unguarded components of a render only, so the edits refuse any other entity
-// before an edit command could read its old value.
+// An edit of any other entity is refused before a command is made, so none is recorded.
 template <typename T, typename Getter, typename Setter>
 bool editRender(Document& document, entt::entity entity, const T& value, Getter getter, Setter setter) {
     if (!isRender(document, entity)) {
