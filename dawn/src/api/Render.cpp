@@ -11,6 +11,8 @@
 
 namespace quorin::dawn {
 namespace {
+// Named apart, so that they never meet the document's own functions of the same names.
+namespace fields {
 
 // The registry functions behind the handle: getters that read a new render's values for any
 // other entity, guarded setters, and their undoable edits.
@@ -222,6 +224,8 @@ bool editRenderQivon(Document& document, entt::entity entity, bool qivon) {
     return editRender<bool>(document, entity, qivon, &isQivonRender, &setRenderQivon);
 }
 
+} // namespace fields
+
 const std::filesystem::path& noPath() {
     static const std::filesystem::path path;
     return path;
@@ -234,72 +238,77 @@ const std::filesystem::path& noPath() {
 // entity.
 
 entt::entity Render::camera() const {
-    return document() != nullptr ? renderCamera(*document(), entity()) : entt::entity{entt::null};
+    return document() != nullptr ? fields::renderCamera(*document(), entity()) : entt::entity{entt::null};
 }
 
 bool Render::setCamera(entt::entity camera) {
     return document() != nullptr && this->camera() != camera &&
-           editRenderCamera(*document(), entity(), camera);
+           fields::editRenderCamera(*document(), entity(), camera);
 }
 
 entt::entity Render::environment() const {
-    return document() != nullptr ? renderEnvironment(*document(), entity()) : entt::entity{entt::null};
+    return document() != nullptr ? fields::renderEnvironment(*document(), entity())
+                                 : entt::entity{entt::null};
 }
 
 bool Render::setEnvironment(entt::entity environment) {
     return document() != nullptr && this->environment() != environment &&
-           editRenderEnvironment(*document(), entity(), environment);
+           fields::editRenderEnvironment(*document(), entity(), environment);
 }
 
 entt::entity Render::visibilityConfig() const {
-    return document() != nullptr ? renderVisibilityConfig(*document(), entity()) : entt::entity{entt::null};
+    return document() != nullptr ? fields::renderVisibilityConfig(*document(), entity())
+                                 : entt::entity{entt::null};
 }
 
 bool Render::setVisibilityConfig(entt::entity config) {
     return document() != nullptr && visibilityConfig() != config &&
-           editRenderVisibilityConfig(*document(), entity(), config);
+           fields::editRenderVisibilityConfig(*document(), entity(), config);
 }
 
 RenderType Render::type() const {
-    return document() != nullptr ? renderType(*document(), entity()) : RenderDataComponent{}.type;
+    return document() != nullptr ? fields::renderType(*document(), entity()) : RenderDataComponent{}.type;
 }
 
 bool Render::setType(RenderType type) {
-    return document() != nullptr && this->type() != type && editRenderType(*document(), entity(), type);
+    return document() != nullptr && this->type() != type &&
+           fields::editRenderType(*document(), entity(), type);
 }
 
 std::uint32_t Render::height() const {
-    return document() != nullptr ? renderHeight(*document(), entity()) : RenderDataComponent{}.height;
+    return document() != nullptr ? fields::renderHeight(*document(), entity()) : RenderDataComponent{}.height;
 }
 
 bool Render::setHeight(std::uint32_t height) {
     return document() != nullptr && this->height() != height &&
-           editRenderHeight(*document(), entity(), height);
+           fields::editRenderHeight(*document(), entity(), height);
 }
 
 const std::filesystem::path& Render::outputPath() const {
-    return document() != nullptr ? renderOutputPath(*document(), entity()) : noPath();
+    return document() != nullptr ? fields::renderOutputPath(*document(), entity()) : noPath();
 }
 
 bool Render::setOutputPath(const std::filesystem::path& path) {
-    return document() != nullptr && outputPath() != path && editRenderPath(*document(), entity(), path);
+    return document() != nullptr && outputPath() != path &&
+           fields::editRenderPath(*document(), entity(), path);
 }
 
 bool Render::isRaytraced() const {
-    return document() != nullptr && isRaytracedRender(*document(), entity());
+    return document() != nullptr && fields::isRaytracedRender(*document(), entity());
 }
 
 bool Render::setRaytraced(bool raytraced) {
     return document() != nullptr && isRaytraced() != raytraced &&
-           editRenderRaytraced(*document(), entity(), raytraced);
+           fields::editRenderRaytraced(*document(), entity(), raytraced);
 }
 
 bool Render::isQivon() const {
-    return document() != nullptr && isQivonRender(*document(), entity());
+    return document() != nullptr && fields::isQivonRender(*document(), entity());
 }
 
 bool Render::setQivon(bool qivon) {
-    return document() != nullptr && isQivon() != qivon && editRenderQivon(*document(), entity(), qivon);
+    return document() != nullptr && isQivon() != qivon &&
+           fields::editRenderQivon(*document(), entity(), qivon);
 }
 
 } // namespace quorin::dawn
