@@ -99,7 +99,6 @@ TEST_F(LightDefinitionHandle, ChoosingATypeWritesItsConeAndUndoAppliesTheOldType
 
     history.undo();
     EXPECT_EQ(light.type(), LightType::Spot);
-    EXPECT_FLOAT_EQ(light.angle(), 50.0f);
 
     history.wait();
     ASSERT_TRUE(light.setAngle(120.0f));

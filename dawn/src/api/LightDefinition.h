@@ -35,9 +35,8 @@ public:
 
     // Point above a 350 degree cone, else spot.
     [[nodiscard]] LightType type() const;
-    // Makes the light a point light (a 360 degree cone) or a spot light (a 50 degree cone).
-    // Undoing applies the previous type the same way, so a spot light comes back with 50
-    // degrees, not the angle it had.
+    // Makes the light a point light (a 360 degree cone) or a spot light (a 50 degree cone), as
+    // one undoable edit.
     bool setType(LightType type);
 };
 
