@@ -170,10 +170,15 @@ void PrintTo(const DeadHandleCase& value, std::ostream* out) {
     *out << value.name;
 }
 
-
 const DeadHandleCase kDeadHandles[] = {
-    {"default", [](TestDocument&, TestDocument&) { return Archetype(); }},
-    {"null entity", [](TestDocument& document, TestDocument&) { return Archetype(entt::null, &document); }},
+    {"default",
+     [](TestDocument&, TestDocument&) {
+         return Archetype();
+     }},
+    {"null entity",
+     [](TestDocument& document, TestDocument&) {
+         return Archetype(entt::null, &document);
+     }},
     {"destroyed entity",
      [](TestDocument& document, TestDocument&) {
          const entt::entity entity = createMaterial(document, ArchetypeLevel::Public);

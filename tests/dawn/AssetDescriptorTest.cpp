@@ -32,13 +32,14 @@ TEST(AssetDescriptor, DescribeAssetPrintsEveryFieldBehindItsLabel) {
     const std::string id = kImporter.toString();
     const DescribeCase cases[] = {
         {true, AssetType::Material,
-         "name [Oak] type [Material] uri [procedural://colour#1] importer [" + id + "] isPrivate [1] ref [r]"},
+         "name [Oak] type [Material] uri [procedural://colour#1] importer [" + id +
+             "] isPrivate [1] ref [r]"},
         {false, AssetType::Material | AssetType::Mesh,
          "name [Oak] type [Unknown] uri [procedural://colour#1] importer [" + id + "] isPrivate [0] ref [r]"},
     };
     for (const DescribeCase& c : cases) {
-        const AssetDescriptor descriptor(c.type, Uri("procedural", "colour", "1"), "Oak", kImporter, c.isPrivate,
-                                         AssetState::None, "r");
+        const AssetDescriptor descriptor(c.type, Uri("procedural", "colour", "1"), "Oak", kImporter,
+                                         c.isPrivate, AssetState::None, "r");
         EXPECT_EQ(describeAsset(descriptor), c.expected);
     }
 }

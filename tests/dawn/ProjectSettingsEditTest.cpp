@@ -10,8 +10,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 namespace quorin::dawn {
@@ -42,7 +42,6 @@ void PrintTo(const SingletonCase& value, std::ostream* out) {
     *out << value.name;
 }
 
-
 std::string show(double value) {
     std::ostringstream out;
     out << value;
@@ -51,15 +50,28 @@ std::string show(double value) {
 
 const SingletonCase kCases[] = {
     {"atlas", [](Document& d, int n) { return editProjectAtlas(d, "atlas" + std::to_string(n) + ".png"); },
-     [](Document& d) { return projectAtlas(d).string(); }},
-    {"place", [](Document& d, int n) { return editProjectGeoCoords(d, GeoCoords{10.0 + n, 20.0 - n}); },
-     [](Document& d) { return show(projectGeoCoords(d).latitude) + "," + show(projectGeoCoords(d).longitude); }},
+     [](Document& d) {
+         return projectAtlas(d).string();
+     }},
+    {"place",
+     [](Document& d, int n) {
+         return editProjectGeoCoords(d, GeoCoords{10.0 + n, 20.0 - n});
+     },
+     [](Document& d) {
+         return show(projectGeoCoords(d).latitude) + "," + show(projectGeoCoords(d).longitude);
+     }},
     {"name", [](Document& d, int n) { return editProjectName(d, "House " + std::to_string(n)); },
-     [](Document& d) { return projectName(d); }},
+     [](Document& d) {
+         return projectName(d);
+     }},
     {"north", [](Document& d, int n) { return editNorthAngle(d, 15.0 * n); },
-     [](Document& d) { return show(projectNorthAngle(d)); }},
+     [](Document& d) {
+         return show(projectNorthAngle(d));
+     }},
     {"timezone", [](Document& d, int n) { return editTimezone(d, -3.0 + n); },
-     [](Document& d) { return show(projectTimezone(d)); }},
+     [](Document& d) {
+         return show(projectTimezone(d));
+     }},
 };
 
 class ProjectSettingsEdit : public testing::TestWithParam<SingletonCase> {

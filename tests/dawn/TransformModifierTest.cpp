@@ -1,5 +1,5 @@
-#include "api/Transform.h"
 #include "api/TransformModifier.h"
+#include "api/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -109,8 +109,8 @@ TEST(TransformModifier, AWorldMoveUnderAStretchedParentLandsOnTheWorldPoint) {
     expectNear(child.position(), {1.5f, 0.0f, 0.0f});
 }
 
-// An eighth turn about x of a transform whose orientation before is `before`: about the
-// world's x axis or about its own. The axis z of the result is worked out by hand.
+// An eighth turn about x, about the world's x axis or about the transform's own, with the axis z
+// of the result worked out by hand.
 struct TurnCase {
     const char* name;
     TransformSpace space;

@@ -129,7 +129,9 @@ protected:
     template <typename Component> [[nodiscard]] const Component* component() const;
 
     // True when Component may be edited through this handle: the entity is alive and carries it.
-    template <typename Component> [[nodiscard]] bool holds() const { return component<Component>() != nullptr; }
+    template <typename Component> [[nodiscard]] bool holds() const {
+        return component<Component>() != nullptr;
+    }
 
 private:
     entt::entity m_entity = entt::null;

@@ -4,8 +4,8 @@
 
 namespace quorin::dawn {
 
-AssetDescriptor::AssetDescriptor(Type type, Uri uri, std::string name, foundation::Uid importer, bool isPrivate,
-                                 State state, std::string ref)
+AssetDescriptor::AssetDescriptor(Type type, Uri uri, std::string name, foundation::Uid importer,
+                                 bool isPrivate, State state, std::string ref)
     : name(std::move(name)), type(type), importer(importer), uri(std::move(uri)), state(state),
       ref(std::move(ref)), isPrivate(isPrivate) {}
 

@@ -91,7 +91,8 @@ void TransformModifier::rotateAround(const glm::vec3& pivot, const glm::vec3& ax
 
 void TransformModifier::translate(const glm::vec3& offset, TransformSpace space) {
     refresh();
-    const glm::vec3 worldOffset = space == TransformSpace::World ? offset : m_transform->toWorldDirection(offset);
+    const glm::vec3 worldOffset =
+        space == TransformSpace::World ? offset : m_transform->toWorldDirection(offset);
     setWorldPosition(m_transform->worldPosition() + worldOffset);
 }
 
