@@ -97,8 +97,10 @@ TEST_F(LightDefinitionHandle, ChoosingATypeWritesItsConeAndUndoAppliesTheOldType
     EXPECT_FLOAT_EQ(light.angle(), 360.0f);
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"type", "angle"}));
 
+    // Undo gives the light back the cone it had, not the spot light's default one.
     history.undo();
     EXPECT_EQ(light.type(), LightType::Spot);
+    EXPECT_FLOAT_EQ(light.angle(), 30.0f);
 
     history.wait();
     ASSERT_TRUE(light.setAngle(120.0f));

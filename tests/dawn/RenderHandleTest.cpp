@@ -5,6 +5,7 @@
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/Environment.h"
+#include "document/Render.h"
 #include "document/VisibilityConfig.h"
 #include "document/components/Components.h"
 #include "document/observers/EntityObservers.h"
@@ -40,24 +41,21 @@ public:
     std::vector<std::string> heard;
 };
 
-// A render entity as the document makes one.
-entt::entity createRender(TestDocument& document, ArchetypeLevel level = ArchetypeLevel::Public) {
-    return document.makeAsset<LinkComponent<VisibilityConfigComponent>, LinkComponent<CameraComponent>,
-                              LinkComponent<EnvironmentComponent>, RenderDataComponent, RenderComponent>(
-        "Render-abc", level);
-}
-
 class RenderHandle : public ::testing::Test {
 protected:
     TestDocument document;
     History history{document};
-    Render render{createRender(document), &document};
+    Render render{createRender(document, ArchetypeLevel::Public), &document};
     const entt::entity camera = createCamera(document, ArchetypeLevel::Public);
     const entt::entity environment = createEnvironment(document, ArchetypeLevel::Public);
     const entt::entity config = createVisibilityConfig(document, ArchetypeLevel::Public);
 };
 
 TEST_F(RenderHandle, ANewRenderReadsItsDefaults) {
+    const std::string& name = render.name();
+    ASSERT_EQ(name.size(), 10u);
+    EXPECT_EQ(name.substr(0, 7), "Render-");
+    EXPECT_EQ(name.find_first_not_of("abcdef0123456789", 7), std::string::npos);
     EXPECT_EQ(render.type(), RenderType::Perspective);
     EXPECT_EQ(render.height(), 1080u);
     EXPECT_TRUE(render.outputPath().empty());
@@ -101,7 +99,7 @@ TEST_F(RenderHandle, EachPropertyIsOneUndoableEditThatTellsTheObservers) {
     };
     for (const PropertyCase& property : cases) {
         SCOPED_TRACE(property.name);
-        Render fresh{createRender(document), &document};
+        Render fresh{createRender(document, ArchetypeLevel::Public), &document};
         RenderFieldRecorder recorder(document);
         history.wait();
         const std::size_t steps = history.size();
@@ -154,7 +152,7 @@ TEST_F(RenderHandle, ALockedOrSoftDeletedRenderIsNotChangedNotEvenItsFlags) {
     EXPECT_FALSE(render.setQivon(true));
     EXPECT_EQ(history.size(), 0u);
 
-    Render undead{createRender(document), &document};
+    Render undead{createRender(document, ArchetypeLevel::Public), &document};
     document.registry().emplace<UndeadComponent>(undead.entity());
     EXPECT_FALSE(undead.setRaytraced(true));
     EXPECT_FALSE(undead.isRaytraced());
@@ -176,7 +174,7 @@ TEST_F(RenderHandle, ASystemRenderChangesAtOnceWithoutUndo) {
 }
 
 TEST_F(RenderHandle, AHandleOfAGoneOrForeignEntityReadsDefaultsAndEditsNothing) {
-    const entt::entity gone = createRender(document);
+    const entt::entity gone = createRender(document, ArchetypeLevel::Public);
     ASSERT_TRUE(Render(gone, &document).setHeight(99));
     document.registry().destroy(gone);
     for (Render handle : {Render{gone, &document}, Render{camera, &document}, Render{}}) {

@@ -10,6 +10,8 @@
 
 namespace quorin::dawn {
 
+struct RenderDataComponent;
+
 // The handle of a render setting, through which the render list and the render inspector read
 // and change it. Every setter is one
 // undoable edit (a direct write for a system-level render) and returns true when the render
@@ -45,6 +47,14 @@ public:
 
     [[nodiscard]] bool isQivon() const;
     bool setQivon(bool qivon);
+
+private:
+    [[nodiscard]] bool isRender() const;
+    [[nodiscard]] const RenderDataComponent& data() const;
+    template <typename Kind> [[nodiscard]] entt::entity link() const;
+    // The link may be changed to `target`: the render may be, the target differs and is of
+    // the link's kind or null.
+    template <typename Kind> [[nodiscard]] bool canLink(entt::entity target) const;
 };
 
 } // namespace quorin::dawn
