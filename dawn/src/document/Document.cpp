@@ -1,7 +1,23 @@
 #include "document/Document.h"
 
+#include <stdexcept>
+
 namespace quorin::dawn {
 
 Document::~Document() = default;
+
+SelectionManager& Document::selectionManager() {
+    throw std::logic_error("Document: this document has no selection manager");
+}
+
+const std::filesystem::path& Document::path() const {
+    static const std::filesystem::path none;
+    return none;
+}
+
+const std::string& Document::name() const {
+    static const std::string none;
+    return none;
+}
 
 } // namespace quorin::dawn
