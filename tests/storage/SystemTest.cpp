@@ -162,6 +162,33 @@ TEST_F(SystemTest, DestructionClosesTheLogAndRemovesTheWorkingCopy) {
     EXPECT_NE(text.find("---> Ending Solvane Nox application"), std::string::npos);
 }
 
+TEST_F(SystemTest, TheEngineRestsWhileTheContentIsReplacedButTheDocumentsTasksGoOn) {
+    auto& engine = dynamic_cast<HeadlessEngine&>(m_system->engine());
+    DocumentImpl& document = m_system->documentImpl();
+    EXPECT_TRUE(engine.isSuspended()) << "until the document stands";
+    ASSERT_TRUE(engine.initialize());
+    EXPECT_FALSE(engine.isSuspended());
+
+    document.newDocument();
+    EXPECT_TRUE(engine.isSuspended());
+    for (int tick = 0; tick < 10 && engine.isSuspended(); ++tick) {
+        m_system->update(0.01);
+    }
+    EXPECT_FALSE(engine.isSuspended()) << "the new document's defaults resume it";
+    EXPECT_TRUE(document.tasks().empty());
+    EXPECT_THROW(static_cast<void>(engine.renderEngine()), std::logic_error);
+}
+
+TEST(SystemCreate, MakesTheApplicationsSystemForTheDataDirectory) {
+    const test::TempDir data;
+    const fs::path root = data.path() / "Organization";
+    std::unique_ptr<System> system = System::create(root);
+    ASSERT_NE(dynamic_cast<SystemImpl*>(system.get()), nullptr);
+    EXPECT_TRUE(fs::is_directory(root / "logs"));
+    EXPECT_EQ(&system->document(), &system->document());
+    EXPECT_FALSE(system->engine().isInitialized());
+}
+
 class SystemDataDirectory : public ::testing::Test {
 protected:
     test::TempDir m_data;

@@ -305,6 +305,10 @@ void DocumentImpl::updateTasks() {
     m_impl->tasks.update(0.0);
 }
 
+void DocumentImpl::runAssetTasks() {
+    m_impl->assetLibrary.tasks().update(0.0);
+}
+
 // --- Saving -------------------------------------------------------------------------------------
 
 void DocumentImpl::writeToStorage() {

@@ -2,6 +2,7 @@
 
 #include "document/ArchetypeRouter.h"
 #include "document/Document.h"
+#include "engine/EngineDocument.h"
 #include "io/StorageObserver.h"
 
 #include "foundation/command/CommandStack.h"
@@ -47,6 +48,7 @@ protected:
 // thread.
 class DocumentImpl final : private BaseDocumentImpl,
                            public Document,
+                           public EngineDocument,
                            public ArchetypeRouter,
                            public foundation::CommandStackObserver,
                            public StorageObserver {
@@ -139,7 +141,7 @@ public:
     // The default content of a new document: the singular entities, a camera, an environment, a
     // baking and a visibility configuration, selected; then `ready`, a clear modified flag and
     // `defaultsCreated`.
-    void resetToDefaults();
+    void resetToDefaults() override;
     // The ground, made on first request.
     entt::entity ensureGround();
 
@@ -161,10 +163,12 @@ public:
     [[nodiscard]] foundation::TaskList& tasks();
 
     // Polls the document's tasks once with no time budget; called at the end of every engine tick.
-    void updateTasks();
+    void updateTasks() override;
+    // Polls the asset library's tasks once with no time budget.
+    void runAssetTasks() override;
     // Advances the auto-save count by `seconds` and writes into the working copy when due and
     // something changed. A failed write is logged and tried again at the next due time.
-    void autoSave(double seconds);
+    void autoSave(double seconds) override;
     // Writes every part into the working copy.
     void writeToStorage();
 

@@ -2,20 +2,31 @@
 
 namespace quorin::dawn {
 
-// The render engine as the System drives it: initialised once the rendering is up, then updated
-// on every tick of the shell's timer with the seconds since the previous tick.
+class LuaEngine;
+class RenderEngine;
+
+// The document-and-engine layer's driver of everything computed each tick: the render engine,
+// the engine-wide script state and the engine task list on which render, baking and script
+// tasks run. The application initialises it once before the main window shows and shuts it
+// down before quitting.
 class Engine {
 public:
     virtual ~Engine() = default;
 
-    // Brings the engine up and, on success, fills the document with its default content.
-    // Returns whether the engine is now initialised.
-    virtual bool initialize() = 0;
+    // Initialises the render engine and fills the document with its defaults; false (logged)
+    // when the render engine cannot start, which the application treats as fatal. A kit window
+    // that cannot be made raises std::runtime_error("Failed to create RED window").
+    [[nodiscard]] virtual bool initialize() = 0;
     [[nodiscard]] virtual bool isInitialized() const = 0;
-    // One tick: applies the document's queued undo and redo, advances the engine's work and the
-    // document's auto-save unless suspended, then polls the asset library's and the document's
-    // tasks in any case.
+    // Ends real-time work and releases the render windows.
+    virtual void shutdown() = 0;
+    // One engine tick; `seconds` have passed since the previous one.
     virtual void update(double seconds) = 0;
+    // Begins replacing the document by a new default one.
+    virtual void newDocument() = 0;
+
+    virtual RenderEngine& renderEngine() = 0;
+    virtual LuaEngine& luaEngine() = 0;
 
 protected:
     Engine() = default;

@@ -1,14 +1,16 @@
 #include "engine/HeadlessEngine.h"
 
-#include "asset/EmptyAssetLibrary.h"
-#include "document/DocumentImpl.h"
+#include "document/Document.h"
+#include "engine/EngineDocument.h"
 
 #include "foundation/command/CommandStack.h"
 
+#include <stdexcept>
+
 namespace quorin::dawn {
 
-HeadlessEngine::HeadlessEngine(System& /*system*/, DocumentImpl& document)
-    : DocumentObserver(document), m_document(&document) {}
+HeadlessEngine::HeadlessEngine(System& /*system*/, Document& document, EngineDocument& documentServices)
+    : DocumentObserver(document), m_document(&document), m_services(&documentServices) {}
 
 HeadlessEngine::~HeadlessEngine() = default;
 
@@ -17,18 +19,35 @@ bool HeadlessEngine::initialize() {
         return true;
     }
     m_initialized = true;
-    m_document->resetToDefaults();
+    // Sends "defaults created" at its end, which resumes the engine.
+    m_services->resetToDefaults();
     return true;
+}
+
+void HeadlessEngine::shutdown() {
+    m_suspended = true;
 }
 
 void HeadlessEngine::update(double seconds) {
     if (!m_suspended) {
         m_document->commandStack().processRequests();
         m_tasks.update(seconds);
-        m_document->autoSave(seconds);
+        m_services->autoSave(seconds);
     }
-    m_document->assetLibraryImpl().tasks().update(0.0);
-    m_document->updateTasks();
+    m_services->runAssetTasks();
+    m_services->updateTasks();
+}
+
+void HeadlessEngine::newDocument() {
+    m_services->newDocument();
+}
+
+RenderEngine& HeadlessEngine::renderEngine() {
+    throw std::logic_error("HeadlessEngine: this engine has no render engine");
+}
+
+LuaEngine& HeadlessEngine::luaEngine() {
+    throw std::logic_error("HeadlessEngine: this engine has no script state");
 }
 
 } // namespace quorin::dawn

@@ -44,7 +44,7 @@ struct SystemImpl::Impl {
                          }),
           idManager(system, rootPath), mediaManager(system, idManager, rootPath),
           document(attachedStorage(system, storageManager), storageManager),
-          engine(attachedDocument(system, document), document) {}
+          engine(attachedDocument(system, document), document, document) {}
 
     // The storage manager and the document are attached as they are built, so that the members
     // built after them reach them through the System.
