@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::dawn {
@@ -13,11 +14,6 @@ namespace {
 // The stored factors of the degree conversions; files and scripts rely on these exact floats.
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.29578f;
-
-// The orientation of Euler angles in degrees: rotation about x first, then y, then z.
-glm::quat orientationOf(const glm::vec3& degrees) {
-    return glm::quat(degrees * kRadiansPerDegree);
-}
 
 glm::mat4 localMatrix(const glm::vec3& position, const glm::quat& orientation, const glm::vec3& scale) {
     const glm::mat3 rotation = glm::mat3_cast(orientation);
@@ -47,10 +43,55 @@ glm::vec3 upVectorFor(const glm::vec3& direction) {
     return glm::cross(right, direction);
 }
 
+// `t` clamped to [0, 1]; a t that is not a number blends nothing in.
+float blendFactor(double t) {
+    const auto weight = static_cast<float>(t);
+    return weight > 0.0f ? std::min(weight, 1.0f) : 0.0f;
+}
+
+// The component-wise blend of two orientations, normalised; the identity when the two cancel.
+glm::quat blendOrientations(const glm::quat& from, const glm::quat& to, float t) {
+    const glm::quat blend = from * (1.0f - t) + to * t;
+    const float length = glm::length(blend);
+    if (!(length > 0.0f)) {
+        return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    }
+    return blend / length;
+}
+
 } // namespace
 
+glm::quat eulerOrientation(const glm::vec3& degrees) {
+    return glm::quat(degrees * kRadiansPerDegree);
+}
+
+glm::vec3 eulerDegrees(const glm::quat& orientation) {
+    return glm::eulerAngles(orientation) * kDegreesPerRadian;
+}
+
+Transform::Transform(const Transform& from, const Transform& to, double t) {
+    const float weight = blendFactor(t);
+    m_position = from.m_position * (1.0f - weight) + to.m_position * weight;
+    m_rotation = eulerDegrees(
+        blendOrientations(eulerOrientation(from.m_rotation), eulerOrientation(to.m_rotation), weight));
+    m_scale = from.m_scale * (1.0f - weight) + to.m_scale * weight;
+    updateMatrix(nullptr);
+}
+
+glm::vec3 Transform::toLocalPoint(const glm::vec3& point) const {
+    return glm::vec3(m_inverse * glm::vec4(point, 1.0f));
+}
+
+glm::quat Transform::toLocalRotation(const glm::quat& orientation) const {
+    return glm::inverse(m_worldRotation) * orientation;
+}
+
+glm::vec3 Transform::toWorldDirection(const glm::vec3& direction) const {
+    return m_worldRotation * direction;
+}
+
 void Transform::updateMatrix(const Transform* parent) {
-    const glm::quat orientation = orientationOf(m_rotation);
+    const glm::quat orientation = eulerOrientation(m_rotation);
     const glm::mat4 local = localMatrix(m_position, orientation, m_scale);
     if (parent != nullptr) {
         m_matrix = parent->m_matrix * local;
@@ -67,6 +108,13 @@ void Transform::updateMatrix(const Transform* parent) {
 
 bool Transform::operator==(const Transform& other) const noexcept {
     return m_position == other.m_position && m_rotation == other.m_rotation && m_scale == other.m_scale;
+}
+
+TargetedTransform::TargetedTransform(const TargetedTransform& from, const TargetedTransform& to, double t)
+    : Transform(from, to, t) {
+    const float weight = blendFactor(t);
+    m_targetDistance = from.m_targetDistance * (1.0f - weight) + to.m_targetDistance * weight;
+    updateMatrix();
 }
 
 TargetedTransform& TargetedTransform::operator=(const TargetedTransform& other) {
@@ -104,7 +152,7 @@ void TargetedTransform::setTarget(const glm::vec3& point) {
     const glm::vec3 direction = (point - eye) / distance;
     const glm::mat4 view = glm::lookAtRH(eye, point, upVectorFor(direction));
     const glm::quat orientation = glm::inverse(glm::quat_cast(glm::mat3(view)));
-    setRotation(glm::eulerAngles(orientation) * kDegreesPerRadian);
+    setRotation(eulerDegrees(orientation));
     m_targetDistance = distance;
     updateMatrix();
 }

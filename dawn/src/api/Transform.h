@@ -6,6 +6,11 @@
 
 namespace quorin::dawn {
 
+// The orientation of Euler angles in degrees: the rotation about x first, then y, then z.
+[[nodiscard]] glm::quat eulerOrientation(const glm::vec3& degrees);
+// The Euler angles in degrees of an orientation, the reverse of eulerOrientation.
+[[nodiscard]] glm::vec3 eulerDegrees(const glm::quat& orientation);
+
 // The placement of a scene item: the local position, Euler rotation (degrees about x, then y,
 // then z) and scale that an editor changes, plus the world values derived from them and from the
 // parent's transform. The derived values are recomputed only by updateMatrix, so that a whole
@@ -13,6 +18,10 @@ namespace quorin::dawn {
 class Transform {
 public:
     Transform() = default;
+    // The blend of two transforms at `t`, clamped to [0, 1]: positions and scales blend
+    // linearly, orientations component by component (normalised, without taking the shorter
+    // way round), and the derived values are computed with no parent.
+    Transform(const Transform& from, const Transform& to, double t);
 
     [[nodiscard]] const glm::vec3& position() const noexcept { return m_position; }
     [[nodiscard]] const glm::vec3& rotation() const noexcept { return m_rotation; }
@@ -35,6 +44,13 @@ public:
     // the component-wise product of the scales, not the scale hidden in a sheared matrix.
     void updateMatrix(const Transform* parent);
 
+    // A world point in this transform's frame, through the inverse world matrix.
+    [[nodiscard]] glm::vec3 toLocalPoint(const glm::vec3& point) const;
+    // A world orientation relative to this transform's world rotation.
+    [[nodiscard]] glm::quat toLocalRotation(const glm::quat& orientation) const;
+    // A direction of this transform's frame turned into the world (by the world rotation only).
+    [[nodiscard]] glm::vec3 toWorldDirection(const glm::vec3& direction) const;
+
     // The local values decide; derived values are ignored, so an updated and a stale copy of the
     // same transform are equal.
     [[nodiscard]] bool operator==(const Transform& other) const noexcept;
@@ -56,6 +72,9 @@ class TargetedTransform : public Transform {
 public:
     TargetedTransform() = default;
     TargetedTransform(const TargetedTransform&) = default;
+    // The blend of two targeted transforms at `t`, clamped to [0, 1]; the target distance
+    // blends linearly.
+    TargetedTransform(const TargetedTransform& from, const TargetedTransform& to, double t);
     virtual ~TargetedTransform() = default;
 
     // Copies the local values and the target distance, then recomputes the derived values

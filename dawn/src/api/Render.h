@@ -1,0 +1,50 @@
+#pragma once
+
+#include "api/Asset.h"
+#include "document/EntityEnums.h"
+
+#include "entt/entt.hpp"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace quorin::dawn {
+
+// The handle of a render setting, through which the render list and the render inspector read
+// and change it. Every setter is one
+// undoable edit (a direct write for a system-level render) and returns true when the render
+// changed; an equal value, a locked render, or an entity that is gone or not a render change
+// nothing. Such a handle reads a new render's values.
+class Render : public Asset {
+public:
+    using Asset::Asset;
+
+    // The links; the null entity for none. A link takes the null entity (unlinking) or a valid
+    // entity of its kind.
+    [[nodiscard]] entt::entity camera() const;
+    bool setCamera(entt::entity camera);
+    [[nodiscard]] entt::entity environment() const;
+    bool setEnvironment(entt::entity environment);
+    [[nodiscard]] entt::entity visibilityConfig() const;
+    bool setVisibilityConfig(entt::entity config);
+
+    [[nodiscard]] RenderType type() const;
+    bool setType(RenderType type);
+
+    // Pixels; the width follows from the linked camera's ratio.
+    [[nodiscard]] std::uint32_t height() const;
+    bool setHeight(std::uint32_t height);
+
+    // The file that receives the finished image.
+    [[nodiscard]] const std::filesystem::path& outputPath() const;
+    bool setOutputPath(const std::filesystem::path& path);
+
+    // Through the ray tracer, else the real-time image.
+    [[nodiscard]] bool isRaytraced() const;
+    bool setRaytraced(bool raytraced);
+
+    [[nodiscard]] bool isQivon() const;
+    bool setQivon(bool qivon);
+};
+
+} // namespace quorin::dawn
