@@ -1,5 +1,9 @@
 #include "document/DocumentImpl.h"
 
+#include "api/Auxiliary.h"
+#include "api/Camera.h"
+#include "api/ProjectSettings.h"
+
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/Ground.h"
@@ -154,6 +158,35 @@ TEST_F(DocumentEntities, AssigningAMaterialIsOneStepAndIgnoresSlotsBeyondTheList
     EXPECT_EQ(undoSteps(), before + 1) << "already in the slot";
     doc().assignMaterial(definition, definition, 0, false);
     EXPECT_EQ(undoSteps(), before + 1) << "not a material";
+}
+
+TEST_F(DocumentEntities, AReplacedMaterialIsPurgedInTheSameStepWhenAskedAndUnused) {
+    const entt::entity first = doc().createArchetype(Type::Material);
+    const entt::entity second = doc().createArchetype(Type::Material);
+    const entt::entity third = doc().createArchetype(Type::Material);
+    const entt::entity definition = doc().createArchetype(Type::ObjectDefinition);
+    ASSERT_TRUE(setObjectDefinitionMaterials(doc(), definition, {first}));
+    const int before = undoSteps();
+
+    doc().assignMaterial(second, definition, 0, false);
+    EXPECT_TRUE(doc().isMaterial(first)) << "kept unless asked";
+    doc().assignMaterial(third, definition, 0, true);
+    EXPECT_FALSE(doc().isMaterial(second));
+    EXPECT_EQ(undoSteps(), before + 2);
+
+    doc().undo();
+    tick();
+    EXPECT_TRUE(doc().isMaterial(second));
+    EXPECT_EQ(objectDefinitionMaterials(doc(), definition), Entities{second});
+}
+
+TEST_F(DocumentEntities, HandlesOfTheSingularEntitiesAndTheCurrentCamera) {
+    EXPECT_EQ(doc().projectSettings().entity(), doc().entitiesOfType(Type::ProjectSettings).front());
+    EXPECT_EQ(doc().projectSettings().name(), "My Project");
+    EXPECT_TRUE(doc().auxiliary().document() == &doc());
+    const std::optional<Camera> current = doc().currentCamera();
+    ASSERT_TRUE(current.has_value());
+    EXPECT_EQ(current->entity(), dawn::freeCamera(doc()));
 }
 
 TEST_F(DocumentEntities, InstantiatingPlacesOneNamedInstanceInOneStep) {

@@ -1,5 +1,9 @@
 #include "document/Document.h"
 
+#include "api/Auxiliary.h"
+#include "api/Camera.h"
+#include "api/ProjectSettings.h"
+
 #include <stdexcept>
 
 namespace quorin::dawn {
@@ -18,6 +22,18 @@ const std::filesystem::path& Document::path() const {
 const std::string& Document::name() const {
     static const std::string none;
     return none;
+}
+
+std::optional<Camera> Document::currentCamera() {
+    return std::nullopt;
+}
+
+ProjectSettings Document::projectSettings() {
+    return {};
+}
+
+Auxiliary Document::auxiliary() {
+    return {};
 }
 
 } // namespace quorin::dawn

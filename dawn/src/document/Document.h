@@ -21,6 +21,9 @@ class CommandStack;
 namespace quorin::dawn {
 
 class AssetLibrary;
+class Auxiliary;
+class Camera;
+class ProjectSettings;
 class Registry;
 class SelectionManager;
 
@@ -180,6 +183,12 @@ public:
     virtual void makeUnique(entt::entity /*instance*/) {}
     // The camera selected as the current view; empty when the selection holds none.
     [[nodiscard]] virtual std::optional<entt::entity> currentCameraEntity() const { return std::nullopt; }
+    // The same as a handle.
+    [[nodiscard]] virtual std::optional<Camera> currentCamera();
+    // The handles of the project settings and of the auxiliary view, made on first request.
+    // The defaults are handles without a document, which read defaults and change nothing.
+    [[nodiscard]] virtual ProjectSettings projectSettings();
+    [[nodiscard]] virtual Auxiliary auxiliary();
 };
 
 } // namespace quorin::dawn

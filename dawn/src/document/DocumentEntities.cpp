@@ -2,6 +2,9 @@
 
 #include "document/DocumentImpl.h"
 
+#include "api/Auxiliary.h"
+#include "api/Camera.h"
+#include "api/ProjectSettings.h"
 #include "asset/EmptyAssetLibrary.h"
 #include "document/ArchetypeLevel.h"
 #include "document/ArchetypeType.h"
@@ -362,7 +365,7 @@ std::optional<entt::entity> DocumentImpl::instantiate(entt::entity definition, A
 }
 
 void DocumentImpl::assignMaterial(entt::entity material, entt::entity definition, std::uint64_t slot,
-                                  bool /*purgeReplaced*/) {
+                                  bool purgeReplaced) {
     if (!isMaterial(material) || !isObjectDefinition(definition)) {
         return;
     }
@@ -370,8 +373,13 @@ void DocumentImpl::assignMaterial(entt::entity material, entt::entity definition
     if (slot >= materials.size() || materials[slot] == material) {
         return;
     }
+    const entt::entity replaced = materials[slot];
     const foundation::CommandBatch batch(m_commandStack, !isSystemLevel(archetypeLevel(*this, definition)));
     editObjectDefinitionMaterial(*this, definition, material, slot);
+    // The replaced material goes when nothing uses it any more; its assets stay in the library.
+    if (purgeReplaced && isMaterial(replaced) && dawn::useCount(*this, replaced) == 0) {
+        destroyMaterial(*this, replaced);
+    }
 }
 
 void DocumentImpl::makeUnique(entt::entity /*instance*/) {}
@@ -385,6 +393,22 @@ std::optional<entt::entity> DocumentImpl::currentCameraEntity() const {
         return std::nullopt;
     }
     return selected.front();
+}
+
+std::optional<Camera> DocumentImpl::currentCamera() {
+    const std::optional<entt::entity> camera = currentCameraEntity();
+    if (!camera) {
+        return std::nullopt;
+    }
+    return Camera(*camera, this);
+}
+
+ProjectSettings DocumentImpl::projectSettings() {
+    return ProjectSettings(projectSettingsEntity(*this), this);
+}
+
+Auxiliary DocumentImpl::auxiliary() {
+    return Auxiliary(auxiliaryEntity(*this), this);
 }
 
 entt::entity DocumentImpl::ensureGround() {

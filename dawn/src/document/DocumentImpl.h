@@ -130,6 +130,9 @@ public:
                         bool purgeReplaced) override;
     void makeUnique(entt::entity instance) override;
     [[nodiscard]] std::optional<entt::entity> currentCameraEntity() const override;
+    [[nodiscard]] std::optional<Camera> currentCamera() override;
+    [[nodiscard]] ProjectSettings projectSettings() override;
+    [[nodiscard]] Auxiliary auxiliary() override;
 
     // The entity operations with a level or a filter.
     using EntityFilter = std::function<bool(entt::entity)>;
