@@ -8,6 +8,7 @@
 #include "document/Document.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
+#include "document/SelectionManagerImpl.h"
 #include "document/components/Components.h"
 #include "foundation/command/CommandStack.h"
 #include "system/System.h"
@@ -46,12 +47,14 @@ public:
     Registry& registry() override { return m_registry; }
     const Registry& registry() const override { return m_registry; }
     foundation::CommandStack& commandStack() override { return m_commands; }
+    SelectionManager& selectionManager() override { return m_selection; }
 
 private:
     System m_system;
     Registry m_registry;
     NoAssetLibrary m_assets;
     BroadcastObserver m_broadcast;
+    SelectionManagerImpl m_selection{m_system};
     foundation::CommandStack m_commands{20};
 };
 

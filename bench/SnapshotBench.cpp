@@ -8,10 +8,11 @@
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
-#include "foundation/command/CommandStack.h"
 #include "document/Registry.h"
+#include "document/SelectionManagerImpl.h"
 #include "document/Uri.h"
 #include "document/components/Components.h"
+#include "foundation/command/CommandStack.h"
 #include "io/RegistrySnapshot.h"
 #include "system/System.h"
 
@@ -48,11 +49,13 @@ public:
     Registry& registry() override { return m_registry; }
     const Registry& registry() const override { return m_registry; }
     foundation::CommandStack& commandStack() override { return m_commands; }
+    SelectionManager& selectionManager() override { return m_selection; }
 
 private:
     System m_system;
     Registry m_registry;
     NoAssetLibrary m_assets;
+    SelectionManagerImpl m_selection{m_system};
     foundation::CommandStack m_commands{20};
 };
 

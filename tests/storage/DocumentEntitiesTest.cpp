@@ -9,6 +9,7 @@
 #include "document/Ground.h"
 #include "document/Material.h"
 #include "document/ObjectDefinition.h"
+#include "document/ObjectInstance.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
 #include "document/SelectionManager.h"
@@ -249,6 +250,43 @@ TEST_F(DocumentEntities, DuplicableKindsAndScenesWhoseChildrenAreDuplicable) {
     const entt::entity child = doc().createArchetype(Type::ObjectInstance);
     ASSERT_TRUE(reparent(doc(), child, group));
     EXPECT_TRUE(doc().canDuplicate(Type::GroupInstance, group));
+}
+
+TEST_F(DocumentEntities, DuplicationIsOneStepAndAFreeCameraBecomesACamera) {
+    const int before = undoSteps();
+    const entt::entity copy = doc().duplicate(Type::FreeCamera, dawn::freeCamera(doc()));
+    ASSERT_TRUE(doc().isOfType(Type::Camera, copy));
+    EXPECT_FALSE(doc().isOfType(Type::FreeCamera, copy));
+    EXPECT_EQ(undoSteps(), before + 1);
+    EXPECT_EQ(doc().duplicate(Type::Ground, doc().entitiesOfType(Type::Ground).front()), kNull);
+    EXPECT_EQ(undoSteps(), before + 1);
+
+    const entt::entity group = doc().createArchetype(Type::GroupInstance);
+    const entt::entity parent = doc().createArchetype(Type::GroupInstance);
+    ASSERT_TRUE(reparent(doc(), group, parent));
+    const entt::entity groupCopy = doc().duplicate(Type::GroupInstance, group);
+    ASSERT_TRUE(doc().isOfType(Type::GroupInstance, groupCopy));
+    EXPECT_EQ(parentOf(doc(), groupCopy), parent) << "the copy keeps the parent";
+}
+
+TEST_F(DocumentEntities, MakeUniqueReplacesASharedDefinitionByItsOwnCopy) {
+    const entt::entity definition = doc().createArchetype(Type::ObjectDefinition);
+    doc().instantiate(definition, {}, kNull);
+    doc().instantiate(definition, {}, kNull);
+    const Entities instances = doc().entitiesOfType(Type::ObjectInstance);
+    ASSERT_EQ(instances.size(), 2U);
+    const int before = undoSteps();
+
+    doc().makeUnique(instances[0]);
+    const entt::entity own = objectInstanceDefinition(doc(), instances[0]);
+    EXPECT_NE(own, definition);
+    EXPECT_TRUE(doc().isObjectDefinition(definition)) << "still used by the other instance";
+    EXPECT_EQ(undoSteps(), before + 1);
+
+    doc().makeUnique(instances[1]);
+    EXPECT_FALSE(doc().isObjectDefinition(definition)) << "the unused original goes in the same step";
+    EXPECT_EQ(doc().entitiesOfType(Type::ObjectDefinition).size(), 2U);
+    EXPECT_EQ(undoSteps(), before + 2);
 }
 
 TEST_F(DocumentEntities, TheCurrentCameraIsTheSelectedCamera) {

@@ -4,15 +4,10 @@
 #include "api/Camera.h"
 #include "api/ProjectSettings.h"
 
-#include <stdexcept>
 
 namespace quorin::dawn {
 
 Document::~Document() = default;
-
-SelectionManager& Document::selectionManager() {
-    throw std::logic_error("Document: this document has no selection manager");
-}
 
 const std::filesystem::path& Document::path() const {
     static const std::filesystem::path none;

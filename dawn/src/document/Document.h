@@ -100,9 +100,9 @@ public:
     // happens, false, empty results) for documents that hold entities but no project, such as
     // those of tools and tests; DocumentImpl implements them all.
 
-    // The selections of the document. The default throws std::logic_error: such a document has
-    // no selection manager.
-    virtual SelectionManager& selectionManager();
+    // The selections of the document's selection contexts.
+    virtual SelectionManager& selectionManager() = 0;
+
     // Empties the content and fills it with the default content of a new document.
     virtual void newDocument() {}
     // Removes resources no longer in use.

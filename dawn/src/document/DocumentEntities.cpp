@@ -13,6 +13,7 @@
 #include "document/Baking.h"
 #include "document/Camera.h"
 #include "document/CreateDestroy.h"
+#include "document/Duplicate.h"
 #include "document/Edits.h"
 #include "document/Environment.h"
 #include "document/Ground.h"
@@ -193,7 +194,10 @@ entt::entity DocumentImpl::createArchetype(Archetype::Type type, ArchetypeLevel 
     case Type::LightDefinition: return addLightDefinition(*this, level);
     case Type::Camera: return addCamera(*this, level);
     case Type::Material: return addMaterial(*this, level);
+    case Type::Mesh: return addMesh(*this, level);
+    case Type::Texture: return addTexture(*this, level);
     case Type::Baking: return addBaking(*this, level);
+    case Type::Render: return addRender(*this, level);
     case Type::OrthoCamera: return addOrthoCamera(*this, level);
     case Type::ObjectInstance: return addObjectInstance(*this, level, entt::null);
     case Type::GroupInstance: return addGroupInstance(*this, level, entt::null);
@@ -241,7 +245,10 @@ bool DocumentImpl::destroy(Archetype::Type type, entt::entity entity) {
     case Type::LightDefinition: return destroyLightDefinition(*this, entity);
     case Type::Camera: return destroyCamera(*this, entity);
     case Type::Material: return destroyMaterial(*this, entity);
+    case Type::Mesh: return destroyMesh(*this, entity);
+    case Type::Texture: return destroyTexture(*this, entity);
     case Type::Baking: return destroyBaking(*this, entity);
+    case Type::Render: return destroyRender(*this, entity);
     case Type::OrthoCamera: return destroyOrthoCamera(*this, entity);
     case Type::ObjectInstance: return destroyObjectInstance(*this, entity);
     case Type::GroupInstance: return destroyGroupInstance(*this, entity);
@@ -252,29 +259,6 @@ bool DocumentImpl::destroy(Archetype::Type type, entt::entity entity) {
 }
 
 // --- Duplication --------------------------------------------------------------------------------
-
-namespace {
-
-// Whether every child of the scene item, and every child of theirs, can be duplicated.
-bool childrenDuplicable(const DocumentImpl& document, entt::entity item) {
-    const Registry& entities = document.registry();
-    const auto* relation = entities.try_get<RelationshipComponent>(item);
-    if (relation == nullptr) {
-        return true;
-    }
-    for (const entt::entity child : relation->children) {
-        if (!isValidEntity(entities, child)) {
-            return false;
-        }
-        const Type kind = archetypeType(entities, child);
-        if (!document.canDuplicate(kind, child)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 bool DocumentImpl::canDuplicate(Archetype::Type type, entt::entity entity) const {
     if (type == Type::ProjectSettings || type == Type::Ground) {
@@ -296,13 +280,34 @@ bool DocumentImpl::canDuplicate(Archetype::Type type, entt::entity entity) const
     case Type::FreeCamera: return true;
     case Type::ObjectInstance:
     case Type::GroupInstance:
-    case Type::LightInstance: return childrenDuplicable(*this, entity);
+    case Type::LightInstance: return canDuplicateChildren(*this, entity);
     default: return false;
     }
 }
 
-entt::entity DocumentImpl::duplicate(Archetype::Type /*type*/, entt::entity /*entity*/) {
-    return entt::null;
+entt::entity DocumentImpl::duplicate(Archetype::Type type, entt::entity entity) {
+    if (!canDuplicate(type, entity)) {
+        return entt::null;
+    }
+    const ArchetypeLevel level = archetypeLevel(*this, entity);
+    const foundation::CommandBatch batch(m_commandStack, !isSystemLevel(level));
+    switch (type) {
+    case Type::ObjectDefinition: return duplicateObjectDefinition(*this, entity, level);
+    case Type::Environment: return duplicateEnvironment(*this, entity, level);
+    case Type::LightDefinition: return duplicateLightDefinition(*this, entity, level);
+    // A free camera is copied as an ordinary camera.
+    case Type::Camera:
+    case Type::FreeCamera: return duplicateCamera(*this, entity, level);
+    case Type::Material: return duplicateMaterial(*this, entity, level);
+    case Type::Baking: return duplicateBaking(*this, entity, level);
+    case Type::Render: return duplicateRender(*this, entity, level);
+    case Type::OrthoCamera: return duplicateOrthoCamera(*this, entity, level);
+    case Type::VisibilityConfig: return duplicateVisibilityConfig(*this, entity, level);
+    case Type::ObjectInstance: return duplicateObjectInstance(*this, entity, level, parentOf(*this, entity));
+    case Type::GroupInstance: return duplicateGroupInstance(*this, entity, level, parentOf(*this, entity));
+    case Type::LightInstance: return duplicateLightInstance(*this, entity, level, parentOf(*this, entity));
+    default: return entt::null;
+    }
 }
 
 // --- Assets -------------------------------------------------------------------------------------
@@ -382,7 +387,33 @@ void DocumentImpl::assignMaterial(entt::entity material, entt::entity definition
     }
 }
 
-void DocumentImpl::makeUnique(entt::entity /*instance*/) {}
+void DocumentImpl::makeUnique(entt::entity instance) {
+    if (!isObjectInstance(instance) && !isLightInstance(instance)) {
+        return;
+    }
+    const foundation::CommandBatch batch(m_commandStack, !isSystemLevel(archetypeLevel(*this, instance)));
+    if (isObjectInstance(instance)) {
+        const entt::entity definition = objectInstanceDefinition(*this, instance);
+        if (!isObjectDefinition(definition)) {
+            return;
+        }
+        const entt::entity copy = duplicateObjectDefinition(*this, definition, archetypeLevel(*this, definition));
+        editObjectInstanceDefinition(*this, instance, copy);
+        if (dawn::useCount(*this, definition) == 0) {
+            destroyObjectDefinition(*this, definition);
+        }
+        return;
+    }
+    const entt::entity definition = lightInstanceDefinition(*this, instance);
+    if (!isLightDefinition(definition)) {
+        return;
+    }
+    const entt::entity copy = duplicateLightDefinition(*this, definition, archetypeLevel(*this, instance));
+    editLightInstanceDefinition(*this, instance, copy);
+    if (dawn::useCount(*this, definition) == 0) {
+        destroyLightDefinition(*this, definition);
+    }
+}
 
 // --- The current camera and the default content -----------------------------------------------------
 

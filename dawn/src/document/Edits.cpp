@@ -5,17 +5,63 @@
 #include "document/Camera.h"
 #include "document/CameraTransform.h"
 #include "document/EditCommand.h"
+#include "document/Heliodon.h"
 #include "document/LightDefinition.h"
 #include "document/LightInstance.h"
 #include "document/Material.h"
+#include "document/MaterialModelEditCommand.h"
+#include "document/Mesh.h"
 #include "document/ObjectDefinition.h"
 #include "document/ObjectInstance.h"
 #include "document/OrthoCamera.h"
+#include "document/ParentEditCommand.h"
+#include "document/Render.h"
 #include "document/SceneGraph.h"
 #include "document/TextureSettings.h"
 #include "document/VisibilityConfig.h"
+#include "document/components/Components.h"
+#include "document/observers/EntityObservers.h"
+
+#include <memory>
 
 namespace quorin::dawn {
+namespace {
+
+// Choosing a light's type sets its cone angle to that type's; undoing the choice gives the light
+// back the exact angle it had, not the default angle of its former type.
+class LightTypeEditCommand final : public foundation::Command {
+public:
+    LightTypeEditCommand(Document& document, entt::entity entity, LightType type)
+        : m_entity(entity), m_document(&document), m_newType(type),
+          m_oldType(lightDefinitionType(document, entity)),
+          m_oldAngle(lightDefinitionAngle(document, entity)) {}
+
+    bool redo() override { return setLightDefinitionType(*m_document, m_entity, m_newType); }
+
+    void undo() override {
+        m_document->notify<LightDefinitionObserver>(&LightDefinitionObserver::lightTypeChanged, m_entity,
+                                                    m_oldType);
+        static_cast<void>(setLightDefinitionAngle(*m_document, m_entity, m_oldAngle));
+    }
+
+    bool merge(foundation::Command& newer) override {
+        auto& other = static_cast<LightTypeEditCommand&>(newer);
+        if (other.m_document != m_document || other.m_entity != m_entity) {
+            return false;
+        }
+        m_newType = other.m_newType;
+        return true;
+    }
+
+private:
+    entt::entity m_entity;
+    Document* m_document;
+    LightType m_newType;
+    LightType m_oldType;
+    float m_oldAngle;
+};
+
+} // namespace
 
 bool editName(Document& document, entt::entity entity, const std::string& name) {
     return applyEdit<std::string>(document, entity, name, &archetypeName, &setArchetypeName);
@@ -29,8 +75,27 @@ bool editArchetypeUri(Document& document, entt::entity entity, const Uri& uri) {
     return applyEdit<Uri>(document, entity, uri, &archetypeUri, &setArchetypeUri);
 }
 
+bool editThumbnail(Document& document, entt::entity entity, const ThumbnailImpl& thumbnail) {
+    const auto current = [](const Document& owner, entt::entity target) {
+        return ThumbnailImpl(archetypeThumbnail(owner, target));
+    };
+    const auto store = [](Document& owner, entt::entity target, const ThumbnailImpl& picture) {
+        return setThumbnail(owner, target, TimedThumbnailImpl(picture));
+    };
+    return applyEdit<ThumbnailImpl>(document, entity, thumbnail, +current, +store);
+}
+
+// A move under another parent restores, on undo, the item's place among its former siblings and
+// its exact local transform (see ParentEditCommand).
 bool editParent(Document& document, entt::entity entity, entt::entity parent) {
-    return applyEdit<entt::entity>(document, entity, parent, &parentOf, &reparent);
+    const Registry& registry = registryOf(document);
+    if (!registry.valid(entity) || !registry.all_of<RelationshipComponent>(entity)) {
+        return false;
+    }
+    if (archetypeLevel(document, entity) == ArchetypeLevel::System) {
+        return reparent(document, entity, parent);
+    }
+    return document.commandStack().push(std::make_unique<ParentEditCommand>(document, entity, parent));
 }
 
 bool editPosition(Document& document, entt::entity entity, const glm::vec3& position) {
@@ -145,7 +210,14 @@ bool editLightDefinitionEnabled(Document& document, entt::entity entity, bool en
 }
 
 bool editLightDefinitionType(Document& document, entt::entity entity, LightType type) {
-    return applyEdit<LightType>(document, entity, type, &lightDefinitionType, &setLightDefinitionType);
+    const Registry& registry = registryOf(document);
+    if (!registry.valid(entity) || !registry.all_of<LightDefinitionDataComponent>(entity)) {
+        return false;
+    }
+    if (archetypeLevel(document, entity) == ArchetypeLevel::System) {
+        return setLightDefinitionType(document, entity, type);
+    }
+    return document.commandStack().push(std::make_unique<LightTypeEditCommand>(document, entity, type));
 }
 
 bool editLightInstanceDefinition(Document& document, entt::entity entity, entt::entity definition) {
@@ -179,8 +251,17 @@ bool editObjectDefinitionMaterialSlots(Document& document, entt::entity entity,
                                                &setObjectDefinitionMaterialSlots);
 }
 
+// Undoing a switch gives the material back its former channels, not that model's defaults (see
+// MaterialModelEditCommand).
 bool editMaterialModel(Document& document, entt::entity entity, MaterialModel model) {
-    return applyEdit<MaterialModel>(document, entity, model, &materialModel, &setMaterialModel);
+    const Registry& registry = registryOf(document);
+    if (!registry.valid(entity) || !registry.all_of<MaterialComponent>(entity)) {
+        return false;
+    }
+    if (archetypeLevel(document, entity) == ArchetypeLevel::System) {
+        return setMaterialModel(document, entity, model);
+    }
+    return document.commandStack().push(std::make_unique<MaterialModelEditCommand>(document, entity, model));
 }
 
 bool editTextureOffset(Document& document, entt::entity entity, const glm::vec2& offset) {
@@ -219,6 +300,75 @@ bool editObjectDefinitionMaterial(Document& document, entt::entity entity, entt:
     }
     return document.commandStack().push(std::make_unique<ObjectDefinitionEditCommand>(
         document, entity, material, current, slot, &setObjectDefinitionMaterial));
+}
+
+bool editRenderCamera(Document& document, entt::entity entity, entt::entity camera) {
+    return applyEdit<entt::entity>(document, entity, camera, &renderCamera, &setRenderCamera);
+}
+
+bool editRenderEnvironment(Document& document, entt::entity entity, entt::entity environment) {
+    return applyEdit<entt::entity>(document, entity, environment, &renderEnvironment, &setRenderEnvironment);
+}
+
+bool editRenderVisibilityConfig(Document& document, entt::entity entity, entt::entity configuration) {
+    return applyEdit<entt::entity>(document, entity, configuration, &renderVisibilityConfig,
+                                   &setRenderVisibilityConfig);
+}
+
+bool editRenderQivon(Document& document, entt::entity entity, bool qivon) {
+    return applyEdit<bool>(document, entity, qivon, &isQivonRender, &setRenderQivon);
+}
+
+bool editRenderRaytraced(Document& document, entt::entity entity, bool raytraced) {
+    return applyEdit<bool>(document, entity, raytraced, &isRaytracedRender, &setRenderRaytraced);
+}
+
+bool editRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels) {
+    return applyEdit<std::uint32_t>(document, entity, pixels, &renderHeight, &setRenderHeight);
+}
+
+bool editRenderType(Document& document, entt::entity entity, RenderType type) {
+    return applyEdit<RenderType>(document, entity, type, &renderType, &setRenderType);
+}
+
+bool editRenderQuality(Document& document, entt::entity entity, RenderQuality quality) {
+    return applyEdit<RenderQuality>(document, entity, quality, &renderQuality, &setRenderQuality);
+}
+
+bool editRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path) {
+    return applyEdit<std::filesystem::path>(document, entity, path, &renderOutputPath, &setRenderPath);
+}
+
+bool editMeshBoundingBox(Document& document, entt::entity entity, const BoundingBox3& box) {
+    return applyEdit<BoundingBox3>(document, entity, box, &meshBoundingBox, &setMeshBoundingBox);
+}
+
+bool editHeliodonMode(Document& document, entt::entity entity, HeliodonMode mode) {
+    return applyEdit<HeliodonMode>(document, entity, mode, &heliodonMode, &setHeliodonModeDirect);
+}
+
+bool editHeliodonDate(Document& document, entt::entity entity, const Date& date) {
+    return applyEdit<Date>(document, entity, date, &heliodonDate, &setHeliodonDateDirect);
+}
+
+bool editHeliodonTime(Document& document, entt::entity entity, const Time& time) {
+    return applyEdit<Time>(document, entity, time, &heliodonTime, &setHeliodonTimeDirect);
+}
+
+bool editSunPosition(Document& document, entt::entity entity, const SunPosition& position) {
+    return applyEdit<SunPosition>(document, entity, position, &sunPosition, &setSunPositionDirect);
+}
+
+void editHeliodon(Document& document, entt::entity source, entt::entity target) {
+    // Copies: the source may be the target.
+    const HeliodonMode mode = heliodonMode(document, source);
+    const Date date = heliodonDate(document, source);
+    const Time time = heliodonTime(document, source);
+    const SunPosition position = sunPosition(document, source);
+    static_cast<void>(editHeliodonMode(document, target, mode));
+    static_cast<void>(editHeliodonDate(document, target, date));
+    static_cast<void>(editHeliodonTime(document, target, time));
+    static_cast<void>(editSunPosition(document, target, position));
 }
 
 } // namespace quorin::dawn

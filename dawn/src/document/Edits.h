@@ -1,9 +1,15 @@
 #pragma once
 
+#include "api/BoundingBox3.h"
 #include "api/Transform.h"
 #include "document/EntityEnums.h"
 #include "document/LightType.h"
+#include "document/RenderQuality.h"
 #include "document/Uri.h"
+#include "heliodon/Date.h"
+#include "heliodon/SunPosition.h"
+#include "heliodon/Time.h"
+#include "io/Thumbnail.h"
 
 #include "entt/entt.hpp"
 
@@ -12,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +35,8 @@ class Document;
 bool editName(Document& document, entt::entity entity, const std::string& name);
 bool editLocked(Document& document, entt::entity entity, bool locked);
 bool editArchetypeUri(Document& document, entt::entity entity, const Uri& uri);
+// Replaces the picture of an asset entity; the stored thumbnail starts a new age (time 0).
+bool editThumbnail(Document& document, entt::entity entity, const ThumbnailImpl& thumbnail);
 
 // Scene items: object, light and group instances.
 bool editParent(Document& document, entt::entity entity, entt::entity parent);
@@ -83,6 +92,28 @@ bool editTextureOffset(Document& document, entt::entity entity, const glm::vec2&
 bool editTextureScale(Document& document, entt::entity entity, const glm::vec2& scale);
 bool editTextureRotation(Document& document, entt::entity entity, const glm::vec3& rotation);
 bool editTextureWrap(Document& document, entt::entity entity, const glm::bvec2& wrap);
+
+// Renders. The links are counted.
+bool editRenderCamera(Document& document, entt::entity entity, entt::entity camera);
+bool editRenderEnvironment(Document& document, entt::entity entity, entt::entity environment);
+bool editRenderVisibilityConfig(Document& document, entt::entity entity, entt::entity configuration);
+bool editRenderQivon(Document& document, entt::entity entity, bool qivon);
+bool editRenderRaytraced(Document& document, entt::entity entity, bool raytraced);
+bool editRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels);
+bool editRenderType(Document& document, entt::entity entity, RenderType type);
+bool editRenderQuality(Document& document, entt::entity entity, RenderQuality quality);
+bool editRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path);
+
+// Meshes.
+bool editMeshBoundingBox(Document& document, entt::entity entity, const BoundingBox3& box);
+
+// The heliodon of an environment.
+bool editHeliodonMode(Document& document, entt::entity entity, HeliodonMode mode);
+bool editHeliodonDate(Document& document, entt::entity entity, const Date& date);
+bool editHeliodonTime(Document& document, entt::entity entity, const Time& time);
+bool editSunPosition(Document& document, entt::entity entity, const SunPosition& position);
+// Gives `target` the mode, date, time and manual sun position of `source`, one edit each.
+void editHeliodon(Document& document, entt::entity source, entt::entity target);
 
 // Visibility configurations.
 bool editVisibilityConfigHiddenEntities(Document& document, entt::entity entity,

@@ -4,9 +4,10 @@
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
-#include "foundation/command/CommandStack.h"
 #include "document/Registry.h"
+#include "document/SelectionManagerImpl.h"
 #include "document/Uri.h"
+#include "foundation/command/CommandStack.h"
 #include "io/Thumbnail.h"
 #include "system/System.h"
 
@@ -52,6 +53,7 @@ public:
     dawn::Registry& registry() override { return m_registry; }
     const dawn::Registry& registry() const override { return m_registry; }
     foundation::CommandStack& commandStack() override { return m_commands; }
+    dawn::SelectionManager& selectionManager() override { return m_selection; }
 
     [[nodiscard]] ImageAssetLibrary& library() { return m_library; }
 
@@ -59,6 +61,7 @@ private:
     dawn::System m_system;
     dawn::Registry m_registry;
     ImageAssetLibrary m_library;
+    dawn::SelectionManagerImpl m_selection{m_system};
     foundation::CommandStack m_commands{20};
 };
 

@@ -6,6 +6,7 @@
 #include "document/BroadcastObserver.h"
 #include "document/Document.h"
 #include "document/Registry.h"
+#include "document/SelectionManagerImpl.h"
 #include "document/Uri.h"
 #include "system/System.h"
 
@@ -49,6 +50,7 @@ public:
     dawn::Registry& registry() override { return m_registry; }
     const dawn::Registry& registry() const override { return m_registry; }
     foundation::CommandStack& commandStack() override { return m_commands; }
+    dawn::SelectionManager& selectionManager() override { return m_selection; }
 
     [[nodiscard]] RecordingAssetLibrary& assets() { return m_assets; }
     [[nodiscard]] dawn::System& system() { return m_system; }
@@ -82,6 +84,7 @@ private:
     dawn::Registry m_registry;
     RecordingAssetLibrary m_assets;
     dawn::BroadcastObserver m_broadcast;
+    dawn::SelectionManagerImpl m_selection{m_system};
     // Declared last: destroyed first, while the registry its commands point into still lives.
     foundation::CommandStack m_commands{20};
     std::map<std::uint32_t, std::uint32_t> m_partStates{{1, 0}, {2, 0}, {4, 0}, {8, 0}};

@@ -1,0 +1,151 @@
+#include "document/Render.h"
+
+#include "document/ArchetypeNames.h"
+#include "document/Archetypes.h"
+#include "document/Document.h"
+#include "document/Links.h"
+#include "document/Registry.h"
+#include "document/components/Components.h"
+#include "document/observers/EntityObservers.h"
+
+namespace quorin::dawn {
+namespace {
+
+using CameraLink = LinkComponent<CameraComponent>;
+using EnvironmentLink = LinkComponent<EnvironmentComponent>;
+using ConfigurationLink = LinkComponent<VisibilityConfigComponent>;
+
+using LinkNotice = void (RenderObserver::*)(entt::entity, entt::entity);
+
+template <typename Link>
+bool setLink(Document& document, entt::entity entity, entt::entity target, LinkNotice notice) {
+    Registry& registry = registryOf(document);
+    if (!registry.all_of<RenderComponent>(entity) || !isLinkTarget(registry, target)) {
+        return false;
+    }
+    return registry.guardedWrite<Link>(
+        entity, false, false, [&](const Link& link) { return link.target == target; },
+        [&](Link& link) { relink(link.target, document, target); },
+        [&] { document.notify<RenderObserver>(notice, entity, target); });
+}
+
+template <typename Value, typename Field>
+bool setData(Document& document, entt::entity entity, const Value& value, Field field,
+             void (RenderObserver::*notice)(entt::entity, Value)) {
+    return registryOf(document).guardedWrite<RenderDataComponent>(
+        entity, false, false, [&](const RenderDataComponent& data) { return data.*field == value; },
+        [&](RenderDataComponent& data) { data.*field = value; },
+        [&] { document.notify<RenderObserver>(notice, entity, value); });
+}
+
+// The flags are marker components: present means set.
+template <typename Marker>
+bool setFlag(Document& document, entt::entity entity, bool value,
+             void (RenderObserver::*notice)(entt::entity, bool)) {
+    Registry& registry = registryOf(document);
+    if (!registry.isWritable<RenderComponent>(entity, false) || registry.all_of<Marker>(entity) == value) {
+        return false;
+    }
+    if (value) {
+        registry.emplace<Marker>(entity);
+    } else {
+        registry.remove<Marker>(entity);
+    }
+    document.notify<RenderObserver>(notice, entity, value);
+    if (registry.isSaved(entity, false)) {
+        registry.setModified(true);
+    }
+    return true;
+}
+
+} // namespace
+
+entt::entity createRender(Document& document, ArchetypeLevel level) {
+    Registry& registry = registryOf(document);
+    const entt::entity entity = registry.create();
+    registry.emplace<RenderDataComponent>(entity);
+    registry.emplace<CameraLink>(entity);
+    registry.emplace<EnvironmentLink>(entity);
+    registry.emplace<ConfigurationLink>(entity);
+    registry.emplace<RenderComponent>(entity);
+    emplaceArchetypeBase(document, entity, makeArchetypeName("Render-"), level);
+    return entity;
+}
+
+entt::entity renderCamera(const Document& document, entt::entity entity) {
+    return registryOf(document).get<CameraLink>(entity).target;
+}
+
+entt::entity renderEnvironment(const Document& document, entt::entity entity) {
+    return registryOf(document).get<EnvironmentLink>(entity).target;
+}
+
+entt::entity renderVisibilityConfig(const Document& document, entt::entity entity) {
+    return registryOf(document).get<ConfigurationLink>(entity).target;
+}
+
+bool isQivonRender(const Document& document, entt::entity entity) {
+    return registryOf(document).all_of<QivonComponent>(entity);
+}
+
+bool isRaytracedRender(const Document& document, entt::entity entity) {
+    return registryOf(document).all_of<RaytracingComponent>(entity);
+}
+
+std::uint32_t renderHeight(const Document& document, entt::entity entity) {
+    return registryOf(document).get<RenderDataComponent>(entity).height;
+}
+
+RenderType renderType(const Document& document, entt::entity entity) {
+    return registryOf(document).get<RenderDataComponent>(entity).type;
+}
+
+RenderQuality renderQuality(const Document& document, entt::entity entity) {
+    return registryOf(document).get<RenderDataComponent>(entity).quality;
+}
+
+const std::filesystem::path& renderOutputPath(const Document& document, entt::entity entity) {
+    return registryOf(document).get<RenderDataComponent>(entity).output;
+}
+
+bool setRenderCamera(Document& document, entt::entity entity, entt::entity camera) {
+    return setLink<CameraLink>(document, entity, camera, &RenderObserver::cameraChanged);
+}
+
+bool setRenderEnvironment(Document& document, entt::entity entity, entt::entity environment) {
+    return setLink<EnvironmentLink>(document, entity, environment, &RenderObserver::environmentChanged);
+}
+
+bool setRenderVisibilityConfig(Document& document, entt::entity entity, entt::entity configuration) {
+    return setLink<ConfigurationLink>(document, entity, configuration,
+                                      &RenderObserver::visibilityConfigChanged);
+}
+
+bool setRenderQivon(Document& document, entt::entity entity, bool qivon) {
+    return setFlag<QivonComponent>(document, entity, qivon, &RenderObserver::qivonChanged);
+}
+
+bool setRenderRaytraced(Document& document, entt::entity entity, bool raytraced) {
+    return setFlag<RaytracingComponent>(document, entity, raytraced, &RenderObserver::raytracedChanged);
+}
+
+bool setRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels) {
+    return setData(document, entity, pixels, &RenderDataComponent::height, &RenderObserver::heightChanged);
+}
+
+bool setRenderType(Document& document, entt::entity entity, RenderType type) {
+    return setData(document, entity, type, &RenderDataComponent::type, &RenderObserver::typeChanged);
+}
+
+bool setRenderQuality(Document& document, entt::entity entity, RenderQuality quality) {
+    return setData(document, entity, quality, &RenderDataComponent::quality, &RenderObserver::qualityChanged);
+}
+
+bool setRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path) {
+    return registryOf(document).guardedWrite<RenderDataComponent>(
+        entity, false, false, [&](const RenderDataComponent& data) { return data.output == path; },
+        [&](RenderDataComponent& data) { data.output = path; },
+        [&] { document.notify<RenderObserver>(&RenderObserver::outputPathChanged, entity, path); });
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,49 @@
+#pragma once
+
+// Renders: a picture to make of the scene, seen through a camera, lit by an environment and
+// showing what a visibility configuration leaves visible, at a height in pixels, written to a
+// file. The three links are counted like every link.
+//
+// The getters expect a render; the entity handles make sure of that before calling.
+
+#include "document/ArchetypeLevel.h"
+#include "document/EntityEnums.h"
+#include "document/RenderQuality.h"
+
+#include "entt/entt.hpp"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace quorin::dawn {
+
+class Document;
+
+// A new render named "Render-" and three random characters, linked to nothing, of quality 2,
+// perspective, 1080 pixels high, without an output file, neither Qivon nor ray-traced. No
+// command is pushed.
+entt::entity createRender(Document& document, ArchetypeLevel level);
+
+[[nodiscard]] entt::entity renderCamera(const Document& document, entt::entity entity);
+[[nodiscard]] entt::entity renderEnvironment(const Document& document, entt::entity entity);
+[[nodiscard]] entt::entity renderVisibilityConfig(const Document& document, entt::entity entity);
+[[nodiscard]] bool isQivonRender(const Document& document, entt::entity entity);
+[[nodiscard]] bool isRaytracedRender(const Document& document, entt::entity entity);
+[[nodiscard]] std::uint32_t renderHeight(const Document& document, entt::entity entity);
+[[nodiscard]] RenderType renderType(const Document& document, entt::entity entity);
+[[nodiscard]] RenderQuality renderQuality(const Document& document, entt::entity entity);
+[[nodiscard]] const std::filesystem::path& renderOutputPath(const Document& document, entt::entity entity);
+
+// The direct setters: guarded writes that tell the RenderObservers. The link setters relink, so
+// the use counts follow, and refuse an id that is neither null nor valid.
+bool setRenderCamera(Document& document, entt::entity entity, entt::entity camera);
+bool setRenderEnvironment(Document& document, entt::entity entity, entt::entity environment);
+bool setRenderVisibilityConfig(Document& document, entt::entity entity, entt::entity configuration);
+bool setRenderQivon(Document& document, entt::entity entity, bool qivon);
+bool setRenderRaytraced(Document& document, entt::entity entity, bool raytraced);
+bool setRenderHeight(Document& document, entt::entity entity, std::uint32_t pixels);
+bool setRenderType(Document& document, entt::entity entity, RenderType type);
+bool setRenderQuality(Document& document, entt::entity entity, RenderQuality quality);
+bool setRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path);
+
+} // namespace quorin::dawn
