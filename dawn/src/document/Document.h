@@ -1,8 +1,18 @@
 #pragma once
 
+#include "api/Archetype.h"
+
 #include "foundation/observer/Subject.h"
 
+#include "entt/entt.hpp"
+
+#include <glm/vec3.hpp>
+
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quorin::foundation {
 class CommandStack;
@@ -11,6 +21,9 @@ class CommandStack;
 namespace quorin::dawn {
 
 class AssetLibrary;
+class Auxiliary;
+class Camera;
+class ProjectSettings;
 class Registry;
 class SelectionManager;
 
@@ -83,8 +96,99 @@ public:
     // The undo history of the document; every undoable change is pushed here.
     virtual foundation::CommandStack& commandStack() = 0;
 
+    // The lifecycle of the whole content. The operations below have refusing defaults (nothing
+    // happens, false, empty results) for documents that hold entities but no project, such as
+    // those of tools and tests; DocumentImpl implements them all.
+
     // The selections of the document's selection contexts.
     virtual SelectionManager& selectionManager() = 0;
+
+    // Empties the content and fills it with the default content of a new document.
+    virtual void newDocument() {}
+    // Removes resources no longer in use.
+    virtual void cleanProject() {}
+    // Starts opening the project file at `path`; false when the file is of a newer format. How
+    // the open ends is told to the DocumentObservers (`loaded` or `loadFailed`).
+    [[nodiscard]] virtual bool open(const std::filesystem::path& /*path*/) { return false; }
+    // Saves into the open project file; false when none is open or the save failed.
+    [[nodiscard]] virtual bool save() { return false; }
+    // Saves into `path`, which becomes the project file; false when the save failed.
+    [[nodiscard]] virtual bool saveAs(const std::filesystem::path& /*path*/) { return false; }
+    // 8: the working copy holds uncommitted changes, 4: the entities changed, 1: an import runs.
+    [[nodiscard]] virtual std::uint32_t modifiedFlags() const { return 0; }
+    // Forgets the working copy's changes and clears the entities' modified flag.
+    virtual void discardChanges() {}
+    // Whether the default content was made once; it stays so for the rest of the run.
+    [[nodiscard]] virtual bool isReady() const { return false; }
+    [[nodiscard]] virtual bool canUndo() const { return false; }
+    [[nodiscard]] virtual bool canRedo() const { return false; }
+    // Queue an undo or a redo, applied at the engine's next tick.
+    virtual void undo() {}
+    virtual void redo() {}
+    // The open project file; empty when none is open.
+    [[nodiscard]] virtual const std::filesystem::path& path() const;
+    [[nodiscard]] virtual const std::string& name() const;
+    virtual void setName(const std::string& /*name*/) {}
+    // Whether a working copy left by an earlier run can be reloaded (auto-save enabled).
+    [[nodiscard]] virtual bool hasBackup() const { return false; }
+    // Starts a new project in the storage manager; the content is not touched.
+    virtual void newProject() {}
+    // Reloads the content from the working copy left by an earlier run.
+    virtual void loadBackup() {}
+    [[nodiscard]] virtual bool isAutoSaveEnabled() const { return false; }
+    [[nodiscard]] virtual std::int32_t autoSaveInterval() const { return 0; }
+    virtual void setAutoSaveEnabled(bool /*enabled*/) {}
+    virtual void setAutoSaveInterval(std::int32_t /*minutes*/) {}
+    // Makes the auto-save due at the next tick, when it is enabled.
+    virtual void requestAutoSave() {}
+    // Whether every part within `partMask` is in `state` (true when the mask covers none).
+    [[nodiscard]] virtual bool arePartsInState(std::uint32_t /*state*/, std::uint32_t /*partMask*/) const {
+        return false;
+    }
+
+    // Operations on single entities, by kind.
+
+    // The kind of a valid entity (0 when it has no kind marker); empty for an invalid one.
+    [[nodiscard]] virtual std::optional<Archetype::Type> typeOf(entt::entity /*entity*/) const {
+        return std::nullopt;
+    }
+    // The live entities of the kinds in `mask`, most recently added first within a kind.
+    [[nodiscard]] virtual std::vector<entt::entity> entitiesOfType(Archetype::Type /*mask*/) const { return {}; }
+    // Whether the live entity is of exactly the kind `type`.
+    [[nodiscard]] virtual bool isOfType(Archetype::Type /*type*/, entt::entity /*entity*/) const { return false; }
+    // A new entity of the kind, in one undo step; null for a kind that cannot be created.
+    virtual entt::entity createArchetype(Archetype::Type /*type*/) { return entt::null; }
+    // How many entities link to an asset entity; 0xFFFFFFFF for any other entity.
+    [[nodiscard]] virtual std::uint32_t useCount(Archetype::Type /*type*/, entt::entity /*entity*/) const {
+        return 0xFFFFFFFFU;
+    }
+    [[nodiscard]] virtual bool canDestroy(Archetype::Type /*type*/, entt::entity /*entity*/) const { return false; }
+    virtual bool destroy(Archetype::Type /*type*/, entt::entity /*entity*/) { return false; }
+    [[nodiscard]] virtual bool canDuplicate(Archetype::Type /*type*/, entt::entity /*entity*/) const {
+        return false;
+    }
+    virtual entt::entity duplicate(Archetype::Type /*type*/, entt::entity /*entity*/) { return entt::null; }
+    // Whether the asset entity can be given its asset's stored values back, and doing it.
+    [[nodiscard]] virtual bool canRestore(entt::entity /*entity*/) const { return false; }
+    virtual bool restore(entt::entity /*entity*/) { return false; }
+    // Whether the entity can be exported into a media package.
+    [[nodiscard]] virtual bool isExportable(entt::entity /*entity*/) const { return false; }
+    // Whether the entity is a definition that can be placed in the scene, and placing it.
+    [[nodiscard]] virtual bool canInstantiate(entt::entity /*entity*/) const { return false; }
+    virtual void instantiate(entt::entity /*definition*/, const glm::vec3& /*position*/, entt::entity /*parent*/) {}
+    // Puts the material into the definition's slot, in one undo step.
+    virtual void assignMaterial(entt::entity /*material*/, entt::entity /*definition*/, std::uint64_t /*slot*/,
+                                bool /*purgeReplaced*/) {}
+    // Gives the instance a definition of its own, in one undo step.
+    virtual void makeUnique(entt::entity /*instance*/) {}
+    // The camera selected as the current view; empty when the selection holds none.
+    [[nodiscard]] virtual std::optional<entt::entity> currentCameraEntity() const { return std::nullopt; }
+    // The same as a handle.
+    [[nodiscard]] virtual std::optional<Camera> currentCamera();
+    // The handles of the project settings and of the auxiliary view, made on first request.
+    // The defaults are handles without a document, which read defaults and change nothing.
+    [[nodiscard]] virtual ProjectSettings projectSettings();
+    [[nodiscard]] virtual Auxiliary auxiliary();
 };
 
 } // namespace quorin::dawn

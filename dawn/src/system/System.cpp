@@ -1,13 +1,42 @@
 #include "system/System.h"
 
+#include "document/ImporterDescriptor.h"
+#include "log/JournalEntry.h"
+
+#include "foundation/diagnostics/Log.h"
+
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace quorin::dawn {
 
-System::System(std::filesystem::path rootPath) : m_rootPath(std::move(rootPath)) {}
+struct System::ObserverList {
+    std::vector<SystemObserver*> entries;
+};
+
+System::System(std::filesystem::path rootPath)
+    : m_rootPath(std::move(rootPath)), m_observers(std::make_shared<ObserverList>()) {}
 
 System::~System() = default;
+
+void System::record(const ImporterDescriptor& source, const JournalEntry& entry) {
+    Logger::record(source, entry);
+    if (entry.level != LogLevel::Error && entry.level != LogLevel::Critical) {
+        return;
+    }
+    // Read the length on every step: an observer may leave the list while being told.
+    const std::vector<SystemObserver*>& observers = m_observers->entries;
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        observers[i]->errorRecorded(entry.code, source);
+    }
+}
+
+void System::write(const JournalEntry& entry) {
+    QUORIN_LOG(entry.toString());
+}
+
+void System::update(double /*seconds*/) {}
 
 Document& System::document() const {
     if (m_document == nullptr) {
@@ -21,6 +50,36 @@ StorageManager& System::storageManager() const {
         throw std::logic_error("System: no storage manager is attached");
     }
     return *m_storageManager;
+}
+
+QuorinIdManager& System::idManager() {
+    throw std::logic_error("System: this System has no account client");
+}
+
+MediaManager& System::mediaManager() {
+    throw std::logic_error("System: this System has no media manager");
+}
+
+Engine& System::engine() {
+    throw std::logic_error("System: this System has no engine");
+}
+
+SystemObserver::SystemObserver(System& system) : m_list(system.m_observers) {
+    auto& entries = system.m_observers->entries;
+    if (std::find(entries.begin(), entries.end(), this) == entries.end()) {
+        entries.push_back(this);
+    }
+}
+
+SystemObserver::~SystemObserver() {
+    const std::shared_ptr<System::ObserverList> list = m_list.lock();
+    if (!list) {
+        return;
+    }
+    const auto found = std::find(list->entries.begin(), list->entries.end(), this);
+    if (found != list->entries.end()) {
+        list->entries.erase(found);
+    }
 }
 
 } // namespace quorin::dawn

@@ -1,27 +1,54 @@
 #pragma once
 
+#include "log/Logger.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace quorin::dawn {
 
 class Document;
+class Engine;
+class MediaManager;
+class QuorinIdManager;
 class StorageManager;
+class SystemObserver;
 
 // The root of the document-and-engine layer: one per process, made by the application shell for
-// the data directory and kept for the whole run. The services of the layer are reached through
-// it; the registry, in particular, reaches its document only through `document`.
+// the data directory with `create` and kept for the whole run. Every service of the layer is
+// reached through it; the registry, in particular, reaches its document only through
+// `document`. It is also the process's sink of journal entries: they go to the run's log file,
+// and those of level ERROR or CRITICAL are told to the SystemObservers.
 //
-// The document and the storage manager are attached by their owners once they exist and
-// detached before they go.
-class System {
+// A System made directly with a root path is the bare form that tools and tests use: it owns no
+// service, its document and storage manager are attached by their owners, and its journal
+// entries go to the program's diagnostics log.
+class System : public Logger {
 public:
+    // The System of the application, owning its log file, storage manager, online clients,
+    // document and engine. Throws std::filesystem::filesystem_error when the data directory
+    // cannot be checked or made, and whatever a member's construction throws.
+    [[nodiscard]] static std::unique_ptr<System> create(const std::filesystem::path& rootPath);
+
     explicit System(std::filesystem::path rootPath);
-    virtual ~System();
+    // Observers still attached are not told; they stay safe to destroy afterwards.
+    ~System() override;
     System(const System&) = delete;
     System& operator=(const System&) = delete;
 
+    // Writes the entry prefixed with the source's file name, then tells the observers when its
+    // level is ERROR or CRITICAL.
+    void record(const ImporterDescriptor& source, const JournalEntry& entry) override;
+    // Hands the entry as it is to the journal; observers are not told.
+    void write(const JournalEntry& entry) override;
+
     // The data directory.
     [[nodiscard]] const std::filesystem::path& rootPath() const noexcept { return m_rootPath; }
+
+    // One tick of the layer, with the seconds since the previous one.
+    virtual void update(double seconds);
 
     // The open document. Throws std::logic_error when no document is attached.
     [[nodiscard]] Document& document() const;
@@ -40,10 +67,41 @@ public:
     void attachStorageManager(StorageManager& manager) noexcept { m_storageManager = &manager; }
     void detachStorageManager() noexcept { m_storageManager = nullptr; }
 
+    // The online account client, the media manager and the engine. The bare System has none and
+    // throws std::logic_error.
+    [[nodiscard]] virtual QuorinIdManager& idManager();
+    [[nodiscard]] virtual MediaManager& mediaManager();
+    [[nodiscard]] virtual Engine& engine();
+
 private:
+    friend class SystemObserver;
+    struct ObserverList;
+
     std::filesystem::path m_rootPath;
     Document* m_document = nullptr;
     StorageManager* m_storageManager = nullptr;
+    // Shared with the observers, which hold it weakly, so that an observer outliving the System
+    // finds it gone instead of touching freed memory.
+    std::shared_ptr<ObserverList> m_observers;
+};
+
+// Told of every journal entry of level ERROR or CRITICAL that the System records. An observer
+// attaches to one System when constructed (once, in order of attachment) and detaches when
+// destroyed; destroying it after its System is safe.
+class SystemObserver {
+public:
+    explicit SystemObserver(System& system);
+    SystemObserver(const SystemObserver&) = delete;
+    SystemObserver& operator=(const SystemObserver&) = delete;
+
+    // An entry of level ERROR or CRITICAL with `code` was recorded about `source`.
+    virtual void errorRecorded(std::uint32_t /*code*/, const ImporterDescriptor& /*source*/) {}
+
+protected:
+    ~SystemObserver();
+
+private:
+    std::weak_ptr<System::ObserverList> m_list;
 };
 
 } // namespace quorin::dawn

@@ -1,0 +1,493 @@
+#include "document/DocumentImpl.h"
+
+#include "asset/EmptyAssetLibrary.h"
+#include "document/BroadcastObserver.h"
+#include "document/MetadataImpl.h"
+#include "document/Registry.h"
+#include "document/SelectionManagerImpl.h"
+#include "document/observers/DocumentObserver.h"
+#include "io/StorageManagerImpl.h"
+#include "log/LoggerFront.h"
+#include "system/System.h"
+
+#include "foundation/task/TaskList.h"
+
+#include <atomic>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace quorin::dawn {
+namespace {
+
+using foundation::SyncTask;
+using foundation::Task;
+using Code = Task::Code;
+
+constexpr Task::Policy kDeferred = Task::Policy::Deferred;
+constexpr Task::Policy kAsync = Task::Policy::Async;
+
+// The document's name for a project file: the file's stem as narrow text.
+std::string documentNameOf(const std::filesystem::path& path) {
+    return path.stem().string();
+}
+
+// The text of the exception being handled.
+std::string describeCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        return exception.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+} // namespace
+
+// Counts the seconds of the engine's ticks towards the next auto-save.
+struct AutoSaveTimer {
+    bool enabled = false;
+    std::int32_t intervalMinutes = 5;
+    double elapsedSeconds = 0.0;
+
+    // Advances the count; true, starting it again, once it exceeds the interval.
+    bool due(double seconds) {
+        if (!enabled) {
+            return false;
+        }
+        elapsedSeconds += seconds;
+        if (elapsedSeconds / 60.0 > static_cast<double>(intervalMinutes)) {
+            elapsedSeconds = 0.0;
+            return true;
+        }
+        return false;
+    }
+};
+
+// What the tasks of one load share: whether reading a part failed, so that the waiting task
+// stops waiting and the last task reports the failure instead of the load.
+struct DocumentImpl::LoadOutcome {
+    std::atomic<bool> failed{false};
+};
+
+struct DocumentImpl::Impl {
+    Impl(System& system, DocumentImpl& document, StorageManagerImpl& storage)
+        : logger(system, "dawn", "document", LogLevel::Info), registry(system), selectionManager(system),
+          broadcast(document), assetLibrary(system, document, storage), storageManager(&storage) {}
+
+    LoggerFront logger;
+    Registry registry;
+    SelectionManagerImpl selectionManager;
+    BroadcastObserver broadcast;
+    EmptyAssetLibrary assetLibrary;
+    std::string name;
+    AutoSaveTimer autoSave;
+    MetadataImpl metadata;
+    StorageManagerImpl* storageManager;
+    foundation::TaskList tasks;
+    bool ready = false;
+    // The readiness table, read by the waiting task of a load on a worker thread.
+    mutable std::mutex partMutex;
+    std::map<std::uint32_t, std::uint32_t> partStates{{assetPart, stateIdle},
+                                                      {selectionPart, stateIdle},
+                                                      {registryPart, stateIdle},
+                                                      {storagePart, stateIdle}};
+};
+
+DocumentImpl::DocumentImpl(System& system, StorageManagerImpl& storageManager)
+    : ArchetypeRouter(static_cast<Document&>(*this)), CommandStackObserver(m_commandStack),
+      StorageObserver(storageManager), m_impl(std::make_unique<Impl>(system, *this, storageManager)) {}
+
+DocumentImpl::~DocumentImpl() {
+    // Tasks hold the document: stop them while every part they may touch still exists.
+    m_impl->tasks.cancelAll();
+}
+
+AssetLibrary& DocumentImpl::assetLibrary() {
+    return m_impl->assetLibrary;
+}
+
+SelectionManager& DocumentImpl::selectionManager() {
+    return m_impl->selectionManager;
+}
+
+Registry& DocumentImpl::registry() {
+    return m_impl->registry;
+}
+
+const Registry& DocumentImpl::registry() const {
+    return m_impl->registry;
+}
+
+MetadataImpl& DocumentImpl::metadata() {
+    return m_impl->metadata;
+}
+
+SelectionManagerImpl& DocumentImpl::selectionManagerImpl() {
+    return m_impl->selectionManager;
+}
+
+const SelectionManagerImpl& DocumentImpl::selectionManagerImpl() const {
+    return m_impl->selectionManager;
+}
+
+void DocumentImpl::markReady() {
+    m_impl->ready = true;
+}
+
+EmptyAssetLibrary& DocumentImpl::assetLibraryImpl() {
+    return m_impl->assetLibrary;
+}
+
+foundation::TaskList& DocumentImpl::tasks() {
+    return m_impl->tasks;
+}
+
+void DocumentImpl::cleanProject() {}
+
+// --- Clearing and loading -----------------------------------------------------------------
+
+void DocumentImpl::clearParts(bool includingStorage) {
+    try {
+        m_impl->selectionManager.clear();
+        m_impl->registry.clear();
+        if (includingStorage) {
+            m_impl->storageManager->newProject();
+        }
+        m_impl->assetLibrary.clear();
+        m_commandStack.clear();
+    } catch (const std::exception& exception) {
+        // Nothing may wait for a part that will never report: the content is as far cleared as
+        // it got, and the failure is in the journal.
+        m_impl->logger.critical(0, "clear() : {}", exception.what());
+        setPartState(includingStorage ? allParts : loadedParts, stateCleared);
+    }
+}
+
+std::shared_ptr<SyncTask> DocumentImpl::postClear() {
+    notify<DocumentObserver>(&DocumentObserver::clearing);
+    const auto clear = m_impl->tasks.add(kDeferred, [this] {
+        clearParts(true);
+        return Code::Finished;
+    });
+    return m_impl->tasks.add(
+        kDeferred,
+        [this] {
+            if (!arePartsInState(stateCleared, allParts)) {
+                return Code::Running;
+            }
+            setPartState(allParts, stateIdle);
+            notify<DocumentObserver>(&DocumentObserver::cleared);
+            return Code::Finished;
+        },
+        {clear});
+}
+
+std::shared_ptr<SyncTask> DocumentImpl::postLoad(const std::shared_ptr<LoadOutcome>& outcome) {
+    const auto load = m_impl->tasks.add(kDeferred, [this, outcome] {
+        try {
+            m_impl->assetLibrary.loadImporterDatabase();
+            m_impl->registry.load();
+            static_cast<void>(m_impl->selectionManager.load(*m_impl->storageManager));
+            setPartState(selectionPart, stateLoaded);
+            const std::unique_ptr<Storage> proxy = m_impl->storageManager->createStorage();
+            m_impl->metadata.load(*proxy);
+        } catch (...) {
+            outcome->failed = true;
+            m_impl->logger.warning("load() : {}", describeCurrentException());
+            return Code::Failed;
+        }
+        return Code::Finished;
+    });
+    // Runs on a worker thread: it touches nothing but the guarded readiness table and the
+    // outcome's atomic flag.
+    return m_impl->tasks.add(
+        kAsync,
+        [this, outcome] {
+            if (outcome->failed) {
+                setPartState(loadedParts, stateIdle);
+                return Code::Failed;
+            }
+            if (!arePartsInState(stateLoaded, loadedParts)) {
+                return Code::Running;
+            }
+            setPartState(loadedParts, stateIdle);
+            return Code::Finished;
+        },
+        {load});
+}
+
+void DocumentImpl::postLoadEnd(const std::shared_ptr<SyncTask>& waiting, const std::shared_ptr<LoadOutcome>& outcome,
+                               const std::filesystem::path& path) {
+    m_impl->tasks.add(
+        kDeferred,
+        [this, outcome, path] {
+            if (outcome->failed) {
+                notify<DocumentObserver>(&DocumentObserver::loadFailed, path);
+                newDocument();
+                return Code::Failed;
+            }
+            m_impl->assetLibrary.createOverlayAssets();
+            // A backup keeps its changes: they are not in any project file yet.
+            if (!path.empty()) {
+                m_impl->registry.clearModified();
+            }
+            notify<DocumentObserver>(&DocumentObserver::loaded, path);
+            return Code::Finished;
+        },
+        {waiting});
+}
+
+void DocumentImpl::newDocument() {
+    const auto cleared = postClear();
+    m_impl->tasks.add(
+        kDeferred,
+        [this] {
+            resetToDefaults();
+            return Code::Finished;
+        },
+        {cleared});
+}
+
+bool DocumentImpl::open(const std::filesystem::path& path) {
+    const std::unique_ptr<Metadata> stored = MetadataImpl::fromFile(path);
+    if (stored && stored->version() > Metadata::currentFormatVersion()) {
+        return false;
+    }
+    notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
+    setName(documentNameOf(path));
+    const auto cleared = postClear();
+    m_impl->tasks.add(
+        kDeferred,
+        [this, path] {
+            // The parts are loaded only from a file that opened, so that nothing waits for a
+            // load that never starts.
+            try {
+                m_impl->storageManager->open(path);
+            } catch (...) {
+                m_impl->logger.warning("open() : {}", describeCurrentException());
+                notify<DocumentObserver>(&DocumentObserver::loadFailed, path);
+                newDocument();
+                return Code::Failed;
+            }
+            const auto outcome = std::make_shared<LoadOutcome>();
+            postLoadEnd(postLoad(outcome), outcome, path);
+            return Code::Finished;
+        },
+        {cleared});
+    return true;
+}
+
+void DocumentImpl::loadBackup() {
+    notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
+    const auto clear = m_impl->tasks.add(kDeferred, [this] {
+        clearParts(false);
+        return Code::Finished;
+    });
+    m_impl->tasks.add(
+        kDeferred,
+        [this] {
+            if (!arePartsInState(stateCleared, loadedParts)) {
+                return Code::Running;
+            }
+            setPartState(loadedParts, stateIdle);
+            notify<DocumentObserver>(&DocumentObserver::cleared);
+            const auto outcome = std::make_shared<LoadOutcome>();
+            postLoadEnd(postLoad(outcome), outcome, {});
+            return Code::Finished;
+        },
+        {clear});
+}
+
+void DocumentImpl::updateTasks() {
+    m_impl->tasks.update(0.0);
+}
+
+void DocumentImpl::runAssetTasks() {
+    m_impl->assetLibrary.tasks().update(0.0);
+}
+
+// --- Saving -------------------------------------------------------------------------------------
+
+void DocumentImpl::writeToStorage() {
+    m_impl->assetLibrary.saveImporterDatabase();
+    m_impl->registry.save();
+    m_impl->selectionManager.save(*m_impl->storageManager);
+    const std::unique_ptr<Storage> proxy = m_impl->storageManager->createStorage();
+    m_impl->metadata.save(*proxy);
+}
+
+// Runs `call`; a failure of the storage (of the manager or of a chunk store beneath it) becomes
+// a CRITICAL journal entry and a false result. With a source, the entry is recorded about it
+// and the System's observers hear of it.
+template <typename Call>
+bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::path* source, Call&& call) {
+    std::string failure;
+    try {
+        std::forward<Call>(call)();
+        return true;
+    } catch (const StorageManager::Exception& exception) {
+        failure = exception.what();
+    } catch (const Storage::Exception& exception) {
+        failure = exception.what();
+    }
+    if (source != nullptr) {
+        m_impl->logger.critical(*source, saveFailedCode, "{}() : {}", operation, failure);
+    } else {
+        m_impl->logger.critical(saveFailedCode, "{}() : {}", operation, failure);
+    }
+    return false;
+}
+
+bool DocumentImpl::save() {
+    if (!m_impl->storageManager->isOpen()) {
+        return false;
+    }
+    notify<DocumentObserver>(&DocumentObserver::aboutToSave);
+    return guardedSave("save", nullptr, [this] {
+        writeToStorage();
+        m_impl->storageManager->save();
+    });
+}
+
+bool DocumentImpl::saveAs(const std::filesystem::path& path) {
+    notify<DocumentObserver>(&DocumentObserver::aboutToSave);
+    return guardedSave("saveAs", &path, [this, &path] {
+        writeToStorage();
+        m_impl->storageManager->saveAs(path);
+        setName(documentNameOf(path));
+    });
+}
+
+void DocumentImpl::autoSave(double seconds) {
+    if (!m_impl->autoSave.due(seconds) || modifiedFlags() == 0) {
+        return;
+    }
+    static_cast<void>(guardedSave("autoSave", nullptr, [this] { writeToStorage(); }));
+}
+
+// --- State --------------------------------------------------------------------------------------
+
+std::uint32_t DocumentImpl::modifiedFlags() const {
+    std::uint32_t flags = 0;
+    if (m_impl->storageManager->isModified()) {
+        flags |= workingCopyModified;
+    }
+    if (m_impl->registry.isModified()) {
+        flags |= entitiesModified;
+    }
+    if (m_impl->assetLibrary.isImporting()) {
+        flags |= importRunning;
+    }
+    return flags;
+}
+
+void DocumentImpl::discardChanges() {
+    m_impl->storageManager->discardChanges();
+    m_impl->registry.clearModified();
+}
+
+bool DocumentImpl::isReady() const {
+    return m_impl->ready;
+}
+
+bool DocumentImpl::canUndo() const {
+    return m_commandStack.canUndo();
+}
+
+bool DocumentImpl::canRedo() const {
+    return m_commandStack.canRedo();
+}
+
+void DocumentImpl::undo() {
+    m_commandStack.undo();
+}
+
+void DocumentImpl::redo() {
+    m_commandStack.redo();
+}
+
+const std::filesystem::path& DocumentImpl::path() const {
+    return m_impl->storageManager->projectPath();
+}
+
+const std::string& DocumentImpl::name() const {
+    return m_impl->name;
+}
+
+void DocumentImpl::setName(const std::string& name) {
+    if (name == m_impl->name) {
+        return;
+    }
+    m_impl->name = name;
+    notify<DocumentObserver>(&DocumentObserver::nameChanged, m_impl->name);
+}
+
+bool DocumentImpl::hasBackup() const {
+    return m_impl->storageManager->hasWorkingContent() && m_impl->autoSave.enabled;
+}
+
+void DocumentImpl::newProject() {
+    m_impl->storageManager->newProject();
+}
+
+bool DocumentImpl::isAutoSaveEnabled() const {
+    return m_impl->autoSave.enabled;
+}
+
+std::int32_t DocumentImpl::autoSaveInterval() const {
+    return m_impl->autoSave.intervalMinutes;
+}
+
+void DocumentImpl::setAutoSaveEnabled(bool enabled) {
+    if (enabled == m_impl->autoSave.enabled) {
+        return;
+    }
+    m_impl->autoSave.enabled = enabled;
+    m_impl->autoSave.elapsedSeconds = 0.0;
+}
+
+void DocumentImpl::setAutoSaveInterval(std::int32_t minutes) {
+    if (minutes == m_impl->autoSave.intervalMinutes) {
+        return;
+    }
+    m_impl->autoSave.intervalMinutes = minutes;
+    m_impl->autoSave.elapsedSeconds = 0.0;
+}
+
+void DocumentImpl::requestAutoSave() {
+    if (m_impl->autoSave.enabled) {
+        m_impl->autoSave.elapsedSeconds = static_cast<double>(m_impl->autoSave.intervalMinutes) * 60.0;
+    }
+}
+
+void DocumentImpl::setPartState(std::uint32_t partMask, std::uint32_t state) {
+    const std::lock_guard lock(m_impl->partMutex);
+    for (auto& [part, partState] : m_impl->partStates) {
+        if ((part & partMask) == part) {
+            partState = state;
+        }
+    }
+}
+
+bool DocumentImpl::arePartsInState(std::uint32_t state, std::uint32_t partMask) const {
+    const std::lock_guard lock(m_impl->partMutex);
+    for (const auto& [part, partState] : m_impl->partStates) {
+        if ((part & partMask) == part && partState != state) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void DocumentImpl::changed() {
+    notify<DocumentObserver>(&DocumentObserver::historyChanged);
+}
+
+void DocumentImpl::modifiedChanged() {
+    notify<DocumentObserver>(&DocumentObserver::modifiedChanged);
+}
+
+} // namespace quorin::dawn

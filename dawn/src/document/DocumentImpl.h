@@ -1,0 +1,204 @@
+#pragma once
+
+#include "document/ArchetypeRouter.h"
+#include "document/Document.h"
+#include "engine/EngineDocument.h"
+#include "io/StorageObserver.h"
+
+#include "foundation/command/CommandStack.h"
+#include "foundation/command/CommandStackObserver.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace quorin::foundation {
+class SyncTask;
+class TaskList;
+} // namespace quorin::foundation
+
+namespace quorin::dawn {
+
+class EmptyAssetLibrary;
+class MetadataImpl;
+class SelectionManagerImpl;
+class StorageManagerImpl;
+class System;
+enum class ArchetypeLevel : std::uint32_t;
+
+// The first base of the document, so that its undo history exists before the document
+// registers with it and goes after everything that may still point into it.
+class BaseDocumentImpl {
+protected:
+    static constexpr std::uint64_t historyLimit = 20;
+
+    BaseDocumentImpl() = default;
+    ~BaseDocumentImpl() = default;
+
+    foundation::CommandStack m_commandStack{historyLimit};
+};
+
+// The open project of the System: its entities, selection, asset library, metadata, undo
+// history, name and auto-save settings, and the operations that replace or persist the whole
+// content. Clearing and loading are sequenced as tasks on the document's own task list, polled
+// by the engine's tick, and gated by a readiness table in which the parts (1 asset library,
+// 2 selection manager, 4 registry, 8 storage manager) report themselves cleared (1) or loaded
+// (2). The table is guarded by a mutex: the task that waits for the loaded state reads it on a
+// worker thread while the parts write it on the GUI thread. Everything else belongs to the GUI
+// thread.
+class DocumentImpl final : private BaseDocumentImpl,
+                           public Document,
+                           public EngineDocument,
+                           public ArchetypeRouter,
+                           public foundation::CommandStackObserver,
+                           public StorageObserver {
+public:
+    // Parts of the readiness table and their states.
+    static constexpr std::uint32_t assetPart = 1;
+    static constexpr std::uint32_t selectionPart = 2;
+    static constexpr std::uint32_t registryPart = 4;
+    static constexpr std::uint32_t storagePart = 8;
+    static constexpr std::uint32_t allParts = assetPart | selectionPart | registryPart | storagePart;
+    static constexpr std::uint32_t loadedParts = assetPart | selectionPart | registryPart;
+    static constexpr std::uint32_t stateIdle = 0;
+    static constexpr std::uint32_t stateCleared = 1;
+    static constexpr std::uint32_t stateLoaded = 2;
+    // The journal code of a failed save.
+    static constexpr std::uint32_t saveFailedCode = 15;
+
+    // Modified flags.
+    static constexpr std::uint32_t importRunning = 1;
+    static constexpr std::uint32_t entitiesModified = 4;
+    static constexpr std::uint32_t workingCopyModified = 8;
+
+    // An empty document of `system`, over the storage manager that holds its project.
+    DocumentImpl(System& system, StorageManagerImpl& storageManager);
+    ~DocumentImpl() override;
+    DocumentImpl(const DocumentImpl&) = delete;
+    DocumentImpl& operator=(const DocumentImpl&) = delete;
+
+    // Document: parts.
+    AssetLibrary& assetLibrary() override;
+    SelectionManager& selectionManager() override;
+    Registry& registry() override;
+    const Registry& registry() const override;
+    foundation::CommandStack& commandStack() override { return m_commandStack; }
+
+    // Document: lifecycle.
+    void newDocument() override;
+    void cleanProject() override;
+    [[nodiscard]] bool open(const std::filesystem::path& path) override;
+    [[nodiscard]] bool save() override;
+    [[nodiscard]] bool saveAs(const std::filesystem::path& path) override;
+    [[nodiscard]] std::uint32_t modifiedFlags() const override;
+    void discardChanges() override;
+    [[nodiscard]] bool isReady() const override;
+    [[nodiscard]] bool canUndo() const override;
+    [[nodiscard]] bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+    [[nodiscard]] const std::filesystem::path& path() const override;
+    [[nodiscard]] const std::string& name() const override;
+    void setName(const std::string& name) override;
+    [[nodiscard]] bool hasBackup() const override;
+    void newProject() override;
+    void loadBackup() override;
+    [[nodiscard]] bool isAutoSaveEnabled() const override;
+    [[nodiscard]] std::int32_t autoSaveInterval() const override;
+    void setAutoSaveEnabled(bool enabled) override;
+    void setAutoSaveInterval(std::int32_t minutes) override;
+    void requestAutoSave() override;
+    void setPartState(std::uint32_t partMask, std::uint32_t state) override;
+    [[nodiscard]] bool arePartsInState(std::uint32_t state, std::uint32_t partMask) const override;
+
+    // Document: entity operations (DocumentEntities.cpp).
+    [[nodiscard]] std::optional<Archetype::Type> typeOf(entt::entity entity) const override;
+    [[nodiscard]] std::vector<entt::entity> entitiesOfType(Archetype::Type mask) const override;
+    [[nodiscard]] bool isOfType(Archetype::Type type, entt::entity entity) const override;
+    entt::entity createArchetype(Archetype::Type type) override;
+    [[nodiscard]] std::uint32_t useCount(Archetype::Type type, entt::entity entity) const override;
+    [[nodiscard]] bool canDestroy(Archetype::Type type, entt::entity entity) const override;
+    bool destroy(Archetype::Type type, entt::entity entity) override;
+    [[nodiscard]] bool canDuplicate(Archetype::Type type, entt::entity entity) const override;
+    entt::entity duplicate(Archetype::Type type, entt::entity entity) override;
+    [[nodiscard]] bool canRestore(entt::entity entity) const override;
+    bool restore(entt::entity entity) override;
+    [[nodiscard]] bool isExportable(entt::entity entity) const override;
+    [[nodiscard]] bool canInstantiate(entt::entity entity) const override;
+    void instantiate(entt::entity definition, const glm::vec3& position, entt::entity parent) override;
+    void assignMaterial(entt::entity material, entt::entity definition, std::uint64_t slot,
+                        bool purgeReplaced) override;
+    void makeUnique(entt::entity instance) override;
+    [[nodiscard]] std::optional<entt::entity> currentCameraEntity() const override;
+    [[nodiscard]] std::optional<Camera> currentCamera() override;
+    [[nodiscard]] ProjectSettings projectSettings() override;
+    [[nodiscard]] Auxiliary auxiliary() override;
+
+    // The entity operations with a level or a filter.
+    using EntityFilter = std::function<bool(entt::entity)>;
+    [[nodiscard]] std::vector<entt::entity> collectEntitiesOfType(Archetype::Type mask,
+                                                                  const EntityFilter& filter) const;
+    entt::entity createArchetype(Archetype::Type type, ArchetypeLevel level);
+    std::optional<entt::entity> instantiate(entt::entity definition, ArchetypeLevel level,
+                                            const glm::vec3& position, entt::entity parent);
+    // The default content of a new document: the singular entities, a camera, an environment, a
+    // baking and a visibility configuration, selected; then `ready`, a clear modified flag and
+    // `defaultsCreated`.
+    void resetToDefaults() override;
+    // The ground, made on first request.
+    entt::entity ensureGround();
+
+    // Kind tests: valid, not soft-deleted, carrying the kind's marker.
+    [[nodiscard]] bool isAsset(entt::entity entity) const;
+    [[nodiscard]] bool isGround(entt::entity entity) const;
+    [[nodiscard]] bool isLightDefinition(entt::entity entity) const;
+    [[nodiscard]] bool isLightInstance(entt::entity entity) const;
+    [[nodiscard]] bool isMaterial(entt::entity entity) const;
+    [[nodiscard]] bool isObjectDefinition(entt::entity entity) const;
+    [[nodiscard]] bool isObjectInstance(entt::entity entity) const;
+    [[nodiscard]] bool isTexture(entt::entity entity) const;
+
+    // Members other services reach.
+    [[nodiscard]] MetadataImpl& metadata();
+    [[nodiscard]] SelectionManagerImpl& selectionManagerImpl();
+    [[nodiscard]] const SelectionManagerImpl& selectionManagerImpl() const;
+    [[nodiscard]] EmptyAssetLibrary& assetLibraryImpl();
+    [[nodiscard]] foundation::TaskList& tasks();
+
+    // Polls the document's tasks once with no time budget; called at the end of every engine tick.
+    void updateTasks() override;
+    // Polls the asset library's tasks once with no time budget.
+    void runAssetTasks() override;
+    // Advances the auto-save count by `seconds` and writes into the working copy when due and
+    // something changed. A failed write is logged and tried again at the next due time.
+    void autoSave(double seconds) override;
+    // Writes every part into the working copy.
+    void writeToStorage();
+
+    // CommandStackObserver and StorageObserver.
+    void changed() override;
+    void modifiedChanged() override;
+
+private:
+    struct Impl;
+    struct LoadOutcome;
+
+    // Raises `clearing` and posts the clear of every part; returns the task that waits until all
+    // report themselves cleared and raises `cleared`.
+    std::shared_ptr<foundation::SyncTask> postClear();
+    // Posts the load of the parts from the working copy; returns the task that waits for them.
+    std::shared_ptr<foundation::SyncTask> postLoad(const std::shared_ptr<LoadOutcome>& outcome);
+    // Posts the task that ends a load once `waiting` is done: `loaded` with `path`, or after a
+    // failed load `loadFailed` and a new document.
+    void postLoadEnd(const std::shared_ptr<foundation::SyncTask>& waiting,
+                     const std::shared_ptr<LoadOutcome>& outcome, const std::filesystem::path& path);
+    void clearParts(bool includingStorage);
+    // Sets `ready`; it stays set for the rest of the run.
+    void markReady();
+    template <typename Call> [[nodiscard]] bool guardedSave(const char* operation, const std::filesystem::path* source,
+                                                            Call&& call);
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace quorin::dawn

@@ -1,0 +1,53 @@
+#include "engine/HeadlessEngine.h"
+
+#include "document/Document.h"
+#include "engine/EngineDocument.h"
+
+#include "foundation/command/CommandStack.h"
+
+#include <stdexcept>
+
+namespace quorin::dawn {
+
+HeadlessEngine::HeadlessEngine(System& /*system*/, Document& document, EngineDocument& documentServices)
+    : DocumentObserver(document), m_document(&document), m_services(&documentServices) {}
+
+HeadlessEngine::~HeadlessEngine() = default;
+
+bool HeadlessEngine::initialize() {
+    if (m_initialized) {
+        return true;
+    }
+    m_initialized = true;
+    // Sends "defaults created" at its end, which resumes the engine.
+    m_services->resetToDefaults();
+    return true;
+}
+
+void HeadlessEngine::shutdown() {
+    m_suspended = true;
+}
+
+void HeadlessEngine::update(double seconds) {
+    if (!m_suspended) {
+        m_document->commandStack().processRequests();
+        m_tasks.update(seconds);
+        m_services->autoSave(seconds);
+    }
+    m_services->runAssetTasks();
+    m_services->updateTasks();
+}
+
+void HeadlessEngine::newDocument() {
+    m_services->newDocument();
+}
+
+RenderEngine& HeadlessEngine::renderEngine() {
+    throw std::logic_error("HeadlessEngine: this engine has no render engine");
+}
+
+LuaEngine& HeadlessEngine::luaEngine() {
+    throw std::logic_error("HeadlessEngine: this engine has no script state");
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "document/observers/DocumentObserver.h"
+#include "engine/Engine.h"
+
+#include "foundation/task/TaskList.h"
+
+namespace quorin::dawn {
+
+class Document;
+class EngineDocument;
+class System;
+
+// The engine of a System that renders nothing: it runs the document side of the engine's tick
+// (undo and redo requests, the engine's tasks, auto-save, then the imports and the document's
+// tasks) and, like the rendering engine, is suspended from construction until the document
+// stands and again while its content is replaced, from `clearing` until `defaultsCreated` or
+// `loaded`. It serves tools and tests, and stands in for the rendering engine until that is
+// wired into the System. It has no render engine and no script state: asking for them throws
+// std::logic_error.
+class HeadlessEngine final : public Engine, public DocumentObserver {
+public:
+    HeadlessEngine(System& system, Document& document, EngineDocument& documentServices);
+    ~HeadlessEngine() override;
+    HeadlessEngine(const HeadlessEngine&) = delete;
+    HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+
+    // Marks the engine initialised and gives the document its default content; later calls do
+    // nothing.
+    bool initialize() override;
+    [[nodiscard]] bool isInitialized() const override { return m_initialized; }
+    void shutdown() override;
+    void update(double seconds) override;
+    void newDocument() override;
+    RenderEngine& renderEngine() override;
+    LuaEngine& luaEngine() override;
+
+    [[nodiscard]] bool isSuspended() const { return m_suspended; }
+    // The engine's own work, polled with the tick's seconds while not suspended.
+    [[nodiscard]] foundation::TaskList& tasks() { return m_tasks; }
+
+    void clearing() override { m_suspended = true; }
+    void defaultsCreated() override { m_suspended = false; }
+    void loaded(const std::filesystem::path& /*path*/) override { m_suspended = false; }
+
+private:
+    Document* m_document;
+    EngineDocument* m_services;
+    foundation::TaskList m_tasks;
+    bool m_initialized = false;
+    bool m_suspended = true;
+};
+
+} // namespace quorin::dawn

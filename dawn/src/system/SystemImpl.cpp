@@ -1,0 +1,134 @@
+#include "system/SystemImpl.h"
+
+#include "document/DocumentImpl.h"
+#include "document/Registry.h"
+#include "engine/HeadlessEngine.h"
+#include "io/StorageManagerImpl.h"
+#include "log/LogFile.h"
+#include "online/OfflineIdManager.h"
+#include "online/OfflineMediaManager.h"
+
+#include <system_error>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Makes the data directory with its missing parents; an existing path is accepted whatever it is.
+void ensureDataDirectory(const fs::path& rootPath) {
+    std::error_code error;
+    const fs::file_status status = fs::status(rootPath, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw fs::filesystem_error("exists", rootPath, error);
+    }
+    if (fs::exists(status)) {
+        return;
+    }
+    fs::create_directories(rootPath, error);
+    if (error) {
+        throw fs::filesystem_error("create_directories", rootPath, error);
+    }
+}
+
+} // namespace
+
+struct SystemImpl::Impl {
+    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder)
+        : rootPath(root), logFile(rootPath),
+          storageManager(temporaryFolder,
+                         [&system](std::uint32_t parts, std::uint32_t state) {
+                             if (system.hasDocument()) {
+                                 system.document().setPartState(parts, state);
+                             }
+                         }),
+          idManager(system, rootPath), mediaManager(system, idManager, rootPath),
+          document(attachedStorage(system, storageManager), storageManager),
+          engine(attachedDocument(system, document), document, document) {}
+
+    // The storage manager and the document are attached as they are built, so that the members
+    // built after them reach them through the System.
+    static System& attachedStorage(System& system, StorageManagerImpl& manager) {
+        system.attachStorageManager(manager);
+        return system;
+    }
+    static System& attachedDocument(System& system, DocumentImpl& document) {
+        system.attachDocument(document);
+        return system;
+    }
+
+    fs::path rootPath;
+    LogFile logFile;
+    StorageManagerImpl storageManager;
+    OfflineIdManager idManager;
+    OfflineMediaManager mediaManager;
+    DocumentImpl document;
+    HeadlessEngine engine;
+};
+
+std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
+    return std::make_unique<SystemImpl>(rootPath);
+}
+
+SystemImpl::SystemImpl(const std::filesystem::path& rootPath) : SystemImpl(rootPath, fs::temp_directory_path()) {}
+
+SystemImpl::SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder)
+    : System(rootPath) {
+    // A member that throws leaves the System as it was before it: nothing stays attached.
+    try {
+        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder);
+    } catch (...) {
+        detachDocument();
+        detachStorageManager();
+        throw;
+    }
+    ensureDataDirectory(rootPath);
+    m_impl->idManager.requestConfig();
+}
+
+SystemImpl::~SystemImpl() {
+    m_impl->document.registry().clear();
+    // Nothing reaches the members through the System while they go, in reverse order: a late
+    // report of the storage manager finds no document instead of a destroyed one.
+    detachDocument();
+    detachStorageManager();
+    m_impl.reset();
+}
+
+void SystemImpl::write(const JournalEntry& entry) {
+    m_impl->logFile.write(entry);
+}
+
+void SystemImpl::update(double seconds) {
+    if (m_impl->engine.isInitialized()) {
+        m_impl->engine.update(seconds);
+    }
+    m_impl->idManager.refreshToken();
+    static_cast<void>(m_impl->mediaManager.pendingRequestCount());
+}
+
+QuorinIdManager& SystemImpl::idManager() {
+    return m_impl->idManager;
+}
+
+MediaManager& SystemImpl::mediaManager() {
+    return m_impl->mediaManager;
+}
+
+Engine& SystemImpl::engine() {
+    return m_impl->engine;
+}
+
+DocumentImpl& SystemImpl::documentImpl() {
+    return m_impl->document;
+}
+
+StorageManagerImpl& SystemImpl::storageManagerImpl() {
+    return m_impl->storageManager;
+}
+
+LogFile& SystemImpl::logFile() {
+    return m_impl->logFile;
+}
+
+} // namespace quorin::dawn

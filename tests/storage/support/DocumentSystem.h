@@ -1,0 +1,75 @@
+#pragma once
+
+#include "document/observers/DocumentObserver.h"
+#include "support/TempDir.h"
+#include "system/SystemImpl.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin::test {
+
+// Hears a document's notifications as text: "aboutToReplace", "nameChanged:<name>", "clearing",
+// "cleared", "loadFailed:<file name>", "defaultsCreated", "loaded:<file name>", "aboutToSave",
+// "saved"; history and modified-state changes are only counted.
+class DocumentEvents final : public dawn::DocumentObserver {
+public:
+    explicit DocumentEvents(dawn::Document& document) : DocumentObserver(document) {}
+    ~DocumentEvents() = default;
+
+    void clearing() override { m_events.emplace_back("clearing"); }
+    void defaultsCreated() override { m_events.emplace_back("defaultsCreated"); }
+    void loaded(const std::filesystem::path& path) override {
+        m_events.push_back("loaded:" + path.filename().string());
+    }
+    void loadFailed(const std::filesystem::path& path) override {
+        m_events.push_back("loadFailed:" + path.filename().string());
+    }
+    void aboutToSave() override { m_events.emplace_back("aboutToSave"); }
+    void saved() override { m_events.emplace_back("saved"); }
+    void nameChanged(const std::string& name) override { m_events.push_back("nameChanged:" + name); }
+    void historyChanged() override { ++historyChanges; }
+    void modifiedChanged() override { ++modifiedChanges; }
+    void cleared() override { m_events.emplace_back("cleared"); }
+    void aboutToReplace() override { m_events.emplace_back("aboutToReplace"); }
+
+    [[nodiscard]] const std::vector<std::string>& events() const { return m_events; }
+    void forget() { m_events.clear(); }
+
+    int historyChanges = 0;
+    int modifiedChanges = 0;
+
+private:
+    std::vector<std::string> m_events;
+};
+
+// A System of the application over temporary folders: the data directory and the folder of the
+// working copy.
+class DocumentSystem {
+public:
+    DocumentSystem();
+    ~DocumentSystem();
+    DocumentSystem(const DocumentSystem&) = delete;
+    DocumentSystem& operator=(const DocumentSystem&) = delete;
+
+    [[nodiscard]] dawn::SystemImpl& system() { return *m_system; }
+    [[nodiscard]] dawn::DocumentImpl& document() { return m_system->documentImpl(); }
+    // A file path in a folder of the test's own.
+    [[nodiscard]] std::filesystem::path file(const std::string& name) const { return m_files.path() / name; }
+
+    // Initialises the engine, which gives the document its default content.
+    void start();
+    // Ticks until the document's and the asset library's tasks are all done; false when they
+    // are still running after many ticks. Ticks pass no time.
+    bool settle();
+
+private:
+    TempDir m_data;
+    TempDir m_temporary;
+    TempDir m_files;
+    std::unique_ptr<dawn::SystemImpl> m_system;
+};
+
+} // namespace quorin::test
