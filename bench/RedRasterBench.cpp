@@ -3,6 +3,8 @@
 // light. Reports frames per second and splits each frame into the kit's own CPU work (walking the
 // shape graph, culling, sorting), the submission of the OpenGL commands (the kit's per-draw work
 // and the driver's) and the wait for the driver to finish the frame.
+#include "RedBenchWindow.h"
+
 #include "RED/RED.h"
 
 #include <SDL2/SDL.h>
@@ -69,29 +71,11 @@ struct Scene {
     std::vector<RED::Object*> instances;
 
     bool open() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "no display: %s (run under xvfb-run)\n", SDL_GetError());
-            return false;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        sdlWindow = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
-        if (!context) {
-            std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
+        if (!redbench::openWindow(width, height, sdlWindow, context, window)) {
             return false;
         }
         auto* resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
         const RED::State state = resources->GetState();
-        RED::WindowRenderInfo info;
-        info.hdc = sdlWindow;
-        info.hglrc = context;
-        RED_RC rc = RED_FAIL;
-        window = RED::Factory::CreateREDWindow(sdlWindow, width, height, info, rc);
-        if (!window) {
-            return false;
-        }
         auto* kitWindow = window->As<RED::IWindow>();
         kitWindow->SetFinishFrames(true);
         RED::Object* list = nullptr;
@@ -106,16 +90,7 @@ struct Scene {
 
         // Camera above the grid of instances, looking down at an angle.
         const RED::Vector3 eye{0.0, -30.0, 28.0};
-        RED::Vector3 back = eye;
-        back.Normalize();
-        RED::Vector3 right = RED::Vector3::ZAXIS.Cross(back);
-        right.Normalize();
-        const RED::Vector3 up = back.Cross(right);
-        RED::Matrix camera;
-        camera.SetColumn(0, RED::Vector4(right, 0));
-        camera.SetColumn(1, RED::Vector4(up, 0));
-        camera.SetColumn(2, RED::Vector4(back, 0));
-        camera.SetColumn(3, RED::Vector4(eye, 1));
+        const RED::Matrix camera = redbench::viewFrom(eye, eye);
         view->SetViewingMatrix(camera, state);
         view->SetFrustumPerspective(0.6, double(height) / width, state);
 
@@ -171,9 +146,7 @@ struct Scene {
         RED::Factory::DeleteInstance(window, state);
         resources->DeleteMaterial(material, state);
         resources->DeleteImage(image, state);
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(sdlWindow);
-        SDL_Quit();
+        redbench::closeWindow(sdlWindow, context);
     }
 };
 

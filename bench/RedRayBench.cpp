@@ -6,6 +6,8 @@
 // rays), and in the same run Embree's raw throughput for as many incoherent rays (random origins
 // in the room, random directions, rtcIntersect1 on every core) on the same triangles placed the
 // same way, so the tracer's own cost per ray can be judged.
+#include "RedBenchWindow.h"
+
 #include "RED/RED.h"
 
 #include <SDL2/SDL.h>
@@ -267,28 +269,10 @@ struct TracedScene {
     }
 
     bool open() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "no display: %s (run under xvfb-run)\n", SDL_GetError());
-            return false;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        sdlWindow = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        context = sdlWindow ? SDL_GL_CreateContext(sdlWindow) : nullptr;
-        if (!context) {
-            std::fprintf(stderr, "no OpenGL 3.3 context: %s\n", SDL_GetError());
+        if (!redbench::openWindow(width, height, sdlWindow, context, window)) {
             return false;
         }
         const RED::State state = resources()->GetState();
-        RED::WindowRenderInfo info;
-        info.hdc = sdlWindow;
-        info.hglrc = context;
-        RED_RC rc = RED_FAIL;
-        window = RED::Factory::CreateREDWindow(sdlWindow, width, height, info, rc);
-        if (!window) {
-            return false;
-        }
         auto* kitWindow = window->As<RED::IWindow>();
         kitWindow->CreateVRL(list, width, height, RED::FMT_FLOAT_RGBA, true, state);
         auto* renderList = list->As<RED::IViewpointRenderList>();
@@ -302,16 +286,7 @@ struct TracedScene {
 
         // From the front corner towards the window, at eye height.
         const RED::Vector3 eye{1.0, 0.6, 1.6};
-        RED::Vector3 back = eye - RED::Vector3{4.5, 5.5, 1.2};
-        back.Normalize();
-        RED::Vector3 right = RED::Vector3::ZAXIS.Cross(back);
-        right.Normalize();
-        const RED::Vector3 up = back.Cross(right);
-        RED::Matrix camera;
-        camera.SetColumn(0, RED::Vector4(right, 0));
-        camera.SetColumn(1, RED::Vector4(up, 0));
-        camera.SetColumn(2, RED::Vector4(back, 0));
-        camera.SetColumn(3, RED::Vector4(eye, 1));
+        const RED::Matrix camera = redbench::viewFrom(eye, eye - RED::Vector3{4.5, 5.5, 1.2});
         view->SetViewingMatrix(camera, state);
         view->SetFrustumPerspective(0.6, double(height) / width, state);
         auto* options = viewpoint->As<RED::IOptions>();
@@ -397,9 +372,7 @@ struct TracedScene {
         }
         resources()->DeleteImage(image, state);
         resources()->DeleteImage(texture, state);
-        SDL_GL_DeleteContext(context);
-        SDL_DestroyWindow(sdlWindow);
-        SDL_Quit();
+        redbench::closeWindow(sdlWindow, context);
     }
 };
 
