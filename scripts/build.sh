@@ -6,7 +6,7 @@ kind="${1:-release}"; shift || true
 
 case "$kind" in
   release) dir="$root/build/release"; flags=(-DCMAKE_BUILD_TYPE=Release -DSOLVANE_SANITIZE=OFF -DSOLVANE_TESTS=OFF) ;;
-  test)    dir="$root/build/test";    flags=(-DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON) ;;
+  test)    dir="$root/build/test";    flags=(-DCMAKE_BUILD_TYPE=Debug -DSOLVANE_SANITIZE=ON -DSOLVANE_SHARED_LIBS=ON) ;;
   *) echo "usage: $0 <release|test> [targets...]" >&2; exit 2 ;;
 esac
 
