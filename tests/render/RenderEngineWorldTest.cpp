@@ -3,9 +3,9 @@
 #include "dawn/support/TestDocument.h"
 
 #include "engine/EngineImpl.h"
-#include "render/RealTimeWorld.h"
 #include "render/RenderEngineImpl.h"
 #include "render/RenderWindow.h"
+#include "render/ZavoviManager.h"
 #include "render/zavovi/ARTGeometry.h"
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/REDsdk.h"
@@ -43,7 +43,7 @@ protected:
     }
 
     RenderEngineImpl& renderEngine() { return engine.renderEngineImpl(); }
-    const RED::Matrix& origin() { return renderEngine().world().origin(); }
+    const RED::Matrix& origin() { return renderEngine().zavovi().origin(); }
 
     // Binds an image to the world's list at that size.
     void bindArtImage(int width, int height) {
@@ -120,7 +120,7 @@ TEST_F(EngineWorld, InitialisationFillsTheDocumentAndTicksDrawTheWorld) {
 }
 
 TEST_F(EngineWorld, FramesAreDrawnOnlyWhileBudgeted) {
-    RealTimeWorld& world = renderEngine().world();
+    ZavoviManager& world = renderEngine().zavovi();
     ticks(20);
     EXPECT_EQ(world.frameBudget(), 0u) << "the start's frames are used up";
     EXPECT_FALSE(world.needsUpdate());
@@ -194,7 +194,7 @@ TEST_F(EngineWorld, WorldRestartsWithTheDocumentAndStopsAtShutdown) {
     EXPECT_FALSE(engine.isSuspended());
     EXPECT_TRUE(zavovi::World::isStarted());
     EXPECT_TRUE(zavovi::World::hasAtlas()) << "the standing document has its ground again";
-    EXPECT_TRUE(renderEngine().world().needsUpdate());
+    EXPECT_TRUE(renderEngine().zavovi().needsUpdate());
 
     engine.shutdown();
     EXPECT_TRUE(engine.isInitialized());
