@@ -4,6 +4,7 @@
 
 #include "engine/EngineImpl.h"
 #include "render/RenderEngineImpl.h"
+#include "render/RedComponent.h"
 #include "render/RenderWindow.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/ARTGeometry.h"
@@ -11,6 +12,7 @@
 #include "render/zavovi/REDsdk.h"
 #include "render/zavovi/World.h"
 
+#include "document/components/StateMarkers.h"
 #include "document/observers/DocumentObserver.h"
 
 #include "foundation/task/TaskList.h"
@@ -205,6 +207,20 @@ TEST_F(EngineWorld, WorldRestartsWithTheDocumentAndStopsAtShutdown) {
     ticks(2); // nothing left to draw with: harmless
     engine.shutdown();
     EXPECT_FALSE(zavovi::World::isStarted());
+}
+
+TEST_F(EngineWorld, ShutdownTakesTheDocumentsKitComponentsOffBeforeTheRootsGo) {
+    const entt::entity instance = document.makeObjectInstance("Chair");
+    ASSERT_TRUE(document.registry().all_of<AwakeComponent>(instance));
+    ticks(1);
+    ASSERT_TRUE(document.registry().all_of<RedComponent>(instance)) << "the tick mirrored the new instance";
+    EXPECT_EQ(zavovi::childrenCount(renderEngine().zavovi().root()), 1);
+
+    engine.shutdown();
+    EXPECT_FALSE(document.registry().all_of<RedComponent>(instance));
+    EXPECT_EQ(zavovi::childrenCount(renderEngine().zavovi().root()), 0);
+    // The engine (and the kit roots with it) goes before the document in this fixture: nothing
+    // of the document touches a deleted kit object then.
 }
 
 TEST_F(EngineWorld, FrameCallbackHearsTracedFramesUntilRemoved) {
