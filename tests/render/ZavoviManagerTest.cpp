@@ -13,7 +13,9 @@
 #include "api/Transform.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include "document/Auxiliary.h"
 #include "document/Baking.h"
+#include "document/Camera.h"
 #include "document/CreateDestroy.h"
 #include "document/Environment.h"
 #include "document/EntityEnums.h"
@@ -22,6 +24,7 @@
 #include "document/MaterialChannelEdits.h"
 #include "document/ObjectDefinition.h"
 #include "document/ObjectInstance.h"
+#include "document/OrthoCamera.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
 #include "document/SelectionContext.h"
@@ -577,6 +580,46 @@ TEST_F(Zavovi, TargetHandleColoursReachTheGizmosOverlayMaterials) {
     registry().clear<Changed<OverlayMaterialComponent>>();
     manager->setGizmoHandleColor(12, 1, {1.0f, 0.0f, 0.0f, 0.5f});
     EXPECT_FALSE(registry().all_of<Changed<OverlayMaterialComponent>>(materials[1])) << "an unchanged colour";
+}
+
+TEST_F(Zavovi, ATargetGizmoFacesTheShownAuxiliaryViewAtItsPoint) {
+    const entt::entity gizmoDefinition = quadDefinition(scene.material(MaterialModel::Overlay));
+    const entt::entity overlay = helperEntity<CameraTargetGizmoEntity>(scene.document);
+    registry().emplace_or_replace<LinkComponent<ObjectDefinitionComponent>>(overlay, gizmoDefinition);
+    registry().emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(overlay);
+    ASSERT_TRUE(setAuxiliaryCurrentCamera(scene.document, AuxiliaryCamera::Top) ||
+                auxiliaryCurrentCamera(scene.document) == AuxiliaryCamera::Top);
+    const float extent = orthoCameraSize(scene.document, auxiliaryCamera(scene.document, AuxiliaryCamera::Top)).x;
+    const entt::entity first = createCamera(scene.document, ArchetypeLevel::Public);
+    const entt::entity second = createCamera(scene.document, ArchetypeLevel::Public);
+
+    ASSERT_TRUE(manager->placeTargetGizmo(false, first, {1.0f, 2.0f, 3.0f}));
+    ASSERT_TRUE(registry().all_of<RedComponent>(overlay)) << "the overlay got its gizmo shape";
+    const auto& placed = registry().get<CameraTargetGizmoRedMeshComponent>(first);
+    EXPECT_EQ(zavovi::parent(placed.transformAuxiliary.get(), 0),
+              static_cast<RED::Object*>(manager->rootAuxiliary()));
+    EXPECT_EQ(zavovi::parentsCount(placed.transform.get()), 0) << "only the auxiliary views show it";
+    EXPECT_EQ(childOf(placed.transformAuxiliary.get()), registry().get<RedComponent>(overlay).pointer.get());
+    EXPECT_TRUE(placed.transformAuxiliary->GetLayerSet().IsLayerIn(8));
+    EXPECT_FALSE(placed.transformAuxiliary->GetLayerSet().IsLayerIn(4));
+    Transform expected;
+    expected.setPosition({1.0f, 2.0f, 3.0f});
+    expected.setRotation({-90.0f, 0.0f, 0.0f});
+    expected.setScale(glm::vec3(extent / 8.0f));
+    expected.updateMatrix(nullptr);
+    const glm::mat4 actual = zavovi::toGlm(placed.transformAuxiliary->GetMatrix());
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(actual[column][row], expected.matrix()[column][row], 1e-5f) << column << "," << row;
+        }
+    }
+
+    // The next placement takes the previous target out of the view.
+    ASSERT_TRUE(manager->placeTargetGizmo(false, second, {0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(zavovi::parentsCount(registry().get<CameraTargetGizmoRedMeshComponent>(first).transformAuxiliary.get()),
+              0);
+    EXPECT_EQ(zavovi::parentsCount(registry().get<CameraTargetGizmoRedMeshComponent>(second).transformAuxiliary.get()),
+              1);
 }
 
 // Progress heard by a bake, with the first fraction past zero signalled.

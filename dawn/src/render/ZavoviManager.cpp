@@ -7,6 +7,8 @@
 
 #include "api/HeliodonEdits.h"
 #include "document/Document.h"
+#include "document/HelperEntities.h"
+#include "document/components/KindMarkers.h"
 #include "document/Registry.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
@@ -284,6 +286,16 @@ void ZavoviManager::cancelBake() {
 
 PickResult ZavoviManager::resolvePick(const zavovi::WorldPick& pick) const {
     return m_impl->resolvePick(pick);
+}
+
+bool ZavoviManager::placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target) {
+    Document& document = *m_impl->m_document;
+    if (light) {
+        return m_impl->placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(
+            entity, helperEntity<TargetGizmoEntity>(document), target);
+    }
+    return m_impl->placeTargetGizmo<CameraTargetGizmoComponent, CameraTargetGizmoRedMeshComponent>(
+        entity, helperEntity<CameraTargetGizmoEntity>(document), target);
 }
 
 void ZavoviManager::setHoveredMaterial(entt::entity material) {

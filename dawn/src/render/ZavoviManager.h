@@ -123,6 +123,10 @@ public:
     // A world pick in document terms.
     [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;
 
+    // Shows the target gizmo of a camera, or of a spot light (`light`), at the target point in
+    // the auxiliary view shown; the targets placed before are taken out of the views.
+    bool placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target);
+
     // Feedback in the real-time view.
     void setHoveredMaterial(entt::entity material);
     void setHighlightedSubmesh(entt::entity definition, std::int32_t part);

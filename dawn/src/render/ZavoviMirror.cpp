@@ -5,10 +5,13 @@
 
 #include "api/HeliodonEdits.h"
 #include "document/Document.h"
+#include "document/Auxiliary.h"
+#include "document/EntityEnums.h"
 #include "document/Group.h"
 #include "document/Material.h"
 #include "document/ObjectDefinition.h"
 #include "document/ObjectInstance.h"
+#include "document/OrthoCamera.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
 #include "document/SelectionContext.h"
@@ -19,6 +22,7 @@
 #include "document/components/SharedComponents.h"
 #include "document/components/StateMarkers.h"
 
+#include "RED/LayerSet.h"
 #include "RED/Types.h"
 
 #include "foundation/diagnostics/Log.h"
@@ -31,6 +35,7 @@ namespace quorin::dawn {
 namespace {
 
 constexpr std::uint32_t kFramesForDefinitions = 5;
+constexpr unsigned int kTargetGizmoLayer = 8;
 
 // The entities of a view, taken before a step changes the storages it walks.
 template <class View> std::vector<entt::entity> entitiesOf(const View& view) {
@@ -374,6 +379,78 @@ bool ZavoviManager::Impl::removeDeadInstances() {
     }
     return !dead.empty();
 }
+
+namespace {
+
+// The rotation, in Euler degrees, that turns a target gizmo to face the auxiliary view shown.
+glm::vec3 facing(AuxiliaryCamera camera) {
+    switch (camera) {
+    case AuxiliaryCamera::Front:
+        return {0.0f, 90.0f, 0.0f};
+    case AuxiliaryCamera::Back:
+        return {0.0f, -90.0f, 0.0f};
+    case AuxiliaryCamera::Left:
+        return {0.0f, 180.0f, 0.0f};
+    case AuxiliaryCamera::Top:
+        return {-90.0f, 0.0f, 0.0f};
+    case AuxiliaryCamera::Bottom:
+        return {90.0f, 0.0f, 0.0f};
+    default:
+        return {0.0f, 0.0f, 0.0f};
+    }
+}
+
+} // namespace
+
+template <class Overlay, class RedMesh>
+bool ZavoviManager::Impl::placeTargetGizmo(entt::entity entity, entt::entity overlay, const glm::vec3& target) {
+    updateOverlayComponent<Overlay>();
+    Registry& entities = registry();
+    const RED::State state = zavovi::ResourceManager::state();
+    if (!m_rootAuxiliary || !entities.valid(entity)) {
+        return false;
+    }
+    // Only the targets placed in this tick stay in the views.
+    for (const entt::entity placed : entitiesOf(entities.view<RedMesh>())) {
+        RedMesh& redMesh = entities.get<RedMesh>(placed);
+        if (zavovi::parentsCount(redMesh.transformAuxiliary.get()) > 0) {
+            zavovi::detail::verifyHelper(
+                m_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(),
+                                             RED_SHP_DAG_UPDATE, state),
+                "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(), "
+                "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+        }
+    }
+    RedMesh& redMeshTarget = kitComponentOf<RedMesh>(entities, entity);
+    const auto* overlayRed = entities.valid(overlay) ? entities.try_get<RedComponent>(overlay) : nullptr;
+    redMeshTarget.setAuxiliary(overlayRed != nullptr ? overlayRed->pointer : nullptr);
+    if (!redMeshTarget.transformAuxiliary) {
+        return false;
+    }
+    const RED::LayerSet layers = zavovi::layerSet(kTargetGizmoLayer);
+    ZAVOVI_VERIFY(redMeshTarget.transformAuxiliary->ApplyLayerSet(&layers, state));
+    zavovi::detail::verifyHelper(
+        m_rootAuxiliary->AddChild(redMeshTarget.transformAuxiliary, RED_SHP_DAG_UPDATE, state),
+        "_rootAuxiliary->AddChild(redMeshTarget.transformAuxiliary, RED_SHP_DAG_UPDATE, "
+        "zavovi::ResourceManager::state())");
+
+    const AuxiliaryCamera shown = auxiliaryCurrentCamera(*m_document);
+    const entt::entity camera = auxiliaryCamera(*m_document, shown);
+    const float scale = camera != entt::null ? orthoCameraSize(*m_document, camera).x / 8.0f : 1.0f;
+    Transform placement;
+    placement.setPosition(target);
+    placement.setRotation(facing(shown));
+    placement.setScale(glm::vec3(scale));
+    placement.updateMatrix(nullptr);
+    const RED::Matrix matrix = zavovi::toMatrix(placement.matrix());
+    redMeshTarget.transformAuxiliary->SetMatrix(&matrix, state);
+    return true;
+}
+
+template bool ZavoviManager::Impl::placeTargetGizmo<CameraTargetGizmoComponent, CameraTargetGizmoRedMeshComponent>(
+    entt::entity, entt::entity, const glm::vec3&);
+template bool ZavoviManager::Impl::placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(
+    entt::entity, entt::entity, const glm::vec3&);
 
 template <class RedMesh> void ZavoviManager::Impl::detachGizmoMeshes() {
     Registry& entities = registry();
