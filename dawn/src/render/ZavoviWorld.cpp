@@ -163,7 +163,23 @@ void ZavoviManager::Impl::updateEnvironment(RED::IWindow* window, entt::entity e
     const SunPosition sun = environmentSunPosition(*m_document, environment);
     const glm::vec3 direction = toKitAxes(sun.direction());
     setOrigin(zavovi::World::setPhysicalSky(direction, kSkyTextureWidth));
-    startWorldAndRebuild(window);
+    if (startWorldAndRebuild(window)) {
+        return;
+    }
+    // A world that already showed a sky keeps running with the new one: its instances move to
+    // the new origin and it draws the change.
+    if (zavovi::World::isStarted()) {
+        std::vector<entt::entity> placed;
+        m_instanceGeometries.forEach([&](std::uint32_t instance, const zavovi::ARTGeometry::Pointer& /*geometry*/) {
+            placed.push_back(entt::entity(instance));
+        });
+        for (const entt::entity instance : placed) {
+            if (registry().valid(instance) && registry().all_of<Transform>(instance)) {
+                setInstanceMatrix(instance, zavovi::toMatrix(transformOf(*m_document, instance).matrix()));
+            }
+        }
+        addFrames(kFramesAfterStart);
+    }
 }
 
 void ZavoviManager::Impl::applyVisibilityConfig(entt::entity configuration) {
