@@ -50,7 +50,9 @@ struct GizmoCase {
     std::vector<SectionShape> sections;
 };
 
-void PrintTo(const GizmoCase& gizmo, std::ostream* out) { *out << gizmo.path; }
+void PrintTo(const GizmoCase& gizmo, std::ostream* out) {
+    *out << gizmo.path;
+}
 
 constexpr SubSectionType kMesh = SubSectionType::Mesh;
 constexpr SubSectionType kLine = SubSectionType::Line;

@@ -1,6 +1,6 @@
+#include "asset/ProceduralAssetFactory.h"
 #include "asset/AssetProvider.h"
 #include "asset/ImageCodec.h"
-#include "asset/ProceduralAssetFactory.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
@@ -103,8 +103,10 @@ TEST_F(ProceduralAssetFactoryTest, GroundMeshIsOneLargeSquareWithNormalsLeaningO
     ASSERT_NE(square, nullptr);
     ASSERT_EQ(square->vertices.size(), 4u);
     EXPECT_EQ(square->triangles, (std::vector<glm::uvec3>{{0, 1, 2}, {0, 2, 3}}));
-    const std::vector<glm::vec3> corners{
-        {-2500.0f, 0.0f, -2500.0f}, {2500.0f, 0.0f, -2500.0f}, {2500.0f, 0.0f, 2500.0f}, {-2500.0f, 0.0f, 2500.0f}};
+    const std::vector<glm::vec3> corners{{-2500.0f, 0.0f, -2500.0f},
+                                         {2500.0f, 0.0f, -2500.0f},
+                                         {2500.0f, 0.0f, 2500.0f},
+                                         {-2500.0f, 0.0f, 2500.0f}};
     EXPECT_EQ(square->vertices, corners);
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const glm::vec3& p = corners[i];

@@ -36,7 +36,9 @@ struct ShapeCase {
     glm::vec3 boundsMax;
 };
 
-void PrintTo(const ShapeCase& shape, std::ostream* out) { *out << shape.name; }
+void PrintTo(const ShapeCase& shape, std::ostream* out) {
+    *out << shape.name;
+}
 
 class SubMeshShapes : public ::testing::TestWithParam<ShapeCase> {};
 
@@ -72,33 +74,69 @@ TEST_P(SubMeshShapes, HaveTheirCountsBoundsAndOnlyProperTriangles) {
 INSTANTIATE_TEST_SUITE_P(
     Builders, SubMeshShapes,
     ::testing::Values(
-        ShapeCase{"GroundSquare", [] { return SubMesh::square(5000.0f, glm::vec3{0.0f}); }, 4, 2,
-                  {-2500.0f, 0.0f, -2500.0f}, {2500.0f, 0.0f, 2500.0f}},
-        ShapeCase{"QuarterRing", [] { return SubMesh::ringSector(1.0f, 0.9f, 24, 0.0, 90.0, glm::vec3{0.0f}); },
-                  96, 48, {0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 1.0f}},
-        ShapeCase{"ArrowHead", [] { return SubMesh::cone(24, 0.07f, 0.3f, {0.0f, 1.0f, 0.0f}); }, 144, 48,
-                  {-0.07f, 1.0f, -0.07f}, {0.07f, 1.3f, 0.07f}},
-        ShapeCase{"ArrowShaft", [] { return SubMesh::cylinder(24, 0.03f, 1.0f, glm::vec3{0.0f}); }, 240, 96,
-                  {-0.03f, 0.0f, -0.03f}, {0.03f, 1.0f, 0.03f}},
+        ShapeCase{"GroundSquare",
+                  [] { return SubMesh::square(5000.0f, glm::vec3{0.0f}); },
+                  4,
+                  2,
+                  {-2500.0f, 0.0f, -2500.0f},
+                  {2500.0f, 0.0f, 2500.0f}},
+        ShapeCase{"QuarterRing",
+                  [] { return SubMesh::ringSector(1.0f, 0.9f, 24, 0.0, 90.0, glm::vec3{0.0f}); },
+                  96,
+                  48,
+                  {0.0f, 0.0f, 0.0f},
+                  {1.0f, 0.0f, 1.0f}},
+        ShapeCase{"ArrowHead",
+                  [] {
+                      return SubMesh::cone(24, 0.07f, 0.3f, {0.0f, 1.0f, 0.0f});
+                  },
+                  144,
+                  48,
+                  {-0.07f, 1.0f, -0.07f},
+                  {0.07f, 1.3f, 0.07f}},
+        ShapeCase{"ArrowShaft",
+                  [] { return SubMesh::cylinder(24, 0.03f, 1.0f, glm::vec3{0.0f}); },
+                  240,
+                  96,
+                  {-0.03f, 0.0f, -0.03f},
+                  {0.03f, 1.0f, 0.03f}},
         // 24 azimuths by 12 elevations of four vertices; the two pole rows keep one triangle each.
-        ShapeCase{"CentreSphere", [] { return SubMesh::sphere(24, 0.12f, {1.0f, 2.0f, 3.0f}); }, 1152, 528,
-                  {0.88f, 1.88f, 2.88f}, {1.12f, 2.12f, 3.12f}},
-        ShapeCase{"ScaleCube", [] { return SubMesh::box(0.15f, {0.0f, 1.375f, 0.0f}); }, 24, 12,
-                  {-0.075f, 1.3f, -0.075f}, {0.075f, 1.45f, 0.075f}},
+        ShapeCase{"CentreSphere",
+                  [] {
+                      return SubMesh::sphere(24, 0.12f, {1.0f, 2.0f, 3.0f});
+                  },
+                  1152,
+                  528,
+                  {0.88f, 1.88f, 2.88f},
+                  {1.12f, 2.12f, 3.12f}},
+        ShapeCase{"ScaleCube",
+                  [] {
+                      return SubMesh::box(0.15f, {0.0f, 1.375f, 0.0f});
+                  },
+                  24,
+                  12,
+                  {-0.075f, 1.3f, -0.075f},
+                  {0.075f, 1.45f, 0.075f}},
         // A step of 360 / 7 degrees does not add up to 360 exactly; the last step must remain.
-        ShapeCase{"SevenSidedCylinder", [] { return SubMesh::cylinder(7, 1.0f, 2.0f, glm::vec3{0.0f}); }, 70, 28,
+        ShapeCase{"SevenSidedCylinder",
+                  [] { return SubMesh::cylinder(7, 1.0f, 2.0f, glm::vec3{0.0f}); },
+                  70,
+                  28,
                   {-std::sin(glm::radians(360.0f * 2 / 7)), 0.0f, -1.0f},
                   {std::sin(glm::radians(360.0f * 2 / 7)), 2.0f, -std::cos(glm::radians(360.0f * 3 / 7))}}),
     [](const ::testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
 
 TEST(SubMeshShape, SquareListsCornersNormalsAndTextureCoordinatesInOrder) {
     const SubMesh mesh = SubMesh::square(5000.0f, {10.0f, 5.0f, -10.0f});
-    const std::vector<glm::vec3> corners{
-        {-2490.0f, 5.0f, -2510.0f}, {2510.0f, 5.0f, -2510.0f}, {2510.0f, 5.0f, 2490.0f}, {-2490.0f, 5.0f, 2490.0f}};
+    const std::vector<glm::vec3> corners{{-2490.0f, 5.0f, -2510.0f},
+                                         {2510.0f, 5.0f, -2510.0f},
+                                         {2510.0f, 5.0f, 2490.0f},
+                                         {-2490.0f, 5.0f, 2490.0f}};
     EXPECT_EQ(mesh.vertices, corners);
     EXPECT_EQ(mesh.normals, std::vector<glm::vec3>(4, glm::vec3{0.0f, -1.0f, 0.0f}));
-    EXPECT_EQ(mesh.uvs, (std::vector<glm::vec2>{{-2500.0f, -2500.0f}, {2500.0f, -2500.0f}, {2500.0f, 2500.0f},
-                                                {-2500.0f, 2500.0f}}));
+    EXPECT_EQ(mesh.uvs,
+              (std::vector<glm::vec2>{
+                  {-2500.0f, -2500.0f}, {2500.0f, -2500.0f}, {2500.0f, 2500.0f}, {-2500.0f, 2500.0f}}));
     EXPECT_EQ(mesh.triangles, (std::vector<glm::uvec3>{{0, 1, 2}, {0, 2, 3}}));
 }
 

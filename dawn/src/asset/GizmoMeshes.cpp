@@ -18,7 +18,8 @@ namespace {
 constexpr float kTurn = 6.2831855f;
 
 std::shared_ptr<MeshAsset> emptyMesh(const Uri& request) {
-    return std::dynamic_pointer_cast<MeshAsset>(createAsset(generatedAssetDescriptor(AssetType::Mesh, request)));
+    return std::dynamic_pointer_cast<MeshAsset>(
+        createAsset(generatedAssetDescriptor(AssetType::Mesh, request)));
 }
 
 std::shared_ptr<SubMesh> triangles(std::initializer_list<glm::vec3> vertices,
@@ -29,7 +30,8 @@ std::shared_ptr<SubMesh> triangles(std::initializer_list<glm::vec3> vertices,
     return section;
 }
 
-std::shared_ptr<SubLine> lines(std::initializer_list<glm::vec3> vertices, std::initializer_list<glm::uvec2> indices) {
+std::shared_ptr<SubLine> lines(std::initializer_list<glm::vec3> vertices,
+                               std::initializer_list<glm::uvec2> indices) {
     auto section = std::make_shared<SubLine>();
     section->vertices = vertices;
     section->segments = indices;
@@ -70,28 +72,22 @@ std::shared_ptr<MeshAsset> targetMeshNamed(const Uri& request, const std::string
 
     auto mesh = emptyMesh(request);
     mesh->addSection(std::move(disc));
-    mesh->addSection(triangles({{0.1f, 0.1f, 0.0f},
-                                {0.3f, 0.1f, 0.0f},
-                                {0.1f, 0.22f, 0.0f},
-                                {0.3f, 0.22f, 0.0f},
-                                {0.13f, 0.22f, 0.0f},
-                                {0.13f, 0.3f, 0.0f},
-                                {0.15f, 0.22f, 0.0f},
-                                {0.15f, 0.3f, 0.0f},
-                                {0.15f, 0.28f, 0.0f},
-                                {0.25f, 0.28f, 0.0f},
-                                {0.25f, 0.3f, 0.0f},
-                                {0.25f, 0.22f, 0.0f},
-                                {0.27f, 0.22f, 0.0f},
-                                {0.27f, 0.3f, 0.0f}},
-                               {{0, 1, 3},
-                                {0, 3, 2},
-                                {4, 6, 7},
-                                {4, 7, 5},
-                                {7, 8, 9},
-                                {7, 9, 10},
-                                {10, 11, 12},
-                                {10, 12, 13}}));
+    mesh->addSection(triangles(
+        {{0.1f, 0.1f, 0.0f},
+         {0.3f, 0.1f, 0.0f},
+         {0.1f, 0.22f, 0.0f},
+         {0.3f, 0.22f, 0.0f},
+         {0.13f, 0.22f, 0.0f},
+         {0.13f, 0.3f, 0.0f},
+         {0.15f, 0.22f, 0.0f},
+         {0.15f, 0.3f, 0.0f},
+         {0.15f, 0.28f, 0.0f},
+         {0.25f, 0.28f, 0.0f},
+         {0.25f, 0.3f, 0.0f},
+         {0.25f, 0.22f, 0.0f},
+         {0.27f, 0.22f, 0.0f},
+         {0.27f, 0.3f, 0.0f}},
+        {{0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {7, 8, 9}, {7, 9, 10}, {10, 11, 12}, {10, 12, 13}}));
     return named(std::move(mesh), name);
 }
 
@@ -117,10 +113,10 @@ std::shared_ptr<MeshAsset> transformMesh(const Uri& request) {
     const float quarter = glm::half_pi<float>();
     const glm::mat4 identity(1.0f);
     // Mx turns the y arrow onto +x, Mz onto +z.
-    const glm::mat4 mx =
-        glm::rotate(glm::rotate(identity, -quarter, glm::vec3{0.0f, 1.0f, 0.0f}), -quarter, glm::vec3{1.0f, 0.0f, 0.0f});
-    const glm::mat4 mz =
-        glm::rotate(glm::rotate(identity, quarter, glm::vec3{0.0f, 1.0f, 0.0f}), quarter, glm::vec3{0.0f, 0.0f, 1.0f});
+    const glm::mat4 mx = glm::rotate(glm::rotate(identity, -quarter, glm::vec3{0.0f, 1.0f, 0.0f}), -quarter,
+                                     glm::vec3{1.0f, 0.0f, 0.0f});
+    const glm::mat4 mz = glm::rotate(glm::rotate(identity, quarter, glm::vec3{0.0f, 1.0f, 0.0f}), quarter,
+                                     glm::vec3{0.0f, 0.0f, 1.0f});
     const std::initializer_list<glm::mat4> axes{mx, identity, mz};
 
     SubMesh arrow;
@@ -179,12 +175,17 @@ std::shared_ptr<MeshAsset> cameraTargetMesh(const Uri& request) {
     return targetMeshNamed(request, "CameraTargetGizmo");
 }
 
-std::shared_ptr<MeshAsset> targetMesh(const Uri& request) { return targetMeshNamed(request, "TargetGizmo"); }
+std::shared_ptr<MeshAsset> targetMesh(const Uri& request) {
+    return targetMeshNamed(request, "TargetGizmo");
+}
 
 std::shared_ptr<MeshAsset> spotLightMesh(const Uri& request) {
     constexpr std::uint32_t steps = 40;
     constexpr std::uint32_t first = 5;
-    auto cone = lines({{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, -1.0f}, {0.0f, -1.0f, -1.0f}, {-1.0f, 0.0f, -1.0f},
+    auto cone = lines({{0.0f, 0.0f, 0.0f},
+                       {0.0f, 1.0f, -1.0f},
+                       {0.0f, -1.0f, -1.0f},
+                       {-1.0f, 0.0f, -1.0f},
                        {1.0f, 0.0f, -1.0f}},
                       {{0, 1}, {0, 2}, {0, 3}, {0, 4}});
     for (std::uint32_t i = 0; i < steps; ++i) {
@@ -210,10 +211,14 @@ std::shared_ptr<MeshAsset> gridMesh(const Uri& request) {
 
 std::shared_ptr<MeshAsset> compassMesh(const Uri& request) {
     auto mesh = emptyMesh(request);
-    mesh->addSection(triangles(
-        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.0f}, {-0.25f, 0.0f, 0.25f}, {-0.25f, 0.0f, -0.25f}, {-1.0f, 0.0f, 0.0f}},
-        {{0, 2, 3}, {1, 3, 4}, {2, 3, 4}}));
-    mesh->addSection(triangles({{0.0f, 0.1f, 0.0f}, {-0.25f, 0.0f, 0.25f}, {-1.0f, 0.0f, 0.0f}}, {{0, 1, 2}}));
+    mesh->addSection(triangles({{0.0f, 0.0f, 0.0f},
+                                {0.0f, 0.1f, 0.0f},
+                                {-0.25f, 0.0f, 0.25f},
+                                {-0.25f, 0.0f, -0.25f},
+                                {-1.0f, 0.0f, 0.0f}},
+                               {{0, 2, 3}, {1, 3, 4}, {2, 3, 4}}));
+    mesh->addSection(
+        triangles({{0.0f, 0.1f, 0.0f}, {-0.25f, 0.0f, 0.25f}, {-1.0f, 0.0f, 0.0f}}, {{0, 1, 2}}));
     mesh->addSection(triangles({{0.0f, 0.0f, 0.0f},
                                 {0.0f, 0.1f, 0.0f},
                                 {0.25f, 0.0f, -0.25f},
@@ -259,29 +264,31 @@ std::shared_ptr<MeshAsset> compassMesh(const Uri& request) {
 
 std::shared_ptr<MeshAsset> safeFrameMesh(const Uri& request) {
     auto mesh = emptyMesh(request);
-    mesh->addSection(triangles({{-1.0f, -1.0f, 0.0f},
-                                {1.0f, -1.0f, 0.0f},
-                                {1.0f, 1.0f, 0.0f},
-                                {-1.0f, 1.0f, 0.0f},
-                                {-100.0f, -100.0f, 0.0f},
-                                {100.0f, -100.0f, 0.0f},
-                                {100.0f, 100.0f, 0.0f},
-                                {-100.0f, 100.0f, 0.0f}},
-                               {{0, 1, 4}, {1, 5, 4}, {1, 2, 5}, {2, 6, 5}, {2, 3, 6}, {3, 7, 6}, {0, 7, 3}, {0, 4, 7}}));
+    mesh->addSection(
+        triangles({{-1.0f, -1.0f, 0.0f},
+                   {1.0f, -1.0f, 0.0f},
+                   {1.0f, 1.0f, 0.0f},
+                   {-1.0f, 1.0f, 0.0f},
+                   {-100.0f, -100.0f, 0.0f},
+                   {100.0f, -100.0f, 0.0f},
+                   {100.0f, 100.0f, 0.0f},
+                   {-100.0f, 100.0f, 0.0f}},
+                  {{0, 1, 4}, {1, 5, 4}, {1, 2, 5}, {2, 6, 5}, {2, 3, 6}, {3, 7, 6}, {0, 7, 3}, {0, 4, 7}}));
     return named(std::move(mesh), "SafeFrame");
 }
 
 std::shared_ptr<MeshAsset> boundingBoxMesh(const Uri& request) {
     auto mesh = emptyMesh(request);
-    mesh->addSection(lines({{1.0f, 1.0f, 1.0f},
-                            {-1.0f, 1.0f, 1.0f},
-                            {-1.0f, 1.0f, -1.0f},
-                            {1.0f, 1.0f, -1.0f},
-                            {1.0f, -1.0f, 1.0f},
-                            {-1.0f, -1.0f, 1.0f},
-                            {-1.0f, -1.0f, -1.0f},
-                            {1.0f, -1.0f, -1.0f}},
-                           {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}));
+    mesh->addSection(lines(
+        {{1.0f, 1.0f, 1.0f},
+         {-1.0f, 1.0f, 1.0f},
+         {-1.0f, 1.0f, -1.0f},
+         {1.0f, 1.0f, -1.0f},
+         {1.0f, -1.0f, 1.0f},
+         {-1.0f, -1.0f, 1.0f},
+         {-1.0f, -1.0f, -1.0f},
+         {1.0f, -1.0f, -1.0f}},
+        {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}));
     return named(std::move(mesh), "BoundingBox");
 }
 

@@ -48,15 +48,20 @@ Uri overlayAddress(std::string_view path, std::string_view fragment, Uri::Parame
 // ---- Overlay assets ------------------------------------------------------------------------------
 
 template <typename Overlay> std::shared_ptr<BaseAsset> makeOverlayAsset(const Uri& request) {
-    auto overlay = std::dynamic_pointer_cast<Overlay>(createAsset(generatedAssetDescriptor(Overlay::kind, request)));
+    auto overlay =
+        std::dynamic_pointer_cast<Overlay>(createAsset(generatedAssetDescriptor(Overlay::kind, request)));
     overlay->definition = overlayAddress(request.path(), kDefinitionFragment);
     return overlay;
 }
 
 // ---- Materials -----------------------------------------------------------------------------------
 
-constexpr float byte(int value) { return static_cast<float>(value) / 255.0f; }
-constexpr glm::vec3 grey(float value) { return {value, value, value}; }
+constexpr float byte(int value) {
+    return static_cast<float>(value) / 255.0f;
+}
+constexpr glm::vec3 grey(float value) {
+    return {value, value, value};
+}
 
 // The colours of an overlay material; a colour left empty keeps the overlay model's default.
 struct Look {
@@ -70,8 +75,8 @@ enum class Sections { Private, Kept };
 
 std::shared_ptr<BaseAsset> overlayMaterial(const Uri& request, const Look& look, const std::string& name,
                                            Sections sections = Sections::Private) {
-    auto material =
-        std::dynamic_pointer_cast<MaterialAsset>(createAsset(generatedAssetDescriptor(AssetType::Material, request)));
+    auto material = std::dynamic_pointer_cast<MaterialAsset>(
+        createAsset(generatedAssetDescriptor(AssetType::Material, request)));
     material->setModel(MaterialModel::Overlay);
     auto* model = dynamic_cast<OverlayMaterialAsset*>(material->modelAsset());
     if (look.color) {
@@ -88,7 +93,9 @@ std::shared_ptr<BaseAsset> overlayMaterial(const Uri& request, const Look& look,
     return material;
 }
 
-bool has(const Uri& uri, const std::string& key) { return uri.parameters().contains(key); }
+bool has(const Uri& uri, const std::string& key) {
+    return uri.parameters().contains(key);
+}
 
 std::shared_ptr<BaseAsset> transformMaterial(const Uri& request) {
     struct Handle {
@@ -150,7 +157,8 @@ Look targetLook(const Uri& request, const std::string& targetKey, const std::str
 
 std::shared_ptr<BaseAsset> cameraTargetMaterial(const Uri& request) {
     const glm::vec3 red{byte(240), byte(50), byte(50)};
-    return overlayMaterial(request, targetLook(request, "cameraTarget", "cameraLock", red), "CameraTargetGizmo");
+    return overlayMaterial(request, targetLook(request, "cameraTarget", "cameraLock", red),
+                           "CameraTargetGizmo");
 }
 
 std::shared_ptr<BaseAsset> targetMaterial(const Uri& request) {
@@ -171,7 +179,8 @@ std::shared_ptr<BaseAsset> gridMaterial(const Uri& request) {
 // The first of the keys "primary" and "secondary" that the address holds decides, by its value.
 std::shared_ptr<BaseAsset> compassMaterial(const Uri& request) {
     Look look;
-    const auto pick = [&look](const std::string& value, const glm::vec3& standard, const glm::vec3& alternative) {
+    const auto pick = [&look](const std::string& value, const glm::vec3& standard,
+                              const glm::vec3& alternative) {
         if (value == "standard") {
             look = {standard, grey(0.3f)};
         } else if (value == "alternative") {
@@ -188,7 +197,8 @@ std::shared_ptr<BaseAsset> compassMaterial(const Uri& request) {
 
 // ---- Meshes --------------------------------------------------------------------------------------
 
-template <std::shared_ptr<MeshAsset> (*Make)(const Uri&)> std::shared_ptr<BaseAsset> mesh(const Uri& request) {
+template <std::shared_ptr<MeshAsset> (*Make)(const Uri&)>
+std::shared_ptr<BaseAsset> mesh(const Uri& request) {
     return Make(request);
 }
 

@@ -106,7 +106,9 @@ std::uint64_t leadingHex(std::string_view text) {
 
 std::shared_ptr<BaseAsset> makeColourMaterial(const Uri& uri) {
     const std::uint64_t rgb = leadingHex(uri.fragment());
-    const auto channel = [rgb](int shift) { return static_cast<float>(((rgb >> shift) & 0xFFu) / 255.0); };
+    const auto channel = [rgb](int shift) {
+        return static_cast<float>(((rgb >> shift) & 0xFFu) / 255.0);
+    };
     auto material = makeAsset<MaterialAsset>(AssetType::Material, uri);
     realisticModel(*material)->channels.diffuse.color = {channel(16), channel(8), channel(0)};
     material->setName("Material");
@@ -145,7 +147,8 @@ Pixels checkerboardPixels(std::int32_t h, std::int32_t w) {
     Pixels pixels(std::size_t{side} * side);
     for (std::uint32_t y = 0; y < side; ++y) {
         for (std::uint32_t x = 0; x < side; ++x) {
-            const std::uint32_t cell = (x & static_cast<std::uint32_t>(w)) ^ (y & static_cast<std::uint32_t>(h));
+            const std::uint32_t cell =
+                (x & static_cast<std::uint32_t>(w)) ^ (y & static_cast<std::uint32_t>(h));
             pixels[std::size_t{y} * side + x] = static_cast<std::uint8_t>((0u - cell) & 0xFFu);
         }
     }
@@ -199,6 +202,8 @@ std::shared_ptr<BaseAsset> ProceduralAssetFactory::create(const Uri& uri) {
     return nullptr;
 }
 
-Uri groundUri() { return Uri(std::string(kProceduralScheme), std::string(kGroundPath)); }
+Uri groundUri() {
+    return Uri(std::string(kProceduralScheme), std::string(kGroundPath));
+}
 
 } // namespace quorin::dawn

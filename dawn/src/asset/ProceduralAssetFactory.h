@@ -9,11 +9,11 @@
 
 namespace quorin::dawn {
 
-// Makes the assets of the scheme "procedural" (kProceduralScheme), which are generated from their address alone:
-// the document's ground (path "ground": its object definition, with the fragment "material" its
-// material, with "mesh" its mesh), plain-coloured materials (path "material", the colour as the
-// fragment's hexadecimal RRGGBB) and two grey test textures (path "texture", fragment "noise" or
-// "checkerboard" with the cell sizes "h" and "w"). Nothing is read from a file.
+// Makes the assets of the scheme "procedural" (kProceduralScheme), generated from their address
+// alone: the document's ground (path "ground": its object definition, with the fragment
+// "material" its material, with "mesh" its mesh), plain-coloured materials (path "material", the
+// colour as the fragment's hexadecimal RRGGBB) and two grey test textures (path "texture",
+// fragment "noise" or "checkerboard" with the cell sizes "h" and "w"). Nothing is read from a file.
 class ProceduralAssetFactory final : public AssetFactory {
 public:
     // The current time in whole seconds; the noise texture is seeded from it, so two noise

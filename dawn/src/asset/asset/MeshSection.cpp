@@ -14,9 +14,15 @@ namespace {
 
 // The horizontal directions of the builders, from the sun direction at elevation 0: the ring
 // sector turns one way, the cone and the cylinder the other.
-glm::vec3 ringDirection(double angle) { return sunDirection(0.0, -angle); }
-glm::vec3 coneDirection(double angle) { return sunDirection(0.0, angle); }
-glm::vec3 cylinderDirection(double angle) { return -sunDirection(0.0, angle); }
+glm::vec3 ringDirection(double angle) {
+    return sunDirection(0.0, -angle);
+}
+glm::vec3 coneDirection(double angle) {
+    return sunDirection(0.0, angle);
+}
+glm::vec3 cylinderDirection(double angle) {
+    return -sunDirection(0.0, angle);
+}
 
 // The angles of the steps of a sweep from `first` to `last` in `segments` equal steps: the end
 // angle of each step. Counting the steps instead of adding the step angle up keeps the last step
@@ -31,7 +37,9 @@ template <typename Step> void sweep(std::uint32_t segments, double first, double
     }
 }
 
-std::uint32_t nextIndex(const SubMesh& mesh) { return static_cast<std::uint32_t>(mesh.vertices.size()); }
+std::uint32_t nextIndex(const SubMesh& mesh) {
+    return static_cast<std::uint32_t>(mesh.vertices.size());
+}
 
 } // namespace
 
@@ -85,9 +93,8 @@ SubMesh SubMesh::cone(std::uint32_t segments, float radius, float height, const 
         mesh.vertices.insert(mesh.vertices.end(), {base, q, p, tip, q, p});
         const glm::vec3 previousNormal = sideNormal(previous);
         const glm::vec3 currentNormal = sideNormal(current);
-        mesh.normals.insert(mesh.normals.end(),
-                            {up, up, up, glm::normalize(previousNormal + currentNormal), currentNormal,
-                             previousNormal});
+        mesh.normals.insert(mesh.normals.end(), {up, up, up, glm::normalize(previousNormal + currentNormal),
+                                                 currentNormal, previousNormal});
         mesh.triangles.push_back({i + 3, i + 4, i + 5});
         mesh.triangles.push_back({i, i + 1, i + 2});
     });
@@ -128,8 +135,9 @@ SubMesh SubMesh::sphere(std::uint32_t segments, float radius, const glm::vec3& c
             const double lower = -90.0 + (row - 1) * step;
             const double e = northPole ? 90.0 : -90.0 + row * step;
             const std::uint32_t i = nextIndex(mesh);
-            const std::array<glm::vec3, 4> directions{sunDirection(lower, a - step), sunDirection(e, a - step),
-                                                      sunDirection(e, a), sunDirection(lower, a)};
+            const std::array<glm::vec3, 4> directions{sunDirection(lower, a - step),
+                                                      sunDirection(e, a - step), sunDirection(e, a),
+                                                      sunDirection(lower, a)};
             for (const glm::vec3& d : directions) {
                 mesh.normals.push_back(-d);
             }
@@ -159,15 +167,21 @@ SubMesh SubMesh::box(float side, const glm::vec3& centre) {
     };
     const glm::vec3& c = centre;
     const std::array<Face, 3> pairs{{
-        {{{{c.x - h, c.y + h, c.z - h}, {c.x + h, c.y + h, c.z - h}, {c.x + h, c.y + h, c.z + h},
+        {{{{c.x - h, c.y + h, c.z - h},
+           {c.x + h, c.y + h, c.z - h},
+           {c.x + h, c.y + h, c.z + h},
            {c.x - h, c.y + h, c.z + h}}},
          {0.0f, -side, 0.0f},
          {0.0f, 1.0f, 0.0f}},
-        {{{{c.x + h, c.y - h, c.z - h}, {c.x + h, c.y + h, c.z - h}, {c.x + h, c.y + h, c.z + h},
+        {{{{c.x + h, c.y - h, c.z - h},
+           {c.x + h, c.y + h, c.z - h},
+           {c.x + h, c.y + h, c.z + h},
            {c.x + h, c.y - h, c.z + h}}},
          {-side, 0.0f, 0.0f},
          {-1.0f, 0.0f, 0.0f}},
-        {{{{c.x - h, c.y - h, c.z + h}, {c.x + h, c.y - h, c.z + h}, {c.x + h, c.y + h, c.z + h},
+        {{{{c.x - h, c.y - h, c.z + h},
+           {c.x + h, c.y - h, c.z + h},
+           {c.x + h, c.y + h, c.z + h},
            {c.x - h, c.y + h, c.z + h}}},
          {0.0f, 0.0f, -side},
          {0.0f, 0.0f, -1.0f}},

@@ -47,7 +47,8 @@ public:
     [[nodiscard]] static SubMesh ringSector(float radius1, float radius2, std::uint32_t segments,
                                             double firstAngle, double lastAngle, const glm::vec3& centre);
     // A cone about the vertical axis: its base disc of `radius` at `base`, its tip `height` above.
-    [[nodiscard]] static SubMesh cone(std::uint32_t segments, float radius, float height, const glm::vec3& base);
+    [[nodiscard]] static SubMesh cone(std::uint32_t segments, float radius, float height,
+                                      const glm::vec3& base);
     // A closed cylinder about the vertical axis from `base` up to `height` above it.
     [[nodiscard]] static SubMesh cylinder(std::uint32_t segments, float radius, float height,
                                           const glm::vec3& base);
