@@ -30,7 +30,7 @@ Uri parsed(const std::string& text) {
 class ProceduralAssetFactoryTest : public ::testing::Test {
 protected:
     ProceduralAssetFactoryTest() {
-        m_provider.registerFactory(kProceduralScheme,
+        m_provider.registerFactory(ProceduralAssetFactory::scheme(),
                                    std::make_shared<ProceduralAssetFactory>([this] { return m_seconds; }));
     }
 

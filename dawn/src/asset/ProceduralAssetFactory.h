@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace quorin::dawn {
@@ -19,6 +20,9 @@ public:
     // The current time in whole seconds; the noise texture is seeded from it, so two noise
     // textures made within one second are the same picture.
     using SecondsClock = std::function<std::int64_t()>;
+
+    // The scheme under which the asset library registers the factory.
+    [[nodiscard]] static std::string scheme() { return std::string(kProceduralScheme); }
 
     static constexpr std::string_view kDefinitionFragment = "definition";
     static constexpr std::string_view kMaterialFragment = "material";
