@@ -1,4 +1,4 @@
-#include "support/ScriptedImporter.h"
+#include "assets/support/ScriptedImporter.h"
 
 #include "asset/PostImportProcessing.h"
 #include "asset/asset/FileConfigAsset.h"

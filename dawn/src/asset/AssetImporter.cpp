@@ -205,10 +205,6 @@ std::shared_ptr<BaseAsset> AssetImporter::findAsset(const Uri& uri) const {
     return found == m_assets.end() ? nullptr : *found;
 }
 
-void AssetImporter::removeAsset(const std::shared_ptr<BaseAsset>& asset) {
-    std::erase(m_assets, asset);
-}
-
 void AssetImporter::dropAssetsOfType(AssetType kind) {
     std::erase_if(m_assets, [kind](const auto& asset) { return asset != nullptr && asset->descriptor().type == kind; });
     const auto kindKey = static_cast<std::int64_t>(kind);

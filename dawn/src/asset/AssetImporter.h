@@ -78,8 +78,6 @@ public:
     // Removes this import's assets of `kind` (the others keep their order) and forgets the names
     // handed out for that kind, so that new names of it start afresh.
     void dropAssetsOfType(AssetType kind);
-    // Removes one asset from this import's assets; its name stays taken.
-    void removeAsset(const std::shared_ptr<BaseAsset>& asset);
 
     // Whether the project keeps the import's assets: the descriptor holds an Embedded option,
     // whatever its value. Otherwise the import runs again from its file when the project opens.

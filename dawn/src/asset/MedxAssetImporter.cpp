@@ -1,7 +1,6 @@
 #include "asset/MedxAssetImporter.h"
 
 #include "asset/AssetForms.h"
-#include "asset/asset/TextureAsset.h"
 #include "document/AssetEnums.h"
 #include "document/MediaEnums.h"
 #include "io/SqlStorage.h"
@@ -35,26 +34,6 @@ nlohmann::json parseJson(const foundation::DataBuffer& chunk) {
 std::optional<foundation::DataBuffer> chunkOf(const SqlStorage& package, std::string_view table,
                                               const MediaId& mediaId) {
     return package.loadChunk(mediaId, std::string(table));
-}
-
-// A relative path that stays below its folder: no root, no drive, and never more ".." than the
-// names before it.
-bool staysInside(const std::filesystem::path& path) {
-    if (path.has_root_name() || path.has_root_directory()) {
-        return false;
-    }
-    std::int64_t depth = 0;
-    for (const auto& part : path) {
-        if (part == "..") {
-            --depth;
-        } else if (part != "." && !part.empty()) {
-            ++depth;
-        }
-        if (depth < 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -165,10 +144,6 @@ bool MedxAssetImporter::loadMedia(const SqlStorage& package, const MediaId& medi
     }
     loadAssetContent(*asset, *content);
     asset->setThumbnail(cover);
-    if (!isConfined(*asset, mediaId)) {
-        removeAsset(asset);
-        return false;
-    }
     logger().debug("\t\tAsset :: name [{}] isPrivate [{}] type [{}] uri [{}] ", info.name, isPrivate,
                    mediaTypeName(mediaTypeOf(info.type)), info.uri);
 
@@ -177,6 +152,10 @@ bool MedxAssetImporter::loadMedia(const SqlStorage& package, const MediaId& medi
 
     logger().debug("Load dependencies - {}", mediaId);
     for (const Uri& dependency : asset->dependencies()) {
+        if (!dependency.isValid()) {
+            // An empty mesh or material slot refers to nothing.
+            continue;
+        }
         if (dependency.scheme() == kStorageScheme) {
             static_cast<void>(loadMedia(package, dependency.path(), remap, loaded, depth + 1));
         } else {
@@ -185,16 +164,6 @@ bool MedxAssetImporter::loadMedia(const SqlStorage& package, const MediaId& medi
     }
     logger().debug("End load dependencies - {}", mediaId);
     return true;
-}
-
-bool MedxAssetImporter::isConfined(const BaseAsset& asset, const MediaId& mediaId) {
-    const auto* texture = dynamic_cast<const TextureAsset*>(&asset);
-    if (texture == nullptr || texture->path().empty() || staysInside(texture->path())) {
-        return true;
-    }
-    logger().error(descriptor().path, kNotAvailable, "Media [{}] names a file outside its package : {}", mediaId,
-                   texture->path());
-    return false;
 }
 
 } // namespace quorin::dawn

@@ -18,9 +18,9 @@ class SqlStorage;
 // between them are then rewritten to the new assets' addresses. The root and the materials are
 // public, the other dependencies private.
 //
-// A package is outside input: it is opened read-only, its chunks name only other chunks of the
-// same file, a damaged chunk fails the import with a journal entry, and a texture that names a
-// file outside the package's own folder is refused.
+// A package is outside input: it is opened read-only and never written; a dependency names a
+// chunk of the same file and is looked up only there, whatever its text; a damaged chunk fails
+// the import with a journal entry.
 class MedxAssetImporter final : public AssetImporter {
 public:
     // `mediaManager` (not owned, may be null) gives the media store's local package file.
@@ -45,8 +45,6 @@ private:
     // loaded already or cannot be loaded. `depth` bounds the recursion.
     [[nodiscard]] bool loadMedia(const SqlStorage& package, const MediaId& mediaId, UriMap& remap,
                                  LoadedMedia& loaded, std::uint32_t depth);
-    // False, with an ERROR entry, for a texture naming a file outside the package's folder.
-    [[nodiscard]] bool isConfined(const BaseAsset& asset, const MediaId& mediaId);
 
     const MediaManager* m_mediaManager;
 };

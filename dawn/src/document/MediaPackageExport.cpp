@@ -124,7 +124,10 @@ void writeAsset(Document& document, SqlStorage& storage, entt::entity entity, Wr
     info.uri = packageUri.toString();
     info.name = archetypeName(document, entity);
     info.type = document.typeOf(entity).value_or(Archetype::Type::None);
-    info.dependencies = uriTexts(asset->dependencies());
+    std::vector<Uri> dependencies = asset->dependencies();
+    // Empty slots (a definition without mesh, a slot without material) refer to nothing.
+    std::erase_if(dependencies, [](const Uri& uri) { return !uri.isValid(); });
+    info.dependencies = uriTexts(std::move(dependencies));
     const AssetInfo metadata = asset->info();
     info.metadata.insert(metadata.begin(), metadata.end());
     nlohmann::json value;
