@@ -3,6 +3,7 @@
 #include "asset/AssetImporter.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MeshAsset.h"
+#include "asset/asset/MeshGeometry.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
 #include "asset/asset/SceneGraphAsset.h"
 #include "document/ImporterDescriptor.h"
@@ -11,7 +12,6 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -88,75 +88,6 @@ BoundingBox3 boxOfSections(const MeshAsset& mesh) {
         }
     }
     return box;
-}
-
-// The unit normal of a triangle, or none when its points coincide or lie on one line. Points are
-// compared at a hundred times their size, to within 0.001.
-std::optional<glm::vec3> faceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
-    constexpr float kTolerance = 0.001f;
-    const glm::vec3 pa = a * 100.0f;
-    const glm::vec3 pb = b * 100.0f;
-    const glm::vec3 pc = c * 100.0f;
-    const auto coincide = [](const glm::vec3& p, const glm::vec3& q) {
-        return glm::all(glm::lessThan(glm::abs(p - q), glm::vec3(kTolerance)));
-    };
-    if (coincide(pa, pb) || coincide(pa, pc)) {
-        return std::nullopt;
-    }
-    const auto isFlat = [](const glm::vec3& origin, const glm::vec3& p, const glm::vec3& q) {
-        const float d = std::abs(glm::dot(glm::normalize(p - origin), glm::normalize(q - origin)));
-        return std::isnan(d) || std::abs(d - 1.0f) < kTolerance;
-    };
-    if (isFlat(pa, pb, pc) && isFlat(pb, pa, pc) && isFlat(pc, pa, pb)) {
-        return std::nullopt;
-    }
-    return glm::normalize(glm::cross(glm::normalize(pb - pa), glm::normalize(pc - pa)));
-}
-
-// False when every texture coordinate of the section lies within 0.001 of the others; true for
-// a section without coordinates.
-bool hasSpreadUvs(const SubMesh& mesh) {
-    if (mesh.uvs.empty()) {
-        return true;
-    }
-    glm::vec2 low = mesh.uvs.front();
-    glm::vec2 high = mesh.uvs.front();
-    for (const glm::vec2& uv : mesh.uvs) {
-        low = glm::min(low, uv);
-        high = glm::max(high, uv);
-    }
-    const glm::vec2 extent = high - low;
-    return std::abs(extent.x) >= 0.001f || std::abs(extent.y) >= 0.001f;
-}
-
-// Texture coordinates of each triangle's vertices in the triangle's own plane, one entry per
-// entry of the section's coordinate list; a vertex shared by triangles keeps the last value.
-std::vector<glm::vec2> planarUvs(const SubMesh& mesh) {
-    std::vector<glm::vec2> result(mesh.uvs.size(), glm::vec2(0.0f));
-    const auto vertexCount = static_cast<std::uint32_t>(mesh.vertices.size());
-    for (const glm::uvec3& triangle : mesh.triangles) {
-        if (triangle.x >= vertexCount || triangle.y >= vertexCount || triangle.z >= vertexCount) {
-            continue;
-        }
-        const glm::vec3 points[3] = {mesh.vertices[triangle.x], mesh.vertices[triangle.y],
-                                     mesh.vertices[triangle.z]};
-        const std::optional<glm::vec3> normal = faceNormal(points[0], points[1], points[2]);
-        if (!normal) {
-            continue;
-        }
-        const glm::vec3 origin = *normal * glm::dot(*normal, points[0]);
-        const bool horizontal = std::abs(std::abs(normal->y) - 1.0f) < 0.001f;
-        const glm::vec3 reference = horizontal ? glm::vec3(1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
-        const glm::vec3 u = glm::normalize(glm::cross(reference, *normal));
-        const glm::vec3 v = glm::normalize(glm::cross(*normal, u));
-        const std::uint32_t indices[3] = {triangle.x, triangle.y, triangle.z};
-        for (int k = 0; k < 3; ++k) {
-            if (indices[k] < result.size()) {
-                result[indices[k]] = {glm::dot(points[k] - origin, u), glm::dot(points[k] - origin, v)};
-            }
-        }
-    }
-    return result;
 }
 
 void addIdentityNode(SceneGraphAsset& sceneGraph, const Uri& definition, const std::string& name) {
@@ -370,8 +301,8 @@ void finalizeMeshes(AssetImporter& importer) {
         mesh->setBoundingBox(boxOfSections(*mesh));
         for (const auto& section : mesh->sections()) {
             auto* triangles = dynamic_cast<SubMesh*>(section.get());
-            if (triangles != nullptr && !hasSpreadUvs(*triangles)) {
-                triangles->uvs = planarUvs(*triangles);
+            if (triangles != nullptr && !hasUsableUvs(*triangles)) {
+                triangles->uvs = computeOrthogonalUv(*triangles);
             }
         }
     }
