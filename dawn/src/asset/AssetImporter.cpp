@@ -1,6 +1,7 @@
 #include "asset/AssetImporter.h"
 
 #include "asset/AssetKey.h"
+#include "asset/PostImportProcessing.h"
 #include "asset/asset/TextureAsset.h"
 
 #include <algorithm>
@@ -193,7 +194,21 @@ bool AssetImporter::beginStep() {
 }
 
 bool AssetImporter::finalizeStep() {
+    postProcessImport(*this);
     return finalize();
+}
+
+std::shared_ptr<BaseAsset> AssetImporter::findAsset(const Uri& uri) const {
+    const auto found = std::find_if(m_assets.begin(), m_assets.end(), [&](const auto& asset) {
+        return asset != nullptr && asset->descriptor().uri == uri;
+    });
+    return found == m_assets.end() ? nullptr : *found;
+}
+
+void AssetImporter::dropAssetsOfType(AssetType kind) {
+    std::erase_if(m_assets, [kind](const auto& asset) { return asset != nullptr && asset->descriptor().type == kind; });
+    const auto kindKey = static_cast<std::int64_t>(kind);
+    std::erase_if(m_nameCounts, [kindKey](const auto& entry) { return entry.first.first == kindKey; });
 }
 
 std::optional<std::filesystem::path>

@@ -73,6 +73,11 @@ public:
     bool reset();
 
     [[nodiscard]] const std::vector<std::shared_ptr<BaseAsset>>& assets() const noexcept { return m_assets; }
+    // The asset of this import whose address is `uri`; null when it made none.
+    [[nodiscard]] std::shared_ptr<BaseAsset> findAsset(const Uri& uri) const;
+    // Removes this import's assets of `kind` (the others keep their order) and forgets the names
+    // handed out for that kind, so that new names of it start afresh.
+    void dropAssetsOfType(AssetType kind);
 
     // Whether the project keeps the import's assets: the descriptor holds an Embedded option,
     // whatever its value. Otherwise the import runs again from its file when the project opens.

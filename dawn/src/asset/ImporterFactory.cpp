@@ -1,4 +1,5 @@
 #include "asset/AssetImporter.h"
+#include "asset/MedxAssetImporter.h"
 #include "asset/TextureAssetImporter.h"
 
 namespace quorin::dawn {
@@ -8,6 +9,8 @@ std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const Impor
     switch (descriptor.type) {
     case ImporterType::Texture:
         return std::make_shared<TextureAssetImporter>(library, descriptor);
+    case ImporterType::Medx:
+        return std::make_shared<MedxAssetImporter>(library, descriptor);
     default:
         return nullptr;
     }

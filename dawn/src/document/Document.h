@@ -173,6 +173,9 @@ public:
     virtual bool restore(entt::entity /*entity*/) { return false; }
     // Whether the entity can be exported into a media package.
     [[nodiscard]] virtual bool isExportable(entt::entity /*entity*/) const { return false; }
+    // Writes the exportable entity with the assets it depends on into the media package at
+    // `path` (see exportMediaPackage in "document/MediaPackageExport.h").
+    virtual void exportPackage(entt::entity root, const std::filesystem::path& path);
     // Whether the entity is a definition that can be placed in the scene, and placing it.
     [[nodiscard]] virtual bool canInstantiate(entt::entity /*entity*/) const { return false; }
     virtual void instantiate(entt::entity /*definition*/, const glm::vec3& /*position*/, entt::entity /*parent*/) {}

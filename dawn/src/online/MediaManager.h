@@ -1,5 +1,8 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
+
 namespace quorin::dawn {
 
 // The client of the media store, as the System drives it.
@@ -10,6 +13,10 @@ public:
     // The per-tick operation: runs the callbacks of finished requests; true when requests were
     // pending at the start.
     virtual bool pendingRequestCount() = 0;
+
+    // The file of the local store that keeps the downloaded media packages; none while the
+    // manager has no store open.
+    [[nodiscard]] virtual std::optional<std::filesystem::path> localStorePath() const { return std::nullopt; }
 
 protected:
     MediaManager() = default;
