@@ -48,6 +48,13 @@ ChildContents contentsOf(RED::Object* child) {
     return contents;
 }
 
+// A section of a kind the mesh manager does not know.
+class StrangeSection final : public MeshSection {
+public:
+    [[nodiscard]] SubSectionType topology() const noexcept override { return SubSectionType::Unknown; }
+    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override { return std::make_shared<StrangeSection>(); }
+};
+
 class MeshManager : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,6 +149,24 @@ TEST_F(MeshManager, WhatCannotBeShownIsNotCachedAndSaysSo) {
         EXPECT_FALSE(manager.contains(c.entity));
         EXPECT_EQ(live(), 0u) << "the new transform was deleted again";
     }
+}
+
+TEST_F(MeshManager, ASectionOfAnUnknownKindStopsTheBuildAfterTheSectionsBeforeIt) {
+    const entt::entity mesh = scene.mesh({quadSection(true, true)});
+    const auto shape = manager.get(mesh);
+    ASSERT_TRUE(shape);
+
+    scene.replaceMeshAsset(mesh, {lineSection(), std::make_shared<StrangeSection>(), quadSection(true, true)});
+    test::LogCapture log;
+    EXPECT_FALSE(manager.update(mesh));
+    EXPECT_EQ(log.count("Bad mesh asset"), 1);
+    ASSERT_EQ(zavovi::childrenCount(shape.get()), 1) << "the line before it was built";
+    EXPECT_FALSE(contentsOf(zavovi::child(shape.get(), 0)).isMesh);
+
+    const entt::entity strange = scene.mesh({std::make_shared<StrangeSection>()});
+    EXPECT_FALSE(manager.get(strange));
+    EXPECT_FALSE(manager.contains(strange));
+    EXPECT_EQ(live(), 2u) << "the first mesh's transform and its line";
 }
 
 TEST_F(MeshManager, UpdateRebuildsTheSameShapeFromTheCurrentAsset) {
