@@ -52,7 +52,9 @@ ChildContents contentsOf(RED::Object* child) {
 class StrangeSection final : public MeshSection {
 public:
     [[nodiscard]] SubSectionType topology() const noexcept override { return SubSectionType::Unknown; }
-    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override { return std::make_shared<StrangeSection>(); }
+    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override {
+        return std::make_shared<StrangeSection>();
+    }
 };
 
 class MeshManager : public ::testing::Test {
@@ -63,7 +65,8 @@ protected:
     }
     void TearDown() override {
         manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the manager's cache";
+        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
+            << "kit objects outlived the manager's cache";
     }
     [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
 
@@ -75,8 +78,8 @@ private:
 };
 
 TEST_F(MeshManager, EachSectionBecomesOneChildInSectionOrder) {
-    const entt::entity mesh = scene.mesh({quadSection(true, true), lineSection(), quadSection(false, false),
-                                          quadSection(true, false)});
+    const entt::entity mesh = scene.mesh(
+        {quadSection(true, true), lineSection(), quadSection(false, false), quadSection(true, false)});
     const auto shape = manager.get(mesh);
     ASSERT_TRUE(shape);
     ASSERT_EQ(zavovi::childrenCount(shape.get()), 4);
@@ -115,7 +118,9 @@ TEST_F(MeshManager, APartsOwnCoordinatesReplaceTheAssets) {
         const float* data = nullptr;
         int components = 0;
         RED::MESH_FORMAT format = RED::MFT_ZERO;
-        zavovi::child(shape.get(), part)->As<RED::IMeshShape>()->GetArray(data, components, format, RED::MCL_TEX0);
+        zavovi::child(shape.get(), part)
+            ->As<RED::IMeshShape>()
+            ->GetArray(data, components, format, RED::MCL_TEX0);
         return data != nullptr ? glm::vec2(data[0], data[1]) : glm::vec2(-1.0f);
     };
     EXPECT_EQ(firstUv(0), glm::vec2(0.0f, 0.0f)) << "part 0 keeps the asset's";
@@ -156,7 +161,8 @@ TEST_F(MeshManager, ASectionOfAnUnknownKindStopsTheBuildAfterTheSectionsBeforeIt
     const auto shape = manager.get(mesh);
     ASSERT_TRUE(shape);
 
-    scene.replaceMeshAsset(mesh, {lineSection(), std::make_shared<StrangeSection>(), quadSection(true, true)});
+    scene.replaceMeshAsset(mesh,
+                           {lineSection(), std::make_shared<StrangeSection>(), quadSection(true, true)});
     test::LogCapture log;
     EXPECT_FALSE(manager.update(mesh));
     EXPECT_EQ(log.count("Bad mesh asset"), 1);
