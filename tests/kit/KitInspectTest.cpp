@@ -50,12 +50,12 @@ TEST_F(Inspect, AMaterialShowsItsLastSetUpAndCountsItsChanges) {
     const RED::Matrix scaled = RED::Matrix::Scaling(RED::Vector3(2.0, 3.0, 1.0));
     const RED::Matrix& I = RED::Matrix::IDENTITY;
     ASSERT_EQ(material->SetupRealisticMaterial(
-                  true, false, RED::Color(0.1, 0.2, 0.3), texture, scaled, RED::MCL_TEX0, RED::Color(0.4), nullptr,
-                  I, RED::MCL_TEX0, RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color(0.5), nullptr, I,
-                  RED::MCL_TEX0, 0.0, nullptr, I, RED::MCL_TEX0, 1.5f, nullptr, I, RED::MCL_TEX0, RED::Color::WHITE,
-                  1.0, false, false, RED::Color(0.6), nullptr, I, RED::MCL_TEX0, 0.0, nullptr, I, RED::MCL_TEX0,
-                  texture, I, RED::MCL_TEX0, RED::MCL_TEX0, 0.0, 0.0, nullptr, I, RED::MCL_TEX0, nullptr,
-                  &RED::LayerSet::ALL_LAYERS, resources, state),
+                  true, false, RED::Color(0.1, 0.2, 0.3), texture, scaled, RED::MCL_TEX0, RED::Color(0.4),
+                  nullptr, I, RED::MCL_TEX0, RED::Color::BLACK, 0.0, false, false, nullptr, I,
+                  RED::Color(0.5), nullptr, I, RED::MCL_TEX0, 0.0, nullptr, I, RED::MCL_TEX0, 1.5f, nullptr,
+                  I, RED::MCL_TEX0, RED::Color::WHITE, 1.0, false, false, RED::Color(0.6), nullptr, I,
+                  RED::MCL_TEX0, 0.0, nullptr, I, RED::MCL_TEX0, texture, I, RED::MCL_TEX0, RED::MCL_TEX0,
+                  0.0, 0.0, nullptr, I, RED::MCL_TEX0, nullptr, &RED::LayerSet::ALL_LAYERS, resources, state),
               RED_OK);
     ASSERT_EQ(RED::GetMaterialInfo(material, info), RED_OK);
     EXPECT_EQ(info.model, 2);
@@ -98,8 +98,9 @@ TEST_F(Inspect, ALightShowsItsKindColourAndCone) {
     EXPECT_EQ(info.attenuation, RED::ATN_QUADRATIC);
     EXPECT_DOUBLE_EQ(info.position._z, 3.0);
 
-    ASSERT_EQ(light->SetSpotLight(RED::Vector3(), -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, 0.2, 0.3, 0.0, state),
-              RED_OK);
+    ASSERT_EQ(
+        light->SetSpotLight(RED::Vector3(), -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, 0.2, 0.3, 0.0, state),
+        RED_OK);
     ASSERT_EQ(RED::GetLightInfo(light, info), RED_OK);
     EXPECT_EQ(info.kind, 1);
     EXPECT_DOUBLE_EQ(info.innerAngle, 0.2);

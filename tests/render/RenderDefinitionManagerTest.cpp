@@ -4,6 +4,8 @@
 #include "document/Archetypes.h"
 #include "document/ObjectDefinition.h"
 #include "document/Registry.h"
+#include "document/TextureSettings.h"
+#include "document/components/ChangeMarkers.h"
 #include "document/components/MaterialComponents.h"
 #include "render/manager/RenderDefinitionManager.h"
 #include "render/manager/RenderGeometryManagers.h"
@@ -13,8 +15,6 @@
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/REDsdk.h"
 #include "render/zavovi/World.h"
-#include "document/TextureSettings.h"
-#include "document/components/ChangeMarkers.h"
 
 #include "ART/ART.h"
 #include "RED/RED.h"
@@ -188,7 +188,8 @@ TEST_F(DefinitionManager, OnlyLiveDefinitionsWithTheirAssetBecomeShapes) {
 TEST_F(DefinitionManager, ASceneBuiltAndLetGoLeavesNoKitObjectBehind) {
     const entt::entity texture = scene.texture({1, 1}, TextureFormat::R8, {9});
     const entt::entity textured = scene.material(MaterialModel::Realistic);
-    scene.document.registry().get<RealisticMaterialComponent<Reference>>(textured).diffuse.texture.entity = texture;
+    scene.document.registry().get<RealisticMaterialComponent<Reference>>(textured).diffuse.texture.entity =
+        texture;
     const entt::entity plain = scene.material(MaterialModel::Overlay);
     const entt::entity mesh = scene.mesh({quadSection(true, true), lineSection(), quadSection(false, false)});
     const entt::entity kept = scene.definition(mesh, {textured, plain});

@@ -105,7 +105,8 @@ TEST_F(LightManager, ShadowMapsAreSwitchedForEveryCachedLight) {
     for (const bool enable : {true, false}) {
         manager.setShadowMaps(enable);
         for (const auto& shape : {first, second}) {
-            EXPECT_EQ(lightOf(shape)->As<RED::ILightShape>()->GetRenderMode(RED::RM_SHADOW_MAP), enable ? 1 : 0);
+            EXPECT_EQ(lightOf(shape)->As<RED::ILightShape>()->GetRenderMode(RED::RM_SHADOW_MAP),
+                      enable ? 1 : 0);
         }
     }
 }

@@ -266,21 +266,33 @@ TEST_F(MaterialManagers, AWireframeMaterialShowsTheMainColourAsStoredWithItsOpac
              r.get<Realistic>(e).diffuse.color = {0.5f, 0.25f, 0.0f};
              r.get<Realistic>(e).transmission.value = 0.4;
          },
-         {0.5, 0.25, 0.0}, {0.6, 0.6, 0.6}},
+         {0.5, 0.25, 0.0},
+         {0.6, 0.6, 0.6}},
         {MaterialModel::PbrMetallic,
-         [](Registry& r, entt::entity e) { r.get<PbrMetallic>(e).albedo.color = {0.1f, 0.2f, 0.3f}; },
-         {0.1, 0.2, 0.3}, {1, 1, 1}},
+         [](Registry& r, entt::entity e) {
+             r.get<PbrMetallic>(e).albedo.color = {0.1f, 0.2f, 0.3f};
+         },
+         {0.1, 0.2, 0.3},
+         {1, 1, 1}},
         {MaterialModel::Emissive,
-         [](Registry& r, entt::entity e) { r.get<Emissive>(e).color.color = {0.3f, 0.3f, 0.9f}; },
-         {0.3, 0.3, 0.9}, {1, 1, 1}},
-        {MaterialModel::Water, [](Registry& r, entt::entity e) { r.get<Water>(e).color = {0.0f, 0.5f, 0.5f}; },
-         {0.0, 0.5, 0.5}, {1, 1, 1}},
+         [](Registry& r, entt::entity e) {
+             r.get<Emissive>(e).color.color = {0.3f, 0.3f, 0.9f};
+         },
+         {0.3, 0.3, 0.9},
+         {1, 1, 1}},
+        {MaterialModel::Water,
+         [](Registry& r, entt::entity e) {
+             r.get<Water>(e).color = {0.0f, 0.5f, 0.5f};
+         },
+         {0.0, 0.5, 0.5},
+         {1, 1, 1}},
         {MaterialModel::Overlay,
          [](Registry& r, entt::entity e) {
              r.get<OverlayMaterialComponent>(e).color = {0.9f, 0.1f, 0.1f};
              r.get<OverlayMaterialComponent>(e).transparency = {0.5f, 0.25f, 0.0f};
          },
-         {0.9, 0.1, 0.1}, {0.5, 0.75, 1.0}},
+         {0.9, 0.1, 0.1},
+         {0.5, 0.75, 1.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.model));

@@ -48,6 +48,15 @@ ChildContents contentsOf(RED::Object* child) {
     return contents;
 }
 
+// A section of a kind the mesh manager does not know.
+class StrangeSection final : public MeshSection {
+public:
+    [[nodiscard]] SubSectionType topology() const noexcept override { return SubSectionType::Unknown; }
+    [[nodiscard]] std::shared_ptr<MeshSection> clone() const override {
+        return std::make_shared<StrangeSection>();
+    }
+};
+
 class MeshManager : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +65,8 @@ protected:
     }
     void TearDown() override {
         manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the manager's cache";
+        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
+            << "kit objects outlived the manager's cache";
     }
     [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
 
@@ -68,8 +78,8 @@ private:
 };
 
 TEST_F(MeshManager, EachSectionBecomesOneChildInSectionOrder) {
-    const entt::entity mesh = scene.mesh({quadSection(true, true), lineSection(), quadSection(false, false),
-                                          quadSection(true, false)});
+    const entt::entity mesh = scene.mesh(
+        {quadSection(true, true), lineSection(), quadSection(false, false), quadSection(true, false)});
     const auto shape = manager.get(mesh);
     ASSERT_TRUE(shape);
     ASSERT_EQ(zavovi::childrenCount(shape.get()), 4);
@@ -108,7 +118,9 @@ TEST_F(MeshManager, APartsOwnCoordinatesReplaceTheAssets) {
         const float* data = nullptr;
         int components = 0;
         RED::MESH_FORMAT format = RED::MFT_ZERO;
-        zavovi::child(shape.get(), part)->As<RED::IMeshShape>()->GetArray(data, components, format, RED::MCL_TEX0);
+        zavovi::child(shape.get(), part)
+            ->As<RED::IMeshShape>()
+            ->GetArray(data, components, format, RED::MCL_TEX0);
         return data != nullptr ? glm::vec2(data[0], data[1]) : glm::vec2(-1.0f);
     };
     EXPECT_EQ(firstUv(0), glm::vec2(0.0f, 0.0f)) << "part 0 keeps the asset's";
@@ -142,6 +154,25 @@ TEST_F(MeshManager, WhatCannotBeShownIsNotCachedAndSaysSo) {
         EXPECT_FALSE(manager.contains(c.entity));
         EXPECT_EQ(live(), 0u) << "the new transform was deleted again";
     }
+}
+
+TEST_F(MeshManager, ASectionOfAnUnknownKindStopsTheBuildAfterTheSectionsBeforeIt) {
+    const entt::entity mesh = scene.mesh({quadSection(true, true)});
+    const auto shape = manager.get(mesh);
+    ASSERT_TRUE(shape);
+
+    scene.replaceMeshAsset(mesh,
+                           {lineSection(), std::make_shared<StrangeSection>(), quadSection(true, true)});
+    test::LogCapture log;
+    EXPECT_FALSE(manager.update(mesh));
+    EXPECT_EQ(log.count("Bad mesh asset"), 1);
+    ASSERT_EQ(zavovi::childrenCount(shape.get()), 1) << "the line before it was built";
+    EXPECT_FALSE(contentsOf(zavovi::child(shape.get(), 0)).isMesh);
+
+    const entt::entity strange = scene.mesh({std::make_shared<StrangeSection>()});
+    EXPECT_FALSE(manager.get(strange));
+    EXPECT_FALSE(manager.contains(strange));
+    EXPECT_EQ(live(), 2u) << "the first mesh's transform and its line";
 }
 
 TEST_F(MeshManager, UpdateRebuildsTheSameShapeFromTheCurrentAsset) {

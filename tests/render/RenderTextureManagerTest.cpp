@@ -38,13 +38,14 @@ protected:
     }
     void TearDown() override {
         manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit images outlived the manager's cache";
+        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
+            << "kit images outlived the manager's cache";
     }
     [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
 
     // Converts the pixels into a new image and reads them back; the image is deleted again.
-    static std::vector<Rgb> converted(const std::vector<std::uint8_t>& source, glm::uvec2 size, TextureFormat format,
-                                      double gamma) {
+    static std::vector<Rgb> converted(const std::vector<std::uint8_t>& source, glm::uvec2 size,
+                                      TextureFormat format, double gamma) {
         zavovi::ImagePtr image = zavovi::createImage2D();
         RenderTextureManager::uploadPixels(*image, source, size, format, gamma);
         EXPECT_EQ(image->GetLocalWidth(), int(size.x));
@@ -103,7 +104,8 @@ TEST_F(TextureManager, AShortBufferConvertsWhatItHoldsAndAnUnknownFormatIsBlack)
     // Two RGB pixels of four: the rest stays black and nothing is read past the buffer.
     EXPECT_EQ(converted({1, 2, 3, 4, 5, 6}, {2, 2}, TextureFormat::RGB24, 1.0),
               (std::vector<Rgb>{{1, 2, 3}, {4, 5, 6}, {0, 0, 0}, {0, 0, 0}}));
-    EXPECT_EQ(converted({9, 9, 9}, {1, 1}, static_cast<TextureFormat>(9), 1.0), (std::vector<Rgb>{{0, 0, 0}}));
+    EXPECT_EQ(converted({9, 9, 9}, {1, 1}, static_cast<TextureFormat>(9), 1.0),
+              (std::vector<Rgb>{{0, 0, 0}}));
 }
 
 TEST_F(TextureManager, TheFirstRequestDecidesTheGammaOfTheOneImage) {

@@ -36,8 +36,10 @@ std::shared_ptr<SubMesh> triangles(const std::vector<std::array<glm::vec3, 3>>& 
 
 // The twelve triangles of the unit cube, counter-clockwise seen from outside.
 std::shared_ptr<SubMesh> cube() {
-    const glm::vec3 p[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    const glm::vec3 p[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
     std::vector<std::array<glm::vec3, 3>> corners;
     for (const auto& f : faces) {
         corners.push_back({p[f[0]], p[f[1]], p[f[2]]});
@@ -137,8 +139,8 @@ TEST_F(WireframeDefinitions, OnlyEdgesThatBoundAFaceAreDrawn) {
 
 TEST_F(WireframeDefinitions, NearbyCornersMergeKeepingTheFirstPosition) {
     // The second triangle's corner lies within 0.00005 of the first one's on every axis.
-    const Wireframe result =
-        wireframe(triangles({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {{{0.00002f, 0.00001f, 0}, {1, 1, 0}, {0, 1, 0}}}}));
+    const Wireframe result = wireframe(
+        triangles({{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}}, {{{0.00002f, 0.00001f, 0}, {1, 1, 0}, {0, 1, 0}}}}));
     EXPECT_EQ(result.vertices.size(), 4u);
     EXPECT_EQ(result.segments, 4) << "the merged corner closes the outline";
     EXPECT_EQ(result.vertices.front(), (Point{0, 0, 0}));

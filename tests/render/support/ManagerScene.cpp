@@ -52,7 +52,8 @@ entt::entity ManagerScene::mesh(const std::vector<std::shared_ptr<MeshSection>>&
     return entity;
 }
 
-void ManagerScene::replaceMeshAsset(entt::entity meshEntity, const std::vector<std::shared_ptr<MeshSection>>& sections) {
+void ManagerScene::replaceMeshAsset(entt::entity meshEntity,
+                                    const std::vector<std::shared_ptr<MeshSection>>& sections) {
     auto asset = std::make_shared<MeshAsset>(
         AssetDescriptor(AssetType::Mesh, archetypeUri(document, meshEntity), "mesh", {}, false));
     for (const auto& section : sections) {
@@ -67,9 +68,11 @@ entt::entity ManagerScene::meshWithoutAsset() {
     return entity;
 }
 
-entt::entity ManagerScene::texture(glm::uvec2 size, TextureFormat format, const std::vector<std::uint8_t>& rows) {
+entt::entity ManagerScene::texture(glm::uvec2 size, TextureFormat format,
+                                   const std::vector<std::uint8_t>& rows) {
     const Uri uri = nextUri("texture");
-    auto asset = std::make_shared<TextureAsset>(AssetDescriptor(AssetType::Texture, uri, "texture", {}, false));
+    auto asset =
+        std::make_shared<TextureAsset>(AssetDescriptor(AssetType::Texture, uri, "texture", {}, false));
     asset->setImage(size, utils::encodeImage(rows, size, format), format);
     document.library().add(asset);
     const entt::entity entity = createTexture(document, ArchetypeLevel::Public);
@@ -87,8 +90,8 @@ entt::entity ManagerScene::material(MaterialModel model) {
 
 entt::entity ManagerScene::definition(entt::entity meshEntity, const std::vector<entt::entity>& materials) {
     const Uri uri = nextUri("definition");
-    document.library().add(
-        std::make_shared<ObjectDefinitionAsset>(AssetDescriptor(AssetType::ObjectDefinition, uri, "object", {}, false)));
+    document.library().add(std::make_shared<ObjectDefinitionAsset>(
+        AssetDescriptor(AssetType::ObjectDefinition, uri, "object", {}, false)));
     const entt::entity entity = createObjectDefinition(document, ArchetypeLevel::Public);
     setArchetypeUri(document, entity, uri);
     setObjectDefinitionMesh(document, entity, meshEntity);

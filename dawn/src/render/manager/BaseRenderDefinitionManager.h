@@ -30,7 +30,8 @@ struct DefinitionData {
 class BaseRenderDefinitionManager
     : public BaseRenderManager<RED::ITransformShape, zavovi::REDFactory::DefaultDeleter> {
 public:
-    BaseRenderDefinitionManager(Document& document, RenderMeshManager& meshes, BaseRenderMaterialManager& materials);
+    BaseRenderDefinitionManager(Document& document, RenderMeshManager& meshes,
+                                BaseRenderMaterialManager& materials);
     ~BaseRenderDefinitionManager() override;
 
     void remove(entt::entity entity) override;

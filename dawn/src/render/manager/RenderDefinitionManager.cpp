@@ -8,7 +8,8 @@ namespace quorin::dawn {
 namespace {
 
 // Shares one channel of the reference mesh with the clone; false when the reference has none.
-bool shareChannel(const RED::IMeshShape& reference, RED::IMeshShape& clone, int channel, const RED::State& state) {
+bool shareChannel(const RED::IMeshShape& reference, RED::IMeshShape& clone, int channel,
+                  const RED::State& state) {
     int vertexCount = 0;
     ZAVOVI_VERIFY(reference.GetVerticesCount(vertexCount));
     const void* data = nullptr;

@@ -34,8 +34,10 @@ RenderLightManager::Pointer RenderLightManager::create(entt::entity entity) {
         return {};
     }
     Pointer ptr(made.release(), zavovi::REDFactory::DefaultDeleter{});
-    zavovi::KitPtr<RED::ILightShape> light = zavovi::REDFactory::create<RED::ILightShape>(RED::CID_LightShape);
-    if (light && ZAVOVI_VERIFY(ptr->AddChild(light.get(), RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state()))) {
+    zavovi::KitPtr<RED::ILightShape> light =
+        zavovi::REDFactory::create<RED::ILightShape>(RED::CID_LightShape);
+    if (light &&
+        ZAVOVI_VERIFY(ptr->AddChild(light.get(), RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state()))) {
         static_cast<void>(light.release());
     }
     if (!modify(ptr, entity)) {
@@ -76,8 +78,8 @@ void RenderLightManager::setupLight(RED::ILightShape& ilight, entt::entity entit
     }
     angle = angle * 0.017453292f * 0.5f;
     const float fallOff = lightDefinitionFalloff(document(), entity);
-    ZAVOVI_VERIFY(ilight.SetSpotLight(position, -RED::Vector3::ZAXIS, RED::Vector3::YAXIS, angle * (1.f - fallOff),
-                                      angle * fallOff, 0, state));
+    ZAVOVI_VERIFY(ilight.SetSpotLight(position, -RED::Vector3::ZAXIS, RED::Vector3::YAXIS,
+                                      angle * (1.f - fallOff), angle * fallOff, 0, state));
 }
 
 void RenderLightManager::setShadowMaps(bool enable) {
@@ -92,7 +94,8 @@ void RenderLightManager::setShadowMaps(bool enable) {
 }
 
 void RenderLightManager::updateArtLight(entt::entity entity, RED::Object* geometry) {
-    if (geometry == nullptr || !contains(entity) || !isLiveEntity<LightDefinitionComponent>(document(), entity)) {
+    if (geometry == nullptr || !contains(entity) ||
+        !isLiveEntity<LightDefinitionComponent>(document(), entity)) {
         return;
     }
     Pointer* ptr = cached(entity);
@@ -112,7 +115,8 @@ void RenderLightManager::updateArtLight(entt::entity entity, RED::Object* geomet
     const float intensity = lightDefinitionIntensity(document(), entity);
     zavovi::setLightColor(light, zavovi::toColor(lightDefinitionColor(document(), entity)) * intensity);
     if (lightDefinitionType(document(), entity) == LightType::Spot) {
-        zavovi::setSpotCone(light, lightDefinitionAngle(document(), entity), lightDefinitionFalloff(document(), entity));
+        zavovi::setSpotCone(light, lightDefinitionAngle(document(), entity),
+                            lightDefinitionFalloff(document(), entity));
     }
     zavovi::setLightBaked(light, false);
 }

@@ -11,7 +11,8 @@ namespace quorin::dawn {
 // cone is narrower than a full sphere. Every light instance hangs the shape under its own
 // transform. It also switches shadow maps for all its lights and brings the real-time world's
 // light of a definition up to date.
-class RenderLightManager : public BaseRenderManager<RED::ITransformShape, zavovi::REDFactory::DefaultDeleter> {
+class RenderLightManager
+    : public BaseRenderManager<RED::ITransformShape, zavovi::REDFactory::DefaultDeleter> {
 public:
     explicit RenderLightManager(Document& document) : BaseRenderManager(document) {}
 

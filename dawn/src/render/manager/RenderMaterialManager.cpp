@@ -3,8 +3,8 @@
 #include "document/EntityEnums.h"
 #include "document/Material.h"
 #include "document/TextureSettings.h"
-#include "document/components/MaterialComponents.h"
 #include "document/components/KindMarkers.h"
+#include "document/components/MaterialComponents.h"
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/World.h"
 
@@ -131,7 +131,9 @@ TextureSlots& RenderMaterialManager::collectTextures(entt::entity entity) {
 bool RenderMaterialManager::setup(RED::IMaterial& material, entt::entity entity) {
     const TextureSlots& slots = collectTextures(entity);
     const Registry& registry = document().registry();
-    const auto slot = [&slots](int index) { return slotImage(slots, index); };
+    const auto slot = [&slots](int index) {
+        return slotImage(slots, index);
+    };
     switch (materialModel(document(), entity)) {
     case MaterialModel::Realistic: {
         const auto& m = registry.get<Realistic>(entity);
@@ -202,7 +204,8 @@ bool RenderMaterialManager::setup(RED::IMaterial& material, entt::entity entity)
         setup.emissiveIntensity = 1.0;
         setup.ambientColor = linear(m.color);
         setup.diffuseColor = linear(m.color);
-        setup.opacityColor = RED::Color(1.0 - m.transparency.r, 1.0 - m.transparency.g, 1.0 - m.transparency.b);
+        setup.opacityColor =
+            RED::Color(1.0 - m.transparency.r, 1.0 - m.transparency.g, 1.0 - m.transparency.b);
         zavovi::setupGenericMaterial(&material, setup);
         return true;
     }
@@ -211,7 +214,8 @@ bool RenderMaterialManager::setup(RED::IMaterial& material, entt::entity entity)
     }
 }
 
-std::vector<std::uint32_t> RenderMaterialManager::updateArtMaterials(entt::entity entity, RED::ObjectRef geometry) {
+std::vector<std::uint32_t> RenderMaterialManager::updateArtMaterials(entt::entity entity,
+                                                                     RED::ObjectRef geometry) {
     std::vector<std::uint32_t> touched;
     Pointer* material = cached(entity);
     if (material == nullptr || !isLiveEntity<MaterialComponent>(document(), entity)) {
@@ -225,7 +229,9 @@ std::vector<std::uint32_t> RenderMaterialManager::updateArtMaterials(entt::entit
     static const TextureSlots noSlots;
     const TextureSlots* held = textureSlots(entity);
     const TextureSlots& slots = held != nullptr ? *held : noSlots;
-    const auto slot = [&slots](int index) { return slotImage(slots, index); };
+    const auto slot = [&slots](int index) {
+        return slotImage(slots, index);
+    };
     const glm::bvec2 wrap = textureWrap(document(), entity);
     const RED::Matrix matrix = textureMatrixOf(document(), entity);
     const Registry& registry = document().registry();

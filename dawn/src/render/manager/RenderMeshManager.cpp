@@ -43,12 +43,13 @@ void addMeshSection(RED::ITransformShape& ptr, const SubMesh& submesh, const std
     if (!submesh.triangles.empty()) {
         const std::vector<glm::uvec3>& indices = submesh.triangles;
         const int indicesCount = static_cast<int>(indices.size());
-        ZAVOVI_VERIFY(redmesh->AddTriangles(reinterpret_cast<const int*>(indices.data()), indicesCount, state));
+        ZAVOVI_VERIFY(
+            redmesh->AddTriangles(reinterpret_cast<const int*>(indices.data()), indicesCount, state));
     }
     if (!uvs.empty()) {
         const int count = static_cast<int>(uvs.size());
-        ZAVOVI_VERIFY(redmesh->SetArray(RED::MCL_TEX0, glm::value_ptr(uvs.front()), count, 2, RED::MFT_FLOAT,
-                                        state));
+        ZAVOVI_VERIFY(
+            redmesh->SetArray(RED::MCL_TEX0, glm::value_ptr(uvs.front()), count, 2, RED::MFT_FLOAT, state));
     }
     if (!submesh.normals.empty()) {
         const int count = static_cast<int>(submesh.normals.size());
@@ -72,7 +73,8 @@ void addLineSection(RED::ITransformShape& ptr, const SubLine& subline, const RED
     if (!subline.segments.empty()) {
         const std::vector<glm::uvec2>& indices = subline.segments;
         const int indicesCount = static_cast<int>(indices.size());
-        ZAVOVI_VERIFY(redline->AddSegments(reinterpret_cast<const int*>(indices.data()), indicesCount, state));
+        ZAVOVI_VERIFY(
+            redline->AddSegments(reinterpret_cast<const int*>(indices.data()), indicesCount, state));
     }
     adopt(ptr, std::move(redline), state);
 }

@@ -25,7 +25,8 @@ using Key = std::uint64_t;
 
 // Each component to the nearest multiple of step (halves away from zero), in single precision.
 glm::vec3 quantise(const glm::vec3& value, float step) {
-    return {step * std::round(value.x / step), step * std::round(value.y / step), step * std::round(value.z / step)};
+    return {step * std::round(value.x / step), step * std::round(value.y / step),
+            step * std::round(value.z / step)};
 }
 
 Key keyOf(const glm::vec3& value) {
@@ -101,7 +102,8 @@ Outline buildOutline(const float* positions, int vertexCount, const int* triangl
             const glm::vec3 p = position(triangles[std::size_t(t) * 3 + std::size_t(k)]);
             corners[std::size_t(k)] = p;
             const Key key = keyOf(quantise(p, 0.0001f));
-            if (outline.vertexIndex.emplace(key, static_cast<std::uint32_t>(outline.vertices.size())).second) {
+            if (outline.vertexIndex.emplace(key, static_cast<std::uint32_t>(outline.vertices.size()))
+                    .second) {
                 outline.vertices.push_back(p);
                 outline.vertexTriangles[key];
             }
@@ -147,7 +149,8 @@ zavovi::KitPtr<RED::IShape> RenderWireframeDefinitionManager::copyShape(RED::Obj
         return {};
     }
     const RED::State state = zavovi::ResourceManager::state();
-    zavovi::KitPtr<RED::ILineShape> wireframe = zavovi::REDFactory::create<RED::ILineShape>(RED::CID_LineShape);
+    zavovi::KitPtr<RED::ILineShape> wireframe =
+        zavovi::REDFactory::create<RED::ILineShape>(RED::CID_LineShape);
     if (!wireframe) {
         return {};
     }
