@@ -1,4 +1,6 @@
 #include "asset/AssetImporter.h"
+#include "asset/ObjAssetImporter.h"
+#include "asset/RawDataAssetImporter.h"
 #include "asset/TextureAssetImporter.h"
 
 namespace quorin::dawn {
@@ -8,6 +10,10 @@ std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const Impor
     switch (descriptor.type) {
     case ImporterType::Texture:
         return std::make_shared<TextureAssetImporter>(library, descriptor);
+    case ImporterType::WavefrontObj:
+        return std::make_shared<ObjAssetImporter>(library, descriptor);
+    case ImporterType::RawData:
+        return std::make_shared<RawDataAssetImporter>(library, descriptor);
     default:
         return nullptr;
     }
