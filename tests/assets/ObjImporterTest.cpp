@@ -204,6 +204,8 @@ TEST_F(ObjImport, ATexturedCubeBecomesOneTexturedSectionWithTheFilesNormalsAndUv
     EXPECT_EQ(nodes[0].transform.position(), glm::vec3(0.0f));
     EXPECT_EQ(nodes[0].transform.scale(), glm::vec3(1.0f));
     EXPECT_FALSE(nodes[0].instance.isNull());
+    // The node's stored flag is set: it is shown when placed.
+    EXPECT_TRUE(nodes[0].hasParent);
 }
 
 TEST_F(ObjImport, FacesOfSeveralMaterialsGiveOneSectionPerMaterialInOrderOfFirstUse) {
@@ -386,6 +388,33 @@ f 1 3 2
     EXPECT_EQ(materials[1]->descriptor().name, "Default_1");
     EXPECT_EQ(definitions[1]->materials(), std::vector<Uri>{materials[1]->descriptor().uri});
     EXPECT_EQ(result.all<SceneGraphAsset>()[0]->nodes.size(), 3u);
+}
+
+// The journal tells the order of the steps: parse, materials, then each shape's mesh followed by
+// its definition (with the default material made on the way).
+TEST_F(ObjImport, EachShapesMeshIsFollowedByItsDefinition) {
+    write("steps.mtl", "newmtl A\n");
+    const Imported result = import(write("steps.obj", R"(mtllib steps.mtl
+v 0 0 0
+v 1 0 0
+v 0 1 0
+o first
+usemtl A
+f 1 2 3
+o second
+usemtl none
+f 1 3 2
+)"));
+    ASSERT_TRUE(result.succeeded);
+    std::vector<std::string> steps;
+    for (const JournalEntry& entry : result.importer->journal().entries()) {
+        if (entry.level == LogLevel::Debug || entry.level == LogLevel::Info) {
+            steps.push_back(entry.message.substr(0, entry.message.find(" : ")));
+        }
+    }
+    const std::vector<std::string> expected = {"Import begin", "Material",   "Mesh n°1", "Definition",
+                                               "Mesh n°2",     "Material",   "Definition"};
+    EXPECT_EQ(steps, expected);
 }
 
 TEST_F(ObjImport, AMissingMtlIsAWarningAndTheFacesTakeTheDefaultMaterial) {
