@@ -74,8 +74,8 @@ private:
                 const int b = a + 1;
                 const int c = a + side;
                 const int d = c + 1;
-                std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, c, c, c,
-                             b, b, b, b, b, b, c, c, c, d, d, d);
+                std::fprintf(out, "f %d/%d/%d %d/%d/%d %d/%d/%d\nf %d/%d/%d %d/%d/%d %d/%d/%d\n", a, a, a, c,
+                             c, c, b, b, b, b, b, b, c, c, c, d, d, d);
             }
         }
         std::fclose(out);
@@ -105,9 +105,9 @@ void BM_BareParse(benchmark::State& state) {
         std::vector<tinyobj::material_t> materials;
         std::string warning;
         std::string error;
-        const bool parsed = tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error,
-                                             file.path().string().c_str(), file.folder().string().c_str(), true,
-                                             true);
+        const bool parsed =
+            tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, file.path().string().c_str(),
+                             file.folder().string().c_str(), true, true);
         if (!parsed) {
             state.SkipWithError("the surface did not parse");
             return;

@@ -81,7 +81,8 @@ struct Imported {
     [[nodiscard]] bool hasEntry(LogLevel level, std::uint32_t code, const std::string& text) const {
         const auto& entries = importer->journal().entries();
         return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& entry) {
-            return entry.level == level && entry.code == code && entry.message.find(text) != std::string::npos;
+            return entry.level == level && entry.code == code &&
+                   entry.message.find(text) != std::string::npos;
         });
     }
 };
@@ -354,7 +355,8 @@ f 1/1 2/1 3
     ASSERT_TRUE(result.succeeded);
     const SubMesh& section = result.section("partial_1", 0);
     ASSERT_EQ(section.uvs.size(), section.vertices.size());
-    EXPECT_EQ(section.uvs, (std::vector<glm::vec2>{{0, 0}, {0, 0}, {0, 0}, {0.5f, 0.25f}, {0.5f, 0.25f}, {0, 0}}));
+    EXPECT_EQ(section.uvs,
+              (std::vector<glm::vec2>{{0, 0}, {0, 0}, {0, 0}, {0.5f, 0.25f}, {0.5f, 0.25f}, {0, 0}}));
 }
 
 TEST_F(ObjImport, ShapesAreNamedAfterTheFileAndMadeUnique) {
@@ -412,8 +414,8 @@ f 1 3 2
             steps.push_back(entry.message.substr(0, entry.message.find(" : ")));
         }
     }
-    const std::vector<std::string> expected = {"Import begin", "Material",   "Mesh n°1", "Definition",
-                                               "Mesh n°2",     "Material",   "Definition"};
+    const std::vector<std::string> expected = {"Import begin", "Material", "Mesh n°1",  "Definition",
+                                               "Mesh n°2",     "Material", "Definition"};
     EXPECT_EQ(steps, expected);
 }
 
@@ -429,7 +431,9 @@ TEST_F(ObjImport, AMissingMtlIsAWarningAndTheFacesTakeTheDefaultMaterial) {
 }
 
 TEST_F(ObjImport, AMissingTextureWaitsForTheUserAndIsFoundWhereTheAnswerPoints) {
-    write("cube.mtl", "newmtl wood\nmap_Kd textures\\wood.png\nmap_Ks shine.png\nnewmtl oak\nmap_Kd textures\\wood.png\n");
+    write(
+        "cube.mtl",
+        "newmtl wood\nmap_Kd textures\\wood.png\nmap_Ks shine.png\nnewmtl oak\nmap_Kd textures\\wood.png\n");
     const auto importer = importerOf(write("scene/cube.obj", std::string(kCube)));
     fs::rename(m_dir.path() / "cube.mtl", m_dir.path() / "scene" / "cube.mtl");
     ASSERT_TRUE(saveBitmap(patternBitmap(2, 2, 24), FIF_PNG, m_dir.path() / "scene" / "shine.png"));
@@ -456,8 +460,10 @@ TEST_F(ObjImport, AMissingTextureWaitsForTheUserAndIsFoundWhereTheAnswerPoints) 
     const auto textures = result.all<TextureAsset>();
     // Both materials share the one wood texture; the specular map is imported but not assigned.
     ASSERT_EQ(textures.size(), 2u);
-    const Uri wood = result.realistic(result.byName<MaterialAsset>("wood")->descriptor().uri).channels.diffuse.texture;
-    const Uri oak = result.realistic(result.byName<MaterialAsset>("oak")->descriptor().uri).channels.diffuse.texture;
+    const Uri wood =
+        result.realistic(result.byName<MaterialAsset>("wood")->descriptor().uri).channels.diffuse.texture;
+    const Uri oak =
+        result.realistic(result.byName<MaterialAsset>("oak")->descriptor().uri).channels.diffuse.texture;
     EXPECT_EQ(wood, oak);
     ASSERT_NE(result.byUri<TextureAsset>(wood), nullptr);
     EXPECT_EQ(result.byUri<TextureAsset>(wood)->size(), glm::uvec2(3, 3));

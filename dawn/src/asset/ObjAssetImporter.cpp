@@ -155,9 +155,9 @@ void collectSmoothNormals(const tinyobj::attrib_t& attributes, const tinyobj::me
         const unsigned smoothing = smoothingGroupOf(mesh, face);
         if (count == 3 && smoothing != 0 && offset + 3 <= mesh.indices.size()) {
             const tinyobj::index_t* corners = &mesh.indices[offset];
-            const std::optional<glm::vec3> faceNormal = triangleNormal(position(attributes, corners[0].vertex_index),
-                                                                       position(attributes, corners[1].vertex_index),
-                                                                       position(attributes, corners[2].vertex_index));
+            const std::optional<glm::vec3> faceNormal = triangleNormal(
+                position(attributes, corners[0].vertex_index), position(attributes, corners[1].vertex_index),
+                position(attributes, corners[2].vertex_index));
             for (int k = 0; k < 3 && faceNormal; ++k) {
                 sums[smoothKey(smoothing, corners[k].vertex_index)] += *faceNormal;
             }
@@ -175,8 +175,9 @@ void reserveGroups(const tinyobj::mesh_t& mesh, std::vector<ObjImportState::Grou
         const std::int32_t materialId = face < mesh.material_ids.size() ? mesh.material_ids[face] : -1;
         if (group == nullptr || materialId != current) {
             current = materialId;
-            const auto found = std::find_if(groups.begin(), groups.end(),
-                                            [&](const auto& candidate) { return candidate.materialId == materialId; });
+            const auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& candidate) {
+                return candidate.materialId == materialId;
+            });
             if (found == groups.end()) {
                 groups.push_back({materialId});
                 counts.push_back(0);
@@ -252,8 +253,8 @@ bool ObjAssetImporter::validate() {
     const std::size_t positions = attributes.vertices.size() / 3;
     for (std::size_t i = 0; i < positions; ++i) {
         if (!isFinite(position(attributes, static_cast<int>(i)))) {
-            logger().critical(kParseFailed, "Invalid vertex coordinate (vertex {}) in the OBJ file : {}", i + 1,
-                              path);
+            logger().critical(kParseFailed, "Invalid vertex coordinate (vertex {}) in the OBJ file : {}",
+                              i + 1, path);
             return false;
         }
     }
@@ -264,7 +265,8 @@ bool ObjAssetImporter::validate() {
             if (!isValidIndex(index.vertex_index, positions, false) ||
                 !isValidIndex(index.normal_index, normals, true) ||
                 !isValidIndex(index.texcoord_index, texcoords, true)) {
-                logger().critical(kParseFailed, "A face refers to a missing vertex in the OBJ file : {}", path);
+                logger().critical(kParseFailed, "A face refers to a missing vertex in the OBJ file : {}",
+                                  path);
                 return false;
             }
         }
@@ -300,8 +302,9 @@ bool ObjAssetImporter::readMaterials() {
         const float filterSum = source.transmittance[0] + source.transmittance[1] + source.transmittance[2];
         // The filter colour gives the transmission; an explicit opacity below 1 gives at least
         // its complement, so that a material the MTL makes see-through stays so.
-        const double transmission = std::max(static_cast<double>(filterSum) * kThird,
-                                             1.0 - static_cast<double>(std::clamp(source.dissolve, 0.0f, 1.0f)));
+        const double transmission =
+            std::max(static_cast<double>(filterSum) * kThird,
+                     1.0 - static_cast<double>(std::clamp(source.dissolve, 0.0f, 1.0f)));
         realistic.channels.diffuse.color = {source.diffuse[0], source.diffuse[1], source.diffuse[2]};
         realistic.channels.transmission.value = transmission;
         realistic.channels.reflectance.value = 0.0;
@@ -432,8 +435,8 @@ bool ObjAssetImporter::readDefinition() {
             box.max = glm::max(box.max, vertex);
         }
         if (!state.mesh->addSection(group.section)) {
-            logger().critical(kParseFailed, "Invalid geometry in the shape {} of the OBJ file : {}", state.name,
-                              descriptor().path.string());
+            logger().critical(kParseFailed, "Invalid geometry in the shape {} of the OBJ file : {}",
+                              state.name, descriptor().path.string());
             return false;
         }
         const bool hasMaterial =
@@ -451,7 +454,8 @@ bool ObjAssetImporter::readDefinition() {
     }
     state.mesh->setBoundingBox(box);
 
-    const auto definition = makeAsset<ObjectDefinitionAsset>(AssetType::ObjectDefinition, state.name, state.name);
+    const auto definition =
+        makeAsset<ObjectDefinitionAsset>(AssetType::ObjectDefinition, state.name, state.name);
     definition->setMesh(state.mesh->descriptor().uri);
     definition->setMaterials(state.sectionMaterials);
     logger().debug("Definition : {}", definition->toString());
@@ -470,7 +474,8 @@ bool ObjAssetImporter::checkCompletion() {
         m_sceneGraph != nullptr && std::any_of(m_sceneGraph->nodes.begin(), m_sceneGraph->nodes.end(),
                                                [](const auto& entry) { return !entry.second.empty(); });
     if (!placesSomething) {
-        logger().critical(kNothingImported, "No configuration file found for : {}", descriptor().path.string());
+        logger().critical(kNothingImported, "No configuration file found for : {}",
+                          descriptor().path.string());
     }
     return placesSomething;
 }

@@ -48,8 +48,8 @@ bool RawDataAssetImporter::import() {
 
     const std::string uniqueName = makeUniqueName(AssetType::RawData, path.filename().string());
     const Uri uri = makeAssetUri(AssetType::RawData, uniqueName);
-    const auto asset =
-        createAsset<RawDataAsset>(AssetType::RawData, uri, uniqueName, true, AssetDescriptor::State::None, "n/a");
+    const auto asset = createAsset<RawDataAsset>(AssetType::RawData, uri, uniqueName, true,
+                                                 AssetDescriptor::State::None, "n/a");
     asset->data = std::move(*bytes);
     logger().debug("RawData : {}", asset->toString());
     return true;
