@@ -53,7 +53,10 @@ TEST(MeshGeometry, TriangleNormalIsTheUnitCounterClockwiseNormalOrNoneWhenDegene
         {"collinear, a in the middle", {1, 0, 0}, {0, 0, 0}, {2, 0, 0}, std::nullopt},
         {"b equals c", {0, 0, 0}, {1, 1, 0}, {1, 1, 0}, std::nullopt},
         // Flat at a (2 degrees) but not at b: the normal still comes from the edges at a.
-        {"sharp corner at a", {0, 0, 0}, {1, 0, 0}, {std::cos(0.0349f) * 3, std::sin(0.0349f) * 3, 0},
+        {"sharp corner at a",
+         {0, 0, 0},
+         {1, 0, 0},
+         {std::cos(0.0349f) * 3, std::sin(0.0349f) * 3, 0},
          glm::vec3(0, 0, 1)},
         {"NaN corner", {0, 0, 0}, {nan, 0, 0}, {0, 1, 0}, std::nullopt},
     };
@@ -161,13 +164,13 @@ TEST(MeshGeometry, SphericalUvWrapsTwiceAroundTheVerticalAxisFromTopToBottom) {
                                 {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}, {5, 2, 1}, {5, 3, 2}});
     const std::vector<glm::vec2> uvs = computeSphericalUv(section);
     ASSERT_EQ(uvs.size(), 7u);
-    expectNear(uvs[0], {1.0f, 0.0f});  // top: atan2(0, 0) = 0
-    expectNear(uvs[1], {1.0f, 0.5f});  // +X: phi 0
-    expectNear(uvs[2], {1.5f, 0.5f});  // +Z: phi pi/2
-    expectNear(uvs[3], {2.0f, 0.5f});  // -X: phi pi
-    expectNear(uvs[4], {0.5f, 0.5f});  // -Z: phi -pi/2
-    expectNear(uvs[5], {1.0f, 1.0f});  // bottom
-    expectNear(uvs[6], {0.0f, 0.0f});  // unreferenced
+    expectNear(uvs[0], {1.0f, 0.0f}); // top: atan2(0, 0) = 0
+    expectNear(uvs[1], {1.0f, 0.5f}); // +X: phi 0
+    expectNear(uvs[2], {1.5f, 0.5f}); // +Z: phi pi/2
+    expectNear(uvs[3], {2.0f, 0.5f}); // -X: phi pi
+    expectNear(uvs[4], {0.5f, 0.5f}); // -Z: phi -pi/2
+    expectNear(uvs[5], {1.0f, 1.0f}); // bottom
+    expectNear(uvs[6], {0.0f, 0.0f}); // unreferenced
 }
 
 TEST(MeshGeometry, SphericalUvOfAVertexAtTheCentreIsOneZero) {

@@ -1,5 +1,7 @@
 #include "asset/AssetImporter.h"
 #include "asset/MedxAssetImporter.h"
+#include "asset/ObjAssetImporter.h"
+#include "asset/RawDataAssetImporter.h"
 #include "asset/TextureAssetImporter.h"
 
 namespace quorin::dawn {
@@ -11,6 +13,10 @@ std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const Impor
         return std::make_shared<TextureAssetImporter>(library, descriptor);
     case ImporterType::Medx:
         return std::make_shared<MedxAssetImporter>(library, descriptor);
+    case ImporterType::WavefrontObj:
+        return std::make_shared<ObjAssetImporter>(library, descriptor);
+    case ImporterType::RawData:
+        return std::make_shared<RawDataAssetImporter>(library, descriptor);
     default:
         return nullptr;
     }

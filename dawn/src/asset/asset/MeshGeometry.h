@@ -16,7 +16,8 @@ class SubMesh;
 
 // The unit normal of the counter-clockwise triangle a, b, c; none when two corners coincide
 // (closer than 0.00001 on every axis) or the three points lie on one line.
-[[nodiscard]] std::optional<glm::vec3> triangleNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+[[nodiscard]] std::optional<glm::vec3> triangleNormal(const glm::vec3& a, const glm::vec3& b,
+                                                      const glm::vec3& c);
 
 // False when every texture coordinate of the section lies within 0.001 of the others on both
 // axes; true otherwise, and for a section without texture coordinates.

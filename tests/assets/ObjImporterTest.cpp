@@ -1,0 +1,550 @@
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
+#include "asset/AssetImporter.h"
+#include "asset/ObjAssetImporter.h"
+#include "asset/asset/FileConfigAsset.h"
+#include "asset/asset/MaterialAsset.h"
+#include "asset/asset/MeshAsset.h"
+#include "asset/asset/ObjectDefinitionAsset.h"
+#include "asset/asset/SceneGraphAsset.h"
+#include "asset/asset/TextureAsset.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace quorin;
+using namespace quorin::dawn;
+using namespace quorin::test;
+namespace fs = std::filesystem;
+
+constexpr float kEps = 1e-5f;
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, kEps);
+    EXPECT_NEAR(actual.y, expected.y, kEps);
+    EXPECT_NEAR(actual.z, expected.z, kEps);
+}
+
+// The assets of one import, sorted by kind.
+struct Imported {
+    std::shared_ptr<AssetImporter> importer;
+    bool succeeded = false;
+
+    template <typename T> [[nodiscard]] std::vector<std::shared_ptr<T>> all() const {
+        std::vector<std::shared_ptr<T>> found;
+        for (const auto& asset : importer->assets()) {
+            if (auto typed = std::dynamic_pointer_cast<T>(asset)) {
+                found.push_back(typed);
+            }
+        }
+        return found;
+    }
+
+    template <typename T> [[nodiscard]] std::shared_ptr<T> byName(const std::string& name) const {
+        for (const auto& asset : all<T>()) {
+            if (asset->descriptor().name == name) {
+                return asset;
+            }
+        }
+        return nullptr;
+    }
+
+    template <typename T> [[nodiscard]] std::shared_ptr<T> byUri(const Uri& uri) const {
+        for (const auto& asset : all<T>()) {
+            if (asset->descriptor().uri == uri) {
+                return asset;
+            }
+        }
+        return nullptr;
+    }
+
+    [[nodiscard]] const SubMesh& section(const std::string& mesh, std::size_t index) const {
+        const auto asset = byName<MeshAsset>(mesh);
+        EXPECT_NE(asset, nullptr) << mesh;
+        EXPECT_LT(index, asset->sections().size());
+        return dynamic_cast<const SubMesh&>(*asset->sections().at(index));
+    }
+
+    [[nodiscard]] const RealisticMaterialAsset& realistic(const Uri& uri) const {
+        const auto material = byUri<MaterialAsset>(uri);
+        EXPECT_NE(material, nullptr);
+        return dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset());
+    }
+
+    [[nodiscard]] bool hasEntry(LogLevel level, std::uint32_t code, const std::string& text) const {
+        const auto& entries = importer->journal().entries();
+        return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& entry) {
+            return entry.level == level && entry.code == code &&
+                   entry.message.find(text) != std::string::npos;
+        });
+    }
+};
+
+class ObjImport : public ::testing::Test {
+protected:
+    fs::path write(const std::string& name, const std::string& text) const {
+        const fs::path path = m_dir.path() / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    [[nodiscard]] static std::shared_ptr<AssetImporter> importerOf(const fs::path& path) {
+        ImporterDescriptor descriptor(path, foundation::Uid::generate(), {});
+        descriptor.type = ImporterType::WavefrontObj;
+        return createImporter(nullptr, descriptor);
+    }
+
+    [[nodiscard]] static Imported import(const fs::path& path) {
+        Imported result{importerOf(path)};
+        result.succeeded = result.importer->runAllSteps();
+        return result;
+    }
+
+    TempDir m_dir;
+};
+
+// A unit cube of quads with texture coordinates and one normal per face.
+const char* const kCube = R"(# cube
+mtllib cube.mtl
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+v 1 0 1
+v 1 1 1
+v 0 1 1
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1
+vn 0 0 -1
+vn 0 0 1
+vn 0 -1 0
+vn 0 1 0
+vn -1 0 0
+vn 1 0 0
+usemtl wood
+f 1/1/1 4/4/1 3/3/1 2/2/1
+f 5/1/2 6/2/2 7/3/2 8/4/2
+f 1/1/3 2/2/3 6/3/3 5/4/3
+f 4/1/4 8/2/4 7/3/4 3/4/4
+f 1/1/5 5/2/5 8/3/5 4/4/5
+f 2/1/6 3/2/6 7/3/6 6/4/6
+)";
+
+TEST_F(ObjImport, ATexturedCubeBecomesOneTexturedSectionWithTheFilesNormalsAndUvs) {
+    fs::create_directories(m_dir.path() / "maps");
+    ASSERT_TRUE(saveBitmap(patternBitmap(4, 4, 24), FIF_PNG, m_dir.path() / "maps" / "wood.png"));
+    write("cube.mtl", "newmtl wood\nKd 0.5 0.25 0.125\nTf 1 1 1\nmap_Kd \"maps/wood.png\"\n");
+    const Imported result = import(write("cube.obj", kCube));
+    ASSERT_TRUE(result.succeeded);
+
+    const auto configs = result.all<FileConfigAsset>();
+    const auto graphs = result.all<SceneGraphAsset>();
+    ASSERT_EQ(configs.size(), 1u);
+    ASSERT_EQ(graphs.size(), 1u);
+    EXPECT_EQ(configs[0]->descriptor().name, "cube.obj");
+    EXPECT_EQ(graphs[0]->descriptor().name, "cube");
+    EXPECT_EQ(configs[0]->sceneGraph, graphs[0]->descriptor().uri);
+
+    const SubMesh& section = result.section("cube_1", 0);
+    ASSERT_EQ(section.triangles.size(), 12u);
+    ASSERT_EQ(section.vertices.size(), 36u);
+    ASSERT_EQ(section.normals.size(), 36u);
+    ASSERT_EQ(section.uvs.size(), 36u);
+    for (std::size_t t = 0; t < section.triangles.size(); ++t) {
+        // Vertices are never shared between triangles.
+        EXPECT_EQ(section.triangles[t], glm::uvec3(3 * t, 3 * t + 1, 3 * t + 2));
+    }
+    // The first quad (z = 0, normal -Z) gives the first two triangles.
+    for (std::size_t v = 0; v < 6; ++v) {
+        expectNear(section.normals[v], {0, 0, -1});
+        EXPECT_EQ(section.vertices[v].z, 0.0f);
+        EXPECT_EQ(section.uvs[v], glm::vec2(section.vertices[v].x, section.vertices[v].y));
+    }
+    const auto mesh = result.byName<MeshAsset>("cube_1");
+    EXPECT_EQ(mesh->boundingBox().min, glm::vec3(0.0f));
+    EXPECT_EQ(mesh->boundingBox().max, glm::vec3(1.0f));
+
+    const auto definition = result.byName<ObjectDefinitionAsset>("cube_1");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->mesh(), mesh->descriptor().uri);
+    ASSERT_EQ(definition->materials().size(), 1u);
+    const auto material = result.byUri<MaterialAsset>(definition->materials()[0]);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->descriptor().name, "wood");
+    EXPECT_EQ(material->model(), MaterialModel::Realistic);
+    const RealisticMaterialAsset& realistic = result.realistic(material->descriptor().uri);
+    expectNear(realistic.channels.diffuse.color, {0.5f, 0.25f, 0.125f});
+    EXPECT_NEAR(realistic.channels.transmission.value, 1.000002, 1e-9);
+    EXPECT_EQ(realistic.channels.ior.value, 1.0);
+    const auto& sections = static_cast<const MaterialVisibilityComponent&>(*material);
+    EXPECT_EQ(sections.model, MaterialVisibility::Private);
+    EXPECT_EQ(sections.third, MaterialVisibility::Private);
+
+    // The quoted map name is found without its quotes, relative to the OBJ's folder.
+    const auto texture = result.byUri<TextureAsset>(realistic.channels.diffuse.texture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->size(), glm::uvec2(4, 4));
+    EXPECT_EQ(texture->descriptor().state, AssetState::None);
+
+    // The scene graph places the definition once, at the origin.
+    ASSERT_EQ(graphs[0]->nodes.size(), 1u);
+    const auto& nodes = graphs[0]->nodes.at(definition->descriptor().uri);
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].name, "cube_1");
+    EXPECT_EQ(nodes[0].transform.position(), glm::vec3(0.0f));
+    EXPECT_EQ(nodes[0].transform.scale(), glm::vec3(1.0f));
+    EXPECT_FALSE(nodes[0].instance.isNull());
+    // The node's stored flag is set: it is shown when placed.
+    EXPECT_TRUE(nodes[0].hasParent);
+}
+
+TEST_F(ObjImport, FacesOfSeveralMaterialsGiveOneSectionPerMaterialInOrderOfFirstUse) {
+    write("two.mtl", "newmtl A\nKd 1 0 0\nd 0.25\nnewmtl B\nKd 0 1 0\nnewmtl Unused\nKd 0 0 1\n");
+    const Imported result = import(write("two.obj", R"(mtllib two.mtl
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+o panel
+usemtl A
+f 1 2 3
+usemtl B
+f 1 3 4
+f 3 1 2
+usemtl A
+f 4 3 1
+)"));
+    ASSERT_TRUE(result.succeeded);
+    const auto mesh = result.byName<MeshAsset>("two_panel");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->sections().size(), 2u);
+    EXPECT_EQ(result.section("two_panel", 0).triangles.size(), 2u);
+    EXPECT_EQ(result.section("two_panel", 1).triangles.size(), 2u);
+    // Section 0 holds the first and the last face, both of material A.
+    expectNear(result.section("two_panel", 0).vertices[3], {0, 1, 0});
+
+    const auto definition = result.byName<ObjectDefinitionAsset>("two_panel");
+    ASSERT_EQ(definition->materials().size(), 2u);
+    EXPECT_EQ(result.byUri<MaterialAsset>(definition->materials()[0])->descriptor().name, "A");
+    EXPECT_EQ(result.byUri<MaterialAsset>(definition->materials()[1])->descriptor().name, "B");
+    // An opacity of 0.25 lets three quarters through; B is opaque.
+    EXPECT_NEAR(result.realistic(definition->materials()[0]).channels.transmission.value, 0.75, 1e-6);
+    EXPECT_EQ(result.realistic(definition->materials()[1]).channels.transmission.value, 0.0);
+    // A material no face uses is still imported.
+    EXPECT_NE(result.byName<MaterialAsset>("Unused"), nullptr);
+    EXPECT_EQ(result.all<MaterialAsset>().size(), 3u);
+}
+
+struct PolygonCase {
+    std::string name;
+    std::string faces;
+    std::size_t triangles;
+};
+
+TEST_F(ObjImport, PolygonsAreTriangulatedAndNegativeIndicesCountBackwards) {
+    const std::string vertices = "v 0 0 0\nv 2 0 0\nv 3 1 0\nv 1 2 0\nv -1 1 0\nv 0 0 5\n";
+    const std::vector<PolygonCase> cases = {
+        {"triangle", "f 1 2 3\n", 1},
+        {"quad", "f 1 2 3 4\n", 2},
+        {"pentagon", "f 1 2 3 4 5\n", 3},
+        {"negative triangle", "f -6 -5 -4\n", 1},
+        {"negative quad", "f -6 -5 -4 -3\n", 2},
+        {"mixed", "f 1 2 3\nf 1 2 3 4 5\nf -1 -6 -5\n", 5},
+    };
+    for (const PolygonCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Imported result = import(write("poly.obj", vertices + test.faces));
+        ASSERT_TRUE(result.succeeded);
+        const SubMesh& section = result.section("poly_1", 0);
+        EXPECT_EQ(section.triangles.size(), test.triangles);
+        EXPECT_EQ(section.vertices.size(), 3 * test.triangles);
+        // Every vertex of the polygon's plane keeps z = 0, the last one is the apex at z = 5.
+        EXPECT_EQ(section.vertices[0], glm::vec3(0.0f));
+    }
+    const Imported negative = import(write("neg.obj", vertices + "f -6 -5 -4\n"));
+    const SubMesh& section = negative.section("neg_1", 0);
+    EXPECT_EQ(section.vertices, (std::vector<glm::vec3>{{0, 0, 0}, {2, 0, 0}, {3, 1, 0}}));
+}
+
+TEST_F(ObjImport, MissingOrUnusableNormalsTakeTheFaceNormal) {
+    const Imported result = import(write("normals.obj", R"(v 0 0 0
+v 1 0 0
+v 0 1 0
+v 2 0 0
+vn 0 0 0
+vn 0.6 0.8 0
+g given
+f 1//2 2//2 3//2
+g zero
+f 1//1 2//1 3//1
+g none
+f 1 3 2
+g flat
+f 1 2 4
+)"));
+    ASSERT_TRUE(result.succeeded);
+    const struct {
+        const char* mesh;
+        glm::vec3 normal;
+    } cases[] = {
+        {"normals_given", {0.6f, 0.8f, 0}},
+        {"normals_zero", {0, 0, 1}},
+        {"normals_none", {0, 0, -1}},
+        {"normals_flat", {0, 1, 0}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.mesh);
+        const SubMesh& section = result.section(test.mesh, 0);
+        ASSERT_EQ(section.normals.size(), 3u);
+        for (const glm::vec3& normal : section.normals) {
+            expectNear(normal, test.normal);
+        }
+        // No texture coordinates in the file: the section has none.
+        EXPECT_TRUE(section.uvs.empty());
+    }
+}
+
+TEST_F(ObjImport, CornersOfASmoothingGroupWithoutNormalsShareTheMeanFaceNormal) {
+    // Two faces folded along the edge 1-2: one in the plane z = 0, one in the plane x = 0.
+    const Imported result = import(write("fold.obj", R"(v 0 0 0
+v 0 1 0
+v 1 0 0
+v 0 0 1
+s 1
+f 1 3 2
+f 1 2 4
+s off
+f 1 3 2
+)"));
+    ASSERT_TRUE(result.succeeded);
+    const SubMesh& section = result.section("fold_1", 0);
+    ASSERT_EQ(section.normals.size(), 9u);
+    const glm::vec3 mean = glm::normalize(glm::vec3(1, 0, 1));
+    // Corners on the shared edge take the mean; the others keep their face normal.
+    expectNear(section.normals[0], mean);
+    expectNear(section.normals[1], {0, 0, 1});
+    expectNear(section.normals[2], mean);
+    expectNear(section.normals[3], mean);
+    expectNear(section.normals[4], mean);
+    expectNear(section.normals[5], {1, 0, 0});
+    // Outside the group the face is flat.
+    for (std::size_t v = 6; v < 9; ++v) {
+        expectNear(section.normals[v], {0, 0, 1});
+    }
+}
+
+TEST_F(ObjImport, TextureCoordinatesStayOnePerVertexWhenSomeCornersLackThem) {
+    const Imported result = import(write("partial.obj", R"(v 0 0 0
+v 1 0 0
+v 0 1 0
+vt 0.5 0.25
+f 1 2 3
+f 1/1 2/1 3
+)"));
+    ASSERT_TRUE(result.succeeded);
+    const SubMesh& section = result.section("partial_1", 0);
+    ASSERT_EQ(section.uvs.size(), section.vertices.size());
+    EXPECT_EQ(section.uvs,
+              (std::vector<glm::vec2>{{0, 0}, {0, 0}, {0, 0}, {0.5f, 0.25f}, {0.5f, 0.25f}, {0, 0}}));
+}
+
+TEST_F(ObjImport, ShapesAreNamedAfterTheFileAndMadeUnique) {
+    const Imported result = import(write("house.obj", R"(v 0 0 0
+v 1 0 0
+v 0 1 0
+f 2 1 3
+o wall
+f 1 2 3
+o wall
+f 1 3 2
+)"));
+    ASSERT_TRUE(result.succeeded);
+    const auto meshes = result.all<MeshAsset>();
+    ASSERT_EQ(meshes.size(), 3u);
+    // Faces before any object name form an unnamed shape, numbered from 1.
+    EXPECT_EQ(meshes[0]->descriptor().name, "house_1");
+    EXPECT_EQ(meshes[1]->descriptor().name, "house_wall");
+    EXPECT_EQ(meshes[2]->descriptor().name, "house_wall_1");
+    EXPECT_NE(meshes[1]->descriptor().uri, meshes[2]->descriptor().uri);
+    // The keys of same-named shapes differ by the shape's index.
+    EXPECT_NE(meshes[1]->descriptor().ref, meshes[2]->descriptor().ref);
+    const auto definitions = result.all<ObjectDefinitionAsset>();
+    ASSERT_EQ(definitions.size(), 3u);
+    EXPECT_EQ(definitions[2]->descriptor().name, "house_wall_1");
+    EXPECT_EQ(definitions[2]->mesh(), meshes[2]->descriptor().uri);
+    // Each shape without material gets its own default material.
+    const auto materials = result.all<MaterialAsset>();
+    ASSERT_EQ(materials.size(), 3u);
+    EXPECT_EQ(materials[0]->descriptor().name, "Default");
+    EXPECT_EQ(materials[1]->descriptor().name, "Default_1");
+    EXPECT_EQ(definitions[1]->materials(), std::vector<Uri>{materials[1]->descriptor().uri});
+    EXPECT_EQ(result.all<SceneGraphAsset>()[0]->nodes.size(), 3u);
+}
+
+// The journal tells the order of the steps: parse, materials, then each shape's mesh followed by
+// its definition (with the default material made on the way).
+TEST_F(ObjImport, EachShapesMeshIsFollowedByItsDefinition) {
+    write("steps.mtl", "newmtl A\n");
+    const Imported result = import(write("steps.obj", R"(mtllib steps.mtl
+v 0 0 0
+v 1 0 0
+v 0 1 0
+o first
+usemtl A
+f 1 2 3
+o second
+usemtl none
+f 1 3 2
+)"));
+    ASSERT_TRUE(result.succeeded);
+    std::vector<std::string> steps;
+    for (const JournalEntry& entry : result.importer->journal().entries()) {
+        if (entry.level == LogLevel::Debug || entry.level == LogLevel::Info) {
+            steps.push_back(entry.message.substr(0, entry.message.find(" : ")));
+        }
+    }
+    const std::vector<std::string> expected = {"Import begin", "Material", "Mesh n°1",  "Definition",
+                                               "Mesh n°2",     "Material", "Definition"};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(ObjImport, AMissingMtlIsAWarningAndTheFacesTakeTheDefaultMaterial) {
+    const Imported result = import(write("lost.obj", "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                                     "usemtl red\nf 1 2 3\n"));
+    ASSERT_TRUE(result.succeeded);
+    EXPECT_TRUE(result.hasEntry(LogLevel::Warning, 0, "gone.mtl"));
+    const auto definition = result.byName<ObjectDefinitionAsset>("lost_1");
+    ASSERT_NE(definition, nullptr);
+    ASSERT_EQ(definition->materials().size(), 1u);
+    EXPECT_EQ(result.byUri<MaterialAsset>(definition->materials()[0])->descriptor().name, "Default");
+}
+
+TEST_F(ObjImport, AMissingTextureWaitsForTheUserAndIsFoundWhereTheAnswerPoints) {
+    write(
+        "cube.mtl",
+        "newmtl wood\nmap_Kd textures\\wood.png\nmap_Ks shine.png\nnewmtl oak\nmap_Kd textures\\wood.png\n");
+    const auto importer = importerOf(write("scene/cube.obj", std::string(kCube)));
+    fs::rename(m_dir.path() / "cube.mtl", m_dir.path() / "scene" / "cube.mtl");
+    ASSERT_TRUE(saveBitmap(patternBitmap(2, 2, 24), FIF_PNG, m_dir.path() / "scene" / "shine.png"));
+
+    bool succeeded = false;
+    std::atomic<bool> done{false};
+    std::thread steps([&] {
+        succeeded = importer->runAllSteps();
+        done = true;
+    });
+    while (importer->missingFileName().empty() && !done) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(importer->missingFileName(), "wood.png");
+    const fs::path found = m_dir.path() / "found";
+    fs::create_directories(found);
+    EXPECT_TRUE(saveBitmap(patternBitmap(3, 3, 24), FIF_PNG, found / "wood.png"));
+    importer->addSearchPaths({found});
+    importer->answer();
+    steps.join();
+    ASSERT_TRUE(succeeded);
+
+    const Imported result{importer, succeeded};
+    const auto textures = result.all<TextureAsset>();
+    // Both materials share the one wood texture; the specular map is imported but not assigned.
+    ASSERT_EQ(textures.size(), 2u);
+    const Uri wood =
+        result.realistic(result.byName<MaterialAsset>("wood")->descriptor().uri).channels.diffuse.texture;
+    const Uri oak =
+        result.realistic(result.byName<MaterialAsset>("oak")->descriptor().uri).channels.diffuse.texture;
+    EXPECT_EQ(wood, oak);
+    ASSERT_NE(result.byUri<TextureAsset>(wood), nullptr);
+    EXPECT_EQ(result.byUri<TextureAsset>(wood)->size(), glm::uvec2(3, 3));
+}
+
+TEST_F(ObjImport, ASkippedTextureLeavesAPlaceholderAndTheImportGoesOn) {
+    write("cube.mtl", "newmtl wood\nmap_Kd lost.png\n");
+    const auto importer = importerOf(write("cube.obj", kCube));
+    bool succeeded = false;
+    std::atomic<bool> done{false};
+    std::thread steps([&] {
+        succeeded = importer->runAllSteps();
+        done = true;
+    });
+    while (importer->missingFileName().empty() && !done) {
+        std::this_thread::yield();
+    }
+    importer->skipFile("lost.png");
+    importer->answer();
+    steps.join();
+    ASSERT_TRUE(succeeded);
+
+    const Imported result{importer, succeeded};
+    const Uri texture =
+        result.realistic(result.byName<MaterialAsset>("wood")->descriptor().uri).channels.diffuse.texture;
+    const auto placeholder = result.byUri<TextureAsset>(texture);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->descriptor().state, AssetState::Unfound);
+    EXPECT_NE(result.byName<MeshAsset>("cube_1"), nullptr);
+}
+
+struct MalformedCase {
+    std::string name;
+    std::string content;
+    std::uint32_t code;
+};
+
+TEST_F(ObjImport, MalformedFilesFailWithAJournalEntry) {
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    std::string binary;
+    for (int i = 0; i < 4096; ++i) {
+        binary.push_back(static_cast<char>((i * 7919) % 256));
+    }
+    const std::vector<MalformedCase> cases = {
+        {"empty", "", 13},
+        {"only comments", "# nothing\n\n", 13},
+        {"truncated", "v 0 0 0\nv 1 0 0\nv 0 1", 13},
+        {"truncated face", triangle + "f 1 2 3\nf 1 2 9", 4},
+        {"vertex index past the end", triangle + "f 1 2 4\n", 4},
+        {"negative index past the start", triangle + "f -1 -2 -4\n", 4},
+        {"quad index past the end", triangle + "f 1 2 3 7\nf 1 2 3\n", 4},
+        {"negative quad index past the start", triangle + "f -1 -2 -3 -7\nf 1 2 3\n", 4},
+        {"polygon index past the end", triangle + "f 1 2 3 99 2\n", 4},
+        {"zero index", triangle + "f 0 1 2\n", 4},
+        {"normal index past the end", triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", 4},
+        {"texcoord index past the end", triangle + "vt 0 0\nf 1/3 2/1 3/1\n", 4},
+        {"infinite coordinate", "v 1e999 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 4},
+        {"binary", binary, 13},
+        {"lines only", triangle + "l 1 2\n", 13},
+    };
+    for (const MalformedCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Imported result = import(write("bad.obj", test.content));
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(result.hasEntry(LogLevel::Critical, test.code, "bad.obj"));
+        EXPECT_TRUE(result.all<MeshAsset>().empty() || test.code == 13);
+    }
+}
+
+TEST_F(ObjImport, AFileThatCannotBeReadFailsTheFirstStep) {
+    const Imported missing = import(m_dir.path() / "absent.obj");
+    EXPECT_FALSE(missing.succeeded);
+    EXPECT_TRUE(missing.hasEntry(LogLevel::Critical, 4, "absent.obj"));
+    EXPECT_TRUE(missing.importer->assets().empty());
+    // The import stopped at the failed step: the later steps are still pending.
+    EXPECT_FALSE(missing.importer->isFinished());
+}
+
+TEST_F(ObjImport, TheFactoryMakesTheObjImporterForObjFiles) {
+    const auto importer = importerOf(write("a.obj", ""));
+    EXPECT_NE(std::dynamic_pointer_cast<ObjAssetImporter>(importer), nullptr);
+}
+
+} // namespace
