@@ -1,13 +1,16 @@
 #pragma once
 
+#include "document/Uri.h"
 #include "io/Thumbnail.h"
 
+#include "foundation/id/Uid.h"
+
 #include <memory>
+#include <vector>
 
 namespace quorin::dawn {
 
 class BaseAsset;
-class Uri;
 
 // The document's asset library: the assets of the project's imports, generated assets and
 // overlays, addressed by Uri. The document keeps the library's per-asset use counts in step
@@ -24,6 +27,10 @@ public:
     // The asset that `uri` names; null when the library holds none. A library without assets
     // always answers null.
     [[nodiscard]] virtual std::shared_ptr<BaseAsset> findAsset(const Uri& /*uri*/) { return nullptr; }
+
+    // The addresses of the assets that the import `importer` made, in the order it made them;
+    // empty for an unknown import. A library without imports always answers empty.
+    [[nodiscard]] virtual std::vector<Uri> importerAssets(const foundation::Uid& /*importer*/) { return {}; }
 
     // The thumbnail of the texture asset that `uri` names, sampled from its image and showing
     // `transparency` (0 to 1) like a colour thumbnail; empty when the library holds no image

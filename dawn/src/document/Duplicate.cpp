@@ -54,10 +54,6 @@ private:
     foundation::CommandBatch m_batch;
 };
 
-void copyScript(Document& document, entt::entity source, entt::entity target) {
-    editScript(document, source, target);
-}
-
 } // namespace
 
 void copyName(Document& document, entt::entity source, entt::entity target) {
@@ -124,7 +120,7 @@ entt::entity duplicateEnvironment(Document& document, entt::entity source, Arche
     }
     copyNameUriAndThumbnail(document, source, copy);
     editHeliodon(document, source, copy);
-    copyScript(document, source, copy);
+    static_cast<void>(copyScript(document, source, copy));
     return copy;
 }
 
@@ -184,7 +180,7 @@ entt::entity duplicateMaterial(Document& document, entt::entity source, Archetyp
     static_cast<void>(editTextureRotation(document, copy, rotation));
     static_cast<void>(editTextureScale(document, copy, scale));
     static_cast<void>(editTextureWrap(document, copy, wrap));
-    copyScript(document, source, copy);
+    static_cast<void>(copyScript(document, source, copy));
     return copy;
 }
 
@@ -271,7 +267,7 @@ void duplicateSceneGraphItemContents(Document& document, entt::entity source, Ar
     static_cast<void>(editPosition(document, copy, position));
     static_cast<void>(editRotation(document, copy, rotation));
     static_cast<void>(editScale(document, copy, scale));
-    copyScript(document, source, copy);
+    static_cast<void>(copyScript(document, source, copy));
 
     const Registry& registry = registryOf(document);
     // A copy: duplicating a child changes the storages the list lives in.

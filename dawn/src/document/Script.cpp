@@ -28,13 +28,18 @@ bool setScript(Document& document, entt::entity entity, const std::string& text)
     return applyEdit<std::string>(document, entity, text, &script, &setScriptDirect);
 }
 
-void editScript(Document& document, entt::entity source, entt::entity target) {
+void addScriptComponent(Document& document, entt::entity entity) {
+    registryOf(document).emplace_or_replace<ScriptComponent>(entity);
+}
+
+bool copyScript(Document& document, entt::entity source, entt::entity target) {
     const Registry& registry = registryOf(document);
     if (!registry.valid(source) || !registry.all_of<ScriptComponent>(source)) {
-        return;
+        return false;
     }
+    // A copy: the target's write must not read the source's text while replacing its own.
     const std::string text = script(document, source);
-    static_cast<void>(setScript(document, target, text));
+    return setScript(document, target, text);
 }
 
 } // namespace quorin::dawn

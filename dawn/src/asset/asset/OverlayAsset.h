@@ -3,7 +3,15 @@
 #include "asset/BaseAsset.h"
 #include "document/HelperEntities.h"
 
+#include "entt/entt.hpp"
+
 namespace quorin::dawn {
+
+// Shows the object definition that `definition` names on the document's helper entity `holder`:
+// the definition's entity (made at the system level when missing) becomes the holder's link,
+// and the definition, its mesh and its materials are kept out of the saved project. Returns the
+// holder.
+entt::entity linkOverlayDefinition(Document& document, entt::entity holder, const Uri& definition);
 
 // One of the render engine's gizmos (`Kind` is its asset kind, `Helper` the tag of the helper
 // entity that anchors it in a document): the address of the object definition drawn for it.
@@ -17,6 +25,12 @@ public:
 
     explicit OverlayAsset(const AssetDescriptor& descriptor) : BaseAsset(descriptor) {}
     OverlayAsset(const OverlayAsset& other) = default;
+
+    // The document's helper entity of the kind, showing the overlay's definition; the level is
+    // not used: overlays are always the system's own.
+    [[nodiscard]] entt::entity createEntity(Document& document, ArchetypeLevel /*level*/) override {
+        return linkOverlayDefinition(document, entity(document), definition);
+    }
 
     [[nodiscard]] AssetInfo info() const override { return {}; }
     [[nodiscard]] std::vector<Uri> dependencies() const override { return {}; }
