@@ -3,14 +3,16 @@
 #include "dawn/support/TestDocument.h"
 
 #include "engine/EngineImpl.h"
-#include "render/RealTimeWorld.h"
 #include "render/RenderEngineImpl.h"
+#include "render/RedComponent.h"
 #include "render/RenderWindow.h"
+#include "render/ZavoviManager.h"
 #include "render/zavovi/ARTGeometry.h"
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/REDsdk.h"
 #include "render/zavovi/World.h"
 
+#include "document/components/StateMarkers.h"
 #include "document/observers/DocumentObserver.h"
 
 #include "foundation/task/TaskList.h"
@@ -43,7 +45,7 @@ protected:
     }
 
     RenderEngineImpl& renderEngine() { return engine.renderEngineImpl(); }
-    const RED::Matrix& origin() { return renderEngine().world().origin(); }
+    const RED::Matrix& origin() { return renderEngine().zavovi().origin(); }
 
     // Binds an image to the world's list at that size.
     void bindArtImage(int width, int height) {
@@ -120,7 +122,7 @@ TEST_F(EngineWorld, InitialisationFillsTheDocumentAndTicksDrawTheWorld) {
 }
 
 TEST_F(EngineWorld, FramesAreDrawnOnlyWhileBudgeted) {
-    RealTimeWorld& world = renderEngine().world();
+    ZavoviManager& world = renderEngine().zavovi();
     ticks(20);
     EXPECT_EQ(world.frameBudget(), 0u) << "the start's frames are used up";
     EXPECT_FALSE(world.needsUpdate());
@@ -194,7 +196,7 @@ TEST_F(EngineWorld, WorldRestartsWithTheDocumentAndStopsAtShutdown) {
     EXPECT_FALSE(engine.isSuspended());
     EXPECT_TRUE(zavovi::World::isStarted());
     EXPECT_TRUE(zavovi::World::hasAtlas()) << "the standing document has its ground again";
-    EXPECT_TRUE(renderEngine().world().needsUpdate());
+    EXPECT_TRUE(renderEngine().zavovi().needsUpdate());
 
     engine.shutdown();
     EXPECT_TRUE(engine.isInitialized());
@@ -205,6 +207,20 @@ TEST_F(EngineWorld, WorldRestartsWithTheDocumentAndStopsAtShutdown) {
     ticks(2); // nothing left to draw with: harmless
     engine.shutdown();
     EXPECT_FALSE(zavovi::World::isStarted());
+}
+
+TEST_F(EngineWorld, ShutdownTakesTheDocumentsKitComponentsOffBeforeTheRootsGo) {
+    const entt::entity instance = document.makeObjectInstance("Chair");
+    ASSERT_TRUE(document.registry().all_of<AwakeComponent>(instance));
+    ticks(1);
+    ASSERT_TRUE(document.registry().all_of<RedComponent>(instance)) << "the tick mirrored the new instance";
+    EXPECT_EQ(zavovi::childrenCount(renderEngine().zavovi().root()), 1);
+
+    engine.shutdown();
+    EXPECT_FALSE(document.registry().all_of<RedComponent>(instance));
+    EXPECT_EQ(zavovi::childrenCount(renderEngine().zavovi().root()), 0);
+    // The engine (and the kit roots with it) goes before the document in this fixture: nothing
+    // of the document touches a deleted kit object then.
 }
 
 TEST_F(EngineWorld, FrameCallbackHearsTracedFramesUntilRemoved) {

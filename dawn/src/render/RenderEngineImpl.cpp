@@ -1,8 +1,9 @@
 #include "render/RenderEngineImpl.h"
 
-#include "render/RealTimeWorld.h"
 #include "render/RenderEngineObserver.h"
 #include "render/RenderWindow.h"
+#include "render/ZavoviManager.h"
+#include "render/zavovi/World.h"
 #include "render/zavovi/REDsdk.h"
 
 #include "document/Document.h"
@@ -33,13 +34,14 @@ namespace quorin::dawn {
 struct RenderEngineImpl::Impl final : public DocumentObserver, public AssetObserver {
     Impl(RenderEngineImpl& owner, Document& document, foundation::TaskList& tasks)
         : DocumentObserver(document), AssetObserver(document), m_owner(&owner), m_document(&document),
-          m_tasks(tasks) {}
+          m_tasks(tasks), m_zavovi(document, tasks), m_refresher(m_zavovi, owner) {}
 
     ~Impl() {
         m_progress.clear();
         m_running.reset();
-        // The world's render list lives on the kit window: the world stops first.
-        m_world.stopWorld();
+        // The document's kit components go first, then the world's render list, which lives on
+        // the kit window.
+        m_zavovi.release();
         m_kitWindow.reset();
         m_window.destroy();
         if (m_videoStarted) {
@@ -69,7 +71,7 @@ struct RenderEngineImpl::Impl final : public DocumentObserver, public AssetObser
     // The document is about to be replaced: the world restarts without the old content.
     void clearing() override {
         if (m_kitWindow) {
-            m_world.restart(m_kitWindow.get());
+            m_zavovi.restart(m_kitWindow.get());
         }
     }
     // The new or loaded document stands: the world shows it.
@@ -87,10 +89,14 @@ struct RenderEngineImpl::Impl final : public DocumentObserver, public AssetObser
         }
     }
 
+    // A world left without ground by the restart gets a plain ground (an empty atlas) again.
     void documentReady() {
-        if (m_kitWindow) {
-            m_world.documentReady(m_kitWindow.get());
+        if (!m_kitWindow || zavovi::World::hasAtlas()) {
+            return;
         }
+        m_zavovi.stopWorld();
+        m_zavovi.setOrigin(zavovi::World::loadEmptyAtlas());
+        m_zavovi.startWorldAndRebuild(m_kitWindow.get());
     }
 
     void notifyProgress() const { m_owner->notify(&RenderEngineObserver::progress, m_state, m_progress); }
@@ -100,7 +106,14 @@ struct RenderEngineImpl::Impl final : public DocumentObserver, public AssetObser
     foundation::TaskList& m_tasks;
     RenderWindow m_window;
     zavovi::KitPtr<RED::IWindow> m_kitWindow;
-    RealTimeWorld m_world;
+    ZavoviManager m_zavovi;
+    // Draws a frame when the zavovi manager asks for one.
+    struct Refresher final : ZavoviObserver {
+        Refresher(ZavoviManager& manager, RenderEngineImpl& owner) : ZavoviObserver(manager), m_owner(&owner) {}
+        ~Refresher() = default;
+        void refresh(bool force) override { m_owner->drawFrame(force); }
+        RenderEngineImpl* m_owner;
+    } m_refresher;
     std::uint32_t m_state = Idle;
     std::weak_ptr<foundation::Task> m_running;
     std::vector<double> m_progress;
@@ -115,6 +128,7 @@ RenderEngineImpl::~RenderEngineImpl() = default;
 
 bool RenderEngineImpl::initialize() {
     Impl& impl = *m_impl;
+    impl.m_zavovi.initialize();
     if (!impl.startVideo() || !impl.m_window.create()) {
         return false;
     }
@@ -130,12 +144,12 @@ bool RenderEngineImpl::initialize() {
     if (!impl.m_kitWindow) {
         throw std::runtime_error("Failed to create RED window");
     }
-    impl.m_world.startWorld(impl.m_kitWindow.get());
+    impl.m_zavovi.startWorld(impl.m_kitWindow.get());
     return true;
 }
 
 void RenderEngineImpl::release() {
-    m_impl->m_world.stopWorld();
+    m_impl->m_zavovi.release();
     m_impl->m_window.destroy();
 }
 
@@ -177,6 +191,7 @@ void RenderEngineImpl::update(double /*seconds*/) {
     Impl& impl = *m_impl;
     switch (impl.m_state) {
     case Idle:
+        impl.m_zavovi.update(impl.m_kitWindow.get(), nullptr);
         drawFrame(false);
         return;
     case Rendering:
@@ -213,7 +228,7 @@ void RenderEngineImpl::drawFrame(bool force) {
         return;
     }
     try {
-        impl.m_world.update(force);
+        impl.m_zavovi.update(force);
     } catch (...) {
         impl.m_window.swapBuffers();
         throw;
@@ -243,8 +258,8 @@ const RenderWindow& RenderEngineImpl::hiddenWindow() const {
     return m_impl->m_window;
 }
 
-RealTimeWorld& RenderEngineImpl::world() {
-    return m_impl->m_world;
+ZavoviManager& RenderEngineImpl::zavovi() {
+    return m_impl->m_zavovi;
 }
 
 } // namespace quorin::dawn

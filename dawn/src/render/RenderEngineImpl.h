@@ -20,11 +20,12 @@ class TaskList;
 namespace quorin::dawn {
 
 class Document;
-class RealTimeWorld;
 class RenderWindow;
+class ZavoviManager;
 
-// The render engine of the program: the hidden window and its kit window, the real-time world
-// drawn on them once per idle tick, and the render and baking tasks on the engine task list.
+// The render engine of the program: the hidden window and its kit window, the mirror of the
+// document in the kit (brought up to date and drawn once per idle tick), and the render and
+// baking tasks on the engine task list.
 class RenderEngineImpl final : public RenderEngine {
 public:
     // Makes the task of a render (kind 1 or 3) or a bake (kind 2) of the entities; null when it
@@ -61,7 +62,8 @@ public:
     // The kit window made by `initialize`; null before it.
     [[nodiscard]] RED::IWindow* kitWindow() const;
     [[nodiscard]] const RenderWindow& hiddenWindow() const;
-    [[nodiscard]] RealTimeWorld& world();
+    // The mirror of the document in the kit, with the real-time world it draws.
+    [[nodiscard]] ZavoviManager& zavovi();
 
 private:
     struct Impl;

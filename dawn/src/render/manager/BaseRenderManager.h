@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorin::dawn {
@@ -88,6 +89,25 @@ public:
 
 protected:
     [[nodiscard]] Document& document() const { return *m_document; }
+
+    // The cached pointer of the entity, or null; for managers that make their objects outside
+    // `get` (textures, one-part definition shapes).
+    [[nodiscard]] Pointer* cached(entt::entity entity) {
+        const auto found = m_cache.find(entity);
+        return found == m_cache.end() ? nullptr : &found->second;
+    }
+    // Stores a non-empty pointer under the entity, replacing any entry.
+    void store(entt::entity entity, Pointer pointer) {
+        if (pointer) {
+            m_cache.insert_or_assign(entity, std::move(pointer));
+        }
+    }
+    // Calls function(entity, pointer) for every entry, in the cache's order.
+    template <class Function> void forEachCached(Function&& function) const {
+        for (const auto& [entity, pointer] : m_cache) {
+            function(entity, pointer);
+        }
+    }
 
     // The creation shared by the managers of transform shapes: a new kit transform shape held
     // with the deleter at once, filled by `modify`; empty (the shape deleted) when that fails.

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "render/PickResult.h"
+#include "render/ZavoviObserver.h"
+
+#include "RED/Matrix.h"
+
+#include "foundation/observer/Subject.h"
+
+#include "entt/entt.hpp"
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace RED {
+class IWindow;
+class Object;
+class ITransformShape;
+class ShapePath;
+} // namespace RED
+
+namespace quorin::foundation {
+class Task;
+class TaskList;
+} // namespace quorin::foundation
+
+namespace quorin::dawn {
+
+class Document;
+class RenderTarget;
+
+namespace zavovi {
+struct WorldPick;
+}
+
+// The mirror of the open document in the rendering kit: the scene root, the auxiliary-view root
+// and the overlay root with a RedComponent per mirrored entity under them, the render managers
+// that turn entities into kit objects, the world's geometry of every instance, and the frame
+// budget that keeps the real-time world drawing for a few frames after each change. Everything
+// runs on the GUI thread except a global-illumination bake.
+class ZavoviManager : public foundation::Subject<ZavoviObserver> {
+public:
+    // The script tasks that an edited script starts, by the kind of its entity.
+    enum class ScriptTaskKind {
+        Environment,
+        RealisticMaterial,
+        PbrMetallicMaterial,
+        EmissiveMaterial,
+        WaterMaterial,
+        Instance,
+    };
+    // Makes the task that runs an entity's script; installed by the script engine.
+    using ScriptTaskFactory = std::function<std::shared_ptr<foundation::Task>(
+        ScriptTaskKind kind, foundation::TaskList& tasks, Document& document, entt::entity entity)>;
+
+    // How a bake ended.
+    enum class BakeOutcome { Finished, Cancelled, NothingToBake };
+
+    ZavoviManager(Document& document, foundation::TaskList& tasks);
+    virtual ~ZavoviManager();
+    ZavoviManager(const ZavoviManager&) = delete;
+    ZavoviManager& operator=(const ZavoviManager&) = delete;
+
+    // Creates the three roots and the white ambient light of the auxiliary and overlay roots;
+    // does nothing once they exist. Always true.
+    bool initialize();
+    // Takes every kit component off the document's entities and stops the world, so that nothing
+    // of the document refers to kit objects once the roots and the kit window go.
+    void release();
+
+    [[nodiscard]] RED::ITransformShape* root() const;
+    [[nodiscard]] RED::ITransformShape* rootAuxiliary() const;
+    [[nodiscard]] RED::ITransformShape* rootCustomShape() const;
+    [[nodiscard]] const RED::Matrix& origin() const;
+    // Stores the placement of the document in the world and sets it on the overlay root.
+    void setOrigin(const RED::Matrix& origin);
+
+    // One step of the real-time world: drawn while frames are budgeted (a forced step adds two).
+    void update(bool force);
+    // The per-tick mirror update: the document's change markers reach the kit. `art` may be
+    // empty.
+    void update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& art);
+    [[nodiscard]] bool needsUpdate() const;
+    [[nodiscard]] std::uint32_t frameBudget() const;
+    // Two more frames (a render target was resized).
+    void addFrames();
+    void addFrames(std::uint32_t frames);
+
+    // Marks the selected environment's heliodon, or the selected visibility configuration, as
+    // changed, so that the next update applies it again.
+    void touchEnvironment();
+    void touchVisibilityConfig();
+    void setShadowMaps(bool enable);
+    void setScriptTaskFactory(ScriptTaskFactory factory);
+    // Moves the world geometry of an instance to `_origin` x matrix.
+    void setInstanceMatrix(entt::entity entity, const RED::Matrix& matrix);
+
+    // The world: its first start on the kit window, restart for a replaced document, stop, and
+    // start with the instances rebuilt.
+    void startWorld(RED::IWindow* window);
+    void restart(RED::IWindow* window);
+    void stopWorld();
+    bool startWorldAndRebuild(RED::IWindow* window);
+    // The sky of the environment's sun; the world restarts with the instances rebuilt.
+    void updateEnvironment(RED::IWindow* window, entt::entity environment);
+    // Shows the instances the configuration does not hide and hides the others.
+    void applyVisibilityConfig(entt::entity configuration);
+    // Shows only that instance in the world.
+    void isolate(entt::entity entity);
+    // Bakes the global illumination of the scene (on the baking task's thread); `cancelBake`
+    // from the GUI thread ends it early.
+    BakeOutcome bakeGlobalIllumination(void (*callback)(float, void*), const glm::vec3& cameraPosition,
+                                       const glm::vec3& sunDirection, void* userData);
+    void cancelBake();
+    // A world pick in document terms.
+    [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;
+
+    // Shows the target gizmo of a camera, or of a spot light (`light`), at the target point in
+    // the auxiliary view shown; the targets placed before are taken out of the views.
+    bool placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target);
+
+    // Feedback in the real-time view.
+    void setHoveredMaterial(entt::entity material);
+    void setHighlightedSubmesh(entt::entity definition, std::int32_t part);
+    void setCompassVisible(bool visible);
+    void setSelectionBoxesVisible(bool visible);
+    void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, const glm::vec4& color);
+    [[nodiscard]] std::optional<entt::entity> hoveredMaterial() const;
+    [[nodiscard]] std::optional<std::pair<entt::entity, std::int32_t>> highlightedPart() const;
+    [[nodiscard]] bool compassVisible() const;
+    [[nodiscard]] bool selectionBoxesVisible() const;
+
+    // The world geometry placing an instance, or null; whether it is shown.
+    [[nodiscard]] RED::Object* instanceGeometry(entt::entity instance) const;
+    [[nodiscard]] bool isInstanceShown(entt::entity instance) const;
+    [[nodiscard]] std::size_t instanceGeometryCount() const;
+
+    class Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace quorin::dawn

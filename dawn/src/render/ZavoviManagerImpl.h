@@ -1,0 +1,173 @@
+#pragma once
+
+// The private part of the zavovi manager, shared by the files that implement it: the manager
+// itself (ZavoviManager.cpp), the mirroring of change markers (ZavoviMirror.cpp), the world's
+// instances and environment (ZavoviWorld.cpp), the view feedback (ZavoviFeedback.cpp) and the
+// per-tick update (ZavoviUpdate.cpp).
+
+#include "render/ZavoviManager.h"
+#include "render/zavovi/ARTGeometry.h"
+#include "render/zavovi/REDsdk.h"
+
+#include "api/BoundingBox3.h"
+#include "document/SelectionObserver.h"
+
+#include "ART/GICaches.h"
+#include "RED/ITransformShape.h"
+#include "RED/Matrix.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quorin::dawn {
+
+class Registry;
+
+class ZavoviManager::Impl final : public SelectionObserver {
+public:
+    Impl(ZavoviManager& owner, Document& document, foundation::TaskList& tasks);
+    ~Impl();
+
+    void selectionChanged(const std::vector<entt::entity>& selection, std::uint64_t context) override;
+
+    // Start-up and the frame budget (ZavoviManager.cpp).
+    bool initialize();
+    void release();
+    void setOrigin(const RED::Matrix& origin);
+    void draw(bool force);
+    void addFrames(std::uint32_t frames) { m_frameBudget += frames; }
+    void touchEnvironment();
+    void touchVisibilityConfig();
+    [[nodiscard]] Registry& registry() const;
+    // The first entity selected in a context, or null.
+    [[nodiscard]] entt::entity firstSelected(std::uint64_t context) const;
+    [[nodiscard]] std::vector<entt::entity> hiddenEntities() const;
+    [[nodiscard]] static std::uint32_t key(entt::entity entity) {
+        return static_cast<std::uint32_t>(entt::to_integral(entity));
+    }
+
+    // The world (ZavoviWorld.cpp).
+    void startWorld(RED::IWindow* window);
+    void restart(RED::IWindow* window);
+    void stopWorld();
+    bool startWorldAndRebuild(RED::IWindow* window);
+    void rebuildInstances();
+    void updateEnvironment(RED::IWindow* window, entt::entity environment);
+    void applyVisibilityConfig(entt::entity configuration);
+    void isolate(entt::entity entity);
+    BakeOutcome bakeGlobalIllumination(void (*callback)(float, void*), const glm::vec3& cameraPosition,
+                                       const glm::vec3& sunDirection, void* userData);
+    void cancelBake();
+    void clearWorldCaches();
+    [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;
+    // Puts the instance's geometry into the world at `_origin` x its world matrix, or takes it
+    // out.
+    void updateInstanceGeometry(entt::entity entity, bool visible);
+    void setRedComponentMatrix(entt::entity entity, const RED::Matrix& matrix);
+    void setInstanceMatrix(entt::entity entity, const RED::Matrix& matrix);
+    // The world geometry of the definition an instance shows (made and cached on first use), or
+    // null.
+    [[nodiscard]] std::shared_ptr<RED::Object> definitionGeometry(entt::entity instance);
+    // A new world geometry instance of the definition linked from the instance, stored as the
+    // instance's entry (hidden); false when the definition has no shape.
+    bool makeInstanceGeometry(entt::entity instance);
+
+    // The render managers (ZavoviManagers.cpp), the one file that knows their types.
+    enum class DefinitionKind { Object, Light };
+    void createManagers();
+    void destroyManagers();
+    void pruneManagers();
+    void clearManagers();
+    // Empties the world geometry caches of the light and the object definitions.
+    void clearDefinitionGeometries();
+    void setShadowMaps(bool enable);
+    [[nodiscard]] std::shared_ptr<RED::Object> definitionShape(entt::entity definition, DefinitionKind kind);
+    [[nodiscard]] std::shared_ptr<RED::Object> wireframeShape(entt::entity definition);
+    // The manager's cached world geometry of a definition, made on first use; null without shape.
+    [[nodiscard]] std::shared_ptr<RED::Object> cachedDefinitionGeometry(entt::entity definition,
+                                                                        DefinitionKind kind);
+    // Forgets the cached world geometry of a definition (its shape changed).
+    void dropDefinitionGeometry(entt::entity definition, DefinitionKind kind);
+    // Puts the definition's materials (objects) or light (lights) into a world geometry.
+    void dressGeometry(entt::entity definition, DefinitionKind kind, RED::Object* geometry);
+    bool updateDefinitionShape(entt::entity definition, DefinitionKind kind);
+    void updateWireframeDefinition(entt::entity definition);
+    bool updateMeshShape(entt::entity mesh);
+    bool updateKitMaterial(entt::entity material);
+    void updateWireframeMaterial(entt::entity material);
+    [[nodiscard]] std::vector<int> updateArtMaterials(entt::entity material, RED::Object* geometry);
+    [[nodiscard]] std::shared_ptr<RED::Object> kitMaterial(entt::entity material);
+    [[nodiscard]] std::optional<entt::entity> definitionOfShape(const RED::Object* shape) const;
+    [[nodiscard]] std::optional<entt::entity> materialOfKit(const RED::Object* material) const;
+    [[nodiscard]] std::shared_ptr<RED::Object> partShape(entt::entity highlightDefinition, entt::entity mesh,
+                                                         entt::entity material, std::int32_t part);
+
+    // Mirroring of the change markers (ZavoviMirror.cpp).
+    bool updateAwake();
+    template <class Overlay> void updateOverlayComponent();
+    void updateOverlayComponents();
+    bool updateTransforms();
+    template <class Links> void updateLinks(DefinitionKind kind);
+    template <class Links> void updateDefinitions(DefinitionKind kind);
+    template <class Links>
+    void rebuildInstancesOf(entt::entity definition, DefinitionKind kind, const std::vector<entt::entity>& hidden);
+    template <class Marker> bool updateMaterialsOf();
+    template <class Marker> void updateHeliodonOf(RED::IWindow* window);
+    // Hands the entity's changed script to the script engine as a task on the engine's list.
+    void queueScriptTask(entt::entity entity);
+    void updateLightLinks();
+    void updateObjectLinks();
+    void updateLightDefinitions();
+    void updateObjectDefinitions();
+    bool updateMeshes();
+    bool updateMaterials();
+    void updateScripts();
+    void updateHeliodon(RED::IWindow* window);
+    bool removeDeadInstances();
+    template <class Overlay, class RedMesh>
+    bool placeTargetGizmo(entt::entity entity, entt::entity overlay, const glm::vec3& target);
+    template <class RedMesh> void detachGizmoMeshes();
+    [[nodiscard]] BoundingBox3 sceneBounds() const;
+
+    // The per-tick update (ZavoviUpdate.cpp).
+    void update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& art);
+    void updateEnvironmentSettings(RED::IWindow* window);
+    bool updateVisibility();
+
+    // View feedback (ZavoviFeedback.cpp).
+    void setHoveredMaterial(entt::entity material);
+    void setHighlightedSubmesh(entt::entity definition, std::int32_t part);
+    void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, const glm::vec4& color);
+
+    struct Managers;
+    struct ManagersDeleter {
+        void operator()(Managers* managers) const;
+    };
+
+    ZavoviManager* m_owner;
+    SelectionManager* m_selection;
+    Document* m_document;
+    foundation::TaskList* m_tasks;
+    // The render managers, in the order they are built: texture, material, mesh, definition,
+    // wireframe material, wireframe definition, light.
+    std::unique_ptr<Managers, ManagersDeleter> m_managers;
+    zavovi::ARTGeometry m_instanceGeometries;
+    RED::Matrix m_origin;
+    zavovi::KitPtr<RED::ITransformShape> m_root;
+    zavovi::KitPtr<RED::ITransformShape> m_rootAuxiliary;
+    zavovi::KitPtr<RED::ITransformShape> m_rootCustomShape;
+    std::uint32_t m_frameBudget = 0;
+    std::optional<ART::GICaches> m_giCaches;
+    // Set on the GUI thread, read and cleared on the bake's thread.
+    std::atomic<bool> m_bakeCancelled{false};
+    std::optional<entt::entity> m_hoveredMaterial;
+    std::optional<std::pair<entt::entity, std::int32_t>> m_highlightedPart;
+    bool m_compassVisible = false;
+    bool m_selectionBoxesVisible = false;
+    ScriptTaskFactory m_scriptTasks;
+};
+
+} // namespace quorin::dawn

@@ -1,0 +1,120 @@
+#include "render/RedComponent.h"
+#include "render/ZavoviManagerImpl.h"
+#include "render/zavovi/World.h"
+
+#include "api/Transform.h"
+#include "document/Document.h"
+#include "document/Registry.h"
+#include "document/SelectionContext.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/KindMarkers.h"
+#include "document/components/SceneComponents.h"
+#include "document/components/SharedComponents.h"
+#include "document/components/StateMarkers.h"
+
+#include "ART/ART.h"
+
+namespace quorin::dawn {
+
+namespace {
+
+constexpr std::uint32_t kFramesForNewInstances = 10;
+constexpr std::uint32_t kFramesForRemovedInstances = 2;
+constexpr std::uint32_t kFramesForMeshes = 10;
+constexpr std::uint32_t kFramesForChanges = 5;
+constexpr std::uint32_t kFramesForPostProcessing = 1;
+
+// Removes a marker from every entity that carries it; true when there was one.
+template <class Marker> bool clearMarkers(Registry& registry) {
+    const auto marked = registry.view<Marker>();
+    const bool any = marked.begin() != marked.end();
+    registry.clear<Marker>();
+    return any;
+}
+
+} // namespace
+
+void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& /*art*/) {
+    pruneManagers();
+    updateOverlayComponents();
+    updateScripts();
+    updateHeliodon(window);
+    if (updateAwake()) {
+        addFrames(kFramesForNewInstances);
+    }
+    if (removeDeadInstances()) {
+        addFrames(kFramesForRemovedInstances);
+    }
+    updateLightLinks();
+    updateObjectLinks();
+    if (updateMeshes()) {
+        addFrames(kFramesForMeshes);
+    }
+    updateLightDefinitions();
+    updateObjectDefinitions();
+    updateEnvironmentSettings(window);
+    if (updateTransforms()) {
+        addFrames(kFramesForChanges);
+    }
+    if (updateVisibility()) {
+        addFrames(kFramesForChanges);
+    }
+    if (updateMaterials()) {
+        addFrames(kFramesForChanges);
+    }
+    Registry& entities = registry();
+    if (clearMarkers<Changed<PostProcessComponent>>(entities)) {
+        addFrames(kFramesForPostProcessing);
+    }
+    entities.clear<Changed<TargetedTransform>>();
+}
+
+void ZavoviManager::Impl::updateEnvironmentSettings(RED::IWindow* window) {
+    Registry& entities = registry();
+    for (const entt::entity settings : entities.view<Changed<HdriComponent>, HdriComponent>()) {
+        const std::filesystem::path path = entities.get<HdriComponent>(settings).path;
+        entities.remove<Changed<HdriComponent>>(settings);
+        if (path.empty()) {
+            return;
+        }
+        if (zavovi::World::hasAtlas()) {
+            stopWorld();
+        }
+        setOrigin(zavovi::World::setImageEnvironment(path, 1.0));
+        startWorldAndRebuild(window);
+        return;
+    }
+    for (const entt::entity settings : entities.view<Changed<AtlasComponent>, AtlasComponent>()) {
+        const std::filesystem::path path = entities.get<AtlasComponent>(settings).path;
+        stopWorld();
+        setOrigin(path.empty() ? zavovi::World::loadEmptyAtlas() : zavovi::World::loadAtlas(path));
+        entities.remove<Changed<AtlasComponent>>(settings);
+        startWorldAndRebuild(window);
+        return;
+    }
+}
+
+bool ZavoviManager::Impl::updateVisibility() {
+    Registry& entities = registry();
+    bool changed = false;
+    for (const entt::entity entity :
+         entities.view<InstanceComponent, Changed<RelationshipComponent>>(entt::exclude<UndeadComponent>)) {
+        (void)entity;
+        changed = true;
+        break;
+    }
+    entities.clear<Changed<RelationshipComponent>>();
+    const entt::entity configuration = firstSelected(std::uint64_t(SelectionContext::VisibilityConfig));
+    for (const entt::entity entity :
+         entities.view<Changed<VisibilityConfigDataComponent>>(entt::exclude<UndeadComponent>)) {
+        changed = changed || entity == configuration;
+    }
+    entities.clear<Changed<VisibilityConfigDataComponent>>();
+    // Without a configuration every instance is shown.
+    if (changed) {
+        applyVisibilityConfig(configuration);
+    }
+    return changed;
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,296 @@
+#include "render/RedComponent.h"
+#include "render/ZavoviManagerImpl.h"
+#include "render/zavovi/REDhelpers.h"
+#include "render/zavovi/World.h"
+
+#include "document/Baking.h"
+#include "document/Document.h"
+#include "document/Environment.h"
+#include "document/ObjectDefinition.h"
+#include "document/Registry.h"
+#include "document/SceneGraph.h"
+#include "document/VisibilityConfig.h"
+#include "document/components/KindMarkers.h"
+#include "document/components/SceneComponents.h"
+#include "document/components/SharedComponents.h"
+#include "document/components/StateMarkers.h"
+#include "heliodon/SunPosition.h"
+
+#include "ART/ART.h"
+#include "RED/IMeshShape.h"
+#include "RED/ITransformShape.h"
+#include "RED/LayerSet.h"
+#include "RED/Types.h"
+
+#include <algorithm>
+
+namespace quorin::dawn {
+
+namespace {
+
+constexpr std::uint32_t kFramesAfterStart = 10;
+constexpr std::uint32_t kFramesAfterBake = 120;
+constexpr int kSkyTextureWidth = 128;
+constexpr unsigned int kShownLayer = 4;
+constexpr unsigned int kHiddenLayer = 2;
+
+// Whether the earth has ground or an environment to show.
+bool earthHasScenery() {
+    if (zavovi::World::hasAtlas()) {
+        return true;
+    }
+    RED::Object* world = ART::Factory::CreateInstance(ART::CID_World);
+    auto* iWorld = world != nullptr ? world->As<ART::IWorld>() : nullptr;
+    RED::Object* planet = iWorld != nullptr ? iWorld->GetPlanet(ART::PID_EARTH) : nullptr;
+    const auto* earth = planet != nullptr ? planet->As<ART::IPlanet>() : nullptr;
+    return earth != nullptr && earth->GetEnvironment() != nullptr;
+}
+
+// The document's axes exchanged for the kit's: (x, y, z) becomes (x, -z, y).
+glm::vec3 toKitAxes(const glm::vec3& direction) {
+    return {direction.x, -direction.z, direction.y};
+}
+
+void applyLayer(RED::ITransformShape* shape, unsigned int layer) {
+    if (shape == nullptr) {
+        return;
+    }
+    const RED::LayerSet layers = zavovi::layerSet(layer);
+    ZAVOVI_VERIFY(shape->ApplyLayerSet(&layers, zavovi::ResourceManager::state()));
+}
+
+} // namespace
+
+void ZavoviManager::Impl::startWorld(RED::IWindow* window) {
+    zavovi::World::setupEarthSystem();
+    setOrigin(zavovi::World::worldOrigin());
+    // A world with nothing under it shows a plain ground.
+    if (!earthHasScenery()) {
+        setOrigin(zavovi::World::loadEmptyAtlas());
+    }
+    // The first picture of a fresh world is drawn without waiting for a change.
+    if (zavovi::World::start(window)) {
+        addFrames(kFramesAfterStart);
+    }
+}
+
+void ZavoviManager::Impl::stopWorld() {
+    if (!m_root || !zavovi::World::isStarted()) {
+        return;
+    }
+    m_owner->notify(&ZavoviObserver::worldStopping);
+    zavovi::World::removeCustomShape(m_rootCustomShape);
+    clearWorldCaches();
+    zavovi::World::shutdown();
+}
+
+void ZavoviManager::Impl::clearWorldCaches() {
+    m_instanceGeometries.clear();
+    clearDefinitionGeometries();
+    setOrigin(zavovi::World::worldOrigin());
+}
+
+void ZavoviManager::Impl::restart(RED::IWindow* window) {
+    zavovi::World::removeCustomShape(m_rootCustomShape);
+    clearManagers();
+    clearWorldCaches();
+    if (!zavovi::World::hasAtlas()) {
+        return;
+    }
+    stopWorld();
+    zavovi::World::clearAtlas();
+    if (!zavovi::World::start(window)) {
+        return;
+    }
+    rebuildInstances();
+    addFrames(kFramesAfterStart);
+    m_owner->notify(&ZavoviObserver::worldStarted);
+}
+
+bool ZavoviManager::Impl::startWorldAndRebuild(RED::IWindow* window) {
+    if (!zavovi::World::start(window)) {
+        return false;
+    }
+    rebuildInstances();
+    addFrames(kFramesAfterStart);
+    m_owner->notify(&ZavoviObserver::worldStarted);
+    return true;
+}
+
+std::shared_ptr<RED::Object> ZavoviManager::Impl::definitionGeometry(entt::entity instance) {
+    const Registry& entities = registry();
+    if (entities.all_of<GroundComponent, LinkComponent<ObjectDefinitionComponent>>(instance) ||
+        entities.all_of<ObjectInstanceComponent, LinkComponent<ObjectDefinitionComponent>>(instance)) {
+        const entt::entity definition = entities.get<LinkComponent<ObjectDefinitionComponent>>(instance).target;
+        return cachedDefinitionGeometry(definition, DefinitionKind::Object);
+    }
+    if (entities.all_of<LightInstanceComponent, LinkComponent<LightDefinitionComponent>>(instance)) {
+        const entt::entity definition = entities.get<LinkComponent<LightDefinitionComponent>>(instance).target;
+        return cachedDefinitionGeometry(definition, DefinitionKind::Light);
+    }
+    return {};
+}
+
+void ZavoviManager::Impl::rebuildInstances() {
+    const std::vector<entt::entity> hidden = hiddenEntities();
+    Registry& entities = registry();
+    for (const entt::entity instance : entities.view<InstanceComponent>(entt::exclude<UndeadComponent>)) {
+        const std::shared_ptr<RED::Object> geometry = definitionGeometry(instance);
+        m_instanceGeometries.set(key(instance), geometry ? zavovi::World::createInstanceGeometry(geometry) : nullptr);
+        const bool visible = std::find(hidden.begin(), hidden.end(), instance) == hidden.end();
+        updateInstanceGeometry(instance, visible);
+    }
+}
+
+void ZavoviManager::Impl::updateInstanceGeometry(entt::entity entity, bool visible) {
+    if (!registry().all_of<Transform>(entity)) {
+        return;
+    }
+    const RED::Matrix matrix = zavovi::toMatrix(transformOf(*m_document, entity).matrix());
+    const RED::Matrix placed = m_origin * matrix;
+    m_instanceGeometries.setVisible(key(entity), visible, placed);
+    m_instanceGeometries.setMatrix(key(entity), placed);
+}
+
+void ZavoviManager::Impl::setInstanceMatrix(entt::entity entity, const RED::Matrix& matrix) {
+    m_instanceGeometries.setMatrix(key(entity), m_origin * matrix);
+}
+
+void ZavoviManager::Impl::updateEnvironment(RED::IWindow* window, entt::entity environment) {
+    if (zavovi::World::hasAtlas()) {
+        stopWorld();
+    }
+    const SunPosition sun = environmentSunPosition(*m_document, environment);
+    const glm::vec3 direction = toKitAxes(sun.direction());
+    setOrigin(zavovi::World::setPhysicalSky(direction, kSkyTextureWidth));
+    if (startWorldAndRebuild(window)) {
+        return;
+    }
+    // A world that already showed a sky keeps running with the new one: its instances move to
+    // the new origin and it draws the change.
+    if (zavovi::World::isStarted()) {
+        std::vector<entt::entity> placed;
+        m_instanceGeometries.forEach([&](std::uint32_t instance, const zavovi::ARTGeometry::Pointer& /*geometry*/) {
+            placed.push_back(entt::entity(instance));
+        });
+        for (const entt::entity instance : placed) {
+            if (registry().valid(instance) && registry().all_of<Transform>(instance)) {
+                setInstanceMatrix(instance, zavovi::toMatrix(transformOf(*m_document, instance).matrix()));
+            }
+        }
+        addFrames(kFramesAfterStart);
+    }
+}
+
+void ZavoviManager::Impl::applyVisibilityConfig(entt::entity configuration) {
+    std::vector<entt::entity> hidden;
+    if (configuration != entt::null && registry().valid(configuration)) {
+        hidden = visibilityConfigHiddenEntities(*m_document, configuration);
+    }
+    Registry& entities = registry();
+    for (const entt::entity instance :
+         entities.view<InstanceComponent, RedComponent>(entt::exclude<UndeadComponent>)) {
+        const bool visible = std::find(hidden.begin(), hidden.end(), instance) == hidden.end();
+        RedComponent& red = entities.get<RedComponent>(instance);
+        applyLayer(red.transform.get(), visible ? kShownLayer : kHiddenLayer);
+        applyLayer(red.transformAuxiliary.get(), visible ? kShownLayer : kHiddenLayer);
+        updateInstanceGeometry(instance, visible);
+    }
+    m_owner->notify(&ZavoviObserver::refresh, false);
+    m_owner->notify(&ZavoviObserver::refresh, false);
+}
+
+void ZavoviManager::Impl::isolate(entt::entity entity) {
+    std::vector<entt::entity> taking;
+    m_instanceGeometries.forEach([&](std::uint32_t instance, const zavovi::ARTGeometry::Pointer& geometry) {
+        const auto* query = geometry->As<ART::IGeometry>();
+        if (query != nullptr && query->GetGeometryType() == 0) {
+            taking.push_back(entt::entity(instance));
+        }
+    });
+    for (const entt::entity instance : taking) {
+        updateInstanceGeometry(instance, instance == entity);
+    }
+}
+
+ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*callback)(float, void*),
+                                                                       const glm::vec3& cameraPosition,
+                                                                       const glm::vec3& sunDirection,
+                                                                       void* userData) {
+    m_giCaches.emplace();
+    BakeOutcome outcome = BakeOutcome::NothingToBake;
+    Registry& entities = registry();
+    const auto bakings = entities.view<BakingComponent, BakingDataComponent>(entt::exclude<UndeadComponent>);
+    const auto baking = bakings.begin();
+    if (baking != bakings.end() && m_root) {
+        const entt::entity settingsEntity = *baking;
+        ART::GIFilteringPositions indoor;
+        ART::GIFilteringPositions outdoor;
+        const RED::Vector3 reference(cameraPosition.x, cameraPosition.y, cameraPosition.z);
+        zavovi::World::generateFilteringPositions(outdoor, reference, false, m_root,
+                                                  bakingFilteringPositionsSpacing(*m_document, settingsEntity),
+                                                  0.0);
+        const glm::vec3 sun = toKitAxes(sunDirection);
+        m_giCaches->sunDirection = RED::Vector3(sun.x, sun.y, sun.z);
+        zavovi::GIBakeSettings settings;
+        settings.giCacheSamplesCount = int(bakingCacheSamplesCount(*m_document, settingsEntity));
+        settings.lightsSamplingRate = int(bakingCacheLightsSamplingRate(*m_document, settingsEntity));
+        settings.giCacheHemiSamplingRate = int(bakingCacheHemiSamplingRate(*m_document, settingsEntity));
+        settings.giCacheInterpSamplesCount = int(bakingCacheInterpSamplesCount(*m_document, settingsEntity));
+        settings.giEstimatorSamplingRate = int(bakingEstimatorSamplingRate(*m_document, settingsEntity));
+        settings.giEstimatorInterpSamplesCount =
+            int(bakingEstimatorInterpSamplesCount(*m_document, settingsEntity));
+        settings.giCacheMergeBorderShrink = bakingCacheMergeBorderShrink(*m_document, settingsEntity);
+        // A cancel that came while the positions were made is not lost: the kit forgets a stop
+        // request when a new cache generation begins.
+        if (!m_bakeCancelled.load()) {
+            zavovi::World::generateGICache(*m_giCaches, m_root, indoor, outdoor, settings, callback, userData);
+        }
+        outcome = BakeOutcome::Finished;
+    }
+    if (m_bakeCancelled.exchange(false)) {
+        outcome = BakeOutcome::Cancelled;
+    }
+    addFrames(kFramesAfterBake);
+    return outcome;
+}
+
+void ZavoviManager::Impl::cancelBake() {
+    zavovi::World::stopGICache();
+    m_bakeCancelled.store(true);
+}
+
+PickResult ZavoviManager::Impl::resolvePick(const zavovi::WorldPick& pick) const {
+    PickResult result;
+    result.position = pick.point;
+    result.normal = pick.normal;
+    if (const std::optional<std::uint32_t> instance = m_instanceGeometries.keyOf(pick.geometry)) {
+        result.instance = entt::entity(*instance);
+    }
+    const std::vector<RED::Object*>& shapes = pick.path.GetShapes();
+    if (!shapes.empty()) {
+        result.definition = definitionOfShape(shapes[0]);
+    }
+    if (shapes.size() >= 2) {
+        if (const auto* mesh = shapes[1]->As<RED::IMeshShape>()) {
+            RED::Object* material = nullptr;
+            ZAVOVI_VERIFY(mesh->GetMaterial(material));
+            result.material = material != nullptr ? materialOfKit(material) : std::nullopt;
+        }
+    }
+    if (result.definition && result.material) {
+        const Registry& entities = registry();
+        const entt::entity definition = *result.definition;
+        if (entities.valid(definition) && entities.all_of<ObjectDefinitionComponent>(definition) &&
+            !entities.all_of<UndeadComponent>(definition)) {
+            const std::vector<entt::entity> materials = objectDefinitionMaterials(*m_document, definition);
+            const auto found = std::find(materials.begin(), materials.end(), *result.material);
+            if (found != materials.end()) {
+                result.materialSlot = std::uint64_t(found - materials.begin());
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace quorin::dawn
