@@ -108,6 +108,30 @@ TEST_F(Inspect, ALightShowsItsKindColourAndCone) {
     ASSERT_EQ(RED::Factory::DeleteInstance(light, state), RED_OK);
 }
 
+TEST_F(Inspect, AViewpointShowsItsLastFrustum) {
+    RED::Object* object = RED::Factory::CreateInstance(RED::CID_Viewpoint);
+    auto* viewpoint = object->As<RED::IViewpoint>();
+    ASSERT_EQ(viewpoint->SetFrustumPerspective(0.25, 0.75, state), RED_OK);
+    RED::ViewpointInfo info;
+    ASSERT_EQ(RED::GetViewpointInfo(viewpoint, info), RED_OK);
+    EXPECT_TRUE(info.perspective);
+    EXPECT_DOUBLE_EQ(info.halfAngle, 0.25);
+    EXPECT_DOUBLE_EQ(info.ratio, 0.75);
+
+    ASSERT_EQ(viewpoint->SetFrustumParallel(8.0, 6.0, state), RED_OK);
+    ASSERT_EQ(RED::GetViewpointInfo(viewpoint, info), RED_OK);
+    EXPECT_FALSE(info.perspective);
+    EXPECT_DOUBLE_EQ(info.sizeX, 8.0);
+    EXPECT_DOUBLE_EQ(info.sizeY, 6.0);
+
+    RED::Object* transform = RED::Factory::CreateInstance(RED::CID_TransformShape);
+    info.halfAngle = 7.0;
+    EXPECT_EQ(RED::GetViewpointInfo(transform, info), RED_INVALID_OBJECT);
+    EXPECT_DOUBLE_EQ(info.halfAngle, 7.0);
+    ASSERT_EQ(RED::Factory::DeleteInstance(transform, state), RED_OK);
+    ASSERT_EQ(RED::Factory::DeleteInstance(viewpoint, state), RED_OK);
+}
+
 TEST_F(Inspect, AnythingElseIsAnInvalidObjectAndLeavesTheInfoAlone) {
     RED::Object* transform = RED::Factory::CreateInstance(RED::CID_TransformShape);
     RED::MaterialInfo materialInfo;

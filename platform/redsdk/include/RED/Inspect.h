@@ -58,4 +58,18 @@ struct LightInfo {
 // Fills info from a live light shape; RED_INVALID_OBJECT (info untouched) for anything else.
 RED_RC GetLightInfo(ObjectRef light, LightInfo& info);
 
+// The frustum a viewpoint was last given.
+struct ViewpointInfo {
+    bool perspective = true;
+    // Perspective: half the horizontal angle in radians and height / width (0: the picture's).
+    double halfAngle = 0.0;
+    double ratio = 0.0;
+    // Parallel: the full width and height of the view volume.
+    double sizeX = 0.0;
+    double sizeY = 0.0;
+};
+
+// Fills info from a live viewpoint; RED_INVALID_OBJECT (info untouched) for anything else.
+RED_RC GetViewpointInfo(ObjectRef viewpoint, ViewpointInfo& info);
+
 } // namespace RED

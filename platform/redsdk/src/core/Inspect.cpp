@@ -4,6 +4,7 @@
 #include "image/Image2DImpl.h"
 #include "material/MaterialImpl.h"
 #include "scene/LightShapeImpl.h"
+#include "scene/ViewpointImpl.h"
 
 namespace RED {
 
@@ -76,6 +77,21 @@ RED_RC GetLightInfo(ObjectRef light, LightInfo& info) {
     read.up = data.up;
     read.innerAngle = data.innerAngle;
     read.falloffAngle = data.falloffAngle;
+    info = read;
+    return RED_OK;
+}
+
+RED_RC GetViewpointInfo(ObjectRef viewpoint, ViewpointInfo& info) {
+    const auto* impl = liveAs<detail::ViewpointImpl>(viewpoint);
+    if (impl == nullptr) {
+        return RED_INVALID_OBJECT;
+    }
+    ViewpointInfo read;
+    read.perspective = impl->IsPerspective();
+    read.halfAngle = impl->halfAngle();
+    read.ratio = impl->ratio();
+    read.sizeX = impl->sizeX();
+    read.sizeY = impl->sizeY();
     info = read;
     return RED_OK;
 }

@@ -54,6 +54,10 @@ public:
     // distances of the visible scene when none were set.
     [[nodiscard]] Projection projection(int width, int height, double sceneNear, double sceneFar) const;
     [[nodiscard]] bool hasNearFar() const { return m_hasNearFar; }
+    [[nodiscard]] double halfAngle() const { return m_halfAngle; }
+    [[nodiscard]] double ratio() const { return m_ratio; }
+    [[nodiscard]] double sizeX() const { return m_sizeX; }
+    [[nodiscard]] double sizeY() const { return m_sizeY; }
 
     void forgetShape(const ShapeImpl* shape);
 

@@ -1,0 +1,25 @@
+#include "render/BakingTask.h"
+
+namespace quorin::dawn {
+
+BakingTask::~BakingTask() {
+    waitForPendingRun();
+}
+
+foundation::Task::Code BakingTask::run(double /*seconds*/) {
+    m_engine.setProgress({0.0});
+    m_engine.bakeGlobalIllumination(&BakingTask::bakeProgress, this);
+    m_engine.setProgress({1.0});
+    return Code::Finished;
+}
+
+void BakingTask::bakeProgress(float progress, void* data) {
+    auto* task = static_cast<BakingTask*>(data);
+    // The bake's own 1.0 is left out: the task reports the end itself once the bake returned.
+    if (task == nullptr || progress == 1.0f) {
+        return;
+    }
+    task->m_engine.setProgress({static_cast<double>(progress)});
+}
+
+} // namespace quorin::dawn

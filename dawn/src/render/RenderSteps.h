@@ -1,0 +1,51 @@
+#pragma once
+
+#include "render/zavovi/REDsdk.h"
+
+#include "entt/entt.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace RED {
+class FrameStatistics;
+}
+
+namespace quorin::dawn {
+
+// What the render operators and the render and baking tasks ask of the render engine: setting a
+// shot's view up on the real-time (Art) or ray-traced (Ray) path, taking its image, reporting
+// progress and running the bake. Kept apart from the engine so that the operators and tasks
+// depend on these steps only.
+class RenderSteps {
+public:
+    using FrameCallback = void (*)(const RED::FrameStatistics& statistics, void* data);
+    using BakeProgress = void (*)(float progress, void* data);
+
+    virtual ~RenderSteps() = default;
+
+    // Sets the shot's still view up on the Art path; the capture then draws and reads it back.
+    virtual void setupArtImage(entt::entity shot) = 0;
+    // Sets up face `face` (0 to 5) of the shot's panorama on the Art path.
+    virtual void setupArtPanoramaFace(entt::entity shot, std::uint32_t face) = 0;
+    // The Art picture set up last, as RGB bytes; it never waits.
+    virtual zavovi::ImagePtr captureArtImage() = 0;
+
+    // The same on the Ray path: the picture is traced over several polls.
+    virtual void setupRayImage(entt::entity shot) = 0;
+    virtual void setupRayPanoramaFace(entt::entity shot, std::uint32_t face) = 0;
+    // One tracing step of the Ray picture; the image (RGB bytes) once the kit completed it.
+    virtual zavovi::ImagePtr pollRayImage() = 0;
+
+    // The fractions the engine's observers hear next. May be called from any thread.
+    virtual void setProgress(const std::vector<double>& fractions) = 0;
+    // Installs the callback hearing every ray-traced frame's statistics; null removes it.
+    virtual bool setFrameCallback(FrameCallback callback, void* data) = 0;
+    // Bakes the global-illumination cache, reporting its progress through the callback.
+    virtual void bakeGlobalIllumination(BakeProgress progress, void* data) = 0;
+
+protected:
+    RenderSteps() = default;
+};
+
+} // namespace quorin::dawn
