@@ -3,6 +3,7 @@
 
 #include "api/Archetype.h"
 #include "asset/AssetImporter.h"
+#include "asset/OverlayAssetFactory.h"
 #include "asset/asset/TextureAsset.h"
 #include "document/Edits.h"
 #include "engine/Engine.h"
@@ -246,6 +247,19 @@ TEST_F(AssetLibraryImport, UnusedImportsAreRemovedAsUndoableStepsAndUsedOnesStay
     library().decrementAssetUse(usedUri);
     library().removeUnusedImports({used});
     EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{unused});
+}
+
+// The library hands out the generated and overlay assets besides the imported ones, each address
+// as one shared object.
+TEST_F(AssetLibraryImport, EveryAddressSchemeOfTheLibraryHasItsFactory) {
+    const Uri addresses[] = {Uri(std::string(kProceduralScheme), "ground"), overlayUri(0), overlayUri(9)};
+    for (const Uri& address : addresses) {
+        SCOPED_TRACE(address.toString());
+        const std::shared_ptr<BaseAsset> asset = library().getAsset(address);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(library().getAsset(address), asset);
+    }
+    EXPECT_EQ(library().getAsset(Uri("elsewhere", "ground")), nullptr);
 }
 
 TEST_F(AssetLibraryImport, UseCountsOfAddressesOutsideTheImportsChangeNothing) {

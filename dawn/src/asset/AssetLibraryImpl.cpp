@@ -6,6 +6,8 @@
 #include "asset/ImportCommand.h"
 #include "asset/ImporterDatabaseAssetFactory.h"
 #include "asset/ImporterObserver.h"
+#include "asset/OverlayAssetFactory.h"
+#include "asset/ProceduralAssetFactory.h"
 #include "document/Document.h"
 #include "io/Storage.h"
 #include "io/StorageManager.h"
@@ -60,9 +62,12 @@ AssetLibraryImpl::~AssetLibraryImpl() {
 }
 
 void AssetLibraryImpl::registerFactories() {
-    // The generated assets ("procedural") and the viewport's gizmos ("overlay") are registered
-    // here by their modules, before and after the imports' own scheme.
-    m_provider.registerFactory("importer", std::make_shared<ImporterDatabaseAssetFactory>(m_database));
+    m_provider.registerFactory(kProceduralScheme, std::make_shared<ProceduralAssetFactory>());
+    m_provider.registerFactory(kImporterScheme, std::make_shared<ImporterDatabaseAssetFactory>(m_database));
+    m_provider.registerFactory(kOverlayScheme, std::make_shared<OverlayAssetFactory>());
+    for (std::uint32_t kind = 0; kind < kOverlayKindCount; ++kind) {
+        m_overlayUris.push_back(overlayUri(kind));
+    }
 }
 
 // --- Queries -------------------------------------------------------------------------------

@@ -148,8 +148,7 @@ private:
     ImporterDatabase m_database;
     // The step progress last told for each running import, by the importer's identifier text.
     std::map<std::string, double> m_reportedProgress;
-    // The addresses of the overlay gizmos whose entities a document gets, in kind order; given
-    // by the overlay module with its factory.
+    // The addresses of the overlay gizmos whose entities a document gets, in kind order.
     std::vector<Uri> m_overlayUris;
     foundation::TaskList m_tasks;
 };
