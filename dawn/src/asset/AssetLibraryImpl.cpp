@@ -427,6 +427,7 @@ void AssetLibraryImpl::removeUnusedImports(const std::vector<foundation::Uid>& c
 // --- The document's lifecycle -----------------------------------------------------------------
 
 void AssetLibraryImpl::clear() {
+    ++m_generation;
     AssetLibrary& library = *this;
     m_database.forEachImporter(
         [&](const std::shared_ptr<AssetImporter>& importer) {
@@ -458,16 +459,24 @@ void AssetLibraryImpl::clear() {
 }
 
 void AssetLibraryImpl::loadImporterDatabase() {
-    const auto reader = m_tasks.add(kAsync, [this] {
-        readImporterDatabase();
+    // The reader runs on the GUI thread, which owns the storage manager and its storages. A clear
+    // that comes before the load is done (a failed open starts a new document) supersedes it: the
+    // load then reads and reports nothing.
+    const std::uint64_t generation = m_generation;
+    const auto reader = m_tasks.add(kDeferred, [this, generation] {
+        if (generation == m_generation) {
+            readImporterDatabase();
+        }
         return Code::Finished;
     });
     const auto settler =
         m_tasks.add(kAsync, [this] { return m_database.allSettled() ? Code::Finished : Code::Running; }, {reader});
     m_tasks.add(
         kDeferred,
-        [this] {
-            announceLoadedImporters();
+        [this, generation] {
+            if (generation == m_generation) {
+                announceLoadedImporters();
+            }
             return Code::Finished;
         },
         {settler});

@@ -92,8 +92,8 @@ public:
     // Tells the observers that every importer and asset leaves, forgets the stopped imports and
     // stops the running ones; the part is reported cleared once none is left.
     void clear();
-    // Reads the project's imports on a worker thread, runs again those whose assets are not kept
-    // in the project, and reports the part loaded once all have settled.
+    // Reads the project's imports, runs again those whose assets are not kept in the project,
+    // and reports the part loaded once all have settled.
     void loadImporterDatabase();
     // Writes the imports into the working copy.
     void saveImporterDatabase();
@@ -148,6 +148,8 @@ private:
     ImporterDatabase m_database;
     // The step progress last told for each running import, by the importer's identifier text.
     std::map<std::string, double> m_reportedProgress;
+    // Counts the clears, so that a load that a clear has overtaken knows it is void.
+    std::uint64_t m_generation = 0;
     // The addresses of the overlay gizmos whose entities a document gets, in kind order.
     std::vector<Uri> m_overlayUris;
     foundation::TaskList m_tasks;
