@@ -6,6 +6,7 @@
 #include "asset/OverlayAssetFactory.h"
 #include "asset/asset/TextureAsset.h"
 #include "document/Edits.h"
+#include "document/Registry.h"
 #include "engine/Engine.h"
 #include "document/ImporterOption.h"
 #include "io/Storage.h"
@@ -311,6 +312,44 @@ TEST(AssetLibraryProject, ASavedImportOpensAgainInAFreshSystem) {
         EXPECT_EQ(events.changes(), (Strings{"importerAdded", "assetAdded:" + uri.toString()}));
         EXPECT_FALSE(reader.document().canUndo());
     }
+}
+
+// The texture entities of a document whose registry names a texture asset.
+std::vector<entt::entity> textureEntitiesOf(DocumentImpl& document, const Uri& uri) {
+    std::vector<entt::entity> found;
+    for (const entt::entity entity : document.entitiesOfType(Archetype::Type::Texture)) {
+        if (document.registry().get<Uri>(entity) == uri) {
+            found.push_back(entity);
+        }
+    }
+    return found;
+}
+
+// A picture imported and placed: its texture entity and its asset are both back after the
+// project is saved and opened again in a fresh System.
+TEST(AssetLibraryProject, AnImportedTextureAndItsEntityOpenAgainInAFreshSystem) {
+    LibraryProject writer;
+    const fs::path png = writer.file("tiles.png");
+    writePng(png);
+    writer.library().importAndInstantiate(png, {});
+    ASSERT_TRUE(writer.settle());
+    const foundation::Uid id = writer.library().importerOfFile(png);
+    ASSERT_FALSE(id.isNull());
+    const Uri uri = writer.library().importerAssets(id).at(0);
+    const std::vector<entt::entity> written = textureEntitiesOf(writer.document(), uri);
+    ASSERT_EQ(written.size(), 1U);
+    const fs::path project = writer.file("studio.slnx");
+    ASSERT_TRUE(writer.document().saveAs(project));
+
+    LibraryProject reader;
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
+    const auto texture = std::dynamic_pointer_cast<TextureAsset>(reader.library().getAsset(uri));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->size(), glm::uvec2(4, 3));
+    EXPECT_EQ(textureEntitiesOf(reader.document(), uri), written);
+    // The entity is the one asked for by the asset's address.
+    EXPECT_EQ(reader.library().assetEntity(uri), written[0]);
 }
 
 TEST(AssetLibraryProject, AnImportWhoseFileIsGoneWhenReopenedFailsAndBecomesInactive) {

@@ -129,36 +129,40 @@ TEST_F(AssetPlacement, ThePrivateMarkAndTheSystemLevelDecideTheEntitysLevel) {
 }
 
 TEST_F(AssetPlacement, MissingAndUnfoundAssetsGetNoEntity) {
+    const std::size_t meshes = document().entitiesOfType(Type::Mesh).size();
     const std::size_t before = historySize();
     EXPECT_EQ(library().assetEntity(plain("nothing")), entt::null);
     EXPECT_EQ(library().assetEntity(plain("mesh", {{"unfound", "1"}})), entt::null);
     EXPECT_EQ(library().assetEntity(Uri()), entt::null);
     EXPECT_EQ(historySize(), before);
-    EXPECT_TRUE(document().entitiesOfType(Type::Mesh).empty());
+    EXPECT_EQ(document().entitiesOfType(Type::Mesh).size(), meshes);
 }
 
 TEST_F(AssetPlacement, OnlyDefinitionsArePlacedAndEachPlacementIsOneStep) {
     const std::size_t instancesBefore = document().entitiesOfType(Type::ObjectInstance).size();
+    const std::size_t definitionsBefore = document().entitiesOfType(Type::ObjectDefinition).size();
+    const std::size_t meshesBefore = document().entitiesOfType(Type::Mesh).size();
     const std::size_t before = historySize();
     library().instantiate(plain("mesh"), glm::vec3(1.0F), entt::null);
     library().instantiate(plain("texture"), glm::vec3(1.0F), entt::null);
     EXPECT_EQ(historySize(), before);
-    EXPECT_TRUE(document().entitiesOfType(Type::Mesh).empty());
+    EXPECT_EQ(document().entitiesOfType(Type::Mesh).size(), meshesBefore);
 
     library().instantiate(plain("definition"), glm::vec3(1.0F, 2.0F, 3.0F), entt::null);
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), instancesBefore + 1);
-    EXPECT_EQ(document().entitiesOfType(Type::ObjectDefinition).size(), 1U);
+    EXPECT_EQ(document().entitiesOfType(Type::ObjectDefinition).size(), definitionsBefore + 1);
 }
 
 TEST_F(AssetPlacement, MaterialsAreAssignedOnlyToExistingSlotsOfDefinitions) {
     const entt::entity mesh = library().assetEntity(plain("mesh"));
     const entt::entity definition = library().assetEntity(plain("definition"));
+    const std::size_t materials = document().entitiesOfType(Type::Material).size();
     const std::size_t before = historySize();
     library().assignMaterial(plain("material"), mesh, 0);
     library().assignMaterial(plain("material"), definition, 0);
     EXPECT_EQ(historySize(), before);
-    EXPECT_TRUE(document().entitiesOfType(Type::Material).empty());
+    EXPECT_EQ(document().entitiesOfType(Type::Material).size(), materials);
 }
 
 // The entities of an import are those of its assets that no other asset of it refers to.

@@ -3,7 +3,10 @@
 #include "api/AssetDescriptor.h"
 #include "api/ObjectDefinition.h"
 #include "asset/AssetImporter.h"
+#include "asset/AssetEntities.h"
 #include "asset/BaseAsset.h"
+#include "asset/asset/FileConfigAsset.h"
+#include "asset/asset/SceneGraphAsset.h"
 #include "document/Document.h"
 #include "document/Edits.h"
 #include "document/Registry.h"
@@ -19,44 +22,10 @@ bool isPlaceable(AssetType kind) {
     return kind == AssetType::ObjectDefinition || kind == AssetType::FileConfig || kind == AssetType::SceneGraph;
 }
 
-// Mesh and texture assets have one entity each in a document; every other kind gets a new one
-// on every request.
-bool isShared(AssetType kind) {
-    return kind == AssetType::Mesh || kind == AssetType::Texture;
-}
-
 } // namespace
 
 entt::entity AssetLibraryImpl::ensureAssetEntity(const Uri& uri, ArchetypeLevel level) {
-    const std::shared_ptr<BaseAsset> asset = getAsset(uri);
-    if (asset == nullptr) {
-        return entt::null;
-    }
-    const AssetDescriptor descriptor = asset->descriptor();
-    if (descriptor.state == AssetDescriptor::State::Unfound) {
-        return entt::null;
-    }
-    Document& document = *m_document;
-    if (isShared(descriptor.type)) {
-        constexpr auto meshesAndTextures =
-            static_cast<Archetype::Type>(static_cast<std::uint64_t>(Archetype::Type::Mesh) |
-                                         static_cast<std::uint64_t>(Archetype::Type::Texture));
-        const Registry& registry = document.registry();
-        for (const entt::entity entity : document.entitiesOfType(meshesAndTextures)) {
-            const Uri* held = registry.try_get<Uri>(entity);
-            if (held != nullptr && held->toString() == uri.toString()) {
-                return entity;
-            }
-        }
-    }
-    const ArchetypeLevel effective =
-        descriptor.isPrivate && level == ArchetypeLevel::Public ? ArchetypeLevel::Private : level;
-    const foundation::CommandBatch batch(document.commandStack(), level != ArchetypeLevel::System);
-    const entt::entity entity = asset->instantiate(document, effective);
-    if (entity != entt::null) {
-        editArchetypeUri(document, entity, descriptor.uri);
-    }
-    return entity;
+    return dawn::ensureAssetEntity(*m_document, uri, level);
 }
 
 entt::entity AssetLibraryImpl::assetEntity(const Uri& uri) {
@@ -92,13 +61,27 @@ void AssetLibraryImpl::instantiate(const Uri& uri, ArchetypeLevel level, const g
         return;
     }
     const foundation::CommandBatch batch(m_document->commandStack(), level != ArchetypeLevel::System);
-    if (asset->descriptor().type == AssetType::ObjectDefinition) {
+    switch (asset->descriptor().type) {
+    case AssetType::ObjectDefinition: {
         const entt::entity definition = ensureAssetEntity(uri, level);
         if (definition != entt::null) {
             m_document->instantiate(definition, position, parent);
         }
+        break;
     }
-    // Scene files and scene graphs are placed by their own assets' placement.
+    case AssetType::FileConfig:
+        if (const auto fileConfig = std::dynamic_pointer_cast<FileConfigAsset>(asset)) {
+            fileConfig->place(*m_document, level);
+        }
+        break;
+    case AssetType::SceneGraph:
+        if (const auto sceneGraph = std::dynamic_pointer_cast<SceneGraphAsset>(asset)) {
+            static_cast<void>(sceneGraph->place(*m_document, level, position, parent));
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 void AssetLibraryImpl::instantiateImport(const foundation::Uid& importer) {

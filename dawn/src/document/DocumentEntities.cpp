@@ -17,6 +17,7 @@
 #include "document/Edits.h"
 #include "document/Environment.h"
 #include "document/Ground.h"
+#include "document/Instantiate.h"
 #include "document/KindCollectors.h"
 #include "document/LightInstance.h"
 #include "document/Material.h"
@@ -345,28 +346,7 @@ std::optional<entt::entity> DocumentImpl::instantiate(entt::entity definition, A
     if (!canInstantiate(definition)) {
         return std::nullopt;
     }
-    const bool recorded = !isSystemLevel(level);
-    const foundation::CommandBatch outer(m_commandStack, recorded);
-    entt::entity instance = entt::null;
-    if (isObjectDefinition(definition)) {
-        {
-            const foundation::CommandBatch inner(m_commandStack, recorded);
-            instance = addObjectInstance(*this, level, entt::null);
-        }
-        editObjectInstanceDefinition(*this, instance, definition);
-        editPosition(*this, instance, position);
-        // The ground is no parent: an instance placed on it goes to the root.
-        editParent(*this, instance, isGround(parent) ? entt::entity{entt::null} : parent);
-    } else {
-        {
-            const foundation::CommandBatch inner(m_commandStack, recorded);
-            instance = addLightInstance(*this, level, entt::null);
-        }
-        editLightInstanceDefinition(*this, instance, definition);
-        editPosition(*this, instance, position);
-    }
-    editName(*this, instance, archetypeName(*this, definition));
-    return instance;
+    return instantiateDefinition(*this, definition, level, position, parent);
 }
 
 void DocumentImpl::assignMaterial(entt::entity material, entt::entity definition, std::uint64_t slot,

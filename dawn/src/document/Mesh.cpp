@@ -1,5 +1,7 @@
 #include "document/Mesh.h"
 
+#include "asset/AssetLibrary.h"
+#include "asset/asset/MeshAsset.h"
 #include "document/ArchetypeNames.h"
 #include "document/Archetypes.h"
 #include "document/Document.h"
@@ -39,10 +41,19 @@ bool setMeshBoundingBox(Document& document, entt::entity entity, const BoundingB
     return written;
 }
 
-std::vector<glm::vec2> meshUv(const Document& document, entt::entity entity, std::uint32_t part) {
+std::vector<glm::vec2> meshUv(Document& document, entt::entity entity, std::uint32_t part) {
     const auto& sets = registryOf(document).get<MeshDataComponent>(entity).uvSets;
     const auto found = sets.find(part);
-    return found == sets.end() ? std::vector<glm::vec2>{} : found->second;
+    if (found != sets.end()) {
+        return found->second;
+    }
+    const auto asset =
+        std::dynamic_pointer_cast<MeshAsset>(document.assetLibrary().findAsset(registryOf(document).get<Uri>(entity)));
+    if (!asset || part >= asset->sections().size()) {
+        return {};
+    }
+    const auto* section = dynamic_cast<const SubMesh*>(asset->sections()[part].get());
+    return section == nullptr ? std::vector<glm::vec2>{} : section->uvs;
 }
 
 bool hasMeshUv(const Document& document, entt::entity entity, std::uint32_t part) {

@@ -27,10 +27,10 @@ entt::entity createMesh(Document& document, ArchetypeLevel level);
 // A guarded write; marks Changed<MeshComponent> when it took effect.
 bool setMeshBoundingBox(Document& document, entt::entity entity, const BoundingBox3& box);
 
-// The part's own texture coordinates. A part without its own gets those of its mesh asset; the
-// document holds no asset geometry, so that is an empty set here.
-[[nodiscard]] std::vector<glm::vec2> meshUv(const Document& document, entt::entity entity,
-                                            std::uint32_t part);
+// The coordinates shown for the part: its own when it has them, otherwise those of the part's
+// triangle section in the mesh asset that the entity's address names in the document's asset
+// library. Empty when there are neither (no asset, no such section, or a line section).
+[[nodiscard]] std::vector<glm::vec2> meshUv(Document& document, entt::entity entity, std::uint32_t part);
 // True when the part has coordinates of its own.
 [[nodiscard]] bool hasMeshUv(const Document& document, entt::entity entity, std::uint32_t part);
 // Stores the set as the part's own (a guarded write: false when it is already the part's own

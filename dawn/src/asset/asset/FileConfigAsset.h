@@ -59,6 +59,16 @@ public:
     void load(InputArchive& in, std::uint32_t version) override;
     [[nodiscard]] std::uint32_t version() const override { return 1; }
 
+    // Places the import in the document at `level`: its scene graph (the library's asset of the
+    // scene-graph address) under a root group named after this configuration, then, when the
+    // heliodons are in use, one environment per heliodon (or one named after the configuration
+    // when there is none), the north angle, and per view a visibility configuration hiding the
+    // import's hidden instances and those the view lists, a camera and a render linking them.
+    // Each step is an undoable edit (none at the system level); the caller opens the batch that
+    // makes the whole placing one undo step. Nothing is placed when the library has no scene
+    // graph for the address.
+    void place(Document& document, ArchetypeLevel level);
+
     void addHeliodon(const HeliodonRecord& record) { heliodons.push_back(record); }
     void addView(const ViewRecord& record) { views.push_back(record); }
 

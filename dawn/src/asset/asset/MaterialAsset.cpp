@@ -1,9 +1,26 @@
 #include "asset/asset/MaterialAsset.h"
 
 #include "asset/AssetEncodings.h"
+#include "document/Archetypes.h"
+#include "document/CreateDestroy.h"
+#include "document/Edits.h"
+#include "document/Material.h"
+#include "document/MaterialChannelEdits.h"
+#include "document/Script.h"
+#include "document/TextureSettings.h"
 #include "io/snapshot/MaterialRecords.h"
 
+#include <array>
+
 namespace quorin::dawn {
+namespace {
+
+// The material's own visibility fields in the order the entity numbers them.
+std::array<MaterialVisibility*, kMaterialVisibilityFields> visibilityFields(MaterialVisibilityComponent& fields) {
+    return {&fields.model, &fields.textureSettings, &fields.third};
+}
+
+} // namespace
 
 MaterialAsset::MaterialAsset(const AssetDescriptor& descriptor)
     : BaseAsset(descriptor), MaterialVisibilityComponent{MaterialVisibility::Private,
@@ -52,6 +69,47 @@ void MaterialAsset::load(InputArchive& in, std::uint32_t version) {
     readRecord(in, static_cast<MaterialVisibilityComponent&>(*this));
     if (m_modelAsset) {
         m_modelAsset->load(in);
+    }
+}
+
+entt::entity MaterialAsset::createEntity(Document& document, ArchetypeLevel level) {
+    const entt::entity entity = addMaterial(document, level);
+    if (entity != entt::null) {
+        populate(document, entity);
+    }
+    return entity;
+}
+
+void MaterialAsset::populate(Document& document, entt::entity entity) {
+    static_cast<void>(editMaterialModel(document, entity, m_model));
+    static_cast<void>(editTextureOffset(document, entity, offset));
+    static_cast<void>(editTextureRotation(document, entity, rotation));
+    static_cast<void>(editTextureScale(document, entity, scale));
+    static_cast<void>(editTextureWrap(document, entity, wrap));
+    static_cast<void>(setScript(document, entity, code));
+    MaterialVisibilityComponent fields = *this;
+    const auto values = visibilityFields(fields);
+    for (int field = 0; field < kMaterialVisibilityFields; ++field) {
+        static_cast<void>(editMaterialVisibility(document, entity, field, *values[static_cast<std::size_t>(field)]));
+    }
+    if (m_modelAsset) {
+        m_modelAsset->populate(document, entity, archetypeLevel(document, entity));
+    }
+}
+
+void MaterialAsset::updateFrom(Document& document, entt::entity entity) {
+    setModel(materialModel(document, entity));
+    offset = textureOffset(document, entity);
+    rotation = textureRotation(document, entity);
+    scale = textureScale(document, entity);
+    wrap = textureWrap(document, entity);
+    code = script(document, entity);
+    const auto values = visibilityFields(*this);
+    for (int field = 0; field < kMaterialVisibilityFields; ++field) {
+        *values[static_cast<std::size_t>(field)] = materialVisibility(document, entity, field);
+    }
+    if (m_modelAsset) {
+        m_modelAsset->updateFrom(document, entity);
     }
 }
 

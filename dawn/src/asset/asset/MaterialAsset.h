@@ -22,6 +22,16 @@ public:
     // Copies the model too.
     MaterialAsset(const MaterialAsset& other);
 
+    // A new material entity at `level`, populated.
+    [[nodiscard]] entt::entity createEntity(Document& document, ArchetypeLevel level) override;
+    // Writes the model, the texture settings, the script and the three visibility fields, each
+    // through its undoable edit, then the model's channels (textures through the library, at the
+    // entity's own level).
+    void populate(Document& document, entt::entity entity) override;
+    // Takes the entity's model (starting from its defaults), texture settings, script, visibility
+    // fields and channels, each texture by the address its entity carries.
+    void updateFrom(Document& document, entt::entity entity) override;
+
     // Empty: the models carry no facts of their own yet.
     [[nodiscard]] AssetInfo info() const override { return {}; }
     // The textures of the model's channels.

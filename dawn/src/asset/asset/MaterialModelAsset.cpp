@@ -1,6 +1,13 @@
 #include "asset/asset/MaterialModelAsset.h"
 
 #include "asset/AssetEncodings.h"
+#include "asset/AssetEntities.h"
+#include "document/Archetypes.h"
+#include "document/Document.h"
+#include "document/Edits.h"
+#include "document/MaterialChannelEdits.h"
+#include "document/Registry.h"
+#include "document/components/Components.h"
 #include "io/snapshot/MaterialRecords.h"
 
 namespace quorin::dawn {
@@ -81,6 +88,108 @@ std::vector<Uri*> textureSlots(WaterMaterialComponent<Uri>& m) {
     return {&m.bump};
 }
 
+// One channel of a model as the material entity numbers it: what it holds (a colour, a number,
+// a texture, each optional) and its visibility.
+struct ChannelSlots {
+    glm::vec3* color = nullptr;
+    double* value = nullptr;
+    Uri* texture = nullptr;
+    MaterialVisibility* visibility = nullptr;
+};
+
+std::vector<ChannelSlots> channelSlots(RealisticMaterialComponent<Uri>& m, RealisticMaterialVisibilityComponent& v) {
+    return {{&m.diffuse.color, nullptr, &m.diffuse.texture, &v.diffuse},
+            {nullptr, &m.transmission.value, &m.transmission.texture, &v.transmission},
+            {nullptr, &m.reflectance.value, &m.reflectance.texture, &v.reflectance},
+            {nullptr, &m.ior.value, &m.ior.texture, &v.ior},
+            {nullptr, &m.glossiness.value, &m.glossiness.texture, &v.glossiness},
+            {nullptr, nullptr, &m.bump, &v.bump}};
+}
+
+std::vector<ChannelSlots> channelSlots(PbrMetallicMaterialComponent<Uri>& m,
+                                       PbrMetallicMaterialVisibilityComponent& v) {
+    return {{&m.albedo.color, nullptr, &m.albedo.texture, &v.albedo},
+            {nullptr, &m.roughness.value, &m.roughness.texture, &v.roughness},
+            {nullptr, &m.metalness.value, &m.metalness.texture, &v.metalness},
+            {nullptr, &m.ao.value, &m.ao.texture, &v.ao},
+            {nullptr, nullptr, &m.bump, &v.bump}};
+}
+
+std::vector<ChannelSlots> channelSlots(EmissiveMaterialComponent<Uri>& m, EmissiveMaterialVisibilityComponent& v) {
+    return {{&m.color.color, nullptr, &m.color.texture, &v.color}, {nullptr, &m.intensity, nullptr, &v.intensity}};
+}
+
+std::vector<ChannelSlots> channelSlots(WaterMaterialComponent<Uri>& m, WaterMaterialVisibilityComponent& v) {
+    return {{&m.color, nullptr, nullptr, &v.color},
+            {nullptr, &m.transmittance, nullptr, &v.transmittance},
+            {nullptr, &m.ior, nullptr, &v.ior},
+            {nullptr, nullptr, &m.bump, &v.bump}};
+}
+
+// The address of the texture entity a channel shows; empty for none.
+Uri channelTextureUri(const Document& document, entt::entity material, MaterialModel model, std::uint32_t channel) {
+    const entt::entity texture = materialChannelTexture(document, material, model, channel);
+    const Registry& registry = document.registry();
+    if (texture == entt::null || !registry.valid(texture) || !registry.all_of<Uri>(texture)) {
+        return Uri();
+    }
+    return archetypeUri(document, texture);
+}
+
+void populateTexture(Document& document, entt::entity material, MaterialModel model, std::uint32_t channel,
+                     const Uri& uri, ArchetypeLevel level) {
+    if (!uri.isValid()) {
+        if (materialChannelTexture(document, material, model, channel) != entt::null) {
+            static_cast<void>(editMaterialChannelTexture(document, material, model, channel, entt::null));
+        }
+        return;
+    }
+    if (channelTextureUri(document, material, model, channel) == uri) {
+        return;
+    }
+    const entt::entity texture = ensureAssetEntity(document, uri, level);
+    static_cast<void>(editMaterialChannelTexture(document, material, model, channel, texture));
+}
+
+void populateChannels(Document& document, entt::entity material, MaterialModel model,
+                      const std::vector<ChannelSlots>& slots, ArchetypeLevel level) {
+    static_cast<void>(editMaterialModel(document, material, model));
+    for (std::uint32_t channel = 0; channel < slots.size(); ++channel) {
+        if (slots[channel].color != nullptr) {
+            static_cast<void>(editMaterialChannelColor(document, material, model, channel, *slots[channel].color));
+        }
+        if (slots[channel].value != nullptr) {
+            static_cast<void>(editMaterialChannelValue(document, material, model, channel, *slots[channel].value));
+        }
+    }
+    for (std::uint32_t channel = 0; channel < slots.size(); ++channel) {
+        if (slots[channel].texture != nullptr) {
+            populateTexture(document, material, model, channel, *slots[channel].texture, level);
+        }
+    }
+    for (std::uint32_t channel = 0; channel < slots.size(); ++channel) {
+        static_cast<void>(
+            editMaterialChannelVisibility(document, material, model, channel, *slots[channel].visibility));
+    }
+}
+
+void readChannels(const Document& document, entt::entity material, MaterialModel model,
+                  const std::vector<ChannelSlots>& slots) {
+    for (std::uint32_t channel = 0; channel < slots.size(); ++channel) {
+        const ChannelSlots& slot = slots[channel];
+        if (slot.color != nullptr) {
+            *slot.color = materialChannelColor(document, material, model, channel);
+        }
+        if (slot.value != nullptr) {
+            *slot.value = materialChannelValue(document, material, model, channel);
+        }
+        if (slot.texture != nullptr) {
+            *slot.texture = channelTextureUri(document, material, model, channel);
+        }
+        *slot.visibility = materialChannelVisibility(document, material, model, channel);
+    }
+}
+
 } // namespace
 
 template <typename Component, typename Visibility, MaterialModel Model>
@@ -120,6 +229,39 @@ void ChannelModelAsset<Component, Visibility, Model>::remap(const std::unordered
         const auto found = images.find(*texture);
         *texture = found == images.end() ? Uri() : found->second;
     }
+}
+
+template <typename Component, typename Visibility, MaterialModel Model>
+void ChannelModelAsset<Component, Visibility, Model>::populate(Document& document, entt::entity material,
+                                                               ArchetypeLevel level) const {
+    Component values = channels;
+    Visibility flags = visibility;
+    populateChannels(document, material, Model, channelSlots(values, flags), level);
+}
+
+template <typename Component, typename Visibility, MaterialModel Model>
+void ChannelModelAsset<Component, Visibility, Model>::updateFrom(const Document& document, entt::entity material) {
+    readChannels(document, material, Model, channelSlots(channels, visibility));
+}
+
+void OverlayMaterialAsset::populate(Document& document, entt::entity material, ArchetypeLevel /*level*/) const {
+    static_cast<void>(editMaterialModel(document, material, MaterialModel::Overlay));
+    Registry& registry = document.registry();
+    if (!registry.all_of<OverlayMaterialComponent, OverlayMaterialVisibilityComponent>(material)) {
+        return;
+    }
+    registry.replace<OverlayMaterialComponent>(material, channels);
+    registry.replace<OverlayMaterialVisibilityComponent>(material, visibility);
+    registry.emplace_or_replace<Changed<OverlayMaterialComponent>>(material);
+}
+
+void OverlayMaterialAsset::updateFrom(const Document& document, entt::entity material) {
+    const Registry& registry = document.registry();
+    if (!registry.all_of<OverlayMaterialComponent, OverlayMaterialVisibilityComponent>(material)) {
+        return;
+    }
+    channels = registry.get<OverlayMaterialComponent>(material);
+    visibility = registry.get<OverlayMaterialVisibilityComponent>(material);
 }
 
 template class ChannelModelAsset<RealisticMaterialComponent<Uri>, RealisticMaterialVisibilityComponent,

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "document/ArchetypeLevel.h"
 #include "document/EntityEnums.h"
 #include "document/Uri.h"
 #include "document/components/MaterialComponents.h"
+
+#include "entt/entt.hpp"
 
 #include <memory>
 #include <unordered_map>
@@ -10,6 +13,7 @@
 
 namespace quorin::dawn {
 
+class Document;
 class InputArchive;
 class OutputArchive;
 
@@ -31,6 +35,16 @@ public:
     // Each texture takes its image in `images`; one missing from the map becomes empty.
     virtual void remap(const std::unordered_map<Uri, Uri>& images) = 0;
 
+    // Writes the model into a material entity, each value through its undoable edit: the model,
+    // the channels' values and colours, their textures, then their visibilities. A texture
+    // address becomes the texture entity of the document's asset library (made at `level` when
+    // the document has none); a channel already showing the texture of that address is left
+    // alone, and a channel without address loses its texture.
+    virtual void populate(Document& document, entt::entity material, ArchetypeLevel level) const = 0;
+    // Copies the entity's channels back: values, colours, visibilities, and for each texture
+    // entity the address it carries (no texture for a channel without one).
+    virtual void updateFrom(const Document& document, entt::entity material) = 0;
+
 protected:
     MaterialModelAsset() = default;
     MaterialModelAsset(const MaterialModelAsset&) = default;
@@ -49,6 +63,8 @@ public:
     void load(InputArchive& in) override;
     [[nodiscard]] std::vector<Uri> textures() const override;
     void remap(const std::unordered_map<Uri, Uri>& images) override;
+    void populate(Document& document, entt::entity material, ArchetypeLevel level) const override;
+    void updateFrom(const Document& document, entt::entity material) override;
 
     Component channels;
     Visibility visibility;
@@ -76,6 +92,10 @@ public:
     void load(InputArchive& /*in*/) override {}
     [[nodiscard]] std::vector<Uri> textures() const override { return {}; }
     void remap(const std::unordered_map<Uri, Uri>& /*images*/) override {}
+    // The model, then its colour and transparency, written straight into the entity: overlay
+    // materials are the program's own and make no history.
+    void populate(Document& document, entt::entity material, ArchetypeLevel level) const override;
+    void updateFrom(const Document& document, entt::entity material) override;
 
     OverlayMaterialComponent channels;
     OverlayMaterialVisibilityComponent visibility;

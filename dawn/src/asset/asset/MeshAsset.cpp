@@ -1,6 +1,10 @@
 #include "asset/asset/MeshAsset.h"
 
 #include "asset/AssetEncodings.h"
+#include "document/CreateDestroy.h"
+#include "document/Edits.h"
+#include "document/Mesh.h"
+#include "document/MeshUvCommand.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +169,23 @@ bool MeshAsset::addSection(std::shared_ptr<MeshSection> section) {
     }
     m_sections.push_back(std::move(section));
     return true;
+}
+
+entt::entity MeshAsset::createEntity(Document& document, ArchetypeLevel level) {
+    const entt::entity entity = addMesh(document, level);
+    if (entity != entt::null) {
+        populate(document, entity);
+    }
+    return entity;
+}
+
+void MeshAsset::populate(Document& document, entt::entity entity) {
+    static_cast<void>(editMeshBoundingBox(document, entity, m_boundingBox));
+    for (std::uint32_t part = 0; part < m_sections.size(); ++part) {
+        if (hasMeshUv(document, entity, part)) {
+            static_cast<void>(editMeshUv(document, entity, part, {}));
+        }
+    }
 }
 
 } // namespace quorin::dawn

@@ -17,6 +17,12 @@ public:
     // Copies every section, so that the copy's geometry is its own.
     MeshAsset(const MeshAsset& other);
 
+    // A new mesh entity at `level`, populated.
+    [[nodiscard]] entt::entity createEntity(Document& document, ArchetypeLevel level) override;
+    // Writes the bounding box through its undoable edit and drops, undoably, the replaced
+    // texture coordinates of every section, so that the entity shows the asset's own.
+    void populate(Document& document, entt::entity entity) override;
+
     // "sections_count", "nb_points" (vertices of all sections), "nb_triangles".
     [[nodiscard]] AssetInfo info() const override;
     [[nodiscard]] std::vector<Uri> dependencies() const override { return {}; }

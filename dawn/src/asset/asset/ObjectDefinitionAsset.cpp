@@ -1,9 +1,35 @@
 #include "asset/asset/ObjectDefinitionAsset.h"
 
 #include "asset/AssetEncodings.h"
+#include "asset/AssetEntities.h"
+#include "document/Archetypes.h"
+#include "document/CreateDestroy.h"
+#include "document/Document.h"
+#include "document/Edits.h"
+#include "document/ObjectDefinition.h"
+#include "document/Registry.h"
+#include "document/components/Components.h"
+
+#include <unordered_map>
 
 namespace quorin::dawn {
 namespace {
+
+// The address an asset entity carries; empty for the null entity or an entity without one.
+Uri uriOf(const Document& document, entt::entity entity) {
+    const Registry& registry = document.registry();
+    if (entity == entt::null || !registry.valid(entity) || !registry.all_of<Uri>(entity)) {
+        return Uri();
+    }
+    return registry.get<Uri>(entity);
+}
+
+// Whether `entity` is a live material entity carrying `uri`.
+bool isMaterialOf(const Document& document, entt::entity entity, const Uri& uri) {
+    const Registry& registry = document.registry();
+    return entity != entt::null && registry.valid(entity) && registry.all_of<MaterialComponent>(entity) &&
+           !registry.all_of<UndeadComponent>(entity) && uriOf(document, entity) == uri;
+}
 
 Uri imageOf(const UriMap& images, const Uri& uri) {
     const auto found = images.find(uri);
@@ -11,6 +37,51 @@ Uri imageOf(const UriMap& images, const Uri& uri) {
 }
 
 } // namespace
+
+entt::entity ObjectDefinitionAsset::createEntity(Document& document, ArchetypeLevel level) {
+    const entt::entity entity = addObjectDefinition(document, level);
+    if (entity != entt::null) {
+        populate(document, entity);
+    }
+    return entity;
+}
+
+void ObjectDefinitionAsset::populate(Document& document, entt::entity entity) {
+    const ArchetypeLevel level = archetypeLevel(document, entity);
+    if (!m_mesh.isValid()) {
+        static_cast<void>(editObjectDefinitionMesh(document, entity, entt::null));
+    } else if (uriOf(document, objectDefinitionMesh(document, entity)) != m_mesh) {
+        static_cast<void>(editObjectDefinitionMesh(document, entity, ensureAssetEntity(document, m_mesh, level)));
+    }
+    static_cast<void>(editObjectDefinitionMaterialSlots(document, entity, m_slotNames));
+
+    const std::vector<entt::entity> current = objectDefinitionMaterials(document, entity);
+    std::unordered_map<Uri, entt::entity> resolved;
+    std::vector<entt::entity> materials;
+    materials.reserve(m_materials.size());
+    for (std::size_t slot = 0; slot < m_materials.size(); ++slot) {
+        const Uri& uri = m_materials[slot];
+        if (slot < current.size() && isMaterialOf(document, current[slot], uri)) {
+            materials.push_back(current[slot]);
+            continue;
+        }
+        auto found = resolved.find(uri);
+        if (found == resolved.end()) {
+            found = resolved.emplace(uri, ensureAssetEntity(document, uri, level)).first;
+        }
+        materials.push_back(found->second);
+    }
+    static_cast<void>(editObjectDefinitionMaterials(document, entity, materials));
+}
+
+void ObjectDefinitionAsset::updateFrom(Document& document, entt::entity entity) {
+    m_mesh = uriOf(document, objectDefinitionMesh(document, entity));
+    m_slotNames = objectDefinitionMaterialSlots(document, entity);
+    m_materials.clear();
+    for (const entt::entity material : objectDefinitionMaterials(document, entity)) {
+        m_materials.push_back(uriOf(document, material));
+    }
+}
 
 AssetInfo ObjectDefinitionAsset::info() const {
     return {{"nb_materiaux", std::to_string(m_materials.size())}};

@@ -14,6 +14,18 @@ public:
     explicit ObjectDefinitionAsset(const AssetDescriptor& descriptor) : BaseAsset(descriptor) {}
     ObjectDefinitionAsset(const ObjectDefinitionAsset& other) = default;
 
+    // A new object definition at `level`, populated.
+    [[nodiscard]] entt::entity createEntity(Document& document, ArchetypeLevel level) override;
+    // Links the entity to the entities of the asset's mesh and materials (made through the
+    // library at the entity's level when the document has none to share) and gives it the slot
+    // names, each through its undoable edit. A mesh or material already linked under the same
+    // address stays; a material address repeated over several slots gets one entity; an invalid
+    // mesh address unlinks the mesh.
+    void populate(Document& document, entt::entity entity) override;
+    // Takes the addresses of the entity's mesh and materials (empty for a missing one) and its
+    // slot names.
+    void updateFrom(Document& document, entt::entity entity) override;
+
     // "nb_materiaux": the number of material slots.
     [[nodiscard]] AssetInfo info() const override;
     // The materials in slot order, then the mesh.

@@ -9,7 +9,7 @@ void writeRecord(OutputArchive& out, const SceneGraphAsset::Node& node) {
     writeVersion(out);
     writeString(out, node.name);
     writeTransform(out, node.transform);
-    out.writeBool(node.hasParent);
+    out.writeBool(node.visible);
     writeUidText(out, node.parent);
     writeUidText(out, node.instance);
 }
@@ -20,7 +20,7 @@ void readRecord(InputArchive& in, SceneGraphAsset::Node& node) {
     }
     readString(in, node.name);
     readTransform(in, node.transform);
-    node.hasParent = in.readBool();
+    node.visible = in.readBool();
     readUidText(in, node.parent);
     readUidText(in, node.instance);
 }

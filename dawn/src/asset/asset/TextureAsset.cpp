@@ -1,6 +1,8 @@
 #include "asset/asset/TextureAsset.h"
 
 #include "asset/AssetEncodings.h"
+#include "document/CreateDestroy.h"
+#include "document/Texture.h"
 
 #include <utility>
 
@@ -33,6 +35,24 @@ TextureAsset::TextureAsset(const AssetDescriptor& descriptor) : BaseAsset(descri
 TextureAsset::TextureAsset(const TextureAsset& other)
     : BaseAsset(other), m_width(other.m_width), m_height(other.m_height), m_format(other.m_format),
       m_data(other.m_data), m_path(other.m_path) {}
+
+entt::entity TextureAsset::createEntity(Document& document, ArchetypeLevel level) {
+    const entt::entity entity = addTexture(document, level);
+    if (entity != entt::null) {
+        populate(document, entity);
+    }
+    return entity;
+}
+
+void TextureAsset::updateFrom(Document& document, entt::entity entity) {
+    const auto image = textureData(document, entity);
+    if (!image) {
+        return;
+    }
+    // Copied before anything is replaced: the image may be this asset's own.
+    foundation::DataBuffer encoded = *image;
+    setImage(textureSize(document, entity), std::move(encoded), textureFormat(document, entity));
+}
 
 AssetInfo TextureAsset::info() const {
     AssetInfo facts{{"size_x", std::to_string(m_width)}, {"size_y", std::to_string(m_height)}};

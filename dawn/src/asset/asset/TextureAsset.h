@@ -23,6 +23,12 @@ public:
     explicit TextureAsset(const AssetDescriptor& descriptor);
     TextureAsset(const TextureAsset& other);
 
+    // A new texture entity at `level`; the image stays in the asset.
+    [[nodiscard]] entt::entity createEntity(Document& document, ArchetypeLevel level) override;
+    // Takes the size, format and image of the texture that the entity shows (looked up through
+    // the library by the entity's address); nothing when it shows none.
+    void updateFrom(Document& document, entt::entity entity) override;
+
     [[nodiscard]] AssetInfo info() const override;
     [[nodiscard]] std::vector<Uri> dependencies() const override { return {}; }
     void remap(const UriMap& /*images*/) override {}

@@ -1,0 +1,59 @@
+#include "asset/AssetEntities.h"
+
+#include "asset/AssetLibrary.h"
+#include "asset/BaseAsset.h"
+#include "document/Document.h"
+#include "document/Edits.h"
+#include "document/Registry.h"
+#include "document/Uri.h"
+#include "document/components/Components.h"
+
+#include "foundation/command/CommandBatch.h"
+
+namespace quorin::dawn {
+namespace {
+
+bool isShared(AssetType type) {
+    return type == AssetType::Mesh || type == AssetType::Texture;
+}
+
+// The first live mesh or texture entity that carries the address; null when there is none.
+entt::entity sharedEntity(const Document& document, const Uri& uri) {
+    const Registry& registry = document.registry();
+    for (const entt::entity entity : registry.view<const Uri, const AssetComponent>()) {
+        const bool ofSharedKind = registry.any_of<MeshComponent, TextureComponent>(entity);
+        if (ofSharedKind && !registry.all_of<UndeadComponent>(entity) && registry.get<Uri>(entity) == uri) {
+            return entity;
+        }
+    }
+    return entt::null;
+}
+
+} // namespace
+
+entt::entity ensureAssetEntity(Document& document, const Uri& uri, ArchetypeLevel level) {
+    const std::shared_ptr<BaseAsset> asset = document.assetLibrary().findAsset(uri);
+    if (!asset) {
+        return entt::null;
+    }
+    const AssetDescriptor& descriptor = asset->descriptor();
+    if (descriptor.state == AssetState::Unfound) {
+        return entt::null;
+    }
+    if (isShared(descriptor.type)) {
+        const entt::entity existing = sharedEntity(document, uri);
+        if (existing != entt::null) {
+            return existing;
+        }
+    }
+    const ArchetypeLevel entityLevel =
+        descriptor.isPrivate && level == ArchetypeLevel::Public ? ArchetypeLevel::Private : level;
+    const foundation::CommandBatch batch(document.commandStack(), level != ArchetypeLevel::System);
+    const entt::entity entity = asset->instantiate(document, entityLevel);
+    if (document.registry().valid(entity) && document.registry().all_of<Uri>(entity)) {
+        static_cast<void>(editArchetypeUri(document, entity, descriptor.uri));
+    }
+    return entity;
+}
+
+} // namespace quorin::dawn
