@@ -270,6 +270,8 @@ TEST_F(DocumentEntities, DuplicationIsOneStepAndAFreeCameraBecomesACamera) {
 }
 
 TEST_F(DocumentEntities, MakeUniqueReplacesASharedDefinitionByItsOwnCopy) {
+    // The default content holds the ground's definition.
+    const std::size_t defaults = doc().entitiesOfType(Type::ObjectDefinition).size();
     const entt::entity definition = doc().createArchetype(Type::ObjectDefinition);
     doc().instantiate(definition, {}, kNull);
     doc().instantiate(definition, {}, kNull);
@@ -285,7 +287,7 @@ TEST_F(DocumentEntities, MakeUniqueReplacesASharedDefinitionByItsOwnCopy) {
 
     doc().makeUnique(instances[1]);
     EXPECT_FALSE(doc().isObjectDefinition(definition)) << "the unused original goes in the same step";
-    EXPECT_EQ(doc().entitiesOfType(Type::ObjectDefinition).size(), 2U);
+    EXPECT_EQ(doc().entitiesOfType(Type::ObjectDefinition).size(), defaults + 2);
     EXPECT_EQ(undoSteps(), before + 2);
 }
 
