@@ -206,7 +206,7 @@ TEST_F(ObjImport, ATexturedCubeBecomesOneTexturedSectionWithTheFilesNormalsAndUv
     EXPECT_EQ(nodes[0].transform.scale(), glm::vec3(1.0f));
     EXPECT_FALSE(nodes[0].instance.isNull());
     // The node's stored flag is set: it is shown when placed.
-    EXPECT_TRUE(nodes[0].hasParent);
+    EXPECT_TRUE(nodes[0].visible);
 }
 
 TEST_F(ObjImport, FacesOfSeveralMaterialsGiveOneSectionPerMaterialInOrderOfFirstUse) {

@@ -463,7 +463,7 @@ bool ObjAssetImporter::readDefinition() {
     SceneGraphAsset::Node node;
     node.name = definition->descriptor().name;
     // The stored flag is set: the node is shown when the import is placed.
-    node.hasParent = true;
+    node.visible = true;
     node.instance = foundation::Uid::generate();
     m_sceneGraph->nodes[definition->descriptor().uri].push_back(std::move(node));
     return true;
