@@ -3,6 +3,7 @@
 #include "asset/EmptyAssetLibrary.h"
 #include "document/DocumentImpl.h"
 #include "engine/Engine.h"
+#include "engine/HeadlessEngine.h"
 
 #include "foundation/task/TaskList.h"
 
@@ -11,7 +12,11 @@
 namespace quorin::test {
 
 DocumentSystem::DocumentSystem()
-    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path())) {}
+    : m_system(std::make_unique<dawn::SystemImpl>(
+          m_data.path() / "Org", m_temporary.path(), [](dawn::System& system, dawn::DocumentImpl& document) {
+              // The storage tests run without a display: an engine that renders nothing.
+              return std::make_unique<dawn::HeadlessEngine>(system, document, document);
+          })) {}
 
 DocumentSystem::~DocumentSystem() = default;
 
