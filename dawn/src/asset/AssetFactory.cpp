@@ -28,6 +28,13 @@ AssetDescriptor defaultAssetDescriptor() {
     return descriptor;
 }
 
+AssetDescriptor generatedAssetDescriptor(AssetType type, const Uri& uri) {
+    AssetDescriptor descriptor = defaultAssetDescriptor();
+    descriptor.type = type;
+    descriptor.uri = uri;
+    return descriptor;
+}
+
 std::shared_ptr<BaseAsset> createAsset(const AssetDescriptor& descriptor) {
     switch (descriptor.type) {
     case AssetType::ObjectDefinition:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/AssetEnums.h"
+
 #include <memory>
 
 namespace quorin::dawn {
@@ -24,6 +26,10 @@ protected:
 // The descriptor of an asset not yet filled in: name and ref "n/a", no kind, no importer, no
 // address, state None, public. Reading a stored descriptor starts from it.
 [[nodiscard]] AssetDescriptor defaultAssetDescriptor();
+
+// The descriptor of an asset that a factory generates in code for `uri`: the default descriptor
+// with the kind and the address (name and ref "n/a", nil importer, public, state None).
+[[nodiscard]] AssetDescriptor generatedAssetDescriptor(AssetType type, const Uri& uri);
 
 // The empty asset of the class that the descriptor's kind names, made from the descriptor (every
 // field copied, no thumbnail, the class's data at its defaults). Null unless the kind is exactly

@@ -64,7 +64,8 @@ foundation::Uid ImporterDatabase::create(const std::filesystem::path& path,
                                          const std::vector<ImporterOption>& options) {
     const foundation::Uid id = foundation::Uid::generate();
     const ImporterDescriptor descriptor(path, id, options);
-    const std::shared_ptr<AssetImporter> made = createImporter(m_library, descriptor);
+    const std::shared_ptr<AssetImporter> made =
+        m_maker ? m_maker(m_library, descriptor) : createImporter(m_library, descriptor);
     if (made == nullptr || !insert(made)) {
         return {};
     }

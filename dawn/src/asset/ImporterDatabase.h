@@ -54,6 +54,12 @@ public:
 
     void setResumeHandler(ResumeHandler handler) { m_resume = std::move(handler); }
 
+    // Makes the importer of a new import; createImporter unless another maker is set (tools and
+    // tests use it to import formats of their own).
+    using ImporterMaker =
+        std::function<std::shared_ptr<AssetImporter>(AssetLibrary* library, const ImporterDescriptor& descriptor)>;
+    void setImporterMaker(ImporterMaker maker) { m_maker = std::move(maker); }
+
     // Registers a new active import of `path`; its identifier, or the nil one when no importer
     // reads the file or an import of the same path is registered already.
     [[nodiscard]] foundation::Uid create(const std::filesystem::path& path,
@@ -115,6 +121,7 @@ private:
     AssetLibrary* m_library;
     StorageManager* m_storageManager;
     ResumeHandler m_resume;
+    ImporterMaker m_maker;
     mutable std::mutex m_mutex;
     Map m_importers;
     // Listed imports that could not be read, kept listed and untouched by saves.

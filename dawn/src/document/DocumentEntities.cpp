@@ -5,7 +5,7 @@
 #include "api/Auxiliary.h"
 #include "api/Camera.h"
 #include "api/ProjectSettings.h"
-#include "asset/EmptyAssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
 #include "document/ArchetypeLevel.h"
 #include "document/ArchetypeType.h"
 #include "document/Archetypes.h"
@@ -74,8 +74,8 @@ const Uri& groundUri() {
     return uri;
 }
 
-// The flags with which the ground's asset entity is made when missing.
-constexpr std::uint32_t kGroundAssetFlags = 3;
+// The level at which the ground's asset entity is made when missing.
+constexpr ArchetypeLevel kGroundAssetLevel = ArchetypeLevel::System;
 
 bool isValidEntity(const Registry& registry, entt::entity entity) {
     return entity != entt::null && registry.valid(entity);
@@ -455,7 +455,7 @@ entt::entity DocumentImpl::ensureGround() {
 }
 
 void DocumentImpl::resetToDefaults() {
-    EmptyAssetLibrary& assets = assetLibraryImpl();
+    AssetLibraryImpl& assets = assetLibraryImpl();
     assets.createOverlayAssets();
 
     static_cast<void>(projectSettingsEntity(*this));
@@ -473,7 +473,7 @@ void DocumentImpl::resetToDefaults() {
     const entt::entity visibility = createVisibilityConfig(*this, ArchetypeLevel::Public);
     setArchetypeName(*this, visibility, "Default");
 
-    const entt::entity groundAsset = assets.ensureAssetEntity(groundUri(), kGroundAssetFlags);
+    const entt::entity groundAsset = assets.ensureAssetEntity(groundUri(), kGroundAssetLevel);
     if ((groundAsset == entt::null || registry().valid(groundAsset)) &&
         registry().setObjectInstanceDefinition(ground, groundAsset, groundAsset, groundAsset, false, false)) {
         registry().emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(ground);

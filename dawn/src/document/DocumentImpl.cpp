@@ -1,6 +1,6 @@
 #include "document/DocumentImpl.h"
 
-#include "asset/EmptyAssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
 #include "document/BroadcastObserver.h"
 #include "document/MetadataImpl.h"
 #include "document/Registry.h"
@@ -81,7 +81,7 @@ struct DocumentImpl::Impl {
     Registry registry;
     SelectionManagerImpl selectionManager;
     BroadcastObserver broadcast;
-    EmptyAssetLibrary assetLibrary;
+    AssetLibraryImpl assetLibrary;
     std::string name;
     AutoSaveTimer autoSave;
     MetadataImpl metadata;
@@ -137,7 +137,7 @@ void DocumentImpl::markReady() {
     m_impl->ready = true;
 }
 
-EmptyAssetLibrary& DocumentImpl::assetLibraryImpl() {
+AssetLibraryImpl& DocumentImpl::assetLibraryImpl() {
     return m_impl->assetLibrary;
 }
 
@@ -306,7 +306,7 @@ void DocumentImpl::updateTasks() {
 }
 
 void DocumentImpl::runAssetTasks() {
-    m_impl->assetLibrary.tasks().update(0.0);
+    m_impl->assetLibrary.runTasks();
 }
 
 // --- Saving -------------------------------------------------------------------------------------

@@ -19,7 +19,7 @@ class TaskList;
 
 namespace quorin::dawn {
 
-class EmptyAssetLibrary;
+class AssetLibraryImpl;
 class MetadataImpl;
 class SelectionManagerImpl;
 class StorageManagerImpl;
@@ -162,7 +162,7 @@ public:
     [[nodiscard]] MetadataImpl& metadata();
     [[nodiscard]] SelectionManagerImpl& selectionManagerImpl();
     [[nodiscard]] const SelectionManagerImpl& selectionManagerImpl() const;
-    [[nodiscard]] EmptyAssetLibrary& assetLibraryImpl();
+    [[nodiscard]] AssetLibraryImpl& assetLibraryImpl();
     [[nodiscard]] foundation::TaskList& tasks();
 
     // Polls the document's tasks once with no time budget; called at the end of every engine tick.

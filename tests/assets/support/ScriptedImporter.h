@@ -15,6 +15,9 @@ public:
 
     ScriptedImporter(const dawn::ImporterDescriptor& descriptor, Work work)
         : AssetImporter(nullptr, descriptor), m_work(std::move(work)) {}
+    // An importer made by `library` for one of its imports.
+    ScriptedImporter(dawn::AssetLibrary* library, const dawn::ImporterDescriptor& descriptor, Work work)
+        : AssetImporter(library, descriptor), m_work(std::move(work)) {}
 
     using AssetImporter::addImportSteps;
     using AssetImporter::requestTextureAsset;

@@ -1,6 +1,6 @@
 #include "storage/support/DocumentSystem.h"
 
-#include "asset/EmptyAssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"

@@ -1,0 +1,494 @@
+#include "asset/AssetLibraryImpl.h"
+
+#include "api/AssetDescriptor.h"
+#include "asset/AssetImporter.h"
+#include "asset/BaseAsset.h"
+#include "asset/ImportCommand.h"
+#include "asset/ImporterDatabaseAssetFactory.h"
+#include "asset/ImporterObserver.h"
+#include "document/Document.h"
+#include "io/Storage.h"
+#include "io/StorageManager.h"
+#include "io/snapshot/BinaryArchives.h"
+#include "io/snapshot/ValueEncodings.h"
+#include "log/JournalEntry.h"
+#include "system/System.h"
+
+#include "foundation/command/CommandStack.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace quorin::dawn {
+namespace {
+
+using foundation::Task;
+using Code = Task::Code;
+
+constexpr Task::Policy kDeferred = Task::Policy::Deferred;
+constexpr Task::Policy kAsync = Task::Policy::Async;
+
+// Journal codes of the library's entries.
+constexpr std::uint32_t kCodeNone = 0;
+constexpr std::uint32_t kCodeAlreadyListed = 1;
+constexpr std::uint32_t kCodeUnfinished = 2;
+constexpr std::uint32_t kCodeCancelled = 3;
+constexpr std::uint32_t kCodeFailure = 10;
+
+std::optional<foundation::Uid> importerIdOf(const Uri& uri) {
+    return foundation::Uid::fromString(uri.path());
+}
+
+} // namespace
+
+AssetLibraryImpl::AssetLibraryImpl(System& system, Document& document, StorageManager& storageManager)
+    : m_system(&system), m_logger(system, "dawn", "assetLibrary", LogLevel::Info), m_document(&document),
+      m_storageManager(&storageManager), m_cache(m_provider), m_database(this, storageManager) {
+    registerFactories();
+    m_database.setResumeHandler(
+        [this](const std::shared_ptr<AssetImporter>& importer) { resumeImport(importer); });
+}
+
+AssetLibraryImpl::~AssetLibraryImpl() {
+    // A step that waits for a missing file wakes up on its importer's cancellation; without it,
+    // stopping the step's task would wait for an answer that no task gives any more.
+    m_database.forEachImporter([](const std::shared_ptr<AssetImporter>& importer) { importer->cancel(); },
+                               ImporterDatabase::All);
+    m_tasks.cancelAll();
+}
+
+void AssetLibraryImpl::registerFactories() {
+    // The generated assets ("procedural") and the viewport's gizmos ("overlay") are registered
+    // here by their modules, before and after the imports' own scheme.
+    m_provider.registerFactory("importer", std::make_shared<ImporterDatabaseAssetFactory>(m_database));
+}
+
+// --- Queries -------------------------------------------------------------------------------
+
+std::vector<foundation::Uid> AssetLibraryImpl::importers() const {
+    std::vector<foundation::Uid> ids;
+    m_database.forEachImporter(
+        [&](const std::shared_ptr<AssetImporter>& importer) { ids.push_back(importer->descriptor().id); },
+        ImporterDatabase::Active);
+    return ids;
+}
+
+std::vector<Uri> AssetLibraryImpl::importerAssets(const foundation::Uid& importer) const {
+    std::vector<Uri> uris;
+    m_database.forEachAssetDescriptor(importer, [&](const AssetDescriptor& asset) { uris.push_back(asset.uri); });
+    return uris;
+}
+
+std::optional<ImporterDescriptor> AssetLibraryImpl::importerDescriptor(const foundation::Uid& importer) const {
+    return m_database.descriptor(importer, ImporterDatabase::Active);
+}
+
+std::optional<AssetDescriptor> AssetLibraryImpl::assetDescriptor(const Uri& uri) const {
+    const std::optional<foundation::Uid> importer = importerIdOf(uri);
+    if (!importer) {
+        return std::nullopt;
+    }
+    return m_database.assetDescriptor(*importer, uri);
+}
+
+std::optional<LoggerFront> AssetLibraryImpl::importerLogger(const foundation::Uid& importer) const {
+    return m_database.logger(importer);
+}
+
+foundation::Uid AssetLibraryImpl::importerOfFile(const std::filesystem::path& path) const {
+    return m_database.findByPath(path, ImporterDatabase::Active);
+}
+
+std::shared_ptr<AssetImporter> AssetLibraryImpl::importerOfUri(const Uri& uri) const {
+    const std::optional<foundation::Uid> importer = importerIdOf(uri);
+    return importer ? m_database.importer(*importer) : nullptr;
+}
+
+std::vector<Uri> AssetLibraryImpl::assetDependencies(const Uri& uri) const {
+    const std::optional<foundation::Uid> importer = importerIdOf(uri);
+    if (!importer) {
+        return {};
+    }
+    const std::shared_ptr<BaseAsset> asset = m_database.asset(*importer, uri);
+    return asset == nullptr ? std::vector<Uri>{} : asset->dependencies();
+}
+
+const ThumbnailImpl& AssetLibraryImpl::assetThumbnail(const Uri& uri) const {
+    const std::optional<foundation::Uid> importer = importerIdOf(uri);
+    const std::shared_ptr<BaseAsset> asset = importer ? m_database.asset(*importer, uri) : nullptr;
+    // The importer keeps the asset, and with it the thumbnail, alive.
+    return asset == nullptr ? AssetLibrary::assetThumbnail(uri) : asset->thumbnail();
+}
+
+bool AssetLibraryImpl::isImporting() const {
+    return !m_database.allSettled();
+}
+
+std::size_t AssetLibraryImpl::importerCount() const {
+    return m_database.size();
+}
+
+bool AssetLibraryImpl::isIdle() const {
+    return m_database.isIdle();
+}
+
+std::shared_ptr<BaseAsset> AssetLibraryImpl::getAsset(const Uri& uri) {
+    return m_cache.get(uri);
+}
+
+// --- Imports -------------------------------------------------------------------------------
+
+void AssetLibraryImpl::import(const std::filesystem::path& path, const std::vector<ImporterOption>& options) {
+    m_logger.info(path, kCodeNone, "try to import {}", path.filename().string());
+    dropStaleImporter(path);
+    foundation::Uid created;
+    try {
+        created = m_database.create(path, options);
+    } catch (const std::exception& error) {
+        m_logger.warning("the file's state could not be read: {}", error.what());
+    }
+    if (created.isNull()) {
+        m_logger.error(path, kCodeFailure, "creation has failed maybe due to already existing importer");
+        return;
+    }
+    appendBatchCloser(startImport(path));
+}
+
+void AssetLibraryImpl::importAndInstantiate(const std::filesystem::path& path,
+                                            const std::vector<ImporterOption>& options) {
+    dropStaleImporter(path);
+    foundation::Uid created;
+    try {
+        created = m_database.create(path, options);
+    } catch (const std::exception& error) {
+        m_logger.warning("the file's state could not be read: {}", error.what());
+    }
+    if (created.isNull()) {
+        const foundation::Uid existing = importerOfFile(path);
+        if (existing.isNull()) {
+            m_logger.error(path, kCodeFailure, "the create function has failed");
+        } else if (const auto importer = m_database.importer(existing); importer && importer->isFinished()) {
+            m_logger.error(path, kCodeAlreadyListed, "already exists in the list");
+        }
+        return;
+    }
+    const TaskPointer finisher = startImport(path);
+    if (!finisher.expired()) {
+        m_tasks.add(kDeferred, [this, path] { return placeImport(path); }, {finisher});
+    }
+}
+
+void AssetLibraryImpl::dropStaleImporter(const std::filesystem::path& path) {
+    const foundation::Uid stale = m_database.findByPath(path, ImporterDatabase::Inactive);
+    const std::shared_ptr<AssetImporter> importer = stale.isNull() ? nullptr : m_database.importer(stale);
+    if (importer == nullptr || !importer->isFinished()) {
+        return;
+    }
+    for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
+        m_cache.erase(asset->descriptor().uri);
+    }
+    m_database.remove(stale);
+}
+
+AssetLibraryImpl::TaskPointer AssetLibraryImpl::startImport(const std::filesystem::path& path) {
+    const foundation::Uid id = importerOfFile(path);
+    notify(&ImporterObserver::importStarted, std::ref(static_cast<AssetLibrary&>(*this)), id);
+    const auto steps = appendStepTasks([this, id] { return m_database.importer(id); });
+    return m_tasks.add(
+        kDeferred,
+        [this, id, path] {
+            m_document->commandStack().beginBatch();
+            return finishImport(id, path);
+        },
+        steps);
+}
+
+void AssetLibraryImpl::appendBatchCloser(const TaskPointer& finisher) {
+    if (finisher.expired()) {
+        return;
+    }
+    m_tasks.add(
+        kDeferred,
+        [this] {
+            m_document->commandStack().endBatch();
+            return Code::Finished;
+        },
+        {finisher});
+}
+
+std::vector<std::weak_ptr<Task>> AssetLibraryImpl::appendStepTasks(const ImporterLookup& lookup) {
+    const auto runner = m_tasks.add(kAsync, [this, lookup] {
+        const std::shared_ptr<AssetImporter> importer = lookup();
+        return importer == nullptr ? Code::Cancelled : runImportStep(importer);
+    });
+    const auto relay = m_tasks.add(kDeferred, [this, lookup] {
+        const std::shared_ptr<AssetImporter> importer = lookup();
+        return importer == nullptr ? Code::Finished : answerMissingFile(importer);
+    });
+    const auto reporter = m_tasks.add(kDeferred, [this, lookup] {
+        const std::shared_ptr<AssetImporter> importer = lookup();
+        return importer == nullptr ? Code::Finished : reportImportProgress(importer);
+    });
+    return {runner, relay, reporter};
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::runImportStep(const std::shared_ptr<AssetImporter>& importer) {
+    if (importer->isCancelled()) {
+        return Code::Cancelled;
+    }
+    try {
+        if (!importer->runNextStep()) {
+            importer->cancel();
+            return Code::Failed;
+        }
+    } catch (...) {
+        // Through a copy, so that the entry reaches the import's journal while the importer's
+        // own worst level stays as its steps left it.
+        LoggerFront logger = importer->logger();
+        logger.critical(kCodeFailure, "has been catched during the import process");
+        importer->cancel();
+        return Code::Failed;
+    }
+    return importer->isFinished() && !importer->isCancelled() ? Code::Finished : Code::Running;
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::answerMissingFile(const std::shared_ptr<AssetImporter>& importer) {
+    const std::string name = importer->missingFileName();
+    if (!name.empty()) {
+        std::vector<std::filesystem::path> paths;
+        try {
+            notify(&ImporterObserver::fileNotFound, name, std::ref(paths));
+            if (!paths.empty()) {
+                importer->addSearchPaths(paths);
+                writeImporterChunk(*importer);
+            } else {
+                importer->skipFile(name);
+            }
+        } catch (const std::exception& error) {
+            // The step must not wait for an answer that never comes: the file is skipped.
+            m_logger.warning("the missing file {} is skipped: {}", name, error.what());
+            importer->skipFile(name);
+        }
+        importer->answer();
+    }
+    return importer->isCancelled() || importer->isFinished() ? Code::Finished : Code::Running;
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::reportImportProgress(const std::shared_ptr<AssetImporter>& importer) {
+    const foundation::Uid id = importer->descriptor().id;
+    const std::string key = id.toString();
+    if (importer->isCancelled()) {
+        m_reportedProgress.erase(key);
+        return Code::Finished;
+    }
+    const ImportStep step = importer->currentStep();
+    const double stepProgress = step.total == 0 ? 0.0 : (1.0 / step.total) * step.done;
+    const std::int32_t number = importer->stepNumber(step.id);
+    const auto reported = m_reportedProgress.find(key);
+    if (reported != m_reportedProgress.end() && reported->second == stepProgress) {
+        return Code::Running;
+    }
+    m_reportedProgress[key] = stepProgress;
+    AssetLibrary& library = *this;
+    if (step.id == kNoStepLeft || importer->isFinished()) {
+        m_reportedProgress.erase(key);
+        notify(&ImporterObserver::importProgressed, std::ref(library), id, 1.0);
+        return Code::Finished;
+    }
+    notify(&ImporterObserver::stepProgressed, std::ref(library), id, stepProgress, number, step.id);
+    const auto count = static_cast<double>(importer->stepCount());
+    const double importProgress = count == 0.0 ? 0.0 : static_cast<double>(number) / count;
+    notify(&ImporterObserver::importProgressed, std::ref(library), id, importProgress);
+    return Code::Running;
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id, const std::filesystem::path& path) {
+    try {
+        const std::shared_ptr<AssetImporter> importer = m_database.importer(id);
+        const std::optional<LoggerFront> logger = m_database.logger(id);
+        if (importer == nullptr || !logger) {
+            m_logger.critical(path, kCodeUnfinished, "has neither been cancelled nor finished");
+            return Code::Finished;
+        }
+        handOnJournal(*importer);
+        if (importer->isCancelled()) {
+            notify(&ImporterObserver::importCancelled, std::ref(static_cast<AssetLibrary&>(*this)), id);
+            m_logger.info(path, kCodeCancelled, "has been cancelled");
+            m_database.remove(id);
+            return Code::Finished;
+        }
+        if (!importer->isFinished()) {
+            m_logger.critical(path, kCodeUnfinished, "has neither been cancelled nor finished");
+            m_database.remove(id);
+            return Code::Finished;
+        }
+        writeImporterChunk(*importer);
+        if (logger->worstLevel() >= static_cast<std::int32_t>(LogLevel::Critical)) {
+            m_logger.critical(path, kCodeFailure, "the import progress has returned a critical issue");
+            m_database.remove(id);
+            return Code::Finished;
+        }
+        m_document->commandStack().push(std::make_unique<detail::ImportCommand>(*this, m_database, m_cache, id));
+        return Code::Finished;
+    } catch (const std::exception& error) {
+        m_logger.critical(path, kCodeFailure, "has been catched during the final import step");
+        m_logger.warning("final import step: {}", error.what());
+        return Code::Failed;
+    }
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::finishResumedImport(const std::shared_ptr<AssetImporter>& importer) {
+    handOnJournal(*importer);
+    if (importer->isFinished()) {
+        return Code::Finished;
+    }
+    notify(&ImporterObserver::importFailed, importer->descriptor());
+    m_database.setActive(importer->descriptor().id, false);
+    return Code::Finished;
+}
+
+AssetLibraryImpl::Code AssetLibraryImpl::placeImport(const std::filesystem::path& path) {
+    try {
+        const foundation::Uid id = m_database.findByPath(path, ImporterDatabase::All);
+        if (!id.isNull()) {
+            instantiateImport(id);
+        }
+    } catch (const std::exception& error) {
+        m_document->commandStack().endBatch();
+        m_logger.critical(path, kCodeFailure, "has been catched during the spawn");
+        m_logger.warning("spawn: {}", error.what());
+        return Code::Failed;
+    }
+    m_document->commandStack().endBatch();
+    return Code::Finished;
+}
+
+void AssetLibraryImpl::handOnJournal(const AssetImporter& importer) {
+    for (const JournalEntry& entry : importer.journal().entries()) {
+        m_logger.logger().record(importer.descriptor(), entry);
+    }
+}
+
+void AssetLibraryImpl::writeImporterChunk(const AssetImporter& importer) {
+    foundation::DataBuffer record;
+    {
+        OutputArchive out(record);
+        writeVersion(out);
+        importer.save(out);
+    }
+    const std::unique_ptr<Storage> storage = m_storageManager->createStorage();
+    storage->write(importer.descriptor().id.toString(), std::move(record), {}, Storage::defaultTable);
+}
+
+void AssetLibraryImpl::cancelImport(const foundation::Uid& importer) {
+    if (m_database.cancel(importer)) {
+        notify(&ImporterObserver::importCancelling, std::ref(static_cast<AssetLibrary&>(*this)), importer);
+    }
+}
+
+void AssetLibraryImpl::runTasks() {
+    m_tasks.update(0.0);
+}
+
+void AssetLibraryImpl::resumeImport(const std::shared_ptr<AssetImporter>& importer) {
+    if (importer == nullptr || !m_database.insert(importer)) {
+        return;
+    }
+    const auto steps = appendStepTasks([importer] { return importer; });
+    m_tasks.add(kDeferred, [this, importer] { return finishResumedImport(importer); }, steps);
+}
+
+void AssetLibraryImpl::removeUnusedImports(const std::vector<foundation::Uid>& candidates) {
+    std::vector<foundation::Uid> unused;
+    m_database.forEachImporter(
+        [&](const std::shared_ptr<AssetImporter>& importer) {
+            const foundation::Uid id = importer->descriptor().id;
+            if (!candidates.empty() && std::find(candidates.begin(), candidates.end(), id) == candidates.end()) {
+                return;
+            }
+            if (importer->usedAssets().empty()) {
+                unused.push_back(id);
+            }
+        },
+        ImporterDatabase::Active);
+    for (const foundation::Uid& id : unused) {
+        m_document->commandStack().push(
+            std::make_unique<detail::ImportRemoveCommand>(*this, m_database, m_cache, id));
+    }
+}
+
+// --- The document's lifecycle -----------------------------------------------------------------
+
+void AssetLibraryImpl::clear() {
+    AssetLibrary& library = *this;
+    m_database.forEachImporter(
+        [&](const std::shared_ptr<AssetImporter>& importer) {
+            // A running import was never announced, and its step may still be adding assets on
+            // its worker thread: it is cancelled below and ends as cancelled.
+            if (!importer->isFinished()) {
+                return;
+            }
+            const foundation::Uid id = importer->descriptor().id;
+            const bool active = importer->isActive();
+            for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
+                if (active) {
+                    notify(&ImporterObserver::assetRemoved, std::ref(library), id, asset->descriptor().uri);
+                }
+                m_cache.erase(asset->descriptor().uri);
+            }
+            if (active) {
+                notify(&ImporterObserver::importerRemoved, std::ref(library), id);
+            }
+        },
+        ImporterDatabase::All);
+    m_tasks.add(kDeferred, [this] {
+        if (!m_database.removeStopped()) {
+            return Code::Running;
+        }
+        m_document->setPartState(assetPart, partCleared);
+        return Code::Finished;
+    });
+}
+
+void AssetLibraryImpl::loadImporterDatabase() {
+    const auto reader = m_tasks.add(kAsync, [this] {
+        readImporterDatabase();
+        return Code::Finished;
+    });
+    const auto settler =
+        m_tasks.add(kAsync, [this] { return m_database.allSettled() ? Code::Finished : Code::Running; }, {reader});
+    m_tasks.add(
+        kDeferred,
+        [this] {
+            announceLoadedImporters();
+            return Code::Finished;
+        },
+        {settler});
+}
+
+void AssetLibraryImpl::readImporterDatabase() {
+    // A project without imports has no list; a damaged one is logged by the database.
+    static_cast<void>(m_database.load());
+}
+
+void AssetLibraryImpl::announceLoadedImporters() {
+    m_document->setPartState(assetPart, partLoaded);
+    AssetLibrary& library = *this;
+    m_database.forEachImporter(
+        [&](const std::shared_ptr<AssetImporter>& importer) {
+            const foundation::Uid id = importer->descriptor().id;
+            notify(&ImporterObserver::importerAdded, std::ref(library), id);
+            for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
+                notify(&ImporterObserver::assetAdded, std::ref(library), id, asset->descriptor().uri);
+            }
+        },
+        ImporterDatabase::Active);
+}
+
+void AssetLibraryImpl::saveImporterDatabase() {
+    m_database.save();
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "asset/AssetCache.h"
+#include "asset/AssetLibrary.h"
+#include "asset/AssetProvider.h"
+#include "asset/ImporterDatabase.h"
+#include "document/ArchetypeLevel.h"
+#include "log/LoggerFront.h"
+
+#include "foundation/task/TaskList.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin::dawn {
+
+class AssetImporter;
+class Document;
+class StorageManager;
+class System;
+
+// The asset library of a document. An import of a file registers one importer in the library's
+// importer database and runs its steps as tasks polled by `runTasks` on every engine tick: one
+// step per launch on a worker thread, while the GUI thread relays the importer's progress and
+// its questions about missing files to the ImporterObservers. A finished import is pushed on the
+// document's history as one ImportCommand, in a batch with whatever is placed with it, so that
+// one undo takes it back; a cancelled or failed import leaves nothing behind. The assets of the
+// imports, and those of the generated and overlay schemes, are handed out by Uri through the
+// library's provider and cache.
+class AssetLibraryImpl final : public AssetLibrary {
+public:
+    // The library's bit in the document's readiness table, and the states it reports.
+    static constexpr std::uint32_t assetPart = 1;
+    static constexpr std::uint32_t partCleared = 1;
+    static constexpr std::uint32_t partLoaded = 2;
+
+    // None is owned; all must outlive the library.
+    AssetLibraryImpl(System& system, Document& document, StorageManager& storageManager);
+    // Stops every import, waking steps that wait for a missing file, before the tasks go.
+    ~AssetLibraryImpl() override;
+
+    // AssetLibrary: queries.
+    [[nodiscard]] std::vector<foundation::Uid> importers() const override;
+    [[nodiscard]] std::vector<Uri> importerAssets(const foundation::Uid& importer) const override;
+    [[nodiscard]] std::optional<ImporterDescriptor> importerDescriptor(const foundation::Uid& importer) const override;
+    [[nodiscard]] std::optional<AssetDescriptor> assetDescriptor(const Uri& uri) const override;
+    [[nodiscard]] std::optional<LoggerFront> importerLogger(const foundation::Uid& importer) const override;
+    [[nodiscard]] foundation::Uid importerOfFile(const std::filesystem::path& path) const override;
+    [[nodiscard]] std::vector<Uri> assetDependencies(const Uri& uri) const override;
+    [[nodiscard]] const ThumbnailImpl& assetThumbnail(const Uri& uri) const override;
+    [[nodiscard]] bool isImporting() const override;
+    [[nodiscard]] std::size_t importerCount() const override;
+    [[nodiscard]] bool isIdle() const override;
+    [[nodiscard]] std::shared_ptr<BaseAsset> findAsset(const Uri& uri) override { return getAsset(uri); }
+
+    // AssetLibrary: imports.
+    void import(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
+    void importAndInstantiate(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
+    void cancelImport(const foundation::Uid& importer) override;
+    void runTasks() override;
+
+    // AssetLibrary: placing assets in the document (AssetPlacement.cpp).
+    std::vector<entt::entity> importEntities(const foundation::Uid& importer) override;
+    entt::entity assetEntity(const Uri& uri) override;
+    void instantiateImport(const foundation::Uid& importer) override;
+    void instantiate(const Uri& uri, const glm::vec3& position, entt::entity parent) override;
+    void assignMaterial(const Uri& material, entt::entity definition, std::uint64_t slot) override;
+    void incrementAssetUse(const Uri& uri) override;
+    void decrementAssetUse(const Uri& uri) override;
+
+    // The asset at `uri`, shared with every other request for the same text; null when no
+    // factory makes one.
+    [[nodiscard]] std::shared_ptr<BaseAsset> getAsset(const Uri& uri);
+    // The entity of the asset at `uri` at `level`: a mesh or texture entity that already carries
+    // the address, else a new one in one undo step (none at the system level). Null when there
+    // is no asset or it was not found when imported.
+    entt::entity ensureAssetEntity(const Uri& uri, ArchetypeLevel level);
+    // Places the asset: a definition gets an instance, a scene file what it describes.
+    void instantiate(const Uri& uri, ArchetypeLevel level, const glm::vec3& position, entt::entity parent);
+    // The entities of the overlay gizmos, at the system level.
+    void createOverlayAssets();
+    // Writes the asset's stored values back into `entity`; false when the library holds no such
+    // asset.
+    [[nodiscard]] bool restoreEntity(const Uri& uri, Document& document, entt::entity entity);
+
+    // Tells the observers that every importer and asset leaves, forgets the stopped imports and
+    // stops the running ones; the part is reported cleared once none is left.
+    void clear();
+    // Reads the project's imports on a worker thread, runs again those whose assets are not kept
+    // in the project, and reports the part loaded once all have settled.
+    void loadImporterDatabase();
+    // Writes the imports into the working copy.
+    void saveImporterDatabase();
+    // Runs an import read from the project again from its file; no command is recorded.
+    void resumeImport(const std::shared_ptr<AssetImporter>& importer);
+    // Hides, as undoable steps, every active import among `candidates` (all when empty) none of
+    // whose assets an entity uses.
+    void removeUnusedImports(const std::vector<foundation::Uid>& candidates);
+
+    [[nodiscard]] System& system() const { return *m_system; }
+    [[nodiscard]] Document& document() const { return *m_document; }
+    [[nodiscard]] StorageManager& storageManager() const { return *m_storageManager; }
+    [[nodiscard]] AssetProvider& provider() { return m_provider; }
+    [[nodiscard]] AssetCache& cache() { return m_cache; }
+    [[nodiscard]] ImporterDatabase& database() { return m_database; }
+    [[nodiscard]] const ImporterDatabase& database() const { return m_database; }
+    // The library's background work, polled by `runTasks`.
+    [[nodiscard]] foundation::TaskList& tasks() { return m_tasks; }
+
+private:
+    using Code = foundation::Task::Code;
+    using TaskPointer = std::weak_ptr<foundation::SyncTask>;
+    // How a step task reaches its importer: by identifier in the database, or held directly for
+    // an import read back from the project.
+    using ImporterLookup = std::function<std::shared_ptr<AssetImporter>()>;
+
+    void registerFactories();
+    void dropStaleImporter(const std::filesystem::path& path);
+    TaskPointer startImport(const std::filesystem::path& path);
+    // Appends the step runner, the question relay and the progress reporter of an import.
+    std::vector<std::weak_ptr<foundation::Task>> appendStepTasks(const ImporterLookup& lookup);
+    Code runImportStep(const std::shared_ptr<AssetImporter>& importer);
+    Code answerMissingFile(const std::shared_ptr<AssetImporter>& importer);
+    Code reportImportProgress(const std::shared_ptr<AssetImporter>& importer);
+    Code finishImport(const foundation::Uid& id, const std::filesystem::path& path);
+    Code finishResumedImport(const std::shared_ptr<AssetImporter>& importer);
+    Code placeImport(const std::filesystem::path& path);
+    void appendBatchCloser(const TaskPointer& finisher);
+    void handOnJournal(const AssetImporter& importer);
+    // Writes the importer's record into its chunk of the working copy.
+    void writeImporterChunk(const AssetImporter& importer);
+    void readImporterDatabase();
+    void announceLoadedImporters();
+    [[nodiscard]] std::shared_ptr<AssetImporter> importerOfUri(const Uri& uri) const;
+
+    System* m_system;
+    LoggerFront m_logger;
+    Document* m_document;
+    StorageManager* m_storageManager;
+    AssetProvider m_provider;
+    AssetCache m_cache;
+    ImporterDatabase m_database;
+    // The step progress last told for each running import, by the importer's identifier text.
+    std::map<std::string, double> m_reportedProgress;
+    // The addresses of the overlay gizmos whose entities a document gets, in kind order; given
+    // by the overlay module with its factory.
+    std::vector<Uri> m_overlayUris;
+    foundation::TaskList m_tasks;
+};
+
+} // namespace quorin::dawn

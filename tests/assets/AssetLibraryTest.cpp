@@ -1,0 +1,340 @@
+#include "support/ImageFixtures.h"
+#include "support/LibraryProject.h"
+
+#include "api/Archetype.h"
+#include "asset/AssetImporter.h"
+#include "asset/asset/TextureAsset.h"
+#include "document/Edits.h"
+#include "engine/Engine.h"
+#include "document/ImporterOption.h"
+#include "io/Storage.h"
+#include "io/StorageManager.h"
+
+#include "foundation/command/CommandStack.h"
+#include "foundation/task/TaskList.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ImportEvents;
+using test::LibraryProject;
+using test::RecordedErrors;
+using Strings = std::vector<std::string>;
+
+// A 4 by 3 picture saved as PNG at `path`.
+void writePng(const fs::path& path) {
+    ASSERT_TRUE(test::saveBitmap(test::patternBitmap(4, 3, 24), FIF_PNG, path));
+}
+
+// Imports the file and ticks until the library has nothing left to do; the import's identifier.
+foundation::Uid importAndSettle(LibraryProject& project, const fs::path& file,
+                                const std::vector<ImporterOption>& options = {}) {
+    project.library().import(file, options);
+    EXPECT_TRUE(project.settle());
+    return project.library().importerOfFile(file);
+}
+
+bool chunkExists(LibraryProject& project, const std::string& name) {
+    const std::unique_ptr<Storage> storage = project.system().storageManager().createStorage();
+    return storage->loadChunk(name, Storage::defaultTable).has_value();
+}
+
+void undoAndSettle(LibraryProject& project) {
+    project.document().undo();
+    EXPECT_TRUE(project.settle());
+    project.system().update(0.0);
+}
+
+void redoAndSettle(LibraryProject& project) {
+    project.document().redo();
+    EXPECT_TRUE(project.settle());
+    project.system().update(0.0);
+}
+
+class AssetLibraryImport : public ::testing::Test {
+protected:
+    AssetLibraryImport() : m_events(m_project.library()), m_errors(m_project.system()) {
+        writePng(m_png);
+        m_events.forget();
+    }
+
+    AssetLibraryImpl& library() { return m_project.library(); }
+
+    LibraryProject m_project;
+    ImportEvents m_events;
+    RecordedErrors m_errors;
+    const fs::path m_png = m_project.file("brick.png");
+};
+
+TEST_F(AssetLibraryImport, AnImportedPictureBecomesOneTextureAssetAndOneUndoStep) {
+    const bool couldUndoBefore = m_project.document().canUndo();
+    const foundation::Uid id = importAndSettle(m_project, m_png);
+    ASSERT_FALSE(id.isNull());
+
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{id});
+    const std::vector<Uri> assets = library().importerAssets(id);
+    ASSERT_EQ(assets.size(), 1U);
+    EXPECT_EQ(assets[0].scheme(), "importer");
+    EXPECT_EQ(assets[0].path(), id.toString());
+    const auto texture = std::dynamic_pointer_cast<TextureAsset>(library().getAsset(assets[0]));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->size(), glm::uvec2(4, 3));
+    EXPECT_EQ(library().assetDescriptor(assets[0])->uri, assets[0]);
+    EXPECT_EQ(library().importerDescriptor(id)->path, m_png);
+
+    EXPECT_EQ(m_events.changes(), (Strings{"importStarted", "importerAdded", "assetAdded:" + assets[0].toString()}));
+    ASSERT_FALSE(m_events.progress().empty());
+    EXPECT_EQ(m_events.progress().back(), "import:1");
+    EXPECT_FALSE(couldUndoBefore);
+    EXPECT_TRUE(m_project.document().canUndo());
+    EXPECT_FALSE(m_project.document().commandStack().isBatchOpen());
+    EXPECT_FALSE(library().isImporting());
+    EXPECT_TRUE(m_errors.entries.empty());
+    // The finished import's record is in the working copy before any save.
+    EXPECT_TRUE(chunkExists(m_project, id.toString()));
+}
+
+TEST_F(AssetLibraryImport, UndoHidesTheImportAndRedoShowsTheSameAssetsAgain) {
+    const foundation::Uid id = importAndSettle(m_project, m_png);
+    const Uri uri = library().importerAssets(id).at(0);
+    const std::shared_ptr<BaseAsset> asset = library().getAsset(uri);
+    m_events.forget();
+
+    undoAndSettle(m_project);
+    EXPECT_EQ(m_events.changes(), (Strings{"assetRemoved:" + uri.toString(), "importerRemoved"}));
+    EXPECT_TRUE(library().importers().empty());
+    EXPECT_FALSE(library().importerDescriptor(id).has_value());
+    EXPECT_EQ(library().importerCount(), 1U);
+    EXPECT_TRUE(library().importerOfFile(m_png).isNull());
+
+    m_events.forget();
+    redoAndSettle(m_project);
+    EXPECT_EQ(m_events.changes(), (Strings{"importerAdded", "assetAdded:" + uri.toString()}));
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{id});
+    EXPECT_EQ(library().getAsset(uri), asset);
+}
+
+TEST_F(AssetLibraryImport, AnUndoneImportIsForgottenOnceAnotherEditTakesItsPlace) {
+    const foundation::Uid id = importAndSettle(m_project, m_png);
+    const Uri uri = library().importerAssets(id).at(0);
+    ASSERT_NE(library().getAsset(uri), nullptr);
+    undoAndSettle(m_project);
+    ASSERT_TRUE(library().cache().contains(uri));
+
+    const entt::entity camera = m_project.document().entitiesOfType(Archetype::Type::Camera).at(0);
+    ASSERT_TRUE(editName(m_project.document(), camera, "Renamed"));
+
+    EXPECT_EQ(library().importerCount(), 0U);
+    EXPECT_FALSE(library().cache().contains(uri));
+    EXPECT_EQ(library().getAsset(uri), nullptr);
+}
+
+TEST_F(AssetLibraryImport, ImportsGoOnWhileTheEngineIsSuspended) {
+    m_project.system().engine().shutdown();
+    const foundation::Uid id = importAndSettle(m_project, m_png);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{id});
+    EXPECT_EQ(library().importerAssets(id).size(), 1U);
+}
+
+TEST_F(AssetLibraryImport, ImportingAFileThatIsImportedAlreadyIsRefused) {
+    const foundation::Uid id = importAndSettle(m_project, m_png);
+    m_events.forget();
+
+    library().import(m_png, {});
+    EXPECT_TRUE(library().tasks().empty());
+    EXPECT_TRUE(m_events.events().empty());
+    EXPECT_EQ(m_errors.entries, Strings{"10:brick.png"});
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{id});
+}
+
+TEST_F(AssetLibraryImport, AFileNoImporterReadsIsRefused) {
+    const fs::path notes = m_project.file("notes.txt");
+    test::writeFile(notes, {'h', 'i'});
+    library().import(notes, {});
+    EXPECT_TRUE(library().tasks().empty());
+    EXPECT_EQ(m_errors.entries, Strings{"10:notes.txt"});
+    EXPECT_EQ(library().importerCount(), 0U);
+}
+
+TEST_F(AssetLibraryImport, ImportingAgainAfterAnUndoReplacesTheUndoneImport) {
+    const foundation::Uid first = importAndSettle(m_project, m_png);
+    undoAndSettle(m_project);
+
+    const foundation::Uid second = importAndSettle(m_project, m_png);
+    EXPECT_FALSE(second.isNull());
+    EXPECT_NE(second, first);
+    EXPECT_EQ(library().importerCount(), 1U);
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{second});
+}
+
+TEST_F(AssetLibraryImport, ImportAndInstantiateRecordsTheImportAndItsPlacementAsOneStep) {
+    library().importAndInstantiate(m_png, {});
+    ASSERT_TRUE(m_project.settle());
+    const foundation::Uid id = library().importerOfFile(m_png);
+    ASSERT_FALSE(id.isNull());
+    EXPECT_FALSE(m_project.document().commandStack().isBatchOpen());
+    EXPECT_EQ(m_project.document().commandStack().history().size(), 1U);
+
+    undoAndSettle(m_project);
+    EXPECT_TRUE(library().importers().empty());
+    EXPECT_FALSE(m_project.document().canUndo());
+}
+
+TEST_F(AssetLibraryImport, ImportAndInstantiateOfAFileImportedAlreadyIsRefused) {
+    importAndSettle(m_project, m_png);
+    library().importAndInstantiate(m_png, {});
+    EXPECT_TRUE(library().tasks().empty());
+    EXPECT_EQ(m_errors.entries, Strings{"1:brick.png"});
+}
+
+// The chunks of an embedded import's assets follow the import through undo and redo; an import
+// whose assets stay in their file writes none.
+TEST_F(AssetLibraryImport, OnlyAnEmbeddedImportKeepsItsAssetChunksInStepWithTheHistory) {
+    struct Case {
+        const char* file;
+        std::vector<ImporterOption> options;
+        bool embedded;
+    };
+    const Case cases[] = {{"kept.png", {ImporterOption{}}, true}, {"linked.png", {}, false}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.file);
+        const fs::path file = m_project.file(each.file);
+        writePng(file);
+        const foundation::Uid id = importAndSettle(m_project, file, each.options);
+        const std::string chunk = library().importerAssets(id).at(0).toString();
+        EXPECT_EQ(chunkExists(m_project, chunk), each.embedded);
+        undoAndSettle(m_project);
+        EXPECT_FALSE(chunkExists(m_project, chunk));
+        redoAndSettle(m_project);
+        EXPECT_EQ(chunkExists(m_project, chunk), each.embedded);
+    }
+}
+
+// The clean-up's removal of unused imports: an import with a used asset stays; the removal is
+// undone like an import is redone.
+TEST_F(AssetLibraryImport, UnusedImportsAreRemovedAsUndoableStepsAndUsedOnesStay) {
+    const fs::path usedFile = m_project.file("used.png");
+    writePng(usedFile);
+    const foundation::Uid unused = importAndSettle(m_project, m_png);
+    const foundation::Uid used = importAndSettle(m_project, usedFile);
+    const Uri usedUri = library().importerAssets(used).at(0);
+    const Uri unusedUri = library().importerAssets(unused).at(0);
+    library().incrementAssetUse(usedUri);
+    EXPECT_EQ(library().database().importer(used)->useCount(usedUri), 1U);
+    m_events.forget();
+
+    library().removeUnusedImports({});
+    EXPECT_EQ(m_events.changes(), (Strings{"assetRemoved:" + unusedUri.toString(), "importerRemoved"}));
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{used});
+    EXPECT_EQ(library().importerCount(), 2U);
+
+    m_events.forget();
+    undoAndSettle(m_project);
+    EXPECT_EQ(m_events.changes(), (Strings{"importerAdded", "assetAdded:" + unusedUri.toString()}));
+    EXPECT_EQ(library().importers().size(), 2U);
+
+    // A candidate list limits the removal to the imports it names.
+    library().decrementAssetUse(usedUri);
+    library().removeUnusedImports({used});
+    EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{unused});
+}
+
+TEST_F(AssetLibraryImport, UseCountsOfAddressesOutsideTheImportsChangeNothing) {
+    const foundation::Uid id = importAndSettle(m_project, m_png);
+    const Uri uri = library().importerAssets(id).at(0);
+    const Uri strangers[] = {Uri("procedural", "ground"), Uri("importer", "not-an-id", "1"),
+                             Uri("importer", foundation::Uid::generate().toString(), "1")};
+    for (const Uri& stranger : strangers) {
+        library().incrementAssetUse(stranger);
+    }
+    EXPECT_EQ(library().database().importer(id)->useCount(uri), 0U);
+    EXPECT_TRUE(library().database().importer(id)->usedAssets().empty());
+    EXPECT_EQ(library().ensureAssetEntity(strangers[1], ArchetypeLevel::Public), entt::null);
+}
+
+// A saved project reopens in a fresh System with its imports: an embedded one from the project
+// alone, the other by running again from its file.
+TEST(AssetLibraryProject, ASavedImportOpensAgainInAFreshSystem) {
+    struct Case {
+        const char* name;
+        std::vector<ImporterOption> options;
+        bool removeSourceBeforeOpening;
+    };
+    const Case cases[] = {{"embedded", {ImporterOption{}}, true}, {"linked", {}, false}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        LibraryProject writer;
+        const fs::path png = writer.file("wall.png");
+        writePng(png);
+        const foundation::Uid id = importAndSettle(writer, png, each.options);
+        ASSERT_FALSE(id.isNull());
+        const Uri uri = writer.library().importerAssets(id).at(0);
+        const fs::path project = writer.file("house.slnx");
+        ASSERT_TRUE(writer.document().saveAs(project));
+        if (each.removeSourceBeforeOpening) {
+            fs::remove(png);
+        }
+
+        LibraryProject reader;
+        ImportEvents events(reader.library());
+        ASSERT_TRUE(reader.document().open(project));
+        ASSERT_TRUE(reader.settle());
+
+        EXPECT_EQ(reader.library().importers(), std::vector<foundation::Uid>{id});
+        EXPECT_EQ(reader.library().importerAssets(id), std::vector<Uri>{uri});
+        const auto texture = std::dynamic_pointer_cast<TextureAsset>(reader.library().getAsset(uri));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->size(), glm::uvec2(4, 3));
+        EXPECT_EQ(events.changes(), (Strings{"importerAdded", "assetAdded:" + uri.toString()}));
+        EXPECT_FALSE(reader.document().canUndo());
+    }
+}
+
+TEST(AssetLibraryProject, AnImportWhoseFileIsGoneWhenReopenedFailsAndBecomesInactive) {
+    LibraryProject writer;
+    const fs::path png = writer.file("gone.png");
+    writePng(png);
+    const foundation::Uid id = importAndSettle(writer, png);
+    const fs::path project = writer.file("house.slnx");
+    ASSERT_TRUE(writer.document().saveAs(project));
+    fs::remove(png);
+
+    LibraryProject reader;
+    ImportEvents events(reader.library());
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
+
+    EXPECT_EQ(events.changes(), Strings{"importFailed:gone.png"});
+    EXPECT_EQ(events.lastImporter(), id);
+    EXPECT_TRUE(reader.library().importers().empty());
+    EXPECT_EQ(reader.library().importerCount(), 1U);
+    EXPECT_FALSE(reader.document().canUndo());
+}
+
+TEST(AssetLibraryProject, ANewDocumentForgetsTheImports) {
+    LibraryProject project;
+    const fs::path png = project.file("floor.png");
+    writePng(png);
+    const foundation::Uid id = importAndSettle(project, png);
+    const Uri uri = project.library().importerAssets(id).at(0);
+    ImportEvents events(project.library());
+
+    project.document().newDocument();
+    ASSERT_TRUE(project.settle());
+    EXPECT_EQ(events.changes(), (Strings{"assetRemoved:" + uri.toString(), "importerRemoved"}));
+    EXPECT_EQ(project.library().importerCount(), 0U);
+    EXPECT_FALSE(project.library().cache().contains(uri));
+    EXPECT_TRUE(project.document().isReady());
+}
+
+} // namespace
+} // namespace quorin::dawn
