@@ -49,12 +49,10 @@ private:
 
 class SystemTest : public ::testing::Test {
 protected:
-    SystemTest() : m_system(std::make_unique<SystemImpl>(m_data.path() / "org", m_temporary.path(), &headless)) {}
-
     // The tests run without a display: an engine that renders nothing.
-    static std::unique_ptr<Engine> headless(System& system, DocumentImpl& document) {
-        return std::make_unique<HeadlessEngine>(system, document, document);
-    }
+    SystemTest()
+        : m_system(std::make_unique<SystemImpl>(m_data.path() / "org", m_temporary.path(),
+                                                &SystemImpl::makeHeadlessEngine)) {}
 
     [[nodiscard]] std::string logText() const { return readText(m_system->logFile().filePath()); }
 

@@ -3,6 +3,7 @@
 #include "document/DocumentImpl.h"
 #include "document/Registry.h"
 #include "engine/EngineImpl.h"
+#include "engine/HeadlessEngine.h"
 #include "engine/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
 #include "log/LogFile.h"
@@ -74,6 +75,10 @@ struct SystemImpl::Impl {
 
 std::unique_ptr<Engine> SystemImpl::makeRenderingEngine(System& system, DocumentImpl& document) {
     return std::make_unique<EngineImpl>(system, document, document, std::make_unique<LuaEngineImpl>());
+}
+
+std::unique_ptr<Engine> SystemImpl::makeHeadlessEngine(System& system, DocumentImpl& document) {
+    return std::make_unique<HeadlessEngine>(system, document, document);
 }
 
 std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {

@@ -24,6 +24,9 @@ public:
 
     // The rendering engine with the engine-wide script state: the application's engine.
     [[nodiscard]] static std::unique_ptr<Engine> makeRenderingEngine(System& system, DocumentImpl& document);
+    // The engine that renders nothing and has no script state, for tools and tests that run
+    // without a display.
+    [[nodiscard]] static std::unique_ptr<Engine> makeHeadlessEngine(System& system, DocumentImpl& document);
 
     // The System for the data directory, whose working copy lies in the system's temporary folder.
     explicit SystemImpl(const std::filesystem::path& rootPath);

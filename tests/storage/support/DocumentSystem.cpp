@@ -3,7 +3,6 @@
 #include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"
 #include "engine/Engine.h"
-#include "engine/HeadlessEngine.h"
 
 #include "foundation/task/TaskList.h"
 
@@ -12,11 +11,9 @@
 namespace quorin::test {
 
 DocumentSystem::DocumentSystem()
-    : m_system(std::make_unique<dawn::SystemImpl>(
-          m_data.path() / "Org", m_temporary.path(), [](dawn::System& system, dawn::DocumentImpl& document) {
-              // The storage tests run without a display: an engine that renders nothing.
-              return std::make_unique<dawn::HeadlessEngine>(system, document, document);
-          })) {}
+    // The storage tests run without a display: an engine that renders nothing.
+    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(),
+                                                  &dawn::SystemImpl::makeHeadlessEngine)) {}
 
 DocumentSystem::~DocumentSystem() = default;
 
