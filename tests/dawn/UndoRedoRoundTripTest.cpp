@@ -262,7 +262,7 @@ std::vector<PropertyEdit> everyPropertyEdit() {
          }},
         {"material visibility",
          [](D& d, const S& s) {
-             return editMaterialVisibility(d, s.material, 1, MaterialVisibility::HideTexture);
+             return editMaterialVisibility(d, s.material, 1, MaterialVisibility::Private);
          }},
         {"material script",
          [](D& d, const S& s) {
@@ -353,8 +353,10 @@ std::vector<PropertyEdit> everyPropertyEdit() {
         const std::string prefix = "model " + std::to_string(static_cast<int>(model)) + " channel ";
         for (const std::uint32_t channel : materialVisibilityChannels(model)) {
             edits.push_back({prefix + std::to_string(channel) + " visibility", [=](D& d, const S& s) {
-                                 return editMaterialChannelVisibility(d, s.*member, model, channel,
-                                                                      MaterialVisibility::OnlyPresets);
+                                 // Private is offered by every channel, so every channel takes the set.
+                                 return editMaterialChannelVisibility(
+                                     d, s.*member, model, channel,
+                                     MaterialVisibility::OnlyPresets | MaterialVisibility::Private);
                              }});
         }
         for (const std::uint32_t channel : materialValueChannels(model)) {

@@ -49,7 +49,10 @@ private:
 
 class SystemTest : public ::testing::Test {
 protected:
-    SystemTest() : m_system(std::make_unique<SystemImpl>(m_data.path() / "org", m_temporary.path())) {}
+    // The tests run without a display: an engine that renders nothing.
+    SystemTest()
+        : m_system(std::make_unique<SystemImpl>(m_data.path() / "org", m_temporary.path(),
+                                                &SystemImpl::makeHeadlessEngine)) {}
 
     [[nodiscard]] std::string logText() const { return readText(m_system->logFile().filePath()); }
 

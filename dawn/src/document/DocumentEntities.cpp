@@ -361,9 +361,10 @@ void DocumentImpl::assignMaterial(entt::entity material, entt::entity definition
     const entt::entity replaced = materials[slot];
     const foundation::CommandBatch batch(m_commandStack, !isSystemLevel(archetypeLevel(*this, definition)));
     editObjectDefinitionMaterial(*this, definition, material, slot);
-    // The replaced material goes when nothing uses it any more; its assets stay in the library.
-    if (purgeReplaced && isMaterial(replaced) && dawn::useCount(*this, replaced) == 0) {
-        destroyMaterial(*this, replaced);
+    // The replaced material goes when nothing uses it any more, and with it the textures only
+    // it used; their imports stay in the library.
+    if (purgeReplaced && isMaterial(replaced)) {
+        purgeEntity(replaced, false);
     }
 }
 

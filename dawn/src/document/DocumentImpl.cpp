@@ -2,6 +2,8 @@
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/BroadcastObserver.h"
+#include "document/CleanProject.h"
+#include "document/ImporterObserverHandler.h"
 #include "document/MetadataImpl.h"
 #include "document/Registry.h"
 #include "document/SelectionManagerImpl.h"
@@ -75,13 +77,16 @@ struct DocumentImpl::LoadOutcome {
 struct DocumentImpl::Impl {
     Impl(System& system, DocumentImpl& document, StorageManagerImpl& storage)
         : logger(system, "dawn", "document", LogLevel::Info), registry(system), selectionManager(system),
-          broadcast(document), assetLibrary(system, document, storage), storageManager(&storage) {}
+          broadcast(document), assetLibrary(system, document, storage), importerHandler(document, assetLibrary),
+          cleanProject(document, assetLibrary), storageManager(&storage) {}
 
     LoggerFront logger;
     Registry registry;
     SelectionManagerImpl selectionManager;
     BroadcastObserver broadcast;
     AssetLibraryImpl assetLibrary;
+    ImporterObserverHandler importerHandler;
+    CleanProject cleanProject;
     std::string name;
     AutoSaveTimer autoSave;
     MetadataImpl metadata;
@@ -145,7 +150,13 @@ foundation::TaskList& DocumentImpl::tasks() {
     return m_impl->tasks;
 }
 
-void DocumentImpl::cleanProject() {}
+void DocumentImpl::cleanProject() {
+    m_impl->cleanProject.purge();
+}
+
+void DocumentImpl::purgeEntity(entt::entity entity, bool purgeAssets) {
+    m_impl->cleanProject.purgeEntity(entity, purgeAssets);
+}
 
 // --- Clearing and loading -----------------------------------------------------------------
 

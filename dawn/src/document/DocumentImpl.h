@@ -86,7 +86,13 @@ public:
 
     // Document: lifecycle.
     void newDocument() override;
+    // Destroys every definition, mesh, material and texture that nothing uses, and the imports
+    // none of whose assets is used any more, as one undo step.
     void cleanProject() override;
+    // Destroys `entity` when nothing uses it, then what only it used (a definition's mesh and
+    // materials, a material's textures), as one undo step; with `purgeAssets` also the imports
+    // of what was destroyed when none of their assets is used any more.
+    void purgeEntity(entt::entity entity, bool purgeAssets);
     [[nodiscard]] bool open(const std::filesystem::path& path) override;
     [[nodiscard]] bool save() override;
     [[nodiscard]] bool saveAs(const std::filesystem::path& path) override;

@@ -9,6 +9,7 @@
 #include "document/observers/EntityObservers.h"
 
 #include <array>
+#include <cmath>
 #include <span>
 #include <type_traits>
 
@@ -19,6 +20,24 @@ using Realistic = RealisticMaterialComponent<Reference>;
 using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
 using Emissive = EmissiveMaterialComponent<Reference>;
 using Water = WaterMaterialComponent<Reference>;
+using Overlay = OverlayMaterialComponent;
+
+// Values and colours that differ by no more than this count as unchanged: the editors' spin
+// boxes and the material scripts produce rounding noise below it.
+constexpr double kChannelTolerance = 0.001;
+
+bool nearlyEqual(double stored, double value) {
+    return std::abs(stored - value) <= kChannelTolerance;
+}
+
+bool nearlyEqual(const glm::vec3& stored, const glm::vec3& value) {
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!nearlyEqual(static_cast<double>(stored[axis]), static_cast<double>(value[axis]))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // The observer list and channel numbering of the model that a component belongs to.
 template <typename Component> struct ModelOf;
@@ -42,6 +61,11 @@ template <> struct ModelOf<Water> {
     using Channel = WaterMaterialChannel;
 };
 template <> struct ModelOf<WaterMaterialVisibilityComponent> : ModelOf<Water> {};
+template <> struct ModelOf<Overlay> {
+    using Observer = OverlayMaterialObserver;
+    using Channel = OverlayMaterialChannel;
+};
+template <> struct ModelOf<OverlayMaterialVisibilityComponent> : ModelOf<Overlay> {};
 
 // A channel field is a bare value or texture, or a channel that holds a value and a texture.
 template <typename Field> auto& textureOf(Field& field) {
@@ -128,7 +152,7 @@ template <typename Component, auto Member, std::uint32_t Channel> struct ValueSl
         Registry& registry = registryOf(document);
         const bool written = registry.guardedWrite<Component>(
             entity, false, false,
-            [&](const Component& component) { return valueOf(component.*Member) == value; },
+            [&](const Component& component) { return nearlyEqual(valueOf(component.*Member), value); },
             [&](Component& component) { valueOf(component.*Member) = value; },
             [&] {
                 document.notify<Observer>(&Observer::channelValueChanged, entity,
@@ -153,7 +177,7 @@ template <typename Component, auto Member, std::uint32_t Channel> struct ColorSl
         Registry& registry = registryOf(document);
         const bool written = registry.guardedWrite<Component>(
             entity, false, false,
-            [&](const Component& component) { return colorOf(component.*Member) == color; },
+            [&](const Component& component) { return nearlyEqual(colorOf(component.*Member), color); },
             [&](Component& component) { colorOf(component.*Member) = color; },
             [&] {
                 document.notify<Observer>(&Observer::channelColorChanged, entity,
@@ -166,7 +190,20 @@ template <typename Component, auto Member, std::uint32_t Channel> struct ColorSl
     }
 };
 
-template <typename Component, auto Member, std::uint32_t Channel> struct VisibilitySlot {
+// Which flags a visibility field takes besides Public: a flag set must share a bit with the mask
+// of what the field has (a value, a texture, or neither), or the editor would offer a choice
+// that means nothing for it.
+bool acceptsVisibility(std::uint32_t mask, MaterialVisibility visibility) {
+    const auto bits = static_cast<std::uint32_t>(visibility);
+    return bits == 0 || (bits & mask) != 0;
+}
+
+constexpr std::uint32_t kValueAndTexture = 7;
+constexpr std::uint32_t kColorAndTexture = 6;
+constexpr std::uint32_t kValueOnly = 5;
+constexpr std::uint32_t kPrivateOnly = 4;
+
+template <typename Component, auto Member, std::uint32_t Channel, std::uint32_t Mask> struct VisibilitySlot {
     using Observer = typename ModelOf<Component>::Observer;
 
     static MaterialVisibility get(const Document& document, entt::entity entity) {
@@ -175,6 +212,9 @@ template <typename Component, auto Member, std::uint32_t Channel> struct Visibil
     }
 
     static bool set(Document& document, entt::entity entity, MaterialVisibility visibility) {
+        if (!acceptsVisibility(Mask, visibility)) {
+            return false;
+        }
         return registryOf(document).guardedWrite<Component>(
             entity, false, false, [&](const Component& component) { return component.*Member == visibility; },
             [&](Component& component) { component.*Member = visibility; },
@@ -199,6 +239,9 @@ template <int Field> struct MaterialVisibilitySlot {
     }
 
     static bool set(Document& document, entt::entity entity, MaterialVisibility visibility) {
+        if (!acceptsVisibility(kPrivateOnly, visibility)) {
+            return false;
+        }
         return registryOf(document).guardedWrite<MaterialVisibilityComponent>(
             entity, false, false,
             [&](const MaterialVisibilityComponent& component) { return fieldOf(component) == visibility; },
@@ -277,32 +320,53 @@ const std::array<ColorEntry, 1> kPbrColors{{QUORIN_SLOT(ColorSlot, PbrMetallic, 
 const std::array<ColorEntry, 1> kEmissiveColors{{QUORIN_SLOT(ColorSlot, Emissive, color, EC::Color)}};
 const std::array<ColorEntry, 1> kWaterColors{{QUORIN_SLOT(ColorSlot, Water, color, WC::Color)}};
 
+#define QUORIN_VISIBILITY(Component, member, channel, mask)                                                  \
+    {                                                                                                        \
+        static_cast<std::uint32_t>(channel),                                                                 \
+            &VisibilitySlot<Component, &Component::member, static_cast<std::uint32_t>(channel), mask>::get,  \
+            &VisibilitySlot<Component, &Component::member, static_cast<std::uint32_t>(channel), mask>::set   \
+    }
+
+using OC = OverlayMaterialChannel;
+using OV = OverlayMaterialVisibilityComponent;
+
 const std::array<VisibilityEntry, 6> kRealisticVisibilities{{
-    QUORIN_SLOT(VisibilitySlot, RV, diffuse, RC::Diffuse),
-    QUORIN_SLOT(VisibilitySlot, RV, transmission, RC::Transmission),
-    QUORIN_SLOT(VisibilitySlot, RV, reflectance, RC::Reflectance),
-    QUORIN_SLOT(VisibilitySlot, RV, ior, RC::Ior),
-    QUORIN_SLOT(VisibilitySlot, RV, glossiness, RC::Glossiness),
-    QUORIN_SLOT(VisibilitySlot, RV, bump, RC::Bump),
+    QUORIN_VISIBILITY(RV, diffuse, RC::Diffuse, kColorAndTexture),
+    QUORIN_VISIBILITY(RV, transmission, RC::Transmission, kValueAndTexture),
+    QUORIN_VISIBILITY(RV, reflectance, RC::Reflectance, kValueAndTexture),
+    QUORIN_VISIBILITY(RV, ior, RC::Ior, kValueAndTexture),
+    QUORIN_VISIBILITY(RV, glossiness, RC::Glossiness, kValueAndTexture),
+    QUORIN_VISIBILITY(RV, bump, RC::Bump, kPrivateOnly),
 }};
 const std::array<VisibilityEntry, 5> kPbrVisibilities{{
-    QUORIN_SLOT(VisibilitySlot, PV, albedo, PC::Diffuse),
-    QUORIN_SLOT(VisibilitySlot, PV, roughness, PC::Roughness),
-    QUORIN_SLOT(VisibilitySlot, PV, metalness, PC::Metalness),
-    QUORIN_SLOT(VisibilitySlot, PV, ao, PC::AmbientOcclusion),
-    QUORIN_SLOT(VisibilitySlot, PV, bump, PC::Bump),
+    QUORIN_VISIBILITY(PV, albedo, PC::Diffuse, kColorAndTexture),
+    QUORIN_VISIBILITY(PV, roughness, PC::Roughness, kValueAndTexture),
+    QUORIN_VISIBILITY(PV, metalness, PC::Metalness, kValueAndTexture),
+    QUORIN_VISIBILITY(PV, ao, PC::AmbientOcclusion, kValueAndTexture),
+    QUORIN_VISIBILITY(PV, bump, PC::Bump, kPrivateOnly),
 }};
 const std::array<VisibilityEntry, 2> kEmissiveVisibilities{{
-    QUORIN_SLOT(VisibilitySlot, EV, color, EC::Color),
-    QUORIN_SLOT(VisibilitySlot, EV, intensity, EC::Intensity),
+    QUORIN_VISIBILITY(EV, color, EC::Color, kColorAndTexture),
+    QUORIN_VISIBILITY(EV, intensity, EC::Intensity, kValueOnly),
 }};
 const std::array<VisibilityEntry, 4> kWaterVisibilities{{
-    QUORIN_SLOT(VisibilitySlot, WV, color, WC::Color),
-    QUORIN_SLOT(VisibilitySlot, WV, transmittance, WC::Transmittance),
-    QUORIN_SLOT(VisibilitySlot, WV, ior, WC::Ior),
-    QUORIN_SLOT(VisibilitySlot, WV, bump, WC::Bump),
+    QUORIN_VISIBILITY(WV, color, WC::Color, kPrivateOnly),
+    QUORIN_VISIBILITY(WV, transmittance, WC::Transmittance, kValueOnly),
+    QUORIN_VISIBILITY(WV, ior, WC::Ior, kValueOnly),
+    QUORIN_VISIBILITY(WV, bump, WC::Bump, kPrivateOnly),
+}};
+const std::array<VisibilityEntry, 2> kOverlayVisibilities{{
+    QUORIN_VISIBILITY(OV, color, OC::Color, kPrivateOnly),
+    QUORIN_VISIBILITY(OV, transparency, OC::Transparency, kPrivateOnly),
 }};
 
+// The overlay's colours are the only channels of that model; they are written directly.
+const std::array<ColorEntry, 2> kOverlayColors{{
+    QUORIN_SLOT(ColorSlot, Overlay, color, OC::Color),
+    QUORIN_SLOT(ColorSlot, Overlay, transparency, OC::Transparency),
+}};
+
+#undef QUORIN_VISIBILITY
 #undef QUORIN_SLOT
 
 const std::array<VisibilityEntry, kMaterialVisibilityFields> kMaterialVisibilities{{
@@ -316,6 +380,7 @@ template <typename Entry> struct Tables {
     std::span<const Entry> pbr;
     std::span<const Entry> emissive;
     std::span<const Entry> water;
+    std::span<const Entry> overlay{};
 
     [[nodiscard]] std::span<const Entry> of(MaterialModel model) const {
         switch (model) {
@@ -327,6 +392,8 @@ template <typename Entry> struct Tables {
             return emissive;
         case MaterialModel::Water:
             return water;
+        case MaterialModel::Overlay:
+            return overlay;
         default:
             return {};
         }
@@ -354,7 +421,8 @@ const Tables<TextureEntry> kTextures{kRealisticTextures, kPbrTextures, kEmissive
 const Tables<ValueEntry> kValues{kRealisticValues, kPbrValues, kEmissiveValues, kWaterValues};
 const Tables<ColorEntry> kColors{kRealisticColors, kPbrColors, kEmissiveColors, kWaterColors};
 const Tables<VisibilityEntry> kVisibilities{kRealisticVisibilities, kPbrVisibilities, kEmissiveVisibilities,
-                                            kWaterVisibilities};
+                                            kWaterVisibilities, kOverlayVisibilities};
+const Tables<ColorEntry> kOverlayColorTable{{}, {}, {}, {}, kOverlayColors};
 
 template <typename Entry, typename Value>
 Value read(const Tables<Entry>& tables, const Document& document, entt::entity material, MaterialModel model,
@@ -448,6 +516,16 @@ bool editMaterialVisibility(Document& document, entt::entity material, int field
     }
     const VisibilityEntry& entry = kMaterialVisibilities[static_cast<std::size_t>(field)];
     return applyEdit<MaterialVisibility>(document, material, visibility, entry.get, entry.set);
+}
+
+glm::vec3 overlayMaterialColor(const Document& document, entt::entity material, std::uint32_t channel) {
+    return read(kOverlayColorTable, document, material, MaterialModel::Overlay, channel, glm::vec3(0.0f));
+}
+
+bool setOverlayMaterialColor(Document& document, entt::entity material, std::uint32_t channel,
+                             const glm::vec3& color) {
+    const ColorEntry* entry = kOverlayColorTable.find(MaterialModel::Overlay, channel);
+    return entry != nullptr && entry->set(document, material, color);
 }
 
 } // namespace quorin::dawn

@@ -8,9 +8,11 @@
 // The getters answer the defaults (0, black, the null entity, Public) for a channel that the
 // material does not have, such as a channel of another model. Every edit goes through applyEdit:
 // an EditCommand outside the system level. Its direct setter refuses a material of another
-// model, a locked or soft-deleted material and an unchanged value; after a write it marks the
-// model's component changed for the render engine, asks for a new thumbnail and tells the model's
-// observers.
+// model, a locked or soft-deleted material and an unchanged value (numbers and colour components
+// within 0.001 of the stored ones count as unchanged); after a write it marks the model's
+// component changed for the render engine, asks for a new thumbnail and tells the model's
+// observers. A visibility other than Public must share a flag with what its field offers: Private
+// for every field, HideTexture where there is a texture, OnlyPresets where there is a number.
 
 #include "document/EntityEnums.h"
 
@@ -53,6 +55,14 @@ bool editMaterialChannelColor(Document& document, entt::entity material, Materia
                                                            MaterialModel model, std::uint32_t channel);
 bool editMaterialChannelVisibility(Document& document, entt::entity material, MaterialModel model,
                                    std::uint32_t channel, MaterialVisibility visibility);
+
+// The two colours of an overlay material (0 the colour, 1 the transparency). The overlay is the
+// render engine's own material, never saved: its colours are written directly, without undo,
+// with the checks of every channel setter. False for any other channel.
+[[nodiscard]] glm::vec3 overlayMaterialColor(const Document& document, entt::entity material,
+                                             std::uint32_t channel);
+bool setOverlayMaterialColor(Document& document, entt::entity material, std::uint32_t channel,
+                             const glm::vec3& color);
 
 // The material's own visibility fields: 0 the model section, 1 the texture settings, 2 the third
 // section. The setter tells the MaterialObservers.

@@ -15,9 +15,9 @@ class System;
 // (undo and redo requests, the engine's tasks, auto-save, then the imports and the document's
 // tasks) and, like the rendering engine, is suspended from construction until the document
 // stands and again while its content is replaced, from `clearing` until `defaultsCreated` or
-// `loaded`. It serves tools and tests, and stands in for the rendering engine until that is
-// wired into the System. It has no render engine and no script state: asking for them throws
-// std::logic_error.
+// `loaded`. It serves tools and tests that run without a display, in place of the rendering
+// engine of the application's System. It has no render engine and no script state: asking for
+// them throws std::logic_error.
 class HeadlessEngine final : public Engine, public DocumentObserver {
 public:
     HeadlessEngine(System& system, Document& document, EngineDocument& documentServices);

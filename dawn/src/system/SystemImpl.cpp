@@ -2,12 +2,15 @@
 
 #include "document/DocumentImpl.h"
 #include "document/Registry.h"
+#include "engine/EngineImpl.h"
 #include "engine/HeadlessEngine.h"
+#include "engine/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
 #include "log/LogFile.h"
 #include "online/OfflineIdManager.h"
 #include "online/OfflineMediaManager.h"
 
+#include <stdexcept>
 #include <system_error>
 
 namespace quorin::dawn {
@@ -34,7 +37,7 @@ void ensureDataDirectory(const fs::path& rootPath) {
 } // namespace
 
 struct SystemImpl::Impl {
-    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder)
+    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder, const EngineFactory& makeEngine)
         : rootPath(root), logFile(rootPath),
           storageManager(temporaryFolder,
                          [&system](std::uint32_t parts, std::uint32_t state) {
@@ -44,7 +47,11 @@ struct SystemImpl::Impl {
                          }),
           idManager(system, rootPath), mediaManager(system, idManager, rootPath),
           document(attachedStorage(system, storageManager), storageManager),
-          engine(attachedDocument(system, document), document, document) {}
+          engine(makeEngine(attachedDocument(system, document), document)) {
+        if (!engine) {
+            throw std::invalid_argument("The System needs an engine");
+        }
+    }
 
     // The storage manager and the document are attached as they are built, so that the members
     // built after them reach them through the System.
@@ -63,8 +70,16 @@ struct SystemImpl::Impl {
     OfflineIdManager idManager;
     OfflineMediaManager mediaManager;
     DocumentImpl document;
-    HeadlessEngine engine;
+    std::unique_ptr<Engine> engine;
 };
+
+std::unique_ptr<Engine> SystemImpl::makeRenderingEngine(System& system, DocumentImpl& document) {
+    return std::make_unique<EngineImpl>(system, document, document, std::make_unique<LuaEngineImpl>());
+}
+
+std::unique_ptr<Engine> SystemImpl::makeHeadlessEngine(System& system, DocumentImpl& document) {
+    return std::make_unique<HeadlessEngine>(system, document, document);
+}
 
 std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
     return std::make_unique<SystemImpl>(rootPath);
@@ -72,11 +87,12 @@ std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
 
 SystemImpl::SystemImpl(const std::filesystem::path& rootPath) : SystemImpl(rootPath, fs::temp_directory_path()) {}
 
-SystemImpl::SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder)
+SystemImpl::SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder,
+                       const EngineFactory& makeEngine)
     : System(rootPath) {
     // A member that throws leaves the System as it was before it: nothing stays attached.
     try {
-        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder);
+        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder, makeEngine);
     } catch (...) {
         detachDocument();
         detachStorageManager();
@@ -100,8 +116,8 @@ void SystemImpl::write(const JournalEntry& entry) {
 }
 
 void SystemImpl::update(double seconds) {
-    if (m_impl->engine.isInitialized()) {
-        m_impl->engine.update(seconds);
+    if (m_impl->engine->isInitialized()) {
+        m_impl->engine->update(seconds);
     }
     m_impl->idManager.refreshToken();
     static_cast<void>(m_impl->mediaManager.pendingRequestCount());
@@ -116,7 +132,7 @@ MediaManager& SystemImpl::mediaManager() {
 }
 
 Engine& SystemImpl::engine() {
-    return m_impl->engine;
+    return *m_impl->engine;
 }
 
 DocumentImpl& SystemImpl::documentImpl() {

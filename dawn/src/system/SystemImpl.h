@@ -3,12 +3,13 @@
 #include "system/System.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace quorin::dawn {
 
 class DocumentImpl;
-class HeadlessEngine;
+class Engine;
 class LogFile;
 class StorageManagerImpl;
 
@@ -18,10 +19,21 @@ class StorageManagerImpl;
 // document's registry has been emptied while all of them still exist.
 class SystemImpl final : public System {
 public:
+    // Makes the engine of the System's document, last of the members.
+    using EngineFactory = std::function<std::unique_ptr<Engine>(System& system, DocumentImpl& document)>;
+
+    // The rendering engine with the engine-wide script state: the application's engine.
+    [[nodiscard]] static std::unique_ptr<Engine> makeRenderingEngine(System& system, DocumentImpl& document);
+    // The engine that renders nothing and has no script state, for tools and tests that run
+    // without a display.
+    [[nodiscard]] static std::unique_ptr<Engine> makeHeadlessEngine(System& system, DocumentImpl& document);
+
     // The System for the data directory, whose working copy lies in the system's temporary folder.
     explicit SystemImpl(const std::filesystem::path& rootPath);
-    // The same with the working copy in `temporaryFolder`.
-    SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder);
+    // The same with the working copy in `temporaryFolder` and the engine that `makeEngine` makes
+    // (tools and tests without a display pass an engine that renders nothing).
+    SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder,
+               const EngineFactory& makeEngine = &SystemImpl::makeRenderingEngine);
     ~SystemImpl() override;
     SystemImpl(const SystemImpl&) = delete;
     SystemImpl& operator=(const SystemImpl&) = delete;

@@ -10,7 +10,9 @@
 namespace quorin::test {
 
 LibraryProject::LibraryProject()
-    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path())) {
+    // The asset tests run without a display: an engine that renders nothing.
+    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(),
+                                                  &dawn::SystemImpl::makeHeadlessEngine)) {
     static_cast<void>(m_system->engine().initialize());
 }
 

@@ -11,7 +11,9 @@
 namespace quorin::test {
 
 DocumentSystem::DocumentSystem()
-    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path())) {}
+    // The storage tests run without a display: an engine that renders nothing.
+    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(),
+                                                  &dawn::SystemImpl::makeHeadlessEngine)) {}
 
 DocumentSystem::~DocumentSystem() = default;
 

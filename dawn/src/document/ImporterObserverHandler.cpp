@@ -1,0 +1,22 @@
+#include "document/ImporterObserverHandler.h"
+
+#include "asset/AssetLibrary.h"
+#include "document/Document.h"
+
+#include <optional>
+
+namespace quorin::dawn {
+
+void ImporterObserverHandler::importerAdded(AssetLibrary& /*library*/, const foundation::Uid& importer) {
+    if (!m_document->path().empty() || m_library->importerCount() != 1) {
+        return;
+    }
+    const std::optional<ImporterDescriptor> descriptor = m_library->importerDescriptor(importer);
+    if (!descriptor.has_value()) {
+        return;
+    }
+    const std::u8string stem = descriptor->path.stem().u8string();
+    m_document->setName(std::string(stem.begin(), stem.end()));
+}
+
+} // namespace quorin::dawn
