@@ -65,8 +65,9 @@ std::shared_ptr<MaterialAsset> paint(AssetDocument& document, const std::string&
     asset->wrap = {true, false};
     asset->code = "print('paint')";
     static_cast<MaterialVisibilityComponent&>(*asset).model = MaterialVisibility::Public;
-    asset->textureSettings = MaterialVisibility::HideTexture;
-    asset->third = MaterialVisibility::OnlyPresets;
+    // The material's own sections take Public or Private only.
+    asset->textureSettings = MaterialVisibility::Private;
+    asset->third = MaterialVisibility::Public;
     auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*asset->modelAsset());
     realistic.channels.diffuse.color = {0.1f, 0.2f, 0.3f};
     realistic.channels.diffuse.texture = texture;
@@ -214,8 +215,8 @@ TEST(AssetEntities, AMaterialEntityHasEveryValueOfItsAssetAndGivesThemBack) {
     EXPECT_EQ(textureWrap(document, material), glm::bvec2(true, false));
     EXPECT_EQ(script(document, material), "print('paint')");
     EXPECT_EQ(materialVisibility(document, material, 0), MaterialVisibility::Public);
-    EXPECT_EQ(materialVisibility(document, material, 1), MaterialVisibility::HideTexture);
-    EXPECT_EQ(materialVisibility(document, material, 2), MaterialVisibility::OnlyPresets);
+    EXPECT_EQ(materialVisibility(document, material, 1), MaterialVisibility::Private);
+    EXPECT_EQ(materialVisibility(document, material, 2), MaterialVisibility::Public);
     const auto diffuse = static_cast<std::uint32_t>(RealisticMaterialChannel::Diffuse);
     EXPECT_EQ(materialChannelColor(document, material, kRealistic, diffuse), glm::vec3(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(materialChannelValue(document, material, kRealistic,

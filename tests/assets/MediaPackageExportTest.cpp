@@ -77,6 +77,8 @@ protected:
     void bind(entt::entity entity, const std::shared_ptr<BaseAsset>& asset) {
         setArchetypeUri(document, entity, asset->descriptor().uri);
         setArchetypeName(document, entity, asset->descriptor().name);
+        // Export writes what the entity holds: the original is the asset as its entity has it.
+        asset->updateFrom(document, entity);
         document.library().add(asset);
         originals[asset->descriptor().uri.toString()] = asset;
     }

@@ -77,10 +77,12 @@ void ObjectDefinitionAsset::populate(Document& document, entt::entity entity) {
 void ObjectDefinitionAsset::updateFrom(Document& document, entt::entity entity) {
     m_mesh = uriOf(document, objectDefinitionMesh(document, entity));
     m_slotNames = objectDefinitionMaterialSlots(document, entity);
-    m_materials.clear();
+    std::vector<Uri> materials;
     for (const entt::entity material : objectDefinitionMaterials(document, entity)) {
-        m_materials.push_back(uriOf(document, material));
+        materials.push_back(uriOf(document, material));
     }
+    // Every slot keeps a name, also when the entity's slots carry none.
+    setMaterials(materials);
 }
 
 AssetInfo ObjectDefinitionAsset::info() const {
