@@ -11,7 +11,7 @@
 
 #include "foundation/task/TaskList.h"
 
-#include "RED/Inspect.h"
+#include "RED/ReadBack.h"
 #include "RED/RED.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 #include "RED/IViewpointRenderList.h"
 #include "RED/IWindow.h"
 #include "RED/ImageTools.h"
-#include "RED/Inspect.h"
+#include "RED/ReadBack.h"
 #include "RED/LayerSet.h"
 #include "RED/Matrix.h"
 #include "RED/Object.h"

@@ -1,4 +1,4 @@
-#include "RED/Inspect.h"
+#include "RED/ReadBack.h"
 
 #include "core/Registry.h"
 #include "image/Image2DImpl.h"

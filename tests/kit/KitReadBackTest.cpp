@@ -6,7 +6,7 @@
 namespace kittest {
 namespace {
 
-class Inspect : public ::testing::Test {
+class ReadBack : public ::testing::Test {
 protected:
     void SetUp() override {
         resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
@@ -40,7 +40,7 @@ protected:
     std::vector<RED::Object*> images;
 };
 
-TEST_F(Inspect, AMaterialShowsItsLastSetUpAndCountsItsChanges) {
+TEST_F(ReadBack, AMaterialShowsItsLastSetUpAndCountsItsChanges) {
     RED::IMaterial* material = makeMaterial();
     RED::MaterialInfo info;
     ASSERT_EQ(RED::GetMaterialInfo(material, info), RED_OK);
@@ -84,7 +84,7 @@ TEST_F(Inspect, AMaterialShowsItsLastSetUpAndCountsItsChanges) {
     EXPECT_EQ(info.diffuseTexture, nullptr);
 }
 
-TEST_F(Inspect, ALightShowsItsKindColourAndCone) {
+TEST_F(ReadBack, ALightShowsItsKindColourAndCone) {
     RED::Object* object = RED::Factory::CreateInstance(RED::CID_LightShape);
     auto* light = object->As<RED::ILightShape>();
     const float intensity = 3.0f;
@@ -108,7 +108,7 @@ TEST_F(Inspect, ALightShowsItsKindColourAndCone) {
     ASSERT_EQ(RED::Factory::DeleteInstance(light, state), RED_OK);
 }
 
-TEST_F(Inspect, AViewpointShowsItsLastFrustum) {
+TEST_F(ReadBack, AViewpointShowsItsLastFrustum) {
     RED::Object* object = RED::Factory::CreateInstance(RED::CID_Viewpoint);
     auto* viewpoint = object->As<RED::IViewpoint>();
     ASSERT_EQ(viewpoint->SetFrustumPerspective(0.25, 0.75, state), RED_OK);
@@ -132,7 +132,7 @@ TEST_F(Inspect, AViewpointShowsItsLastFrustum) {
     ASSERT_EQ(RED::Factory::DeleteInstance(viewpoint, state), RED_OK);
 }
 
-TEST_F(Inspect, AnythingElseIsAnInvalidObjectAndLeavesTheInfoAlone) {
+TEST_F(ReadBack, AnythingElseIsAnInvalidObjectAndLeavesTheInfoAlone) {
     RED::Object* transform = RED::Factory::CreateInstance(RED::CID_TransformShape);
     RED::MaterialInfo materialInfo;
     materialInfo.model = 7;
