@@ -205,8 +205,8 @@ void ZavoviManager::update(bool force) {
     m_impl->draw(force);
 }
 
-void ZavoviManager::update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& art) {
-    const std::shared_ptr<RenderTarget> keep = art;
+void ZavoviManager::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art) {
+    const std::shared_ptr<ArtRenderTarget> keep = art;
     m_impl->update(window, keep);
 }
 

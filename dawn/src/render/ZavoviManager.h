@@ -35,7 +35,7 @@ class TaskList;
 namespace quorin::dawn {
 
 class Document;
-class RenderTarget;
+class ArtRenderTarget;
 
 namespace zavovi {
 struct WorldPick;
@@ -87,7 +87,7 @@ public:
     void update(bool force);
     // The per-tick mirror update: the document's change markers reach the kit. `art` may be
     // empty.
-    void update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& art);
+    void update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art);
     [[nodiscard]] bool needsUpdate() const;
     [[nodiscard]] std::uint32_t frameBudget() const;
     // Two more frames (a render target was resized).

@@ -133,7 +133,7 @@ public:
     [[nodiscard]] BoundingBox3 sceneBounds() const;
 
     // The per-tick update (ZavoviUpdate.cpp).
-    void update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& art);
+    void update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art);
     void updateEnvironmentSettings(RED::IWindow* window);
     bool updateVisibility();
 

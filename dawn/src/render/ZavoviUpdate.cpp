@@ -1,4 +1,5 @@
 #include "render/RedComponent.h"
+#include "render/RenderTarget.h"
 #include "render/ZavoviManagerImpl.h"
 #include "render/zavovi/World.h"
 
@@ -34,7 +35,7 @@ template <class Marker> bool clearMarkers(Registry& registry) {
 
 } // namespace
 
-void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<RenderTarget>& /*art*/) {
+void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& /*art*/) {
     pruneManagers();
     updateOverlayComponents();
     updateScripts();
