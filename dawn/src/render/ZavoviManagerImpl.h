@@ -136,6 +136,9 @@ public:
     void update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art);
     void updateEnvironmentSettings(RED::IWindow* window);
     bool updateVisibility();
+    // Moves the six auxiliary cameras onto the faces of the box around the origin, the scene and
+    // the cameras, grown by 5; an automatic move never marks a clean document modified.
+    void fitAuxiliaryCameras();
 
     // View feedback (ZavoviFeedback.cpp).
     void setHoveredMaterial(entt::entity material);
