@@ -53,6 +53,10 @@ bool ArtRenderTargetImpl::resize(const Size& size) {
 
 bool ArtRenderTargetImpl::attach(RED::IWindow* window) {
     m_viewpointRenderList = zavovi::getVRL(window, 1);
+    // A world that has just started draws at a size of its own: it takes the viewport's.
+    if (m_viewpointRenderList != nullptr) {
+        zavovi::World::resize(static_cast<int>(m_size.x), static_cast<int>(m_size.y));
+    }
     return RenderTargetImpl::attach(window);
 }
 
