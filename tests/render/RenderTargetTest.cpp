@@ -6,6 +6,7 @@
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
+#include "render/RedComponent.h"
 #include "render/RenderEngineImpl.h"
 #include "render/RenderTargets.h"
 #include "render/ZavoviManager.h"
@@ -112,6 +113,16 @@ protected:
         const entt::entity camera = createCamera(scene.document, ArchetypeLevel::Public);
         EXPECT_TRUE(setTargetedTransform(scene.document, camera, aimed(eye, target)));
         return camera;
+    }
+
+    // A unit quad in the plane z = 0, mirrored by a tick.
+    entt::entity quadInstance() {
+        const entt::entity mesh = scene.mesh({test::quadSection(true, true)});
+        const entt::entity definition = scene.definition(mesh, {scene.material(MaterialModel::Realistic)});
+        const entt::entity quad = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
+        EXPECT_TRUE(editObjectInstanceDefinition(scene.document, quad, definition));
+        zavovi().update(window(), nullptr);
+        return quad;
     }
 
     test::ManagerScene scene;
@@ -412,10 +423,7 @@ TEST_F(RenderTargets, AFinalPictureTakesItsSizeAndRestoringGivesTheViewportItsOw
 }
 
 TEST_F(RenderTargets, PickingAroundAnIgnoredObjectLeavesItWhereItWas) {
-    const entt::entity mesh = scene.mesh({test::quadSection(true, true)});
-    const entt::entity definition = scene.definition(mesh, {scene.material(MaterialModel::Realistic)});
-    const entt::entity quad = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
-    ASSERT_TRUE(editObjectInstanceDefinition(scene.document, quad, definition));
+    const entt::entity quad = quadInstance();
     ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
     ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
     zavovi().update(window(), nullptr);
@@ -494,6 +502,66 @@ TEST_F(RenderTargets, TheAuxiliaryViewpointLooksAtTheCamerasTargetInTheKitsAxes)
     EXPECT_NEAR(eye.y, -0.5f, 1e-4f);
     EXPECT_NEAR(eye.z, 10.0f, 1e-4f);
     aux.detach(window());
+}
+
+TEST_F(RenderTargets, TheAuxiliaryViewsPickOnlyTheirGizmos) {
+    const entt::entity quad = quadInstance();
+    ASSERT_TRUE(registry().all_of<RedComponent>(quad));
+    RED::Object* auxiliaryShape = registry().get<RedComponent>(quad).transformAuxiliary->As<RED::Object>();
+    const entt::entity camera = auxiliaryCamera(scene.document, auxiliaryCurrentCamera(scene.document));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({0.5f, 0.5f, 10.0f}, {0.5f, 0.5f, 0.0f})));
+    ASSERT_TRUE(setOrthoCameraSize(scene.document, camera, {5.0f, 5.0f}) ||
+                orthoCameraSize(scene.document, camera) == glm::vec2(5.0f, 5.0f));
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(aux.attach(window()));
+    aux.updateView(0.016);
+
+    struct LayerCase {
+        unsigned int layer;
+        bool hit;
+    };
+    const LayerCase cases[] = {{4, false}, {16, false}, {8, true}};
+    // The auxiliary views show the quad's outline; at 20 pixels a unit, its left edge (x = 0)
+    // crosses the middle row at pixel 40.
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(c.layer);
+        applyLayer(auxiliaryShape, c.layer);
+        const std::optional<PickResult> picked = aux.pickAt(40, 50, entt::null);
+        const std::optional<PickResult> handle = aux.handleAt(40, 50);
+        ASSERT_EQ(picked.has_value(), c.hit);
+        ASSERT_EQ(handle.has_value(), c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(picked->position.x, 0.0f, 0.05f);
+            EXPECT_NEAR(picked->position.y, 0.5f, 0.05f);
+            EXPECT_NEAR(picked->position.z, 0.0f, 1e-3f);
+            EXPECT_FALSE(picked->instance) << "a gizmo hit names no entity";
+            EXPECT_EQ(handle->position, picked->position);
+        }
+    }
+    aux.detach(window());
+}
+
+TEST_F(RenderTargets, ALayerGoesOnAShapeOrAViewpointAndNothingElse) {
+    zavovi::KitPtr<RED::ITransformShape> shape =
+        zavovi::REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
+    zavovi::KitPtr<RED::IViewpoint> viewpoint = zavovi::REDFactory::create<RED::IViewpoint>(RED::CID_Viewpoint);
+    zavovi::ImagePtr image = zavovi::createImage2D();
+    ASSERT_TRUE(shape && viewpoint && image);
+
+    applyLayer(shape->As<RED::Object>(), 8);
+    EXPECT_TRUE(shape->GetLayerSet().IsLayerIn(8));
+    EXPECT_EQ(shape->GetLayerSet().GetLayers().size(), 1u);
+    applyLayer(viewpoint->As<RED::Object>(), 16);
+    EXPECT_TRUE(viewpoint->GetLayerSet().IsLayerIn(16));
+    EXPECT_EQ(viewpoint->GetLayerSet().GetLayers().size(), 1u);
+
+    test::LogCapture log;
+    applyLayer(image->As<RED::Object>(), 4);
+    applyLayer(nullptr, 4);
+    EXPECT_EQ(log.count("verification failed"), 0) << log.text();
+    EXPECT_EQ(asImage(image->As<RED::Object>()), image->As<RED::IImage>());
+    EXPECT_EQ(asImage(shape->As<RED::Object>()), nullptr);
+    EXPECT_EQ(asImage(nullptr), nullptr);
 }
 
 } // namespace
