@@ -183,6 +183,15 @@ TEST_F(RenderTargets, ADetachedTargetGivesItsOwnListBackAndTheWorldKeepsItsList)
         EXPECT_EQ(target->size(), Size(30, 20));
     }
     EXPECT_NE(zavovi::getVRL(window(), 1), nullptr) << "the real-time world still draws";
+
+    // A traced picture replaced by the next one takes its list with it.
+    for (int picture = 0; picture < 2; ++picture) {
+        RayRenderTargetImpl ray(zavovi(), scene.document);
+        ASSERT_TRUE(ray.attach(window()));
+    }
+    int after = 0;
+    ASSERT_EQ(window()->GetVRLsCount(after), RED_OK);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(RenderTargets, PixelsOutsideTheTargetAnswerNothing) {
@@ -562,6 +571,34 @@ TEST_F(RenderTargets, ALayerGoesOnAShapeOrAViewpointAndNothingElse) {
     EXPECT_EQ(asImage(image->As<RED::Object>()), image->As<RED::IImage>());
     EXPECT_EQ(asImage(shape->As<RED::Object>()), nullptr);
     EXPECT_EQ(asImage(nullptr), nullptr);
+}
+
+TEST_F(RenderTargets, ARayPictureIsSetUpAtItsSizeWithTheCamerasViewAndTheSky) {
+    RayRenderTargetImpl ray(zavovi(), scene.document);
+    ASSERT_TRUE(ray.attach(window()));
+    test::LogCapture log;
+    ray.setupView(aimed({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}), 60.0, SunPosition{40.0, 180.0}, 1.3, {32, 16});
+    EXPECT_EQ(log.count("verification failed"), 0) << log.text();
+    EXPECT_EQ(ray.size(), Size(32, 16));
+    EXPECT_EQ(listSize(ray.renderList()), Size(32, 16));
+
+    RED::ViewpointInfo info;
+    ASSERT_EQ(RED::GetViewpointInfo(ray.viewpoint(), info), RED_OK);
+    EXPECT_TRUE(info.perspective);
+    EXPECT_NEAR(info.halfAngle, glm::radians(30.0), 1e-9);
+    EXPECT_NEAR(info.ratio, 0.5, 1e-9);
+    EXPECT_NEAR(ray.viewpoint()->GetPostProcessSettings().GetExposure(), 1.3, 1e-6);
+    int shapes = 0;
+    ASSERT_EQ(ray.viewpoint()->GetShapesCount(shapes), RED_OK);
+    EXPECT_EQ(shapes, 3) << "the scene, the sky and its sun";
+
+    // Looking down the document's -z is looking along the kit's +y.
+    const glm::mat4 viewing = zavovi::toGlm(ray.viewpoint()->GetViewingMatrix());
+    const glm::vec3 looking = glm::normalize(glm::vec3(viewing * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f)));
+    EXPECT_NEAR(looking.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(looking.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(looking.z, 0.0f, 1e-4f);
+    ray.detach(window());
 }
 
 } // namespace

@@ -35,7 +35,12 @@ constexpr unsigned int kGridLayer = 16;
 AuxRenderTargetImpl::AuxRenderTargetImpl(ZavoviManager& zavovi, Document& document)
     : RenderTargetImpl(zavovi, document), m_viewpoint(createTargetViewpoint()) {}
 
-AuxRenderTargetImpl::~AuxRenderTargetImpl() = default;
+AuxRenderTargetImpl::~AuxRenderTargetImpl() {
+    // A target replaced while still attached gives its render list back to the window.
+    if (m_window != nullptr) {
+        detach(m_window);
+    }
+}
 
 bool AuxRenderTargetImpl::attach(RED::IWindow* window) {
     m_viewpointRenderList = zavovi::createVRL(window, static_cast<int>(m_size.x), static_cast<int>(m_size.y),

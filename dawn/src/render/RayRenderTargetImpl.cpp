@@ -30,7 +30,12 @@ RayRenderTargetImpl::RayRenderTargetImpl(ZavoviManager& zavovi, Document& docume
     }
 }
 
-RayRenderTargetImpl::~RayRenderTargetImpl() = default;
+RayRenderTargetImpl::~RayRenderTargetImpl() {
+    // A target replaced while still attached gives its render list back to the window.
+    if (m_window != nullptr) {
+        detach(m_window);
+    }
+}
 
 bool RayRenderTargetImpl::attach(RED::IWindow* window) {
     if (window != nullptr && m_viewpoint) {

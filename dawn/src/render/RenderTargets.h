@@ -64,7 +64,8 @@ public:
     [[nodiscard]] virtual std::uint32_t textureHandle() const;
     // Binds the framebuffer to the target's render list on the window; the result of that call.
     virtual bool attach(RED::IWindow* window);
-    // Gives the render list back to the window.
+    // Gives the render list back to the window. The auxiliary and Ray targets also do so when
+    // they go while attached, so a target must be detached before its kit window is deleted.
     virtual void detach(RED::IWindow* window) = 0;
 
     // A copy of the picture (rows bottom first), three bytes a pixel, or four with `alpha`;
