@@ -453,9 +453,11 @@ TEST_F(RenderTargets, PickingAroundAnIgnoredObjectLeavesItWhereItWas) {
     EXPECT_NEAR(hit->position.z, 0.0f, 1e-3f);
     EXPECT_GT(hit->normal.z, 0.0f) << "the normal faces the camera";
 
+    const std::uint32_t budget = zavovi().frameBudget();
     const std::optional<PickResult> around = art.pickAt(20, 20, quad);
     EXPECT_FALSE(around && around->instance == quad) << "the ignored object is not hit";
     EXPECT_EQ(zavovi::toGlm(geometry->As<ART::IGeometryInstance>()->GetMatrix()), placed);
+    EXPECT_GE(zavovi().frameBudget(), budget + 2) << "the view is drawn again with the object in place";
     art.detach(window());
 }
 

@@ -100,6 +100,8 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
         const Document& document = *m_document;
         applySubtreeTransforms(*m_document, m_zavovi, ignored,
                                [&](entt::entity entity) { return transformOf(document, entity); });
+        // The frames drawn for the pick showed the scene without the subtree: draw it back.
+        m_zavovi.addFrames();
     }
     return result;
 }
