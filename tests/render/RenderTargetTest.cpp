@@ -153,8 +153,11 @@ TEST_F(RenderTargets, ANewTargetIsAHundredSquareAndOnlyANewSizeResizesIt) {
         EXPECT_EQ(listSize(target->renderList()), Size(100, 100));
 
         const std::uint32_t budget = zavovi().frameBudget();
-        EXPECT_FALSE(target->resize({100, 100}));
-        EXPECT_EQ(zavovi().frameBudget(), budget) << "an unchanged size draws nothing";
+        for (const Size unchanged : {Size(100, 100), Size(0, 50), Size(50, 0)}) {
+            EXPECT_FALSE(target->resize(unchanged)) << unchanged.x << " x " << unchanged.y;
+        }
+        EXPECT_EQ(target->size(), Size(100, 100));
+        EXPECT_EQ(zavovi().frameBudget(), budget) << "an unchanged or empty size draws nothing";
 
         EXPECT_TRUE(target->resize({64, 48}));
         EXPECT_EQ(zavovi().frameBudget(), budget + 2);

@@ -85,7 +85,9 @@ RenderTargetImpl::RenderTargetImpl(ZavoviManager& zavovi, Document& document)
 RenderTargetImpl::~RenderTargetImpl() = default;
 
 bool RenderTargetImpl::resize(const Size& size) {
-    if (size == m_size) {
+    // A viewport folded to nothing (minimised) keeps the last picture at its size: the kit
+    // draws nothing at zero size, and the view's ratio would divide by it.
+    if (size == m_size || size.x == 0 || size.y == 0) {
         return false;
     }
     const RED::State state = zavovi::ResourceManager::state();

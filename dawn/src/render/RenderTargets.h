@@ -58,7 +58,7 @@ public:
     RenderTargetImpl& operator=(const RenderTargetImpl&) = delete;
 
     // Resizes the render list and the framebuffer and budgets two frames; false, doing nothing,
-    // when the size is unchanged.
+    // when the size is unchanged or has no pixels.
     virtual bool resize(const Size& size);
     [[nodiscard]] virtual Size size() const;
     [[nodiscard]] virtual std::uint32_t textureHandle() const;
