@@ -138,9 +138,18 @@ struct TargetKind {
 };
 
 const TargetKind kTargetKinds[] = {
-    {"art", [](ZavoviManager& z, Document& d) { return std::make_unique<ArtRenderTargetImpl>(z, d); }},
-    {"auxiliary", [](ZavoviManager& z, Document& d) { return std::make_unique<AuxRenderTargetImpl>(z, d); }},
-    {"ray", [](ZavoviManager& z, Document& d) { return std::make_unique<RayRenderTargetImpl>(z, d); }},
+    {"art",
+     [](ZavoviManager& z, Document& d) {
+         return std::make_unique<ArtRenderTargetImpl>(z, d);
+     }},
+    {"auxiliary",
+     [](ZavoviManager& z, Document& d) {
+         return std::make_unique<AuxRenderTargetImpl>(z, d);
+     }},
+    {"ray",
+     [](ZavoviManager& z, Document& d) {
+         return std::make_unique<RayRenderTargetImpl>(z, d);
+     }},
 };
 
 TEST_F(RenderTargets, ANewTargetIsAHundredSquareAndOnlyANewSizeResizesIt) {
@@ -279,7 +288,8 @@ TEST_F(RenderTargets, TheRayPictureClearsToMagentaAndShowsTheSceneLayerOnly) {
     EXPECT_FALSE(layers.IsLayerIn(8)) << "gizmos";
     EXPECT_EQ(layers.GetLayers().size(), 1u);
     int depth = -1;
-    ASSERT_EQ(ray.viewpoint()->As<RED::IOptions>()->GetOptionValue(RED::OPTIONS_SHADOW_MAP_DEPTH, depth), RED_OK);
+    ASSERT_EQ(ray.viewpoint()->As<RED::IOptions>()->GetOptionValue(RED::OPTIONS_SHADOW_MAP_DEPTH, depth),
+              RED_OK);
     EXPECT_EQ(depth, 0);
 
     // Tracing also draws the window's real-time lists, for which the OpenGL driver keeps state
@@ -347,7 +357,8 @@ TEST_F(RenderTargets, ANewCameraIsReachedInOneSecondEasedWithTheSigmoid) {
         double elapsed;
         bool changed;
     };
-    const Step steps[] = {{0.25, 0.25, true}, {0.25, 0.5, true}, {0.25, 0.75, true}, {0.5, 1.0, true}, {0.25, 1.0, false}};
+    const Step steps[] = {
+        {0.25, 0.25, true}, {0.25, 0.5, true}, {0.25, 0.75, true}, {0.5, 1.0, true}, {0.25, 1.0, false}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.elapsed);
         EXPECT_EQ(art.updateView(sun, step.delta), step.changed);
@@ -394,7 +405,8 @@ TEST_F(RenderTargets, TheViewTakesTheCamerasRatioAndWidensTheAngleForAWiderViewp
         ArtRenderTargetImpl art(zavovi(), scene.document);
         ASSERT_TRUE(art.attach(window()));
         ASSERT_TRUE(art.resize(c.size));
-        const entt::entity camera = c.free ? freeCamera(scene.document) : createCamera(scene.document, ArchetypeLevel::Public);
+        const entt::entity camera =
+            c.free ? freeCamera(scene.document) : createCamera(scene.document, ArchetypeLevel::Public);
         ASSERT_TRUE(setFov(scene.document, camera, 60.0) || fov(scene.document, camera) == 60.0);
         ASSERT_TRUE(setCameraRatio(scene.document, camera, c.cameraRatio) ||
                     cameraRatio(scene.document, camera) == c.cameraRatio);
@@ -558,7 +570,8 @@ TEST_F(RenderTargets, TheAuxiliaryViewsPickOnlyTheirGizmos) {
 TEST_F(RenderTargets, ALayerGoesOnAShapeOrAViewpointAndNothingElse) {
     zavovi::KitPtr<RED::ITransformShape> shape =
         zavovi::REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
-    zavovi::KitPtr<RED::IViewpoint> viewpoint = zavovi::REDFactory::create<RED::IViewpoint>(RED::CID_Viewpoint);
+    zavovi::KitPtr<RED::IViewpoint> viewpoint =
+        zavovi::REDFactory::create<RED::IViewpoint>(RED::CID_Viewpoint);
     zavovi::ImagePtr image = zavovi::createImage2D();
     ASSERT_TRUE(shape && viewpoint && image);
 
@@ -582,7 +595,8 @@ TEST_F(RenderTargets, ARayPictureIsSetUpAtItsSizeWithTheCamerasViewAndTheSky) {
     RayRenderTargetImpl ray(zavovi(), scene.document);
     ASSERT_TRUE(ray.attach(window()));
     test::LogCapture log;
-    ray.setupView(aimed({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}), 60.0, SunPosition{40.0, 180.0}, 1.3, {32, 16});
+    ray.setupView(aimed({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}), 60.0, SunPosition{40.0, 180.0}, 1.3,
+                  {32, 16});
     EXPECT_EQ(log.count("verification failed"), 0) << log.text();
     EXPECT_EQ(ray.size(), Size(32, 16));
     EXPECT_EQ(listSize(ray.renderList()), Size(32, 16));

@@ -43,8 +43,8 @@ AuxRenderTargetImpl::~AuxRenderTargetImpl() {
 }
 
 bool AuxRenderTargetImpl::attach(RED::IWindow* window) {
-    m_viewpointRenderList = zavovi::createVRL(window, static_cast<int>(m_size.x), static_cast<int>(m_size.y),
-                                              RED::FMT_RGBA);
+    m_viewpointRenderList =
+        zavovi::createVRL(window, static_cast<int>(m_size.x), static_cast<int>(m_size.y), RED::FMT_RGBA);
     if (m_viewpointRenderList != nullptr && m_viewpoint) {
         const RED::State state = zavovi::ResourceManager::state();
         ZAVOVI_VERIFY(m_viewpointRenderList->SetMustClear(true, state));
@@ -71,7 +71,8 @@ void AuxRenderTargetImpl::detach(RED::IWindow* window) {
     m_window = nullptr;
 }
 
-std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y, entt::entity /*ignored*/) {
+std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,
+                                                      entt::entity /*ignored*/) {
     if (!contains(x, y)) {
         return std::nullopt;
     }

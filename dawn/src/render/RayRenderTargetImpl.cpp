@@ -45,8 +45,8 @@ bool RayRenderTargetImpl::attach(RED::IWindow* window) {
         const RED::State state = zavovi::ResourceManager::state();
         // The list starts at its own size; a target resized before attaching keeps its size.
         if (m_size != Size(kRenderListSize, kRenderListSize)) {
-            ZAVOVI_VERIFY(m_viewpointRenderList->SetSize(static_cast<int>(m_size.x), static_cast<int>(m_size.y),
-                                                         state));
+            ZAVOVI_VERIFY(m_viewpointRenderList->SetSize(static_cast<int>(m_size.x),
+                                                         static_cast<int>(m_size.y), state));
         }
         ZAVOVI_VERIFY(m_viewpoint->AddShape(m_zavovi.root(), state));
     }

@@ -102,7 +102,8 @@ public:
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
 
-    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
+                                                   entt::entity ignored) override;
     [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
     [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
 
@@ -129,7 +130,8 @@ public:
 
 private:
     // Gives the world the view: placement, field of view as given, sun and exposure.
-    void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun, double exposure) const;
+    void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun,
+                   double exposure) const;
     // The angle given to the world so that the camera's angle spans the camera frame's width and
     // a wider viewport shows more at the sides.
     [[nodiscard]] double viewportFieldOfView(double fov, double ratio) const;
@@ -158,7 +160,8 @@ public:
     void detach(RED::IWindow* window) override;
 
     // Only the gizmos of the auxiliary views (layer 8) can be hit.
-    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
+                                                   entt::entity ignored) override;
     [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
     [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
 
@@ -193,7 +196,8 @@ public:
     void detach(RED::IWindow* window) override;
 
     // A traced picture answers no pixel query.
-    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
+                                                   entt::entity ignored) override;
     [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
     [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
 

@@ -41,9 +41,8 @@ struct AuxiliaryFace {
     bool maximum;
 };
 constexpr AuxiliaryFace kAuxiliaryFaces[] = {
-    {AuxiliaryCamera::Front, 0, true},  {AuxiliaryCamera::Back, 0, false},
-    {AuxiliaryCamera::Top, 1, true},    {AuxiliaryCamera::Bottom, 1, false},
-    {AuxiliaryCamera::Right, 2, true},  {AuxiliaryCamera::Left, 2, false},
+    {AuxiliaryCamera::Front, 0, true},   {AuxiliaryCamera::Back, 0, false}, {AuxiliaryCamera::Top, 1, true},
+    {AuxiliaryCamera::Bottom, 1, false}, {AuxiliaryCamera::Right, 2, true}, {AuxiliaryCamera::Left, 2, false},
 };
 
 // Removes a marker from every entity that carries it; true when there was one.
