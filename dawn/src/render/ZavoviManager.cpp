@@ -210,6 +210,11 @@ void ZavoviManager::update(RED::IWindow* window, const std::shared_ptr<ArtRender
     m_impl->update(window, keep);
 }
 
+void ZavoviManager::updateOverlays(const std::shared_ptr<ArtRenderTarget>& art) {
+    const std::shared_ptr<ArtRenderTarget> keep = art;
+    m_impl->updateOverlays(keep.get());
+}
+
 bool ZavoviManager::needsUpdate() const {
     return m_impl->m_frameBudget != 0;
 }
@@ -286,6 +291,10 @@ void ZavoviManager::cancelBake() {
 
 PickResult ZavoviManager::resolvePick(const zavovi::WorldPick& pick) const {
     return m_impl->resolvePick(pick);
+}
+
+PickResult ZavoviManager::resolveOverlayPick(const zavovi::WorldPick& pick) const {
+    return m_impl->resolveOverlayPick(pick);
 }
 
 bool ZavoviManager::placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target) {
