@@ -365,7 +365,8 @@ bool ZavoviManager::Impl::updateSafeFrame(const ArtRenderTarget& art) {
 }
 
 bool ZavoviManager::Impl::updateLightGizmos() {
-    const RedComponent* cone = refreshOverlay<SpotLightGizmoEntity>();
+    // A copy of the shape: refreshing another kind may move the overlay components in memory.
+    const std::shared_ptr<RED::Object> cone = overlayShape(refreshOverlay<SpotLightGizmoEntity>());
     refreshOverlay<TargetGizmoEntity>();
     detachGizmoMeshes<LightGizmoRedMeshComponent>();
     detachAuxiliaryCopies<TargetGizmoRedMeshComponent>();
@@ -382,8 +383,8 @@ bool ZavoviManager::Impl::updateLightGizmos() {
             continue;
         }
         auto& gizmo = kitComponentOf<LightGizmoRedMeshComponent>(entities, light);
-        gizmo.set(overlayShape(cone));
-        gizmo.setAuxiliary(overlayShape(cone));
+        gizmo.set(cone);
+        gizmo.setAuxiliary(cone);
         hangUnder(m_rootCustomShape.get(), gizmo.transform.get(),
                "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
         applyLayer(gizmo.transformAuxiliary.get(), kBackdropLayer);
@@ -408,7 +409,7 @@ bool ZavoviManager::Impl::updateLightGizmos() {
 }
 
 bool ZavoviManager::Impl::updateBoundingBoxes() {
-    const RedComponent* box = refreshOverlay<BoundingBoxEntity>();
+    const std::shared_ptr<RED::Object> box = overlayShape(refreshOverlay<BoundingBoxEntity>());
     Registry& entities = registry();
     for (const entt::entity entity : entities.view<BoundingBoxRedMeshComponent>()) {
         takeOff(m_rootCustomShape.get(), entities.get<BoundingBoxRedMeshComponent>(entity).transform.get(),
@@ -434,8 +435,8 @@ bool ZavoviManager::Impl::updateBoundingBoxes() {
             continue;
         }
         auto& frame = kitComponentOf<BoundingBoxRedMeshComponent>(entities, entity);
-        if (frame.pointer != overlayShape(box)) {
-            frame.set(overlayShape(box));
+        if (frame.pointer != box) {
+            frame.set(box);
         }
         hangUnder(m_rootCustomShape.get(), frame.transform.get(),
                "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
@@ -447,7 +448,7 @@ bool ZavoviManager::Impl::updateBoundingBoxes() {
 }
 
 bool ZavoviManager::Impl::updateCameraGizmo() {
-    const RedComponent* gizmo = refreshOverlay<CameraGizmoEntity>();
+    const std::shared_ptr<RED::Object> gizmo = overlayShape(refreshOverlay<CameraGizmoEntity>());
     refreshOverlay<CameraTargetGizmoEntity>();
     detachAuxiliaryCopies<CameraGizmoRedMeshComponent>();
     detachAuxiliaryCopies<CameraTargetGizmoRedMeshComponent>();
@@ -458,7 +459,7 @@ bool ZavoviManager::Impl::updateCameraGizmo() {
     }
     Registry& entities = registry();
     auto& copy = kitComponentOf<CameraGizmoRedMeshComponent>(entities, camera);
-    copy.setAuxiliary(overlayShape(gizmo));
+    copy.setAuxiliary(gizmo);
     applyLayer(copy.transformAuxiliary.get(), kPickableLayer);
     hangUnder(m_rootAuxiliary.get(), copy.transformAuxiliary.get(),
            "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
@@ -479,7 +480,7 @@ bool ZavoviManager::Impl::updateCameraGizmo() {
 }
 
 bool ZavoviManager::Impl::updateGrid() {
-    const RedComponent* grid = refreshOverlay<GridGizmoEntity>();
+    const std::shared_ptr<RED::Object> grid = overlayShape(refreshOverlay<GridGizmoEntity>());
     detachAuxiliaryCopies<GridGizmoRedMeshComponent>();
     const entt::entity camera = currentCamera();
     if (camera == entt::null) {
@@ -490,7 +491,7 @@ bool ZavoviManager::Impl::updateGrid() {
         return true;
     }
     auto& copy = kitComponentOf<GridGizmoRedMeshComponent>(registry(), camera);
-    copy.setAuxiliary(overlayShape(grid));
+    copy.setAuxiliary(grid);
     applyLayer(copy.transformAuxiliary.get(), kBackdropLayer);
     hangUnder(m_rootAuxiliary.get(), copy.transformAuxiliary.get(),
            "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
