@@ -221,13 +221,20 @@ TEST_F(Overlays, WithNothingSelectedOnlyTheCompassAndTheSafeFrameStay) {
     EXPECT_TRUE(shownOver(gizmo));
     EXPECT_TRUE(shownInViews(red(gizmo).transformAuxiliary.get()));
     EXPECT_TRUE(hangsUnder(box.transform.get(), manager->rootCustomShape()));
+    EXPECT_EQ(box.pointer, red(boundingBox).pointer) << "the copy shows the bounding-box overlay";
+    // The unit box's centre and half extent, carried by the object's placement.
+    expectMatrixNear(matrixOf(box.transform.get()),
+                     transformOf(scene.document, object).matrix() * placement(glm::vec3(0.5f), {}, glm::vec3(0.5f)),
+                     "bounding box");
     EXPECT_TRUE(isCustomShape(manager->rootCustomShape()));
 
     select(SelectionContext::SceneGraph, {});
     place();
     EXPECT_EQ(zavovi::parentsCount(red(gizmo).transform.get()), 0);
     EXPECT_EQ(zavovi::parentsCount(red(gizmo).transformAuxiliary.get()), 0);
-    EXPECT_EQ(zavovi::parentsCount(box.transform.get()), 0) << "the box keeps its shape but leaves the view";
+    const auto& kept = registry().get<BoundingBoxRedMeshComponent>(object);
+    EXPECT_EQ(zavovi::parentsCount(kept.transform.get()), 0) << "the box leaves the view";
+    EXPECT_EQ(kept.pointer, red(boundingBox).pointer) << "and keeps its shape";
     EXPECT_TRUE(shownOver(compass));
     EXPECT_TRUE(shownOver(safeFrame));
     EXPECT_TRUE(isCustomShape(manager->rootCustomShape()));
@@ -402,6 +409,37 @@ TEST_F(Overlays, EverySelectedSpotShowsItsTarget) {
     EXPECT_EQ(zavovi::parentsCount(registry().get<TargetGizmoRedMeshComponent>(first).transformAuxiliary.get()), 0);
     EXPECT_EQ(zavovi::parentsCount(registry().get<LightGizmoRedMeshComponent>(first).transform.get()), 0);
     EXPECT_TRUE(shownInViews(registry().get<TargetGizmoRedMeshComponent>(second).transformAuxiliary.get()));
+}
+
+TEST_F(Overlays, TheCurrentCameraShowsItsGizmoAndItsTargetInTheViews) {
+    const entt::entity camera = createCamera(scene.document, ArchetypeLevel::Public);
+    select(SelectionContext::Camera, {camera});
+    setAuxiliaryCurrentCamera(scene.document, AuxiliaryCamera::Front);
+    const entt::entity front = auxiliaryCamera(scene.document, AuxiliaryCamera::Front);
+    ASSERT_TRUE(setOrthoCameraSize(scene.document, front, {16.0f, 16.0f}) ||
+                orthoCameraSize(scene.document, front) == glm::vec2(16.0f, 16.0f));
+    place();
+    ASSERT_TRUE((registry().all_of<CameraGizmoRedMeshComponent, CameraTargetGizmoRedMeshComponent>(camera)));
+    auto& copy = registry().get<CameraGizmoRedMeshComponent>(camera);
+    EXPECT_TRUE(shownInViews(copy.transformAuxiliary.get()));
+    EXPECT_EQ(zavovi::parentsCount(copy.transform.get()), 0) << "only the auxiliary views show it";
+    EXPECT_TRUE(copy.transformAuxiliary->GetLayerSet().IsLayerIn(8)) << "it can be picked";
+    const TargetedTransform& placed = targetedTransformOf(scene.document, camera);
+    const float k = float(fov(scene.document, camera) / 180.0);
+    const float s = 16.0f * 5.0f;
+    expectMatrixNear(matrixOf(copy.transformAuxiliary.get()),
+                     placement(placed.position(), placed.rotation(), {s * k, s * k, s * (1.0f - k)}), "camera gizmo");
+    auto& aim = registry().get<CameraTargetGizmoRedMeshComponent>(camera);
+    EXPECT_TRUE(shownInViews(aim.transformAuxiliary.get()));
+    const glm::vec3 at = glm::vec3(matrixOf(aim.transformAuxiliary.get())[3]);
+    EXPECT_NEAR(glm::distance(at, placed.target()), 0.0f, kTolerance);
+
+    // Another camera view: the first camera's copies leave the views.
+    select(SelectionContext::Camera, {createCamera(scene.document, ArchetypeLevel::Public)});
+    place();
+    EXPECT_EQ(zavovi::parentsCount(registry().get<CameraGizmoRedMeshComponent>(camera).transformAuxiliary.get()), 0);
+    EXPECT_EQ(
+        zavovi::parentsCount(registry().get<CameraTargetGizmoRedMeshComponent>(camera).transformAuxiliary.get()), 0);
 }
 
 TEST_F(Overlays, TheCompassAndTheSafeFrameStandAHundredUnitsAhead) {
