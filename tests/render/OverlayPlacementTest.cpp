@@ -55,10 +55,13 @@ public:
     bool resize(const Size& /*size*/) override { return false; }
     [[nodiscard]] Size size() const override { return {100, 100}; }
     [[nodiscard]] std::uint32_t textureHandle() const override { return 0; }
-    std::optional<PickResult> pickAt(std::uint32_t /*x*/, std::uint32_t /*y*/, entt::entity /*ignored*/) override {
+    std::optional<PickResult> pickAt(std::uint32_t /*x*/, std::uint32_t /*y*/,
+                                     entt::entity /*ignored*/) override {
         return std::nullopt;
     }
-    std::optional<PickResult> handleAt(std::uint32_t /*x*/, std::uint32_t /*y*/) override { return std::nullopt; }
+    std::optional<PickResult> handleAt(std::uint32_t /*x*/, std::uint32_t /*y*/) override {
+        return std::nullopt;
+    }
     std::optional<ViewRay> rayAt(std::uint32_t /*x*/, std::uint32_t /*y*/) override { return std::nullopt; }
     [[nodiscard]] TargetedTransform camera() const override { return state.transform; }
     [[nodiscard]] double fieldOfView() const override { return state.fov; }
@@ -84,7 +87,8 @@ glm::mat4 matrixOf(RED::ITransformShape* shape) {
 void expectMatrixNear(const glm::mat4& actual, const glm::mat4& expected, const std::string& what) {
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
-            EXPECT_NEAR(actual[column][row], expected[column][row], kTolerance * std::max(1.0f, std::fabs(expected[column][row])))
+            EXPECT_NEAR(actual[column][row], expected[column][row],
+                        kTolerance * std::max(1.0f, std::fabs(expected[column][row])))
                 << what << " at " << column << "," << row;
         }
     }
@@ -154,14 +158,17 @@ protected:
 
     void select(SelectionContext context, const std::vector<entt::entity>& entities) {
         const std::uint32_t mode = entities.empty() ? 4 /* clear */ : 0 /* replace */;
-        ASSERT_TRUE(scene.document.selectionManager().select(entities, std::uint64_t(context), mode).has_value());
+        ASSERT_TRUE(
+            scene.document.selectionManager().select(entities, std::uint64_t(context), mode).has_value());
     }
 
     entt::entity objectAt(const glm::vec3& position, const glm::vec3& degrees = glm::vec3(0.0f)) {
         const entt::entity instance = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
         EXPECT_TRUE(editObjectInstanceDefinition(scene.document, instance, gizmoShape));
-        EXPECT_TRUE(setInstancePositionDirect(scene.document, instance, position) || position == glm::vec3(0.0f));
-        EXPECT_TRUE(setInstanceRotationDirect(scene.document, instance, degrees) || degrees == glm::vec3(0.0f));
+        EXPECT_TRUE(setInstancePositionDirect(scene.document, instance, position) ||
+                    position == glm::vec3(0.0f));
+        EXPECT_TRUE(setInstanceRotationDirect(scene.document, instance, degrees) ||
+                    degrees == glm::vec3(0.0f));
         return instance;
     }
 
@@ -171,10 +178,13 @@ protected:
         const entt::entity definition = scene.light(angle, 0.1f);
         const entt::entity instance = addLightInstance(scene.document, ArchetypeLevel::Public, entt::null);
         EXPECT_TRUE(setLightInstanceDefinition(scene.document, instance, definition));
-        EXPECT_TRUE(setInstancePositionDirect(scene.document, instance, position) || position == glm::vec3(0.0f));
-        EXPECT_TRUE(setInstanceRotationDirect(scene.document, instance, degrees) || degrees == glm::vec3(0.0f));
+        EXPECT_TRUE(setInstancePositionDirect(scene.document, instance, position) ||
+                    position == glm::vec3(0.0f));
+        EXPECT_TRUE(setInstanceRotationDirect(scene.document, instance, degrees) ||
+                    degrees == glm::vec3(0.0f));
         EXPECT_TRUE(setLightInstanceTargetDistance(scene.document, instance, distance));
-        EXPECT_EQ(lightDefinitionType(scene.document, definition), angle > 350.0f ? LightType::Point : LightType::Spot);
+        EXPECT_EQ(lightDefinitionType(scene.document, definition),
+                  angle > 350.0f ? LightType::Point : LightType::Spot);
         return instance;
     }
 
@@ -182,9 +192,12 @@ protected:
 
     // Whether the shape hangs under exactly that root.
     static bool hangsUnder(RED::ITransformShape* shape, RED::ITransformShape* root) {
-        return zavovi::parentsCount(shape) == 1 && zavovi::parent(shape, 0) == static_cast<RED::Object*>(root);
+        return zavovi::parentsCount(shape) == 1 &&
+               zavovi::parent(shape, 0) == static_cast<RED::Object*>(root);
     }
-    bool shownOver(entt::entity overlay) { return hangsUnder(red(overlay).transform.get(), manager->rootCustomShape()); }
+    bool shownOver(entt::entity overlay) {
+        return hangsUnder(red(overlay).transform.get(), manager->rootCustomShape());
+    }
     bool shownInViews(RED::ITransformShape* shape) { return hangsUnder(shape, manager->rootAuxiliary()); }
 
     test::ManagerScene scene;
@@ -193,8 +206,8 @@ protected:
     std::shared_ptr<FixedArtTarget> art;
     entt::entity gizmoShape = entt::null;
     entt::entity gizmo = entt::null, highlight = entt::null, safeFrame = entt::null, boundingBox = entt::null,
-                 spotLight = entt::null, compass = entt::null, cameraGizmo = entt::null, cameraTarget = entt::null,
-                 target = entt::null, grid = entt::null;
+                 spotLight = entt::null, compass = entt::null, cameraGizmo = entt::null,
+                 cameraTarget = entt::null, target = entt::null, grid = entt::null;
 
 private:
     std::size_t m_liveBefore = 0;
@@ -224,7 +237,8 @@ TEST_F(Overlays, WithNothingSelectedOnlyTheCompassAndTheSafeFrameStay) {
     EXPECT_EQ(box.pointer, red(boundingBox).pointer) << "the copy shows the bounding-box overlay";
     // The unit box's centre and half extent, carried by the object's placement.
     expectMatrixNear(matrixOf(box.transform.get()),
-                     transformOf(scene.document, object).matrix() * placement(glm::vec3(0.5f), {}, glm::vec3(0.5f)),
+                     transformOf(scene.document, object).matrix() *
+                         placement(glm::vec3(0.5f), {}, glm::vec3(0.5f)),
                      "bounding box");
     EXPECT_TRUE(isCustomShape(manager->rootCustomShape()));
 
@@ -275,7 +289,8 @@ TEST_F(Overlays, TheGizmoSitsAtTheSelectionAndIsUnrotatedForSeveral) {
             continue;
         }
         const glm::mat4 expected =
-            placement(c.position, c.rotation, glm::vec3(gizmoScale(glm::distance(c.position, {0.0f, 0.0f, 10.0f}), 60.0)));
+            placement(c.position, c.rotation,
+                      glm::vec3(gizmoScale(glm::distance(c.position, {0.0f, 0.0f, 10.0f}), 60.0)));
         expectMatrixNear(matrixOf(red(gizmo).transform.get()), expected, c.name);
         EXPECT_TRUE(red(gizmo).transformAuxiliary->GetLayerSet().IsLayerIn(8)) << c.name;
         EXPECT_FALSE(red(gizmo).transformAuxiliary->GetLayerSet().IsLayerIn(16)) << c.name;
@@ -320,7 +335,8 @@ TEST_F(Overlays, TheAuxiliaryGizmoSitsJustBeyondTheNearPlaneOfTheShownView) {
         glm::vec3 position{1.0f, 2.0f, 3.0f};
         position[c.axis] = targetedTransformPosition(scene.document, camera)[c.axis] + c.sign * 3.0f;
         expectMatrixNear(matrixOf(red(gizmo).transformAuxiliary.get()),
-                         placement(position, glm::vec3(0.0f), glm::vec3(8.0f)), "side " + std::to_string(c.axis));
+                         placement(position, glm::vec3(0.0f), glm::vec3(8.0f)),
+                         "side " + std::to_string(c.axis));
     }
 }
 
@@ -349,13 +365,15 @@ TEST_F(Overlays, TheGridGrowsTenfoldOnceTheViewIsWiderThanAHundred) {
         EXPECT_TRUE(shownInViews(copy.transformAuxiliary.get()));
         EXPECT_TRUE(copy.transformAuxiliary->GetLayerSet().IsLayerIn(16));
         EXPECT_FALSE(copy.transformAuxiliary->GetLayerSet().IsLayerIn(8)) << "the grid cannot be picked";
-        expectMatrixNear(matrixOf(copy.transformAuxiliary.get()), placement(c.position, glm::vec3(0.0f), glm::vec3(c.step)),
+        expectMatrixNear(matrixOf(copy.transformAuxiliary.get()),
+                         placement(c.position, glm::vec3(0.0f), glm::vec3(c.step)),
                          "width " + std::to_string(c.width));
     }
     // Without a current camera (the camera view shows something else) the grid leaves the views.
     select(SelectionContext::Camera, {scene.material(MaterialModel::Realistic)});
     place();
-    EXPECT_EQ(zavovi::parentsCount(registry().get<GridGizmoRedMeshComponent>(camera).transformAuxiliary.get()), 0);
+    EXPECT_EQ(
+        zavovi::parentsCount(registry().get<GridGizmoRedMeshComponent>(camera).transformAuxiliary.get()), 0);
 }
 
 TEST_F(Overlays, OnlySpotLightsGetAConeSizedByTheirAngle) {
@@ -372,9 +390,11 @@ TEST_F(Overlays, OnlySpotLightsGetAConeSizedByTheirAngle) {
         select(SelectionContext::SceneGraph, {light});
         place();
         const auto* copy = registry().try_get<LightGizmoRedMeshComponent>(light);
-        EXPECT_EQ(copy != nullptr && hangsUnder(copy->transform.get(), manager->rootCustomShape()), c.cone) << c.name;
+        EXPECT_EQ(copy != nullptr && hangsUnder(copy->transform.get(), manager->rootCustomShape()), c.cone)
+            << c.name;
         const auto* targetCopy = registry().try_get<TargetGizmoRedMeshComponent>(light);
-        EXPECT_EQ(targetCopy != nullptr && shownInViews(targetCopy->transformAuxiliary.get()), c.cone) << c.name;
+        EXPECT_EQ(targetCopy != nullptr && shownInViews(targetCopy->transformAuxiliary.get()), c.cone)
+            << c.name;
         if (!c.cone) {
             continue;
         }
@@ -399,14 +419,16 @@ TEST_F(Overlays, EverySelectedSpotShowsItsTarget) {
     place();
     for (const entt::entity light : {first, second}) {
         ASSERT_TRUE(registry().all_of<TargetGizmoRedMeshComponent>(light));
-        EXPECT_TRUE(shownInViews(registry().get<TargetGizmoRedMeshComponent>(light).transformAuxiliary.get()));
+        EXPECT_TRUE(
+            shownInViews(registry().get<TargetGizmoRedMeshComponent>(light).transformAuxiliary.get()));
         EXPECT_TRUE(hangsUnder(registry().get<LightGizmoRedMeshComponent>(light).transform.get(),
                                manager->rootCustomShape()));
     }
     // Deselected lights leave the views at the next placement.
     select(SelectionContext::SceneGraph, {second});
     place();
-    EXPECT_EQ(zavovi::parentsCount(registry().get<TargetGizmoRedMeshComponent>(first).transformAuxiliary.get()), 0);
+    EXPECT_EQ(
+        zavovi::parentsCount(registry().get<TargetGizmoRedMeshComponent>(first).transformAuxiliary.get()), 0);
     EXPECT_EQ(zavovi::parentsCount(registry().get<LightGizmoRedMeshComponent>(first).transform.get()), 0);
     EXPECT_TRUE(shownInViews(registry().get<TargetGizmoRedMeshComponent>(second).transformAuxiliary.get()));
 }
@@ -428,7 +450,8 @@ TEST_F(Overlays, TheCurrentCameraShowsItsGizmoAndItsTargetInTheViews) {
     const float k = float(fov(scene.document, camera) / 180.0);
     const float s = 16.0f * 5.0f;
     expectMatrixNear(matrixOf(copy.transformAuxiliary.get()),
-                     placement(placed.position(), placed.rotation(), {s * k, s * k, s * (1.0f - k)}), "camera gizmo");
+                     placement(placed.position(), placed.rotation(), {s * k, s * k, s * (1.0f - k)}),
+                     "camera gizmo");
     auto& aim = registry().get<CameraTargetGizmoRedMeshComponent>(camera);
     EXPECT_TRUE(shownInViews(aim.transformAuxiliary.get()));
     const glm::vec3 at = glm::vec3(matrixOf(aim.transformAuxiliary.get())[3]);
@@ -437,9 +460,12 @@ TEST_F(Overlays, TheCurrentCameraShowsItsGizmoAndItsTargetInTheViews) {
     // Another camera view: the first camera's copies leave the views.
     select(SelectionContext::Camera, {createCamera(scene.document, ArchetypeLevel::Public)});
     place();
-    EXPECT_EQ(zavovi::parentsCount(registry().get<CameraGizmoRedMeshComponent>(camera).transformAuxiliary.get()), 0);
     EXPECT_EQ(
-        zavovi::parentsCount(registry().get<CameraTargetGizmoRedMeshComponent>(camera).transformAuxiliary.get()), 0);
+        zavovi::parentsCount(registry().get<CameraGizmoRedMeshComponent>(camera).transformAuxiliary.get()),
+        0);
+    EXPECT_EQ(zavovi::parentsCount(
+                  registry().get<CameraTargetGizmoRedMeshComponent>(camera).transformAuxiliary.get()),
+              0);
 }
 
 TEST_F(Overlays, TheCompassAndTheSafeFrameStandAHundredUnitsAhead) {
@@ -450,10 +476,12 @@ TEST_F(Overlays, TheCompassAndTheSafeFrameStandAHundredUnitsAhead) {
     place();
     // A quarter turn of field: the view spans 200 units at 100 ahead.
     expectMatrixNear(matrixOf(red(compass).transform.get()),
-                     placement({0.0f, 0.0f, -100.0f}, {0.0f, -90.0f, 0.0f}, glm::vec3(200.0f * 0.15f)), "compass");
+                     placement({0.0f, 0.0f, -100.0f}, {0.0f, -90.0f, 0.0f}, glm::vec3(200.0f * 0.15f)),
+                     "compass");
     const glm::mat4 frame = glm::translate(glm::mat4(1.0f), {0.0f, 0.0f, -100.0f}) *
                             glm::scale(glm::mat4(1.0f), {100.0f, 50.0f, 1.0f});
-    expectMatrixNear(matrixOf(red(safeFrame).transform.get()), art->state.transform.matrix() * frame, "safe frame");
+    expectMatrixNear(matrixOf(red(safeFrame).transform.get()), art->state.transform.matrix() * frame,
+                     "safe frame");
 }
 
 TEST_F(Overlays, TheHighlightFollowsTheFirstSelectedObjectWhileAPartIsHighlighted) {
@@ -510,7 +538,8 @@ TEST_F(Overlays, APickOfAGizmoPartNamesItsHandle) {
         }
         const entt::entity mesh = scene.mesh({test::quadSection(true, false)});
         const entt::entity instance = objectAt({0.0f, 0.0f, 0.0f});
-        ASSERT_TRUE(editObjectInstanceDefinition(scene.document, instance, scene.definition(mesh, {material})));
+        ASSERT_TRUE(
+            editObjectInstanceDefinition(scene.document, instance, scene.definition(mesh, {material})));
         manager->update(nullptr, nullptr);
         RED::Object* shape = zavovi::child(registry().get<RedComponent>(instance).transform.get(), 0);
         ASSERT_NE(shape, nullptr) << c.name;

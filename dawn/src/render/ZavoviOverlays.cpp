@@ -194,8 +194,8 @@ template <class RedMesh> void ZavoviManager::Impl::detachAuxiliaryCopies() {
     Registry& entities = registry();
     for (const entt::entity entity : entities.view<RedMesh>()) {
         takeOff(m_rootAuxiliary.get(), entities.get<RedMesh>(entity).transformAuxiliary.get(),
-               "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(), "
-               "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+                "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(), "
+                "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
     }
 }
 
@@ -240,20 +240,20 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
     const bool onlyAMaterial = selection.size() == 1 && entities.valid(selection.front()) &&
                                entities.all_of<MaterialComponent>(selection.front());
     // Only live scene items have a place: a selection of nothing else shows no gizmo.
-    std::vector<const Transform*> placed;
+    std::vector<Transform> placed;
     for (const entt::entity entity : selection) {
         if (isLive(entities, entity) && entities.all_of<Transform>(entity)) {
-            placed.push_back(&entities.get<Transform>(entity));
+            placed.push_back(entities.get<Transform>(entity));
         }
     }
     if (selection.empty() || onlyAMaterial || placed.empty()) {
         if (gizmo != nullptr) {
             takeOff(m_rootCustomShape.get(), gizmo->transform.get(),
-                   "_rootCustomShape->RemoveChild(redMesh.transform->As<RED::Object>(), RED_SHP_DAG_UPDATE, "
-                   "zavovi::ResourceManager::state())");
+                    "_rootCustomShape->RemoveChild(redMesh.transform->As<RED::Object>(), RED_SHP_DAG_UPDATE, "
+                    "zavovi::ResourceManager::state())");
             takeOff(m_rootAuxiliary.get(), gizmo->transformAuxiliary.get(),
-                   "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->As<RED::Object>(), "
-                   "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+                    "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->As<RED::Object>(), "
+                    "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
         }
         return false;
     }
@@ -261,29 +261,31 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
         return true;
     }
     hangUnder(m_rootCustomShape.get(), gizmo->transform.get(),
-           "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+              "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
+              "zavovi::ResourceManager::state())");
     if (!isAttached(gizmo->transformAuxiliary.get())) {
         applyLayer(gizmo->transformAuxiliary.get(), kPickableLayer);
         hangUnder(m_rootAuxiliary.get(), gizmo->transformAuxiliary.get(),
-               "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
-               "zavovi::ResourceManager::state())");
+                  "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
+                  "zavovi::ResourceManager::state())");
     }
 
     glm::vec3 position{0.0f};
     glm::vec3 rotation{0.0f};
     if (placed.size() == 1) {
-        position = placed.front()->worldPosition();
-        rotation = eulerDegrees(placed.front()->worldRotation());
+        position = placed.front().worldPosition();
+        rotation = eulerDegrees(placed.front().worldRotation());
     } else {
-        for (const Transform* transform : placed) {
-            position += transform->worldPosition();
+        for (const Transform& transform : placed) {
+            position += transform.worldPosition();
         }
         position /= float(placed.size());
     }
 
     if (const std::optional<AuxiliaryView> view = shownAuxiliaryView(*m_document)) {
         const glm::vec3 nearPlane = alongViewAxis(*view, position, view->clip.x + 1.0f);
-        setMatrix(gizmo->transformAuxiliary.get(), placement(nearPlane, glm::vec3(0.0f), glm::vec3(view->size.x / 5.0f)));
+        setMatrix(gizmo->transformAuxiliary.get(),
+                  placement(nearPlane, glm::vec3(0.0f), glm::vec3(view->size.x / 5.0f)));
     }
 
     // The gizmo keeps one share of what the view spans at its distance, so its size on screen
@@ -300,8 +302,8 @@ bool ZavoviManager::Impl::updateHighlight() {
     if (!m_highlightedPart) {
         if (highlight != nullptr) {
             takeOff(m_rootCustomShape.get(), highlight->transform.get(),
-                   "_rootCustomShape->RemoveChild(redMesh.transform->As<RED::Object>(), RED_SHP_DAG_UPDATE, "
-                   "zavovi::ResourceManager::state())");
+                    "_rootCustomShape->RemoveChild(redMesh.transform->As<RED::Object>(), RED_SHP_DAG_UPDATE, "
+                    "zavovi::ResourceManager::state())");
         }
         return false;
     }
@@ -313,7 +315,8 @@ bool ZavoviManager::Impl::updateHighlight() {
         return true;
     }
     hangUnder(m_rootCustomShape.get(), highlight->transform.get(),
-           "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+              "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
+              "zavovi::ResourceManager::state())");
     const Registry& entities = registry();
     const entt::entity first = selection.front();
     if (isLive(entities, first) && entities.all_of<Transform>(first)) {
@@ -329,12 +332,13 @@ bool ZavoviManager::Impl::updateCompass(const ArtRenderTarget& art) {
     }
     if (!m_compassVisible) {
         takeOff(m_rootCustomShape.get(), compass->transform.get(),
-               "_rootCustomShape->RemoveChild(redMesh.transform->As<RED::Object>(), RED_SHP_DAG_UPDATE, "
-               "zavovi::ResourceManager::state())");
+                "_rootCustomShape->RemoveChild(redMesh.transform->As<RED::Object>(), RED_SHP_DAG_UPDATE, "
+                "zavovi::ResourceManager::state())");
         return true;
     }
     hangUnder(m_rootCustomShape.get(), compass->transform.get(),
-           "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+              "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
+              "zavovi::ResourceManager::state())");
     const CameraState& camera = art.cameraState();
     const glm::vec3 eye = camera.transform.position();
     const glm::vec3 ahead = camera.transform.target() - eye;
@@ -354,7 +358,8 @@ bool ZavoviManager::Impl::updateSafeFrame(const ArtRenderTarget& art) {
         return true;
     }
     hangUnder(m_rootCustomShape.get(), frame->transform.get(),
-           "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+              "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
+              "zavovi::ResourceManager::state())");
     const CameraState& camera = art.cameraState();
     const float width = float(std::tan(glm::radians(camera.fov) * 0.5)) * kOverlayDistance;
     const float height = camera.ratio != 0.0 ? width / float(camera.ratio) : width;
@@ -386,14 +391,16 @@ bool ZavoviManager::Impl::updateLightGizmos() {
         gizmo.set(cone);
         gizmo.setAuxiliary(cone);
         hangUnder(m_rootCustomShape.get(), gizmo.transform.get(),
-               "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+                  "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
+                  "zavovi::ResourceManager::state())");
         applyLayer(gizmo.transformAuxiliary.get(), kBackdropLayer);
         hangUnder(m_rootAuxiliary.get(), gizmo.transformAuxiliary.get(),
-               "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
-               "zavovi::ResourceManager::state())");
+                  "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
+                  "zavovi::ResourceManager::state())");
 
         const Transform& transform = entities.get<Transform>(light);
-        const float radius = kConeLength * std::tan(glm::radians(lightDefinitionAngle(*m_document, definition)) * 0.5f);
+        const float radius =
+            kConeLength * std::tan(glm::radians(lightDefinitionAngle(*m_document, definition)) * 0.5f);
         const glm::mat4 matrix = placement(transform.worldPosition(), eulerDegrees(transform.worldRotation()),
                                            glm::vec3(radius, radius, kConeLength));
         setMatrix(gizmo.transform.get(), matrix);
@@ -401,9 +408,11 @@ bool ZavoviManager::Impl::updateLightGizmos() {
 
         // The light looks along its negative z axis at the point its target distance away.
         const glm::vec3 axis = transform.worldRotation() * glm::vec3(0.0f, 0.0f, 1.0f);
-        const glm::vec3 target = transform.worldPosition() - axis * lightInstanceTargetDistance(*m_document, light);
+        const glm::vec3 target =
+            transform.worldPosition() - axis * lightInstanceTargetDistance(*m_document, light);
         // The targets of every selected spot stay: all were taken off above.
-        placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(light, targetOverlay, target, false);
+        placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(light, targetOverlay, target,
+                                                                            false);
     }
     return true;
 }
@@ -413,8 +422,9 @@ bool ZavoviManager::Impl::updateBoundingBoxes() {
     Registry& entities = registry();
     for (const entt::entity entity : entities.view<BoundingBoxRedMeshComponent>()) {
         takeOff(m_rootCustomShape.get(), entities.get<BoundingBoxRedMeshComponent>(entity).transform.get(),
-               "_rootCustomShape->RemoveChild(redMesh.transform->template As<RED::Object>(), RED_SHP_DAG_UPDATE, "
-               "zavovi::ResourceManager::state())");
+                "_rootCustomShape->RemoveChild(redMesh.transform->template As<RED::Object>(), "
+                "RED_SHP_DAG_UPDATE, "
+                "zavovi::ResourceManager::state())");
     }
     if (!m_selectionBoxesVisible) {
         return false;
@@ -439,7 +449,8 @@ bool ZavoviManager::Impl::updateBoundingBoxes() {
             frame.set(box);
         }
         hangUnder(m_rootCustomShape.get(), frame.transform.get(),
-               "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+                  "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
+                  "zavovi::ResourceManager::state())");
         const glm::mat4 extent =
             placement((bounds.min + bounds.max) * 0.5f, glm::vec3(0.0f), (bounds.max - bounds.min) * 0.5f);
         setMatrix(frame.transform.get(), entities.get<Transform>(entity).matrix() * extent);
@@ -462,8 +473,8 @@ bool ZavoviManager::Impl::updateCameraGizmo() {
     copy.setAuxiliary(gizmo);
     applyLayer(copy.transformAuxiliary.get(), kPickableLayer);
     hangUnder(m_rootAuxiliary.get(), copy.transformAuxiliary.get(),
-           "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
-           "zavovi::ResourceManager::state())");
+              "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
+              "zavovi::ResourceManager::state())");
 
     const std::optional<AuxiliaryView> view = shownAuxiliaryView(*m_document);
     const float width = view ? view->size.x : 5.0f;
@@ -494,8 +505,8 @@ bool ZavoviManager::Impl::updateGrid() {
     copy.setAuxiliary(grid);
     applyLayer(copy.transformAuxiliary.get(), kBackdropLayer);
     hangUnder(m_rootAuxiliary.get(), copy.transformAuxiliary.get(),
-           "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
-           "zavovi::ResourceManager::state())");
+              "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
+              "zavovi::ResourceManager::state())");
 
     const float step = view->size.x > kCoarseGridWidth ? 10.0f : 1.0f;
     const float cell = 10.0f * step;
@@ -519,11 +530,13 @@ PickResult ZavoviManager::Impl::resolveOverlayPick(const zavovi::WorldPick& pick
         }
         RED::Object* material = nullptr;
         ZAVOVI_VERIFY(mesh->GetMaterial(material));
-        const std::optional<entt::entity> entity = material != nullptr ? materialOfKit(material) : std::nullopt;
+        const std::optional<entt::entity> entity =
+            material != nullptr ? materialOfKit(material) : std::nullopt;
         if (!entity) {
             continue;
         }
-        if (const std::optional<std::uint32_t> handle = overlayMaterialKind(*m_document, *entity, &gizmoHandle)) {
+        if (const std::optional<std::uint32_t> handle =
+                overlayMaterialKind(*m_document, *entity, &gizmoHandle)) {
             result.handle = handle;
             return result;
         }
