@@ -55,9 +55,9 @@ template <class Marker> bool clearMarkers(Registry& registry) {
 
 } // namespace
 
-void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& /*art*/) {
+void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art) {
     pruneManagers();
-    updateOverlayComponents();
+    updateOverlays(art.get());
     updateScripts();
     updateHeliodon(window);
     if (updateAwake()) {
