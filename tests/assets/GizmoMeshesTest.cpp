@@ -1,3 +1,5 @@
+#include "support/NearVectors.h"
+
 #include "asset/OverlayAssetFactory.h"
 #include "asset/asset/MeshAsset.h"
 
@@ -14,13 +16,7 @@ namespace {
 
 using namespace quorin::dawn;
 
-constexpr float kTolerance = 1e-5f;
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using quorin::test::expectNear;
 
 std::shared_ptr<MeshAsset> gizmoMesh(const std::string& path) {
     OverlayAssetFactory factory;

@@ -1,3 +1,5 @@
+#include "support/NearVectors.h"
+
 #include "asset/asset/MeshGeometry.h"
 #include "asset/asset/MeshSection.h"
 
@@ -13,18 +15,9 @@ namespace {
 
 using namespace quorin::dawn;
 
-constexpr float kEps = 1e-5f;
+using quorin::test::expectNear;
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kEps);
-    EXPECT_NEAR(actual.y, expected.y, kEps);
-    EXPECT_NEAR(actual.z, expected.z, kEps);
-}
-
-void expectNear(const glm::vec2& actual, const glm::vec2& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kEps);
-    EXPECT_NEAR(actual.y, expected.y, kEps);
-}
+constexpr float kEps = quorin::test::kVectorTolerance;
 
 SubMesh sectionOf(std::vector<glm::vec3> vertices, std::vector<glm::uvec3> triangles) {
     SubMesh section;

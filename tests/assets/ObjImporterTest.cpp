@@ -1,4 +1,5 @@
 #include "support/ImageFixtures.h"
+#include "support/NearVectors.h"
 #include "support/TempDir.h"
 
 #include "asset/AssetImporter.h"
@@ -24,13 +25,7 @@ using namespace quorin::dawn;
 using namespace quorin::test;
 namespace fs = std::filesystem;
 
-constexpr float kEps = 1e-5f;
-
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kEps);
-    EXPECT_NEAR(actual.y, expected.y, kEps);
-    EXPECT_NEAR(actual.z, expected.z, kEps);
-}
+using test::expectNear;
 
 // The assets of one import, sorted by kind.
 struct Imported {

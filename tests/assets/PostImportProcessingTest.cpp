@@ -1,3 +1,4 @@
+#include "assets/support/NearVectors.h"
 #include "assets/support/ScriptedImporter.h"
 
 #include "asset/PostImportProcessing.h"
@@ -27,15 +28,12 @@ using Kind = ImporterOptionKind;
 
 constexpr float kEpsilon = 1e-4f;
 
+// The checks of the processing steps allow the looser tolerance above.
 void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kEpsilon);
-    EXPECT_NEAR(actual.y, expected.y, kEpsilon);
-    EXPECT_NEAR(actual.z, expected.z, kEpsilon);
+    test::expectNear(actual, expected, kEpsilon);
 }
-
 void expectNear(const glm::vec2& actual, const glm::vec2& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kEpsilon);
-    EXPECT_NEAR(actual.y, expected.y, kEpsilon);
+    test::expectNear(actual, expected, kEpsilon);
 }
 
 // One triangle at `offset`, its normals all `normal`, its texture coordinates `uvs`.

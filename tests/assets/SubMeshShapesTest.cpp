@@ -1,3 +1,5 @@
+#include "support/NearVectors.h"
+
 #include "asset/asset/MeshSection.h"
 
 #include <glm/ext/matrix_transform.hpp>
@@ -14,13 +16,9 @@ namespace {
 
 using namespace quorin::dawn;
 
-constexpr float kTolerance = 1e-5f;
+constexpr float kTolerance = quorin::test::kVectorTolerance;
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = kTolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using quorin::test::expectNear;
 
 float doubleArea(const SubMesh& mesh, const glm::uvec3& triangle) {
     const glm::vec3& a = mesh.vertices[triangle.x];

@@ -1,4 +1,4 @@
-#include "support/TestDocument.h"
+#include "support/UndoDocumentTest.h"
 
 #include "document/Archetypes.h"
 #include "document/CreateDestroy.h"
@@ -26,31 +26,17 @@
 namespace quorin::dawn {
 namespace {
 
-using test::TestDocument;
-
 constexpr std::int64_t kMillisecond = 1'000'000;
 
-class CreateDestroyKindsTest : public testing::Test {
+class CreateDestroyKindsTest : public test::UndoDocumentTest {
 protected:
     CreateDestroyKindsTest() : clock([this] { return now; }) {}
 
-    foundation::CommandStack& stack() { return document.commandStack(); }
-    Registry& registry() { return document.registry(); }
     SelectionManager& selection() { return document.selectionManager(); }
-    bool isUndead(entt::entity entity) { return registry().all_of<UndeadComponent>(entity); }
-    void undo() {
-        stack().undo();
-        stack().processRequests();
-    }
-    void redo() {
-        stack().redo();
-        stack().processRequests();
-    }
     static std::uint64_t mask(SelectionContext context) { return static_cast<std::uint64_t>(context); }
 
     std::int64_t now = 1000 * kMillisecond;
     foundation::ScopedClockOverride clock;
-    TestDocument document;
 };
 
 struct Kind {

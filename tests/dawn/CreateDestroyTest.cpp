@@ -1,4 +1,4 @@
-#include "support/TestDocument.h"
+#include "support/UndoDocumentTest.h"
 
 #include "document/Archetypes.h"
 #include "document/CreateDestroy.h"
@@ -21,24 +21,7 @@
 namespace quorin::dawn {
 namespace {
 
-using test::TestDocument;
-
-class CreateDestroyTest : public testing::Test {
-protected:
-    foundation::CommandStack& stack() { return document.commandStack(); }
-    Registry& registry() { return document.registry(); }
-    bool isUndead(entt::entity entity) { return registry().all_of<UndeadComponent>(entity); }
-    void undo() {
-        stack().undo();
-        stack().processRequests();
-    }
-    void redo() {
-        stack().redo();
-        stack().processRequests();
-    }
-
-    TestDocument document;
-};
+class CreateDestroyTest : public test::UndoDocumentTest {};
 
 TEST_F(CreateDestroyTest, UndoingACreationSoftDeletesAndRedoBringsBackTheSameEntity) {
     const entt::entity camera = addCamera(document, ArchetypeLevel::Public);

@@ -1,4 +1,4 @@
-#include "support/TestDocument.h"
+#include "support/UndoDocumentTest.h"
 
 #include "document/Archetypes.h"
 #include "document/Baking.h"
@@ -27,29 +27,14 @@
 namespace quorin::dawn {
 namespace {
 
-using test::TestDocument;
-
-class DuplicateTest : public testing::Test {
+class DuplicateTest : public test::UndoDocumentTest {
 protected:
-    foundation::CommandStack& stack() { return document.commandStack(); }
-    Registry& registry() { return document.registry(); }
-    bool isUndead(entt::entity entity) { return registry().all_of<UndeadComponent>(entity); }
-    void undo() {
-        stack().undo();
-        stack().processRequests();
-    }
-    void redo() {
-        stack().redo();
-        stack().processRequests();
-    }
     // A public entity whose making is no longer in the history.
     template <typename Add, typename... Arguments> entt::entity made(Add add, Arguments... arguments) {
         const entt::entity entity = add(document, ArchetypeLevel::Public, arguments...);
         stack().clear();
         return entity;
     }
-
-    TestDocument document;
 };
 
 TEST_F(DuplicateTest, ACameraCopyHasTheSourcesViewAndLockAndOneUndoRemovesIt) {

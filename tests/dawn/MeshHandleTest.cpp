@@ -1,5 +1,5 @@
 #include "support/History.h"
-#include "support/TempDir.h"
+#include "support/LibraryDocument.h"
 
 #include "api/Mesh.h"
 #include "asset/AssetLibrary.h"
@@ -8,11 +8,8 @@
 #include "document/Document.h"
 #include "document/Mesh.h"
 #include "document/Registry.h"
-#include "document/SelectionManagerImpl.h"
 #include "document/Uri.h"
 #include "document/components/Components.h"
-#include "foundation/command/CommandStack.h"
-#include "system/System.h"
 
 #include <gtest/gtest.h>
 
@@ -42,27 +39,7 @@ private:
     std::map<std::string, std::shared_ptr<BaseAsset>> m_assets;
 };
 
-class MeshDocument final : public Document {
-public:
-    MeshDocument() : m_system(test::testRoot()), m_registry(m_system) { m_system.attachDocument(*this); }
-    ~MeshDocument() override { m_system.detachDocument(); }
-
-    AssetLibrary& assetLibrary() override { return m_library; }
-    void setPartState(std::uint32_t /*partMask*/, std::uint32_t /*state*/) override {}
-    Registry& registry() override { return m_registry; }
-    const Registry& registry() const override { return m_registry; }
-    foundation::CommandStack& commandStack() override { return m_commands; }
-    SelectionManager& selectionManager() override { return m_selection; }
-
-    [[nodiscard]] MeshLibrary& library() { return m_library; }
-
-private:
-    System m_system;
-    Registry m_registry;
-    MeshLibrary m_library;
-    SelectionManagerImpl m_selection{m_system};
-    foundation::CommandStack m_commands{20};
-};
+class MeshDocument final : public test::LibraryDocument<MeshLibrary> {};
 
 std::shared_ptr<SubMesh> section(std::vector<glm::vec3> vertices, std::vector<glm::uvec3> triangles) {
     auto sub = std::make_shared<SubMesh>();

@@ -1,4 +1,5 @@
 #include "dawn/support/TestDocument.h"
+#include "support/KitObjectsTest.h"
 
 #include "render/manager/BaseRenderManager.h"
 #include "render/zavovi/REDsdk.h"
@@ -45,19 +46,9 @@ public:
     std::vector<entt::entity> removed;
 };
 
-class RenderManagerCache : public ::testing::Test {
+class RenderManagerCache : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
-        manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
-            << "kit objects outlived their last holder";
-    }
-
-    [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
+    void releaseKitObjects() override { manager.clear(); }
 
     test::TestDocument document;
     TransformManager manager{document};
@@ -65,9 +56,6 @@ protected:
     const entt::entity b = entt::entity{2};
     // The same index as `a` with a newer version.
     const entt::entity reusedA = entt::entity{1u | (1u << 20)};
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(RenderManagerCache, MakesOneKitObjectPerEntityAndHandsOutTheSameOne) {

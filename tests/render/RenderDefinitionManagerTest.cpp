@@ -1,3 +1,4 @@
+#include "support/KitObjectsTest.h"
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
@@ -45,21 +46,15 @@ const void* arrayOf(RED::Object* shape, int channel) {
     return data;
 }
 
-class DefinitionManager : public ::testing::Test {
+class DefinitionManager : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        zavovi::World::setupEarthSystem();
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
+    void prepareKit() override { zavovi::World::setupEarthSystem(); }
+    void releaseKitObjects() override {
         definitions.clear();
         meshes.clear();
         materials.clear();
         textures.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the caches";
     }
-    [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
 
     // One prune pass in the per-frame order: definitions, then meshes and materials, then textures.
     void prunePass() {
@@ -74,9 +69,6 @@ protected:
     RenderMaterialManager materials{scene.document, textures};
     RenderMeshManager meshes{scene.document};
     RenderGeometryDefinitionManager definitions{scene.document, meshes, materials};
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(DefinitionManager, PartKTakesMaterialKOrTheFallback) {

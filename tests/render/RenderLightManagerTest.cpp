@@ -1,3 +1,4 @@
+#include "support/KitObjectsTest.h"
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
@@ -30,24 +31,13 @@ RED::LightInfo infoOf(const std::shared_ptr<RED::ITransformShape>& shape) {
     return info;
 }
 
-class LightManager : public ::testing::Test {
+class LightManager : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        zavovi::World::setupEarthSystem();
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
-        manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the cache";
-    }
-    [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
+    void prepareKit() override { zavovi::World::setupEarthSystem(); }
+    void releaseKitObjects() override { manager.clear(); }
 
     test::ManagerScene scene;
     RenderGeometryLightManager manager{scene.document};
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(LightManager, ASpotsConeIsSplitByItsFallOffAndKeptBelow160Degrees) {

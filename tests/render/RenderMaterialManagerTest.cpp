@@ -1,3 +1,4 @@
+#include "support/KitObjectsTest.h"
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
@@ -47,19 +48,13 @@ bool isIdentity(const RED::Matrix& matrix) {
     return true;
 }
 
-class MaterialManagers : public ::testing::Test {
+class MaterialManagers : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
+    void releaseKitObjects() override {
         wireframes.clear();
         materials.clear();
         textures.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the caches";
     }
-    [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
 
     Registry& registry() { return scene.document.registry(); }
     entt::entity greyTexture(std::uint8_t value) { return scene.texture({1, 1}, TextureFormat::R8, {value}); }
@@ -68,9 +63,6 @@ protected:
     RenderTextureManager textures{scene.document};
     RenderMaterialManager materials{scene.document, textures};
     RenderWireframeMaterialManager wireframes{scene.document};
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(MaterialManagers, ARealisticMaterialReachesTheKitDecodedWithItsIndexOfRefraction) {

@@ -1,3 +1,4 @@
+#include "support/KitObjectsTest.h"
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
@@ -57,24 +58,12 @@ public:
     }
 };
 
-class MeshManager : public ::testing::Test {
+class MeshManager : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
-        manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
-            << "kit objects outlived the manager's cache";
-    }
-    [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
+    void releaseKitObjects() override { manager.clear(); }
 
     test::ManagerScene scene;
     RenderMeshManager manager{scene.document};
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(MeshManager, EachSectionBecomesOneChildInSectionOrder) {

@@ -1,3 +1,4 @@
+#include "support/KitObjectsTest.h"
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
@@ -30,18 +31,9 @@ std::vector<Rgb> pixelsOf(RED::IImage2D& image) {
     return pixels;
 }
 
-class TextureManager : public ::testing::Test {
+class TextureManager : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
-        manager.clear();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore)
-            << "kit images outlived the manager's cache";
-    }
-    [[nodiscard]] std::size_t live() const { return RED::Factory::GetLiveObjectsCount() - m_liveBefore; }
+    void releaseKitObjects() override { manager.clear(); }
 
     // Converts the pixels into a new image and reads them back; the image is deleted again.
     static std::vector<Rgb> converted(const std::vector<std::uint8_t>& source, glm::uvec2 size,
@@ -55,9 +47,6 @@ protected:
 
     test::ManagerScene scene;
     RenderTextureManager manager{scene.document};
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(TextureManager, EveryFormatReachesTheKitAsRedGreenBlueWithoutAlpha) {

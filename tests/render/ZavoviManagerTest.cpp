@@ -1,6 +1,7 @@
 // The zavovi manager: its roots, the RedComponent of every mirrored entity, the frame budget, the
 // change markers that reach the kit each tick, the world's instances, and the view feedback.
 
+#include "support/KitObjectsTest.h"
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
@@ -104,21 +105,27 @@ std::vector<int> highlighted(RED::Object* geometry) {
     return indices;
 }
 
-class Zavovi : public ::testing::Test {
+class Zavovi : public test::KitObjectsTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        zavovi::World::setupEarthSystem();
-        ASSERT_NE(earth(), nullptr);
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
+        KitObjectsTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         manager.emplace(scene.document, tasks);
         ASSERT_TRUE(manager->initialize());
     }
     void TearDown() override {
+        KitObjectsTest::TearDown();
+        EXPECT_EQ(earthGeometries(), 0);
+    }
+    void prepareKit() override {
+        zavovi::World::setupEarthSystem();
+        ASSERT_NE(earth(), nullptr);
+    }
+    void releaseKitObjects() override {
         listener.reset();
         manager.reset();
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the mirror";
-        EXPECT_EQ(earthGeometries(), 0);
     }
 
     Registry& registry() { return scene.document.registry(); }
@@ -144,9 +151,6 @@ protected:
     foundation::TaskList tasks;
     std::optional<ZavoviManager> manager;
     std::optional<Listener> listener;
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(Zavovi, InitializeMakesTheThreeRootsOnceWithTheDocumentsAxes) {
@@ -319,23 +323,13 @@ TEST_F(Zavovi, ReleaseStripsEveryKitComponentFromTheDocument) {
 }
 
 // RedComponent on its own: what hangs under its transforms and what removing it detaches.
-class RedComponents : public ::testing::Test {
+class RedComponents : public test::KitObjectsTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(zavovi::ResourceManager::instance(), nullptr);
-        m_liveBefore = RED::Factory::GetLiveObjectsCount();
-    }
-    void TearDown() override {
-        EXPECT_EQ(RED::Factory::GetLiveObjectsCount(), m_liveBefore) << "kit objects outlived the components";
-    }
     static std::shared_ptr<RED::Object> shape() {
         zavovi::KitPtr<RED::ITransformShape> made =
             zavovi::REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
         return {made.release(), zavovi::REDFactory::DefaultDeleter{}};
     }
-
-private:
-    std::size_t m_liveBefore = 0;
 };
 
 TEST_F(RedComponents, SetReplacesTheOneChildAndEmptyLeavesNone) {

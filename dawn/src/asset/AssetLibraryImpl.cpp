@@ -147,14 +147,7 @@ std::shared_ptr<BaseAsset> AssetLibraryImpl::getAsset(const Uri& uri) {
 
 void AssetLibraryImpl::import(const std::filesystem::path& path, const std::vector<ImporterOption>& options) {
     m_logger.info(path, kCodeNone, "try to import {}", path.filename().string());
-    dropStaleImporter(path);
-    foundation::Uid created;
-    try {
-        created = m_database.create(path, options);
-    } catch (const std::exception& error) {
-        m_logger.warning("the file's state could not be read: {}", error.what());
-    }
-    if (created.isNull()) {
+    if (createImporter(path, options).isNull()) {
         m_logger.error(path, kCodeFailure, "creation has failed maybe due to already existing importer");
         return;
     }
@@ -163,14 +156,7 @@ void AssetLibraryImpl::import(const std::filesystem::path& path, const std::vect
 
 void AssetLibraryImpl::importAndInstantiate(const std::filesystem::path& path,
                                             const std::vector<ImporterOption>& options) {
-    dropStaleImporter(path);
-    foundation::Uid created;
-    try {
-        created = m_database.create(path, options);
-    } catch (const std::exception& error) {
-        m_logger.warning("the file's state could not be read: {}", error.what());
-    }
-    if (created.isNull()) {
+    if (createImporter(path, options).isNull()) {
         const foundation::Uid existing = importerOfFile(path);
         if (existing.isNull()) {
             m_logger.error(path, kCodeFailure, "the create function has failed");
@@ -195,6 +181,17 @@ void AssetLibraryImpl::dropStaleImporter(const std::filesystem::path& path) {
         m_cache.erase(asset->descriptor().uri);
     }
     m_database.remove(stale);
+}
+
+foundation::Uid AssetLibraryImpl::createImporter(const std::filesystem::path& path,
+                                                 const std::vector<ImporterOption>& options) {
+    dropStaleImporter(path);
+    try {
+        return m_database.create(path, options);
+    } catch (const std::exception& error) {
+        m_logger.warning("the file's state could not be read: {}", error.what());
+    }
+    return {};
 }
 
 AssetLibraryImpl::TaskPointer AssetLibraryImpl::startImport(const std::filesystem::path& path) {

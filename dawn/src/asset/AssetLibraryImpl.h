@@ -122,6 +122,8 @@ private:
 
     void registerFactories();
     void dropStaleImporter(const std::filesystem::path& path);
+    // Drops a finished importer of the file and makes a new one; null when it could not be made.
+    [[nodiscard]] foundation::Uid createImporter(const std::filesystem::path& path, const std::vector<ImporterOption>& options);
     TaskPointer startImport(const std::filesystem::path& path);
     // Appends the step runner, the question relay and the progress reporter of an import.
     std::vector<std::weak_ptr<foundation::Task>> appendStepTasks(const ImporterLookup& lookup);

@@ -1,17 +1,11 @@
 #pragma once
 
-#include "support/TempDir.h"
+#include "dawn/support/LibraryDocument.h"
 
 #include "asset/AssetLibrary.h"
-#include "document/Document.h"
-#include "document/Registry.h"
-#include "document/SelectionManagerImpl.h"
 #include "document/Uri.h"
-#include "foundation/command/CommandStack.h"
 #include "io/Thumbnail.h"
-#include "system/System.h"
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -43,26 +37,6 @@ private:
 };
 
 // A bare document (a registry and its System, no observer routing) over an ImageAssetLibrary.
-class ImageLibraryDocument final : public dawn::Document {
-public:
-    ImageLibraryDocument() : m_system(testRoot()), m_registry(m_system) { m_system.attachDocument(*this); }
-    ~ImageLibraryDocument() override { m_system.detachDocument(); }
-
-    dawn::AssetLibrary& assetLibrary() override { return m_library; }
-    void setPartState(std::uint32_t /*partMask*/, std::uint32_t /*state*/) override {}
-    dawn::Registry& registry() override { return m_registry; }
-    const dawn::Registry& registry() const override { return m_registry; }
-    foundation::CommandStack& commandStack() override { return m_commands; }
-    dawn::SelectionManager& selectionManager() override { return m_selection; }
-
-    [[nodiscard]] ImageAssetLibrary& library() { return m_library; }
-
-private:
-    dawn::System m_system;
-    dawn::Registry m_registry;
-    ImageAssetLibrary m_library;
-    dawn::SelectionManagerImpl m_selection{m_system};
-    foundation::CommandStack m_commands{20};
-};
+class ImageLibraryDocument final : public LibraryDocument<ImageAssetLibrary> {};
 
 } // namespace quorin::test

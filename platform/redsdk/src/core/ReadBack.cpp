@@ -16,29 +16,38 @@ template <class T> T* liveAs(ObjectRef object) {
     return dynamic_cast<T*>(object.get());
 }
 
-Object* textureOf(const detail::TextureSlot& slot) {
-    return slot.image.get();
-}
-} // namespace
-
-RED_RC GetMaterialInfo(ObjectRef material, MaterialInfo& info) {
-    const auto* impl = liveAs<detail::MaterialImpl>(material);
+// Reads a live kit object of type Impl into a fresh Info with fill and hands it over whole, so
+// info stays untouched when the object is gone or of another kind.
+template <class Impl, class Info, class Fill> RED_RC readBack(ObjectRef object, Info& info, Fill fill) {
+    const auto* impl = liveAs<Impl>(object);
     if (impl == nullptr) {
         return RED_INVALID_OBJECT;
     }
-    const detail::MaterialData& data = impl->data();
-    MaterialInfo read;
-    switch (data.model) {
+    Info read;
+    fill(*impl, read);
+    info = read;
+    return RED_OK;
+}
+
+Object* textureOf(const detail::TextureSlot& slot) {
+    return slot.image.get();
+}
+
+int modelNumber(detail::MaterialModel model) {
+    switch (model) {
     case detail::MaterialModel::None:
-        read.model = 0;
-        break;
+        return 0;
     case detail::MaterialModel::Generic:
-        read.model = 1;
-        break;
+        return 1;
     case detail::MaterialModel::Realistic:
-        read.model = 2;
-        break;
+        return 2;
     }
+    return 0;
+}
+
+void fillMaterial(const detail::MaterialImpl& impl, MaterialInfo& read) {
+    const detail::MaterialData& data = impl.data();
+    read.model = modelNumber(data.model);
     read.diffuse = data.diffuse;
     read.ambient = data.ambient;
     read.emissive = data.emissive;
@@ -55,18 +64,11 @@ RED_RC GetMaterialInfo(ObjectRef material, MaterialInfo& info) {
     read.opacityTexture = textureOf(data.opacityMap);
     read.bumpTexture = textureOf(data.bumpMap);
     read.diffuseMatrix = data.diffuseMap.matrix;
-    read.version = impl->version();
-    info = read;
-    return RED_OK;
+    read.version = impl.version();
 }
 
-RED_RC GetLightInfo(ObjectRef light, LightInfo& info) {
-    const auto* impl = liveAs<detail::LightShapeImpl>(light);
-    if (impl == nullptr) {
-        return RED_INVALID_OBJECT;
-    }
-    const detail::LightData& data = impl->data();
-    LightInfo read;
+void fillLight(const detail::LightShapeImpl& impl, LightInfo& read) {
+    const detail::LightData& data = impl.data();
     read.kind = static_cast<int>(data.kind);
     read.diffuse = data.diffuse;
     read.specular = data.specular;
@@ -77,23 +79,27 @@ RED_RC GetLightInfo(ObjectRef light, LightInfo& info) {
     read.up = data.up;
     read.innerAngle = data.innerAngle;
     read.falloffAngle = data.falloffAngle;
-    info = read;
-    return RED_OK;
+}
+
+void fillViewpoint(const detail::ViewpointImpl& impl, ViewpointInfo& read) {
+    read.perspective = impl.IsPerspective();
+    read.halfAngle = impl.halfAngle();
+    read.ratio = impl.ratio();
+    read.sizeX = impl.sizeX();
+    read.sizeY = impl.sizeY();
+}
+} // namespace
+
+RED_RC GetMaterialInfo(ObjectRef material, MaterialInfo& info) {
+    return readBack<detail::MaterialImpl>(material, info, fillMaterial);
+}
+
+RED_RC GetLightInfo(ObjectRef light, LightInfo& info) {
+    return readBack<detail::LightShapeImpl>(light, info, fillLight);
 }
 
 RED_RC GetViewpointInfo(ObjectRef viewpoint, ViewpointInfo& info) {
-    const auto* impl = liveAs<detail::ViewpointImpl>(viewpoint);
-    if (impl == nullptr) {
-        return RED_INVALID_OBJECT;
-    }
-    ViewpointInfo read;
-    read.perspective = impl->IsPerspective();
-    read.halfAngle = impl->halfAngle();
-    read.ratio = impl->ratio();
-    read.sizeX = impl->sizeX();
-    read.sizeY = impl->sizeY();
-    info = read;
-    return RED_OK;
+    return readBack<detail::ViewpointImpl>(viewpoint, info, fillViewpoint);
 }
 
 } // namespace RED
