@@ -85,13 +85,15 @@ struct PlacedItem {
                near(a.scale, b.scale) && sameWorld && a.definition == b.definition;
     }
     friend std::ostream& operator<<(std::ostream& out, const PlacedItem& item) {
-        return out << "{parent " << item.parent << ", position (" << item.position.x << ", " << item.position.y
-                   << ", " << item.position.z << "), definition " << item.definition << "}";
+        return out << "{parent " << item.parent << ", position (" << item.position.x << ", "
+                   << item.position.y << ", " << item.position.z << "), definition " << item.definition
+                   << "}";
     }
 };
 
-const auto kPlacedTypes = static_cast<Archetype::Type>(
-    static_cast<std::uint64_t>(Archetype::Type::ObjectInstance) | static_cast<std::uint64_t>(Archetype::Type::GroupInstance));
+const auto kPlacedTypes =
+    static_cast<Archetype::Type>(static_cast<std::uint64_t>(Archetype::Type::ObjectInstance) |
+                                 static_cast<std::uint64_t>(Archetype::Type::GroupInstance));
 
 // Every live object and group instance of the document by name.
 std::map<std::string, PlacedItem> placedItems(DocumentImpl& document) {
@@ -134,10 +136,11 @@ glm::vec3 worldPoint(DocumentImpl& document, entt::entity entity, const glm::vec
 
 // The object-definition assets of an import by name.
 std::map<std::string, std::shared_ptr<ObjectDefinitionAsset>> definitionsOf(LibraryProject& project,
-                                                                             const foundation::Uid& importer) {
+                                                                            const foundation::Uid& importer) {
     std::map<std::string, std::shared_ptr<ObjectDefinitionAsset>> found;
     for (const Uri& uri : project.library().importerAssets(importer)) {
-        if (auto definition = std::dynamic_pointer_cast<ObjectDefinitionAsset>(project.library().getAsset(uri))) {
+        if (auto definition =
+                std::dynamic_pointer_cast<ObjectDefinitionAsset>(project.library().getAsset(uri))) {
             found[definition->descriptor().name] = definition;
         }
     }
