@@ -288,6 +288,13 @@ PickResult ZavoviManager::resolvePick(const zavovi::WorldPick& pick) const {
     return m_impl->resolvePick(pick);
 }
 
+PickResult ZavoviManager::resolveOverlayPick(const zavovi::WorldPick& pick) const {
+    PickResult result;
+    result.position = pick.point;
+    result.normal = pick.normal;
+    return result;
+}
+
 bool ZavoviManager::placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target) {
     Document& document = *m_impl->m_document;
     if (light) {

@@ -122,6 +122,9 @@ public:
     void cancelBake();
     // A world pick in document terms.
     [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;
+    // An overlay pick in document terms: the picked point and normal, and the gizmo handle of
+    // the overlay under the pixel when one is known.
+    [[nodiscard]] PickResult resolveOverlayPick(const zavovi::WorldPick& pick) const;
 
     // Shows the target gizmo of a camera, or of a spot light (`light`), at the target point in
     // the auxiliary view shown; the targets placed before are taken out of the views.

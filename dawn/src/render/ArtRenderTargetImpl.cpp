@@ -1,0 +1,194 @@
+#include "render/RenderTargets.h"
+
+#include "render/ToneMapping.h"
+#include "render/ZavoviManager.h"
+#include "render/zavovi/REDhelpers.h"
+#include "render/zavovi/World.h"
+
+#include "api/Focus.h"
+#include "document/Camera.h"
+#include "document/CameraTransform.h"
+#include "document/Document.h"
+#include "document/Registry.h"
+#include "document/SceneGraph.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
+#include "document/components/KindMarkers.h"
+#include "document/components/StateMarkers.h"
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorin::dawn {
+
+namespace {
+
+// How far a subtree left out of a pick is moved away behind the camera.
+constexpr float kIgnoredDistance = 5000.0f;
+
+ToneMapping toneMapping(double exposure) {
+    ToneMapping tm;
+    tm.exposure = static_cast<float>(exposure);
+    return tm;
+}
+
+} // namespace
+
+ArtRenderTargetImpl::ArtRenderTargetImpl(ZavoviManager& zavovi, Document& document)
+    : RenderTargetImpl(zavovi, document) {}
+
+bool ArtRenderTargetImpl::resize(const Size& size) {
+    if (!RenderTargetImpl::resize(size)) {
+        return false;
+    }
+    // The world's window is this target's render list, already at the new size; the world is
+    // asked anyway so that it hears of the change. The size did change, which is what callers
+    // are told.
+    zavovi::World::resize(static_cast<int>(size.x), static_cast<int>(size.y));
+    return true;
+}
+
+bool ArtRenderTargetImpl::attach(RED::IWindow* window) {
+    m_viewpointRenderList = zavovi::getVRL(window, 1);
+    return RenderTargetImpl::attach(window);
+}
+
+void ArtRenderTargetImpl::detach(RED::IWindow* /*window*/) {
+    // The list belongs to the window (and to the world drawing it); the target only forgets it.
+    m_viewpointRenderList = nullptr;
+    m_window = nullptr;
+}
+
+glm::vec3 ArtRenderTargetImpl::viewDirection() const {
+    const glm::vec3 along = m_current.transform.target() - m_current.transform.position();
+    const float length = glm::length(along);
+    return length > 0.0f ? along / length : glm::vec3(0.0f, 0.0f, -1.0f);
+}
+
+std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) {
+    if (!contains(x, y)) {
+        return std::nullopt;
+    }
+    const glm::vec3 direction = viewDirection();
+    const Registry& registry = m_document->registry();
+    const bool moveIgnored = ignored != entt::null && registry.valid(ignored) &&
+                             !registry.all_of<UndeadComponent>(ignored);
+    if (moveIgnored) {
+        Transform away;
+        away.setPosition(-kIgnoredDistance * direction);
+        away.updateMatrix(nullptr);
+        applySubtreeTransforms(*m_document, m_zavovi, ignored, [&](entt::entity) { return away; });
+        zavovi::World::update(false);
+        zavovi::World::update(false);
+    }
+    std::optional<PickResult> result;
+    if (const std::optional<zavovi::WorldPick> pick =
+            zavovi::World::pick(m_zavovi.origin(), static_cast<int>(x), static_cast<int>(y))) {
+        result = m_zavovi.resolvePick(*pick);
+        if (glm::dot(result->normal, direction) > 0.0f) {
+            result->normal = -result->normal;
+        }
+    }
+    if (moveIgnored) {
+        const Document& document = *m_document;
+        applySubtreeTransforms(*m_document, m_zavovi, ignored,
+                               [&](entt::entity entity) { return transformOf(document, entity); });
+    }
+    return result;
+}
+
+std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::uint32_t y) {
+    if (!contains(x, y)) {
+        return std::nullopt;
+    }
+    const std::optional<zavovi::WorldPick> pick =
+        zavovi::World::pickCustomShapes(m_zavovi.origin(), static_cast<int>(x), static_cast<int>(y));
+    if (!pick) {
+        return std::nullopt;
+    }
+    return m_zavovi.resolveOverlayPick(*pick);
+}
+
+std::optional<ViewRay> ArtRenderTargetImpl::rayAt(std::uint32_t x, std::uint32_t y) {
+    if (!contains(x, y)) {
+        return std::nullopt;
+    }
+    const auto [origin, direction] =
+        zavovi::World::primaryRay(m_zavovi.origin(), static_cast<int>(x), static_cast<int>(y));
+    return ViewRay{origin, direction};
+}
+
+void ArtRenderTargetImpl::applyView(const TargetedTransform& transform, double fov, const SunPosition& sun,
+                                    double exposure) const {
+    zavovi::World::setViewMatrix(m_zavovi.origin() * zavovi::toMatrix(transform.matrix()));
+    zavovi::World::setFieldOfView(fov);
+    zavovi::World::setSun(sun, m_zavovi.origin());
+    zavovi::World::setToneMapping(toneMapping(exposure));
+}
+
+double ArtRenderTargetImpl::viewportFieldOfView(double fov, double ratio) const {
+    const double width = m_size.x;
+    const double height = m_size.y;
+    const double used = ratio <= width / height ? height * ratio : width;
+    return glm::degrees(2.0 * std::atan(std::tan(glm::radians(fov) / 2.0) * width / used));
+}
+
+bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
+    const std::vector<entt::entity> selection =
+        m_document->selectionManager().selection(std::uint64_t(SelectionContext::Camera));
+    if (selection.empty()) {
+        return false;
+    }
+    const entt::entity camera = selection.front();
+    const Registry& registry = m_document->registry();
+    if (!registry.valid(camera) || !registry.all_of<CameraComponent, TargetedTransform>(camera)) {
+        return false;
+    }
+    const bool free = registry.all_of<FreeCameraComponent>(camera) && !registry.all_of<UndeadComponent>(camera);
+    const double ratio = free ? double(m_size.x) / double(m_size.y) : cameraRatio(*m_document, camera);
+    const CameraState goal(targetedTransformOf(*m_document, camera), fov(*m_document, camera), sun, ratio,
+                           exposureCorrection(*m_document, camera));
+    const bool changed = !(goal == m_current);
+
+    m_elapsed = std::min(m_elapsed + delta, m_duration);
+    m_current = interpolate(m_start, goal, sigmoid(m_elapsed / m_duration));
+
+    zavovi::World::setViewMatrix(m_zavovi.origin() * zavovi::toMatrix(m_current.transform.matrix()));
+    zavovi::World::setFieldOfView(viewportFieldOfView(m_current.fov, m_current.ratio));
+    zavovi::World::setSun(m_current.sun, m_zavovi.origin());
+    zavovi::World::setToneMapping(toneMapping(m_current.exposure));
+    return changed;
+}
+
+void ArtRenderTargetImpl::startTransition() {
+    m_start = m_current;
+    m_duration = 1.0;
+    m_elapsed = 0.0;
+}
+
+void ArtRenderTargetImpl::setupView(const TargetedTransform& transform, double fov, const SunPosition& sun,
+                                    double exposure, const Size& size) {
+    applyView(transform, fov, sun, exposure);
+    const Size previous = m_size;
+    resize(size);
+    // Every shot of a panorama is set up in turn: only the first one remembers the viewport's
+    // size, so that the real-time view comes back at it rather than at the pictures' size.
+    if (!m_savedSize) {
+        m_savedSize = previous;
+    }
+}
+
+void ArtRenderTargetImpl::restoreView() {
+    if (!m_savedSize) {
+        return;
+    }
+    setupView(m_current.transform, m_current.fov, m_current.sun, m_current.exposure, *m_savedSize);
+    zavovi::World::update(true);
+    zavovi::World::update(true);
+    m_savedSize.reset();
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,208 @@
+#pragma once
+
+// The render targets the render engine makes with the zavovi manager: the real-time view of the
+// scene (Art), the orthographic auxiliary views and the ray-traced final images (Ray). Each
+// draws through a render list of the kit window into a framebuffer image that the viewport
+// shows through its OpenGL texture.
+
+#include "render/CameraState.h"
+#include "render/RenderTarget.h"
+#include "render/zavovi/REDsdk.h"
+
+#include "api/Transform.h"
+#include "heliodon/SunPosition.h"
+
+#include "entt/entt.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace RED {
+class IImage;
+class IViewpoint;
+class IViewpointRenderList;
+class IWindow;
+class Object;
+} // namespace RED
+
+namespace quorin::dawn {
+
+class Document;
+class ZavoviManager;
+
+// The kit object seen as an image, or null.
+[[nodiscard]] RED::IImage* asImage(RED::Object* object);
+
+// Shows a shape, or a viewpoint, on one layer only; anything else is left alone.
+void applyLayer(RED::Object* object, unsigned int layer);
+
+// The transform an instance of a subtree is placed with.
+using TransformSource = std::function<Transform(entt::entity)>;
+
+// Places the world geometry of every live instance in the scene-graph subtree of `entity` (the
+// entity included) at the world matrix of the transform `source` gives for it. The document is
+// not changed.
+void applySubtreeTransforms(Document& document, ZavoviManager& zavovi, entt::entity entity,
+                            const TransformSource& source);
+
+// The state every target shares: the kit window it is attached to, the render list it draws
+// with and the framebuffer image it draws into, at its size in pixels.
+class RenderTargetImpl {
+public:
+    using Size = RenderTarget::Size;
+
+    RenderTargetImpl(ZavoviManager& zavovi, Document& document);
+    virtual ~RenderTargetImpl();
+    RenderTargetImpl(const RenderTargetImpl&) = delete;
+    RenderTargetImpl& operator=(const RenderTargetImpl&) = delete;
+
+    // Resizes the render list and the framebuffer and budgets two frames; false, doing nothing,
+    // when the size is unchanged.
+    virtual bool resize(const Size& size);
+    [[nodiscard]] virtual Size size() const;
+    [[nodiscard]] virtual std::uint32_t textureHandle() const;
+    // Binds the framebuffer to the target's render list on the window; the result of that call.
+    virtual bool attach(RED::IWindow* window);
+    // Gives the render list back to the window.
+    virtual void detach(RED::IWindow* window) = 0;
+
+    // A copy of the picture (rows bottom first), three bytes a pixel, or four with `alpha`;
+    // null when the kit makes no image.
+    [[nodiscard]] zavovi::ImagePtr readImage(bool alpha) const;
+
+    [[nodiscard]] RED::IViewpointRenderList* renderList() const { return m_viewpointRenderList; }
+    [[nodiscard]] bool isAttached() const { return m_window != nullptr; }
+
+protected:
+    // The pixel lies inside the target.
+    [[nodiscard]] bool contains(std::uint32_t x, std::uint32_t y) const;
+
+    RED::IWindow* m_window = nullptr;
+    ZavoviManager& m_zavovi;
+    Document* m_document;
+    RED::IViewpointRenderList* m_viewpointRenderList = nullptr;
+    zavovi::ImagePtr m_framebuffer;
+    Size m_size{100, 100};
+};
+
+// The real-time view: list 1 of the kit window, which the world draws, following the camera
+// selected in the document with an eased transition of one second; it also takes the final
+// pictures of the Art path, at their own size, until `restoreView` returns it to the viewport.
+class ArtRenderTargetImpl final : public RenderTargetImpl, public ArtRenderTarget, public FinalRenderTarget {
+public:
+    using Size = RenderTarget::Size;
+
+    ArtRenderTargetImpl(ZavoviManager& zavovi, Document& document);
+
+    bool resize(const Size& size) override;
+    [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
+    [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
+    bool attach(RED::IWindow* window) override;
+    void detach(RED::IWindow* window) override;
+
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
+    [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
+
+    [[nodiscard]] TargetedTransform camera() const override { return m_current.transform; }
+    [[nodiscard]] double fieldOfView() const override { return m_current.fov; }
+    [[nodiscard]] std::optional<glm::vec3> optionalPoint() const override { return std::nullopt; }
+    [[nodiscard]] const CameraState& cameraState() const override { return m_current; }
+
+    void setupView(const TargetedTransform& transform, double fov, const SunPosition& sun, double exposure,
+                   const Size& size) override;
+    // Back to the real-time view at the size saved by the first `setupView`; nothing outside a
+    // final picture.
+    void restoreView();
+
+    // One tick of the view: eases towards the selected camera with `sun` and hands the result to
+    // the world. True when the selected camera differs from the view shown before the step; false
+    // with no camera selected, which leaves the view as it is.
+    bool updateView(const SunPosition& sun, double delta);
+    // The next ticks glide from the view shown now to the selected camera.
+    void startTransition();
+
+    // The size the viewport had before a final picture; empty in real-time mode.
+    [[nodiscard]] std::optional<Size> savedSize() const { return m_savedSize; }
+
+private:
+    // Gives the world the view: placement, field of view as given, sun and exposure.
+    void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun, double exposure) const;
+    // The angle given to the world so that the camera's angle spans the camera frame's width and
+    // a wider viewport shows more at the sides.
+    [[nodiscard]] double viewportFieldOfView(double fov, double ratio) const;
+    [[nodiscard]] glm::vec3 viewDirection() const;
+
+    CameraState m_start;
+    CameraState m_current;
+    double m_duration = 1.0;
+    double m_elapsed = 1.0;
+    std::optional<Size> m_savedSize;
+};
+
+// The orthographic auxiliary views: its own viewpoint on the zavovi manager's auxiliary root,
+// drawn into a list of its own on a light grey background.
+class AuxRenderTargetImpl final : public RenderTargetImpl, public AuxRenderTarget {
+public:
+    using Size = RenderTarget::Size;
+
+    AuxRenderTargetImpl(ZavoviManager& zavovi, Document& document);
+    ~AuxRenderTargetImpl() override;
+
+    bool resize(const Size& size) override { return RenderTargetImpl::resize(size); }
+    [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
+    [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
+    bool attach(RED::IWindow* window) override;
+    void detach(RED::IWindow* window) override;
+
+    // Only the gizmos of the auxiliary views (layer 8) can be hit.
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
+    [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
+
+    // One tick of the view: the auxiliary camera shown, its extent fitted to the target. True
+    // when that view differs from the one shown before.
+    bool updateView(double delta);
+
+    [[nodiscard]] const OrthoCameraState& cameraState() const { return m_current; }
+    [[nodiscard]] RED::IViewpoint* viewpoint() const { return m_viewpoint.get(); }
+
+private:
+    zavovi::KitPtr<RED::IViewpoint> m_viewpoint;
+    OrthoCameraState m_start;
+    OrthoCameraState m_current;
+    double m_duration = 1.0;
+    double m_elapsed = 1.0;
+};
+
+// One ray-traced picture: its own viewpoint on the scene root, showing the scene's layer only,
+// traced into a list that clears to magenta.
+class RayRenderTargetImpl final : public RenderTargetImpl, public RayRenderTarget, public FinalRenderTarget {
+public:
+    using Size = RenderTarget::Size;
+
+    RayRenderTargetImpl(ZavoviManager& zavovi, Document& document);
+    ~RayRenderTargetImpl() override;
+
+    bool resize(const Size& size) override { return RenderTargetImpl::resize(size); }
+    [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
+    [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
+    bool attach(RED::IWindow* window) override;
+    void detach(RED::IWindow* window) override;
+
+    // A traced picture answers no pixel query.
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
+    [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
+
+    void setupView(const TargetedTransform& transform, double fov, const SunPosition& sun, double exposure,
+                   const Size& size) override;
+
+    [[nodiscard]] RED::IViewpoint* viewpoint() const { return m_viewpoint.get(); }
+
+private:
+    zavovi::KitPtr<RED::IViewpoint> m_viewpoint;
+};
+
+} // namespace quorin::dawn
