@@ -9,11 +9,16 @@
 #include "api/ObjectDefinition.h"
 #include "api/RealisticMaterial.h"
 #include "api/Render.h"
+#include "asset/AssetLibraryImpl.h"
+#include "asset/asset/MeshAsset.h"
+#include "asset/asset/MeshSection.h"
 #include "document/Archetypes.h"
 #include "document/DocumentImpl.h"
 #include "document/Environment.h"
 #include "document/ObjectInstance.h"
+#include "document/Registry.h"
 #include "document/SceneGraph.h"
+#include "document/components/Components.h"
 #include "engine/EngineImpl.h"
 #include "render/RenderEngineImpl.h"
 #include "render/ZavoviManager.h"
@@ -21,11 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
 #include <glm/gtc/epsilon.hpp>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace quorin::dawn {
 namespace {
@@ -60,25 +67,41 @@ protected:
     std::unique_ptr<test::SunlitScene> scene;
 };
 
-TEST_F(SunlitSceneBuild, TheImportedBoxAndGroundHangUnderOneRootAndTheBoxWearsTheAssignedMaterial) {
+TEST_F(SunlitSceneBuild, TheImportedBoxStandsOnTheDocumentsGroundAndWearsTheAssignedMaterial) {
     const entt::entity root = parentOf(document(), scene->box());
     ASSERT_NE(root, entt::entity{entt::null});
     EXPECT_EQ(archetypeName(document(), root), "yard.obj");
-    EXPECT_EQ(parentOf(document(), scene->ground()), root);
+    EXPECT_EQ(relationship(document(), root).children, std::vector<entt::entity>{scene->box()});
 
     const ObjectDefinition box(objectInstanceDefinition(document(), scene->box()), &document());
     ASSERT_EQ(box.materials().size(), 1U);
     EXPECT_EQ(box.materials()[0], scene->boxMaterial());
     const glm::vec3 color = RealisticMaterial(scene->boxMaterial(), &document()).diffuse();
     EXPECT_TRUE(glm::all(glm::epsilonEqual(color, test::SunlitScene::kBoxColor, 1e-5F)));
-    // The ground keeps the material of the MTL file.
-    const ObjectDefinition ground(objectInstanceDefinition(document(), scene->ground()), &document());
-    ASSERT_EQ(ground.materials().size(), 1U);
-    EXPECT_NE(ground.materials()[0], scene->boxMaterial());
-    const glm::vec3 grass = RealisticMaterial(ground.materials()[0], &document()).diffuse();
-    EXPECT_TRUE(glm::all(glm::epsilonEqual(grass, test::SunlitScene::kGroundColor, 1e-5F)));
     ASSERT_TRUE(box.boundingBox().has_value());
+    EXPECT_EQ(box.boundingBox()->min, glm::vec3(-1.0F, 0.0F, -1.0F));
     EXPECT_EQ(box.boundingBox()->max, glm::vec3(1.0F, 2.0F, 1.0F));
+
+    // The ground is the document's own, a flat shape at height 0 reaching well past the box.
+    EXPECT_TRUE(document().registry().all_of<GroundComponent>(scene->ground()));
+    const ObjectDefinition ground(objectInstanceDefinition(document(), scene->ground()), &document());
+    ASSERT_TRUE(ground.mesh().has_value());
+    const Uri meshUri = document().registry().get<Uri>(ground.mesh()->entity());
+    const auto mesh = std::dynamic_pointer_cast<MeshAsset>(document().assetLibraryImpl().getAsset(meshUri));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_FALSE(mesh->sections().empty());
+    const auto& section = dynamic_cast<const SubMesh&>(*mesh->sections()[0]);
+    ASSERT_FALSE(section.vertices.empty());
+    glm::vec3 low(0.0F);
+    glm::vec3 high(0.0F);
+    for (const glm::vec3& vertex : section.vertices) {
+        low = glm::min(low, vertex);
+        high = glm::max(high, vertex);
+    }
+    EXPECT_EQ(low.y, 0.0F);
+    EXPECT_EQ(high.y, 0.0F);
+    EXPECT_LT(low.x, -20.0F);
+    EXPECT_GT(high.z, 20.0F);
 }
 
 TEST_F(SunlitSceneBuild, TheEnvironmentsSunComesFromTheDateTimeAndPlaceAndLightsTheSouthFaceOnly) {

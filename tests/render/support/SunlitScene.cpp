@@ -2,6 +2,7 @@
 
 #include "api/Archetype.h"
 #include "api/Camera.h"
+#include "api/Ground.h"
 #include "api/Heliodon.h"
 #include "api/Material.h"
 #include "api/ProjectSettings.h"
@@ -27,6 +28,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -38,8 +40,8 @@ using dawn::Archetype;
 
 namespace {
 
-// The box's faces each carry their own normal, so that the faces stay flat when smoothed; the
-// ground is one square facing up. Faces run counter-clockwise seen from outside.
+// The box's faces each carry their own normal, so that the faces stay flat when smoothed. Faces
+// run counter-clockwise seen from outside.
 const char* const kObj = R"(mtllib yard.mtl
 o box
 v -1 0 -1
@@ -63,17 +65,9 @@ f 1//3 2//3 6//3 5//3
 f 4//4 8//4 7//4 3//4
 f 1//5 5//5 8//5 4//5
 f 2//6 3//6 7//6 6//6
-o ground
-v -60 0 -60
-v 60 0 -60
-v 60 0 60
-v -60 0 60
-vn 0 1 0
-usemtl grass
-f 9//7 12//7 11//7 10//7
 )";
 
-const char* const kMtl = "newmtl plaster\nKd 0.5 0.5 0.5\nnewmtl grass\nKd 0.3 0.32 0.28\n";
+const char* const kMtl = "newmtl plaster\nKd 0.5 0.5 0.5\n";
 
 constexpr int kMaxTicks = 200000;
 
@@ -144,8 +138,11 @@ void SunlitScene::placeImport(const std::function<void()>& tick) {
     }
     require(settled(), "the import of " + m_objFile.filename().string() + " did not finish");
     m_box = liveItemNamed(document, "yard_box");
-    m_ground = liveItemNamed(document, "yard_ground");
-    require(m_box != entt::null && m_ground != entt::null, "the imported box and ground were not placed");
+    require(m_box != entt::null, "the imported box was not placed");
+    // The document's own ground, which both render paths draw, carries the box.
+    const std::optional<dawn::Ground> ground = document.projectSettings().ground();
+    require(ground.has_value(), "finding the document's ground");
+    m_ground = ground->entity();
 }
 
 void SunlitScene::assignBoxMaterial() {

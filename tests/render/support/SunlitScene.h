@@ -1,8 +1,9 @@
 #pragma once
 
 // A small outdoor scene built in code through the program's own paths, for the end-to-end render
-// tests and the render benchmark: a box and a large ground square imported from an OBJ file that
-// the builder writes, a material of the document's own assigned to the box, a camera looking at
+// tests and the render benchmark: a box imported from an OBJ file that the builder writes,
+// standing on the document's own ground (which the real-time and the ray-traced paths both
+// draw), a material of the document's own assigned to the box, a camera looking at
 // the box from the south-west so that its south face is in the sun and its west face in its own
 // shadow, an environment whose sun comes from a date, a time and the project's place, and three
 // renders of the camera (a still on the real-time path, a still on the ray-traced path, and a
@@ -43,10 +44,7 @@ public:
     // The box: 2 units wide, deep and tall, standing on the ground at the origin.
     static constexpr float kBoxHalfSide = 1.0F;
     static constexpr float kBoxHeight = 2.0F;
-    // The ground: a square of this half side at height 0.
-    static constexpr float kGroundHalfSide = 60.0F;
     static constexpr glm::vec3 kBoxColor{0.8F, 0.78F, 0.74F};
-    static constexpr glm::vec3 kGroundColor{0.3F, 0.32F, 0.28F};
     // The camera: where it stands, what it looks at, its horizontal field of view in degrees and
     // its ratio (width over height).
     static constexpr glm::vec3 kEye{-6.0F, 2.5F, 6.0F};
@@ -69,6 +67,7 @@ public:
     [[nodiscard]] std::uint32_t panoramaHeight() const { return m_panoramaHeight; }
 
     [[nodiscard]] entt::entity box() const { return m_box; }
+    // The document's ground.
     [[nodiscard]] entt::entity ground() const { return m_ground; }
     [[nodiscard]] entt::entity boxMaterial() const { return m_boxMaterial; }
     [[nodiscard]] entt::entity camera() const { return m_camera; }
