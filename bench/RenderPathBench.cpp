@@ -11,6 +11,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "render/RenderEngineImpl.h"
+#include "render/ZavoviManager.h"
+#include "render/zavovi/REDsdk.h"
 #include "system/SystemImpl.h"
 
 #include "RED/RED.h"
@@ -96,10 +98,20 @@ public:
     }
     [[nodiscard]] const test::SunlitScene& scene() const { return *m_scene; }
 
+    // Ticks the program as its main loop does while the user looks at the scene, until the engine
+    // has mirrored the box into the kit; false when it has not after many ticks.
+    bool showScene() {
+        dawn::ZavoviManager& zavovi = renderEngine().zavovi();
+        for (int tick = 0; tick < 100 && zavovi.instanceGeometry(m_scene->box()) == nullptr; ++tick) {
+            m_system->update(0.016);
+        }
+        return zavovi.instanceGeometry(m_scene->box()) != nullptr;
+    }
+
     // Renders the shot through the engine's task, ticking the program as its main loop does;
     // false when the task could not start or did not end.
     bool render(entt::entity shot) {
-        if (!renderEngine().startTask(1, {std::uint32_t(shot)})) {
+        if (!showScene() || !renderEngine().startTask(1, {std::uint32_t(shot)})) {
             return false;
         }
         for (int tick = 0; tick < kMaxTicks && renderEngine().state() != 0; ++tick) {
@@ -150,6 +162,54 @@ void RenderPathRayStill(benchmark::State& bench) {
     program.close();
 }
 
+// The same picture traced by the kit alone: the engine sets the Ray target up for the shot (not
+// timed), then only the kit window's frame tracing runs until the picture is complete; the
+// engine's poll afterwards reads the finished picture and puts the real-time world back.
+void RenderPathKitOnlyRayStill(benchmark::State& bench) {
+    Program program;
+    std::string error;
+    if (!program.open(error) || !program.showScene()) {
+        bench.SkipWithError(error.empty() ? "the scene was not mirrored" : error.c_str());
+        return;
+    }
+    dawn::RenderEngineImpl& engine = program.renderEngine();
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+    long long rays = 0;
+    int calls = 0;
+    for (auto _ : bench) {
+        engine.setupRayImage(program.scene().rayRender());
+        RED::IWindow* window = engine.kitWindow();
+        bool complete = false;
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = processSeconds();
+        while (!complete && window->FrameTracing(complete, nullptr, 500.0) == RED_OK) {
+            ++calls;
+            for (const RED::VRLStatistics& list : window->GetFrameStatistics().renderLists) {
+                for (const RED::ViewpointStatistics& viewpoint : list.viewpoints) {
+                    rays += viewpoint.tracedRays;
+                }
+            }
+        }
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += processSeconds() - cpuStart;
+        // The picture is complete: the engine's next poll takes it and restores the world.
+        dawn::zavovi::ImagePtr image;
+        for (int poll = 0; poll < 10 && !image; ++poll) {
+            image = engine.pollRayImage();
+        }
+        if (!complete || !image) {
+            bench.SkipWithError("the kit did not complete the picture");
+            break;
+        }
+    }
+    reportPixels(bench, seconds, cpuSeconds, int(program.scene().width()), int(kHeight));
+    bench.counters["calls"] = calls;
+    bench.counters["rays/s"] = double(rays) / seconds;
+    program.close();
+}
+
 BENCHMARK(RenderPathRayStill)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(RenderPathKitOnlyRayStill)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
