@@ -199,6 +199,27 @@ TEST_F(World, CustomShapesAreDrawnOverTheScene) {
     EXPECT_EQ(under.g, 0);
 }
 
+TEST_F(World, CustomShapesListsTheRootsHeldUntilRemovedOrDeleted) {
+    RED::ITransformShape* first = makeTransform();
+    RED::ITransformShape* second = makeTransform();
+    std::vector<RED::Object*> roots{nullptr};
+    ASSERT_EQ(world().GetCustomShapes(roots), RED_OK);
+    EXPECT_TRUE(roots.empty()) << "a stale list is emptied first";
+
+    ASSERT_EQ(world().AddCustomShape(first), RED_OK);
+    ASSERT_EQ(world().AddCustomShape(second), RED_OK);
+    ASSERT_EQ(world().GetCustomShapes(roots), RED_OK);
+    EXPECT_EQ(roots, (std::vector<RED::Object*>{first, second}));
+
+    ASSERT_EQ(world().RemoveCustomShape(first), RED_OK);
+    ASSERT_EQ(world().GetCustomShapes(roots), RED_OK);
+    EXPECT_EQ(roots, std::vector<RED::Object*>{second});
+
+    ASSERT_EQ(RED::Factory::DeleteInstance(second, state()), RED_OK);
+    ASSERT_EQ(world().GetCustomShapes(roots), RED_OK);
+    EXPECT_TRUE(roots.empty()) << "a deleted root is no longer held";
+}
+
 TEST_F(World, RemovedAndDeletedInstancesLeaveThePicture) {
     lookDown();
     const Picture picture = startWorld(32, 32);

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -106,12 +107,12 @@ protected:
     }
     void TearDown() override { engine.release(); }
 
-    // A render of the camera, 24 pixels high (36 wide at the camera's ratio).
-    entt::entity addShot(const std::string& file, bool raytraced) {
+    // A render of the camera, `height` pixels high (1.5 times as wide at the camera's ratio).
+    entt::entity addShot(const std::string& file, bool raytraced, std::uint32_t height = 24) {
         const entt::entity shot = addRender(scene.document, ArchetypeLevel::Public);
         EXPECT_EQ(renderCamera(scene.document, shot), camera) << "a render shows the newest camera";
         EXPECT_EQ(renderEnvironment(scene.document, shot), environment);
-        EXPECT_TRUE(setRenderHeight(scene.document, shot, 24));
+        EXPECT_TRUE(setRenderHeight(scene.document, shot, height));
         EXPECT_TRUE(setRenderPath(scene.document, shot, folder.path() / file));
         if (raytraced) {
             EXPECT_TRUE(setRenderRaytraced(scene.document, shot, true));
@@ -146,29 +147,64 @@ protected:
     entt::entity environment = entt::null;
 };
 
-TEST_F(RenderEngineImages, ARenderTaskWritesEachShotAtItsSizeOnBothPaths) {
-    struct Case {
-        const char* file;
-        bool raytraced;
-    };
-    const Case cases[] = {{"art.png", false}, {"ray.png", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        log.reports.clear();
-        const entt::entity shot = addShot(c.file, c.raytraced);
-        ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
-        ASSERT_TRUE(tickUntilIdle());
+// Shots through a camera of ratio 1.5; a panorama is a cross of six faces of its height. (A
+// ray-traced panorama builds the sky six times over and takes about a minute under the
+// sanitizers: the panorama is taken on the Art path only.)
+struct ShotCase {
+    const char* file;
+    RenderType type;
+    bool raytraced;
+    std::uint32_t height;
+    glm::uvec2 size;
+};
 
-        EXPECT_EQ(pngSize(folder.path() / c.file), glm::uvec2(36, 24));
-        ASSERT_FALSE(log.reports.empty());
-        EXPECT_EQ(log.reports.front(), (Report{1, {0.0}}));
-        EXPECT_EQ(log.reports.back(), (Report{1, {1.0}}));
-        EXPECT_EQ(engine.rayRenderTarget(), nullptr) << "the ray-traced target lives for one image";
-        EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100))
-            << "the real-time view is back at its own size";
-        EXPECT_TRUE(zavovi::World::isStarted());
-        EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
+class RenderEngineShots : public RenderEngineImages, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(RenderEngineShots, ARenderTaskWritesTheShotAtItsSize) {
+    const ShotCase& c = GetParam();
+    const entt::entity shot = addShot(c.file, c.raytraced, c.height);
+    if (c.type != RenderType::Perspective) {
+        ASSERT_TRUE(setRenderType(scene.document, shot, c.type));
     }
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+    ASSERT_TRUE(tickUntilIdle());
+
+    EXPECT_EQ(pngSize(folder.path() / c.file), c.size);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.front(), (Report{1, {0.0}}));
+    EXPECT_EQ(log.reports.back(), (Report{1, {1.0}}));
+    EXPECT_EQ(engine.rayRenderTarget(), nullptr) << "the ray-traced target lives for one image";
+    EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100))
+        << "the real-time view is back at its own size";
+    EXPECT_TRUE(zavovi::World::isStarted());
+    EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderEngineShots,
+                         ::testing::Values(ShotCase{"art.png", RenderType::Perspective, false, 24, {36, 24}},
+                                           ShotCase{"ray.png", RenderType::Perspective, true, 24, {36, 24}},
+                                           ShotCase{
+                                               "art-panorama.png", RenderType::Panorama, false, 8, {32, 24}}),
+                         [](const ::testing::TestParamInfo<ShotCase>& info) {
+                             return std::string(info.param.raytraced ? "Ray" : "Art") +
+                                    (info.param.type == RenderType::Panorama ? "Panorama" : "Image");
+                         });
+
+TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
+    select(camera, SelectionContext::Camera);
+    select(environment, SelectionContext::Environment);
+    ASSERT_TRUE(engine.startTask(2, {}));
+    EXPECT_EQ(engine.state(), RenderEngine::Baking);
+    EXPECT_FALSE(engine.startTask(1, {}));
+    // The bake runs on its own thread; the ticks only look whether it has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (engine.state() != RenderEngine::Idle && std::chrono::steady_clock::now() < deadline) {
+        tick();
+    }
+    ASSERT_EQ(engine.state(), RenderEngine::Idle);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.front(), (Report{2, {0.0}}));
+    EXPECT_EQ(log.reports.back(), (Report{2, {1.0}}));
 }
 
 TEST_F(RenderEngineImages, ACancelledRayTracedRenderWritesNothingAndGivesTheWorldBack) {

@@ -147,11 +147,22 @@ TEST_F(WireframeDefinitions, NearbyCornersMergeKeepingTheFirstPosition) {
 }
 
 TEST_F(WireframeDefinitions, ADegenerateTriangleCountsAsFacingUp) {
-    // A face with normal +Y and a flat sliver along its edge: their shared edge vanishes.
-    const Wireframe result =
-        wireframe(triangles({{{{0, 0, 0}, {1, 0, 0}, {0, 0, -1}}}, {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}}));
-    EXPECT_EQ(result.segments, 4);
-    EXPECT_EQ(result.edges.count(Edge{{0, 0, 0}, {1, 0, 0}}), 0u);
+    // A face with normal +Y and a sliver along its edge: their shared edge vanishes.
+    const struct {
+        std::array<glm::vec3, 3> sliver;
+        int segments;
+        const char* what;
+    } cases[] = {
+        {{glm::vec3{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 4, "three corners on one line"},
+        // Its third corner lies within 0.00001 of the first: no face, although it has some area.
+        {{glm::vec3{0, 0, 0}, {1, 0, 0}, {0.000004f, 0.000008f, 0}}, 3, "two corners that coincide"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Wireframe result = wireframe(triangles({{{{0, 0, 0}, {1, 0, 0}, {0, 0, -1}}}, c.sliver}));
+        EXPECT_EQ(result.segments, c.segments);
+        EXPECT_EQ(result.edges.count(Edge{{0, 0, 0}, {1, 0, 0}}), 0u);
+    }
 }
 
 TEST_F(WireframeDefinitions, LinePartsGetNoWireframeAndPartsTheirWireframeMaterial) {

@@ -53,6 +53,10 @@ bool ArtRenderTargetImpl::resize(const Size& size) {
 
 bool ArtRenderTargetImpl::attach(RED::IWindow* window) {
     m_viewpointRenderList = zavovi::getVRL(window, 1);
+    // A world that has just started draws at a size of its own: it takes the viewport's.
+    if (m_viewpointRenderList != nullptr) {
+        zavovi::World::resize(static_cast<int>(m_size.x), static_cast<int>(m_size.y));
+    }
     return RenderTargetImpl::attach(window);
 }
 
@@ -68,14 +72,15 @@ glm::vec3 ArtRenderTargetImpl::viewDirection() const {
     return length > 0.0f ? along / length : glm::vec3(0.0f, 0.0f, -1.0f);
 }
 
-std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) {
+std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,
+                                                      entt::entity ignored) {
     if (!contains(x, y)) {
         return std::nullopt;
     }
     const glm::vec3 direction = viewDirection();
     const Registry& registry = m_document->registry();
-    const bool moveIgnored = ignored != entt::null && registry.valid(ignored) &&
-                             !registry.all_of<UndeadComponent>(ignored);
+    const bool moveIgnored =
+        ignored != entt::null && registry.valid(ignored) && !registry.all_of<UndeadComponent>(ignored);
     if (moveIgnored) {
         Transform away;
         away.setPosition(-kIgnoredDistance * direction);
@@ -96,6 +101,8 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
         const Document& document = *m_document;
         applySubtreeTransforms(*m_document, m_zavovi, ignored,
                                [&](entt::entity entity) { return transformOf(document, entity); });
+        // The frames drawn for the pick showed the scene without the subtree: draw it back.
+        m_zavovi.addFrames();
     }
     return result;
 }
@@ -147,7 +154,8 @@ bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
     if (!registry.valid(camera) || !registry.all_of<CameraComponent, TargetedTransform>(camera)) {
         return false;
     }
-    const bool free = registry.all_of<FreeCameraComponent>(camera) && !registry.all_of<UndeadComponent>(camera);
+    const bool free =
+        registry.all_of<FreeCameraComponent>(camera) && !registry.all_of<UndeadComponent>(camera);
     const double ratio = free ? double(m_size.x) / double(m_size.y) : cameraRatio(*m_document, camera);
     const CameraState goal(targetedTransformOf(*m_document, camera), fov(*m_document, camera), sun, ratio,
                            exposureCorrection(*m_document, camera));

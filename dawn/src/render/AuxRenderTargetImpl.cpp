@@ -35,11 +35,16 @@ constexpr unsigned int kGridLayer = 16;
 AuxRenderTargetImpl::AuxRenderTargetImpl(ZavoviManager& zavovi, Document& document)
     : RenderTargetImpl(zavovi, document), m_viewpoint(createTargetViewpoint()) {}
 
-AuxRenderTargetImpl::~AuxRenderTargetImpl() = default;
+AuxRenderTargetImpl::~AuxRenderTargetImpl() {
+    // A target replaced while still attached gives its render list back to the window.
+    if (m_window != nullptr) {
+        detach(m_window);
+    }
+}
 
 bool AuxRenderTargetImpl::attach(RED::IWindow* window) {
-    m_viewpointRenderList = zavovi::createVRL(window, static_cast<int>(m_size.x), static_cast<int>(m_size.y),
-                                              RED::FMT_RGBA);
+    m_viewpointRenderList =
+        zavovi::createVRL(window, static_cast<int>(m_size.x), static_cast<int>(m_size.y), RED::FMT_RGBA);
     if (m_viewpointRenderList != nullptr && m_viewpoint) {
         const RED::State state = zavovi::ResourceManager::state();
         ZAVOVI_VERIFY(m_viewpointRenderList->SetMustClear(true, state));
@@ -66,7 +71,8 @@ void AuxRenderTargetImpl::detach(RED::IWindow* window) {
     m_window = nullptr;
 }
 
-std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y, entt::entity /*ignored*/) {
+std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,
+                                                      entt::entity /*ignored*/) {
     if (!contains(x, y)) {
         return std::nullopt;
     }

@@ -30,7 +30,12 @@ RayRenderTargetImpl::RayRenderTargetImpl(ZavoviManager& zavovi, Document& docume
     }
 }
 
-RayRenderTargetImpl::~RayRenderTargetImpl() = default;
+RayRenderTargetImpl::~RayRenderTargetImpl() {
+    // A target replaced while still attached gives its render list back to the window.
+    if (m_window != nullptr) {
+        detach(m_window);
+    }
+}
 
 bool RayRenderTargetImpl::attach(RED::IWindow* window) {
     if (window != nullptr && m_viewpoint) {
@@ -40,8 +45,8 @@ bool RayRenderTargetImpl::attach(RED::IWindow* window) {
         const RED::State state = zavovi::ResourceManager::state();
         // The list starts at its own size; a target resized before attaching keeps its size.
         if (m_size != Size(kRenderListSize, kRenderListSize)) {
-            ZAVOVI_VERIFY(m_viewpointRenderList->SetSize(static_cast<int>(m_size.x), static_cast<int>(m_size.y),
-                                                         state));
+            ZAVOVI_VERIFY(m_viewpointRenderList->SetSize(static_cast<int>(m_size.x),
+                                                         static_cast<int>(m_size.y), state));
         }
         ZAVOVI_VERIFY(m_viewpoint->AddShape(m_zavovi.root(), state));
     }

@@ -19,6 +19,7 @@
 #include "RED/Types.h"
 
 #include <deque>
+#include <unordered_set>
 #include <vector>
 
 namespace quorin::dawn {
@@ -35,10 +36,15 @@ bool isLiveItem(const Registry& registry, entt::entity entity) {
 std::vector<entt::entity> subtreeOf(const Document& document, entt::entity entity) {
     const Registry& registry = document.registry();
     std::vector<entt::entity> collected;
+    std::unordered_set<entt::entity> seen;
     std::deque<entt::entity> pending{entity};
     while (!pending.empty()) {
         const entt::entity next = pending.front();
         pending.pop_front();
+        // A damaged hierarchy that loops back is walked once.
+        if (!seen.insert(next).second) {
+            continue;
+        }
         collected.push_back(next);
         if (isLiveItem(registry, next) && registry.all_of<RelationshipComponent>(next)) {
             const std::vector<entt::entity>& children = registry.get<RelationshipComponent>(next).children;
@@ -85,7 +91,9 @@ RenderTargetImpl::RenderTargetImpl(ZavoviManager& zavovi, Document& document)
 RenderTargetImpl::~RenderTargetImpl() = default;
 
 bool RenderTargetImpl::resize(const Size& size) {
-    if (size == m_size) {
+    // A viewport folded to nothing (minimised) keeps the last picture at its size: the kit
+    // draws nothing at zero size, and the view's ratio would divide by it.
+    if (size == m_size || size.x == 0 || size.y == 0) {
         return false;
     }
     const RED::State state = zavovi::ResourceManager::state();

@@ -58,13 +58,14 @@ public:
     RenderTargetImpl& operator=(const RenderTargetImpl&) = delete;
 
     // Resizes the render list and the framebuffer and budgets two frames; false, doing nothing,
-    // when the size is unchanged.
+    // when the size is unchanged or has no pixels.
     virtual bool resize(const Size& size);
     [[nodiscard]] virtual Size size() const;
     [[nodiscard]] virtual std::uint32_t textureHandle() const;
     // Binds the framebuffer to the target's render list on the window; the result of that call.
     virtual bool attach(RED::IWindow* window);
-    // Gives the render list back to the window.
+    // Gives the render list back to the window. The auxiliary and Ray targets also do so when
+    // they go while attached, so a target must be detached before its kit window is deleted.
     virtual void detach(RED::IWindow* window) = 0;
 
     // A copy of the picture (rows bottom first), three bytes a pixel, or four with `alpha`;
@@ -101,7 +102,8 @@ public:
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
 
-    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
+                                                   entt::entity ignored) override;
     [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
     [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
 
@@ -128,7 +130,8 @@ public:
 
 private:
     // Gives the world the view: placement, field of view as given, sun and exposure.
-    void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun, double exposure) const;
+    void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun,
+                   double exposure) const;
     // The angle given to the world so that the camera's angle spans the camera frame's width and
     // a wider viewport shows more at the sides.
     [[nodiscard]] double viewportFieldOfView(double fov, double ratio) const;
@@ -157,7 +160,8 @@ public:
     void detach(RED::IWindow* window) override;
 
     // Only the gizmos of the auxiliary views (layer 8) can be hit.
-    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
+                                                   entt::entity ignored) override;
     [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
     [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
 
@@ -192,7 +196,8 @@ public:
     void detach(RED::IWindow* window) override;
 
     // A traced picture answers no pixel query.
-    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y, entt::entity ignored) override;
+    [[nodiscard]] std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,
+                                                   entt::entity ignored) override;
     [[nodiscard]] std::optional<PickResult> handleAt(std::uint32_t x, std::uint32_t y) override;
     [[nodiscard]] std::optional<ViewRay> rayAt(std::uint32_t x, std::uint32_t y) override;
 

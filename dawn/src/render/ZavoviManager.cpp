@@ -210,6 +210,11 @@ void ZavoviManager::update(RED::IWindow* window, const std::shared_ptr<ArtRender
     m_impl->update(window, keep);
 }
 
+void ZavoviManager::updateOverlays(const std::shared_ptr<ArtRenderTarget>& art) {
+    const std::shared_ptr<ArtRenderTarget> keep = art;
+    m_impl->updateOverlays(keep.get());
+}
+
 bool ZavoviManager::needsUpdate() const {
     return m_impl->m_frameBudget != 0;
 }
@@ -289,10 +294,7 @@ PickResult ZavoviManager::resolvePick(const zavovi::WorldPick& pick) const {
 }
 
 PickResult ZavoviManager::resolveOverlayPick(const zavovi::WorldPick& pick) const {
-    PickResult result;
-    result.position = pick.point;
-    result.normal = pick.normal;
-    return result;
+    return m_impl->resolveOverlayPick(pick);
 }
 
 bool ZavoviManager::placeTargetGizmo(bool light, entt::entity entity, const glm::vec3& target) {

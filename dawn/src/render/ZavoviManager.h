@@ -88,6 +88,10 @@ public:
     // The per-tick mirror update: the document's change markers reach the kit. `art` may be
     // empty.
     void update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art);
+    // Places the overlays (gizmos, highlight, compass, safe frame, bounding boxes, grid) for the
+    // view the real-time target shows; an empty target takes them all out of the world, as
+    // before a final image.
+    void updateOverlays(const std::shared_ptr<ArtRenderTarget>& art);
     [[nodiscard]] bool needsUpdate() const;
     [[nodiscard]] std::uint32_t frameBudget() const;
     // Two more frames (a render target was resized).
@@ -122,8 +126,8 @@ public:
     void cancelBake();
     // A world pick in document terms.
     [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;
-    // An overlay pick in document terms: the picked point and normal, and the gizmo handle of
-    // the overlay under the pixel when one is known.
+    // A pick of the overlays: its point and normal, and the gizmo handle whose part was hit
+    // (the part nearest the picked leaf that names one).
     [[nodiscard]] PickResult resolveOverlayPick(const zavovi::WorldPick& pick) const;
 
     // Shows the target gizmo of a camera, or of a spot light (`light`), at the target point in

@@ -25,6 +25,7 @@
 namespace quorin::dawn {
 
 class Registry;
+struct RedComponent;
 
 class ZavoviManager::Impl final : public SelectionObserver {
 public:
@@ -108,7 +109,6 @@ public:
     // Mirroring of the change markers (ZavoviMirror.cpp).
     bool updateAwake();
     template <class Overlay> void updateOverlayComponent();
-    void updateOverlayComponents();
     bool updateTransforms();
     template <class Links> void updateLinks(DefinitionKind kind);
     template <class Links> void updateDefinitions(DefinitionKind kind);
@@ -127,15 +127,42 @@ public:
     void updateScripts();
     void updateHeliodon(RED::IWindow* window);
     bool removeDeadInstances();
+    // `detachPlaced` false keeps the target gizmos placed before in this tick in the views.
     template <class Overlay, class RedMesh>
-    bool placeTargetGizmo(entt::entity entity, entt::entity overlay, const glm::vec3& target);
+    bool placeTargetGizmo(entt::entity entity, entt::entity overlay, const glm::vec3& target,
+                          bool detachPlaced = true);
     template <class RedMesh> void detachGizmoMeshes();
     [[nodiscard]] BoundingBox3 sceneBounds() const;
+
+    // Overlay placement (ZavoviOverlays.cpp): one system per kind of gizmo, each true when it
+    // shows something over the real-time view. Without a target every overlay leaves the world.
+    void updateOverlays(const ArtRenderTarget* art);
+    bool updateGizmo(const ArtRenderTarget& art);
+    bool updateHighlight();
+    bool updateCompass(const ArtRenderTarget& art);
+    bool updateLightGizmos();
+    bool updateSafeFrame(const ArtRenderTarget& art);
+    bool updateBoundingBoxes();
+    bool updateCameraGizmo();
+    bool updateGrid();
+    // Gives the overlay entity of the kind its shape when its definition link changed; its
+    // RedComponent (valid until another RedComponent is added), or null while it has none.
+    template <class Tag> RedComponent* refreshOverlay();
+    // Takes the auxiliary transform of every component of the kind off the auxiliary root.
+    template <class RedMesh> void detachAuxiliaryCopies();
+    [[nodiscard]] std::vector<entt::entity> selectedInScene() const;
+    // The camera selected as the current view, or null.
+    [[nodiscard]] entt::entity currentCamera() const;
+    // A pick of the overlays in document terms: the point, the normal and the gizmo handle.
+    [[nodiscard]] PickResult resolveOverlayPick(const zavovi::WorldPick& pick) const;
 
     // The per-tick update (ZavoviUpdate.cpp).
     void update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art);
     void updateEnvironmentSettings(RED::IWindow* window);
     bool updateVisibility();
+    // Moves the six auxiliary cameras onto the faces of the box around the origin, the scene and
+    // the cameras, grown by 5; an automatic move never marks a clean document modified.
+    void fitAuxiliaryCameras();
 
     // View feedback (ZavoviFeedback.cpp).
     void setHoveredMaterial(entt::entity material);

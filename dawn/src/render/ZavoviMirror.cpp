@@ -120,18 +120,17 @@ template <class Overlay> void ZavoviManager::Impl::updateOverlayComponent() {
     }
 }
 
-void ZavoviManager::Impl::updateOverlayComponents() {
-    updateOverlayComponent<BoundingBoxComponent>();
-    updateOverlayComponent<CameraGizmoComponent>();
-    updateOverlayComponent<CameraTargetGizmoComponent>();
-    updateOverlayComponent<CompassGizmoComponent>();
-    updateOverlayComponent<GizmoComponent>();
-    updateOverlayComponent<GridGizmoComponent>();
-    updateOverlayComponent<HighlightGizmoComponent>();
-    updateOverlayComponent<SafeFrameComponent>();
-    updateOverlayComponent<SpotLightGizmoComponent>();
-    updateOverlayComponent<TargetGizmoComponent>();
-}
+// The overlay placement systems refresh their kinds' overlay entities.
+template void ZavoviManager::Impl::updateOverlayComponent<BoundingBoxComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<CameraGizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<CameraTargetGizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<CompassGizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<GizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<GridGizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<HighlightGizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<SafeFrameComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<SpotLightGizmoComponent>();
+template void ZavoviManager::Impl::updateOverlayComponent<TargetGizmoComponent>();
 
 bool ZavoviManager::Impl::updateTransforms() {
     Registry& entities = registry();
@@ -403,7 +402,8 @@ glm::vec3 facing(AuxiliaryCamera camera) {
 } // namespace
 
 template <class Overlay, class RedMesh>
-bool ZavoviManager::Impl::placeTargetGizmo(entt::entity entity, entt::entity overlay, const glm::vec3& target) {
+bool ZavoviManager::Impl::placeTargetGizmo(entt::entity entity, entt::entity overlay, const glm::vec3& target,
+                                           bool detachPlaced) {
     updateOverlayComponent<Overlay>();
     Registry& entities = registry();
     const RED::State state = zavovi::ResourceManager::state();
@@ -411,14 +411,16 @@ bool ZavoviManager::Impl::placeTargetGizmo(entt::entity entity, entt::entity ove
         return false;
     }
     // Only the targets placed in this tick stay in the views.
-    for (const entt::entity placed : entitiesOf(entities.view<RedMesh>())) {
-        RedMesh& redMesh = entities.get<RedMesh>(placed);
-        if (zavovi::parentsCount(redMesh.transformAuxiliary.get()) > 0) {
-            zavovi::detail::verifyHelper(
-                m_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(),
-                                             RED_SHP_DAG_UPDATE, state),
-                "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(), "
-                "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+    if (detachPlaced) {
+        for (const entt::entity placed : entitiesOf(entities.view<RedMesh>())) {
+            RedMesh& redMesh = entities.get<RedMesh>(placed);
+            if (zavovi::parentsCount(redMesh.transformAuxiliary.get()) > 0) {
+                zavovi::detail::verifyHelper(
+                    m_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(),
+                                                 RED_SHP_DAG_UPDATE, state),
+                    "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->template As<RED::Object>(), "
+                    "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
+            }
         }
     }
     RedMesh& redMeshTarget = kitComponentOf<RedMesh>(entities, entity);
@@ -448,9 +450,9 @@ bool ZavoviManager::Impl::placeTargetGizmo(entt::entity entity, entt::entity ove
 }
 
 template bool ZavoviManager::Impl::placeTargetGizmo<CameraTargetGizmoComponent, CameraTargetGizmoRedMeshComponent>(
-    entt::entity, entt::entity, const glm::vec3&);
+    entt::entity, entt::entity, const glm::vec3&, bool);
 template bool ZavoviManager::Impl::placeTargetGizmo<TargetGizmoComponent, TargetGizmoRedMeshComponent>(
-    entt::entity, entt::entity, const glm::vec3&);
+    entt::entity, entt::entity, const glm::vec3&, bool);
 
 template <class RedMesh> void ZavoviManager::Impl::detachGizmoMeshes() {
     Registry& entities = registry();

@@ -3,7 +3,10 @@
 #include "render/ZavoviManagerImpl.h"
 #include "render/zavovi/World.h"
 
+#include "api/BoundingBox3.h"
 #include "api/Transform.h"
+#include "document/Auxiliary.h"
+#include "document/CameraTransform.h"
 #include "document/Document.h"
 #include "document/Registry.h"
 #include "document/SelectionContext.h"
@@ -15,6 +18,8 @@
 
 #include "ART/ART.h"
 
+#include <glm/common.hpp>
+
 namespace quorin::dawn {
 
 namespace {
@@ -24,6 +29,21 @@ constexpr std::uint32_t kFramesForRemovedInstances = 2;
 constexpr std::uint32_t kFramesForMeshes = 10;
 constexpr std::uint32_t kFramesForChanges = 5;
 constexpr std::uint32_t kFramesForPostProcessing = 1;
+
+// How far the auxiliary cameras stand outside the scene.
+constexpr float kAuxiliaryMargin = 5.0f;
+
+// The face of the box an auxiliary camera stands on: the axis it moves along and whether it
+// takes the box's maximum or minimum there.
+struct AuxiliaryFace {
+    AuxiliaryCamera camera;
+    int axis;
+    bool maximum;
+};
+constexpr AuxiliaryFace kAuxiliaryFaces[] = {
+    {AuxiliaryCamera::Front, 0, true},   {AuxiliaryCamera::Back, 0, false}, {AuxiliaryCamera::Top, 1, true},
+    {AuxiliaryCamera::Bottom, 1, false}, {AuxiliaryCamera::Right, 2, true}, {AuxiliaryCamera::Left, 2, false},
+};
 
 // Removes a marker from every entity that carries it; true when there was one.
 template <class Marker> bool clearMarkers(Registry& registry) {
@@ -35,9 +55,9 @@ template <class Marker> bool clearMarkers(Registry& registry) {
 
 } // namespace
 
-void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& /*art*/) {
+void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art) {
     pruneManagers();
-    updateOverlayComponents();
+    updateOverlays(art.get());
     updateScripts();
     updateHeliodon(window);
     if (updateAwake()) {
@@ -55,6 +75,7 @@ void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<Art
     updateObjectDefinitions();
     updateEnvironmentSettings(window);
     if (updateTransforms()) {
+        fitAuxiliaryCameras();
         addFrames(kFramesForChanges);
     }
     if (updateVisibility()) {
@@ -116,6 +137,36 @@ bool ZavoviManager::Impl::updateVisibility() {
         applyVisibilityConfig(configuration);
     }
     return changed;
+}
+
+void ZavoviManager::Impl::fitAuxiliaryCameras() {
+    Registry& entities = registry();
+    BoundingBox3 box;
+    box.min = glm::vec3(0.0f);
+    box.max = glm::vec3(0.0f);
+    box.extend(sceneBounds(), glm::mat4(1.0f));
+    for (const entt::entity camera :
+         entities.view<CameraComponent, TargetedTransform>(entt::exclude<UndeadComponent>)) {
+        const glm::vec3 position = targetedTransformPosition(*m_document, camera);
+        box.min = glm::min(box.min, position);
+        box.max = glm::max(box.max, position);
+    }
+    box.min -= glm::vec3(kAuxiliaryMargin);
+    box.max += glm::vec3(kAuxiliaryMargin);
+
+    for (const AuxiliaryFace& face : kAuxiliaryFaces) {
+        // The cameras follow the scene on their own: a document without changes stays so.
+        const bool clean = m_document->modifiedFlags() == 0 && !entities.isModified();
+        const entt::entity camera = auxiliaryCamera(*m_document, face.camera);
+        if (camera != entt::null && entities.all_of<TargetedTransform>(camera)) {
+            glm::vec3 position = targetedTransformPosition(*m_document, camera);
+            position[face.axis] = face.maximum ? box.max[face.axis] : box.min[face.axis];
+            moveTargetedTransform(*m_document, camera, position);
+        }
+        if (clean) {
+            entities.clearModified();
+        }
+    }
 }
 
 } // namespace quorin::dawn

@@ -1,10 +1,11 @@
 #include "render/manager/RenderWireframeDefinitionManager.h"
 
+#include "asset/asset/MeshGeometry.h"
+
 #include "RED/ILineShape.h"
 #include "RED/IMeshShape.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
-#include <glm/geometric.hpp>
 #include <glm/gtx/hash.hpp>
 #include <glm/vec3.hpp>
 
@@ -31,16 +32,6 @@ glm::vec3 quantise(const glm::vec3& value, float step) {
 
 Key keyOf(const glm::vec3& value) {
     return static_cast<Key>(std::hash<glm::vec3>{}(value));
-}
-
-// The unit normal of a counter-clockwise triangle; none when it has no area to speak of.
-std::optional<glm::vec3> faceNormal(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
-    const glm::vec3 n = glm::cross(b - a, c - a);
-    const float length = glm::length(n);
-    if (!std::isfinite(length) || length <= 1e-12f) {
-        return std::nullopt;
-    }
-    return n / length;
 }
 
 bool contains(const std::vector<Key>& keys, Key key) {
@@ -113,7 +104,7 @@ Outline buildOutline(const float* positions, int vertexCount, const int* triangl
         for (std::size_t i = 0; i < 3; ++i) {
             outline.addEdge(keys[i], keys[(i + 1) % 3]);
         }
-        const std::optional<glm::vec3> normal = faceNormal(corners[0], corners[1], corners[2]);
+        const std::optional<glm::vec3> normal = triangleNormal(corners[0], corners[1], corners[2]);
         outline.triangleNormalKey[std::size_t(t)] =
             normal ? keyOf(quantise(*normal, 0.01f)) : keyOf(glm::vec3(0.0f, 1.0f, 0.0f));
     }

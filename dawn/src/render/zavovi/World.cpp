@@ -200,7 +200,7 @@ void World::setSun(const SunPosition& sun, const RED::Matrix& origin) {
     RED::Matrix pas;
     pas.SetTranslation(RED::Vector3(direction.x, direction.y, direction.z) * earth->GetSunDistance());
     pas = origin * pas;
-    ZAVOVI_VERIFY(pas.Invert());
+    foundation::verify(pas.Invert(), QUORIN_HERE, "pas.Invert()");
     ZAVOVI_VERIFY(earth->SetSunMatrix(pas));
 }
 

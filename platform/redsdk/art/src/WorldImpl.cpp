@@ -314,6 +314,16 @@ RED_RC WorldImpl::RemoveCustomShape(RED::ObjectRef root) {
     return RED_OK;
 }
 
+RED_RC WorldImpl::GetCustomShapes(std::vector<RED::Object*>& roots) const {
+    roots.clear();
+    for (const Handle<RED::Object>& root : m_customRoots) {
+        if (RED::Object* shape = root.get()) {
+            roots.push_back(shape);
+        }
+    }
+    return RED_OK;
+}
+
 RED_RC WorldImpl::checkPixel(const char* call, int x, int y) const {
     const ViewpointRenderListImpl* list = m_started ? m_list.get() : nullptr;
     if (!list) {

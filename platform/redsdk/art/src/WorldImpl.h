@@ -39,6 +39,7 @@ public:
     RED_RC ResizeWindow(int width, int height) override;
     RED_RC AddCustomShape(RED::ObjectRef root) override;
     RED_RC RemoveCustomShape(RED::ObjectRef root) override;
+    RED_RC GetCustomShapes(std::vector<RED::Object*>& roots) const override;
     RED_RC PickGeometry(bool& hasPicked, RED::Vector3& point, RED::Vector3& normal, RED::Object*& geometry,
                         RED::ShapePath& path, int x, int y) override;
     RED_RC Pick(bool& hasPicked, RED::Vector3& point, int x, int y, bool ground, bool geometries,

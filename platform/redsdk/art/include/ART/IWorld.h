@@ -45,6 +45,9 @@ public:
     // depth cleared first, so they are never hidden by the scene).
     virtual RED_RC AddCustomShape(RED::ObjectRef root) = 0;
     virtual RED_RC RemoveCustomShape(RED::ObjectRef root) = 0;
+    // The custom-shape roots the world holds, in the order they were added; roots deleted since
+    // are left out.
+    virtual RED_RC GetCustomShapes(std::vector<RED::Object*>& roots) const = 0;
 
     // The nearest geometry instance under pixel (x, y) (origin top-left) of the world's list:
     // the point and the (viewer-facing) normal in planet space, the geometry instance, and the

@@ -1,0 +1,624 @@
+// The render targets on a kit window with the real-time world running: their sizes and the
+// frames a resize budgets, their pictures read back, the pixel queries, the eased view of the
+// real-time target, the fitted orthographic view of the auxiliary target and the final-picture
+// set-ups.
+
+#include "support/ManagerScene.h"
+#include "support/RenderSupport.h"
+
+#include "render/RedComponent.h"
+#include "render/RenderEngineImpl.h"
+#include "render/RenderTargets.h"
+#include "render/ZavoviManager.h"
+#include "render/zavovi/REDhelpers.h"
+#include "render/zavovi/REDsdk.h"
+#include "render/zavovi/RaySetup.h"
+#include "render/zavovi/World.h"
+
+#include "api/Focus.h"
+#include "document/Auxiliary.h"
+#include "document/Camera.h"
+#include "document/CameraTransform.h"
+#include "document/CreateDestroy.h"
+#include "document/Edits.h"
+#include "document/ObjectInstance.h"
+#include "document/OrthoCamera.h"
+#include "document/Registry.h"
+#include "document/SceneGraph.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
+
+#include "foundation/task/TaskList.h"
+
+#include "ART/ART.h"
+#include "RED/RED.h"
+#include "RED/ReadBack.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace quorin::dawn {
+namespace {
+
+using Size = RenderTarget::Size;
+
+ART::IObserver* observer() {
+    RED::Object* object = ART::Factory::CreateInstance(ART::CID_Observer);
+    return object != nullptr ? object->As<ART::IObserver>() : nullptr;
+}
+
+// The full horizontal angle the world was given, in degrees.
+double worldAngle() {
+    return glm::degrees(observer()->GetFOV()) * 2.0;
+}
+
+Size listSize(RED::IViewpointRenderList* list) {
+    int width = -1;
+    int height = -1;
+    EXPECT_EQ(list->GetSize(width, height), RED_OK);
+    return {static_cast<unsigned>(width), static_cast<unsigned>(height)};
+}
+
+// A camera placement standing at `eye` and aimed at `target`.
+TargetedTransform aimed(const glm::vec3& eye, const glm::vec3& target) {
+    TargetedTransform transform;
+    transform.setPosition(eye);
+    transform.updateMatrix();
+    transform.setTarget(target);
+    transform.updateMatrix();
+    return transform;
+}
+
+class RenderTargets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::warmUpVideo(error)) << error;
+        ASSERT_TRUE(engine.initialize());
+        ASSERT_NE(window(), nullptr);
+        // The world outlives the engines of the earlier tests: each test starts on plain ground.
+        if (!zavovi::World::hasAtlas()) {
+            zavovi().stopWorld();
+            zavovi().setOrigin(zavovi::World::loadEmptyAtlas());
+            ASSERT_TRUE(zavovi().startWorldAndRebuild(window()));
+        }
+        ASSERT_TRUE(zavovi::World::isStarted());
+    }
+    void TearDown() override { engine.release(); }
+
+    RED::IWindow* window() { return engine.kitWindow(); }
+    ZavoviManager& zavovi() { return engine.zavovi(); }
+    Registry& registry() { return scene.document.registry(); }
+
+    void selectCamera(entt::entity camera) {
+        SelectionManager& selection = scene.document.selectionManager();
+        const auto context = std::uint64_t(SelectionContext::Camera);
+        ASSERT_TRUE(selection.select({camera}, context, SelectionManager::Replace));
+        ASSERT_EQ(selection.selection(context), std::vector<entt::entity>{camera});
+    }
+
+    // A document camera at `eye` aimed at `target`.
+    entt::entity cameraAt(const glm::vec3& eye, const glm::vec3& target) {
+        const entt::entity camera = createCamera(scene.document, ArchetypeLevel::Public);
+        EXPECT_TRUE(setTargetedTransform(scene.document, camera, aimed(eye, target)));
+        return camera;
+    }
+
+    // A unit quad in the plane z = 0, mirrored by a tick.
+    entt::entity quadInstance() {
+        const entt::entity mesh = scene.mesh({test::quadSection(true, true)});
+        const entt::entity definition = scene.definition(mesh, {scene.material(MaterialModel::Realistic)});
+        const entt::entity quad = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
+        EXPECT_TRUE(editObjectInstanceDefinition(scene.document, quad, definition));
+        zavovi().update(window(), nullptr);
+        return quad;
+    }
+
+    test::ManagerScene scene;
+    foundation::TaskList tasks;
+    RenderEngineImpl engine{scene.document, tasks};
+};
+
+// --- Every target --------------------------------------------------------------------------
+
+struct TargetKind {
+    const char* name;
+    std::function<std::unique_ptr<RenderTargetImpl>(ZavoviManager&, Document&)> make;
+};
+
+const TargetKind kTargetKinds[] = {
+    {"art",
+     [](ZavoviManager& z, Document& d) {
+         return std::make_unique<ArtRenderTargetImpl>(z, d);
+     }},
+    {"auxiliary",
+     [](ZavoviManager& z, Document& d) {
+         return std::make_unique<AuxRenderTargetImpl>(z, d);
+     }},
+    {"ray",
+     [](ZavoviManager& z, Document& d) {
+         return std::make_unique<RayRenderTargetImpl>(z, d);
+     }},
+};
+
+TEST_F(RenderTargets, ANewTargetIsAHundredSquareAndOnlyANewSizeResizesIt) {
+    for (const TargetKind& kind : kTargetKinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<RenderTargetImpl> target = kind.make(zavovi(), scene.document);
+        EXPECT_EQ(target->size(), Size(100, 100));
+        ASSERT_TRUE(target->attach(window()));
+        ASSERT_NE(target->renderList(), nullptr);
+        EXPECT_EQ(listSize(target->renderList()), Size(100, 100));
+
+        const std::uint32_t budget = zavovi().frameBudget();
+        for (const Size unchanged : {Size(100, 100), Size(0, 50), Size(50, 0)}) {
+            EXPECT_FALSE(target->resize(unchanged)) << unchanged.x << " x " << unchanged.y;
+        }
+        EXPECT_EQ(target->size(), Size(100, 100));
+        EXPECT_EQ(zavovi().frameBudget(), budget) << "an unchanged or empty size draws nothing";
+
+        EXPECT_TRUE(target->resize({64, 48}));
+        EXPECT_EQ(zavovi().frameBudget(), budget + 2);
+        EXPECT_EQ(target->size(), Size(64, 48));
+        EXPECT_EQ(listSize(target->renderList()), Size(64, 48));
+        EXPECT_NE(target->textureHandle(), 0u) << "the viewport has a texture to show";
+
+        target->detach(window());
+        EXPECT_EQ(target->renderList(), nullptr);
+    }
+}
+
+TEST_F(RenderTargets, ADetachedTargetGivesItsOwnListBackAndTheWorldKeepsItsList) {
+    int before = 0;
+    ASSERT_EQ(window()->GetVRLsCount(before), RED_OK);
+    for (const TargetKind& kind : kTargetKinds) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<RenderTargetImpl> target = kind.make(zavovi(), scene.document);
+        ASSERT_TRUE(target->attach(window()));
+        target->detach(window());
+        int after = 0;
+        ASSERT_EQ(window()->GetVRLsCount(after), RED_OK);
+        EXPECT_EQ(after, before);
+        // A detached target keeps answering for its size.
+        EXPECT_TRUE(target->resize({30, 20}));
+        EXPECT_EQ(target->size(), Size(30, 20));
+    }
+    EXPECT_NE(zavovi::getVRL(window(), 1), nullptr) << "the real-time world still draws";
+
+    // A traced picture replaced by the next one takes its list with it.
+    for (int picture = 0; picture < 2; ++picture) {
+        RayRenderTargetImpl ray(zavovi(), scene.document);
+        ASSERT_TRUE(ray.attach(window()));
+    }
+    int after = 0;
+    ASSERT_EQ(window()->GetVRLsCount(after), RED_OK);
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(RenderTargets, PixelsOutsideTheTargetAnswerNothing) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(aux.attach(window()));
+    ASSERT_TRUE(art.resize({80, 60}));
+    ASSERT_TRUE(aux.resize({80, 60}));
+    for (RenderTarget* target : {static_cast<RenderTarget*>(&art), static_cast<RenderTarget*>(&aux)}) {
+        for (const Size pixel : {Size(80, 0), Size(0, 60), Size(80, 60)}) {
+            SCOPED_TRACE(testing::Message() << pixel.x << ", " << pixel.y);
+            EXPECT_FALSE(target->pickAt(pixel.x, pixel.y, entt::null));
+            EXPECT_FALSE(target->handleAt(pixel.x, pixel.y));
+            EXPECT_FALSE(target->rayAt(pixel.x, pixel.y));
+        }
+    }
+    // Inside, the real-time view has a ray through every pixel; the auxiliary views none.
+    const std::optional<ViewRay> ray = art.rayAt(79, 59);
+    ASSERT_TRUE(ray);
+    EXPECT_NEAR(glm::length(ray->direction), 1.0f, 1e-5f);
+    EXPECT_FALSE(aux.rayAt(79, 59));
+    art.detach(window());
+    aux.detach(window());
+}
+
+TEST_F(RenderTargets, ATracedPictureAnswersNoPixelQuery) {
+    RayRenderTargetImpl ray(zavovi(), scene.document);
+    ASSERT_TRUE(ray.attach(window()));
+    EXPECT_FALSE(ray.pickAt(0, 0, entt::null));
+    EXPECT_FALSE(ray.handleAt(0, 0));
+    EXPECT_FALSE(ray.rayAt(0, 0));
+    ray.detach(window());
+}
+
+// --- Pictures read back --------------------------------------------------------------------
+
+struct ReadCase {
+    bool alpha;
+    RED::FORMAT format;
+    int bytes;
+};
+
+const ReadCase kReadCases[] = {{false, RED::FMT_RGB, 3}, {true, RED::FMT_RGBA, 4}};
+
+TEST_F(RenderTargets, TheAuxiliaryViewsShowALightGreyBackground) {
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(aux.attach(window()));
+    ASSERT_TRUE(aux.resize({16, 8}));
+    aux.updateView(0.016);
+    ASSERT_TRUE(zavovi::World::update(false));
+    for (const ReadCase& c : kReadCases) {
+        SCOPED_TRACE(c.bytes);
+        const zavovi::ImagePtr picture = aux.readImage(c.alpha);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->GetLocalFormat(), c.format);
+        EXPECT_EQ(picture->GetLocalWidth(), 16);
+        EXPECT_EQ(picture->GetLocalHeight(), 8);
+        const unsigned char* pixels = picture->GetLocalPixels();
+        ASSERT_NE(pixels, nullptr);
+        int grey = 0;
+        for (int i = 0; i < 16 * 8; ++i) {
+            const unsigned char* pixel = pixels + i * c.bytes;
+            const bool isGrey = std::abs(pixel[0] - 242) <= 1 && pixel[1] == pixel[0] && pixel[2] == pixel[0];
+            grey += isGrey ? 1 : 0;
+            if (c.alpha) {
+                EXPECT_EQ(pixel[3], 255);
+            }
+        }
+        EXPECT_EQ(grey, 16 * 8);
+    }
+    aux.detach(window());
+}
+
+TEST_F(RenderTargets, TheRayPictureClearsToMagentaAndShowsTheSceneLayerOnly) {
+    RayRenderTargetImpl ray(zavovi(), scene.document);
+    ASSERT_TRUE(ray.attach(window()));
+    ASSERT_TRUE(ray.resize({8, 8}));
+    const RED::LayerSet& layers = ray.viewpoint()->GetLayerSet();
+    EXPECT_TRUE(layers.IsLayerIn(4));
+    EXPECT_FALSE(layers.IsLayerIn(2)) << "hidden instances";
+    EXPECT_FALSE(layers.IsLayerIn(8)) << "gizmos";
+    EXPECT_EQ(layers.GetLayers().size(), 1u);
+    int depth = -1;
+    ASSERT_EQ(ray.viewpoint()->As<RED::IOptions>()->GetOptionValue(RED::OPTIONS_SHADOW_MAP_DEPTH, depth),
+              RED_OK);
+    EXPECT_EQ(depth, 0);
+
+    // Tracing also draws the window's real-time lists, for which the OpenGL driver keeps state
+    // until the process ends.
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_disable();
+#endif
+    bool complete = false;
+    for (int step = 0; step < 100 && !complete; ++step) {
+        complete = zavovi::traceFrame(window());
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    ASSERT_TRUE(complete);
+    const zavovi::ImagePtr picture = ray.readImage(false);
+    ASSERT_TRUE(picture);
+    const unsigned char* pixels = picture->GetLocalPixels();
+    int magenta = 0;
+    for (int i = 0; i < 8 * 8; ++i) {
+        const unsigned char* pixel = pixels + i * 3;
+        magenta += pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255 ? 1 : 0;
+    }
+    EXPECT_EQ(magenta, 8 * 8);
+    ray.detach(window());
+}
+
+// --- The real-time view ----------------------------------------------------------------------
+
+TEST_F(RenderTargets, WithNoCameraSelectedTheViewStaysStillAndASelectedOneIsFollowed) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    const CameraState before = art.cameraState();
+    EXPECT_FALSE(art.updateView(SunPosition{30.0, 10.0}, 0.5));
+    EXPECT_TRUE(art.cameraState() == before);
+
+    const entt::entity camera = cameraAt({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
+    selectCamera(camera);
+    test::LogCapture log;
+    EXPECT_TRUE(art.updateView(SunPosition{30.0, 10.0}, 0.016));
+    EXPECT_EQ(log.count("verification failed"), 0) << "a view handed over without complaint: " << log.text();
+    const CameraState following = art.cameraState();
+    EXPECT_EQ(following.transform.position(), glm::vec3(0.0f, 2.0f, 10.0f));
+    EXPECT_FALSE(art.updateView(SunPosition{30.0, 10.0}, 0.016)) << "nothing changed";
+    EXPECT_TRUE(art.cameraState() == following);
+    art.detach(window());
+}
+
+TEST_F(RenderTargets, ANewCameraIsReachedInOneSecondEasedWithTheSigmoid) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    const glm::vec3 from(0.0f, 2.0f, 10.0f);
+    const glm::vec3 to(8.0f, 6.0f, -2.0f);
+    const entt::entity first = cameraAt(from, {0.0f, 0.0f, 0.0f});
+    const entt::entity second = cameraAt(to, {0.0f, 0.0f, 0.0f});
+    const SunPosition sun{30.0, 10.0};
+    selectCamera(first);
+    art.updateView(sun, 0.016);
+    ASSERT_EQ(art.camera().position(), from) << "without a transition the view jumps";
+
+    selectCamera(second);
+    art.startTransition();
+    struct Step {
+        double delta;
+        double elapsed;
+        bool changed;
+    };
+    const Step steps[] = {
+        {0.25, 0.25, true}, {0.25, 0.5, true}, {0.25, 0.75, true}, {0.5, 1.0, true}, {0.25, 1.0, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.elapsed);
+        EXPECT_EQ(art.updateView(sun, step.delta), step.changed);
+        const float t = static_cast<float>(sigmoid(step.elapsed));
+        const glm::vec3 expected = from + (to - from) * t;
+        EXPECT_NEAR(art.camera().position().x, expected.x, 1e-4f);
+        EXPECT_NEAR(art.camera().position().y, expected.y, 1e-4f);
+        EXPECT_NEAR(art.camera().position().z, expected.z, 1e-4f);
+    }
+    EXPECT_EQ(art.camera().position(), to);
+    // The world looks from the view shown.
+    const glm::mat4 shown = zavovi::toGlm(zavovi().origin()) * art.camera().matrix();
+    const glm::mat4 given = zavovi::toGlm(observer()->GetViewMatrix());
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(given[column][row], shown[column][row], 1e-3f);
+        }
+    }
+    art.detach(window());
+}
+
+struct RatioCase {
+    const char* name;
+    bool free;
+    double cameraRatio;
+    Size size;
+    double expectedRatio;
+    // The full horizontal angle given to the world for a camera of 60 degrees.
+    double expectedAngle;
+};
+
+const double kWidened = glm::degrees(2.0 * std::atan(std::tan(glm::radians(30.0)) * 2.0));
+
+const RatioCase kRatioCases[] = {
+    {"free camera takes the viewport's ratio", true, 1.5, {200, 100}, 2.0, 60.0},
+    {"document camera as wide as the viewport", false, 2.0, {200, 100}, 2.0, 60.0},
+    {"wider viewport widens the angle", false, 1.0, {200, 100}, 1.0, kWidened},
+    {"narrower viewport keeps the angle", false, 4.0, {200, 100}, 4.0, 60.0},
+};
+
+TEST_F(RenderTargets, TheViewTakesTheCamerasRatioAndWidensTheAngleForAWiderViewport) {
+    for (const RatioCase& c : kRatioCases) {
+        SCOPED_TRACE(c.name);
+        ArtRenderTargetImpl art(zavovi(), scene.document);
+        ASSERT_TRUE(art.attach(window()));
+        ASSERT_TRUE(art.resize(c.size));
+        const entt::entity camera =
+            c.free ? freeCamera(scene.document) : createCamera(scene.document, ArchetypeLevel::Public);
+        ASSERT_TRUE(setFov(scene.document, camera, 60.0) || fov(scene.document, camera) == 60.0);
+        ASSERT_TRUE(setCameraRatio(scene.document, camera, c.cameraRatio) ||
+                    cameraRatio(scene.document, camera) == c.cameraRatio);
+        selectCamera(camera);
+        art.updateView(SunPosition{}, 0.016);
+        EXPECT_DOUBLE_EQ(art.cameraState().ratio, c.expectedRatio);
+        EXPECT_DOUBLE_EQ(art.fieldOfView(), 60.0) << "the camera's own angle is kept";
+        EXPECT_NEAR(worldAngle(), c.expectedAngle, 1e-9);
+        art.detach(window());
+    }
+}
+
+TEST_F(RenderTargets, AFinalPictureTakesItsSizeAndRestoringGivesTheViewportItsOwnBack) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    const TargetedTransform shot = aimed({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f});
+
+    art.setupView(shot, 50.0, SunPosition{20.0, 30.0}, 1.5, {1920, 1080});
+    EXPECT_EQ(art.size(), Size(1920, 1080));
+    EXPECT_EQ(listSize(zavovi::getVRL(window(), 1)), Size(1920, 1080)) << "the world draws at that size";
+    EXPECT_EQ(art.savedSize(), Size(100, 100));
+    EXPECT_NEAR(worldAngle(), 50.0, 1e-9) << "a final picture's angle is not fitted";
+
+    // Each face of a panorama is set up in turn; the viewport's own size is what comes back.
+    art.setupView(shot, 90.0, SunPosition{20.0, 30.0}, 1.5, {512, 512});
+    EXPECT_EQ(art.savedSize(), Size(100, 100));
+
+    art.restoreView();
+    EXPECT_EQ(art.size(), Size(100, 100));
+    EXPECT_EQ(listSize(zavovi::getVRL(window(), 1)), Size(100, 100));
+    EXPECT_FALSE(art.savedSize());
+
+    const std::uint32_t budget = zavovi().frameBudget();
+    art.restoreView();
+    EXPECT_EQ(art.size(), Size(100, 100));
+    EXPECT_EQ(zavovi().frameBudget(), budget) << "a second restore does nothing";
+    art.detach(window());
+}
+
+TEST_F(RenderTargets, PickingAroundAnIgnoredObjectLeavesItWhereItWas) {
+    const entt::entity quad = quadInstance();
+    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
+    zavovi().update(window(), nullptr);
+    RED::Object* geometry = zavovi().instanceGeometry(quad);
+    ASSERT_NE(geometry, nullptr);
+
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({40, 40}));
+    // The quad (4 by 4, centred on the origin) fills the middle of the view from 6 units away.
+    selectCamera(cameraAt({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 0.0f}));
+    art.updateView(SunPosition{}, 0.016);
+    const glm::mat4 placed = zavovi::toGlm(geometry->As<ART::IGeometryInstance>()->GetMatrix());
+
+    const std::optional<PickResult> hit = art.pickAt(20, 20, entt::null);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->instance, quad);
+    EXPECT_NEAR(hit->position.z, 0.0f, 1e-3f);
+    EXPECT_GT(hit->normal.z, 0.0f) << "the normal faces the camera";
+
+    const std::uint32_t budget = zavovi().frameBudget();
+    const std::optional<PickResult> around = art.pickAt(20, 20, quad);
+    EXPECT_FALSE(around && around->instance == quad) << "the ignored object is not hit";
+    EXPECT_EQ(zavovi::toGlm(geometry->As<ART::IGeometryInstance>()->GetMatrix()), placed);
+    EXPECT_GE(zavovi().frameBudget(), budget + 2) << "the view is drawn again with the object in place";
+    art.detach(window());
+}
+
+// --- The auxiliary views ------------------------------------------------------------------
+
+struct FitCase {
+    Size size;
+    double sizeX;
+    double sizeY;
+};
+
+const FitCase kFitCases[] = {{{200, 100}, 5.0, 2.5}, {{100, 200}, 2.5, 5.0}, {{100, 100}, 5.0, 5.0}};
+
+TEST_F(RenderTargets, TheAuxiliaryViewFitsTheCamerasExtentToTheTarget) {
+    const entt::entity camera = auxiliaryCamera(scene.document, auxiliaryCurrentCamera(scene.document));
+    ASSERT_NE(camera, entt::entity(entt::null));
+    ASSERT_TRUE(setOrthoCameraSize(scene.document, camera, {5.0f, 5.0f}) ||
+                orthoCameraSize(scene.document, camera) == glm::vec2(5.0f, 5.0f));
+    for (const FitCase& c : kFitCases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y);
+        AuxRenderTargetImpl aux(zavovi(), scene.document);
+        ASSERT_TRUE(aux.attach(window()));
+        aux.resize(c.size);
+        EXPECT_TRUE(aux.updateView(0.016));
+        EXPECT_DOUBLE_EQ(aux.cameraState().sizeX, c.sizeX);
+        EXPECT_DOUBLE_EQ(aux.cameraState().sizeY, c.sizeY);
+        RED::ViewpointInfo info;
+        ASSERT_EQ(RED::GetViewpointInfo(aux.viewpoint(), info), RED_OK);
+        EXPECT_FALSE(info.perspective);
+        EXPECT_DOUBLE_EQ(info.sizeX, c.sizeX);
+        EXPECT_DOUBLE_EQ(info.sizeY, c.sizeY);
+        EXPECT_FALSE(aux.updateView(0.016)) << "the same view again";
+        aux.detach(window());
+    }
+}
+
+TEST_F(RenderTargets, TheAuxiliaryViewpointLooksAtTheCamerasTargetInTheKitsAxes) {
+    const entt::entity camera = auxiliaryCamera(scene.document, auxiliaryCurrentCamera(scene.document));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({0.0f, 10.0f, 0.5f}, {0.0f, 0.0f, 0.0f})));
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(aux.attach(window()));
+    aux.updateView(0.016);
+    const glm::mat4 viewing = zavovi::toGlm(aux.viewpoint()->GetViewingMatrix());
+    // The viewpoint looks along its local -z; in the kit, up is +z, so looking down the
+    // document's -y is looking down the kit's -z.
+    const glm::vec3 looking = glm::normalize(glm::vec3(viewing * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f)));
+    const glm::vec3 docLooking = glm::normalize(glm::vec3(0.0f, -10.0f, -0.5f));
+    EXPECT_NEAR(looking.x, docLooking.x, 1e-4f);
+    EXPECT_NEAR(looking.y, -docLooking.z, 1e-4f);
+    EXPECT_NEAR(looking.z, docLooking.y, 1e-4f);
+    const glm::vec3 eye(viewing[3]);
+    EXPECT_NEAR(eye.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(eye.y, -0.5f, 1e-4f);
+    EXPECT_NEAR(eye.z, 10.0f, 1e-4f);
+    aux.detach(window());
+}
+
+TEST_F(RenderTargets, TheAuxiliaryViewsPickOnlyTheirGizmos) {
+    const entt::entity quad = quadInstance();
+    ASSERT_TRUE(registry().all_of<RedComponent>(quad));
+    RED::Object* auxiliaryShape = registry().get<RedComponent>(quad).transformAuxiliary->As<RED::Object>();
+    const entt::entity camera = auxiliaryCamera(scene.document, auxiliaryCurrentCamera(scene.document));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({0.5f, 0.5f, 10.0f}, {0.5f, 0.5f, 0.0f})));
+    ASSERT_TRUE(setOrthoCameraSize(scene.document, camera, {5.0f, 5.0f}) ||
+                orthoCameraSize(scene.document, camera) == glm::vec2(5.0f, 5.0f));
+    AuxRenderTargetImpl aux(zavovi(), scene.document);
+    ASSERT_TRUE(aux.attach(window()));
+    aux.updateView(0.016);
+
+    struct LayerCase {
+        unsigned int layer;
+        bool hit;
+    };
+    const LayerCase cases[] = {{4, false}, {16, false}, {8, true}};
+    // The auxiliary views show the quad's outline; at 20 pixels a unit, its left edge (x = 0)
+    // crosses the middle row at pixel 40.
+    for (const LayerCase& c : cases) {
+        SCOPED_TRACE(c.layer);
+        applyLayer(auxiliaryShape, c.layer);
+        const std::optional<PickResult> picked = aux.pickAt(40, 50, entt::null);
+        const std::optional<PickResult> handle = aux.handleAt(40, 50);
+        ASSERT_EQ(picked.has_value(), c.hit);
+        ASSERT_EQ(handle.has_value(), c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(picked->position.x, 0.0f, 0.05f);
+            EXPECT_NEAR(picked->position.y, 0.5f, 0.05f);
+            EXPECT_NEAR(picked->position.z, 0.0f, 1e-3f);
+            EXPECT_FALSE(picked->instance) << "a gizmo hit names no entity";
+            EXPECT_EQ(handle->position, picked->position);
+        }
+    }
+    aux.detach(window());
+}
+
+TEST_F(RenderTargets, ALayerGoesOnAShapeOrAViewpointAndNothingElse) {
+    zavovi::KitPtr<RED::ITransformShape> shape =
+        zavovi::REDFactory::create<RED::ITransformShape>(RED::CID_TransformShape);
+    zavovi::KitPtr<RED::IViewpoint> viewpoint =
+        zavovi::REDFactory::create<RED::IViewpoint>(RED::CID_Viewpoint);
+    zavovi::ImagePtr image = zavovi::createImage2D();
+    ASSERT_TRUE(shape && viewpoint && image);
+
+    applyLayer(shape->As<RED::Object>(), 8);
+    EXPECT_TRUE(shape->GetLayerSet().IsLayerIn(8));
+    EXPECT_EQ(shape->GetLayerSet().GetLayers().size(), 1u);
+    applyLayer(viewpoint->As<RED::Object>(), 16);
+    EXPECT_TRUE(viewpoint->GetLayerSet().IsLayerIn(16));
+    EXPECT_EQ(viewpoint->GetLayerSet().GetLayers().size(), 1u);
+
+    test::LogCapture log;
+    applyLayer(image->As<RED::Object>(), 4);
+    applyLayer(nullptr, 4);
+    EXPECT_EQ(log.count("verification failed"), 0) << log.text();
+    EXPECT_EQ(asImage(image->As<RED::Object>()), image->As<RED::IImage>());
+    EXPECT_EQ(asImage(shape->As<RED::Object>()), nullptr);
+    EXPECT_EQ(asImage(nullptr), nullptr);
+}
+
+TEST_F(RenderTargets, ARayPictureIsSetUpAtItsSizeWithTheCamerasViewAndTheSky) {
+    RayRenderTargetImpl ray(zavovi(), scene.document);
+    ASSERT_TRUE(ray.attach(window()));
+    test::LogCapture log;
+    ray.setupView(aimed({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 0.0f}), 60.0, SunPosition{40.0, 180.0}, 1.3,
+                  {32, 16});
+    EXPECT_EQ(log.count("verification failed"), 0) << log.text();
+    EXPECT_EQ(ray.size(), Size(32, 16));
+    EXPECT_EQ(listSize(ray.renderList()), Size(32, 16));
+
+    RED::ViewpointInfo info;
+    ASSERT_EQ(RED::GetViewpointInfo(ray.viewpoint(), info), RED_OK);
+    EXPECT_TRUE(info.perspective);
+    EXPECT_NEAR(info.halfAngle, glm::radians(30.0), 1e-9);
+    EXPECT_NEAR(info.ratio, 0.5, 1e-9);
+    EXPECT_NEAR(ray.viewpoint()->GetPostProcessSettings().GetExposure(), 1.3, 1e-6);
+    int shapes = 0;
+    ASSERT_EQ(ray.viewpoint()->GetShapesCount(shapes), RED_OK);
+    EXPECT_EQ(shapes, 3) << "the scene, the sky and its sun";
+
+    // Looking down the document's -z is looking along the kit's +y.
+    const glm::mat4 viewing = zavovi::toGlm(ray.viewpoint()->GetViewingMatrix());
+    const glm::vec3 looking = glm::normalize(glm::vec3(viewing * glm::vec4(0.0f, 0.0f, -1.0f, 0.0f)));
+    EXPECT_NEAR(looking.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(looking.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(looking.z, 0.0f, 1e-4f);
+    ray.detach(window());
+}
+
+} // namespace
+} // namespace quorin::dawn
