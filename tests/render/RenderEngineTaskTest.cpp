@@ -3,6 +3,7 @@
 #include "render/RenderEngineImpl.h"
 #include "render/RenderEngineObserver.h"
 
+#include "api/Transform.h"
 #include "document/Registry.h"
 #include "document/components/ChangeMarkers.h"
 #include "document/components/Components.h"
@@ -14,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -147,18 +152,18 @@ TEST_F(RenderEngineTasks, EndOfTheTaskIsReportedOnceWithItsLastProgress) {
     }
 }
 
-TEST_F(RenderEngineTasks, NothingIsQueuedWithoutAWayToMakeTheTask) {
+TEST_F(RenderEngineTasks, NothingIsQueuedForAnUnknownKindOrWithoutATask) {
     struct Case {
         const char* name;
         RenderEngineImpl::TaskFactory factory;
         std::int32_t kind;
     };
     const Case cases[] = {
-        {"no factory", nullptr, 1},
         {"factory makes nothing", [](std::uint32_t, const std::vector<std::uint32_t>&) { return nullptr; },
          2},
         {"unknown kind", [this](std::uint32_t, const std::vector<std::uint32_t>&) { return task; }, 4},
         {"negative kind", [this](std::uint32_t, const std::vector<std::uint32_t>&) { return task; }, -1},
+        {"unknown kind, engine's own tasks", nullptr, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +171,74 @@ TEST_F(RenderEngineTasks, NothingIsQueuedWithoutAWayToMakeTheTask) {
         EXPECT_FALSE(engine.startTask(c.kind, {}));
         EXPECT_EQ(engine.state(), RenderEngine::Idle);
         EXPECT_TRUE(tasks.empty());
+    }
+}
+
+TEST_F(RenderEngineTasks, WithoutAFactoryARenderOfNoShotsRunsTheEnginesOwnTask) {
+    engine.setTaskFactory(nullptr);
+    ASSERT_TRUE(engine.startTask(1, {}));
+    EXPECT_EQ(engine.state(), RenderEngine::Rendering);
+    EXPECT_EQ(tasks.size(), 1u);
+
+    tick(); // the render task of no shots finishes at its first poll
+    tick();
+    EXPECT_TRUE(tasks.empty());
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    EXPECT_EQ(log.reports, (std::vector<Report>{{1, {}}})) << "it never reported a share done";
+}
+
+TEST_F(RenderEngineTasks, ProgressSetFromAnotherThreadIsReported) {
+    ASSERT_TRUE(engine.startTask(2, {}));
+    std::thread worker([this] {
+        for (int step = 1; step <= 100; ++step) {
+            engine.setProgress({step / 100.0});
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        engine.update(0.0);
+    }
+    worker.join();
+    engine.update(0.0);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.back(), (Report{2, {1.0}}));
+}
+
+TEST(RenderEngineSizes, ThumbnailsAreRenderedAt720PixelsAlongTheShorterSide) {
+    struct Case {
+        double ratio;
+        glm::uvec2 size;
+    };
+    const Case cases[] = {
+        {1.0, {720, 720}},         {1.5, {1080, 720}}, {0.5, {720, 1440}},
+        {16.0 / 9.0, {1280, 720}}, {0.0, {720, 720}},  {-2.0, {720, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(thumbnailRenderSize(c.ratio), c.size);
+    }
+}
+
+// Where the camera of a panorama face looks, for a camera looking along -z and for one turned
+// 30 degrees about y: faces 0 to 3 go round the horizon to the right, 4 looks up, 5 down.
+TEST(RenderEngineSizes, PanoramaFacesTurnTheCameraTowardsEachFace) {
+    const auto looking = [](const glm::vec3& degrees) {
+        return eulerOrientation(degrees) * glm::vec3(0.0f, 0.0f, -1.0f);
+    };
+    struct Case {
+        std::uint32_t face;
+        glm::vec3 direction;
+    };
+    const Case cases[] = {
+        {0, {0, 0, -1}}, {1, {1, 0, 0}},  {2, {0, 0, 1}},  {3, {-1, 0, 0}},
+        {4, {0, 1, 0}},  {5, {0, -1, 0}}, {6, {0, 0, -1}},
+    };
+    const glm::quat yaw = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        const glm::vec3 straight = looking(panoramaFaceRotation(glm::vec3(0.0f), c.face));
+        EXPECT_NEAR(glm::distance(straight, c.direction), 0.0f, 1e-3f);
+        const glm::vec3 turned = looking(panoramaFaceRotation({0.0f, 30.0f, 0.0f}, c.face));
+        EXPECT_NEAR(glm::distance(turned, yaw * c.direction), 0.0f, 1e-3f);
     }
 }
 

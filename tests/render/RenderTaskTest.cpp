@@ -86,11 +86,12 @@ TEST_F(RenderTasks, ShotsRenderFromTheBackAndEachIsSavedInItsFormat) {
     auto task = makeTask({first, second, third});
 
     const std::vector<Code> codes = runToEnd(*task);
-    EXPECT_EQ(codes, (std::vector<Code>{Code::Running, Code::Running, Code::Running, Code::Running, Code::Running,
-                                        Code::Finished}))
+    EXPECT_EQ(codes, (std::vector<Code>{Code::Running, Code::Running, Code::Running, Code::Running,
+                                        Code::Running, Code::Finished}))
         << "one poll makes each operator, one delivers its image";
     EXPECT_EQ(engine.shots, (std::vector<entt::entity>{third, second, first}));
-    EXPECT_EQ(engine.reports(), (std::vector<double>{0.0, 0.0, 1.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0}));
+    EXPECT_EQ(engine.reports(),
+              (std::vector<double>{0.0, 0.0, 1.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 1.0}));
 
     EXPECT_EQ(firstBytes(folder.path() / "first.png", 4), pngSignature);
     EXPECT_EQ(firstBytes(folder.path() / "third.png", 4), pngSignature);
@@ -133,7 +134,8 @@ TEST_F(RenderTasks, FrameStatisticsBecomeTheTwoHalvesOfTheFrame) {
         double expected;
     };
     const Case cases[] = {
-        {1, 0.0f, 0.0}, {1, 1.0f, 0.5}, {4, 0.0f, 0.5}, {4, 0.5f, 0.75}, {4, 1.0f, 1.0}, {0, 0.9f, -1.0}, {2, 0.9f, -1.0},
+        {1, 0.0f, 0.0}, {1, 1.0f, 0.5},  {4, 0.0f, 0.5},  {4, 0.5f, 0.75},
+        {4, 1.0f, 1.0}, {0, 0.9f, -1.0}, {2, 0.9f, -1.0},
     };
     for (const Case& c : cases) {
         double progress = -1.0;
@@ -180,6 +182,7 @@ TEST_F(RenderTasks, ACancelDuringARayTracedShotEndsWithoutAFile) {
     // The next poll would deliver the image; the cancel comes first.
     EXPECT_EQ(task->poll(0.0), Code::Cancelled);
     EXPECT_EQ(engine.callback, nullptr);
+    EXPECT_EQ(engine.reports().back(), -1.0) << "the cancelled work reports that it did not complete";
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "cancelled.png"));
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

@@ -2,8 +2,10 @@
 #include "support/TempDir.h"
 
 #include "document/DocumentImpl.h"
+#include "document/MetadataImpl.h"
 #include "engine/EngineImpl.h"
 #include "engine/LuaEngineImpl.h"
+#include "io/Thumbnail.h"
 #include "system/SystemImpl.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,20 @@ TEST_F(SystemEngine, TheApplicationsEngineStartsTheDocumentAndBindsItsScripts) {
 
     engine->shutdown();
     EXPECT_TRUE(engine->isSuspended());
+}
+
+TEST_F(SystemEngine, SavingStoresTheRealTimeViewAsA400PixelPreview) {
+    ASSERT_TRUE(system->engine().initialize());
+    DocumentImpl& document = system->documentImpl();
+    ASSERT_FALSE(document.metadata().hasThumbnail());
+    for (int tick = 0; tick < 5; ++tick) {
+        system->update(0.01);
+    }
+
+    ASSERT_TRUE(document.saveAs(data.path() / "previewed.slnx"));
+    EXPECT_TRUE(document.metadata().hasThumbnail());
+    EXPECT_EQ(document.metadata().thumbnail().size(), glm::uvec2(400, 400));
+    system->engine().shutdown();
 }
 
 TEST(SystemCreateEngine, TheApplicationsSystemHasTheRenderingEngineNotYetStarted) {

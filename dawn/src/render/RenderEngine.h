@@ -2,12 +2,21 @@
 
 #include "foundation/observer/Subject.h"
 
+#include "entt/entt.hpp"
+
+#include <glm/vec4.hpp>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace quorin::dawn {
 
+class ArtRenderTarget;
+class AuxRenderTarget;
+class RayRenderTarget;
 class RenderEngineObserver;
+class ThumbnailImpl;
 
 // The owner of everything that is drawn: the hidden window whose OpenGL context the rendering
 // kit draws into, the kit window made from it and the real-time world on it. It starts render
@@ -34,6 +43,28 @@ public:
     // cancels the running task. False when nothing was queued.
     virtual bool startTask(std::int32_t kind, const std::vector<std::uint32_t>& entities) = 0;
     [[nodiscard]] virtual std::uint32_t state() const = 0;
+
+    // Feedback in the real-time view: the material under the pointer (null for none), the
+    // highlighted part of a definition (-1 for none), the compass and the selection boxes.
+    virtual void setHoveredMaterial(entt::entity material) = 0;
+    virtual void setHighlightedSubmesh(entt::entity definition, std::int32_t part) = 0;
+    // Renders the thumbnail of an object definition in use that has none in the asset library.
+    virtual void renderDefinitionThumbnail(entt::entity definition) = 0;
+    virtual void setCompassVisible(bool visible) = 0;
+    virtual void setSelectionBoxesVisible(bool visible) = 0;
+    // Renders the scene as the camera sees it, with the visibility configuration and the
+    // environment applied, into `thumbnail` (400 pixels along its longer side, at the camera's
+    // ratio); returns `thumbnail`.
+    virtual ThumbnailImpl& renderThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
+                                           entt::entity camera, entt::entity environment) = 0;
+    // The colour of one material slot of a gizmo handle.
+    virtual void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) = 0;
+
+    // The pictures the viewport shows; empty before `initialize`. The ray-traced one exists only
+    // while a ray-traced image is being made.
+    [[nodiscard]] virtual std::shared_ptr<ArtRenderTarget> artRenderTarget() const = 0;
+    [[nodiscard]] virtual std::shared_ptr<AuxRenderTarget> auxRenderTarget() const = 0;
+    [[nodiscard]] virtual std::shared_ptr<RayRenderTarget> rayRenderTarget() const = 0;
 
 protected:
     RenderEngine() = default;

@@ -1,21 +1,30 @@
 #include "render/RenderEngineImpl.h"
 
+#include "render/BakingTask.h"
+#include "render/RenderEngineImplPrivate.h"
 #include "render/RenderEngineObserver.h"
-#include "render/RenderWindow.h"
-#include "render/ZavoviManager.h"
+#include "render/RenderTask.h"
+#include "render/manager/LiveEntity.h"
+#include "render/zavovi/RaySetup.h"
 #include "render/zavovi/World.h"
-#include "render/zavovi/REDsdk.h"
 
+#include "document/Camera.h"
+#include "document/CameraTransform.h"
 #include "document/Document.h"
+#include "document/DocumentImpl.h"
+#include "document/Environment.h"
+#include "document/MetadataImpl.h"
 #include "document/Registry.h"
+#include "document/Render.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
 #include "document/components/ChangeMarkers.h"
 #include "document/components/KindMarkers.h"
 #include "document/components/StateMarkers.h"
-#include "document/observers/DocumentObserver.h"
-#include "document/observers/EntityObservers.h"
-#include "io/Thumbnail.h"
 
 #include "RED/Factory.h"
+#include "RED/IImage.h"
+#include "RED/IResourceManager.h"
 #include "RED/IWindow.h"
 
 #include "foundation/diagnostics/Log.h"
@@ -25,101 +34,258 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include <stdexcept>
 #include <string>
 
 namespace quorin::dawn {
 
-struct RenderEngineImpl::Impl final : public DocumentObserver, public AssetObserver {
-    Impl(RenderEngineImpl& owner, Document& document, foundation::TaskList& tasks)
-        : DocumentObserver(document), AssetObserver(document), m_owner(&owner), m_document(&document),
-          m_tasks(tasks), m_zavovi(document, tasks), m_refresher(m_zavovi, owner) {}
+namespace {
 
-    ~Impl() {
+// The world option value of real-time frames and of final Art images.
+constexpr int realTimeQuality = 2096;
+constexpr int finalQuality = 4096;
+// Forced frames drawn before the Art picture of a final image is read.
+constexpr int finalArtFrames = 10;
+
+constexpr auto cameraContext = static_cast<std::uint64_t>(SelectionContext::Camera);
+constexpr auto environmentContext = static_cast<std::uint64_t>(SelectionContext::Environment);
+
+} // namespace
+
+RenderEngineImpl::Impl::Impl(RenderEngineImpl& owner, Document& document, foundation::TaskList& tasks)
+    : BaseRenderEngineImpl(document, tasks), DocumentObserver(document), ZavoviObserver(m_zavovi),
+      SelectionObserver(document.selectionManager()), AssetObserver(document), m_owner(&owner),
+      m_document(&document), m_tasks(tasks) {}
+
+RenderEngineImpl::Impl::~Impl() {
+    {
+        const std::lock_guard lock(m_progressMutex);
         m_progress.clear();
-        m_running.reset();
-        // The document's kit components go first, then the world's render list, which lives on
-        // the kit window.
-        m_zavovi.release();
-        m_kitWindow.reset();
-        m_window.destroy();
-        if (m_videoStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
     }
+    m_running.reset();
+    // The document's kit components go first, then the targets (their render lists live on the
+    // kit window), then the world's render list with the kit window.
+    m_zavovi.release();
+    m_ray.reset();
+    m_aux.reset();
+    m_art.reset();
+    m_kitWindow.reset();
+    m_window.destroy();
+    if (m_videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+}
 
-    [[nodiscard]] bool startVideo() {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        if (m_videoStarted) {
-            return true;
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            foundation::log(QUORIN_HERE,
-                            fmt::format("Failed to start the SDL video subsystem: {}", SDL_GetError()));
-            return false;
-        }
-        m_videoStarted = true;
+bool RenderEngineImpl::Impl::startVideo() {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    if (m_videoStarted) {
         return true;
     }
-
-    [[nodiscard]] bool isCancelling(const std::shared_ptr<foundation::Task>& task) const {
-        const foundation::Task::Code code = task->state();
-        return code == foundation::Task::Code::CancelRequested || code == foundation::Task::Code::Cancelled;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        foundation::log(QUORIN_HERE,
+                        fmt::format("Failed to start the SDL video subsystem: {}", SDL_GetError()));
+        return false;
     }
+    m_videoStarted = true;
+    return true;
+}
 
-    // The document is about to be replaced: the world restarts without the old content.
-    void clearing() override {
-        if (m_kitWindow) {
-            m_zavovi.restart(m_kitWindow.get());
-        }
+void RenderEngineImpl::Impl::clearing() {
+    if (m_kitWindow) {
+        m_zavovi.restart(m_kitWindow.get());
     }
-    // The new or loaded document stands: the world shows it.
-    void defaultsCreated() override { documentReady(); }
-    void loaded(const std::filesystem::path& /*path*/) override { documentReady(); }
+}
 
-    // A definition that comes back into use gets its thumbnail made again by the thumbnail queue.
-    void useCountChanged(entt::entity entity, std::uint32_t previous, std::uint32_t current) override {
-        Registry& registry = m_document->registry();
-        const bool objectDefinition = registry.valid(entity) &&
-                                      registry.all_of<ObjectDefinitionComponent>(entity) &&
-                                      !registry.all_of<UndeadComponent>(entity);
-        if (previous == 0 && current > 0 && objectDefinition && registry.all_of<TimedThumbnailImpl>(entity)) {
-            registry.emplace_or_replace<Changed<TimedThumbnailImpl>>(entity);
-        }
+// A world left without ground by the restart gets a plain ground (an empty atlas) again.
+void RenderEngineImpl::Impl::documentReady() {
+    if (!m_kitWindow || zavovi::World::hasAtlas()) {
+        return;
     }
+    m_zavovi.stopWorld();
+    m_zavovi.setOrigin(zavovi::World::loadEmptyAtlas());
+    m_zavovi.startWorldAndRebuild(m_kitWindow.get());
+}
 
-    // A world left without ground by the restart gets a plain ground (an empty atlas) again.
-    void documentReady() {
-        if (!m_kitWindow || zavovi::World::hasAtlas()) {
-            return;
-        }
-        m_zavovi.stopWorld();
-        m_zavovi.setOrigin(zavovi::World::loadEmptyAtlas());
+void RenderEngineImpl::Impl::aboutToSave() {
+    auto* document = dynamic_cast<DocumentImpl*>(m_document);
+    if (document == nullptr || !m_art) {
+        return;
+    }
+    ThumbnailImpl preview;
+    m_owner->grabThumbnail(preview, entt::null);
+    document->metadata().setThumbnail(preview);
+}
+
+void RenderEngineImpl::Impl::worldStarted() {
+    RED::IWindow* window = m_kitWindow.get();
+    if (window == nullptr) {
+        return;
+    }
+    // The real-time list is the world's and comes anew with every start; the auxiliary target
+    // makes a list of its own, once per attachment.
+    if (m_art) {
+        m_art->attach(window);
+    }
+    if (m_aux && !m_aux->isAttached()) {
+        m_aux->attach(window);
+    }
+}
+
+void RenderEngineImpl::Impl::worldStopping() {
+    RED::IWindow* window = m_kitWindow.get();
+    if (window == nullptr) {
+        return;
+    }
+    if (m_art) {
+        m_art->detach(window);
+    }
+    if (m_aux && m_aux->isAttached()) {
+        m_aux->detach(window);
+    }
+}
+
+void RenderEngineImpl::Impl::selectionChanged(const std::vector<entt::entity>& /*selection*/,
+                                              std::uint64_t context) {
+    if ((context == environmentContext || context == cameraContext) && m_art) {
+        m_art->startTransition();
+    }
+}
+
+void RenderEngineImpl::Impl::useCountChanged(entt::entity entity, std::uint32_t previous,
+                                             std::uint32_t current) {
+    Registry& registry = m_document->registry();
+    if (previous == 0 && current > 0 && isLiveEntity<ObjectDefinitionComponent>(*m_document, entity) &&
+        registry.all_of<TimedThumbnailImpl>(entity)) {
+        registry.emplace_or_replace<Changed<TimedThumbnailImpl>>(entity);
+    }
+}
+
+bool RenderEngineImpl::Impl::isRunningTaskCancelling() const {
+    const std::shared_ptr<foundation::Task> task = runningTask();
+    if (!task) {
+        return false;
+    }
+    const foundation::Task::Code code = task->state();
+    return code == foundation::Task::Code::CancelRequested || code == foundation::Task::Code::Cancelled;
+}
+
+std::vector<double> RenderEngineImpl::Impl::progress() const {
+    const std::lock_guard lock(m_progressMutex);
+    return m_progress;
+}
+
+void RenderEngineImpl::Impl::notifyProgress(const std::vector<double>& fractions) const {
+    m_owner->notify(&RenderEngineObserver::progress, m_state, fractions);
+}
+
+void RenderEngineImpl::Impl::finishRayImage() {
+    m_zavovi.setShadowMaps(true);
+    if (m_ray && m_kitWindow) {
+        m_ray->detach(m_kitWindow.get());
+    }
+    m_ray.reset();
+    if (m_kitWindow) {
         m_zavovi.startWorldAndRebuild(m_kitWindow.get());
     }
+}
 
-    void notifyProgress() const { m_owner->notify(&RenderEngineObserver::progress, m_state, m_progress); }
+void RenderEngineImpl::Impl::restoreAfterRender() {
+    if (m_ray) {
+        if (m_kitWindow) {
+            ZAVOVI_VERIFY(m_kitWindow->StopFrameTracing(1));
+            ZAVOVI_VERIFY(zavovi::ResourceManager::instance()->ResetTracing());
+        }
+        finishRayImage();
+    }
+    if (!m_art) {
+        return;
+    }
+    m_art->restoreView();
+    zavovi::World::setOption(realTimeQuality);
+    // The render's own visibility configuration and environment give way to the selected ones.
+    m_zavovi.touchVisibilityConfig();
+    m_zavovi.touchEnvironment();
+}
 
-    RenderEngineImpl* m_owner;
-    Document* m_document;
-    foundation::TaskList& m_tasks;
-    RenderWindow m_window;
-    zavovi::KitPtr<RED::IWindow> m_kitWindow;
-    ZavoviManager m_zavovi;
-    // Draws a frame when the zavovi manager asks for one.
-    struct Refresher final : ZavoviObserver {
-        Refresher(ZavoviManager& manager, RenderEngineImpl& owner) : ZavoviObserver(manager), m_owner(&owner) {}
-        ~Refresher() = default;
-        void refresh(bool force) override { m_owner->drawFrame(force); }
-        RenderEngineImpl* m_owner;
-    } m_refresher;
-    std::uint32_t m_state = Idle;
-    std::weak_ptr<foundation::Task> m_running;
-    std::vector<double> m_progress;
-    TaskFactory m_taskFactory;
-    bool m_videoStarted = false;
-};
+entt::entity RenderEngineImpl::Impl::firstSelected(std::uint64_t context) const {
+    const std::vector<entt::entity> selection = m_document->selectionManager().selection(context);
+    return selection.empty() ? entt::entity{entt::null} : selection.front();
+}
+
+SunPosition RenderEngineImpl::Impl::sunOf(entt::entity environment) const {
+    if (!isLiveEntity<EnvironmentComponent>(*m_document, environment)) {
+        return {};
+    }
+    return environmentSunPosition(*m_document, environment);
+}
+
+SunPosition RenderEngineImpl::Impl::selectedSun() const {
+    return sunOf(firstSelected(environmentContext));
+}
+
+CameraView cameraView(const Document& document, entt::entity camera) {
+    CameraView view;
+    const Registry& registry = document.registry();
+    if (camera == entt::null || !registry.valid(camera) || registry.all_of<UndeadComponent>(camera)) {
+        return view;
+    }
+    if (const auto* transform = registry.try_get<TargetedTransform>(camera)) {
+        view.transform = *transform;
+    }
+    if (registry.all_of<FocalComponent>(camera)) {
+        view.fov = fov(document, camera);
+    }
+    if (registry.all_of<CameraDataComponent>(camera)) {
+        view.ratio = cameraRatio(document, camera);
+    }
+    if (registry.all_of<PostProcessComponent>(camera)) {
+        view.exposure = exposureCorrection(document, camera);
+    }
+    return view;
+}
+
+glm::uvec2 thumbnailRenderSize(double ratio) {
+    constexpr double side = 720.0;
+    if (ratio > 1.0) {
+        return {static_cast<std::uint32_t>(ratio * side), static_cast<std::uint32_t>(side)};
+    }
+    if (ratio < 1.0 && ratio > 0.0) {
+        return {static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side / ratio)};
+    }
+    return {static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)};
+}
+
+glm::vec3 panoramaFaceRotation(const glm::vec3& cameraDegrees, std::uint32_t face) {
+    const float quarter = glm::half_pi<float>();
+    const glm::vec3 yAxis{0.0f, 1.0f, 0.0f};
+    const glm::vec3 xAxis{1.0f, 0.0f, 0.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    switch (face) {
+    case 0:
+        break;
+    case 1:
+        turn = glm::angleAxis(-quarter, yAxis);
+        break;
+    case 2:
+        turn = glm::angleAxis(2.0f * quarter, yAxis);
+        break;
+    case 3:
+        turn = glm::angleAxis(quarter, yAxis);
+        break;
+    case 4:
+        turn = glm::angleAxis(quarter, xAxis);
+        break;
+    case 5:
+        turn = glm::angleAxis(-quarter, xAxis);
+        break;
+    default:
+        return cameraDegrees;
+    }
+    return eulerDegrees(eulerOrientation(cameraDegrees) * turn);
+}
 
 RenderEngineImpl::RenderEngineImpl(Document& document, foundation::TaskList& tasks)
     : m_impl(std::make_unique<Impl>(*this, document, tasks)) {}
@@ -128,10 +294,10 @@ RenderEngineImpl::~RenderEngineImpl() = default;
 
 bool RenderEngineImpl::initialize() {
     Impl& impl = *m_impl;
-    impl.m_zavovi.initialize();
     if (!impl.startVideo() || !impl.m_window.create()) {
         return false;
     }
+    impl.m_zavovi.initialize();
     RED::WindowRenderInfo info;
     info.hdc = impl.m_window.nativeHandle(1);
     info.hglrc = impl.m_window.nativeHandle(2);
@@ -145,6 +311,11 @@ bool RenderEngineImpl::initialize() {
         throw std::runtime_error("Failed to create RED window");
     }
     impl.m_zavovi.startWorld(impl.m_kitWindow.get());
+    RED::IWindow* window = impl.m_kitWindow.get();
+    impl.m_art = std::make_shared<ArtRenderTargetImpl>(impl.m_zavovi, *impl.m_document);
+    impl.m_art->attach(window);
+    impl.m_aux = std::make_shared<AuxRenderTargetImpl>(impl.m_zavovi, *impl.m_document);
+    impl.m_aux->attach(window);
     return true;
 }
 
@@ -157,7 +328,7 @@ bool RenderEngineImpl::startTask(std::int32_t kind, const std::vector<std::uint3
     Impl& impl = *m_impl;
     if (impl.m_state != Idle) {
         if (kind == 0) {
-            if (const std::shared_ptr<foundation::Task> running = impl.m_running.lock()) {
+            if (const std::shared_ptr<foundation::Task> running = impl.runningTask()) {
                 running->cancel();
             }
         }
@@ -166,20 +337,28 @@ bool RenderEngineImpl::startTask(std::int32_t kind, const std::vector<std::uint3
     if (kind < std::int32_t(Rendering) || kind > std::int32_t(RenderingSecondKind)) {
         return false;
     }
-    if (!impl.m_taskFactory) {
-        foundation::log(QUORIN_HERE,
-                        fmt::format("No task of kind {} can be made: no task factory is installed", kind));
-        return false;
+    std::shared_ptr<foundation::Task> task;
+    if (impl.m_taskFactory) {
+        task = impl.m_taskFactory(std::uint32_t(kind), entities);
+    } else if (kind == Baking) {
+        task = std::make_shared<BakingTask>(*this);
+    } else {
+        std::vector<entt::entity> shots;
+        shots.reserve(entities.size());
+        for (const std::uint32_t entity : entities) {
+            shots.push_back(static_cast<entt::entity>(entity));
+        }
+        task = std::make_shared<RenderTask>(*this, *impl.m_document, shots);
     }
-    std::shared_ptr<foundation::Task> task = impl.m_taskFactory(std::uint32_t(kind), entities);
     if (!task) {
         foundation::log(QUORIN_HERE, fmt::format("The task of kind {} could not be made", kind));
         return false;
     }
     impl.m_state = std::uint32_t(kind);
-    impl.m_tasks.append(task);
+    setProgress({0.0});
     impl.m_running = task;
-    impl.m_progress = {0.0};
+    // Appending takes the task list's lock.
+    impl.m_tasks.append(std::move(task));
     return true;
 }
 
@@ -187,25 +366,39 @@ std::uint32_t RenderEngineImpl::state() const {
     return m_impl->m_state;
 }
 
-void RenderEngineImpl::update(double /*seconds*/) {
+void RenderEngineImpl::update(double seconds) {
     Impl& impl = *m_impl;
     switch (impl.m_state) {
-    case Idle:
-        impl.m_zavovi.update(impl.m_kitWindow.get(), nullptr);
-        drawFrame(false);
+    case Idle: {
+        updateThumbnails();
+        impl.m_zavovi.update(impl.m_kitWindow.get(), impl.m_art);
+        const SunPosition sun = impl.selectedSun();
+        const bool artMoved = impl.m_art && impl.m_art->updateView(sun, seconds);
+        const bool auxMoved = impl.m_aux && impl.m_aux->updateView(seconds);
+        drawFrame(artMoved || auxMoved);
+        updateCameraThumbnail(seconds);
         return;
+    }
     case Rendering:
     case Baking:
     case RenderingSecondKind: {
-        if (impl.m_running.lock()) {
-            impl.notifyProgress();
+        if (const std::shared_ptr<foundation::Task> running = impl.runningTask()) {
+            impl.notifyProgress(impl.progress());
+            if (impl.m_state == Baking && impl.isRunningTaskCancelling()) {
+                impl.m_zavovi.cancelBake();
+            }
             return;
         }
         // The task has ended and the list released it: a last report, then idle again.
-        if (!impl.m_progress.empty() && impl.m_progress.front() < 1.0) {
-            impl.m_progress.clear();
+        std::vector<double> last = impl.progress();
+        if (!last.empty() && last.front() < 1.0) {
+            last.clear();
+            setProgress(last);
         }
-        impl.notifyProgress();
+        impl.notifyProgress(last);
+        if (impl.m_state != Baking) {
+            impl.restoreAfterRender();
+        }
         impl.m_state = Idle;
         return;
     }
@@ -215,6 +408,7 @@ void RenderEngineImpl::update(double /*seconds*/) {
 }
 
 void RenderEngineImpl::setProgress(const std::vector<double>& fractions) {
+    const std::lock_guard lock(m_impl->m_progressMutex);
     m_impl->m_progress = fractions;
 }
 
@@ -242,12 +436,155 @@ void RenderEngineImpl::drawFrames(int n) {
     }
 }
 
-bool RenderEngineImpl::setFrameCallback(void (*callback)(const RED::FrameStatistics&, void*), void* data) {
+bool RenderEngineImpl::setFrameCallback(FrameCallback callback, void* data) {
     RED::IWindow* window = m_impl->m_kitWindow.get();
     if (window == nullptr) {
         return false;
     }
     return ZAVOVI_VERIFY(window->SetFrameStatisticsCallback(callback, data));
+}
+
+void RenderEngineImpl::bakeGlobalIllumination(BakeProgress progress, void* data) {
+    Impl& impl = *m_impl;
+    const entt::entity camera = impl.firstSelected(cameraContext);
+    const glm::vec3 position = cameraView(*impl.m_document, camera).transform.position();
+    const glm::vec3 sunDirection = impl.selectedSun().direction();
+    static_cast<void>(impl.m_zavovi.bakeGlobalIllumination(progress, position, sunDirection, data));
+}
+
+void RenderEngineImpl::prepareFinalScene(entt::entity render) {
+    Impl& impl = *m_impl;
+    impl.m_zavovi.update(impl.m_kitWindow.get(), nullptr);
+    impl.m_zavovi.applyVisibilityConfig(renderVisibilityConfig(*impl.m_document, render));
+    impl.m_zavovi.updateEnvironment(impl.m_kitWindow.get(), renderEnvironment(*impl.m_document, render));
+    zavovi::World::setOption(finalQuality);
+}
+
+void RenderEngineImpl::setupImageView(entt::entity render, FinalRenderTarget& target) {
+    const Document& document = *m_impl->m_document;
+    const CameraView camera = cameraView(document, renderCamera(document, render));
+    const SunPosition sun = m_impl->sunOf(renderEnvironment(document, render));
+    const std::uint32_t height = renderHeight(document, render);
+    const auto width = static_cast<std::uint32_t>(static_cast<double>(height) * camera.ratio);
+    target.setupView(camera.transform, camera.fov, sun, camera.exposure, {width, height});
+}
+
+void RenderEngineImpl::setupPanoramaView(entt::entity render, std::uint32_t face, FinalRenderTarget& target) {
+    constexpr double faceFov = 90.0;
+    const Document& document = *m_impl->m_document;
+    const CameraView camera = cameraView(document, renderCamera(document, render));
+    const SunPosition sun = m_impl->sunOf(renderEnvironment(document, render));
+    const std::uint32_t height = renderHeight(document, render);
+    TargetedTransform turned = camera.transform;
+    turned.setRotation(panoramaFaceRotation(camera.transform.rotation(), face));
+    turned.updateMatrix();
+    target.setupView(turned, faceFov, sun, camera.exposure, {height, height});
+}
+
+void RenderEngineImpl::setupArtImage(entt::entity shot) {
+    prepareFinalScene(shot);
+    if (m_impl->m_art) {
+        setupImageView(shot, *m_impl->m_art);
+    }
+}
+
+void RenderEngineImpl::setupArtPanoramaFace(entt::entity shot, std::uint32_t face) {
+    prepareFinalScene(shot);
+    if (m_impl->m_art) {
+        setupPanoramaView(shot, face, *m_impl->m_art);
+    }
+}
+
+zavovi::ImagePtr RenderEngineImpl::captureArtImage() {
+    Impl& impl = *m_impl;
+    if (!impl.m_art) {
+        return {};
+    }
+    drawFrames(finalArtFrames);
+    zavovi::ImagePtr image = impl.m_art->readImage(false);
+    impl.m_art->restoreView();
+    zavovi::World::setOption(realTimeQuality);
+    impl.m_zavovi.touchVisibilityConfig();
+    impl.m_zavovi.touchEnvironment();
+    return image;
+}
+
+void RenderEngineImpl::createRayTarget() {
+    Impl& impl = *m_impl;
+    impl.m_zavovi.setShadowMaps(false);
+    impl.m_zavovi.stopWorld();
+    if (impl.m_ray && impl.m_kitWindow) {
+        impl.m_ray->detach(impl.m_kitWindow.get());
+    }
+    impl.m_ray = std::make_shared<RayRenderTargetImpl>(impl.m_zavovi, *impl.m_document);
+    if (impl.m_kitWindow) {
+        impl.m_ray->attach(impl.m_kitWindow.get());
+    }
+}
+
+void RenderEngineImpl::setupRayImage(entt::entity shot) {
+    createRayTarget();
+    setupImageView(shot, *m_impl->m_ray);
+}
+
+void RenderEngineImpl::setupRayPanoramaFace(entt::entity shot, std::uint32_t face) {
+    createRayTarget();
+    setupPanoramaView(shot, face, *m_impl->m_ray);
+}
+
+zavovi::ImagePtr RenderEngineImpl::pollRayImage() {
+    Impl& impl = *m_impl;
+    if (!impl.m_ray || !impl.m_kitWindow) {
+        return {};
+    }
+    zavovi::ImagePtr result;
+    impl.m_window.makeCurrent();
+    if (zavovi::traceFrame(impl.m_kitWindow.get())) {
+        result = impl.m_ray->readImage(false);
+    }
+    impl.m_window.swapBuffers();
+    const bool cancelling = impl.isRunningTaskCancelling();
+    if (cancelling) {
+        ZAVOVI_VERIFY(impl.m_kitWindow->StopFrameTracing(1));
+        ZAVOVI_VERIFY(zavovi::ResourceManager::instance()->ResetTracing());
+        result.reset();
+    }
+    if (result || cancelling) {
+        impl.finishRayImage();
+    }
+    return result;
+}
+
+void RenderEngineImpl::setHoveredMaterial(entt::entity material) {
+    m_impl->m_zavovi.setHoveredMaterial(material);
+}
+
+void RenderEngineImpl::setHighlightedSubmesh(entt::entity definition, std::int32_t part) {
+    m_impl->m_zavovi.setHighlightedSubmesh(definition, part);
+}
+
+void RenderEngineImpl::setCompassVisible(bool visible) {
+    m_impl->m_zavovi.setCompassVisible(visible);
+}
+
+void RenderEngineImpl::setSelectionBoxesVisible(bool visible) {
+    m_impl->m_zavovi.setSelectionBoxesVisible(visible);
+}
+
+void RenderEngineImpl::setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) {
+    m_impl->m_zavovi.setGizmoHandleColor(handle, slot, color);
+}
+
+std::shared_ptr<ArtRenderTarget> RenderEngineImpl::artRenderTarget() const {
+    return m_impl->m_art;
+}
+
+std::shared_ptr<AuxRenderTarget> RenderEngineImpl::auxRenderTarget() const {
+    return m_impl->m_aux;
+}
+
+std::shared_ptr<RayRenderTarget> RenderEngineImpl::rayRenderTarget() const {
+    return m_impl->m_ray;
 }
 
 RED::IWindow* RenderEngineImpl::kitWindow() const {

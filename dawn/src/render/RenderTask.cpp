@@ -173,6 +173,9 @@ foundation::Task::Code RenderTask::finishShot(entt::entity shot, const zavovi::I
 
 foundation::Task::Code RenderTask::stop(Code code) {
     m_engine.setFrameCallback(nullptr, nullptr);
+    // Work that ended without completing reports no share done, even when the last traced frame
+    // had reached its end before the cancel was seen.
+    m_engine.setProgress({});
     return code;
 }
 

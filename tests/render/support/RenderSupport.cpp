@@ -68,6 +68,12 @@ bool warmUpVideo(std::string& error) {
             failure =
                 std::string("SDL video is not available (run the tests under xvfb-run): ") + SDL_GetError();
         } else {
+            // The OpenGL driver stays loaded until the program ends: SDL would unload it with
+            // the last OpenGL window, and what the driver keeps to the end would then reach the
+            // leak check without the name of its library, which the suppressions below need.
+            if (SDL_GL_LoadLibrary(nullptr) != 0) {
+                failure = std::string("no OpenGL library: ") + SDL_GetError();
+            }
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);

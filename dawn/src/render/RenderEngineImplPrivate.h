@@ -1,0 +1,112 @@
+#pragma once
+
+// The state of the render engine, shared by its sources (the engine and its thumbnails).
+
+#include "render/RenderEngineImpl.h"
+#include "render/RenderTargets.h"
+#include "render/RenderWindow.h"
+#include "render/ZavoviManager.h"
+#include "render/ZavoviObserver.h"
+#include "render/zavovi/REDsdk.h"
+
+#include "api/Transform.h"
+#include "document/SelectionObserver.h"
+#include "document/observers/DocumentObserver.h"
+#include "document/observers/EntityObservers.h"
+#include "heliodon/SunPosition.h"
+#include "io/Thumbnail.h"
+
+#include "RED/IWindow.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace quorin::dawn {
+
+// Owns the zavovi manager, so that it is made before and destroyed after every observer of the
+// engine that registers with it.
+struct BaseRenderEngineImpl {
+    BaseRenderEngineImpl(Document& document, foundation::TaskList& tasks) : m_zavovi(document, tasks) {}
+    virtual ~BaseRenderEngineImpl() = default;
+
+    ZavoviManager m_zavovi;
+};
+
+struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
+                                      public DocumentObserver,
+                                      public ZavoviObserver,
+                                      public SelectionObserver,
+                                      public AssetObserver {
+    Impl(RenderEngineImpl& owner, Document& document, foundation::TaskList& tasks);
+    ~Impl();
+
+    [[nodiscard]] bool startVideo();
+
+    // DocumentObserver: the world restarts without the old content; the new content stands;
+    // the project preview is taken before a save.
+    void clearing() override;
+    void defaultsCreated() override { documentReady(); }
+    void loaded(const std::filesystem::path& /*path*/) override { documentReady(); }
+    void aboutToSave() override;
+    // ZavoviObserver: the targets follow the world on the kit window.
+    void worldStarted() override;
+    void worldStopping() override;
+    void refresh(bool force) override { m_owner->drawFrame(force); }
+    // SelectionObserver: another camera or environment eases the real-time view over.
+    void selectionChanged(const std::vector<entt::entity>& selection, std::uint64_t context) override;
+    // AssetObserver: a definition that comes back into use gets its thumbnail made again.
+    void useCountChanged(entt::entity entity, std::uint32_t previous, std::uint32_t current) override;
+
+    void documentReady();
+
+    // The running task, or null once the task list released it.
+    [[nodiscard]] std::shared_ptr<foundation::Task> runningTask() const { return m_running.lock(); }
+    [[nodiscard]] bool isRunningTaskCancelling() const;
+    [[nodiscard]] std::vector<double> progress() const;
+    void notifyProgress(const std::vector<double>& fractions) const;
+    // Takes the world back from a ray-traced image: shadow maps, the real-time world with its
+    // instances, and no Ray target.
+    void finishRayImage();
+    // Puts the real-time view back after a render that may have stopped anywhere.
+    void restoreAfterRender();
+
+    // The first entity selected in a context; null when the selection is empty.
+    [[nodiscard]] entt::entity firstSelected(std::uint64_t context) const;
+    // The sun of the selected environment; the default sun without one.
+    [[nodiscard]] SunPosition selectedSun() const;
+    [[nodiscard]] SunPosition sunOf(entt::entity environment) const;
+
+    RenderEngineImpl* m_owner;
+    Document* m_document;
+    foundation::TaskList& m_tasks;
+    RenderWindow m_window;
+    zavovi::KitPtr<RED::IWindow> m_kitWindow;
+    std::uint32_t m_state = RenderEngine::Idle;
+    std::shared_ptr<ArtRenderTargetImpl> m_art;
+    std::shared_ptr<AuxRenderTargetImpl> m_aux;
+    std::shared_ptr<RayRenderTargetImpl> m_ray;
+    std::weak_ptr<foundation::Task> m_running;
+    // Written by the tasks (the bake from its own thread), read by the update.
+    mutable std::mutex m_progressMutex;
+    std::vector<double> m_progress;
+    TaskFactory m_taskFactory;
+    bool m_videoStarted = false;
+};
+
+// The placement, field of view (degrees), ratio and exposure of a camera entity; those of a
+// default camera for an entity that is not a live camera.
+struct CameraView {
+    TargetedTransform transform;
+    double fov = 60.0;
+    double ratio = 1.0;
+    double exposure = 1.0;
+};
+[[nodiscard]] CameraView cameraView(const Document& document, entt::entity camera);
+
+// The RGBA pixels of a kit image in thumbnail order (top row first); empty unless the image
+// holds four-byte pixels.
+[[nodiscard]] std::vector<Rgba> thumbnailPixels(RED::IImage2D* image);
+
+} // namespace quorin::dawn

@@ -1,0 +1,222 @@
+// The whole render path, from a document built through the program's own operations to image
+// files: the render engine's task renders the sunlit scene's shots on the real-time (Art) and
+// ray-traced (Ray) paths, and the files read back show what the scene's geometry and sun say.
+
+#include "support/RenderSupport.h"
+#include "support/SunlitScene.h"
+#include "support/TempDir.h"
+
+#include "document/DocumentImpl.h"
+#include "engine/EngineImpl.h"
+#include "render/RenderEngineImpl.h"
+#include "render/ZavoviManager.h"
+#include "render/zavovi/REDsdk.h"
+#include "system/SystemImpl.h"
+
+#include "RED/RED.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An image file read back as RGB bytes, its top row first.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    [[nodiscard]] glm::vec3 pixel(int x, int y) const {
+        const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+        return {float(rgb[at]), float(rgb[at + 1]), float(rgb[at + 2])};
+    }
+    // Relative luminance of a pixel, 0 to 255.
+    [[nodiscard]] double luminance(int x, int y) const {
+        const glm::vec3 p = pixel(x, y);
+        return 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b;
+    }
+    // The mean luminance of the pixels of a rectangle.
+    [[nodiscard]] double meanLuminance(int x0, int y0, int columns, int rows) const {
+        double sum = 0.0;
+        for (int y = y0; y < y0 + rows; ++y) {
+            for (int x = x0; x < x0 + columns; ++x) {
+                sum += luminance(x, y);
+            }
+        }
+        return sum / (double(columns) * double(rows));
+    }
+    [[nodiscard]] double meanLuminance() const { return meanLuminance(0, 0, width, height); }
+    // The mean luminance of the square of side 2 * half + 1 around a pixel.
+    [[nodiscard]] double meanAround(glm::ivec2 centre, int half) const {
+        return meanLuminance(centre.x - half, centre.y - half, 2 * half + 1, 2 * half + 1);
+    }
+    [[nodiscard]] double luminanceDeviation() const {
+        const double mean = meanLuminance();
+        double sum = 0.0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const double d = luminance(x, y) - mean;
+                sum += d * d;
+            }
+        }
+        return std::sqrt(sum / (double(width) * double(height)));
+    }
+    // Whether every pixel of a rectangle is black.
+    [[nodiscard]] bool isBlack(int x0, int y0, int columns, int rows) const {
+        for (int y = y0; y < y0 + rows; ++y) {
+            for (int x = x0; x < x0 + columns; ++x) {
+                if (pixel(x, y) != glm::vec3(0.0F)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+// Reads an image file with the kit's image tools; an empty picture when it cannot.
+Picture readPicture(const fs::path& path) {
+    Picture picture;
+    zavovi::ImagePtr image = zavovi::createImage2D();
+    if (!image || RED::ImageTools::Load(image.get(), path.string().c_str(), RED::FMT_RGB, false, true,
+                                        RED::TGT_TEX_2D, zavovi::ResourceManager::state()) != RED_OK) {
+        return picture;
+    }
+    picture.width = image->GetLocalWidth();
+    picture.height = image->GetLocalHeight();
+    const std::uint8_t* pixels = image->GetLocalPixels();
+    picture.rgb.assign(pixels, pixels + std::size_t(picture.width) * std::size_t(picture.height) * 3);
+    return picture;
+}
+
+class EndToEndRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::warmUpVideo(error)) << error;
+        system = std::make_unique<SystemImpl>(data.path() / "Org", temporary.path());
+        ASSERT_TRUE(system->engine().initialize());
+        ASSERT_NO_THROW(scene = std::make_unique<test::SunlitScene>(*system, files.path(), 240, 64,
+                                                                    [this] { system->update(0.0); }));
+    }
+    void TearDown() override {
+        scene.reset();
+        if (system) {
+            system->engine().shutdown();
+        }
+    }
+
+    RenderEngineImpl& renderEngine() {
+        return dynamic_cast<EngineImpl&>(system->engine()).renderEngineImpl();
+    }
+
+    // Ticks the program, as its main loop does while the user looks at the scene, until the
+    // engine has mirrored the box and the ground into the kit; false when it has not after many
+    // ticks.
+    bool showScene() {
+        ZavoviManager& zavovi = renderEngine().zavovi();
+        const auto mirrored = [&] {
+            return zavovi.instanceGeometry(scene->box()) != nullptr &&
+                   zavovi.instanceGeometry(scene->ground()) != nullptr;
+        };
+        for (int tick = 0; tick < 100 && !mirrored(); ++tick) {
+            system->update(0.016);
+        }
+        return mirrored();
+    }
+
+    // Renders the shots through the render engine's task, ticking the program as its main loop
+    // does, a bounded number of times. True once the task has ended.
+    bool render(const std::vector<entt::entity>& shots) {
+        if (!showScene()) {
+            return false;
+        }
+        std::vector<std::uint32_t> ids;
+        for (const entt::entity shot : shots) {
+            ids.push_back(std::uint32_t(shot));
+        }
+        if (!renderEngine().startTask(1, ids)) {
+            return false;
+        }
+        constexpr int kMaxTicks = 100000;
+        for (int tick = 0; tick < kMaxTicks && renderEngine().state() != 0; ++tick) {
+            system->update(0.016);
+        }
+        return renderEngine().state() == 0;
+    }
+
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<SystemImpl> system;
+    std::unique_ptr<test::SunlitScene> scene;
+};
+
+TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOneAtTheSameExposure) {
+    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
+    struct Still {
+        const char* name;
+        fs::path file;
+    };
+    const Still stills[] = {{"Art", scene->artOutput()}, {"Ray", scene->rayOutput()}};
+    std::vector<double> means;
+    for (const Still& still : stills) {
+        SCOPED_TRACE(still.name);
+        const Picture picture = readPicture(still.file);
+        ASSERT_EQ(picture.width, 320);
+        ASSERT_EQ(picture.height, 240);
+        EXPECT_GT(picture.luminanceDeviation(), 10.0) << "the picture shows something";
+        const double sunlit = picture.meanAround(scene->sunlitFacePixel(320, 240), 4);
+        const double shadowed = picture.meanAround(scene->shadowedFacePixel(320, 240), 4);
+        // A box lit evenly from all sides would show no difference; a sun on the wrong side, a
+        // negative one.
+        EXPECT_GT(sunlit - shadowed, 15.0) << "sunlit " << sunlit << ", shadowed " << shadowed;
+        means.push_back(picture.meanLuminance());
+    }
+    ASSERT_EQ(means.size(), 2U);
+    const double brighter = std::max(means[0], means[1]);
+    EXPECT_LE(std::abs(means[0] - means[1]), 0.25 * brighter) << "Art " << means[0] << ", Ray " << means[1];
+}
+
+TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {
+    ASSERT_TRUE(render({scene->panoramaRender()}));
+    const Picture picture = readPicture(scene->panoramaOutput());
+    constexpr int n = 64;
+    ASSERT_EQ(picture.width, 4 * n);
+    ASSERT_EQ(picture.height, 3 * n);
+    // The cells of the 4 x 3 grid, by column and row: the faces form a cross, the rest is black.
+    struct Cell {
+        int column;
+        int row;
+        bool face;
+    };
+    const Cell cells[] = {{0, 0, false}, {1, 0, true}, {2, 0, false}, {3, 0, false},
+                          {0, 1, true},  {1, 1, true}, {2, 1, true},  {3, 1, true},
+                          {0, 2, false}, {1, 2, true}, {2, 2, false}, {3, 2, false}};
+    for (const Cell& cell : cells) {
+        SCOPED_TRACE("cell " + std::to_string(cell.column) + ", " + std::to_string(cell.row));
+        if (cell.face) {
+            EXPECT_GT(picture.meanLuminance(cell.column * n, cell.row * n, n, n), 5.0);
+        } else {
+            EXPECT_TRUE(picture.isBlack(cell.column * n, cell.row * n, n, n));
+        }
+    }
+    // The face above the camera shows the sky, the one below the ground: they differ.
+    EXPECT_GT(std::abs(picture.meanLuminance(n, 0, n, n) - picture.meanLuminance(n, 2 * n, n, n)), 5.0);
+}
+
+} // namespace
+} // namespace quorin::dawn

@@ -1,0 +1,350 @@
+// The render engine on a kit window: renders of shots through its own tasks on the Art and Ray
+// paths, a cancelled ray-traced render, and the thumbnails it makes (through a camera, the queue
+// of marked entities, the selected camera's).
+
+#include "support/ManagerScene.h"
+#include "support/RenderSupport.h"
+
+#include "render/RenderEngineImpl.h"
+#include "render/RenderEngineObserver.h"
+#include "render/RenderTarget.h"
+#include "render/ZavoviManager.h"
+#include "render/zavovi/World.h"
+
+#include "document/Archetypes.h"
+#include "document/Camera.h"
+#include "document/CreateDestroy.h"
+#include "document/Edits.h"
+#include "document/Material.h"
+#include "document/Registry.h"
+#include "document/Render.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
+#include "document/components/Components.h"
+#include "document/observers/EntityObservers.h"
+#include "io/Thumbnail.h"
+
+#include "foundation/task/TaskList.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace quorin::dawn {
+namespace {
+
+// The width and height a PNG file's header gives; empty for anything else.
+std::optional<glm::uvec2> pngSize(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 24> header{};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) {
+        return std::nullopt;
+    }
+    const std::array<unsigned char, 8> signature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!std::equal(signature.begin(), signature.end(), header.begin())) {
+        return std::nullopt;
+    }
+    const auto word = [&](std::size_t at) {
+        return std::uint32_t(header[at]) << 24 | std::uint32_t(header[at + 1]) << 16 |
+               std::uint32_t(header[at + 2]) << 8 | std::uint32_t(header[at + 3]);
+    };
+    return glm::uvec2(word(16), word(20));
+}
+
+struct Report {
+    std::uint32_t state;
+    std::vector<double> fractions;
+    bool operator==(const Report&) const = default;
+};
+
+class ProgressLog final : public RenderEngineObserver {
+public:
+    using RenderEngineObserver::RenderEngineObserver;
+    void progress(std::uint32_t state, const std::vector<double>& fractions) override {
+        reports.push_back({state, fractions});
+    }
+    std::vector<Report> reports;
+};
+
+// Counts the thumbnails set on each entity.
+class ThumbnailCount final : public AssetObserver {
+public:
+    using AssetObserver::AssetObserver;
+    void thumbnailChanged(entt::entity entity, const Thumbnail& /*thumbnail*/) override { ++made[entity]; }
+    std::map<entt::entity, int> made;
+};
+
+class RenderEngineImages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test::warmUpVideo(error)) << error;
+        ASSERT_TRUE(engine.initialize());
+        // The world outlives the engines of the earlier tests: each test starts on plain ground.
+        if (!zavovi::World::hasAtlas()) {
+            engine.zavovi().stopWorld();
+            engine.zavovi().setOrigin(zavovi::World::loadEmptyAtlas());
+            ASSERT_TRUE(engine.zavovi().startWorldAndRebuild(engine.kitWindow()));
+        }
+        const entt::entity mesh = scene.mesh({test::quadSection(true, true)});
+        const entt::entity definition = scene.definition(mesh, {scene.material(MaterialModel::Realistic)});
+        instance = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
+        ASSERT_TRUE(editObjectInstanceDefinition(scene.document, instance, definition));
+        camera = addCamera(scene.document, ArchetypeLevel::Public);
+        environment = addEnvironment(scene.document, ArchetypeLevel::Public);
+        ASSERT_TRUE(setCameraRatio(scene.document, camera, 1.5));
+        engine.update(0.0);
+        ASSERT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
+    }
+    void TearDown() override { engine.release(); }
+
+    // A render of the camera, `height` pixels high (1.5 times as wide at the camera's ratio).
+    entt::entity addShot(const std::string& file, bool raytraced, std::uint32_t height = 24) {
+        const entt::entity shot = addRender(scene.document, ArchetypeLevel::Public);
+        EXPECT_EQ(renderCamera(scene.document, shot), camera) << "a render shows the newest camera";
+        EXPECT_EQ(renderEnvironment(scene.document, shot), environment);
+        EXPECT_TRUE(setRenderHeight(scene.document, shot, height));
+        EXPECT_TRUE(setRenderPath(scene.document, shot, folder.path() / file));
+        if (raytraced) {
+            EXPECT_TRUE(setRenderRaytraced(scene.document, shot, true));
+        }
+        return shot;
+    }
+    // One engine tick as far as renders go: poll the tasks, then the render engine's update.
+    void tick(double seconds = 0.016) {
+        tasks.update(seconds);
+        engine.update(seconds);
+    }
+    // Ticks until the engine is idle again; false when it is still busy after `limit` ticks.
+    bool tickUntilIdle(int limit = 400) {
+        for (int i = 0; i < limit && engine.state() != RenderEngine::Idle; ++i) {
+            tick();
+        }
+        return engine.state() == RenderEngine::Idle;
+    }
+    void select(entt::entity entity, SelectionContext context) {
+        ASSERT_TRUE(scene.document.selectionManager()
+                        .select({entity}, std::uint64_t(context), SelectionManager::Replace)
+                        .value_or(false));
+    }
+
+    test::TempDir folder;
+    test::ManagerScene scene;
+    foundation::TaskList tasks;
+    RenderEngineImpl engine{scene.document, tasks};
+    ProgressLog log{engine};
+    entt::entity instance = entt::null;
+    entt::entity camera = entt::null;
+    entt::entity environment = entt::null;
+};
+
+// Shots through a camera of ratio 1.5; a panorama is a cross of six faces of its height. (A
+// ray-traced panorama builds the sky six times over and takes about a minute under the
+// sanitizers: the panorama is taken on the Art path only.)
+struct ShotCase {
+    const char* file;
+    RenderType type;
+    bool raytraced;
+    std::uint32_t height;
+    glm::uvec2 size;
+};
+
+class RenderEngineShots : public RenderEngineImages, public ::testing::WithParamInterface<ShotCase> {};
+
+TEST_P(RenderEngineShots, ARenderTaskWritesTheShotAtItsSize) {
+    const ShotCase& c = GetParam();
+    const entt::entity shot = addShot(c.file, c.raytraced, c.height);
+    if (c.type != RenderType::Perspective) {
+        ASSERT_TRUE(setRenderType(scene.document, shot, c.type));
+    }
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+    ASSERT_TRUE(tickUntilIdle());
+
+    EXPECT_EQ(pngSize(folder.path() / c.file), c.size);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.front(), (Report{1, {0.0}}));
+    EXPECT_EQ(log.reports.back(), (Report{1, {1.0}}));
+    EXPECT_EQ(engine.rayRenderTarget(), nullptr) << "the ray-traced target lives for one image";
+    EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100))
+        << "the real-time view is back at its own size";
+    EXPECT_TRUE(zavovi::World::isStarted());
+    EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderEngineShots,
+                         ::testing::Values(ShotCase{"art.png", RenderType::Perspective, false, 24, {36, 24}},
+                                           ShotCase{"ray.png", RenderType::Perspective, true, 24, {36, 24}},
+                                           ShotCase{
+                                               "art-panorama.png", RenderType::Panorama, false, 8, {32, 24}}),
+                         [](const ::testing::TestParamInfo<ShotCase>& info) {
+                             return std::string(info.param.raytraced ? "Ray" : "Art") +
+                                    (info.param.type == RenderType::Panorama ? "Panorama" : "Image");
+                         });
+
+TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
+    select(camera, SelectionContext::Camera);
+    select(environment, SelectionContext::Environment);
+    ASSERT_TRUE(engine.startTask(2, {}));
+    EXPECT_EQ(engine.state(), RenderEngine::Baking);
+    EXPECT_FALSE(engine.startTask(1, {}));
+    // The bake runs on its own thread; the ticks only look whether it has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (engine.state() != RenderEngine::Idle && std::chrono::steady_clock::now() < deadline) {
+        tick();
+    }
+    ASSERT_EQ(engine.state(), RenderEngine::Idle);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.front(), (Report{2, {0.0}}));
+    EXPECT_EQ(log.reports.back(), (Report{2, {1.0}}));
+}
+
+TEST_F(RenderEngineImages, ACancelledRayTracedRenderWritesNothingAndGivesTheWorldBack) {
+    // Asks for the cancel the moment the real-time world stops for the ray-traced image.
+    struct CancelOnStop final : ZavoviObserver {
+        CancelOnStop(ZavoviManager& manager, RenderEngineImpl& engine)
+            : ZavoviObserver(manager), engine(engine) {}
+        ~CancelOnStop() = default;
+        void worldStopping() override {
+            if (engine.state() == RenderEngine::Rendering && !cancelled) {
+                cancelled = true;
+                EXPECT_FALSE(engine.startTask(0, {}));
+            }
+        }
+        RenderEngineImpl& engine;
+        bool cancelled = false;
+    } canceller{engine.zavovi(), engine};
+
+    const entt::entity shot = addShot("cancelled.png", true);
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+    ASSERT_TRUE(tickUntilIdle());
+    ASSERT_TRUE(canceller.cancelled) << "the world stopped for the ray-traced image";
+
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path())) << "neither the image nor a partial file";
+    EXPECT_EQ(log.reports.back(), (Report{1, {}}));
+    EXPECT_EQ(engine.rayRenderTarget(), nullptr);
+    EXPECT_TRUE(zavovi::World::isStarted());
+    EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr) << "the instances are back in the world";
+    EXPECT_TRUE(engine.zavovi().isInstanceShown(instance));
+    EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100));
+}
+
+TEST_F(RenderEngineImages, ThumbnailsThroughACameraFitItsRatioIn400Pixels) {
+    struct Case {
+        double ratio;
+        glm::uvec2 size;
+    };
+    const Case cases[] = {{1.0, {400, 400}}, {1.5, {400, 266}}, {0.5, {200, 400}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        static_cast<void>(setCameraRatio(scene.document, camera, c.ratio));
+        ASSERT_EQ(cameraRatio(scene.document, camera), c.ratio);
+        ThumbnailImpl thumbnail;
+        ThumbnailImpl& made = engine.renderThumbnail(thumbnail, entt::null, camera, environment);
+        EXPECT_EQ(&made, &thumbnail);
+        EXPECT_EQ(thumbnail.size(), c.size);
+        EXPECT_TRUE(thumbnail.isValid());
+        EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100));
+    }
+}
+
+TEST_F(RenderEngineImages, TheProjectPreviewIsASquareOf400Pixels) {
+    ThumbnailImpl preview;
+    engine.grabThumbnail(preview, entt::null);
+    EXPECT_EQ(preview.size(), glm::uvec2(400, 400));
+    EXPECT_TRUE(preview.isValid());
+}
+
+TEST_F(RenderEngineImages, TheQueueMakesTwoThumbnailsAFrameNewestFirst) {
+    Registry& registry = scene.document.registry();
+    std::vector<entt::entity> materials;
+    for (int i = 0; i < 3; ++i) {
+        materials.push_back(scene.material(MaterialModel::Realistic));
+    }
+    engine.update(0.0);
+    registry.clear<Changed<TimedThumbnailImpl>>();
+    for (const entt::entity material : materials) {
+        ASSERT_TRUE(setThumbnail(scene.document, material, TimedThumbnailImpl()));
+        registry.emplace<Changed<TimedThumbnailImpl>>(material);
+    }
+    const auto madeFor = [&](entt::entity material) {
+        return archetypeThumbnail(scene.document, material) ==
+               TimedThumbnailImpl(makeMaterialThumbnail(scene.document, material));
+    };
+    ASSERT_TRUE(makeMaterialThumbnail(scene.document, materials[0]).isValid());
+
+    engine.update(0.0);
+    EXPECT_FALSE(madeFor(materials[0]));
+    EXPECT_TRUE(registry.all_of<Changed<TimedThumbnailImpl>>(materials[0])) << "it waits for the next frame";
+    for (const entt::entity newer : {materials[1], materials[2]}) {
+        EXPECT_TRUE(madeFor(newer));
+        EXPECT_FALSE(registry.all_of<Changed<TimedThumbnailImpl>>(newer));
+    }
+
+    engine.update(0.0);
+    EXPECT_TRUE(madeFor(materials[0]));
+    EXPECT_TRUE(registry.storage<Changed<TimedThumbnailImpl>>().empty());
+}
+
+TEST_F(RenderEngineImages, ADefinitionWaitsForTheMirrorWithoutTakingAQueueSlot) {
+    Registry& registry = scene.document.registry();
+    const entt::entity first = scene.material(MaterialModel::Realistic);
+    const entt::entity second = scene.material(MaterialModel::Realistic);
+    const entt::entity definition = scene.definition(scene.mesh({test::quadSection(true, false)}), {first});
+    while (engine.zavovi().needsUpdate()) {
+        engine.update(0.0);
+    }
+    registry.clear<Changed<TimedThumbnailImpl>>();
+    for (const entt::entity entity : {first, second, definition}) {
+        registry.emplace<Changed<TimedThumbnailImpl>>(entity);
+    }
+
+    engine.updateThumbnails();
+    EXPECT_TRUE(registry.all_of<Changed<TimedThumbnailImpl>>(definition)) << "no frame is due: it waits";
+    EXPECT_FALSE(registry.all_of<Changed<TimedThumbnailImpl>>(second));
+    EXPECT_FALSE(registry.all_of<Changed<TimedThumbnailImpl>>(first))
+        << "the wait left room for both materials";
+}
+
+TEST_F(RenderEngineImages, TheSelectedCamerasThumbnailIsTakenAtMostEvery10Seconds) {
+    struct Case {
+        const char* name;
+        bool freeCamera;
+        glm::uvec2 size;
+    };
+    // The real-time view is 100 x 100: a free camera takes its ratio, a document camera its own.
+    const Case cases[] = {{"document camera", false, {200, 133}}, {"free camera", true, {200, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entt::entity selected = c.freeCamera ? freeCamera(scene.document) : camera;
+        static_cast<void>(setCameraRatio(scene.document, selected, 1.5));
+        ASSERT_EQ(cameraRatio(scene.document, selected), 1.5);
+        select(selected, SelectionContext::Camera);
+        ThumbnailCount count{scene.document};
+        const double tick = 4.0;
+        std::vector<int> refreshedOn;
+        for (int frame = 1; frame <= 10; ++frame) {
+            const int before = count.made[selected];
+            engine.update(tick);
+            if (count.made[selected] > before) {
+                refreshedOn.push_back(frame);
+            }
+        }
+        // Fresh at 0 seconds; older than 10 once 12 seconds have passed, then 12 seconds after
+        // each refresh.
+        EXPECT_EQ(refreshedOn, (std::vector<int>{4, 7, 10}));
+        EXPECT_EQ(archetypeThumbnail(scene.document, selected).size(), c.size);
+        EXPECT_DOUBLE_EQ(archetypeThumbnail(scene.document, selected).time(), tick);
+    }
+}
+
+} // namespace
+} // namespace quorin::dawn
