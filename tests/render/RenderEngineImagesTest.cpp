@@ -13,6 +13,7 @@
 
 #include "document/Archetypes.h"
 #include "document/Camera.h"
+#include "document/CameraTransform.h"
 #include "document/CreateDestroy.h"
 #include "document/Edits.h"
 #include "document/Material.h"
@@ -235,6 +236,25 @@ TEST_F(RenderEngineImages, ACancelledRayTracedRenderWritesNothingAndGivesTheWorl
     EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr) << "the instances are back in the world";
     EXPECT_TRUE(engine.zavovi().isInstanceShown(instance));
     EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100));
+}
+
+TEST_F(RenderEngineImages, SelectingAnotherCameraGlidesTheRealTimeViewOverOneSecond) {
+    const entt::entity other = addCamera(scene.document, ArchetypeLevel::Public);
+    ASSERT_TRUE(moveTargetedTransform(scene.document, other, {20.0f, 5.0f, 5.0f}));
+    const glm::vec3 from = targetedTransformPosition(scene.document, camera);
+    const glm::vec3 to = targetedTransformPosition(scene.document, other);
+    select(camera, SelectionContext::Camera);
+    engine.update(2.0);
+    engine.update(2.0);
+    const std::shared_ptr<ArtRenderTarget> art = engine.artRenderTarget();
+    ASSERT_EQ(art->camera().position(), from);
+
+    select(other, SelectionContext::Camera);
+    engine.update(0.5);
+    EXPECT_GT(glm::distance(art->camera().position(), from), 1.0f) << "the view has set off";
+    EXPECT_GT(glm::distance(art->camera().position(), to), 1.0f) << "and has not arrived yet";
+    engine.update(0.6);
+    EXPECT_LT(glm::distance(art->camera().position(), to), 1e-4f);
 }
 
 TEST_F(RenderEngineImages, ThumbnailsThroughACameraFitItsRatioIn400Pixels) {
