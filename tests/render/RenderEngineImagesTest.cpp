@@ -5,11 +5,16 @@
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
+#include "render/RedComponent.h"
 #include "render/RenderEngineImpl.h"
 #include "render/RenderEngineObserver.h"
 #include "render/RenderTarget.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/World.h"
+
+#include "RED/IImage.h"
+#include "RED/ITransformShape.h"
+#include "RED/LayerSet.h"
 
 #include "document/Archetypes.h"
 #include "document/Camera.h"
@@ -18,9 +23,11 @@
 #include "document/Edits.h"
 #include "document/Material.h"
 #include "document/Registry.h"
+#include "document/ObjectInstance.h"
 #include "document/Render.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "document/VisibilityConfig.h"
 #include "document/components/Components.h"
 #include "document/observers/EntityObservers.h"
 #include "io/Thumbnail.h"
@@ -236,6 +243,39 @@ TEST_F(RenderEngineImages, ACancelledRayTracedRenderWritesNothingAndGivesTheWorl
     EXPECT_NE(engine.zavovi().instanceGeometry(instance), nullptr) << "the instances are back in the world";
     EXPECT_TRUE(engine.zavovi().isInstanceShown(instance));
     EXPECT_EQ(engine.artRenderTarget()->size(), RenderTarget::Size(100, 100));
+}
+
+TEST_F(RenderEngineImages, ARayTracedImageShowsTheEditsOfTheSameTickAndHidesWhatItsConfigurationHides) {
+    // Both instances are made after the last idle tick, so only the shot's own set-up can bring
+    // them into the scene the ray tracer draws.
+    const entt::entity definition = objectInstanceDefinition(scene.document, instance);
+    const entt::entity added = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
+    ASSERT_TRUE(editObjectInstanceDefinition(scene.document, added, definition));
+    const entt::entity hidden = addObjectInstance(scene.document, ArchetypeLevel::Public, entt::null);
+    ASSERT_TRUE(editObjectInstanceDefinition(scene.document, hidden, definition));
+    const entt::entity shot = addShot("fresh.png", true);
+    const entt::entity configuration = createVisibilityConfig(scene.document, ArchetypeLevel::Public);
+    ASSERT_TRUE(setVisibilityConfigHiddenEntities(scene.document, configuration, {hidden}));
+    ASSERT_TRUE(setRenderVisibilityConfig(scene.document, shot, configuration));
+
+    engine.setupRayImage(shot);
+    const auto sceneLayer = [&](entt::entity entity) {
+        const RedComponent* red = scene.document.registry().try_get<RedComponent>(entity);
+        if (red == nullptr || red->transform == nullptr) {
+            return 0;
+        }
+        return red->transform->GetLayerSet().IsLayerIn(4) ? 4 : 2;
+    };
+    EXPECT_EQ(sceneLayer(added), 4) << "the instance added just before is traced";
+    EXPECT_EQ(sceneLayer(hidden), 2) << "the render's configuration hides this one from the tracer";
+
+    zavovi::ImagePtr image;
+    for (int poll = 0; poll < 400 && !image; ++poll) {
+        image = engine.pollRayImage();
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(engine.rayRenderTarget(), nullptr);
+    EXPECT_TRUE(zavovi::World::isStarted());
 }
 
 TEST_F(RenderEngineImages, SelectingAnotherCameraGlidesTheRealTimeViewOverOneSecond) {

@@ -522,12 +522,22 @@ void RenderEngineImpl::createRayTarget() {
     }
 }
 
+void RenderEngineImpl::prepareRayScene(entt::entity render) {
+    // The ray tracer draws the scene root as it stands: the edits made since the last idle tick
+    // and the render's own visibility configuration must reach it first, as on the Art path.
+    Impl& impl = *m_impl;
+    impl.m_zavovi.update(impl.m_kitWindow.get(), nullptr);
+    impl.m_zavovi.applyVisibilityConfig(renderVisibilityConfig(*impl.m_document, render));
+}
+
 void RenderEngineImpl::setupRayImage(entt::entity shot) {
+    prepareRayScene(shot);
     createRayTarget();
     setupImageView(shot, *m_impl->m_ray);
 }
 
 void RenderEngineImpl::setupRayPanoramaFace(entt::entity shot, std::uint32_t face) {
+    prepareRayScene(shot);
     createRayTarget();
     setupPanoramaView(shot, face, *m_impl->m_ray);
 }

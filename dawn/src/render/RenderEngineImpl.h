@@ -103,6 +103,9 @@ public:
     // Sets face 0 to 5 of the render's panorama up: a square of its height, 90 degrees, the
     // camera turned towards the face.
     void setupPanoramaView(entt::entity render, std::uint32_t face, FinalRenderTarget& target);
+    // Brings the scene root up to date with the document and applies the render's visibility
+    // configuration, before a ray-traced image of the render.
+    void prepareRayScene(entt::entity render);
     // Stops the real-time world and makes a new ray-traced target on the kit window.
     void createRayTarget();
 
