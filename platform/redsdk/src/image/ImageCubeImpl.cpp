@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <thread>
+#include <vector>
 
 namespace RED::detail {
 
@@ -137,8 +139,10 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
         return std::array<float, 4>{out[0], out[1], out[2], out[3]};
     };
     const Matrix toSource = environmentMatrix.Inverse();
-    std::vector<float> face(std::size_t(faceSize) * faceSize * 4);
-    for (int f = 0; f < 6; ++f) {
+    // The six faces are independent and each costs a few million texel look-ups at the sizes the
+    // ray tracer's sky uses: they are made on threads of their own.
+    const auto makeFace = [&](int f) {
+        std::vector<float> face(std::size_t(faceSize) * faceSize * 4);
         for (int row = 0; row < faceSize; ++row) {
             for (int column = 0; column < faceSize; ++column) {
                 Vector3 d = toSource.TransformDirection(faceDirection(f, column, row, faceSize));
@@ -163,6 +167,14 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
             }
         }
         m_faces[f] = convertPixels(face.data(), FMT_FLOAT_RGBA, faceSize, faceSize, format);
+    };
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(5);
+        for (int f = 1; f < 6; ++f) {
+            workers.emplace_back(makeFace, f);
+        }
+        makeFace(0);
     }
     m_format = format;
     m_faceSize = faceSize;
