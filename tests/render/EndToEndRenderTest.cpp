@@ -2,9 +2,8 @@
 // files: the render engine's task renders the sunlit scene's shots on the real-time (Art) and
 // ray-traced (Ray) paths, and the files read back show what the scene's geometry and sun say.
 
-#include "support/RenderSupport.h"
 #include "support/SunlitScene.h"
-#include "support/TempDir.h"
+#include "support/SunlitSystemTest.h"
 
 #include "document/DocumentImpl.h"
 #include "engine/EngineImpl.h"
@@ -102,35 +101,15 @@ Picture readPicture(const fs::path& path) {
     return picture;
 }
 
-class EndToEndRender : public ::testing::Test {
+class EndToEndRender : public test::SunlitSystemTest {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::warmUpVideo(error)) << error;
-        system = std::make_unique<SystemImpl>(data.path() / "Org", temporary.path());
-        ASSERT_TRUE(system->engine().initialize());
-        ASSERT_NO_THROW(scene = std::make_unique<test::SunlitScene>(*system, files.path(), 240, 64,
-                                                                    [this] { system->update(0.0); }));
-    }
-    void TearDown() override {
-        scene.reset();
-        if (system) {
-            system->engine().shutdown();
-        }
-    }
-
-    RenderEngineImpl& renderEngine() {
-        return dynamic_cast<EngineImpl&>(system->engine()).renderEngineImpl();
-    }
-
     // Ticks the program, as its main loop does while the user looks at the scene, until the
     // engine has mirrored the box and the ground into the kit; false when it has not after many
     // ticks.
     bool showScene() {
-        ZavoviManager& zavovi = renderEngine().zavovi();
         const auto mirrored = [&] {
-            return zavovi.instanceGeometry(scene->box()) != nullptr &&
-                   zavovi.instanceGeometry(scene->ground()) != nullptr;
+            return zavovi().instanceGeometry(scene->box()) != nullptr &&
+                   zavovi().instanceGeometry(scene->ground()) != nullptr;
         };
         for (int tick = 0; tick < 100 && !mirrored(); ++tick) {
             system->update(0.016);
@@ -157,12 +136,6 @@ protected:
         }
         return renderEngine().state() == 0;
     }
-
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<SystemImpl> system;
-    std::unique_ptr<test::SunlitScene> scene;
 };
 
 TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOneAtTheSameExposure) {

@@ -11,6 +11,7 @@
 #include "render/RenderTarget.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/World.h"
+#include "support/ProgressLog.h"
 
 #include "RED/IImage.h"
 #include "RED/ITransformShape.h"
@@ -68,20 +69,8 @@ std::optional<glm::uvec2> pngSize(const std::filesystem::path& path) {
     return glm::uvec2(word(16), word(20));
 }
 
-struct Report {
-    std::uint32_t state;
-    std::vector<double> fractions;
-    bool operator==(const Report&) const = default;
-};
-
-class ProgressLog final : public RenderEngineObserver {
-public:
-    using RenderEngineObserver::RenderEngineObserver;
-    void progress(std::uint32_t state, const std::vector<double>& fractions) override {
-        reports.push_back({state, fractions});
-    }
-    std::vector<Report> reports;
-};
+using Report = test::ProgressReport;
+using test::ProgressLog;
 
 // Counts the thumbnails set on each entity.
 class ThumbnailCount final : public AssetObserver {

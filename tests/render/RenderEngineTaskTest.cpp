@@ -2,6 +2,7 @@
 
 #include "render/RenderEngineImpl.h"
 #include "render/RenderEngineObserver.h"
+#include "support/ProgressLog.h"
 
 #include "api/Transform.h"
 #include "document/Registry.h"
@@ -38,20 +39,8 @@ protected:
     }
 };
 
-struct Report {
-    std::uint32_t state;
-    std::vector<double> fractions;
-    bool operator==(const Report&) const = default;
-};
-
-class ProgressLog final : public RenderEngineObserver {
-public:
-    using RenderEngineObserver::RenderEngineObserver;
-    void progress(std::uint32_t state, const std::vector<double>& fractions) override {
-        reports.push_back({state, fractions});
-    }
-    std::vector<Report> reports;
-};
+using Report = test::ProgressReport;
+using test::ProgressLog;
 
 class RenderEngineTasks : public ::testing::Test {
 protected:

@@ -2,8 +2,7 @@
 // render engine mirrors it into the kit.
 
 #include "support/SunlitScene.h"
-#include "support/RenderSupport.h"
-#include "support/TempDir.h"
+#include "support/SunlitSystemTest.h"
 
 #include "api/Camera.h"
 #include "api/ObjectDefinition.h"
@@ -37,35 +36,7 @@
 namespace quorin::dawn {
 namespace {
 
-// An application System on the virtual X server, its engine started, with the scene built in it.
-class SunlitSceneBuild : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(test::warmUpVideo(error)) << error;
-        system = std::make_unique<SystemImpl>(data.path() / "Org", temporary.path());
-        ASSERT_TRUE(system->engine().initialize());
-        ASSERT_NO_THROW(scene = std::make_unique<test::SunlitScene>(*system, files.path(), 240, 64,
-                                                                    [this] { system->update(0.0); }));
-    }
-    void TearDown() override {
-        scene.reset();
-        if (system) {
-            system->engine().shutdown();
-        }
-    }
-
-    DocumentImpl& document() { return system->documentImpl(); }
-    ZavoviManager& zavovi() {
-        return dynamic_cast<EngineImpl&>(system->engine()).renderEngineImpl().zavovi();
-    }
-
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<SystemImpl> system;
-    std::unique_ptr<test::SunlitScene> scene;
-};
+using SunlitSceneBuild = test::SunlitSystemTest;
 
 TEST_F(SunlitSceneBuild, TheImportedBoxStandsOnTheDocumentsGroundAndWearsTheAssignedMaterial) {
     const entt::entity root = parentOf(document(), scene->box());

@@ -61,23 +61,20 @@ bool AuxRenderTargetImpl::attach(RED::IWindow* window) {
 }
 
 void AuxRenderTargetImpl::detach(RED::IWindow* window) {
-    if (m_viewpointRenderList != nullptr && m_viewpoint) {
-        const RED::State state = zavovi::ResourceManager::state();
-        ZAVOVI_VERIFY(m_viewpoint->RemoveShape(m_zavovi.rootAuxiliary(), state));
-        ZAVOVI_VERIFY(m_viewpointRenderList->RemoveViewpoint(m_viewpoint, state));
-        zavovi::deleteVRL(window, m_viewpointRenderList);
+    detachViewpoint(window, m_viewpoint.get(), m_zavovi.rootAuxiliary());
+}
+
+std::optional<zavovi::WorldPick> AuxRenderTargetImpl::pickGizmo(std::uint32_t x, std::uint32_t y) const {
+    if (!contains(x, y)) {
+        return std::nullopt;
     }
-    m_viewpointRenderList = nullptr;
-    m_window = nullptr;
+    return zavovi::World::framePicking(m_window, m_viewpointRenderList, static_cast<int>(x),
+                                       static_cast<int>(y), kGizmoLayer);
 }
 
 std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,
                                                       entt::entity /*ignored*/) {
-    if (!contains(x, y)) {
-        return std::nullopt;
-    }
-    const std::optional<zavovi::WorldPick> pick = zavovi::World::framePicking(
-        m_window, m_viewpointRenderList, static_cast<int>(x), static_cast<int>(y), kGizmoLayer);
+    const std::optional<zavovi::WorldPick> pick = pickGizmo(x, y);
     if (!pick) {
         return std::nullopt;
     }
@@ -88,11 +85,7 @@ std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint
 }
 
 std::optional<PickResult> AuxRenderTargetImpl::handleAt(std::uint32_t x, std::uint32_t y) {
-    if (!contains(x, y)) {
-        return std::nullopt;
-    }
-    const std::optional<zavovi::WorldPick> pick = zavovi::World::framePicking(
-        m_window, m_viewpointRenderList, static_cast<int>(x), static_cast<int>(y), kGizmoLayer);
+    const std::optional<zavovi::WorldPick> pick = pickGizmo(x, y);
     if (!pick) {
         return std::nullopt;
     }

@@ -54,14 +54,7 @@ bool RayRenderTargetImpl::attach(RED::IWindow* window) {
 }
 
 void RayRenderTargetImpl::detach(RED::IWindow* window) {
-    if (m_viewpointRenderList != nullptr && m_viewpoint) {
-        const RED::State state = zavovi::ResourceManager::state();
-        ZAVOVI_VERIFY(m_viewpoint->RemoveShape(m_zavovi.root(), state));
-        ZAVOVI_VERIFY(m_viewpointRenderList->RemoveViewpoint(m_viewpoint, state));
-        zavovi::deleteVRL(window, m_viewpointRenderList);
-    }
-    m_viewpointRenderList = nullptr;
-    m_window = nullptr;
+    detachViewpoint(window, m_viewpoint.get(), m_zavovi.root());
 }
 
 std::optional<PickResult> RayRenderTargetImpl::pickAt(std::uint32_t /*x*/, std::uint32_t /*y*/,

@@ -12,6 +12,7 @@
 
 #include "RED/IImage.h"
 #include "RED/IShape.h"
+#include "RED/ITransformShape.h"
 #include "RED/IViewpoint.h"
 #include "RED/IViewpointRenderList.h"
 #include "RED/ImageTools.h"
@@ -152,6 +153,18 @@ zavovi::ImagePtr RenderTargetImpl::readImage(bool alpha) const {
 
 bool RenderTargetImpl::contains(std::uint32_t x, std::uint32_t y) const {
     return x < m_size.x && y < m_size.y;
+}
+
+void RenderTargetImpl::detachViewpoint(RED::IWindow* window, RED::IViewpoint* viewpoint,
+                                       RED::ITransformShape* root) {
+    if (m_viewpointRenderList != nullptr && viewpoint != nullptr) {
+        const RED::State state = zavovi::ResourceManager::state();
+        ZAVOVI_VERIFY(viewpoint->RemoveShape(root, state));
+        ZAVOVI_VERIFY(m_viewpointRenderList->RemoveViewpoint(viewpoint, state));
+        zavovi::deleteVRL(window, m_viewpointRenderList);
+    }
+    m_viewpointRenderList = nullptr;
+    m_window = nullptr;
 }
 
 } // namespace quorin::dawn

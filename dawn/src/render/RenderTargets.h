@@ -20,6 +20,7 @@
 
 namespace RED {
 class IImage;
+class ITransformShape;
 class IViewpoint;
 class IViewpointRenderList;
 class IWindow;
@@ -30,6 +31,10 @@ namespace quorin::dawn {
 
 class Document;
 class ZavoviManager;
+
+namespace zavovi {
+struct WorldPick;
+}
 
 // The kit object seen as an image, or null.
 [[nodiscard]] RED::IImage* asImage(RED::Object* object);
@@ -78,6 +83,9 @@ public:
 protected:
     // The pixel lies inside the target.
     [[nodiscard]] bool contains(std::uint32_t x, std::uint32_t y) const;
+    // Takes the target's own viewpoint, showing `root`, off its render list and gives the list
+    // back to the window.
+    void detachViewpoint(RED::IWindow* window, RED::IViewpoint* viewpoint, RED::ITransformShape* root);
 
     RED::IWindow* m_window = nullptr;
     ZavoviManager& m_zavovi;
@@ -173,6 +181,9 @@ public:
     [[nodiscard]] RED::IViewpoint* viewpoint() const { return m_viewpoint.get(); }
 
 private:
+    // Frame picking on the auxiliary list at pixel (x, y), gizmos only; nothing outside the target.
+    [[nodiscard]] std::optional<zavovi::WorldPick> pickGizmo(std::uint32_t x, std::uint32_t y) const;
+
     zavovi::KitPtr<RED::IViewpoint> m_viewpoint;
     OrthoCameraState m_start;
     OrthoCameraState m_current;
