@@ -194,17 +194,31 @@ TEST_F(RenderTasks, AShotWithoutRenderTypeFails) {
     EXPECT_EQ(runToEnd(*task), (std::vector<Code>{Code::Failed}));
 }
 
-TEST_F(RenderTasks, ABakeReportsItsOwnFractionsBetweenZeroAndOneAndFinishes) {
-    engine.bakeFractions = {0.25f, 0.5f, 1.0f};
-    auto task = std::make_shared<BakingTask>(engine);
-    Code code = task->poll(0.0);
-    // The bake runs on a worker; the polls only look whether it returned.
-    while (code == Code::Running) {
-        std::this_thread::yield();
-        code = task->poll(0.0);
+TEST_F(RenderTasks, ABakeReportsItsOwnFractionsAndEndsCompleteOnlyWhenItWasNotCancelled) {
+    struct Case {
+        bool cancelled;
+        Code code;
+        std::vector<double> reports; // -1 is an empty report
+    };
+    const Case cases[] = {
+        {false, Code::Finished, {0.0, 0.25, 0.5, 1.0}},
+        {true, Code::Cancelled, {0.0, 0.25, 0.5, -1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cancelled ? "cancelled" : "completed");
+        test::ScriptedSteps steps;
+        steps.bakeFractions = {0.25f, 0.5f, 1.0f};
+        steps.bakeCancelled = c.cancelled;
+        auto task = std::make_shared<BakingTask>(steps);
+        Code code = task->poll(0.0);
+        // The bake runs on a worker; the polls only look whether it returned.
+        while (code == Code::Running) {
+            std::this_thread::yield();
+            code = task->poll(0.0);
+        }
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(steps.reports(), c.reports);
     }
-    EXPECT_EQ(code, Code::Finished);
-    EXPECT_EQ(engine.reports(), (std::vector<double>{0.0, 0.25, 0.5, 1.0}));
 }
 
 } // namespace

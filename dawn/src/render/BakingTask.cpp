@@ -8,7 +8,12 @@ BakingTask::~BakingTask() {
 
 foundation::Task::Code BakingTask::run(double /*seconds*/) {
     m_engine.setProgress({0.0});
-    m_engine.bakeGlobalIllumination(&BakingTask::bakeProgress, this);
+    if (!m_engine.bakeGlobalIllumination(&BakingTask::bakeProgress, this)) {
+        // A cancelled bake leaves an incomplete cache: the observers hear that it did not
+        // complete, never a 1.0.
+        m_engine.setProgress({});
+        return Code::Cancelled;
+    }
     m_engine.setProgress({1.0});
     return Code::Finished;
 }

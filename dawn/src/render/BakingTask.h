@@ -7,7 +7,8 @@
 namespace quorin::dawn {
 
 // Bakes the global-illumination cache on a worker thread, reporting 0, the bake's own fractions
-// and 1 through the render engine. The bake has no failure result and cannot be cancelled.
+// and 1 through the render engine. A bake cancelled through the engine ends the task cancelled,
+// with an empty report.
 class BakingTask final : public foundation::Task {
 public:
     explicit BakingTask(RenderSteps& engine) : Task(Policy::Async), m_engine(engine) {}

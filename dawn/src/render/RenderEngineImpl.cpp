@@ -444,12 +444,13 @@ bool RenderEngineImpl::setFrameCallback(FrameCallback callback, void* data) {
     return ZAVOVI_VERIFY(window->SetFrameStatisticsCallback(callback, data));
 }
 
-void RenderEngineImpl::bakeGlobalIllumination(BakeProgress progress, void* data) {
+bool RenderEngineImpl::bakeGlobalIllumination(BakeProgress progress, void* data) {
     Impl& impl = *m_impl;
     const entt::entity camera = impl.firstSelected(cameraContext);
     const glm::vec3 position = cameraView(*impl.m_document, camera).transform.position();
     const glm::vec3 sunDirection = impl.selectedSun().direction();
-    static_cast<void>(impl.m_zavovi.bakeGlobalIllumination(progress, position, sunDirection, data));
+    return impl.m_zavovi.bakeGlobalIllumination(progress, position, sunDirection, data) !=
+           ZavoviManager::BakeOutcome::Cancelled;
 }
 
 void RenderEngineImpl::prepareFinalScene(entt::entity render) {

@@ -41,8 +41,9 @@ public:
     virtual void setProgress(const std::vector<double>& fractions) = 0;
     // Installs the callback hearing every ray-traced frame's statistics; null removes it.
     virtual bool setFrameCallback(FrameCallback callback, void* data) = 0;
-    // Bakes the global-illumination cache, reporting its progress through the callback.
-    virtual void bakeGlobalIllumination(BakeProgress progress, void* data) = 0;
+    // Bakes the global-illumination cache, reporting its progress through the callback; false
+    // when the bake was cancelled before it completed.
+    virtual bool bakeGlobalIllumination(BakeProgress progress, void* data) = 0;
 
 protected:
     RenderSteps() = default;

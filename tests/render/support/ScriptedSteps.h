@@ -61,10 +61,11 @@ public:
         ++callbackChanges;
         return true;
     }
-    void bakeGlobalIllumination(BakeProgress report, void* data) override {
+    bool bakeGlobalIllumination(BakeProgress report, void* data) override {
         for (const float value : bakeFractions) {
             report(value, data);
         }
+        return !bakeCancelled;
     }
 
     // Reports the statistics of one ray-traced frame to the installed callback.
@@ -96,6 +97,8 @@ public:
     int rayPollsBeforeImage = 0;
     std::function<void(int)> onRayPoll;
     std::vector<float> bakeFractions;
+    // The bake answers that it was cancelled after its fractions.
+    bool bakeCancelled = false;
 
     std::vector<std::string> calls;
     std::vector<entt::entity> shots;
