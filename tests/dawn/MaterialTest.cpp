@@ -27,11 +27,7 @@ using test::EventLog;
 using test::ListRecorders;
 using test::TestDocument;
 
-using Realistic = RealisticMaterialComponent<Reference>;
-using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
-using Emissive = EmissiveMaterialComponent<Reference>;
-using Water = WaterMaterialComponent<Reference>;
-using Overlay = OverlayMaterialComponent;
+using namespace documentMaterials;
 
 // The model switches told to the MaterialObservers.
 class ModelRecorder final : public MaterialObserver {

@@ -20,10 +20,7 @@
 namespace quorin::dawn {
 namespace {
 
-using Realistic = RealisticMaterialComponent<Reference>;
-using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
-using Emissive = EmissiveMaterialComponent<Reference>;
-using Water = WaterMaterialComponent<Reference>;
+using namespace documentMaterials;
 
 RED::MaterialInfo infoOf(const std::shared_ptr<RED::IMaterial>& material) {
     RED::MaterialInfo info;

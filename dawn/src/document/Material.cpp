@@ -10,11 +10,7 @@
 namespace quorin::dawn {
 namespace {
 
-using Realistic = RealisticMaterialComponent<Reference>;
-using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
-using Emissive = EmissiveMaterialComponent<Reference>;
-using Water = WaterMaterialComponent<Reference>;
-using Overlay = OverlayMaterialComponent;
+using namespace documentMaterials;
 
 // A texture channel names no texture when its link is null.
 bool isSet(const Reference& texture) {

@@ -16,11 +16,7 @@
 namespace quorin::dawn {
 namespace {
 
-using Realistic = RealisticMaterialComponent<Reference>;
-using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
-using Emissive = EmissiveMaterialComponent<Reference>;
-using Water = WaterMaterialComponent<Reference>;
-using Overlay = OverlayMaterialComponent;
+using namespace documentMaterials;
 
 // Values and colours that differ by no more than this count as unchanged: the editors' spin
 // boxes and the material scripts produce rounding noise below it.

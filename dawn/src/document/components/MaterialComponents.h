@@ -87,6 +87,16 @@ struct OverlayMaterialComponent {
     [[nodiscard]] bool operator==(const OverlayMaterialComponent& other) const = default;
 };
 
+// The material components as the document holds them, texture channels by entity, under short
+// names for the code that handles every model in turn.
+namespace documentMaterials {
+using Realistic = RealisticMaterialComponent<Reference>;
+using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
+using Emissive = EmissiveMaterialComponent<Reference>;
+using Water = WaterMaterialComponent<Reference>;
+using Overlay = OverlayMaterialComponent;
+} // namespace documentMaterials
+
 // How much the material editor offers of each channel of a model, one flag set per channel.
 struct RealisticMaterialVisibilityComponent {
     MaterialVisibility diffuse = MaterialVisibility::Public;

@@ -19,10 +19,7 @@ namespace quorin::dawn {
 
 namespace {
 
-using Realistic = RealisticMaterialComponent<Reference>;
-using PbrMetallic = PbrMetallicMaterialComponent<Reference>;
-using Emissive = EmissiveMaterialComponent<Reference>;
-using Water = WaterMaterialComponent<Reference>;
+using namespace documentMaterials;
 
 // One texture slot of a model: the texture entity and whether it holds colours.
 struct SlotSource {
