@@ -14,7 +14,8 @@
 
 namespace skp2sln {
 
-struct SKP2SLN::Private {
+// Not exported: only the converter class itself is the library's interface.
+struct __attribute__((visibility("hidden"))) SKP2SLN::Private {
     explicit Private(SKP2SLN& converter) : owner(converter) {}
 
     // The conversion of one model (convertFile without its exception handler).
