@@ -15,14 +15,6 @@ static_assert(!std::is_copy_assignable_v<skp2sln::SKP2SLN>);
 
 namespace {
 
-Events concat(std::initializer_list<Events> parts) {
-    Events all;
-    for (const Events& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
 // The events of one vertex of a face without texture: its position, then u, v in model units.
 Events vertex(double x, double y, double z, double u, double v) {
     return {"addVertex(" + number(x) + "," + number(y) + "," + number(z) + ")", "addUV(" + number(u) + "," + number(v) + ")"};

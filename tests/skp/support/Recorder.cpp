@@ -84,6 +84,14 @@ void Recorder::setLocation(double latitude, double longitude, double northAngle)
 void Recorder::setTime(std::int64_t time) { record("setTime", std::to_string(time)); }
 void Recorder::endHeliodon(const std::string& name) { record("endHeliodon", name); }
 
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 nlohmann::json emptyModel() { return {{"format", "sketchup-standin"}, {"version", 1}}; }
 
 std::filesystem::path writeModel(const std::filesystem::path& dir, const std::string& name,

@@ -56,6 +56,9 @@ private:
     void record(const std::string& name, const std::string& arguments = {});
 };
 
+// The parts one after the other.
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts);
+
 // Numbers as the recorder writes them: shortest form that reads back ("1", "0.5", "-3").
 std::string number(double value);
 
