@@ -43,7 +43,8 @@ bool writeTextureImage(const Texture& texture, const char* path) {
     if (!bitmap) {
         return false;
     }
-    if (!FreeImage_FIFSupportsExportBPP(format, 32)) {
+    // JPEG takes 32 bits as CMYK: colour images without alpha go as 24 bits.
+    if (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, 32)) {
         bitmap.reset(FreeImage_ConvertTo24Bits(bitmap.get()));
         if (!bitmap) {
             return false;
