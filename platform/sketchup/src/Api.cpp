@@ -41,6 +41,25 @@ SUResult enter(const Object* object, const char* function) {
         }                                        \
     } while (false)
 
+// Writes one value through an output pointer.
+template <typename T, typename V>
+SUResult give(T* out, const V& value) {
+    SU_OUTPUT(out);
+    *out = static_cast<T>(value);
+    return SU_ERROR_NONE;
+}
+
+// Writes the handle of an object through an output pointer; SU_ERROR_NO_DATA without one.
+template <typename Ref>
+SUResult giveRef(Ref* out, const Object* target) {
+    SU_OUTPUT(out);
+    if (target == nullptr) {
+        return SU_ERROR_NO_DATA;
+    }
+    *out = refTo<Ref>(target);
+    return SU_ERROR_NONE;
+}
+
 template <typename Ref, typename Items>
 SUResult copyList(const Items& items, size_t len, Ref out[], size_t* count) {
     SU_OUTPUT(count);
@@ -57,9 +76,7 @@ SUResult copyList(const Items& items, size_t len, Ref out[], size_t* count) {
 
 template <typename Items>
 SUResult countOf(const Items& items, size_t* count) {
-    SU_OUTPUT(count);
-    *count = items.size();
-    return SU_ERROR_NONE;
+    return give(count, items.size());
 }
 
 SUResult setString(SUStringRef* out, const std::string& text) {
@@ -170,9 +187,7 @@ SUResult SUStringRelease(SUStringRef* string) { return release<String>(string, _
 SUResult SUStringGetUTF8Length(SUStringRef string, size_t* out_length) {
     const String* object = as<String>(string);
     SU_ENTER(object);
-    SU_OUTPUT(out_length);
-    *out_length = object->text.size();
-    return SU_ERROR_NONE;
+    return give(out_length, object->text.size());
 }
 
 SUResult SUStringGetUTF8(SUStringRef string, size_t char_array_byte_size, char* out_char_array,
@@ -216,104 +231,62 @@ SUResult SUModelRelease(SUModelRef* model) { return release<Model>(model, __func
 SUResult SUModelGetEntities(SUModelRef model, SUEntitiesRef* entities) {
     const Model* object = as<Model>(model);
     SU_ENTER(object);
-    SU_OUTPUT(entities);
-    *entities = refTo<SUEntitiesRef>(&object->entities);
-    return SU_ERROR_NONE;
-}
-
-SUResult SUModelGetNumComponentDefinitions(SUModelRef model, size_t* count) {
-    const Model* object = as<Model>(model);
-    SU_ENTER(object);
-    return countOf(object->componentDefinitions, count);
-}
-
-SUResult SUModelGetComponentDefinitions(SUModelRef model, size_t len,
-                                        SUComponentDefinitionRef definitions[], size_t* count) {
-    const Model* object = as<Model>(model);
-    SU_ENTER(object);
-    return copyList(object->componentDefinitions, len, definitions, count);
-}
-
-SUResult SUModelGetNumGroupDefinitions(SUModelRef model, size_t* count) {
-    const Model* object = as<Model>(model);
-    SU_ENTER(object);
-    return countOf(object->groupDefinitions, count);
-}
-
-SUResult SUModelGetGroupDefinitions(SUModelRef model, size_t len, SUComponentDefinitionRef definitions[],
-                                    size_t* count) {
-    const Model* object = as<Model>(model);
-    SU_ENTER(object);
-    return copyList(object->groupDefinitions, len, definitions, count);
+    return giveRef(entities, &object->entities);
 }
 
 SUResult SUModelGetLocation(SUModelRef model, SULocationRef* location) {
     const Model* object = as<Model>(model);
     SU_ENTER(object);
-    SU_OUTPUT(location);
-    *location = refTo<SULocationRef>(&object->location);
-    return SU_ERROR_NONE;
+    return giveRef(location, &object->location);
 }
 
 SUResult SUModelGetShadowInfo(SUModelRef model, SUShadowInfoRef* shadow_info) {
     const Model* object = as<Model>(model);
     SU_ENTER(object);
-    SU_OUTPUT(shadow_info);
-    *shadow_info = refTo<SUShadowInfoRef>(&object->shadowInfo);
-    return SU_ERROR_NONE;
+    return giveRef(shadow_info, &object->shadowInfo);
 }
 
 SUResult SUModelGetCamera(SUModelRef model, SUCameraRef* camera) {
     const Model* object = as<Model>(model);
     SU_ENTER(object);
-    SU_OUTPUT(camera);
-    *camera = refTo<SUCameraRef>(&object->camera);
-    return SU_ERROR_NONE;
-}
-
-SUResult SUModelGetNumScenes(SUModelRef model, size_t* count) {
-    const Model* object = as<Model>(model);
-    SU_ENTER(object);
-    return countOf(object->scenes, count);
-}
-
-SUResult SUModelGetScenes(SUModelRef model, size_t len, SUSceneRef scenes[], size_t* count) {
-    const Model* object = as<Model>(model);
-    SU_ENTER(object);
-    return copyList(object->scenes, len, scenes, count);
+    return giveRef(camera, &object->camera);
 }
 
 SUResult SUModelGetActiveScene(SUModelRef model, SUSceneRef* scene) {
     const Model* object = as<Model>(model);
     SU_ENTER(object);
-    SU_OUTPUT(scene);
-    if (object->activeScene == nullptr) {
-        return SU_ERROR_NO_DATA;
-    }
-    *scene = refTo<SUSceneRef>(object->activeScene);
-    return SU_ERROR_NONE;
+    return giveRef(scene, object->activeScene);
 }
 
-// --- Entities
+// --- Counted lists
 
-#define SU_ENTITIES_LIST(Kind, member, RefType)                                                    \
-    SUResult SUEntitiesGetNum##Kind(SUEntitiesRef entities, size_t* count) {                       \
-        const Entities* object = as<Entities>(entities);                                           \
-        SU_ENTER(object);                                                                          \
-        return countOf(object->member, count);                                                     \
-    }                                                                                              \
-    SUResult SUEntitiesGet##Kind(SUEntitiesRef entities, size_t len, RefType out[], size_t* count) { \
-        const Entities* object = as<Entities>(entities);                                           \
-        SU_ENTER(object);                                                                          \
-        return copyList(object->member, len, out, count);                                          \
+// The count and the getter of one counted list of an object.
+#define SU_COUNTED_LIST(NumName, GetName, OwnerRef, OwnerType, member, ItemRef)             \
+    SUResult NumName(OwnerRef owner, size_t* count) {                                      \
+        const OwnerType* object = as<OwnerType>(owner);                                    \
+        SU_ENTER(object);                                                                  \
+        return countOf(object->member, count);                                             \
+    }                                                                                      \
+    SUResult GetName(OwnerRef owner, size_t len, ItemRef out[], size_t* count) {           \
+        const OwnerType* object = as<OwnerType>(owner);                                    \
+        SU_ENTER(object);                                                                  \
+        return copyList(object->member, len, out, count);                                  \
     }
 
-SU_ENTITIES_LIST(Faces, faces, SUFaceRef)
-SU_ENTITIES_LIST(Instances, instances, SUComponentInstanceRef)
-SU_ENTITIES_LIST(Groups, groups, SUGroupRef)
-SU_ENTITIES_LIST(Images, images, SUImageRef)
+SU_COUNTED_LIST(SUModelGetNumComponentDefinitions, SUModelGetComponentDefinitions, SUModelRef, Model,
+                componentDefinitions, SUComponentDefinitionRef)
+SU_COUNTED_LIST(SUModelGetNumGroupDefinitions, SUModelGetGroupDefinitions, SUModelRef, Model, groupDefinitions,
+                SUComponentDefinitionRef)
+SU_COUNTED_LIST(SUModelGetNumScenes, SUModelGetScenes, SUModelRef, Model, scenes, SUSceneRef)
+SU_COUNTED_LIST(SUEntitiesGetNumFaces, SUEntitiesGetFaces, SUEntitiesRef, Entities, faces, SUFaceRef)
+SU_COUNTED_LIST(SUEntitiesGetNumInstances, SUEntitiesGetInstances, SUEntitiesRef, Entities, instances,
+                SUComponentInstanceRef)
+SU_COUNTED_LIST(SUEntitiesGetNumGroups, SUEntitiesGetGroups, SUEntitiesRef, Entities, groups, SUGroupRef)
+SU_COUNTED_LIST(SUEntitiesGetNumImages, SUEntitiesGetImages, SUEntitiesRef, Entities, images, SUImageRef)
+SU_COUNTED_LIST(SUFaceGetNumInnerLoops, SUFaceGetInnerLoops, SUFaceRef, Face, inner, SULoopRef)
+SU_COUNTED_LIST(SULoopGetNumVertices, SULoopGetVertices, SULoopRef, Loop, vertices, SUVertexRef)
 
-#undef SU_ENTITIES_LIST
+#undef SU_COUNTED_LIST
 
 // --- Conversions
 
@@ -342,28 +315,19 @@ SUComponentInstanceRef SUImageToComponentInstance(SUImageRef image) {
 SUResult SUDrawingElementGetHidden(SUDrawingElementRef element, bool* hidden) {
     const DrawingElement* object = as<DrawingElement>(element);
     SU_ENTER(object);
-    SU_OUTPUT(hidden);
-    *hidden = object->hidden;
-    return SU_ERROR_NONE;
+    return give(hidden, object->hidden);
 }
 
 SUResult SUDrawingElementGetLayer(SUDrawingElementRef element, SULayerRef* layer) {
     const DrawingElement* object = as<DrawingElement>(element);
     SU_ENTER(object);
-    SU_OUTPUT(layer);
-    *layer = refTo<SULayerRef>(object->layer);
-    return SU_ERROR_NONE;
+    return giveRef(layer, object->layer);
 }
 
 SUResult SUDrawingElementGetMaterial(SUDrawingElementRef element, SUMaterialRef* material) {
     const DrawingElement* object = as<DrawingElement>(element);
     SU_ENTER(object);
-    SU_OUTPUT(material);
-    if (object->material == nullptr) {
-        return SU_ERROR_NO_DATA;
-    }
-    *material = refTo<SUMaterialRef>(object->material);
-    return SU_ERROR_NONE;
+    return giveRef(material, object->material);
 }
 
 SUResult SULayerGetName(SULayerRef layer, SUStringRef* name) {
@@ -375,9 +339,7 @@ SUResult SULayerGetName(SULayerRef layer, SUStringRef* name) {
 SUResult SULayerGetVisibility(SULayerRef layer, bool* visible) {
     const Layer* object = as<Layer>(layer);
     SU_ENTER(object);
-    SU_OUTPUT(visible);
-    *visible = object->visible;
-    return SU_ERROR_NONE;
+    return give(visible, object->visible);
 }
 
 // --- Definitions, instances and groups
@@ -397,41 +359,31 @@ SUResult SUComponentDefinitionGetGuid(SUComponentDefinitionRef definition, SUStr
 SUResult SUComponentDefinitionGetEntities(SUComponentDefinitionRef definition, SUEntitiesRef* entities) {
     const Definition* object = as<Definition>(definition);
     SU_ENTER(object);
-    SU_OUTPUT(entities);
-    *entities = refTo<SUEntitiesRef>(object->entities.get());
-    return SU_ERROR_NONE;
+    return giveRef(entities, object->entities.get());
 }
 
 SUResult SUComponentInstanceGetDefinition(SUComponentInstanceRef instance, SUComponentDefinitionRef* definition) {
     const Placement* object = instanceOf(instance);
     SU_ENTER(object);
-    SU_OUTPUT(definition);
-    *definition = refTo<SUComponentDefinitionRef>(object->definition);
-    return SU_ERROR_NONE;
+    return giveRef(definition, object->definition);
 }
 
 SUResult SUComponentInstanceGetTransform(SUComponentInstanceRef instance, SUTransformation* transform) {
     const Placement* object = instanceOf(instance);
     SU_ENTER(object);
-    SU_OUTPUT(transform);
-    *transform = object->transform;
-    return SU_ERROR_NONE;
+    return give(transform, object->transform);
 }
 
 SUResult SUGroupGetDefinition(SUGroupRef group, SUComponentDefinitionRef* definition) {
     const Group* object = as<Group>(group);
     SU_ENTER(object);
-    SU_OUTPUT(definition);
-    *definition = refTo<SUComponentDefinitionRef>(object->definition);
-    return SU_ERROR_NONE;
+    return giveRef(definition, object->definition);
 }
 
 SUResult SUGroupGetTransform(SUGroupRef group, SUTransformation* transform) {
     const Group* object = as<Group>(group);
     SU_ENTER(object);
-    SU_OUTPUT(transform);
-    *transform = object->transform;
-    return SU_ERROR_NONE;
+    return give(transform, object->transform);
 }
 
 // --- Faces, loops, vertices and openings
@@ -439,24 +391,7 @@ SUResult SUGroupGetTransform(SUGroupRef group, SUTransformation* transform) {
 SUResult SUFaceGetOuterLoop(SUFaceRef face, SULoopRef* loop) {
     const Face* object = as<Face>(face);
     SU_ENTER(object);
-    SU_OUTPUT(loop);
-    if (!object->outer) {
-        return SU_ERROR_NO_DATA;
-    }
-    *loop = refTo<SULoopRef>(object->outer.get());
-    return SU_ERROR_NONE;
-}
-
-SUResult SUFaceGetNumInnerLoops(SUFaceRef face, size_t* count) {
-    const Face* object = as<Face>(face);
-    SU_ENTER(object);
-    return countOf(object->inner, count);
-}
-
-SUResult SUFaceGetInnerLoops(SUFaceRef face, size_t len, SULoopRef loops[], size_t* count) {
-    const Face* object = as<Face>(face);
-    SU_ENTER(object);
-    return copyList(object->inner, len, loops, count);
+    return giveRef(loop, object->outer.get());
 }
 
 SUResult SUFaceGetNumOpenings(SUFaceRef face, size_t* count) {
@@ -485,43 +420,19 @@ SUResult SUFaceGetOpenings(SUFaceRef face, size_t len, SUOpeningRef openings[], 
 SUResult SUFaceGetFrontMaterial(SUFaceRef face, SUMaterialRef* material) {
     const Face* object = as<Face>(face);
     SU_ENTER(object);
-    SU_OUTPUT(material);
-    if (object->material == nullptr) {
-        return SU_ERROR_NO_DATA;
-    }
-    *material = refTo<SUMaterialRef>(object->material);
-    return SU_ERROR_NONE;
+    return giveRef(material, object->material);
 }
 
 SUResult SUFaceGetBackMaterial(SUFaceRef face, SUMaterialRef* material) {
     const Face* object = as<Face>(face);
     SU_ENTER(object);
-    SU_OUTPUT(material);
-    if (object->back == nullptr) {
-        return SU_ERROR_NO_DATA;
-    }
-    *material = refTo<SUMaterialRef>(object->back);
-    return SU_ERROR_NONE;
-}
-
-SUResult SULoopGetNumVertices(SULoopRef loop, size_t* count) {
-    const Loop* object = as<Loop>(loop);
-    SU_ENTER(object);
-    return countOf(object->vertices, count);
-}
-
-SUResult SULoopGetVertices(SULoopRef loop, size_t len, SUVertexRef vertices[], size_t* count) {
-    const Loop* object = as<Loop>(loop);
-    SU_ENTER(object);
-    return copyList(object->vertices, len, vertices, count);
+    return giveRef(material, object->back);
 }
 
 SUResult SUVertexGetPosition(SUVertexRef vertex, SUPoint3D* position) {
     const Vertex* object = as<Vertex>(vertex);
     SU_ENTER(object);
-    SU_OUTPUT(position);
-    *position = object->position;
-    return SU_ERROR_NONE;
+    return give(position, object->position);
 }
 
 SUResult SUOpeningGetNumPoints(SUOpeningRef opening, size_t* count) {
@@ -617,9 +528,7 @@ SUResult SUUVHelperRelease(SUUVHelperRef* helper) { return release<UVHelper>(hel
 SUResult SUImageGetTransform(SUImageRef image, SUTransformation* transform) {
     const Image* object = as<Image>(image);
     SU_ENTER(object);
-    SU_OUTPUT(transform);
-    *transform = object->transform;
-    return SU_ERROR_NONE;
+    return give(transform, object->transform);
 }
 
 SUResult SUImageGetDimensions(SUImageRef image, double* width, double* height) {
@@ -649,44 +558,31 @@ SUResult SUMaterialGetName(SUMaterialRef material, SUStringRef* name) {
 SUResult SUMaterialGetType(SUMaterialRef material, SUMaterialType* type) {
     const Material* object = as<Material>(material);
     SU_ENTER(object);
-    SU_OUTPUT(type);
-    *type = object->type;
-    return SU_ERROR_NONE;
+    return give(type, object->type);
 }
 
 SUResult SUMaterialGetColor(SUMaterialRef material, SUColor* color) {
     const Material* object = as<Material>(material);
     SU_ENTER(object);
-    SU_OUTPUT(color);
-    *color = object->color;
-    return SU_ERROR_NONE;
+    return give(color, object->color);
 }
 
 SUResult SUMaterialGetTexture(SUMaterialRef material, SUTextureRef* texture) {
     const Material* object = as<Material>(material);
     SU_ENTER(object);
-    SU_OUTPUT(texture);
-    if (!object->texture) {
-        return SU_ERROR_NO_DATA;
-    }
-    *texture = refTo<SUTextureRef>(object->texture.get());
-    return SU_ERROR_NONE;
+    return giveRef(texture, object->texture.get());
 }
 
 SUResult SUMaterialGetUseOpacity(SUMaterialRef material, bool* use_opacity) {
     const Material* object = as<Material>(material);
     SU_ENTER(object);
-    SU_OUTPUT(use_opacity);
-    *use_opacity = object->useOpacity;
-    return SU_ERROR_NONE;
+    return give(use_opacity, object->useOpacity);
 }
 
 SUResult SUMaterialGetOpacity(SUMaterialRef material, double* opacity) {
     const Material* object = as<Material>(material);
     SU_ENTER(object);
-    SU_OUTPUT(opacity);
-    *opacity = object->opacity;
-    return SU_ERROR_NONE;
+    return give(opacity, object->opacity);
 }
 
 SUResult SUTextureGetFileName(SUTextureRef texture, SUStringRef* file_name) {
@@ -809,25 +705,19 @@ SUResult SUSceneGetName(SUSceneRef scene, SUStringRef* name) {
 SUResult SUSceneGetUseCamera(SUSceneRef scene, bool* use_camera) {
     const Scene* object = as<Scene>(scene);
     SU_ENTER(object);
-    SU_OUTPUT(use_camera);
-    *use_camera = object->useCamera;
-    return SU_ERROR_NONE;
+    return give(use_camera, object->useCamera);
 }
 
 SUResult SUSceneGetCamera(SUSceneRef scene, SUCameraRef* camera) {
     const Scene* object = as<Scene>(scene);
     SU_ENTER(object);
-    SU_OUTPUT(camera);
-    *camera = refTo<SUCameraRef>(object->camera.get());
-    return SU_ERROR_NONE;
+    return giveRef(camera, object->camera.get());
 }
 
 SUResult SUCameraGetPerspective(SUCameraRef camera, bool* perspective) {
     const Camera* object = as<Camera>(camera);
     SU_ENTER(object);
-    SU_OUTPUT(perspective);
-    *perspective = object->perspective;
-    return SU_ERROR_NONE;
+    return give(perspective, object->perspective);
 }
 
 SUResult SUCameraGetOrientation(SUCameraRef camera, SUPoint3D* position, SUPoint3D* target, SUVector3D* up_vector) {
@@ -909,9 +799,7 @@ SUResult SUTypedValueRelease(SUTypedValueRef* value) { return release<TypedValue
 SUResult SUTypedValueGetType(SUTypedValueRef value, SUTypedValueType* type) {
     const TypedValue* object = as<TypedValue>(value);
     SU_ENTER(object);
-    SU_OUTPUT(type);
-    *type = object->value.type;
-    return SU_ERROR_NONE;
+    return give(type, object->value.type);
 }
 
 SUResult SUTypedValueGetDouble(SUTypedValueRef value, double* out) {
