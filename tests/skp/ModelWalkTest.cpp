@@ -132,6 +132,9 @@ TEST_F(ModelWalk, LeavesOutHiddenElementsAndElementsOnHiddenLayers) {
         // ...but at the top level, Layer0 itself governs.
         {"Layer0 face at the top level", {{"faces", {triangle()}}}, {}},
         {"Layer0 group at the top level", {{"groups", {{{"definition", "Unit"}}}}}, {}},
+        {"layer whose visibility cannot be read counts as visible",
+         {{"instances", {{{"definition", "Unit"}, {"layer", "Unreadable"}}}}},
+         {"beginNode(Unit,u)", "addVertex(0,0,0)", "addVertex(1,0,0)", "addVertex(0,1,0)", "endNode(Unit,u)"}},
         // The innermost element on another layer than Layer0 governs.
         {"face on a hidden layer in a visible group",
          {{"groups", {{{"definition", "OffInside"}, {"layer", "On"}}}}},
@@ -141,7 +144,8 @@ TEST_F(ModelWalk, LeavesOutHiddenElementsAndElementsOnHiddenLayers) {
         SCOPED_TRACE(c.name);
         recorder.clear();
         json model = emptyModel();
-        model["layers"] = {{{"name", "Layer0"}, {"visible", false}}, {{"name", "On"}}, {{"name", "Off"}, {"visible", false}}};
+        model["layers"] = {{{"name", "Layer0"}, {"visible", false}}, {{"name", "On"}}, {{"name", "Off"}, {"visible", false}},
+                           {{"name", "Unreadable"}, {"visible", false}, {"fail", {{"SULayerGetVisibility", "SU_ERROR_GENERIC"}}}}};
         json offFace = triangle();
         offFace["layer"] = "Off";
         model["definitions"] = {{{"name", "Unit"}, {"guid", "u"}, {"entities", {{"faces", {triangle()}}}}},

@@ -13,7 +13,7 @@
 #include <string>
 
 #if defined(_WIN32)
-#if defined(SKP2SLN_BUILDING)
+#if defined(SKP2SLN_EXPORTS)
 #define SKP2SLN_EXPORT __declspec(dllexport)
 #else
 #define SKP2SLN_EXPORT __declspec(dllimport)
