@@ -12,8 +12,7 @@
 namespace skp2sln {
 
 // A handle that this code created and releases with Release when it goes out of scope.
-template <typename Ref, SUResult (*Release)(Ref*)>
-class Owned {
+template <typename Ref, SUResult (*Release)(Ref*)> class Owned {
 public:
     Owned() = default;
     ~Owned() {
@@ -58,8 +57,7 @@ std::optional<std::string> readString(SUResult (*getter)(Ref, SUStringRef*), Ref
 }
 
 // A name, the empty string when it cannot be read.
-template <typename Ref>
-std::string readName(SUResult (*getter)(Ref, SUStringRef*), Ref ref) {
+template <typename Ref> std::string readName(SUResult (*getter)(Ref, SUStringRef*), Ref ref) {
     return readString(getter, ref).value_or(std::string());
 }
 

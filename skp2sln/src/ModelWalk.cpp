@@ -11,8 +11,7 @@ namespace {
 const SUColor kOpaqueWhite{255, 255, 255, 255};
 
 // Removes the last element pushed when the scope ends, also on an exception.
-template <typename T>
-class PushScope {
+template <typename T> class PushScope {
 public:
     PushScope(std::vector<T>& stack, const T& value) : m_stack(stack) { m_stack.push_back(value); }
     ~PushScope() { m_stack.pop_back(); }
@@ -70,8 +69,7 @@ bool ModelWalk::walkEntities(SUEntitiesRef entities) {
     return failures == 0;
 }
 
-template <typename Ref>
-bool ModelWalk::walkPlacement(Ref placement, const PlacementCalls<Ref>& calls) {
+template <typename Ref> bool ModelWalk::walkPlacement(Ref placement, const PlacementCalls<Ref>& calls) {
     const SUDrawingElementRef element = calls.toElement(placement);
     if (!isElementVisible(element)) {
         return true;
@@ -81,7 +79,8 @@ bool ModelWalk::walkPlacement(Ref placement, const PlacementCalls<Ref>& calls) {
     const bool painted = SUDrawingElementGetMaterial(element, &material) == SU_ERROR_NONE;
     std::optional<PushScope<MaterialSource>> paint;
     if (painted) {
-        paint.emplace(m_materials, MaterialSource{material, SUImageRef{}, textureIdOf(calls.toEntity(placement))});
+        paint.emplace(m_materials,
+                      MaterialSource{material, SUImageRef{}, textureIdOf(calls.toEntity(placement))});
     }
     SUComponentDefinitionRef definition{};
     SUTransformation transform{};
@@ -216,9 +215,9 @@ void ModelWalk::reportVertex(SUFaceRef face, const SUPoint3D& point, std::int32_
     const SUTextureWriterRef writer = m_converter.textureWriter;
     if (SUIsValid(writer)) {
         OwnedUVHelper helper;
-        const SUResult made =
-            textureId != 0 ? SUFaceGetUVHelperWithTextureHandle(face, true, false, writer, textureId, helper.out())
-                           : SUFaceGetUVHelper(face, true, false, writer, helper.out());
+        const SUResult made = textureId != 0 ? SUFaceGetUVHelperWithTextureHandle(face, true, false, writer,
+                                                                                  textureId, helper.out())
+                                             : SUFaceGetUVHelper(face, true, false, writer, helper.out());
         SUUVQ uvq{};
         if (made == SU_ERROR_NONE && SUUVHelperGetFrontUVQ(helper.get(), &point, &uvq) == SU_ERROR_NONE &&
             uvq.q != 0.0) {
@@ -241,7 +240,8 @@ void ModelWalk::reportImage(SUImageRef image) {
     }
     m_owner.beginDrawable();
     {
-        const PushScope own(m_materials, MaterialSource{SUMaterialRef{}, image, textureIdOf(SUImageToEntity(image))});
+        const PushScope own(m_materials,
+                            MaterialSource{SUMaterialRef{}, image, textureIdOf(SUImageToEntity(image))});
         reportMaterial(m_materials.back());
         SUTransformation transform{};
         if (SUImageGetTransform(image, &transform) == SU_ERROR_NONE) {
@@ -329,7 +329,8 @@ void ModelWalk::writeTexture(const MaterialSource& source, const std::string& fi
         const std::string name =
             leaf.stem().string() + "-texture" + std::to_string(source.textureId) + leaf.extension().string();
         const std::filesystem::path file = m_converter.textureDirectory / name;
-        SUTextureWriterWriteTexture(m_converter.textureWriter, source.textureId, file.string().c_str(), false);
+        SUTextureWriterWriteTexture(m_converter.textureWriter, source.textureId, file.string().c_str(),
+                                    false);
         known = files.emplace(source.textureId, file).first;
     }
     m_owner.setMaterialTexture(known->second);

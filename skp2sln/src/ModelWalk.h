@@ -34,16 +34,14 @@ private:
     };
 
     // The API calls that differ between component instances and groups.
-    template <typename Ref>
-    struct PlacementCalls {
+    template <typename Ref> struct PlacementCalls {
         SUDrawingElementRef (*toElement)(Ref);
         SUEntityRef (*toEntity)(Ref);
         SUResult (*definition)(Ref, SUComponentDefinitionRef*);
         SUResult (*transform)(Ref, SUTransformation*);
     };
 
-    template <typename Ref>
-    bool walkPlacement(Ref placement, const PlacementCalls<Ref>& calls);
+    template <typename Ref> bool walkPlacement(Ref placement, const PlacementCalls<Ref>& calls);
     bool walkDefinition(const SUTransformation& transform, SUComponentDefinitionRef definition);
     [[nodiscard]] bool isElementVisible(SUDrawingElementRef element) const;
     void reportFace(SUFaceRef face);

@@ -32,9 +32,13 @@ private:
 
 } // namespace
 
-SKP2SLN::SKP2SLN() : m_private(std::make_unique<Private>(*this)) { SUInitialize(); }
+SKP2SLN::SKP2SLN() : m_private(std::make_unique<Private>(*this)) {
+    SUInitialize();
+}
 
-SKP2SLN::~SKP2SLN() { SUTerminate(); }
+SKP2SLN::~SKP2SLN() {
+    SUTerminate();
+}
 
 bool SKP2SLN::convertFile(const std::filesystem::path& path, bool removeTextureDir) {
     try {
@@ -48,7 +52,9 @@ bool SKP2SLN::convertFile(const std::filesystem::path& path, bool removeTextureD
     return false;
 }
 
-SUResult SKP2SLN::lastApiError() const noexcept { return m_private->lastApiError; }
+SUResult SKP2SLN::lastApiError() const noexcept {
+    return m_private->lastApiError;
+}
 
 void SKP2SLN::beginView(const std::string&, ViewType) {}
 void SKP2SLN::setCamera(const SUPoint3D&, const SUPoint3D&, const SUVector3D&) {}

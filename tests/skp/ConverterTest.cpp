@@ -17,19 +17,26 @@ namespace {
 
 // The events of one vertex of a face without texture: its position, then u, v in model units.
 Events vertex(double x, double y, double z, double u, double v) {
-    return {"addVertex(" + number(x) + "," + number(y) + "," + number(z) + ")", "addUV(" + number(u) + "," + number(v) + ")"};
+    return {"addVertex(" + number(x) + "," + number(y) + "," + number(z) + ")",
+            "addUV(" + number(u) + "," + number(v) + ")"};
 }
 
 const Events kDefaultMaterial{"beginMaterial(default)", "setMaterialColor(255,255,255,255)", "endMaterial()"};
 
 // A unit triangle at height z, as the walk reports it without material.
 Events triangleAt(double dx, double z = 0.0) {
-    return concat({{"beginDrawable()"}, kDefaultMaterial, {"beginOuterLoop()"}, vertex(dx, 0, z, dx, 0),
-                   vertex(dx + 1, 0, z, dx + 1, 0), vertex(dx, 1, z, dx, 1),
+    return concat({{"beginDrawable()"},
+                   kDefaultMaterial,
+                   {"beginOuterLoop()"},
+                   vertex(dx, 0, z, dx, 0),
+                   vertex(dx + 1, 0, z, dx + 1, 0),
+                   vertex(dx, 1, z, dx, 1),
                    {"endLoop(false)", "endLoop(true)", "endDrawable()"}});
 }
 
-json triangle(double z = 0.0) { return face({{0, 0, z}, {1, 0, z}, {0, 1, z}}); }
+json triangle(double z = 0.0) {
+    return face({{0, 0, z}, {1, 0, z}, {0, 1, z}});
+}
 
 } // namespace
 
@@ -61,20 +68,27 @@ TEST_F(ConverterGrammar, ReportsCallbacksInTheDocumentedOrder) {
     holed["openings"] = {{{7, 7, 0}, {8, 7, 0}, {8, 8, 0}}};
     const json noOuterLoop = json::object();
     const json unit = {{"name", "Unit"}, {"guid", "g-unit"}, {"entities", {{"faces", {triangle()}}}}};
-    const json box = {{"name", "Box"}, {"guid", "g-box"}, {"group", true}, {"entities", {{"faces", {triangle(5)}}}}};
-    const json outer = {{"name", "Outer"}, {"guid", "g-outer"},
+    const json box = {
+        {"name", "Box"}, {"guid", "g-box"}, {"group", true}, {"entities", {{"faces", {triangle(5)}}}}};
+    const json outer = {{"name", "Outer"},
+                        {"guid", "g-outer"},
                         {"entities", {{"faces", {triangle(9)}}, {"instances", {{{"definition", "Unit"}}}}}}};
     const Case cases[] = {
         {"nothing visible", json::object(), json::array(), {}},
         {"one face", {{"faces", {triangle()}}}, json::array(), triangleAt(0)},
-        {"two holes and an opening", {{"faces", {holed}}}, json::array(),
-         concat({{"beginDrawable()"}, kDefaultMaterial, {"beginOuterLoop()"}, vertex(0, 0, 0, 0, 0),
-                 vertex(10, 0, 0, 10, 0), vertex(10, 10, 0, 10, 10), vertex(0, 10, 0, 0, 10), {"endLoop(false)"},
-                 vertex(1, 1, 0, 1, 1), vertex(2, 1, 0, 2, 1), vertex(2, 2, 0, 2, 2), {"endInnerLoop()"},
-                 vertex(5, 5, 0, 5, 5), vertex(6, 5, 0, 6, 5), vertex(6, 6, 0, 6, 6), {"endInnerLoop()"},
-                 {"endLoop(true)"}, vertex(7, 7, 0, 7, 7), vertex(8, 7, 0, 8, 7), vertex(8, 8, 0, 8, 8),
-                 {"endInnerLoop()", "endDrawable()"}})},
-        {"a face without outer loop", {{"faces", {noOuterLoop}}}, json::array(),
+        {"two holes and an opening",
+         {{"faces", {holed}}},
+         json::array(),
+         concat({{"beginDrawable()"},     kDefaultMaterial,        {"beginOuterLoop()"},
+                 vertex(0, 0, 0, 0, 0),   vertex(10, 0, 0, 10, 0), vertex(10, 10, 0, 10, 10),
+                 vertex(0, 10, 0, 0, 10), {"endLoop(false)"},      vertex(1, 1, 0, 1, 1),
+                 vertex(2, 1, 0, 2, 1),   vertex(2, 2, 0, 2, 2),   {"endInnerLoop()"},
+                 vertex(5, 5, 0, 5, 5),   vertex(6, 5, 0, 6, 5),   vertex(6, 6, 0, 6, 6),
+                 {"endInnerLoop()"},      {"endLoop(true)"},       vertex(7, 7, 0, 7, 7),
+                 vertex(8, 7, 0, 8, 7),   vertex(8, 8, 0, 8, 8),   {"endInnerLoop()", "endDrawable()"}})},
+        {"a face without outer loop",
+         {{"faces", {noOuterLoop}}},
+         json::array(),
          concat({{"beginDrawable()"}, kDefaultMaterial, {"endDrawable()"}})},
         {"a component placed three times",
          {{"instances",
@@ -82,12 +96,24 @@ TEST_F(ConverterGrammar, ReportsCallbacksInTheDocumentedOrder) {
             {{"definition", "Unit"}, {"translation", {2, 0, 0}}},
             {{"definition", "Unit"}, {"translation", {4, 0, 0}}}}}},
          {unit},
-         concat({{"beginNode(Unit,g-unit)"}, triangleAt(0), {"endNode(Unit,g-unit)", "beginNode(Unit,g-unit)"},
+         concat({{"beginNode(Unit,g-unit)"},
+                 triangleAt(0),
+                 {"endNode(Unit,g-unit)", "beginNode(Unit,g-unit)"},
                  // The UVs come from the definition's own (unplaced) points.
-                 {"beginDrawable()"}, kDefaultMaterial, {"beginOuterLoop()"}, vertex(2, 0, 0, 0, 0),
-                 vertex(3, 0, 0, 1, 0), vertex(2, 1, 0, 0, 1), {"endLoop(false)", "endLoop(true)", "endDrawable()"},
-                 {"endNode(Unit,g-unit)", "beginNode(Unit,g-unit)"}, {"beginDrawable()"}, kDefaultMaterial,
-                 {"beginOuterLoop()"}, vertex(4, 0, 0, 0, 0), vertex(5, 0, 0, 1, 0), vertex(4, 1, 0, 0, 1),
+                 {"beginDrawable()"},
+                 kDefaultMaterial,
+                 {"beginOuterLoop()"},
+                 vertex(2, 0, 0, 0, 0),
+                 vertex(3, 0, 0, 1, 0),
+                 vertex(2, 1, 0, 0, 1),
+                 {"endLoop(false)", "endLoop(true)", "endDrawable()"},
+                 {"endNode(Unit,g-unit)", "beginNode(Unit,g-unit)"},
+                 {"beginDrawable()"},
+                 kDefaultMaterial,
+                 {"beginOuterLoop()"},
+                 vertex(4, 0, 0, 0, 0),
+                 vertex(5, 0, 0, 1, 0),
+                 vertex(4, 1, 0, 0, 1),
                  {"endLoop(false)", "endLoop(true)", "endDrawable()", "endNode(Unit,g-unit)"}})},
         // Faces and images of a node come after every child node, whatever the file's order.
         {"instances, then groups, then faces, then images",
@@ -96,12 +122,20 @@ TEST_F(ConverterGrammar, ReportsCallbacksInTheDocumentedOrder) {
           {"groups", {{{"definition", "Box"}}}},
           {"instances", {{{"definition", "Outer"}}}}},
          {unit, box, outer},
-         concat({{"beginNode(Outer,g-outer)", "beginNode(Unit,g-unit)"}, triangleAt(0),
-                 {"endNode(Unit,g-unit)"}, triangleAt(0, 9), {"endNode(Outer,g-outer)", "beginNode(Box,g-box)"},
-                 triangleAt(0, 5), {"endNode(Box,g-box)"}, triangleAt(0),
+         concat({{"beginNode(Outer,g-outer)", "beginNode(Unit,g-unit)"},
+                 triangleAt(0),
+                 {"endNode(Unit,g-unit)"},
+                 triangleAt(0, 9),
+                 {"endNode(Outer,g-outer)", "beginNode(Box,g-box)"},
+                 triangleAt(0, 5),
+                 {"endNode(Box,g-box)"},
+                 triangleAt(0),
                  {"beginDrawable()", "beginMaterial(Photo)", "setMaterialColor(255,255,255,255)",
                   "setMaterialTexture(photo-texture1.png)", "endMaterial()"},
-                 vertex(0, 1, 0, 0, 1), vertex(2, 1, 0, 1, 1), vertex(2, 0, 0, 1, 0), vertex(0, 0, 0, 0, 0),
+                 vertex(0, 1, 0, 0, 1),
+                 vertex(2, 1, 0, 1, 1),
+                 vertex(2, 0, 0, 1, 0),
+                 vertex(0, 0, 0, 0, 0),
                  {"endDrawable()"}})},
     };
     for (const Case& c : cases) {
@@ -111,7 +145,8 @@ TEST_F(ConverterGrammar, ReportsCallbacksInTheDocumentedOrder) {
         model["entities"] = c.entities;
         model["definitions"] = c.definitions;
         EXPECT_TRUE(convert(model));
-        EXPECT_EQ(recorder.events, concat({{"beginNode(Root,)"}, c.walk, {"endNode(Root,)"}, defaultHeliodonAndView()}));
+        EXPECT_EQ(recorder.events,
+                  concat({{"beginNode(Root,)"}, c.walk, {"endNode(Root,)"}, defaultHeliodonAndView()}));
     }
 }
 
@@ -157,7 +192,8 @@ TEST_F(ConverterGrammar, ModelThatCannotBeOpenedReportsTheApiErrorWithoutCallbac
     };
     const Case cases[] = {
         {"missing file", "", SU_ERROR_SERIALIZATION},
-        {"a real SketchUp file", std::string("\xff\xfe\xff\x0eS\0k\0e\0t\0c\0h\0U\0p\0 \0M\0o\0d\0e\0l\0", 32),
+        {"a real SketchUp file",
+         std::string("\xff\xfe\xff\x0eS\0k\0e\0t\0c\0h\0U\0p\0 \0M\0o\0d\0e\0l\0", 32),
          SU_ERROR_MODEL_INVALID},
         {"not a model", R"({"format": "something else", "version": 1})", SU_ERROR_MODEL_INVALID},
         {"a newer format", R"({"format": "sketchup-standin", "version": 99})", SU_ERROR_MODEL_VERSION},
@@ -218,7 +254,8 @@ TEST_F(ConverterGrammar, ExceptionFromACallbackEndsTheConversionAndTheConverterS
     json model = emptyModel();
     model["layers"] = {{{"name", "Shown"}}};
     model["definitions"] = {{{"name", "Unit"}, {"guid", "g"}, {"entities", {{"faces", {triangle()}}}}}};
-    model["entities"] = {{"instances", {{{"definition", "Unit"}, {"layer", "Shown"}}}}, {"faces", {triangle()}}};
+    model["entities"] = {{"instances", {{{"definition", "Unit"}, {"layer", "Shown"}}}},
+                         {"faces", {triangle()}}};
 
     struct Case {
         const char* event;
@@ -243,45 +280,66 @@ TEST_F(ConverterGrammar, ExceptionFromACallbackEndsTheConversionAndTheConverterS
     recorder.throwAt.clear();
     recorder.clear();
     EXPECT_TRUE(convert(model));
-    EXPECT_EQ(recorder.events, concat({{"beginNode(Root,)", "beginNode(Unit,g)"}, triangleAt(0), {"endNode(Unit,g)"},
-                                       triangleAt(0), {"endNode(Root,)"}, defaultHeliodonAndView()}));
+    EXPECT_EQ(recorder.events, concat({{"beginNode(Root,)", "beginNode(Unit,g)"},
+                                       triangleAt(0),
+                                       {"endNode(Unit,g)"},
+                                       triangleAt(0),
+                                       {"endNode(Root,)"},
+                                       defaultHeliodonAndView()}));
 }
 
 using HeliodonAndViews = SketchUpTest;
 
 TEST_F(HeliodonAndViews, ReportsTheShadowSettingsAndTheCamerasOfScenes) {
     const json front = {{"eye", {100, 0, 0}}, {"target", {0, 0, 0}}, {"up", {0, 0, 1}}, {"fov", 35}};
-    const json plan = {{"eye", {0, 0, 500}}, {"target", {0, 0, 0}}, {"up", {0, 1, 0}}, {"perspective", false}, {"height", 240}};
-    const Events modelCamera{"beginView(SketchUp,0)", "setCamera(1,2,3|4,5,6|0,0,1)", "setPerspectiveFrustumFOV(50)", "endView(SketchUp,0)"};
+    const json plan = {{"eye", {0, 0, 500}},
+                       {"target", {0, 0, 0}},
+                       {"up", {0, 1, 0}},
+                       {"perspective", false},
+                       {"height", 240}};
+    const Events modelCamera{"beginView(SketchUp,0)", "setCamera(1,2,3|4,5,6|0,0,1)",
+                             "setPerspectiveFrustumFOV(50)", "endView(SketchUp,0)"};
     struct Case {
         const char* name;
         json scenes;
         json shadow;
         Events expected;
     };
-    const Events noShadow{"beginHeliodon(SketchUp)", "setLocation(0,0,0)", "setTime(0)", "endHeliodon(SketchUp)"};
+    const Events noShadow{"beginHeliodon(SketchUp)", "setLocation(0,0,0)", "setTime(0)",
+                          "endHeliodon(SketchUp)"};
     const Case cases[] = {
         {"no scenes: the model's camera", json::array(), json(), concat({noShadow, modelCamera})},
         {"scenes without cameras: the model's camera",
-         {{{"name", "A"}, {"useCamera", false}}, {{"name", "B"}, {"useCamera", false}}}, json(),
+         {{{"name", "A"}, {"useCamera", false}}, {{"name", "B"}, {"useCamera", false}}},
+         json(),
          concat({noShadow, modelCamera})},
         {"two of three scenes with cameras, in scene order",
-         {{{"name", "Front"}, {"camera", front}}, {{"name", "Styles"}, {"useCamera", false}}, {{"name", "Plan"}, {"camera", plan}}},
+         {{{"name", "Front"}, {"camera", front}},
+          {{"name", "Styles"}, {"useCamera", false}},
+          {{"name", "Plan"}, {"camera", plan}}},
          json(),
          concat({noShadow,
-                 {"beginView(Front,0)", "setCamera(100,0,0|0,0,0|0,0,1)", "setPerspectiveFrustumFOV(35)", "endView(Front,0)",
-                  "beginView(Plan,1)", "setCamera(0,0,500|0,0,0|0,1,0)", "setOrthographicFrustumHeight(240)", "endView(Plan,1)"}})},
+                 {"beginView(Front,0)", "setCamera(100,0,0|0,0,0|0,0,1)", "setPerspectiveFrustumFOV(35)",
+                  "endView(Front,0)", "beginView(Plan,1)", "setCamera(0,0,500|0,0,0|0,1,0)",
+                  "setOrthographicFrustumHeight(240)", "endView(Plan,1)"}})},
         {"a scene whose camera cannot be read: no view at all",
-         {{{"name", "Broken"}, {"fail", {{"SUSceneGetCamera", "SU_ERROR_GENERIC"}}}}}, json(), noShadow},
+         {{{"name", "Broken"}, {"fail", {{"SUSceneGetCamera", "SU_ERROR_GENERIC"}}}}},
+         json(),
+         noShadow},
         {"shadow settings",
          json::array(),
-         {{"Latitude", 46.5}, {"Longitude", 6.625}, {"NorthAngle", 12.0}, {"ShadowTime", {{"time", 1700000000}}}},
-         concat({{"beginHeliodon(SketchUp)", "setLocation(46.5,6.625,12)", "setTime(1700000000)", "endHeliodon(SketchUp)"},
+         {{"Latitude", 46.5},
+          {"Longitude", 6.625},
+          {"NorthAngle", 12.0},
+          {"ShadowTime", {{"time", 1700000000}}}},
+         concat({{"beginHeliodon(SketchUp)", "setLocation(46.5,6.625,12)", "setTime(1700000000)",
+                  "endHeliodon(SketchUp)"},
                  modelCamera})},
         {"shadow values of another type read as 0",
          json::array(),
          {{"Latitude", "north"}, {"Longitude", {{"int", 7}}}, {"NorthAngle", 3.0}, {"ShadowTime", 12.5}},
-         concat({{"beginHeliodon(SketchUp)", "setLocation(0,0,3)", "setTime(0)", "endHeliodon(SketchUp)"}, modelCamera})},
+         concat({{"beginHeliodon(SketchUp)", "setLocation(0,0,3)", "setTime(0)", "endHeliodon(SketchUp)"},
+                 modelCamera})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +362,8 @@ TEST_F(HeliodonAndViews, UnreadableValuesNeverFailTheConversion) {
         Events expected;
     };
     const Case cases[] = {
-        {"camera projection", "SUCameraGetPerspective",
+        {"camera projection",
+         "SUCameraGetPerspective",
          {"beginHeliodon(SketchUp)", "setLocation(10,0,0)", "setTime(5)", "endHeliodon(SketchUp)"}},
         {"shadow information", "SUModelGetShadowInfo", defaultHeliodonAndView()},
         {"typed values", "SUTypedValueCreate", defaultHeliodonAndView()},

@@ -10,7 +10,9 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-json triangle(double z = 0.0) { return face({{0, 0, z}, {1, 0, z}, {0, 1, z}}); }
+json triangle(double z = 0.0) {
+    return face({{0, 0, z}, {1, 0, z}, {0, 1, z}});
+}
 
 json withMaterial(json element, const char* material) {
     element["material"] = material;
@@ -47,9 +49,15 @@ std::vector<Events> materialGroups(const Recorder& recorder) {
 json materials() {
     return {{{"name", "Red"}, {"color", {255, 0, 0}}},
             {{"name", "Glass"}, {"color", {10, 20, 30, 40}}, {"useOpacity", true}, {"opacity", 0.25}},
-            {{"name", "Bricks"}, {"type", "textured"}, {"texture", {{"file", "bricks.jpg"}, {"width", 2}, {"height", 2}}}},
-            {{"name", "Tinted"}, {"type", "colorized"}, {"color", {1, 2, 3}},
-             {"texture", {{"file", "tint.png"}}}, {"useOpacity", true}, {"opacity", 0.5}}};
+            {{"name", "Bricks"},
+             {"type", "textured"},
+             {"texture", {{"file", "bricks.jpg"}, {"width", 2}, {"height", 2}}}},
+            {{"name", "Tinted"},
+             {"type", "colorized"},
+             {"color", {1, 2, 3}},
+             {"texture", {{"file", "tint.png"}}},
+             {"useOpacity", true},
+             {"opacity", 0.5}}};
 }
 
 } // namespace
@@ -62,10 +70,12 @@ TEST_F(ModelWalk, PlacesVerticesInModelSpaceThroughNestedTransforms) {
     const json quarterTurnAndMove = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 0, 0, 1};
     model["definitions"] = {
         {{"name", "Inner"}, {"entities", {{"faces", {face({{1, 0, 0}, {2, 0, 0}, {1, 1, 0}})}}}}},
-        {{"name", "Outer"}, {"entities", {{"instances", {{{"definition", "Inner"}, {"transform", quarterTurnAndMove}}}}}}}};
+        {{"name", "Outer"},
+         {"entities", {{"instances", {{{"definition", "Inner"}, {"transform", quarterTurnAndMove}}}}}}}};
     model["entities"] = {{"instances", {{{"definition", "Outer"}, {"translation", {0, 0, 100}}}}}};
     EXPECT_TRUE(convert(model));
-    EXPECT_EQ(only(recorder, {"addVertex"}), (Events{"addVertex(10,1,100)", "addVertex(10,2,100)", "addVertex(9,1,100)"}));
+    EXPECT_EQ(only(recorder, {"addVertex"}),
+              (Events{"addVertex(10,1,100)", "addVertex(10,2,100)", "addVertex(9,1,100)"}));
 }
 
 TEST_F(ModelWalk, ReportsTheMaterialOfEachDrawable) {
@@ -76,17 +86,25 @@ TEST_F(ModelWalk, ReportsTheMaterialOfEachDrawable) {
     };
     const json redUnit = {{"name", "Unit"}, {"entities", {{"faces", {triangle()}}}}};
     const Case cases[] = {
-        {"coloured", {{"faces", {withMaterial(triangle(), "Red")}}},
+        {"coloured",
+         {{"faces", {withMaterial(triangle(), "Red")}}},
          {"beginMaterial(Red)", "setMaterialColor(255,0,0,255)", "endMaterial()"}},
-        {"with opacity", {{"faces", {withMaterial(triangle(), "Glass")}}},
-         {"beginMaterial(Glass)", "setMaterialColor(10,20,30,40)", "setMaterialOpacity(0.25)", "endMaterial()"}},
-        {"textured: the texture and no colour", {{"faces", {withMaterial(triangle(), "Bricks")}}},
+        {"with opacity",
+         {{"faces", {withMaterial(triangle(), "Glass")}}},
+         {"beginMaterial(Glass)", "setMaterialColor(10,20,30,40)", "setMaterialOpacity(0.25)",
+          "endMaterial()"}},
+        {"textured: the texture and no colour",
+         {{"faces", {withMaterial(triangle(), "Bricks")}}},
          {"beginMaterial(Bricks)", "setMaterialTexture(bricks-texture1.jpg)", "endMaterial()"}},
-        {"colourised texture", {{"faces", {withMaterial(triangle(), "Tinted")}}},
-         {"beginMaterial(Tinted)", "setMaterialTexture(tint-texture1.png)", "setMaterialOpacity(0.5)", "endMaterial()"}},
-        {"none at the top level", {{"faces", {triangle()}}},
+        {"colourised texture",
+         {{"faces", {withMaterial(triangle(), "Tinted")}}},
+         {"beginMaterial(Tinted)", "setMaterialTexture(tint-texture1.png)", "setMaterialOpacity(0.5)",
+          "endMaterial()"}},
+        {"none at the top level",
+         {{"faces", {triangle()}}},
          {"beginMaterial(default)", "setMaterialColor(255,255,255,255)", "endMaterial()"}},
-        {"inherited from the instance", {{"instances", {withMaterial({{"definition", "Unit"}}, "Red")}}},
+        {"inherited from the instance",
+         {{"instances", {withMaterial({{"definition", "Unit"}}, "Red")}}},
          {"beginMaterial(Red)", "setMaterialColor(255,0,0,255)", "endMaterial()"}},
         {"inherited from a textured group",
          {{"groups", {withMaterial({{"definition", "Unit"}}, "Bricks")}}},
@@ -109,7 +127,8 @@ TEST_F(ModelWalk, FaceOwnMaterialWinsOverTheEnclosingOne) {
     model["materials"] = materials();
     model["definitions"] = {
         {{"name", "Unit"}, {"entities", {{"faces", {withMaterial(triangle(), "Glass"), triangle(1)}}}}}};
-    model["entities"] = {{"instances", {withMaterial({{"definition", "Unit"}}, "Red")}}, {"faces", {triangle(2)}}};
+    model["entities"] = {{"instances", {withMaterial({{"definition", "Unit"}}, "Red")}},
+                         {"faces", {triangle(2)}}};
     EXPECT_TRUE(convert(model));
     EXPECT_EQ(only(recorder, {"beginMaterial"}),
               (Events{"beginMaterial(Glass)", "beginMaterial(Red)", "beginMaterial(default)"}));
@@ -127,14 +146,17 @@ TEST_F(ModelWalk, LeavesOutHiddenElementsAndElementsOnHiddenLayers) {
         {"hidden face", {{"faces", {{{"outer", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {"hidden", true}}}}}, {}},
         {"hidden image", {{"images", {{{"file", "a.png"}, {"hidden", true}}}}}, {}},
         // Layer0 is switched off: a face on it follows its group's visible layer...
-        {"Layer0 face in a group on a visible layer", {{"groups", {{{"definition", "Unit"}, {"layer", "On"}}}}},
-         {"beginNode(Unit,u)", "addVertex(0,0,0)", "addVertex(1,0,0)", "addVertex(0,1,0)", "endNode(Unit,u)"}},
+        {"Layer0 face in a group on a visible layer",
+         {{"groups", {{{"definition", "Unit"}, {"layer", "On"}}}}},
+         {"beginNode(Unit,u)", "addVertex(0,0,0)", "addVertex(1,0,0)", "addVertex(0,1,0)",
+          "endNode(Unit,u)"}},
         // ...but at the top level, Layer0 itself governs.
         {"Layer0 face at the top level", {{"faces", {triangle()}}}, {}},
         {"Layer0 group at the top level", {{"groups", {{{"definition", "Unit"}}}}}, {}},
         {"layer whose visibility cannot be read counts as visible",
          {{"instances", {{{"definition", "Unit"}, {"layer", "Unreadable"}}}}},
-         {"beginNode(Unit,u)", "addVertex(0,0,0)", "addVertex(1,0,0)", "addVertex(0,1,0)", "endNode(Unit,u)"}},
+         {"beginNode(Unit,u)", "addVertex(0,0,0)", "addVertex(1,0,0)", "addVertex(0,1,0)",
+          "endNode(Unit,u)"}},
         // The innermost element on another layer than Layer0 governs.
         {"face on a hidden layer in a visible group",
          {{"groups", {{{"definition", "OffInside"}, {"layer", "On"}}}}},
@@ -144,8 +166,12 @@ TEST_F(ModelWalk, LeavesOutHiddenElementsAndElementsOnHiddenLayers) {
         SCOPED_TRACE(c.name);
         recorder.clear();
         json model = emptyModel();
-        model["layers"] = {{{"name", "Layer0"}, {"visible", false}}, {{"name", "On"}}, {{"name", "Off"}, {"visible", false}},
-                           {{"name", "Unreadable"}, {"visible", false}, {"fail", {{"SULayerGetVisibility", "SU_ERROR_GENERIC"}}}}};
+        model["layers"] = {{{"name", "Layer0"}, {"visible", false}},
+                           {{"name", "On"}},
+                           {{"name", "Off"}, {"visible", false}},
+                           {{"name", "Unreadable"},
+                            {"visible", false},
+                            {"fail", {{"SULayerGetVisibility", "SU_ERROR_GENERIC"}}}}};
         json offFace = triangle();
         offFace["layer"] = "Off";
         model["definitions"] = {{{"name", "Unit"}, {"guid", "u"}, {"entities", {{"faces", {triangle()}}}}},
@@ -168,26 +194,33 @@ TEST_F(ModelWalk, UnreadableInstanceOrGroupFailsTheConversionButTheWalkGoesOn) {
         Events nodes;
     };
     const Case cases[] = {
-        {"group whose definition has no readable entities", {{"groups", {{{"definition", "Unit"}}}}},
+        {"group whose definition has no readable entities",
+         {{"groups", {{{"definition", "Unit"}}}}},
          {{"SUComponentDefinitionGetEntities", "SU_ERROR_GENERIC"}},
          {"beginNode(Root,)", "beginNode(Unit,u)", "endNode(Unit,u)", "endNode(Root,)"}},
         {"instance whose definition cannot be read",
-         {{"instances", {{{"definition", "Unit"}, {"fail", {{"SUComponentInstanceGetDefinition", 6}}}}}}}, json::object(),
+         {{"instances", {{{"definition", "Unit"}, {"fail", {{"SUComponentInstanceGetDefinition", 6}}}}}}},
+         json::object(),
          {"beginNode(Root,)", "endNode(Root,)"}},
         {"group whose transform cannot be read",
-         {{"groups", {{{"definition", "Unit"}, {"fail", {{"SUGroupGetTransform", "SU_ERROR_GENERIC"}}}}}}}, json::object(),
+         {{"groups", {{{"definition", "Unit"}, {"fail", {{"SUGroupGetTransform", "SU_ERROR_GENERIC"}}}}}}},
+         json::object(),
          {"beginNode(Root,)", "endNode(Root,)"}},
-        {"failure deep inside a nested instance", {{"instances", {{{"definition", "Holder"}}}}},
+        {"failure deep inside a nested instance",
+         {{"instances", {{{"definition", "Holder"}}}}},
          {{"SUComponentDefinitionGetEntities", "SU_ERROR_GENERIC"}},
-         {"beginNode(Root,)", "beginNode(Holder,h)", "beginNode(Unit,u)", "endNode(Unit,u)", "endNode(Holder,h)",
-          "endNode(Root,)"}},
+         {"beginNode(Root,)", "beginNode(Holder,h)", "beginNode(Unit,u)", "endNode(Unit,u)",
+          "endNode(Holder,h)", "endNode(Root,)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.clear();
         json model = emptyModel();
         model["definitions"] = {
-            {{"name", "Unit"}, {"guid", "u"}, {"entities", {{"faces", {triangle()}}}}, {"fail", c.definitionFailures}},
+            {{"name", "Unit"},
+             {"guid", "u"},
+             {"entities", {{"faces", {triangle()}}}},
+             {"fail", c.definitionFailures}},
             {{"name", "Holder"}, {"guid", "h"}, {"entities", {{"instances", {{{"definition", "Unit"}}}}}}}};
         json entities = c.entities;
         entities["faces"] = {triangle(7)}; // after the failure: still reported
@@ -195,21 +228,24 @@ TEST_F(ModelWalk, UnreadableInstanceOrGroupFailsTheConversionButTheWalkGoesOn) {
         EXPECT_FALSE(convert(model));
         EXPECT_EQ(recorder.lastApiError(), SU_ERROR_NONE);
         EXPECT_EQ(only(recorder, {"beginNode", "endNode"}), c.nodes);
-        EXPECT_EQ(only(recorder, {"addVertex"}), (Events{"addVertex(0,0,7)", "addVertex(1,0,7)", "addVertex(0,1,7)"}));
+        EXPECT_EQ(only(recorder, {"addVertex"}),
+                  (Events{"addVertex(0,0,7)", "addVertex(1,0,7)", "addVertex(0,1,7)"}));
         EXPECT_EQ(recorder.names().back(), "endView") << "the views are still reported";
     }
 }
 
 TEST_F(ModelWalk, TextureCoordinatesComeFromTheUVHelperInSinglePrecision) {
     json model = emptyModel();
-    model["materials"] = {{{"name", "Tiles"}, {"type", "textured"}, {"texture", {{"file", "tiles.png"}, {"scale", {10, 20}}}}}};
+    model["materials"] = {
+        {{"name", "Tiles"}, {"type", "textured"}, {"texture", {{"file", "tiles.png"}, {"scale", {10, 20}}}}}};
     json given = face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     given["uvq"] = {{0.1, 0.2, 1}, {4, 6, 2}, {1, 1, 0}};
     json tiled = withMaterial(face({{10, 20, 0}, {20, 20, 0}, {10, 40, 0}}), "Tiles");
     // A wall (normal along y) is mapped on x and z.
     json wall = face({{0, 5, 0}, {0, 5, 3}, {2, 5, 0}});
     model["definitions"] = {{{"name", "Unit"}, {"entities", {{"faces", {tiled}}}}}};
-    model["entities"] = {{"faces", {given, wall}}, {"instances", {{{"definition", "Unit"}, {"translation", {100, 0, 0}}}}}};
+    model["entities"] = {{"faces", {given, wall}},
+                         {"instances", {{{"definition", "Unit"}, {"translation", {100, 0, 0}}}}}};
     EXPECT_TRUE(convert(model));
     EXPECT_EQ(only(recorder, {"addVertex", "addUV"}),
               (Events{// Placed 100 to the right, textured by the definition's own points, in repetitions.
@@ -217,9 +253,8 @@ TEST_F(ModelWalk, TextureCoordinatesComeFromTheUVHelperInSinglePrecision) {
                       "addVertex(110,40,0)", "addUV(1,2)",
                       // Given by the model: u / q and v / q rounded to float; q = 0 has no position.
                       "addVertex(0,0,0)", "addUV(" + number(double(0.1f)) + "," + number(double(0.2f)) + ")",
-                      "addVertex(1,0,0)", "addUV(2,3)", "addVertex(0,1,0)", "addUV(0,0)",
-                      "addVertex(0,5,0)", "addUV(0,0)", "addVertex(0,5,3)", "addUV(0,3)", "addVertex(2,5,0)",
-                      "addUV(2,0)"}));
+                      "addVertex(1,0,0)", "addUV(2,3)", "addVertex(0,1,0)", "addUV(0,0)", "addVertex(0,5,0)",
+                      "addUV(0,0)", "addVertex(0,5,3)", "addUV(0,3)", "addVertex(2,5,0)", "addUV(2,0)"}));
 }
 
 TEST_F(ModelWalk, MissingUVHelperGivesZeroCoordinates) {
@@ -232,7 +267,8 @@ TEST_F(ModelWalk, MissingUVHelperGivesZeroCoordinates) {
         SUStandInFailCall(call, SU_ERROR_GENERIC);
         EXPECT_TRUE(convert(model));
         EXPECT_EQ(only(recorder, {"addVertex", "addUV"}),
-                  (Events{"addVertex(3,4,0)", "addUV(0,0)", "addVertex(5,4,0)", "addUV(0,0)", "addVertex(3,6,0)", "addUV(0,0)"}));
+                  (Events{"addVertex(3,4,0)", "addUV(0,0)", "addVertex(5,4,0)", "addUV(0,0)",
+                          "addVertex(3,6,0)", "addUV(0,0)"}));
     }
 }
 
@@ -242,7 +278,8 @@ TEST_F(ModelWalk, WithoutATextureWriterTheGeometryIsStillReported) {
     model["entities"] = {{"faces", {face({{3, 4, 0}, {5, 4, 0}, {3, 6, 0}})}}};
     EXPECT_TRUE(convert(model));
     EXPECT_EQ(only(recorder, {"addVertex", "addUV"}),
-              (Events{"addVertex(3,4,0)", "addUV(0,0)", "addVertex(5,4,0)", "addUV(0,0)", "addVertex(3,6,0)", "addUV(0,0)"}));
+              (Events{"addVertex(3,4,0)", "addUV(0,0)", "addVertex(5,4,0)", "addUV(0,0)", "addVertex(3,6,0)",
+                      "addUV(0,0)"}));
 }
 
 TEST_F(ModelWalk, ReportsAnImageAsFourCornersOfItsNormalisedPlacement) {
@@ -250,15 +287,20 @@ TEST_F(ModelWalk, ReportsAnImageAsFourCornersOfItsNormalisedPlacement) {
     // Axes scaled by 3 (taken at unit length), origin at (10, 0, 5); the image is 4 by 2 inches.
     const json scaled = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 10, 0, 5, 1};
     model["definitions"] = {{{"name", "Frame"},
-                             {"entities", {{"images", {{{"name", "Photo"}, {"file", "C:\\pics\\photo.jpg"},
-                                                        {"width", 4}, {"height", 2}, {"transform", scaled}}}}}}}};
+                             {"entities",
+                              {{"images",
+                                {{{"name", "Photo"},
+                                  {"file", "C:\\pics\\photo.jpg"},
+                                  {"width", 4},
+                                  {"height", 2},
+                                  {"transform", scaled}}}}}}}};
     model["entities"] = {{"instances", {{{"definition", "Frame"}, {"translation", {0, 100, 0}}}}}};
     EXPECT_TRUE(convert(model));
-    EXPECT_EQ(only(recorder, {"beginDrawable", "beginMaterial", "setMaterialColor", "setMaterialTexture", "addVertex",
-                              "addUV", "endDrawable", "beginOuterLoop"}),
+    EXPECT_EQ(only(recorder, {"beginDrawable", "beginMaterial", "setMaterialColor", "setMaterialTexture",
+                              "addVertex", "addUV", "endDrawable", "beginOuterLoop"}),
               (Events{"beginDrawable()", "beginMaterial(Photo)", "setMaterialColor(255,255,255,255)",
                       "setMaterialTexture(photo-texture1.jpg)", "addVertex(10,102,5)", "addUV(0,1)",
-                      "addVertex(14,102,5)", "addUV(1,1)", "addVertex(14,100,5)", "addUV(1,0)", "addVertex(10,100,5)",
-                      "addUV(0,0)", "endDrawable()"}));
+                      "addVertex(14,102,5)", "addUV(1,1)", "addVertex(14,100,5)", "addUV(1,0)",
+                      "addVertex(10,100,5)", "addUV(0,0)", "endDrawable()"}));
     EXPECT_TRUE(std::filesystem::is_regular_file(textureDir() / "photo-texture1.jpg"));
 }

@@ -28,7 +28,8 @@ public:
     SUResult result = SU_ERROR_NONE;
 };
 
-std::string text(SUResult (*getter)(SUComponentDefinitionRef, SUStringRef*), SUComponentDefinitionRef definition) {
+std::string text(SUResult (*getter)(SUComponentDefinitionRef, SUStringRef*),
+                 SUComponentDefinitionRef definition) {
     SUStringRef string = SU_INVALID;
     SUStringCreate(&string);
     getter(definition, &string);
@@ -44,10 +45,16 @@ std::string text(SUResult (*getter)(SUComponentDefinitionRef, SUStringRef*), SUC
 
 json sampleModel() {
     json model = emptyModel();
-    model["materials"] = {{{"name", "Bricks"}, {"type", "textured"},
-                           {"texture", {{"file", "bricks.jpg"}, {"width", 3}, {"height", 2}, {"fill", {10, 200, 30}}}}}};
-    model["definitions"] = {{{"name", "Chair"}, {"guid", "g-chair"}, {"entities", {{"faces", {face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}}}}},
-                            {{"name", "Group#1"}, {"group", true}, {"fail", {{"SUComponentDefinitionGetGuid", "SU_ERROR_NO_DATA"}}}}};
+    model["materials"] = {
+        {{"name", "Bricks"},
+         {"type", "textured"},
+         {"texture", {{"file", "bricks.jpg"}, {"width", 3}, {"height", 2}, {"fill", {10, 200, 30}}}}}};
+    model["definitions"] = {{{"name", "Chair"},
+                             {"guid", "g-chair"},
+                             {"entities", {{"faces", {face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})}}}}},
+                            {{"name", "Group#1"},
+                             {"group", true},
+                             {"fail", {{"SUComponentDefinitionGetGuid", "SU_ERROR_NO_DATA"}}}}};
     json textured = face({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}});
     textured["material"] = "Bricks";
     model["entities"] = {{"faces", {textured}},
@@ -166,7 +173,8 @@ TEST_F(SketchUpApi, TextureWriterWritesImageFilesInTheFormatOfTheirExtension) {
         EXPECT_EQ(FreeImage_GetHeight(image), 2u);
         FreeImage_Unload(image);
     }
-    EXPECT_EQ(SUTextureWriterWriteTexture(writer, 7, (dir.path() / "x.png").c_str(), false), SU_ERROR_INVALID_INPUT);
+    EXPECT_EQ(SUTextureWriterWriteTexture(writer, 7, (dir.path() / "x.png").c_str(), false),
+              SU_ERROR_INVALID_INPUT);
     EXPECT_EQ(SUTextureWriterWriteTexture(writer, front, (dir.path() / "no/such/folder.png").c_str(), false),
               SU_ERROR_SERIALIZATION);
     SUTextureWriterRelease(&writer);

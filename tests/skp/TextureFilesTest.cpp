@@ -21,7 +21,8 @@ json texturedFaceModel(const json& textures) {
     for (const json& texture : textures) {
         const std::string name = "M" + std::to_string(index++);
         model["materials"].push_back({{"name", name}, {"type", "textured"}, {"texture", texture}});
-        model["entities"]["faces"].push_back({{"outer", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {"material", name}});
+        model["entities"]["faces"].push_back(
+            {{"outer", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}}, {"material", name}});
     }
     return model;
 }
@@ -54,7 +55,8 @@ Pixels readImage(const fs::path& file) {
     for (unsigned y = 0; y < pixels.height; ++y) {
         const BYTE* line = FreeImage_GetScanLine(rgb, static_cast<int>(pixels.height - 1 - y));
         for (unsigned x = 0; x < pixels.width; ++x) {
-            pixels.rgbTopRowFirst.push_back({line[x * 3 + FI_RGBA_RED], line[x * 3 + FI_RGBA_GREEN], line[x * 3 + FI_RGBA_BLUE]});
+            pixels.rgbTopRowFirst.push_back(
+                {line[x * 3 + FI_RGBA_RED], line[x * 3 + FI_RGBA_GREEN], line[x * 3 + FI_RGBA_BLUE]});
         }
     }
     FreeImage_Unload(rgb);
@@ -67,18 +69,21 @@ Pixels readImage(const fs::path& file) {
 using TextureFiles = SketchUpTest;
 
 TEST_F(TextureFiles, WritesOneRealImagePerTextureBesideTheModel) {
-    const json wall = {{"file", "wall.png"}, {"width", 2}, {"height", 1}, {"pixels", {255, 0, 0, 255, 0, 0, 255, 255}}};
+    const json wall = {
+        {"file", "wall.png"}, {"width", 2}, {"height", 1}, {"pixels", {255, 0, 0, 255, 0, 0, 255, 255}}};
     const json bricks = {{"file", "bricks.jpg"}, {"width", 8}, {"height", 4}, {"fill", {200, 80, 60}}};
     json model = texturedFaceModel({wall, bricks});
     // A second face of the first material.
     model["entities"]["faces"].push_back(model["entities"]["faces"][0]);
     ASSERT_TRUE(convert(model));
 
-    const std::vector<fs::path> expected{textureDir() / "wall-texture1.png", textureDir() / "bricks-texture2.jpg",
+    const std::vector<fs::path> expected{textureDir() / "wall-texture1.png",
+                                         textureDir() / "bricks-texture2.jpg",
                                          textureDir() / "wall-texture1.png"};
     EXPECT_EQ(recorder.textures, expected);
-    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"models", "models/house.skp", "models/house",
-                                                         "models/house/wall-texture1.png", "models/house/bricks-texture2.jpg"}));
+    EXPECT_EQ(listing(dir.path()),
+              (std::set<std::string>{"models", "models/house.skp", "models/house",
+                                     "models/house/wall-texture1.png", "models/house/bricks-texture2.jpg"}));
     const Pixels png = readImage(expected[0]);
     EXPECT_EQ(png.width, 2u);
     EXPECT_EQ(png.height, 1u);
@@ -112,18 +117,20 @@ TEST_F(TextureFiles, TextureNamesFromTheModelCannotLeaveTheTextureFolder) {
         ASSERT_EQ(recorder.textures.size(), 1u);
         EXPECT_EQ(recorder.textures[0], textureDir() / c.written);
         EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"models", "models/house.skp", "models/house",
-                                                             std::string("models/house/") + c.written}));
+                                                              std::string("models/house/") + c.written}));
     }
 }
 
 TEST_F(TextureFiles, TexturesOfOneModelAreNotReusedForTheNext) {
-    const auto first = writeModel(dir.path() / "a", "first.skp", texturedFaceModel({{{"file", "bricks.jpg"}}}));
-    const auto second = writeModel(dir.path() / "b", "second.skp", texturedFaceModel({{{"file", "wood.png"}}}));
+    const auto first =
+        writeModel(dir.path() / "a", "first.skp", texturedFaceModel({{{"file", "bricks.jpg"}}}));
+    const auto second =
+        writeModel(dir.path() / "b", "second.skp", texturedFaceModel({{{"file", "wood.png"}}}));
     ASSERT_TRUE(recorder.convertFile(first, false));
     ASSERT_TRUE(recorder.convertFile(second, false));
     // Both textures have the id 1 in their own model.
-    EXPECT_EQ(recorder.textures,
-              (std::vector<fs::path>{dir.path() / "a/first/bricks-texture1.jpg", dir.path() / "b/second/wood-texture1.png"}));
+    EXPECT_EQ(recorder.textures, (std::vector<fs::path>{dir.path() / "a/first/bricks-texture1.jpg",
+                                                        dir.path() / "b/second/wood-texture1.png"}));
     EXPECT_TRUE(fs::is_regular_file(recorder.textures[1]));
 }
 

@@ -10,13 +10,11 @@
 namespace sustandin {
 namespace {
 
-template <typename T, typename Ref>
-T* as(Ref ref) {
+template <typename T, typename Ref> T* as(Ref ref) {
     return ref.ptr == nullptr ? nullptr : dynamic_cast<T*>(static_cast<Object*>(ref.ptr));
 }
 
-template <typename Ref>
-Ref refTo(const Object* object) {
+template <typename Ref> Ref refTo(const Object* object) {
     return Ref{const_cast<void*>(static_cast<const void*>(object))};
 }
 
@@ -27,31 +25,29 @@ SUResult enter(const Object* object, const char* function) {
     return injectedFailure(object, function);
 }
 
-#define SU_ENTER(object)                                                                     \
-    do {                                                                                     \
-        if (const SUResult entered = enter(object, __func__); entered != SU_ERROR_NONE) {    \
-            return entered;                                                                  \
-        }                                                                                    \
+#define SU_ENTER(object)                                                                                     \
+    do {                                                                                                     \
+        if (const SUResult entered = enter(object, __func__); entered != SU_ERROR_NONE) {                    \
+            return entered;                                                                                  \
+        }                                                                                                    \
     } while (false)
 
-#define SU_OUTPUT(pointer)                       \
-    do {                                         \
-        if ((pointer) == nullptr) {              \
-            return SU_ERROR_NULL_POINTER_OUTPUT; \
-        }                                        \
+#define SU_OUTPUT(pointer)                                                                                   \
+    do {                                                                                                     \
+        if ((pointer) == nullptr) {                                                                          \
+            return SU_ERROR_NULL_POINTER_OUTPUT;                                                             \
+        }                                                                                                    \
     } while (false)
 
 // Writes one value through an output pointer.
-template <typename T, typename V>
-SUResult give(T* out, const V& value) {
+template <typename T, typename V> SUResult give(T* out, const V& value) {
     SU_OUTPUT(out);
     *out = static_cast<T>(value);
     return SU_ERROR_NONE;
 }
 
 // Writes the handle of an object through an output pointer; SU_ERROR_NO_DATA without one.
-template <typename Ref>
-SUResult giveRef(Ref* out, const Object* target) {
+template <typename Ref> SUResult giveRef(Ref* out, const Object* target) {
     SU_OUTPUT(out);
     if (target == nullptr) {
         return SU_ERROR_NO_DATA;
@@ -74,8 +70,7 @@ SUResult copyList(const Items& items, size_t len, Ref out[], size_t* count) {
     return SU_ERROR_NONE;
 }
 
-template <typename Items>
-SUResult countOf(const Items& items, size_t* count) {
+template <typename Items> SUResult countOf(const Items& items, size_t* count) {
     return give(count, items.size());
 }
 
@@ -90,8 +85,7 @@ SUResult setString(SUStringRef* out, const std::string& text) {
 }
 
 // Creates a caller-owned object into an output handle that must be invalid.
-template <typename T, typename Ref>
-SUResult create(Ref* out, std::unique_ptr<T> object) {
+template <typename T, typename Ref> SUResult create(Ref* out, std::unique_ptr<T> object) {
     SU_OUTPUT(out);
     if (out->ptr != nullptr) {
         return SU_ERROR_OVERWRITE_VALID;
@@ -100,8 +94,7 @@ SUResult create(Ref* out, std::unique_ptr<T> object) {
     return SU_ERROR_NONE;
 }
 
-template <typename T, typename Ref>
-SUResult release(Ref* ref, const char* function) {
+template <typename T, typename Ref> SUResult release(Ref* ref, const char* function) {
     if (ref == nullptr) {
         return SU_ERROR_NULL_POINTER_INPUT;
     }
@@ -142,10 +135,13 @@ const Texture* textureOf(const Object* element) {
 }
 
 bool loadable(const Object* element) {
-    return dynamic_cast<const Placement*>(element) != nullptr || dynamic_cast<const Face*>(element) != nullptr;
+    return dynamic_cast<const Placement*>(element) != nullptr ||
+           dynamic_cast<const Face*>(element) != nullptr;
 }
 
-bool samePoint(const SUPoint3D& a, const SUPoint3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool samePoint(const SUPoint3D& a, const SUPoint3D& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 // Newell's normal of the face's outer loop; +z without an outer loop.
 SUVector3D faceNormal(const Face& face) {
@@ -182,7 +178,9 @@ SUResult SUStringCreate(SUStringRef* out) {
     return create(out, std::make_unique<String>());
 }
 
-SUResult SUStringRelease(SUStringRef* string) { return release<String>(string, __func__); }
+SUResult SUStringRelease(SUStringRef* string) {
+    return release<String>(string, __func__);
+}
 
 SUResult SUStringGetUTF8Length(SUStringRef string, size_t* out_length) {
     const String* object = as<String>(string);
@@ -226,7 +224,9 @@ SUResult SUModelCreateFromFile(SUModelRef* model, const char* file_path) {
     return create(model, std::move(read));
 }
 
-SUResult SUModelRelease(SUModelRef* model) { return release<Model>(model, __func__); }
+SUResult SUModelRelease(SUModelRef* model) {
+    return release<Model>(model, __func__);
+}
 
 SUResult SUModelGetEntities(SUModelRef model, SUEntitiesRef* entities) {
     const Model* object = as<Model>(model);
@@ -261,22 +261,22 @@ SUResult SUModelGetActiveScene(SUModelRef model, SUSceneRef* scene) {
 // --- Counted lists
 
 // The count and the getter of one counted list of an object.
-#define SU_COUNTED_LIST(NumName, GetName, OwnerRef, OwnerType, member, ItemRef)             \
-    SUResult NumName(OwnerRef owner, size_t* count) {                                      \
-        const OwnerType* object = as<OwnerType>(owner);                                    \
-        SU_ENTER(object);                                                                  \
-        return countOf(object->member, count);                                             \
-    }                                                                                      \
-    SUResult GetName(OwnerRef owner, size_t len, ItemRef out[], size_t* count) {           \
-        const OwnerType* object = as<OwnerType>(owner);                                    \
-        SU_ENTER(object);                                                                  \
-        return copyList(object->member, len, out, count);                                  \
+#define SU_COUNTED_LIST(NumName, GetName, OwnerRef, OwnerType, member, ItemRef)                              \
+    SUResult NumName(OwnerRef owner, size_t* count) {                                                        \
+        const OwnerType* object = as<OwnerType>(owner);                                                      \
+        SU_ENTER(object);                                                                                    \
+        return countOf(object->member, count);                                                               \
+    }                                                                                                        \
+    SUResult GetName(OwnerRef owner, size_t len, ItemRef out[], size_t* count) {                             \
+        const OwnerType* object = as<OwnerType>(owner);                                                      \
+        SU_ENTER(object);                                                                                    \
+        return copyList(object->member, len, out, count);                                                    \
     }
 
 SU_COUNTED_LIST(SUModelGetNumComponentDefinitions, SUModelGetComponentDefinitions, SUModelRef, Model,
                 componentDefinitions, SUComponentDefinitionRef)
-SU_COUNTED_LIST(SUModelGetNumGroupDefinitions, SUModelGetGroupDefinitions, SUModelRef, Model, groupDefinitions,
-                SUComponentDefinitionRef)
+SU_COUNTED_LIST(SUModelGetNumGroupDefinitions, SUModelGetGroupDefinitions, SUModelRef, Model,
+                groupDefinitions, SUComponentDefinitionRef)
 SU_COUNTED_LIST(SUModelGetNumScenes, SUModelGetScenes, SUModelRef, Model, scenes, SUSceneRef)
 SU_COUNTED_LIST(SUEntitiesGetNumFaces, SUEntitiesGetFaces, SUEntitiesRef, Entities, faces, SUFaceRef)
 SU_COUNTED_LIST(SUEntitiesGetNumInstances, SUEntitiesGetInstances, SUEntitiesRef, Entities, instances,
@@ -290,19 +290,27 @@ SU_COUNTED_LIST(SULoopGetNumVertices, SULoopGetVertices, SULoopRef, Loop, vertic
 
 // --- Conversions
 
-SUEntityRef SUFaceToEntity(SUFaceRef face) { return refTo<SUEntityRef>(as<Face>(face)); }
-SUDrawingElementRef SUFaceToDrawingElement(SUFaceRef face) { return refTo<SUDrawingElementRef>(as<Face>(face)); }
+SUEntityRef SUFaceToEntity(SUFaceRef face) {
+    return refTo<SUEntityRef>(as<Face>(face));
+}
+SUDrawingElementRef SUFaceToDrawingElement(SUFaceRef face) {
+    return refTo<SUDrawingElementRef>(as<Face>(face));
+}
 SUEntityRef SUComponentInstanceToEntity(SUComponentInstanceRef instance) {
     return refTo<SUEntityRef>(instanceOf(instance));
 }
 SUDrawingElementRef SUComponentInstanceToDrawingElement(SUComponentInstanceRef instance) {
     return refTo<SUDrawingElementRef>(instanceOf(instance));
 }
-SUEntityRef SUGroupToEntity(SUGroupRef group) { return refTo<SUEntityRef>(as<Group>(group)); }
+SUEntityRef SUGroupToEntity(SUGroupRef group) {
+    return refTo<SUEntityRef>(as<Group>(group));
+}
 SUDrawingElementRef SUGroupToDrawingElement(SUGroupRef group) {
     return refTo<SUDrawingElementRef>(as<Group>(group));
 }
-SUEntityRef SUImageToEntity(SUImageRef image) { return refTo<SUEntityRef>(as<Image>(image)); }
+SUEntityRef SUImageToEntity(SUImageRef image) {
+    return refTo<SUEntityRef>(as<Image>(image));
+}
 SUDrawingElementRef SUImageToDrawingElement(SUImageRef image) {
     return refTo<SUDrawingElementRef>(as<Image>(image));
 }
@@ -362,7 +370,8 @@ SUResult SUComponentDefinitionGetEntities(SUComponentDefinitionRef definition, S
     return giveRef(entities, object->entities.get());
 }
 
-SUResult SUComponentInstanceGetDefinition(SUComponentInstanceRef instance, SUComponentDefinitionRef* definition) {
+SUResult SUComponentInstanceGetDefinition(SUComponentInstanceRef instance,
+                                          SUComponentDefinitionRef* definition) {
     const Placement* object = instanceOf(instance);
     SU_ENTER(object);
     return giveRef(definition, object->definition);
@@ -454,7 +463,9 @@ SUResult SUOpeningGetPoints(SUOpeningRef opening, size_t len, SUPoint3D points[]
     return SU_ERROR_NONE;
 }
 
-SUResult SUOpeningRelease(SUOpeningRef* opening) { return release<Opening>(opening, __func__); }
+SUResult SUOpeningRelease(SUOpeningRef* opening) {
+    return release<Opening>(opening, __func__);
+}
 
 // --- Texture coordinates
 
@@ -521,7 +532,9 @@ SUResult SUUVHelperGetFrontUVQ(SUUVHelperRef helper, const SUPoint3D* point, SUU
     return SU_ERROR_NONE;
 }
 
-SUResult SUUVHelperRelease(SUUVHelperRef* helper) { return release<UVHelper>(helper, __func__); }
+SUResult SUUVHelperRelease(SUUVHelperRef* helper) {
+    return release<UVHelper>(helper, __func__);
+}
 
 // --- Images
 
@@ -610,9 +623,12 @@ SUResult SUTextureWriterCreate(SUTextureWriterRef* writer) {
     return create(writer, std::make_unique<TextureWriter>());
 }
 
-SUResult SUTextureWriterRelease(SUTextureWriterRef* writer) { return release<TextureWriter>(writer, __func__); }
+SUResult SUTextureWriterRelease(SUTextureWriterRef* writer) {
+    return release<TextureWriter>(writer, __func__);
+}
 
-SUResult SUTextureWriterLoadFace(SUTextureWriterRef writer, SUFaceRef face, int32_t* front_id, int32_t* back_id) {
+SUResult SUTextureWriterLoadFace(SUTextureWriterRef writer, SUFaceRef face, int32_t* front_id,
+                                 int32_t* back_id) {
     TextureWriter* textureWriter = as<TextureWriter>(writer);
     SU_ENTER(textureWriter);
     const Face* object = as<Face>(face);
@@ -656,7 +672,8 @@ SUResult SUTextureWriterGetTextureIdForEntity(SUTextureWriterRef writer, SUEntit
     return SU_ERROR_NONE;
 }
 
-SUResult SUTextureWriterGetTextureIdForFace(SUTextureWriterRef writer, SUFaceRef face, bool front, int32_t* id) {
+SUResult SUTextureWriterGetTextureIdForFace(SUTextureWriterRef writer, SUFaceRef face, bool front,
+                                            int32_t* id) {
     const TextureWriter* textureWriter = as<TextureWriter>(writer);
     SU_ENTER(textureWriter);
     const Face* object = as<Face>(face);
@@ -720,7 +737,8 @@ SUResult SUCameraGetPerspective(SUCameraRef camera, bool* perspective) {
     return give(perspective, object->perspective);
 }
 
-SUResult SUCameraGetOrientation(SUCameraRef camera, SUPoint3D* position, SUPoint3D* target, SUVector3D* up_vector) {
+SUResult SUCameraGetOrientation(SUCameraRef camera, SUPoint3D* position, SUPoint3D* target,
+                                SUVector3D* up_vector) {
     const Camera* object = as<Camera>(camera);
     SU_ENTER(object);
     SU_OUTPUT(position);
@@ -794,7 +812,9 @@ SUResult SUTypedValueCreate(SUTypedValueRef* value) {
     return create(value, std::make_unique<TypedValue>());
 }
 
-SUResult SUTypedValueRelease(SUTypedValueRef* value) { return release<TypedValue>(value, __func__); }
+SUResult SUTypedValueRelease(SUTypedValueRef* value) {
+    return release<TypedValue>(value, __func__);
+}
 
 SUResult SUTypedValueGetType(SUTypedValueRef value, SUTypedValueType* type) {
     const TypedValue* object = as<TypedValue>(value);

@@ -33,9 +33,9 @@ struct Texture : Object {
     std::string fileName;
     int width = 1;
     int height = 1;
-    std::vector<std::uint8_t> rgba; // width * height * 4 bytes, top row first
-    double sScale = 1.0;            // model units covered by one repetition along u
-    double tScale = 1.0;            // ... along v
+    std::vector<std::uint8_t> rgba;       // width * height * 4 bytes, top row first
+    double sScale = 1.0;                  // model units covered by one repetition along u
+    double tScale = 1.0;                  // ... along v
     std::optional<std::int32_t> writerId; // the id the texture writer gives, when forced
 };
 

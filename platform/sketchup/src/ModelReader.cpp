@@ -84,8 +84,8 @@ SUTransformation readTransform(const json& value) {
         }
         return transform;
     }
-    const SUVector3D translation = value.contains("translation") ? readVector(value.at("translation"))
-                                                                  : SUVector3D{0.0, 0.0, 0.0};
+    const SUVector3D translation =
+        value.contains("translation") ? readVector(value.at("translation")) : SUVector3D{0.0, 0.0, 0.0};
     SUTransformationTranslation(&transform, &translation);
     return transform;
 }
@@ -102,7 +102,8 @@ std::unique_ptr<Texture> readTexture(const json& value, std::string fileName) {
         texture->rgba = value.at("pixels").get<std::vector<std::uint8_t>>();
         require(texture->rgba.size() == bytes, "\"pixels\" holds width * height * 4 bytes");
     } else {
-        const SUColor fill = value.contains("fill") ? readColor(value.at("fill")) : SUColor{255, 255, 255, 255};
+        const SUColor fill =
+            value.contains("fill") ? readColor(value.at("fill")) : SUColor{255, 255, 255, 255};
         texture->rgba.resize(bytes);
         for (std::size_t i = 0; i < bytes; i += 4) {
             texture->rgba[i] = fill.red;
@@ -130,7 +131,8 @@ public:
     explicit Reader(Model& model) : m_model(model) {}
 
     void read(const json& root) {
-        require(root.is_object() && root.value("format", "") == kFormat, "not a model of the stand-in's format");
+        require(root.is_object() && root.value("format", "") == kFormat,
+                "not a model of the stand-in's format");
         readFailures(root, m_model);
         readLayers(root);
         readMaterials(root);
@@ -261,7 +263,8 @@ private:
             face->outer = makeLoop(outer);
             if (value.contains("uvq")) {
                 const json& uvq = value.at("uvq");
-                require(uvq.is_array() && uvq.size() == outer.size(), "\"uvq\" gives one triple per outer vertex");
+                require(uvq.is_array() && uvq.size() == outer.size(),
+                        "\"uvq\" gives one triple per outer vertex");
                 for (std::size_t i = 0; i < outer.size(); ++i) {
                     const SUPoint3D t = readPoint(uvq[i]);
                     face->uvq.emplace_back(outer[i], SUUVQ{t.x, t.y, t.z});
@@ -277,8 +280,7 @@ private:
         return face;
     }
 
-    template <typename T>
-    std::unique_ptr<T> readPlacement(const json& value) {
+    template <typename T> std::unique_ptr<T> readPlacement(const json& value) {
         auto placement = std::make_unique<T>();
         readElement(value, *placement);
         placement->definition = findDefinition(value.at("definition").get<std::string>());
@@ -340,7 +342,8 @@ private:
             value.type = SUTypedValueType_Time;
             value.time = item.at("time").get<std::int64_t>();
         } else {
-            require(item.is_object() && item.contains("int"), "a shadow value is a bool, number, string, {\"time\"} or {\"int\"}");
+            require(item.is_object() && item.contains("int"),
+                    "a shadow value is a bool, number, string, {\"time\"} or {\"int\"}");
             value.type = SUTypedValueType_Int32;
             value.int32 = item.at("int").get<std::int32_t>();
         }

@@ -40,21 +40,49 @@ Object::~Object() = default;
 Definition::Definition() : entities(std::make_unique<Entities>()) {}
 Definition::~Definition() = default;
 
-Model::Model() { countCreated(); }
-Model::~Model() { countReleased(); }
-String::String() { countCreated(); }
-String::~String() { countReleased(); }
-TypedValue::TypedValue() { countCreated(); }
-TypedValue::~TypedValue() { countReleased(); }
-TextureWriter::TextureWriter() { countCreated(); }
-TextureWriter::~TextureWriter() { countReleased(); }
-UVHelper::UVHelper() { countCreated(); }
-UVHelper::~UVHelper() { countReleased(); }
-Opening::Opening() { countCreated(); }
-Opening::~Opening() { countReleased(); }
+Model::Model() {
+    countCreated();
+}
+Model::~Model() {
+    countReleased();
+}
+String::String() {
+    countCreated();
+}
+String::~String() {
+    countReleased();
+}
+TypedValue::TypedValue() {
+    countCreated();
+}
+TypedValue::~TypedValue() {
+    countReleased();
+}
+TextureWriter::TextureWriter() {
+    countCreated();
+}
+TextureWriter::~TextureWriter() {
+    countReleased();
+}
+UVHelper::UVHelper() {
+    countCreated();
+}
+UVHelper::~UVHelper() {
+    countReleased();
+}
+Opening::Opening() {
+    countCreated();
+}
+Opening::~Opening() {
+    countReleased();
+}
 
-void countCreated() { ++g_liveObjects; }
-void countReleased() { --g_liveObjects; }
+void countCreated() {
+    ++g_liveObjects;
+}
+void countReleased() {
+    --g_liveObjects;
+}
 
 SUResult injectedFailure(const Object* object, const char* function) {
     if (object != nullptr) {
@@ -83,7 +111,9 @@ using namespace sustandin;
 
 extern "C" {
 
-void SUInitialize(void) { ++g_initializeCount; }
+void SUInitialize(void) {
+    ++g_initializeCount;
+}
 
 void SUTerminate(void) {
     if (g_initializeCount > 0) {
@@ -104,9 +134,13 @@ void SUStandInClearFailures(void) {
     g_failures.clear();
 }
 
-int SUStandInInitializeCount(void) { return g_initializeCount; }
+int SUStandInInitializeCount(void) {
+    return g_initializeCount;
+}
 
-size_t SUStandInLiveObjectCount(void) { return g_liveObjects; }
+size_t SUStandInLiveObjectCount(void) {
+    return g_liveObjects;
+}
 
 const char* SUStandInResultName(SUResult result) {
     for (const auto& [known, text] : kResultNames) {

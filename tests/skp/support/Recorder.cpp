@@ -14,7 +14,9 @@ std::string number(double value) {
 
 namespace {
 
-std::string point(double x, double y, double z) { return number(x) + "," + number(y) + "," + number(z); }
+std::string point(double x, double y, double z) {
+    return number(x) + "," + number(y) + "," + number(z);
+}
 
 } // namespace
 
@@ -49,40 +51,78 @@ void Recorder::record(const std::string& name, const std::string& arguments) {
     }
 }
 
-void Recorder::beginNode(const std::string& name, const std::string& guid) { record("beginNode", name + "," + guid); }
-void Recorder::endNode(const std::string& name, const std::string& guid) { record("endNode", name + "," + guid); }
-void Recorder::beginDrawable() { record("beginDrawable"); }
-void Recorder::beginOuterLoop() { record("beginOuterLoop"); }
-void Recorder::endLoop(bool inner) { record("endLoop", inner ? "true" : "false"); }
-void Recorder::endInnerLoop() { record("endInnerLoop"); }
-void Recorder::addVertex(const SUPoint3D& p) { record("addVertex", point(p.x, p.y, p.z)); }
-void Recorder::addUV(const std::array<double, 2>& uv) { record("addUV", number(uv[0]) + "," + number(uv[1])); }
-void Recorder::beginMaterial(const std::string& name) { record("beginMaterial", name); }
+void Recorder::beginNode(const std::string& name, const std::string& guid) {
+    record("beginNode", name + "," + guid);
+}
+void Recorder::endNode(const std::string& name, const std::string& guid) {
+    record("endNode", name + "," + guid);
+}
+void Recorder::beginDrawable() {
+    record("beginDrawable");
+}
+void Recorder::beginOuterLoop() {
+    record("beginOuterLoop");
+}
+void Recorder::endLoop(bool inner) {
+    record("endLoop", inner ? "true" : "false");
+}
+void Recorder::endInnerLoop() {
+    record("endInnerLoop");
+}
+void Recorder::addVertex(const SUPoint3D& p) {
+    record("addVertex", point(p.x, p.y, p.z));
+}
+void Recorder::addUV(const std::array<double, 2>& uv) {
+    record("addUV", number(uv[0]) + "," + number(uv[1]));
+}
+void Recorder::beginMaterial(const std::string& name) {
+    record("beginMaterial", name);
+}
 void Recorder::setMaterialColor(const SUColor& c) {
     record("setMaterialColor", std::to_string(c.red) + "," + std::to_string(c.green) + "," +
                                    std::to_string(c.blue) + "," + std::to_string(c.alpha));
 }
-void Recorder::setMaterialOpacity(double opacity) { record("setMaterialOpacity", number(opacity)); }
+void Recorder::setMaterialOpacity(double opacity) {
+    record("setMaterialOpacity", number(opacity));
+}
 void Recorder::setMaterialTexture(const std::filesystem::path& file) {
     textures.push_back(file);
     texturesExisted.push_back(std::filesystem::exists(file));
     record("setMaterialTexture", file.filename().string());
 }
-void Recorder::endMaterial() { record("endMaterial"); }
-void Recorder::endDrawable() { record("endDrawable"); }
-void Recorder::beginView(const std::string& name, ViewType type) { record("beginView", name + "," + std::to_string(type)); }
+void Recorder::endMaterial() {
+    record("endMaterial");
+}
+void Recorder::endDrawable() {
+    record("endDrawable");
+}
+void Recorder::beginView(const std::string& name, ViewType type) {
+    record("beginView", name + "," + std::to_string(type));
+}
 void Recorder::setCamera(const SUPoint3D& e, const SUPoint3D& t, const SUVector3D& u) {
     record("setCamera", point(e.x, e.y, e.z) + "|" + point(t.x, t.y, t.z) + "|" + point(u.x, u.y, u.z));
 }
-void Recorder::setPerspectiveFrustumFOV(double fov) { record("setPerspectiveFrustumFOV", number(fov)); }
-void Recorder::setOrthographicFrustumHeight(double height) { record("setOrthographicFrustumHeight", number(height)); }
-void Recorder::endView(const std::string& name, ViewType type) { record("endView", name + "," + std::to_string(type)); }
-void Recorder::beginHeliodon(const std::string& name) { record("beginHeliodon", name); }
+void Recorder::setPerspectiveFrustumFOV(double fov) {
+    record("setPerspectiveFrustumFOV", number(fov));
+}
+void Recorder::setOrthographicFrustumHeight(double height) {
+    record("setOrthographicFrustumHeight", number(height));
+}
+void Recorder::endView(const std::string& name, ViewType type) {
+    record("endView", name + "," + std::to_string(type));
+}
+void Recorder::beginHeliodon(const std::string& name) {
+    record("beginHeliodon", name);
+}
 void Recorder::setLocation(double latitude, double longitude, double northAngle) {
     record("setLocation", point(latitude, longitude, northAngle));
 }
-void Recorder::setTime(std::int64_t time) { record("setTime", std::to_string(time)); }
-void Recorder::endHeliodon(const std::string& name) { record("endHeliodon", name); }
+void Recorder::setTime(std::int64_t time) {
+    record("setTime", std::to_string(time));
+}
+void Recorder::endHeliodon(const std::string& name) {
+    record("endHeliodon", name);
+}
 
 std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
@@ -92,7 +132,9 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-nlohmann::json emptyModel() { return {{"format", "sketchup-standin"}, {"version", 1}}; }
+nlohmann::json emptyModel() {
+    return {{"format", "sketchup-standin"}, {"version", 1}};
+}
 
 std::filesystem::path writeModel(const std::filesystem::path& dir, const std::string& name,
                                  const nlohmann::json& model) {
@@ -111,14 +153,9 @@ nlohmann::json face(const std::vector<std::array<double, 3>>& outer) {
 }
 
 std::vector<std::string> defaultHeliodonAndView() {
-    return {"beginHeliodon(SketchUp)",
-            "setLocation(0,0,0)",
-            "setTime(0)",
-            "endHeliodon(SketchUp)",
-            "beginView(SketchUp,0)",
-            "setCamera(0,-100,50|0,0,0|0,0,1)",
-            "setPerspectiveFrustumFOV(35)",
-            "endView(SketchUp,0)"};
+    return {"beginHeliodon(SketchUp)",      "setLocation(0,0,0)",    "setTime(0)",
+            "endHeliodon(SketchUp)",        "beginView(SketchUp,0)", "setCamera(0,-100,50|0,0,0|0,0,1)",
+            "setPerspectiveFrustumFOV(35)", "endView(SketchUp,0)"};
 }
 
 } // namespace quorin::test

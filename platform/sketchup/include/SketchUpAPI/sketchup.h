@@ -17,9 +17,9 @@
 extern "C" {
 #endif
 
-#define SU_DEFINE_REF(name) \
-    typedef struct {        \
-        void* ptr;          \
+#define SU_DEFINE_REF(name)                                                                                  \
+    typedef struct {                                                                                         \
+        void* ptr;                                                                                           \
     } name
 
 SU_DEFINE_REF(SUModelRef);
@@ -49,9 +49,11 @@ SU_DEFINE_REF(SUStringRef);
 #undef SU_DEFINE_REF
 
 #ifdef __cplusplus
-#define SU_INVALID {nullptr}
+#define SU_INVALID                                                                                           \
+    { nullptr }
 #else
-#define SU_INVALID {0}
+#define SU_INVALID                                                                                           \
+    { 0 }
 #endif
 #define SUIsValid(ref) ((ref).ptr != 0)
 #define SUIsInvalid(ref) ((ref).ptr == 0)
@@ -94,11 +96,11 @@ SUResult SUModelCreateFromFile(SUModelRef* model, const char* file_path);
 SUResult SUModelRelease(SUModelRef* model);
 SUResult SUModelGetEntities(SUModelRef model, SUEntitiesRef* entities);
 SUResult SUModelGetNumComponentDefinitions(SUModelRef model, size_t* count);
-SUResult SUModelGetComponentDefinitions(SUModelRef model, size_t len,
-                                        SUComponentDefinitionRef definitions[], size_t* count);
+SUResult SUModelGetComponentDefinitions(SUModelRef model, size_t len, SUComponentDefinitionRef definitions[],
+                                        size_t* count);
 SUResult SUModelGetNumGroupDefinitions(SUModelRef model, size_t* count);
-SUResult SUModelGetGroupDefinitions(SUModelRef model, size_t len,
-                                    SUComponentDefinitionRef definitions[], size_t* count);
+SUResult SUModelGetGroupDefinitions(SUModelRef model, size_t len, SUComponentDefinitionRef definitions[],
+                                    size_t* count);
 SUResult SUModelGetLocation(SUModelRef model, SULocationRef* location);
 SUResult SUModelGetShadowInfo(SUModelRef model, SUShadowInfoRef* shadow_info);
 SUResult SUModelGetCamera(SUModelRef model, SUCameraRef* camera);
@@ -111,14 +113,12 @@ SUResult SUModelGetActiveScene(SUModelRef model, SUSceneRef* scene);
 SUResult SUEntitiesGetNumFaces(SUEntitiesRef entities, size_t* count);
 SUResult SUEntitiesGetFaces(SUEntitiesRef entities, size_t len, SUFaceRef faces[], size_t* count);
 SUResult SUEntitiesGetNumInstances(SUEntitiesRef entities, size_t* count);
-SUResult SUEntitiesGetInstances(SUEntitiesRef entities, size_t len,
-                                SUComponentInstanceRef instances[], size_t* count);
+SUResult SUEntitiesGetInstances(SUEntitiesRef entities, size_t len, SUComponentInstanceRef instances[],
+                                size_t* count);
 SUResult SUEntitiesGetNumGroups(SUEntitiesRef entities, size_t* count);
-SUResult SUEntitiesGetGroups(SUEntitiesRef entities, size_t len, SUGroupRef groups[],
-                             size_t* count);
+SUResult SUEntitiesGetGroups(SUEntitiesRef entities, size_t len, SUGroupRef groups[], size_t* count);
 SUResult SUEntitiesGetNumImages(SUEntitiesRef entities, size_t* count);
-SUResult SUEntitiesGetImages(SUEntitiesRef entities, size_t len, SUImageRef images[],
-                             size_t* count);
+SUResult SUEntitiesGetImages(SUEntitiesRef entities, size_t len, SUImageRef images[], size_t* count);
 
 // --- Conversions between the kinds of a handle (an invalid handle when the kind differs).
 SUEntityRef SUFaceToEntity(SUFaceRef face);
@@ -144,12 +144,10 @@ SUResult SULayerGetVisibility(SULayerRef layer, bool* visible);
 // --- Component definitions, instances and groups.
 SUResult SUComponentDefinitionGetName(SUComponentDefinitionRef definition, SUStringRef* name);
 SUResult SUComponentDefinitionGetGuid(SUComponentDefinitionRef definition, SUStringRef* guid);
-SUResult SUComponentDefinitionGetEntities(SUComponentDefinitionRef definition,
-                                          SUEntitiesRef* entities);
+SUResult SUComponentDefinitionGetEntities(SUComponentDefinitionRef definition, SUEntitiesRef* entities);
 SUResult SUComponentInstanceGetDefinition(SUComponentInstanceRef instance,
                                           SUComponentDefinitionRef* definition);
-SUResult SUComponentInstanceGetTransform(SUComponentInstanceRef instance,
-                                         SUTransformation* transform);
+SUResult SUComponentInstanceGetTransform(SUComponentInstanceRef instance, SUTransformation* transform);
 SUResult SUGroupGetDefinition(SUGroupRef group, SUComponentDefinitionRef* definition);
 SUResult SUGroupGetTransform(SUGroupRef group, SUTransformation* transform);
 
@@ -173,9 +171,8 @@ SUResult SUOpeningRelease(SUOpeningRef* opening);
 // --- Texture coordinates of a face. The helper is released by the caller.
 SUResult SUFaceGetUVHelper(SUFaceRef face, bool front, bool back, SUTextureWriterRef writer,
                            SUUVHelperRef* helper);
-SUResult SUFaceGetUVHelperWithTextureHandle(SUFaceRef face, bool front, bool back,
-                                            SUTextureWriterRef writer, int32_t texture_handle,
-                                            SUUVHelperRef* helper);
+SUResult SUFaceGetUVHelperWithTextureHandle(SUFaceRef face, bool front, bool back, SUTextureWriterRef writer,
+                                            int32_t texture_handle, SUUVHelperRef* helper);
 SUResult SUUVHelperGetFrontUVQ(SUUVHelperRef helper, const SUPoint3D* point, SUUVQ* uvq);
 SUResult SUUVHelperRelease(SUUVHelperRef* helper);
 
@@ -207,16 +204,15 @@ SUResult SUTextureWriterLoadFace(SUTextureWriterRef writer, SUFaceRef face, int3
 // 0 when the element has none.
 SUResult SUTextureWriterLoadEntity(SUTextureWriterRef writer, SUEntityRef entity, int32_t* id);
 // SU_ERROR_NO_DATA when the element has no texture, SU_ERROR_GENERIC when it was not loaded.
-SUResult SUTextureWriterGetTextureIdForEntity(SUTextureWriterRef writer, SUEntityRef entity,
-                                              int32_t* id);
+SUResult SUTextureWriterGetTextureIdForEntity(SUTextureWriterRef writer, SUEntityRef entity, int32_t* id);
 SUResult SUTextureWriterGetTextureIdForFace(SUTextureWriterRef writer, SUFaceRef face, bool front,
                                             int32_t* id);
 SUResult SUTextureWriterGetNumTextures(SUTextureWriterRef writer, size_t* count);
 // Writes the texture's image to the path, in the format named by its extension (PNG when the
 // extension names no format that can be written). SU_ERROR_INVALID_INPUT for an unknown id,
 // SU_ERROR_SERIALIZATION when the file cannot be written.
-SUResult SUTextureWriterWriteTexture(SUTextureWriterRef writer, int32_t texture_id,
-                                     const char* path, bool reduce_size);
+SUResult SUTextureWriterWriteTexture(SUTextureWriterRef writer, int32_t texture_id, const char* path,
+                                     bool reduce_size);
 
 // --- Scenes and cameras.
 SUResult SUSceneGetName(SUSceneRef scene, SUStringRef* name);
@@ -233,8 +229,7 @@ SUResult SUCameraGetOrthographicFrustumHeight(SUCameraRef camera, double* height
 // --- Location and shadow information.
 SUResult SULocationGetLatLong(SULocationRef location, double* latitude, double* longitude);
 // SU_ERROR_NO_DATA when the model has no value under the key.
-SUResult SUShadowInfoGetValue(SUShadowInfoRef shadow_info, const char* key,
-                              SUTypedValueRef* value);
+SUResult SUShadowInfoGetValue(SUShadowInfoRef shadow_info, const char* key, SUTypedValueRef* value);
 
 // --- Typed values.
 SUResult SUTypedValueCreate(SUTypedValueRef* value);
