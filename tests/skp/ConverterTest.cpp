@@ -23,14 +23,15 @@ Events vertex(double x, double y, double z, double u, double v) {
 
 const Events kDefaultMaterial{"beginMaterial(default)", "setMaterialColor(255,255,255,255)", "endMaterial()"};
 
-// A unit triangle at height z, as the walk reports it without material.
+// The unit triangle at height z, as the walk reports it without material when it is placed dx to
+// the right: its texture coordinates come from its own (unplaced) points.
 Events triangleAt(double dx, double z = 0.0) {
     return concat({{"beginDrawable()"},
                    kDefaultMaterial,
                    {"beginOuterLoop()"},
-                   vertex(dx, 0, z, dx, 0),
-                   vertex(dx + 1, 0, z, dx + 1, 0),
-                   vertex(dx, 1, z, dx, 1),
+                   vertex(dx, 0, z, 0, 0),
+                   vertex(dx + 1, 0, z, 1, 0),
+                   vertex(dx, 1, z, 0, 1),
                    {"endLoop(false)", "endLoop(true)", "endDrawable()"}});
 }
 
@@ -99,22 +100,10 @@ TEST_F(ConverterGrammar, ReportsCallbacksInTheDocumentedOrder) {
          concat({{"beginNode(Unit,g-unit)"},
                  triangleAt(0),
                  {"endNode(Unit,g-unit)", "beginNode(Unit,g-unit)"},
-                 // The UVs come from the definition's own (unplaced) points.
-                 {"beginDrawable()"},
-                 kDefaultMaterial,
-                 {"beginOuterLoop()"},
-                 vertex(2, 0, 0, 0, 0),
-                 vertex(3, 0, 0, 1, 0),
-                 vertex(2, 1, 0, 0, 1),
-                 {"endLoop(false)", "endLoop(true)", "endDrawable()"},
+                 triangleAt(2),
                  {"endNode(Unit,g-unit)", "beginNode(Unit,g-unit)"},
-                 {"beginDrawable()"},
-                 kDefaultMaterial,
-                 {"beginOuterLoop()"},
-                 vertex(4, 0, 0, 0, 0),
-                 vertex(5, 0, 0, 1, 0),
-                 vertex(4, 1, 0, 0, 1),
-                 {"endLoop(false)", "endLoop(true)", "endDrawable()", "endNode(Unit,g-unit)"}})},
+                 triangleAt(4),
+                 {"endNode(Unit,g-unit)"}})},
         // Faces and images of a node come after every child node, whatever the file's order.
         {"instances, then groups, then faces, then images",
          {{"images", {{{"name", "Photo"}, {"file", "photo.png"}, {"width", 2}, {"height", 1}}}},
