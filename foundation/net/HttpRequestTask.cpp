@@ -167,9 +167,6 @@ struct HttpRequestTask::Transfer {
     }
 
     HttpResponse send() {
-        if (!isPerformed(request.method) || !isSafeToSend(request)) {
-            return requestFailed();
-        }
         const std::optional<Server> server = serverOf(request);
         if (!server) {
             return requestFailed();
@@ -348,6 +345,13 @@ Task::Code HttpRequestTask::run(double /*seconds*/) {
 void HttpRequestTask::start() {
     m_started = true;
     m_transfer->caBundle = caBundlePath();
+    const HttpRequest& request = m_transfer->request;
+    // A request that cannot be made fails at once, without a worker.
+    if (!isPerformed(request.method) || !isSafeToSend(request) || !serverOf(request)) {
+        m_transfer->response = requestFailed();
+        m_transfer->done = true;
+        return;
+    }
     try {
         Workers::instance().start(m_transfer);
     } catch (const std::system_error&) {

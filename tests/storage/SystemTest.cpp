@@ -6,8 +6,8 @@
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineIdManager.h"
 #include "online/OfflineMediaManager.h"
+#include "online/QuorinIdManagerImpl.h"
 #include "support/TempDir.h"
 
 #include "foundation/task/TaskList.h"
@@ -119,10 +119,13 @@ TEST_F(SystemTest, AnObserverLeavingDuringANotificationIsSafeAndOneOutlivingTheS
 }
 
 TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
-    auto& ids = dynamic_cast<OfflineIdManager&>(m_system->idManager());
+    auto& ids = dynamic_cast<QuorinIdManagerImpl&>(m_system->idManager());
     auto& media = dynamic_cast<OfflineMediaManager&>(m_system->mediaManager());
     DocumentImpl& document = m_system->documentImpl();
-    EXPECT_EQ(ids.configRequests(), 1);
+    // The account client was asked for its configuration; without an identity server in the
+    // data directory's configuration the discovery ends at the first tick, as not performed.
+    EXPECT_NE(logText().find("Config required"), std::string::npos);
+    EXPECT_EQ(ids.pendingRequests(), 1U);
 
     document.newDocument();
     const std::size_t queued = document.tasks().size();
@@ -132,7 +135,8 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
     EXPECT_FALSE(m_system->engine().isInitialized());
     EXPECT_EQ(document.tasks().size(), queued);
     EXPECT_FALSE(document.isReady());
-    EXPECT_EQ(ids.ticks(), 2);
+    EXPECT_EQ(ids.pendingRequests(), 0U);
+    EXPECT_NE(logText().find("Config result [-1]"), std::string::npos);
     EXPECT_EQ(media.ticks(), 2);
 
     ASSERT_TRUE(m_system->engine().initialize());
@@ -142,7 +146,6 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
         m_system->update(0.01);
     }
     EXPECT_TRUE(document.tasks().empty());
-    EXPECT_EQ(ids.ticks(), ticks);
     EXPECT_EQ(media.ticks(), ticks);
 }
 
