@@ -191,8 +191,8 @@ struct HttpRequestTask::Transfer {
             total = announced;
             return keepGoing.load();
         };
-        return library.Get(request.endPoint, toLibraryParams(request.params), toLibraryHeaders(request.headers),
-                           receive, progress);
+        return library.Get(request.endPoint, toLibraryParams(request.params),
+                           toLibraryHeaders(request.headers), receive, progress);
     }
 
     // POST or PUT. Parameters go as a form-encoded body in place of `body`.

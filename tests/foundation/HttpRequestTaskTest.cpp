@@ -48,6 +48,16 @@ void observe(HttpRequest& request, Outcome& outcome) {
     };
 }
 
+// The task delivered one response, which says that no reply came, with the library's name of
+// the outcome.
+void expectNoReply(const Outcome& outcome, const char* name) {
+    ASSERT_EQ(outcome.responses.size(), 1u);
+    EXPECT_EQ(outcome.responses[0].status, -2);
+    EXPECT_EQ(toHttpError(outcome.responses[0]), HttpError::NoReply);
+    EXPECT_EQ(outcome.responses[0].text, name);
+    EXPECT_EQ(outcome.responses[0].data, "");
+}
+
 // Polls the list the way the program's tick does until it is empty. Gives up after a generous
 // while, so that a hang fails the test instead of running into its time-out.
 bool pollUntilEmpty(TaskList& list, const std::function<void()>& afterEachPoll = {}) {
@@ -109,9 +119,11 @@ class HttpRequestTaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.isRunning());
-        m_server.route("GET", "/file", Reply{200, kFile, "application/octet-stream", Reply::Timing::Now, kFilePart});
-        m_server.route("GET", "/stream",
-                       Reply{200, "alpha-beta-gamma", "application/octet-stream", Reply::Timing::Now, 6, true});
+        m_server.route("GET", "/file",
+                       Reply{200, kFile, "application/octet-stream", Reply::Timing::Now, kFilePart});
+        m_server.route(
+            "GET", "/stream",
+            Reply{200, "alpha-beta-gamma", "application/octet-stream", Reply::Timing::Now, 6, true});
         m_server.route("GET", "/slow", Reply{200, "done", "text/plain", Reply::Timing::Held});
         m_server.route("GET", "/silent", Reply{200, "never", "text/plain", Reply::Timing::Never});
         m_server.route("GET", "/not-found", Reply{404, "no such thing", "text/plain"});
@@ -202,10 +214,7 @@ void HttpRequestTaskTest::expectDownloadAbandoned(bool withProgress) {
     });
 
     EXPECT_EQ(task->state(), Task::Code::Failed);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(outcome.responses[0].text, "Canceled");
-    EXPECT_TRUE(outcome.responses[0].data.empty()) << outcome.responses[0].data.size() << " bytes";
+    expectNoReply(outcome, "Canceled");
     EXPECT_GE(asked, 1);
     EXPECT_TRUE(outcome.onPollingThread);
 }
@@ -353,11 +362,7 @@ TEST_F(HttpRequestTaskTest, RefusedConnectionEndsFailedWithTheLibrarysErrorName)
         const auto task = runToEnd(sent);
 
         EXPECT_EQ(task->state(), Task::Code::Failed);
-        ASSERT_EQ(outcome.responses.size(), 1u);
-        EXPECT_EQ(outcome.responses[0].status, -2);
-        EXPECT_EQ(toHttpError(outcome.responses[0]), HttpError::NoReply);
-        EXPECT_EQ(outcome.responses[0].text, "Connection");
-        EXPECT_EQ(outcome.responses[0].data, "");
+        expectNoReply(outcome, "Connection");
     }
 }
 
@@ -449,11 +454,7 @@ TEST_F(HttpRequestTaskTest, CancelEndsARunningTransferAtItsNextPollWithoutWaitin
     EXPECT_EQ(task->state(), Task::Code::Cancelled);
     list.update(0.0);
     EXPECT_TRUE(list.empty());
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(toHttpError(outcome.responses[0]), HttpError::NoReply);
-    EXPECT_EQ(outcome.responses[0].text, "Canceled");
-    EXPECT_EQ(outcome.responses[0].data, "");
+    expectNoReply(outcome, "Canceled");
     // The late reply reaches no one.
     m_server.release();
 }
@@ -469,9 +470,7 @@ TEST_F(HttpRequestTaskTest, CancelBeforeTheFirstPollMakesNoRequest) {
     ASSERT_TRUE(pollUntilEmpty(list));
 
     EXPECT_EQ(task->state(), Task::Code::Cancelled);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(outcome.responses[0].text, "Canceled");
+    expectNoReply(outcome, "Canceled");
     EXPECT_EQ(m_server.requestCount(), 0u);
 }
 
@@ -484,9 +483,7 @@ TEST_F(HttpRequestTaskTest, DestroyingTheListEndsAHeldTransferAtOnce) {
         list.append(std::make_shared<HttpRequestTask>(get));
         ASSERT_TRUE(pollUntilArrived(list, m_server, 1));
     }
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(outcome.responses[0].text, "Canceled");
+    expectNoReply(outcome, "Canceled");
 }
 
 TEST_F(HttpRequestTaskTest, AServerThatNeverAnswersEndsTheRequestAtTheReadTimeout) {
@@ -497,9 +494,7 @@ TEST_F(HttpRequestTaskTest, AServerThatNeverAnswersEndsTheRequestAtTheReadTimeou
     const auto task = runToEnd(get);
 
     EXPECT_EQ(task->state(), Task::Code::Failed);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(outcome.responses[0].text, "Read");
+    expectNoReply(outcome, "Read");
     EXPECT_EQ(m_server.count("GET", "/silent"), 1u);
 }
 
@@ -514,9 +509,7 @@ TEST_F(HttpRequestTaskTest, APortNeverTurnsOffTls) {
     const auto task = runToEnd(get);
 
     EXPECT_EQ(task->state(), Task::Code::Failed);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(outcome.responses[0].text, "SSLConnection");
+    expectNoReply(outcome, "SSLConnection");
     EXPECT_EQ(m_server.count("GET", "/echo"), 0u);
 }
 
@@ -599,8 +592,8 @@ TEST(HttpsRequestTask, VerifiesTheServerAgainstTheTrustedBundle) {
     const Case cases[] = {
         {"server signed by the trusted authority", certificates.localPath(), certificates.caPath().string(),
          "https://127.0.0.1", false, 200, "", "over tls"},
-        {"host name and port go over TLS", certificates.localPath(), certificates.caPath().string(), "127.0.0.1",
-         true, 200, "", "over tls"},
+        {"host name and port go over TLS", certificates.localPath(), certificates.caPath().string(),
+         "127.0.0.1", true, 200, "", "over tls"},
         {"authority missing from the system bundle", certificates.localPath(), kDefaultCaBundlePath,
          "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
         {"certificate for another host", certificates.elsewherePath(), certificates.caPath().string(),
@@ -609,8 +602,8 @@ TEST(HttpsRequestTask, VerifiesTheServerAgainstTheTrustedBundle) {
          "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
         {"certificate that signs itself", certificates.selfSignedPath(), certificates.caPath().string(),
          "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
-        {"bundle that cannot be read", certificates.localPath(), "/nonexistent/missing.pem", "https://127.0.0.1",
-         false, -2, "SSLLoadingCerts", ""},
+        {"bundle that cannot be read", certificates.localPath(), "/nonexistent/missing.pem",
+         "https://127.0.0.1", false, -2, "SSLLoadingCerts", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

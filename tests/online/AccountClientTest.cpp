@@ -7,10 +7,10 @@
 #include "online/OnlineConfiguration.h"
 #include "online/QuorinIdManagerImpl.h"
 #include "online/SignInFile.h"
-#include "system/SystemImpl.h"
 #include "support/IdentityServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
+#include "system/SystemImpl.h"
 
 #include "foundation/buffer/BufferCipher.h"
 #include "foundation/net/HttpRequestTask.h"
@@ -123,8 +123,8 @@ protected:
     void start(std::optional<OnlineConfiguration> online = std::nullopt) {
         m_recorder.reset();
         m_client.reset();
-        m_client = std::make_unique<QuorinIdManagerImpl>(m_system, m_root.path(),
-                                                         online ? *online : configuration(), [this] { return m_now; });
+        m_client = std::make_unique<QuorinIdManagerImpl>(
+            m_system, m_root.path(), online ? *online : configuration(), [this] { return m_now; });
         m_recorder = std::make_unique<Recorder>(*m_client);
     }
 
@@ -143,7 +143,8 @@ protected:
 
     // Ticks until the recorder has heard `count` notifications and the pool is empty.
     bool tickUntilHeard(std::size_t count) {
-        return tickUntil([&] { return m_recorder->events.size() >= count && m_client->pendingRequests() == 0; });
+        return tickUntil(
+            [&] { return m_recorder->events.size() >= count && m_client->pendingRequests() == 0; });
     }
 
     // Configured and signed in as "ada"; the recorder starts empty afterwards.
@@ -158,7 +159,9 @@ protected:
     }
 
     [[nodiscard]] fs::path signInPath() const { return SignInFile::pathIn(m_root.path()); }
-    [[nodiscard]] SignInFile signInFile() const { return SignInFile(signInPath(), configuration().signInKeyBlock()); }
+    [[nodiscard]] SignInFile signInFile() const {
+        return SignInFile(signInPath(), configuration().signInKeyBlock());
+    }
 
     test::TempDir m_root;
     IdentityServer m_server;
@@ -413,10 +416,10 @@ TEST_F(AccountClientTest, ARefreshWithoutAUsableAnswerKeepsTheSavedSignInAndIsTr
 
 TEST_F(AccountClientTest, AnUnusableRefreshReplyDropsTheSignInButKeepsItsFile) {
     const char* const replies[] = {
-        R"({"expires_in":600})",                           // keeps the old token but has no new one: fine
-        R"({"access_token":"access-2"})",                  // no life
-        R"({"access_token":"access-2","expires_in":-1})",  // no life either
-        R"({"access_token":7,"expires_in":600})",          // a token of the wrong type
+        R"({"expires_in":600})",                          // keeps the old token but has no new one: fine
+        R"({"access_token":"access-2"})",                 // no life
+        R"({"access_token":"access-2","expires_in":-1})", // no life either
+        R"({"access_token":7,"expires_in":600})",         // a token of the wrong type
         "not json",
     };
     const bool usable[] = {true, false, false, false, false};
@@ -495,16 +498,27 @@ TEST_F(AccountClientTest, PasswordGrantReplies) {
     };
     const Case cases[] = {
         {"refused", Reply{401, R"({"error":"invalid_grant"})"}, "connectionFailed 401", kStart + 3240},
-        {"no refresh token", Reply{200, R"({"access_token":"a","expires_in":3600})"}, "connectionFailed 500", {}},
-        {"empty access token", Reply{200, R"({"access_token":"","refresh_token":"r","expires_in":3600})"},
-         "connectionFailed 500", {}},
+        {"no refresh token",
+         Reply{200, R"({"access_token":"a","expires_in":3600})"},
+         "connectionFailed 500",
+         {}},
+        {"empty access token",
+         Reply{200, R"({"access_token":"","refresh_token":"r","expires_in":3600})"},
+         "connectionFailed 500",
+         {}},
         {"no life", Reply{200, R"({"access_token":"a","refresh_token":"r"})"}, "connectionFailed 500", {}},
-        {"life of -1", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":-1})"},
-         "connectionFailed 500", {}},
-        {"life as text", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":"3600"})"},
-         "connectionFailed 500", {}},
-        {"life too long to be meant", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":1e300})"},
-         "connectionFailed 500", {}},
+        {"life of -1",
+         Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":-1})"},
+         "connectionFailed 500",
+         {}},
+        {"life as text",
+         Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":"3600"})"},
+         "connectionFailed 500",
+         {}},
+        {"life too long to be meant",
+         Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":1e300})"},
+         "connectionFailed 500",
+         {}},
         {"not JSON", Reply{200, "Welcome!", "text/plain"}, "connectionFailed 500", kStart + 3240},
         {"fractional life", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":100.9})"},
          "connectionDone", kStart + 90},
@@ -557,7 +571,8 @@ TEST_F(AccountClientTest, UserInformationReplies) {
     noBlue.login = "bo";
     noBlue.avatar.acronym = "B";
     const Case cases[] = {
-        {"colour without blue", Reply{200, R"({"user_login":"bo","avatar":{"acronym":"B","color":{"r":255,"g":0}}})"},
+        {"colour without blue",
+         Reply{200, R"({"user_login":"bo","avatar":{"acronym":"B","color":{"r":255,"g":0}}})"},
          "userInfoAvailable", noBlue},
         {"JSON that is not an object", Reply{200, "[]"}, "userInfoAvailable", UserInfo{}},
         {"login of the wrong type", Reply{200, R"({"user_login":5})"}, "userInfoFailed 500", UserInfo{}},
@@ -661,16 +676,18 @@ TEST(HttpRequestPool, DescribesARequestWithoutItsCredentials) {
     request.endPoint = "/token";
     request.contentType = "application/json";
     request.body = {'s', 'e', 'c', 'r', 'e', 't'};
-    EXPECT_EQ(describeRequest(request),
-              "[POST] baseUrl [https://id.example.invalid] endPoint [/token] headers [] params [] contentType "
-              "[application/json]");
+    EXPECT_EQ(
+        describeRequest(request),
+        "[POST] baseUrl [https://id.example.invalid] endPoint [/token] headers [] params [] contentType "
+        "[application/json]");
 
     request.method = HttpRequest::Method::DEL;
     request.headers = {{"Authorization", "Bearer tok"}, {"accept", "text/plain"}};
     request.params = {{"password", "pw"}, {"q", "a b"}, {"refresh_token", "rt"}};
     EXPECT_EQ(describeRequest(request),
               "[DEL] baseUrl [https://id.example.invalid] endPoint [/token] headers [{accept, text/plain}  "
-              "{Authorization, [redacted]}  ] params [{password, [redacted]}  {q, a b}  {refresh_token, [redacted]}  ] "
+              "{Authorization, [redacted]}  ] params [{password, [redacted]}  {q, a b}  {refresh_token, "
+              "[redacted]}  ] "
               "contentType [application/json]");
 }
 
@@ -709,7 +726,8 @@ protected:
     void SetUp() override { fs::create_directories(m_root.path() / "id"); }
 
     [[nodiscard]] SignInFile file() const {
-        return SignInFile(SignInFile::pathIn(m_root.path()), OnlineConfiguration::defaults().signInKeyBlock());
+        return SignInFile(SignInFile::pathIn(m_root.path()),
+                          OnlineConfiguration::defaults().signInKeyBlock());
     }
 
     test::TempDir m_root;
@@ -723,8 +741,10 @@ TEST_F(SignInFileTest, KeepsThePartsLayout) {
     ASSERT_EQ(stored.size(), 68u);
     EXPECT_EQ(stored.substr(64), std::string("\x30\x00\x00\x00", 4));
     const auto block = OnlineConfiguration::defaults().signInKeyBlock();
-    const foundation::DataBuffer plain = foundation::decrypt(foundation::DataBuffer(stored.begin(), stored.end()), block);
-    EXPECT_EQ(std::string(plain.begin(), plain.end()), "refresh-tok\naccess-token-1\n1234567890\nuser-name\n");
+    const foundation::DataBuffer plain =
+        foundation::decrypt(foundation::DataBuffer(stored.begin(), stored.end()), block);
+    EXPECT_EQ(std::string(plain.begin(), plain.end()),
+              "refresh-tok\naccess-token-1\n1234567890\nuser-name\n");
     EXPECT_EQ(file().load(), signIn);
 }
 
@@ -736,7 +756,8 @@ TEST_F(SignInFileTest, ReadsWhatItCanAndIgnoresTheRest) {
     // A user name with spaces survives; an expiry that is not a number reads as long past.
     const auto block = OnlineConfiguration::defaults().signInKeyBlock();
     const std::string text = "r t\na t\nsoon\nAda King\n";
-    const foundation::DataBuffer enciphered = foundation::encrypt(foundation::DataBuffer(text.begin(), text.end()), block);
+    const foundation::DataBuffer enciphered =
+        foundation::encrypt(foundation::DataBuffer(text.begin(), text.end()), block);
     writeBytes(file().path(), std::string(enciphered.begin(), enciphered.end()));
     EXPECT_EQ(file().load(), (SignIn{"Ada King", "a t", "r t", 0}));
 
@@ -763,14 +784,14 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
     EXPECT_EQ(defaults.readTimeout, 30s);
 
     writeBytes(root.path() / "online.json", json{{"identityServer", "https://127.0.0.1:8443"},
-                                                  {"clientId", "id"},
-                                                  {"clientSecret", "s"},
-                                                  {"signInKey", std::string(64, 'a')},
-                                                  {"signInIv", std::string(32, '0')},
-                                                  {"connectTimeoutMs", 250},
-                                                  {"readTimeoutMs", 1500},
-                                                  {"refreshRetrySeconds", 5}}
-                                                 .dump());
+                                                 {"clientId", "id"},
+                                                 {"clientSecret", "s"},
+                                                 {"signInKey", std::string(64, 'a')},
+                                                 {"signInIv", std::string(32, '0')},
+                                                 {"connectTimeoutMs", 250},
+                                                 {"readTimeoutMs", 1500},
+                                                 {"refreshRetrySeconds", 5}}
+                                                .dump());
     const OnlineConfiguration read = OnlineConfiguration::load(root.path());
     EXPECT_EQ(read.identityServer, "https://127.0.0.1:8443");
     EXPECT_EQ(read.clientId, "id");
@@ -781,8 +802,9 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
     EXPECT_EQ(read.readTimeout, 1500ms);
     EXPECT_EQ(read.refreshRetrySeconds, 5);
 
-    for (const char* broken : {"[]", "not json", R"({"clientId":3})", R"({"signInKey":"abc"})",
-                               R"({"signInIv":"zz000000000000000000000000000000"})", R"({"readTimeoutMs":0})"}) {
+    for (const char* broken :
+         {"[]", "not json", R"({"clientId":3})", R"({"signInKey":"abc"})",
+          R"({"signInIv":"zz000000000000000000000000000000"})", R"({"readTimeoutMs":0})"}) {
         SCOPED_TRACE(broken);
         writeBytes(root.path() / "online.json", broken);
         EXPECT_THROW(static_cast<void>(OnlineConfiguration::load(root.path())), std::runtime_error);

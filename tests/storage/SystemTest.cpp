@@ -80,7 +80,8 @@ TEST_F(SystemTest, RecordTellsObserversOfErrorsAndCriticalEntriesOnly) {
     for (const Case& c : cases) {
         heard.clear();
         ++code;
-        m_system->record(source, JournalEntry(code, c.level, "dawn", "import", "entry " + std::to_string(code)));
+        m_system->record(source,
+                         JournalEntry(code, c.level, "dawn", "import", "entry " + std::to_string(code)));
         const std::vector<std::string> expected =
             c.told ? std::vector<std::string>{"first:" + std::to_string(code) + ":chair.obj",
                                               "second:" + std::to_string(code) + ":chair.obj"}
@@ -208,9 +209,7 @@ TEST_F(SystemDataDirectory, MissingDirectoryIsMadeWithItsParents) {
         EXPECT_TRUE(fs::is_directory(root));
     }
     std::ofstream(root / "kept.txt") << "stays";
-    {
-        const SystemImpl system(root, m_temporary.path());
-    }
+    { const SystemImpl system(root, m_temporary.path()); }
     EXPECT_EQ(readText(root / "kept.txt"), "stays");
 }
 

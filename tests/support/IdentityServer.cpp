@@ -49,7 +49,8 @@ struct IdentityServer::State {
             return oauthError(400, "invalid_request");
         }
         const auto text = [&](const char* name) {
-            return body.contains(name) && body.at(name).is_string() ? body.at(name).get<std::string>() : std::string();
+            return body.contains(name) && body.at(name).is_string() ? body.at(name).get<std::string>()
+                                                                    : std::string();
         };
         if (text("client_id") != kClientId || text("client_secret") != kClientSecret) {
             return oauthError(401, "invalid_client");
@@ -77,8 +78,9 @@ struct IdentityServer::State {
         const std::string authorization = request.header("Authorization");
         const std::string bearer = "Bearer ";
         std::lock_guard lock(mutex);
-        const auto found = authorization.rfind(bearer, 0) == 0 ? accessTokens.find(authorization.substr(bearer.size()))
-                                                               : accessTokens.end();
+        const auto found = authorization.rfind(bearer, 0) == 0
+                               ? accessTokens.find(authorization.substr(bearer.size()))
+                               : accessTokens.end();
         if (found == accessTokens.end()) {
             return oauthError(401, "invalid_token");
         }
@@ -115,8 +117,10 @@ IdentityServer::IdentityServer(const std::filesystem::path& certificate, const s
 
 void IdentityServer::installStandardRoutes() {
     route("GET", kDiscovery, Reply{200, discoveryDocument(), "application/json"});
-    route("POST", kToken, [state = m_state](const ReceivedRequest& request) { return state->token(request); });
-    route("GET", kUserInfo, [state = m_state](const ReceivedRequest& request) { return state->userInfo(request); });
+    route("POST", kToken,
+          [state = m_state](const ReceivedRequest& request) { return state->token(request); });
+    route("GET", kUserInfo,
+          [state = m_state](const ReceivedRequest& request) { return state->userInfo(request); });
     route("POST", kEndSession,
           [state = m_state](const ReceivedRequest& request) { return state->endSession(request); });
 }

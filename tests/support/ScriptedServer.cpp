@@ -183,10 +183,12 @@ struct ScriptedServer::Impl {
     bool stopping = false;
 };
 
-ScriptedServer::ScriptedServer() : m_impl(std::make_unique<Impl>(std::make_unique<httplib::Server>(), false)) {}
+ScriptedServer::ScriptedServer()
+    : m_impl(std::make_unique<Impl>(std::make_unique<httplib::Server>(), false)) {}
 
 ScriptedServer::ScriptedServer(const std::filesystem::path& certificate, const std::filesystem::path& key)
-    : m_impl(std::make_unique<Impl>(std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str()), true)) {}
+    : m_impl(std::make_unique<Impl>(std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str()),
+                                    true)) {}
 
 ScriptedServer::~ScriptedServer() = default;
 
@@ -218,12 +220,13 @@ std::vector<ReceivedRequest> ScriptedServer::requests() const {
 
 std::size_t ScriptedServer::count(const std::string& method, const std::string& path) const {
     std::lock_guard lock(m_impl->mutex);
-    return static_cast<std::size_t>(std::count_if(m_impl->seen.begin(), m_impl->seen.end(), [&](const auto& r) {
-        return r.method == method && r.path == path;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(m_impl->seen.begin(), m_impl->seen.end(),
+                      [&](const auto& r) { return r.method == method && r.path == path; }));
 }
 
-std::optional<ReceivedRequest> ScriptedServer::last(const std::string& method, const std::string& path) const {
+std::optional<ReceivedRequest> ScriptedServer::last(const std::string& method,
+                                                    const std::string& path) const {
     std::lock_guard lock(m_impl->mutex);
     const auto found = std::find_if(m_impl->seen.rbegin(), m_impl->seen.rend(),
                                     [&](const auto& r) { return r.method == method && r.path == path; });

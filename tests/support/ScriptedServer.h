@@ -79,7 +79,8 @@ public:
     // Every request received so far, in order of arrival (recorded before it is answered).
     [[nodiscard]] std::vector<ReceivedRequest> requests() const;
     [[nodiscard]] std::size_t count(const std::string& method, const std::string& path) const;
-    [[nodiscard]] std::optional<ReceivedRequest> last(const std::string& method, const std::string& path) const;
+    [[nodiscard]] std::optional<ReceivedRequest> last(const std::string& method,
+                                                      const std::string& path) const;
     [[nodiscard]] std::size_t requestCount() const;
 
     // Lets one held reply go and one more part of replies sent in parts.

@@ -62,8 +62,8 @@ Certificate makeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer,
     require(X509_gmtime_adj(X509_getm_notBefore(raw), validity.notBefore) != nullptr, "notBefore");
     require(X509_gmtime_adj(X509_getm_notAfter(raw), validity.notAfter) != nullptr, "notAfter");
     X509_NAME* name = X509_get_subject_name(raw);
-    require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName),
-                                       -1, -1, 0) == 1,
+    require(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                       reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0) == 1,
             "subject");
     require(X509_set_issuer_name(raw, issuer ? X509_get_subject_name(issuer) : name) == 1, "issuer");
     require(X509_set_pubkey(raw, key) == 1, "public key");
@@ -77,8 +77,9 @@ Certificate makeCertificate(const char* commonName, EVP_PKEY* key, X509* issuer,
 void writePem(const fs::path& path, X509* certificate, EVP_PKEY* key) {
     BIO* file = BIO_new_file(path.c_str(), "w");
     require(file != nullptr, "open PEM file");
-    const bool written = certificate ? PEM_write_bio_X509(file, certificate) == 1
-                                     : PEM_write_bio_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    const bool written =
+        certificate ? PEM_write_bio_X509(file, certificate) == 1
+                    : PEM_write_bio_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
     BIO_free(file);
     require(written, "write PEM file");
 }
@@ -103,8 +104,8 @@ TestCertificates::TestCertificates() {
         }
         return selfSigned ? makeCertificate("Test Server", serverKey.get(), nullptr, serverKey.get(), serial,
                                             validity, extensions)
-                          : makeCertificate("Test Server", serverKey.get(), ca.get(), caKey.get(), serial, validity,
-                                            extensions);
+                          : makeCertificate("Test Server", serverKey.get(), ca.get(), caKey.get(), serial,
+                                            validity, extensions);
     };
     const char* const local = "IP:127.0.0.1,DNS:localhost";
     writePem(caPath(), ca.get(), nullptr);

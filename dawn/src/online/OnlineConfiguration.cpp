@@ -39,20 +39,23 @@ int hexDigit(char c) {
 }
 
 template <std::size_t Size>
-void readHex(const json& object, const char* name, std::array<std::uint8_t, Size>& out, const fs::path& file) {
+void readHex(const json& object, const char* name, std::array<std::uint8_t, Size>& out,
+             const fs::path& file) {
     if (!object.contains(name)) {
         return;
     }
     const json& value = object.at(name);
     if (!value.is_string() || value.get_ref<const std::string&>().size() != Size * 2) {
-        fail(file, std::string("\"") + name + "\" must be " + std::to_string(Size * 2) + " hexadecimal digits");
+        fail(file,
+             std::string("\"") + name + "\" must be " + std::to_string(Size * 2) + " hexadecimal digits");
     }
     const std::string& text = value.get_ref<const std::string&>();
     for (std::size_t i = 0; i < Size; ++i) {
         const int high = hexDigit(text[2 * i]);
         const int low = hexDigit(text[2 * i + 1]);
         if (high < 0 || low < 0) {
-            fail(file, std::string("\"") + name + "\" must be " + std::to_string(Size * 2) + " hexadecimal digits");
+            fail(file,
+                 std::string("\"") + name + "\" must be " + std::to_string(Size * 2) + " hexadecimal digits");
         }
         out[i] = static_cast<std::uint8_t>(high * 16 + low);
     }
@@ -69,18 +72,21 @@ void readText(const json& object, const char* name, std::string& out, const fs::
 }
 
 // A positive whole number of at most `maximum`.
-void readCount(const json& object, const char* name, std::int64_t maximum, std::int64_t& out, const fs::path& file) {
+void readCount(const json& object, const char* name, std::int64_t maximum, std::int64_t& out,
+               const fs::path& file) {
     if (!object.contains(name)) {
         return;
     }
     const json& value = object.at(name);
     if (!value.is_number_integer() || value.get<std::int64_t>() <= 0 || value.get<std::int64_t>() > maximum) {
-        fail(file, std::string("\"") + name + "\" must be a whole number from 1 to " + std::to_string(maximum));
+        fail(file,
+             std::string("\"") + name + "\" must be a whole number from 1 to " + std::to_string(maximum));
     }
     out = value.get<std::int64_t>();
 }
 
-void readMilliseconds(const json& object, const char* name, std::chrono::milliseconds& out, const fs::path& file) {
+void readMilliseconds(const json& object, const char* name, std::chrono::milliseconds& out,
+                      const fs::path& file) {
     std::int64_t count = out.count();
     readCount(object, name, 3'600'000, count, file);
     out = std::chrono::milliseconds(count);
@@ -125,7 +131,8 @@ OnlineConfiguration OnlineConfiguration::load(const std::filesystem::path& rootP
 std::array<std::uint8_t, foundation::kCipherKeyBlockSize> OnlineConfiguration::signInKeyBlock() const {
     std::array<std::uint8_t, foundation::kCipherKeyBlockSize> block{};
     std::copy(signInKey.begin(), signInKey.end(), block.begin());
-    std::copy(signInIv.begin(), signInIv.end(), block.begin() + static_cast<std::ptrdiff_t>(signInKey.size()));
+    std::copy(signInIv.begin(), signInIv.end(),
+              block.begin() + static_cast<std::ptrdiff_t>(signInKey.size()));
     return block;
 }
 

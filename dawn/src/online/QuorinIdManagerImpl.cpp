@@ -27,7 +27,8 @@ using Method = HttpRequest::Method;
 constexpr std::int64_t kLongestTokenLife = 10LL * 365 * 24 * 3600;
 
 std::int64_t systemSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -70,7 +71,8 @@ std::optional<std::int64_t> expiresIn(const json& object) {
     const json& value = object.at("expires_in");
     double seconds = 0;
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(kLongestTokenLife)) {
+        if (value.is_number_unsigned() &&
+            value.get<std::uint64_t>() > static_cast<std::uint64_t>(kLongestTokenLife)) {
             throw Unusable{};
         }
         seconds = static_cast<double>(value.get<std::int64_t>());
@@ -107,7 +109,9 @@ UserInfo readUserInfo(const json& reply) {
     info.avatar.picture = stringOrEmpty(avatar, "picture");
     const auto color = avatar.find("color");
     if (color != avatar.end() && color->is_object()) {
-        const auto isNumber = [&](const char* name) { return color->contains(name) && color->at(name).is_number(); };
+        const auto isNumber = [&](const char* name) {
+            return color->contains(name) && color->at(name).is_number();
+        };
         if (isNumber("r") && isNumber("g") && isNumber("b")) {
             info.avatar.color = {colorPart(*color, "r"), colorPart(*color, "g"), colorPart(*color, "b")};
         }
@@ -147,7 +151,8 @@ struct QuorinIdManagerImpl::Impl {
           now(clock ? std::move(clock) : Clock(&systemSeconds)) {}
 
     // Every observer hears `operation` with the client first.
-    template <typename Operation, typename... Arguments> void tell(Operation operation, const Arguments&... arguments) {
+    template <typename Operation, typename... Arguments>
+    void tell(Operation operation, const Arguments&... arguments) {
         auto& observers = owner.observers();
         for (std::size_t i = 0; i < observers.size(); ++i) {
             (observers.at(i)->*operation)(owner, arguments...);
@@ -156,7 +161,9 @@ struct QuorinIdManagerImpl::Impl {
 
     [[nodiscard]] bool tokenValid() const { return signIn && now() < signIn->expiry; }
 
-    [[nodiscard]] std::int64_t expiryFor(std::int64_t lifeSeconds) const { return now() + lifeSeconds * 9 / 10; }
+    [[nodiscard]] std::int64_t expiryFor(std::int64_t lifeSeconds) const {
+        return now() + lifeSeconds * 9 / 10;
+    }
 
     // An end point of the discovery document is a target on the identity server; one written as
     // an absolute address of that same server is taken by its path.
@@ -447,7 +454,8 @@ void QuorinIdManagerImpl::requestConfig() {
 
 void QuorinIdManagerImpl::update() {
     Impl& impl = *m_impl;
-    if (impl.configuration && impl.signIn && !impl.tokenValid() && !m_refreshing && impl.now() >= impl.nextRefreshAt) {
+    if (impl.configuration && impl.signIn && !impl.tokenValid() && !m_refreshing &&
+        impl.now() >= impl.nextRefreshAt) {
         m_logger.info("Refresh token");
         m_refreshing = true;
         impl.refresh();

@@ -32,8 +32,8 @@ public:
 
     // Makes the folder "id" of `rootPath` (owner only) when it is missing, and throws
     // std::filesystem::filesystem_error "create_directories" when that fails. Sends nothing.
-    QuorinIdManagerImpl(System& system, const std::filesystem::path& rootPath, OnlineConfiguration configuration,
-                        Clock clock = {});
+    QuorinIdManagerImpl(System& system, const std::filesystem::path& rootPath,
+                        OnlineConfiguration configuration, Clock clock = {});
     // Ends the requests in flight first (their callbacks see the client whole), then the rest.
     ~QuorinIdManagerImpl() override;
     QuorinIdManagerImpl(const QuorinIdManagerImpl&) = delete;

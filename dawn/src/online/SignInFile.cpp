@@ -60,13 +60,15 @@ bool SignInFile::save(const SignIn& signIn) const {
             return false;
         }
         // Owner only before any byte is written.
-        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, error);
+        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
+                        error);
         if (error) {
             out.close();
             fs::remove(temporary, error);
             return false;
         }
-        out.write(reinterpret_cast<const char*>(enciphered.data()), static_cast<std::streamsize>(enciphered.size()));
+        out.write(reinterpret_cast<const char*>(enciphered.data()),
+                  static_cast<std::streamsize>(enciphered.size()));
         out.close();
         if (!out) {
             fs::remove(temporary, error);
@@ -91,7 +93,8 @@ std::optional<SignIn> SignInFile::load() const {
     if (!in) {
         return std::nullopt;
     }
-    const foundation::DataBuffer enciphered{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const foundation::DataBuffer enciphered{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
     foundation::DataBuffer plain;
     try {
         plain = foundation::decrypt(enciphered, m_keyBlock);

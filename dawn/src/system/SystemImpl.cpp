@@ -49,8 +49,8 @@ OnlineConfiguration onlineConfigurationOf(const fs::path& rootPath, std::string&
 } // namespace
 
 struct SystemImpl::Impl {
-    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder, const EngineFactory& makeEngine,
-         OnlineConfiguration online)
+    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder,
+         const EngineFactory& makeEngine, OnlineConfiguration online)
         : rootPath(root), logFile(rootPath),
           storageManager(temporaryFolder,
                          [&system](std::uint32_t parts, std::uint32_t state) {
@@ -98,16 +98,19 @@ std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
     return std::make_unique<SystemImpl>(rootPath);
 }
 
-SystemImpl::SystemImpl(const std::filesystem::path& rootPath) : SystemImpl(rootPath, fs::temp_directory_path()) {}
+SystemImpl::SystemImpl(const std::filesystem::path& rootPath)
+    : SystemImpl(rootPath, fs::temp_directory_path()) {}
 
 SystemImpl::SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder,
                        const EngineFactory& makeEngine, std::optional<OnlineConfiguration> online)
     : System(rootPath) {
     std::string onlineProblem;
-    OnlineConfiguration onlineConfiguration = online ? std::move(*online) : onlineConfigurationOf(rootPath, onlineProblem);
+    OnlineConfiguration onlineConfiguration =
+        online ? std::move(*online) : onlineConfigurationOf(rootPath, onlineProblem);
     // A member that throws leaves the System as it was before it: nothing stays attached.
     try {
-        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder, makeEngine, std::move(onlineConfiguration));
+        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder, makeEngine,
+                                        std::move(onlineConfiguration));
         if (!onlineProblem.empty()) {
             write(JournalEntry(0, LogLevel::Error, "dawn", "id", onlineProblem + "; the defaults serve"));
         }
