@@ -11,8 +11,9 @@
 namespace quorin::foundation {
 
 // The outcome of one HTTP request. `status` is the server's status, or -1 when the request
-// could not be made at all (an unsupported method, a refused request, an exception), or -2 when
-// no reply came (no connection, a TLS failure, a time-out, a download abandoned by the owner).
+// could not be made at all (an unsupported method, a base address that is not "[http[s]://]host
+// [:port]", text that would break the request, an exception), or -2 when no reply came (no
+// connection, a TLS failure, a time-out, a download abandoned or a task cancelled by the owner).
 struct HttpResponse {
     std::int32_t status = -1;
     // The body of a GET answered with 200; the message of an exception that broke the delivery
