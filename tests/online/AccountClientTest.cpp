@@ -829,6 +829,25 @@ TEST(OnlineSystem, TheSystemAsksForTheConfigurationAndTicksItsAccountClient) {
     EXPECT_EQ(server.count("GET", IdentityServer::kDiscovery), 1u);
 }
 
+TEST(OnlineSystem, ClosingWhileTheServerHasNotAnsweredEndsTheRequestWithoutWaiting) {
+    const test::TempDir root;
+    const test::TempDir temporary;
+    IdentityServer server;
+    server.route("GET", IdentityServer::kDiscovery, Reply{200, "", "text/plain", Reply::Timing::Never});
+    OnlineConfiguration online = OnlineConfiguration::defaults();
+    online.identityServer = server.baseUrl();
+    auto system = std::make_unique<SystemImpl>(root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine, online);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (server.count("GET", IdentityServer::kDiscovery) == 0 && std::chrono::steady_clock::now() < deadline) {
+        system->update(0.001);
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(server.count("GET", IdentityServer::kDiscovery), 1u);
+    const fs::path log = system->logFile().filePath();
+    system.reset();
+    EXPECT_NE(readBytes(log).find("Config result [-2]"), std::string::npos);
+}
+
 TEST(OnlineSystem, AnUnusableConfigurationFileIsReportedAndTheDefaultsServe) {
     const test::TempDir root;
     const test::TempDir temporary;

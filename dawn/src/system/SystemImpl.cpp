@@ -129,7 +129,10 @@ SystemImpl::~SystemImpl() {
     // report of the storage manager finds no document instead of a destroyed one.
     detachDocument();
     detachStorageManager();
-    m_impl.reset();
+    // The members go while m_impl still points at them, so that one that logs as it goes (the
+    // account client ending a request in flight) still reaches the log file, which goes last.
+    std::default_delete<Impl>()(m_impl.get());
+    static_cast<void>(m_impl.release());
 }
 
 void SystemImpl::write(const JournalEntry& entry) {
