@@ -836,9 +836,11 @@ TEST(OnlineSystem, ClosingWhileTheServerHasNotAnsweredEndsTheRequestWithoutWaiti
     server.route("GET", IdentityServer::kDiscovery, Reply{200, "", "text/plain", Reply::Timing::Never});
     OnlineConfiguration online = OnlineConfiguration::defaults();
     online.identityServer = server.baseUrl();
-    auto system = std::make_unique<SystemImpl>(root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine, online);
+    auto system =
+        std::make_unique<SystemImpl>(root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine, online);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (server.count("GET", IdentityServer::kDiscovery) == 0 && std::chrono::steady_clock::now() < deadline) {
+    while (server.count("GET", IdentityServer::kDiscovery) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
         system->update(0.001);
         std::this_thread::yield();
     }
