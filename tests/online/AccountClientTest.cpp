@@ -488,6 +488,27 @@ TEST_F(AccountClientTest, ASecondDiscoveryReadsTheSavedSignInAgain) {
     EXPECT_TRUE(m_client->isConfigured());
 }
 
+TEST_F(AccountClientTest, EndPointsGivenAsAddressesOfTheSameServerAreReachedByTheirPath) {
+    json document = json::parse(IdentityServer::discoveryDocument());
+    for (const char* name : {"token_endpoint", "userinfo_endpoint", "end_session_endpoint"}) {
+        document[name] = m_server.baseUrl() + document[name].get<std::string>();
+    }
+    m_server.route("GET", IdentityServer::kDiscovery, Reply{200, document.dump()});
+    start();
+    m_client->requestConfig();
+    ASSERT_TRUE(tickUntilHeard(2));
+    m_client->connect("ada", "secret");
+    ASSERT_TRUE(tickUntilHeard(3));
+    m_client->requestUserInfo();
+    ASSERT_TRUE(tickUntilHeard(4));
+    m_client->logOut();
+    ASSERT_TRUE(tickUntil([&] { return m_client->pendingRequests() == 0; }));
+
+    EXPECT_EQ(m_recorder->events,
+              (Events{"configDone", "logOutDone", "connectionDone", "userInfoAvailable", "loggingOut", "logOutDone"}));
+    EXPECT_EQ(m_server.count("POST", IdentityServer::kEndSession), 1u);
+}
+
 TEST_F(AccountClientTest, PasswordGrantReplies) {
     struct Case {
         const char* name;
