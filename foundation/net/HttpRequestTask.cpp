@@ -272,7 +272,12 @@ public:
         }
         for (Worker& worker : remaining) {
             worker.transfer->keepGoing = false;
-            worker.transfer->stop();
+            // A stop that comes before the transfer has its connection does nothing: repeat it
+            // until the transfer has ended.
+            while (!worker.transfer->done) {
+                worker.transfer->stop();
+                std::this_thread::yield();
+            }
             worker.thread.join();
         }
     }
