@@ -59,6 +59,9 @@ void registerPoint(sol::state& lua) {
 
     auto other = lua.new_usertype<Other>("Other");
     other.constructors([](float x) { return Other{x}; });
+    other.meta(sol::meta_function::addition, [](const Other& a, const Other& b) { return Other{a.x + b.x}; });
+    // Point's own product knows no Other: Lua runs Point's first, which hands over to this one.
+    other.meta(sol::meta_function::multiplication, [](const Point& p, const Other& o) { return Point{p.x * o.x, p.y * o.x}; });
 }
 
 TEST(SolState, OpensEveryLibraryAndKeepsTheAtPanicHandler) {
@@ -208,6 +211,7 @@ TEST(SolUsertype, ValuesConstructConvertAndOperate) {
         "assert(Point.origin() == Point())",
         "assert(Point(1, 0) ~= Other(1)) assert(not (Point(1, 0) == Other(1)))",
         "assert(Point.new == nil and Point(1, 2).nothing == nil)",
+        "assert(Point(1, 2) * Other(3) == Point(3, 6) and Other(1) + Other(2) == Other(3))",
         "local a = Point(1, 2) local b = a b.x = 9 assert(a.x == 9)",
     };
     for (const char* code : passing) {
@@ -222,7 +226,9 @@ TEST(SolUsertype, ValuesConstructConvertAndOperate) {
         {"Point(1, 'a')", "no overload of 'Point'"},
         {"Point(1, 2).dot(Point(1, 2))", "no overload of 'Point:dot'"},
         {"local _ = Point(1, 2) * Point(1, 2)", "no overload of 'Point.__mul'"},
-        {"local _ = Point(1, 2) + Other(1)", "(Point, Other)"},
+        {"local _ = Point(1, 2) + Other(1)", "no overload of 'Other.__add' takes the arguments (Point, Other)"},
+        {"local _ = Other(1) + Point(1, 2)", "no overload of 'Point.__add' takes the arguments (Other, Point)"},
+        {"local _ = Other(1) * Point(1, 2)", "no overload of 'Point.__mul' takes the arguments (Other, Point)"},
         {"Point(1, 2).x = 'a'", "no overload of 'Point.x'"},
         {"Point(1, 2).z = 1", "Point: no writable field 'z'"},
         {"Other.nothing()", "attempt to call a nil value"},

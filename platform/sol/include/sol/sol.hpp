@@ -658,12 +658,22 @@ enum class call_kind {
     drop_first,     // the first argument (a type table called as a constructor) is dropped
     unary,          // only the first argument is kept (Lua passes unary operands twice)
     false_fallback, // no match gives false instead of an error (equality with another type)
+    binary,         // no match hands the operands to the second operand's own meta-function
 };
+
+inline int trampoline(lua_State* L);
+
+// What function_set::call gives when the second operand's meta-function is to run instead.
+constexpr int kDelegate = -2;
 
 // The overloads of one function, tried in order; the first whose count and kinds match runs.
 class function_set {
 public:
-    function_set(std::string name, call_kind kind) : m_name(std::move(name)), m_kind(kind) {}
+    function_set(std::string name, call_kind kind, const char* event = nullptr)
+        : m_name(std::move(name)), m_kind(kind), m_event(event) {}
+
+    // The meta-method name of a binary operator's set.
+    [[nodiscard]] const char* event() const noexcept { return m_event; }
 
     void add(std::unique_ptr<overload_base> overload) { m_overloads.push_back(std::move(overload)); }
 
@@ -683,10 +693,28 @@ public:
             lua_pushboolean(L, 0);
             return 1;
         }
+        if (m_kind == call_kind::binary && count == 2 && other_operand_defines(L)) {
+            return kDelegate;
+        }
         throw error(no_match_message(L, count));
     }
 
 private:
+    // Lua runs the first operand's meta-function, so Vec4 * Mat4 reaches Vec4's; when the second
+    // operand's type has its own set for the event (not this one), that set gets its turn.
+    bool other_operand_defines(lua_State* L) const {
+        if (luaL_getmetafield(L, 2, m_event) == LUA_TNIL) {
+            return false;
+        }
+        bool other = false;
+        if (lua_tocfunction(L, -1) == &trampoline && lua_getupvalue(L, -1, 1) != nullptr) {
+            other = *static_cast<function_set**>(lua_touserdata(L, -1)) != this;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return other;
+    }
+
     [[nodiscard]] std::string no_match_message(lua_State* L, int count) const {
         std::string given;
         for (int i = 1; i <= count; ++i) {
@@ -701,6 +729,7 @@ private:
 
     std::string m_name;
     call_kind m_kind;
+    const char* m_event;
     std::vector<std::unique_ptr<overload_base>> m_overloads;
 };
 
@@ -721,12 +750,19 @@ inline int call_function_set(lua_State* L, char* message) noexcept {
 }
 
 // The C function of every bound callable. It owns nothing but a plain buffer, so raising the Lua
-// error from here skips no destructor.
+// error from here, or calling the other operand's meta-function, skips no destructor.
 inline int trampoline(lua_State* L) {
     char message[kMessageSize];
     const int results = call_function_set(L, message);
     if (results >= 0) {
         return results;
+    }
+    if (results == kDelegate) {
+        auto* set = *static_cast<function_set**>(lua_touserdata(L, lua_upvalueindex(1)));
+        luaL_getmetafield(L, 2, set->event());
+        lua_insert(L, 1);
+        lua_call(L, 2, 1);
+        return 1;
     }
     return raise(L, message);
 }
@@ -771,11 +807,11 @@ template <typename F> void add_callables(function_set& set, F&& callable) {
 }
 
 template <typename F> void push_callable(lua_State* L, std::string name, F&& callable,
-                                         call_kind kind = call_kind::plain) {
+                                         call_kind kind = call_kind::plain, const char* event = nullptr) {
     if constexpr (std::is_same_v<std::decay_t<F>, lua_CFunction>) {
         lua_pushcfunction(L, callable);
     } else {
-        auto set = std::make_unique<function_set>(std::move(name), kind);
+        auto set = std::make_unique<function_set>(std::move(name), kind, event);
         add_callables(*set, std::forward<F>(callable));
         push_function_set(L, std::move(set));
     }
@@ -1029,9 +1065,11 @@ public:
         using detail::call_kind;
         const call_kind kind = function == meta_function::equal_to      ? call_kind::false_fallback
                                : function == meta_function::unary_minus ? call_kind::unary
-                                                                        : call_kind::plain;
+                               : function == meta_function::to_string   ? call_kind::plain
+                                                                        : call_kind::binary;
         m_metatable.push();
-        detail::push_callable(m_L, m_name + "." + detail::meta_name(function), std::forward<F>(callables), kind);
+        detail::push_callable(m_L, m_name + "." + detail::meta_name(function), std::forward<F>(callables), kind,
+                              detail::meta_name(function));
         lua_setfield(m_L, -2, detail::meta_name(function));
         lua_pop(m_L, 1);
         return *this;
