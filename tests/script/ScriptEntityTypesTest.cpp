@@ -84,8 +84,13 @@ TEST_F(ScriptEntities, ObjectInstancesReadTheirEntity) {
 }
 
 TEST_F(ScriptEntities, ValuesNamingOneEntityAreEqualAndGettersGiveCopies) {
-    sol::state_view(lua.luaState()).set("same", ObjectInstance(itemEntity, &document));
+    sol::state_view state(lua.luaState());
+    state.set("same", ObjectInstance(itemEntity, &document));
     run("assert(item == same and item ~= other and item ~= environment)");
+    run("helio = environment:heliodon()");
+    EXPECT_EQ(state.get<ObjectInstance>("same"), itemHandle) << "values come back to C++ as handles";
+    EXPECT_EQ(state.get<Heliodon>("helio"), Heliodon(environmentEntity, &document));
+    EXPECT_THROW((void)state.get<Environment>("helio"), sol::error) << "a heliodon is not an environment";
     run("assert(environment:heliodon() == environment:heliodon() and environment:heliodon() ~= environment)");
     run("local p = item:position() p.x = 10 assert(item:position().x == 0)");
     EXPECT_EQ(itemHandle.position(), glm::vec3(0));

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -241,6 +242,12 @@ TEST_F(ScriptValues, OutOfRangeUsesAreRefused) {
         const std::string error = failure(c.code);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.code << " gave " << error;
     }
+    // Float vectors and matrices divide as single-precision numbers do.
+    const glm::vec3 infinite = evaluate<glm::vec3>("Vec3(1, -1, 0) / 0");
+    EXPECT_TRUE(std::isinf(infinite.x) && infinite.x > 0 && std::isinf(infinite.y) && std::isnan(infinite.z));
+    EXPECT_TRUE(std::isinf(evaluate<glm::vec3>("Vec3(1e300)").x)) << "beyond single precision";
+    const glm::mat4 singular = evaluate<glm::mat4>("Mat4():inverse()");
+    EXPECT_FALSE(std::isfinite(singular[0][0]));
     // A product past what 32 bits hold, or no number at all, wraps or gives 0 instead of an
     // undefined conversion.
     EXPECT_EQ(evaluate<glm::uvec2>("Vec2ui(1, 2) * 1e30"), glm::uvec2(0, 0));

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -306,9 +307,22 @@ template <typename T> struct stack<T, std::enable_if_t<std::is_integral_v<T> && 
     static const char* name() { return "integer"; }
 };
 
+// Floating-point parameters take any number; a value beyond a narrower type's range becomes its
+// infinity (the conversion itself would be undefined).
 template <typename T> struct stack<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static bool check(lua_State* L, int i) { return lua_type(L, i) == LUA_TNUMBER; }
-    static T get(lua_State* L, int i) { return static_cast<T>(lua_tonumber(L, i)); }
+    static T get(lua_State* L, int i) {
+        const lua_Number value = lua_tonumber(L, i);
+        if constexpr (sizeof(T) < sizeof(lua_Number)) {
+            if (value > static_cast<lua_Number>(std::numeric_limits<T>::max())) {
+                return std::numeric_limits<T>::infinity();
+            }
+            if (value < static_cast<lua_Number>(std::numeric_limits<T>::lowest())) {
+                return -std::numeric_limits<T>::infinity();
+            }
+        }
+        return static_cast<T>(value);
+    }
     static void push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static const char* name() { return "number"; }
 };
