@@ -49,7 +49,8 @@ TEST(LuaEngine, FailuresAreReportedWithATracebackAndLeaveTheStateUsable) {
     };
     const Case cases[] = {
         {"chunk cut after an equals sign", "x =", "x =:1: unexpected symbol near \n", false},
-        {"error raised while running", "assert(false, 'boom')", "assert(false, 'boom'):1: boom\nstack traceback:", true},
+        {"error raised while running", "assert(false, 'boom')",
+         "assert(false, 'boom'):1: boom\nstack traceback:", true},
         {"calling nothing", "local t = nil t()", "a nil value (local 't')", true},
         {"wrong arguments to a bound function", "local v = Vec3(1, 2)", "no overload of 'Vec3'", true},
         {"a bound function that fails", "local v = Vec2ui(1, 1) / 0", "Vec2ui: division by zero", true},
@@ -156,10 +157,13 @@ TEST(LuaEngine, TheListenerIsSharedByEveryEngineOfTheProcess) {
 
 TEST(LuaEngine, MathSigmoidAndGeneratedNames) {
     LuaEngineImpl lua;
-    EXPECT_TRUE(lua.runString("assert(Math.sigmoid(0.5) == 0.5 and Math.sigmoid(2) == 1 and Math.sigmoid(-1) == 0)"));
+    EXPECT_TRUE(
+        lua.runString("assert(Math.sigmoid(0.5) == 0.5 and Math.sigmoid(2) == 1 and Math.sigmoid(-1) == 0)"));
     EXPECT_TRUE(lua.runString("assert(Math.sigmoid('x') == 0 and Math.sigmoid() == 0)"));
-    EXPECT_TRUE(lua.runString("assert(math.abs(Math.sigmoid(0.25) - (math.pi / 2 - 1) / (2 * math.pi)) < 1e-12)"));
-    EXPECT_TRUE(lua.runString("local n = generate_name('Light') assert(#n == 8 and n:match('^Light[a-f0-9][a-f0-9][a-f0-9]$'), n)"));
+    EXPECT_TRUE(
+        lua.runString("assert(math.abs(Math.sigmoid(0.25) - (math.pi / 2 - 1) / (2 * math.pi)) < 1e-12)"));
+    EXPECT_TRUE(lua.runString("local n = generate_name('Light') assert(#n == 8 and "
+                              "n:match('^Light[a-f0-9][a-f0-9][a-f0-9]$'), n)"));
     EXPECT_TRUE(lua.runString("assert(generate_name(7):match('^7[a-f0-9]+$') and #generate_name({}) == 3)"));
 }
 
@@ -170,7 +174,8 @@ TEST(LuaEngine, HistoryStepsThroughTheRunTexts) {
     for (const char* code : {"a = 1", "b = 2", "c = 3"}) {
         ASSERT_TRUE(lua.runString(code));
     }
-    const Lines back{lua.historyPrevious(), lua.historyPrevious(), lua.historyPrevious(), lua.historyPrevious()};
+    const Lines back{lua.historyPrevious(), lua.historyPrevious(), lua.historyPrevious(),
+                     lua.historyPrevious()};
     EXPECT_EQ(back, (Lines{"c = 3", "b = 2", "a = 1", "a = 1"}));
     const Lines forth{lua.historyNext(), lua.historyNext(), lua.historyNext(), lua.historyNext()};
     EXPECT_EQ(forth, (Lines{"b = 2", "c = 3", "", ""}));

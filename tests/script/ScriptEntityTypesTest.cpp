@@ -72,14 +72,23 @@ TEST_F(ScriptEntities, ObjectInstancesReadTheirEntity) {
     const std::string code =
         "assert(item:name() == 'Chair')\n"
         "assert(item:position() == Vec3(1, 2, 3) and item:rotation() == Vec3() and item:scale() == Vec3(1))\n"
-        "assert(item:parent() == " + number(groupEntity) + " and math.type(item:parent()) == 'integer')\n"
+        "assert(item:parent() == " +
+        number(groupEntity) +
+        " and math.type(item:parent()) == 'integer')\n"
         "local children = group:children()\n"
-        "assert(#children == 1 and children[1] == " + number(itemEntity) + ")\n"
+        "assert(#children == 1 and children[1] == " +
+        number(itemEntity) +
+        ")\n"
         "local n = 0 for _, child in ipairs(children) do n = n + 1 end assert(n == 1)\n"
         "assert(#item:children() == 0)\n"
-        "assert(tostring(item) == 'ObjectInstance:" + number(itemEntity) + "')\n"
-        "assert(tostring(environment) == 'Environment:" + number(environmentEntity) + "')\n"
-        "assert(tostring(environment:heliodon()) == 'Heliodon:" + number(environmentEntity) + "')\n";
+        "assert(tostring(item) == 'ObjectInstance:" +
+        number(itemEntity) +
+        "')\n"
+        "assert(tostring(environment) == 'Environment:" +
+        number(environmentEntity) +
+        "')\n"
+        "assert(tostring(environment:heliodon()) == 'Heliodon:" +
+        number(environmentEntity) + "')\n";
     run(code);
 }
 
@@ -104,7 +113,8 @@ TEST_F(ScriptEntities, ASetterIsOneUndoableEditReportedWhenVerbose) {
     run("assert(item:set_position(Vec3(4, 5, 6)) == true)");
     EXPECT_EQ(history.size(), 1U);
     EXPECT_EQ(itemHandle.position(), glm::vec3(4, 5, 6));
-    EXPECT_EQ(output.take(), (Lines{"info:> ObjectInstance:set_position:FALSE\n", "info:> ObjectInstance:set_position:TRUE\n"}));
+    EXPECT_EQ(output.take(), (Lines{"info:> ObjectInstance:set_position:FALSE\n",
+                                    "info:> ObjectInstance:set_position:TRUE\n"}));
     history.undo();
     EXPECT_EQ(itemHandle.position(), glm::vec3(0));
 }
@@ -129,8 +139,8 @@ TEST_F(ScriptEntities, EverySetterNamesItselfInItsReport) {
     };
     for (const Case& c : cases) {
         output.take();
-        run(std::string("local result = ") + c.code + " assert(result == " +
-            (std::string(c.report).ends_with("TRUE") ? "true" : "false") + ")");
+        run(std::string("local result = ") + c.code +
+            " assert(result == " + (std::string(c.report).ends_with("TRUE") ? "true" : "false") + ")");
         EXPECT_EQ(output.take(), Lines{std::string("info:> ") + c.report + "\n"}) << c.code;
         history.wait();
     }
@@ -143,7 +153,8 @@ TEST_F(ScriptEntities, EverySetterNamesItselfInItsReport) {
     EXPECT_EQ(heliodon.date(), (Date{1, 2, 2003}));
     EXPECT_EQ(heliodon.time(), (Time{18, 0, 0}));
     EXPECT_EQ(heliodon.name(), "Evening");
-    run("assert(environment:heliodon():name() == 'Evening' and environment:heliodon():date() == Date(1, 2, 2003))");
+    run("assert(environment:heliodon():name() == 'Evening' and environment:heliodon():date() == Date(1, 2, "
+        "2003))");
     run("assert(settings:atlas() == 'atlas/ground.png' and settings:timezone() == -3.5)");
     run("assert(settings:geo_coords() == GeoCoords(10, 20))");
 }
@@ -174,7 +185,8 @@ TEST_F(ScriptEntities, AReplacedInfoReceivesTheReportsAndItsFailuresAreIgnored) 
 TEST_F(ScriptEntities, SetGeoCoordsWithinTheToleranceIsNoChange) {
     const GeoCoords stored = ProjectSettings(projectSettingsEntity(document), &document).geoCoords();
     sol::state_view(lua.luaState()).set("stored", stored);
-    run("assert(settings:set_geo_coords(GeoCoords(stored.latitude + 0.0005, stored.longitude - 0.0005)) == false)");
+    run("assert(settings:set_geo_coords(GeoCoords(stored.latitude + 0.0005, stored.longitude - 0.0005)) == "
+        "false)");
     EXPECT_EQ(history.size(), 0U);
 }
 
@@ -183,7 +195,8 @@ TEST_F(ScriptEntities, ReparentingRefusesACycle) {
     run("assert(item:set_parent(" + number(itemEntity) + ") == false)");
     EXPECT_EQ(history.size(), 0U);
     EXPECT_EQ(ObjectInstance(groupEntity, &document).parent(), entt::entity(entt::null));
-    run("assert(item:set_parent(" + number(otherEntity) + ") == true and item:parent() == " + number(otherEntity) + ")");
+    run("assert(item:set_parent(" + number(otherEntity) +
+        ") == true and item:parent() == " + number(otherEntity) + ")");
     EXPECT_EQ(itemHandle.parent(), otherEntity);
 }
 
@@ -195,10 +208,12 @@ TEST_F(ScriptEntities, AValueWhoseEntityIsGoneRaisesAnError) {
     document.registry().destroy(itemEntity); // released last, so reused first
     const entt::entity reused = document.makeObjectInstance("Newcomer");
     ASSERT_EQ(entt::to_entity(reused), entt::to_entity(itemEntity)) << "the slot is taken again";
-    for (const char* code : {"kept:name()", "kept:position()", "kept:set_position(Vec3(1))", "kept:children()",
-                             "kept_environment:heliodon()", "kept_heliodon:set_date(Date())", "kept_heliodon:name()"}) {
+    for (const char* code :
+         {"kept:name()", "kept:position()", "kept:set_position(Vec3(1))", "kept:children()",
+          "kept_environment:heliodon()", "kept_heliodon:set_date(Date())", "kept_heliodon:name()"}) {
         const std::string error = failure(code);
-        EXPECT_NE(error.find("names an entity that no longer exists"), std::string::npos) << code << ": " << error;
+        EXPECT_NE(error.find("names an entity that no longer exists"), std::string::npos)
+            << code << ": " << error;
     }
     EXPECT_EQ(ObjectInstance(reused, &document).position(), glm::vec3(0)) << "the newcomer was not touched";
     run("assert(tostring(kept) == 'ObjectInstance:" + number(itemEntity) + "')");
@@ -206,8 +221,8 @@ TEST_F(ScriptEntities, AValueWhoseEntityIsGoneRaisesAnError) {
 
 TEST_F(ScriptEntities, WrongArgumentsRaiseErrors) {
     for (const char* code : {"item:set_position(1, 2, 3)", "item.set_position(Vec3())", "item:set_name(5)",
-                             "item:set_parent(1.5)", "settings:set_timezone('UTC')", "environment:heliodon():set_date(Time())",
-                             "item:name(1)"}) {
+                             "item:set_parent(1.5)", "settings:set_timezone('UTC')",
+                             "environment:heliodon():set_date(Time())", "item:name(1)"}) {
         EXPECT_NE(failure(code).find("no overload of"), std::string::npos) << code;
     }
     EXPECT_EQ(history.size(), 0U);

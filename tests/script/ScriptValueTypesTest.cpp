@@ -72,7 +72,8 @@ TEST_F(ScriptValues, VectorArithmeticMatchesGlm) {
     const glm::vec4 v(1, -2, 3, 0.25F);
     EXPECT_EQ(evaluate<glm::vec4>("2 * Vec4(1, -2, 3, 0.25) + Vec4(1)"), 2.0F * v + glm::vec4(1));
     EXPECT_EQ(evaluate<glm::vec4>("-Vec4(1, -2, 3, 0.25)"), glm::vec4(0) - v);
-    EXPECT_EQ(evaluate<double>("Vec4(1, -2, 3, 0.25):dot(Vec4(2))"), static_cast<double>(glm::dot(v, glm::vec4(2))));
+    EXPECT_EQ(evaluate<double>("Vec4(1, -2, 3, 0.25):dot(Vec4(2))"),
+              static_cast<double>(glm::dot(v, glm::vec4(2))));
 }
 
 TEST_F(ScriptValues, UnsignedVectorsStayIntegers) {
@@ -96,7 +97,8 @@ TEST_F(ScriptValues, UnsignedVectorsStayIntegers) {
     for (const Case& c : cases) {
         EXPECT_EQ(evaluate<glm::uvec2>(c.expression), c.expected) << c.expression;
     }
-    EXPECT_TRUE(lua.runString("local v = Vec2ui(1, 2) v.x = 5 assert(v.x == 5 and math.type(v.x) == 'integer')"));
+    EXPECT_TRUE(
+        lua.runString("local v = Vec2ui(1, 2) v.x = 5 assert(v.x == 5 and math.type(v.x) == 'integer')"));
     EXPECT_EQ(evaluate<glm::bvec2>("Bvec2(true)"), glm::bvec2(true, true));
     EXPECT_EQ(evaluate<glm::bvec2>("Bvec2()"), glm::bvec2(false, false));
 }
@@ -108,8 +110,9 @@ TEST_F(ScriptValues, MatrixArithmeticMatchesGlm) {
     const glm::vec4 c3(5, 6, 7, 1);
     const glm::mat4 m(c0, c1, c2, c3);
     const glm::mat4 n = glm::transpose(m) * 0.5F;
-    ASSERT_TRUE(lua.runString("M = Mat4(Vec4(1, 2, 0, 0), Vec4(0, 1, 3, 0), Vec4(4, 0, 1, 0), Vec4(5, 6, 7, 1))\n"
-                              "N = M:transpose() * 0.5"));
+    ASSERT_TRUE(
+        lua.runString("M = Mat4(Vec4(1, 2, 0, 0), Vec4(0, 1, 3, 0), Vec4(4, 0, 1, 0), Vec4(5, 6, 7, 1))\n"
+                      "N = M:transpose() * 0.5"));
     struct Case {
         const char* expression;
         glm::mat4 expected;
@@ -137,7 +140,8 @@ TEST_F(ScriptValues, MatrixArithmeticMatchesGlm) {
     EXPECT_EQ(evaluate<glm::vec4>("M:column(3)"), c3);
     EXPECT_EQ(evaluate<glm::vec4>("M:row(1)"), glm::vec4(2, 1, 0, 6));
     EXPECT_EQ(evaluate<glm::vec4>("M:row(0)"), glm::vec4(1, 0, 4, 5));
-    EXPECT_TRUE(lua.runString("assert(M == Mat4(M:column(0), M:column(1), M:column(2), M:column(3)) and M ~= N)"));
+    EXPECT_TRUE(
+        lua.runString("assert(M == Mat4(M:column(0), M:column(1), M:column(2), M:column(3)) and M ~= N)"));
 }
 
 TEST_F(ScriptValues, TextFormsAreGlms) {
@@ -162,9 +166,11 @@ TEST_F(ScriptValues, TextFormsAreGlms) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(lua.runString(std::string("print(") + c.expression + ")")) << lua.lastError();
-        EXPECT_EQ(output.take(), std::vector<std::string>{std::string("print:") + c.text + "\n"}) << c.expression;
+        EXPECT_EQ(output.take(), std::vector<std::string>{std::string("print:") + c.text + "\n"})
+            << c.expression;
     }
-    EXPECT_TRUE(lua.runString("assert(tostring(Date()):match('^Date: ') and tostring(DateTime()):match('^DateTime: '))"));
+    EXPECT_TRUE(lua.runString(
+        "assert(tostring(Date()):match('^Date: ') and tostring(DateTime()):match('^DateTime: '))"));
 }
 
 TEST_F(ScriptValues, EqualityHoldsOnlyWithinOneType) {
@@ -181,7 +187,8 @@ TEST_F(ScriptValues, EqualityHoldsOnlyWithinOneType) {
         "(function() local d = Daylight() return d == d and Daylight() ~= Daylight() end)()",
     };
     for (const char* condition : holds) {
-        EXPECT_TRUE(lua.runString(std::string("assert(") + condition + ")")) << condition << ": " << lua.lastError();
+        EXPECT_TRUE(lua.runString(std::string("assert(") + condition + ")"))
+            << condition << ": " << lua.lastError();
     }
 }
 
@@ -254,8 +261,10 @@ TEST_F(ScriptValues, OutOfRangeUsesAreRefused) {
     EXPECT_EQ(evaluate<glm::uvec2>("Vec2ui(1, 2) * (0/0)"), glm::uvec2(0, 0));
     // Month 13 and month 0 are read as the neighbouring years' months.
     EXPECT_EQ(evaluate<Date>("Date(31, 13, 2023):add_days(1)"), (Date{1, 2, 2024}));
-    EXPECT_EQ(evaluate<Integer>("Date(1, 0, 2024):to_days()"), static_cast<Integer>((Date{1, 12, 2023}).toDays()));
-    EXPECT_EQ(evaluate<Integer>("Date(1, 13, 2023):to_days()"), static_cast<Integer>((Date{1, 1, 2024}).toDays()));
+    EXPECT_EQ(evaluate<Integer>("Date(1, 0, 2024):to_days()"),
+              static_cast<Integer>((Date{1, 12, 2023}).toDays()));
+    EXPECT_EQ(evaluate<Integer>("Date(1, 13, 2023):to_days()"),
+              static_cast<Integer>((Date{1, 1, 2024}).toDays()));
 }
 
 TEST_F(ScriptValues, DatesAndTimesCountAsTheDocumentModelDoes) {
@@ -277,7 +286,8 @@ TEST_F(ScriptValues, DatesAndTimesCountAsTheDocumentModelDoes) {
         {"Date.lerp(Date(1, 1, 2020), Date(1, 1, 2021), 1)", {1, 1, 2021}},
         {"Date.lerp(Date(1, 1, 2020), Date(1, 1, 2021), 2)", {1, 1, 2021}},
         {"Date.lerp(Date(1, 1, 2021), Date(1, 1, 2020), 0.5)", Date::lerp({1, 1, 2021}, {1, 1, 2020}, 0.5)},
-        {"DateTime(Date(31, 12, 2023), Time(), 1):add_days(1) == DateTime(Date(1, 1, 2024), Time(), 1) and Date()",
+        {"DateTime(Date(31, 12, 2023), Time(), 1):add_days(1) == DateTime(Date(1, 1, 2024), Time(), 1) and "
+         "Date()",
          {6, 5, 1987}},
     };
     for (const DateCase& c : dates) {
@@ -291,22 +301,25 @@ TEST_F(ScriptValues, DatesAndTimesCountAsTheDocumentModelDoes) {
     EXPECT_EQ(evaluate<Time>("Time.lerp(Time(10, 0, 0), Time(12, 0, 0), 0.25)"), (Time{10, 30, 0}));
     EXPECT_EQ(evaluate<DateTime>("DateTime(Date(31, 12, 2023), Time(23, 59, 30), -5.5):add_seconds(45)"),
               (DateTime{Date{1, 1, 2024}, Time{0, 0, 15}, -5.5}));
-    EXPECT_TRUE(lua.runString("local d = Date() d.day = 7 d.month = 8 d.year = 2001 assert(d == Date(7, 8, 2001))"));
-    EXPECT_TRUE(lua.runString("local d = Daylight() local t = d.sunrise t.hour = 3 assert(d.sunrise.hour == 11)"))
+    EXPECT_TRUE(
+        lua.runString("local d = Date() d.day = 7 d.month = 8 d.year = 2001 assert(d == Date(7, 8, 2001))"));
+    EXPECT_TRUE(
+        lua.runString("local d = Daylight() local t = d.sunrise t.hour = 3 assert(d.sunrise.hour == 11)"))
         << "a field read is a copy";
 }
 
 // A script builds its values, computes the sun and prints it; the C++ computation must agree.
 TEST_F(ScriptValues, SunAndDaylightAreTheDocumentModels) {
-    ASSERT_TRUE(lua.runString("local place = GeoCoords(43.6, 1.44)\n"
-                              "local day = Date(21, 6, 2024):add_days(1)\n"
-                              "local moment = DateTime(day, Time(9, 15, 0):add_seconds(30), 2)\n"
-                              "local sun = SunPosition.compute(place, moment)\n"
-                              "print(string.format('%.6f %.6f', sun.elevation, sun.azimuth))\n"
-                              "local light = Daylight.compute(place, day, 2)\n"
-                              "print(light.sunrise.hour, light.sunrise.minute, light.sunset.hour, light.sunset.minute)\n"
-                              "local direction = place:to_vec3()\n"
-                              "print(direction)"));
+    ASSERT_TRUE(lua.runString(
+        "local place = GeoCoords(43.6, 1.44)\n"
+        "local day = Date(21, 6, 2024):add_days(1)\n"
+        "local moment = DateTime(day, Time(9, 15, 0):add_seconds(30), 2)\n"
+        "local sun = SunPosition.compute(place, moment)\n"
+        "print(string.format('%.6f %.6f', sun.elevation, sun.azimuth))\n"
+        "local light = Daylight.compute(place, day, 2)\n"
+        "print(light.sunrise.hour, light.sunrise.minute, light.sunset.hour, light.sunset.minute)\n"
+        "local direction = place:to_vec3()\n"
+        "print(direction)"));
     const GeoCoords place{43.6, 1.44};
     const Date day{22, 6, 2024};
     const SunPosition sun = SunPosition::compute(place, DateTime{day, Time{9, 15, 30}, 2.0}).value();
@@ -326,8 +339,10 @@ TEST_F(ScriptValues, SunAndDaylightAreTheDocumentModels) {
     EXPECT_GT(sun.elevation, 0.0) << "a summer morning";
 
     // A computation that the solar routine refuses gives the fixed values.
-    EXPECT_TRUE(lua.runString("assert(SunPosition.compute(GeoCoords(95, 0), DateTime()) == SunPosition(45, 45))"));
-    EXPECT_EQ(evaluate<Daylight>("Daylight.compute(GeoCoords(0, 0), Date(1, 1, 2024), 30)").sunrise, (Time{11, 30, 0}));
+    EXPECT_TRUE(
+        lua.runString("assert(SunPosition.compute(GeoCoords(95, 0), DateTime()) == SunPosition(45, 45))"));
+    EXPECT_EQ(evaluate<Daylight>("Daylight.compute(GeoCoords(0, 0), Date(1, 1, 2024), 30)").sunrise,
+              (Time{11, 30, 0}));
 }
 
 } // namespace

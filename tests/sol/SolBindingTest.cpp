@@ -43,14 +43,21 @@ struct Other {
 void registerPoint(sol::state& lua) {
     auto point = lua.new_usertype<Point>("Point");
     point.constructors(sol::overload([] { return Point{}; }, [](float x, float y) { return Point{x, y}; }));
-    point.meta(sol::meta_function::to_string,
-               [](const Point& p) { return "Point(" + std::to_string(static_cast<int>(p.x)) + ", " +
-                                           std::to_string(static_cast<int>(p.y)) + ")"; });
+    point.meta(sol::meta_function::to_string, [](const Point& p) {
+        return "Point(" + std::to_string(static_cast<int>(p.x)) + ", " +
+               std::to_string(static_cast<int>(p.y)) + ")";
+    });
     point.meta(sol::meta_function::unary_minus, [](const Point& p) { return Point{-p.x, -p.y}; });
-    point.meta(sol::meta_function::addition, [](const Point& a, const Point& b) { return Point{a.x + b.x, a.y + b.y}; });
-    point.meta(sol::meta_function::multiplication,
-               sol::overload([](const Point& p, float k) { return Point{p.x * k, p.y * k}; },
-                             [](float k, const Point& p) { return Point{p.x * k, p.y * k}; }));
+    point.meta(sol::meta_function::addition, [](const Point& a, const Point& b) {
+        return Point{a.x + b.x, a.y + b.y};
+    });
+    point.meta(sol::meta_function::multiplication, sol::overload(
+                                                       [](const Point& p, float k) {
+                                                           return Point{p.x * k, p.y * k};
+                                                       },
+                                                       [](float k, const Point& p) {
+                                                           return Point{p.x * k, p.y * k};
+                                                       }));
     point.property("x", &Point::x);
     point.property("y", &Point::y);
     point.method("dot", [](const Point& a, const Point& b) { return a.x * b.x + a.y * b.y; });
@@ -61,7 +68,9 @@ void registerPoint(sol::state& lua) {
     other.constructors([](float x) { return Other{x}; });
     other.meta(sol::meta_function::addition, [](const Other& a, const Other& b) { return Other{a.x + b.x}; });
     // Point's own product knows no Other: Lua runs Point's first, which hands over to this one.
-    other.meta(sol::meta_function::multiplication, [](const Point& p, const Other& o) { return Point{p.x * o.x, p.y * o.x}; });
+    other.meta(sol::meta_function::multiplication, [](const Point& p, const Other& o) {
+        return Point{p.x * o.x, p.y * o.x};
+    });
 }
 
 TEST(SolState, OpensEveryLibraryAndKeepsTheAtPanicHandler) {
@@ -72,7 +81,9 @@ TEST(SolState, OpensEveryLibraryAndKeepsTheAtPanicHandler) {
     };
     sol::state lua(handler);
     lua.open_libraries();
-    EXPECT_EQ(failureOf(lua, "assert(string and table and math and io and os and utf8 and coroutine and debug)"), "");
+    EXPECT_EQ(
+        failureOf(lua, "assert(string and table and math and io and os and utf8 and coroutine and debug)"),
+        "");
     EXPECT_EQ(lua_atpanic(lua, handler), handler);
 }
 
@@ -105,13 +116,15 @@ TEST(SolFunction, ArgumentsAreCheckedStrictly) {
     lua.set_function("needsBoolean", [](bool b) { return !b; });
     lua.set_function("needsString", [](const std::string& s) { return s + "!"; });
 
-    EXPECT_EQ(failureOf(lua, "assert(needsInteger(1) == 2 and needsNumber(2) == 4 and needsNumber(1.5) == 3)"), "");
+    EXPECT_EQ(
+        failureOf(lua, "assert(needsInteger(1) == 2 and needsNumber(2) == 4 and needsNumber(1.5) == 3)"), "");
     EXPECT_EQ(failureOf(lua, "assert(needsBoolean(false) == true and needsString('a') == 'a!')"), "");
     struct Case {
         const char* code;
     };
-    const Case refused[] = {{"needsInteger(2.0)"}, {"needsInteger('2')"}, {"needsNumber('2')"}, {"needsBoolean(1)"},
-                            {"needsBoolean(nil)"}, {"needsString(2)"},    {"needsInteger()"},   {"needsInteger(1, 2)"}};
+    const Case refused[] = {{"needsInteger(2.0)"}, {"needsInteger('2')"}, {"needsNumber('2')"},
+                            {"needsBoolean(1)"},   {"needsBoolean(nil)"}, {"needsString(2)"},
+                            {"needsInteger()"},    {"needsInteger(1, 2)"}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.code);
         const std::string error = failureOf(lua, c.code);
@@ -125,7 +138,9 @@ TEST(SolFunction, OverloadsAreTriedInOrder) {
     lua.open_libraries();
     lua.set_function("pick", sol::overload([](lua_Integer) { return std::string("integer"); },
                                            [](double) { return std::string("number"); },
-                                           [](const std::string&, const std::string&) { return std::string("two strings"); },
+                                           [](const std::string&, const std::string&) {
+                                               return std::string("two strings");
+                                           },
                                            [](sol::object) { return std::string("anything"); }));
     EXPECT_EQ(failureOf(lua, "assert(pick(2) == 'integer' and pick(2.5) == 'number')"), "");
     EXPECT_EQ(failureOf(lua, "assert(pick('a', 'b') == 'two strings' and pick({}) == 'anything')"), "");
@@ -148,7 +163,8 @@ TEST(SolFunction, CapturingLambdasAndVectorsAndThisState) {
     EXPECT_EQ(failureOf(lua, "record('a') record('b')"), "");
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(failureOf(lua, "local s = squares(3) assert(#s == 3 and s[1] == 1 and s[3] == 9)"), "");
-    EXPECT_EQ(failureOf(lua, "local n = 0 for _, v in ipairs(squares(4)) do n = n + v end assert(n == 30)"), "");
+    EXPECT_EQ(failureOf(lua, "local n = 0 for _, v in ipairs(squares(4)) do n = n + v end assert(n == 30)"),
+              "");
     EXPECT_EQ(failureOf(lua, "assert(top(10) == 11)"), "") << "this_state takes no Lua argument";
 }
 
@@ -168,7 +184,9 @@ TEST(SolFunction, ExceptionsBecomeLuaErrorsAfterTheirFramesAreUnwound) {
     EXPECT_TRUE(contains(error, "stack traceback:")) << error;
     EXPECT_EQ(Counted::alive, before) << "the C++ frame was unwound, not skipped";
     EXPECT_TRUE(contains(failureOf(lua, "fail(0)"), "unknown C++ exception"));
-    EXPECT_EQ(failureOf(lua, "local ok, message = pcall(fail, 5) assert(not ok and message:find('failed with 5'))"), "");
+    EXPECT_EQ(
+        failureOf(lua, "local ok, message = pcall(fail, 5) assert(not ok and message:find('failed with 5'))"),
+        "");
 }
 
 TEST(SolChunk, LoadAndRunFailuresAreReportedAndTheStackIsKept) {
@@ -190,7 +208,8 @@ TEST(SolChunk, LoadAndRunFailuresAreReportedAndTheStackIsKept) {
     EXPECT_EQ(two.return_count(), 2U);
     EXPECT_EQ(two.get<int>(0), 1);
     EXPECT_EQ(two.get<std::string>(1), "two");
-    const sol::protected_function_result binary = lua.safe_script("return 1", "=chunk", sol::load_mode::binary);
+    const sol::protected_function_result binary =
+        lua.safe_script("return 1", "=chunk", sol::load_mode::binary);
     EXPECT_FALSE(binary.valid()) << "text refused where only precompiled chunks are allowed";
     EXPECT_EQ(lua_gettop(lua), top);
     EXPECT_FALSE(lua.safe_script_file("/nonexistent/file.lua").valid());
@@ -226,9 +245,12 @@ TEST(SolUsertype, ValuesConstructConvertAndOperate) {
         {"Point(1, 'a')", "no overload of 'Point'"},
         {"Point(1, 2).dot(Point(1, 2))", "no overload of 'Point:dot'"},
         {"local _ = Point(1, 2) * Point(1, 2)", "no overload of 'Point.__mul'"},
-        {"local _ = Point(1, 2) + Other(1)", "no overload of 'Other.__add' takes the arguments (Point, Other)"},
-        {"local _ = Other(1) + Point(1, 2)", "no overload of 'Point.__add' takes the arguments (Other, Point)"},
-        {"local _ = Other(1) * Point(1, 2)", "no overload of 'Point.__mul' takes the arguments (Other, Point)"},
+        {"local _ = Point(1, 2) + Other(1)",
+         "no overload of 'Other.__add' takes the arguments (Point, Other)"},
+        {"local _ = Other(1) + Point(1, 2)",
+         "no overload of 'Point.__add' takes the arguments (Other, Point)"},
+        {"local _ = Other(1) * Point(1, 2)",
+         "no overload of 'Point.__mul' takes the arguments (Other, Point)"},
         {"Point(1, 2).x = 'a'", "no overload of 'Point.x'"},
         {"Point(1, 2).z = 1", "Point: no writable field 'z'"},
         {"Other.nothing()", "attempt to call a nil value"},
@@ -301,8 +323,8 @@ TEST(SolObject, AnyValueCanBeInspected) {
     std::vector<sol::type> kinds;
     lua.set_function("kind", [&kinds](sol::object value) { kinds.push_back(value.get_type()); });
     ASSERT_EQ(failureOf(lua, "kind(1) kind('a') kind(nil) kind() kind({}) kind(true)"), "");
-    EXPECT_EQ(kinds, (std::vector<sol::type>{sol::type::number, sol::type::string, sol::type::nil, sol::type::nil,
-                                             sol::type::table, sol::type::boolean}));
+    EXPECT_EQ(kinds, (std::vector<sol::type>{sol::type::number, sol::type::string, sol::type::nil,
+                                             sol::type::nil, sol::type::table, sol::type::boolean}));
 }
 
 } // namespace

@@ -14,9 +14,7 @@ class Camera;
 class Environment;
 class ObjectInstance;
 class VisibilityConfig;
-template <> struct HandleKind<Camera> {
-    static constexpr Archetype::Type value = Archetype::Type::Camera;
-};
+template <> struct HandleKind<Camera> { static constexpr Archetype::Type value = Archetype::Type::Camera; };
 template <> struct HandleKind<Environment> {
     static constexpr Archetype::Type value = Archetype::Type::Environment;
 };

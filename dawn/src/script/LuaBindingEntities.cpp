@@ -79,7 +79,8 @@ auto setter(const char* typeName, const char* method, Set set, Liveness liveness
 }
 
 template <typename Handle> void bindTextForm(sol::usertype<Handle>& type, const char* typeName) {
-    type.meta(sol::meta_function::to_string, [typeName](const Handle& self) { return textForm(typeName, self); });
+    type.meta(sol::meta_function::to_string,
+              [typeName](const Handle& self) { return textForm(typeName, self); });
 }
 
 void bindObjectInstance(sol::state_view& lua) {
@@ -89,7 +90,8 @@ void bindObjectInstance(sol::state_view& lua) {
     type.method("position", [](const ObjectInstance& self) { return live(self, kName).position(); });
     type.method("rotation", [](const ObjectInstance& self) { return live(self, kName).rotation(); });
     type.method("scale", [](const ObjectInstance& self) { return live(self, kName).scale(); });
-    type.method("parent", [](const ObjectInstance& self) { return entityNumber(live(self, kName).parent()); });
+    type.method("parent",
+                [](const ObjectInstance& self) { return entityNumber(live(self, kName).parent()); });
     type.method("children", [](const ObjectInstance& self) {
         std::vector<Integer> numbers;
         for (const entt::entity child : live(self, kName).children()) {
@@ -97,20 +99,21 @@ void bindObjectInstance(sol::state_view& lua) {
         }
         return numbers;
     });
-    type.method("set_name", setter<ObjectInstance, std::string>(kName, "set_name", [](ObjectInstance& h, const std::string& v) {
-                    return h.setName(v);
-                }));
-    type.method("set_position", setter<ObjectInstance, glm::vec3>(kName, "set_position", [](ObjectInstance& h, const glm::vec3& v) {
-                    return h.setPosition(v);
-                }));
-    type.method("set_rotation", setter<ObjectInstance, glm::vec3>(kName, "set_rotation", [](ObjectInstance& h, const glm::vec3& v) {
-                    return h.setRotation(v);
-                }));
-    type.method("set_scale", setter<ObjectInstance, glm::vec3>(kName, "set_scale", [](ObjectInstance& h, const glm::vec3& v) {
-                    return h.setScale(v);
-                }));
+    type.method("set_name",
+                setter<ObjectInstance, std::string>(
+                    kName, "set_name", [](ObjectInstance& h, const std::string& v) { return h.setName(v); }));
+    type.method("set_position", setter<ObjectInstance, glm::vec3>(
+                                    kName, "set_position",
+                                    [](ObjectInstance& h, const glm::vec3& v) { return h.setPosition(v); }));
+    type.method("set_rotation", setter<ObjectInstance, glm::vec3>(
+                                    kName, "set_rotation",
+                                    [](ObjectInstance& h, const glm::vec3& v) { return h.setRotation(v); }));
+    type.method("set_scale",
+                setter<ObjectInstance, glm::vec3>(
+                    kName, "set_scale", [](ObjectInstance& h, const glm::vec3& v) { return h.setScale(v); }));
     // The handle refuses a parent that would put the item below itself.
-    type.method("set_parent", setter<ObjectInstance, Integer>(kName, "set_parent", [](ObjectInstance& h, Integer parent) {
+    type.method("set_parent",
+                setter<ObjectInstance, Integer>(kName, "set_parent", [](ObjectInstance& h, Integer parent) {
                     return h.setParent(static_cast<entt::entity>(static_cast<std::uint32_t>(parent)));
                 }));
     bindTextForm(type, kName);
@@ -126,12 +129,15 @@ void bindProjectSettings(sol::state_view& lua) {
     // they need no live entity.
     type.method("set_atlas", setter<ProjectSettings, std::string>(
                                  kName, "set_atlas",
-                                 [](ProjectSettings& h, const std::string& v) { return h.setAtlas(std::filesystem::path(v)); },
+                                 [](ProjectSettings& h, const std::string& v) {
+                                     return h.setAtlas(std::filesystem::path(v));
+                                 },
                                  Liveness::NotNeeded));
-    type.method("set_geo_coords", setter<ProjectSettings, GeoCoords>(
-                                      kName, "set_geo_coords",
-                                      [](ProjectSettings& h, const GeoCoords& v) { return h.setGeoCoords(v); },
-                                      Liveness::NotNeeded));
+    type.method("set_geo_coords",
+                setter<ProjectSettings, GeoCoords>(
+                    kName, "set_geo_coords",
+                    [](ProjectSettings& h, const GeoCoords& v) { return h.setGeoCoords(v); },
+                    Liveness::NotNeeded));
     type.method("set_timezone",
                 setter<ProjectSettings, double>(
                     kName, "set_timezone", [](ProjectSettings& h, double v) { return h.setTimezone(v); },
@@ -144,13 +150,13 @@ void bindHeliodon(sol::state_view& lua) {
     type.method("name", [](const Heliodon& self) { return live(self, kName).name(); });
     type.method("date", [](const Heliodon& self) { return live(self, kName).date(); });
     type.method("time", [](const Heliodon& self) { return live(self, kName).time(); });
-    type.method("set_name", setter<Heliodon, std::string>(kName, "set_name", [](Heliodon& h, const std::string& v) {
-                    return h.setName(v);
-                }));
-    type.method("set_date",
-                setter<Heliodon, Date>(kName, "set_date", [](Heliodon& h, const Date& v) { return h.setDate(v); }));
-    type.method("set_time",
-                setter<Heliodon, Time>(kName, "set_time", [](Heliodon& h, const Time& v) { return h.setTime(v); }));
+    type.method("set_name",
+                setter<Heliodon, std::string>(
+                    kName, "set_name", [](Heliodon& h, const std::string& v) { return h.setName(v); }));
+    type.method("set_date", setter<Heliodon, Date>(kName, "set_date",
+                                                   [](Heliodon& h, const Date& v) { return h.setDate(v); }));
+    type.method("set_time", setter<Heliodon, Time>(kName, "set_time",
+                                                   [](Heliodon& h, const Time& v) { return h.setTime(v); }));
     bindTextForm(type, kName);
 }
 

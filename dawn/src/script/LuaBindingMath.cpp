@@ -36,7 +36,8 @@ std::uint32_t wrapToUint32(double value) {
 // A column or row index of a Mat4; anything outside 0 to 3 would read past the matrix.
 glm::length_t matrixIndex(Integer index, const char* what) {
     if (index < 0 || index > 3) {
-        throw sol::error(std::string("Mat4: ") + what + " index " + std::to_string(index) + " is outside 0 to 3");
+        throw sol::error(std::string("Mat4: ") + what + " index " + std::to_string(index) +
+                         " is outside 0 to 3");
     }
     return static_cast<glm::length_t>(index);
 }
@@ -48,7 +49,8 @@ void bindVec2ui(sol::state_view& lua) {
                                     [](std::uint32_t x, std::uint32_t y) { return glm::uvec2(x, y); }));
     type.meta(sol::meta_function::to_string, [](const glm::uvec2& v) { return glm::to_string(v); });
     type.meta(sol::meta_function::addition, [](const glm::uvec2& a, const glm::uvec2& b) { return a + b; });
-    type.meta(sol::meta_function::subtraction, [](const glm::uvec2& a, const glm::uvec2& b) { return a - b; });
+    type.meta(sol::meta_function::subtraction,
+              [](const glm::uvec2& a, const glm::uvec2& b) { return a - b; });
     const auto scaled = [](const glm::uvec2& v, double k) {
         const glm::vec2 product = glm::vec2(v) * static_cast<float>(k);
         return glm::uvec2(wrapToUint32(product.x), wrapToUint32(product.y));
@@ -84,8 +86,8 @@ template <typename V> void bindFloatVectorArithmetic(sol::usertype<V>& type) {
     type.meta(sol::meta_function::to_string, [](const V& v) { return glm::to_string(v); });
     type.meta(sol::meta_function::addition, [](const V& a, const V& b) { return a + b; });
     type.meta(sol::meta_function::subtraction, [](const V& a, const V& b) { return a - b; });
-    type.meta(sol::meta_function::multiplication,
-              sol::overload([](const V& v, float k) { return v * k; }, [](float k, const V& v) { return k * v; }));
+    type.meta(sol::meta_function::multiplication, sol::overload([](const V& v, float k) { return v * k; },
+                                                                [](float k, const V& v) { return k * v; }));
     type.meta(sol::meta_function::division, [](const V& v, float k) { return v / k; });
 }
 
@@ -114,8 +116,9 @@ void bindVec3(sol::state_view& lua) {
 
 void bindVec4(sol::state_view& lua) {
     auto type = lua.new_usertype<glm::vec4>("Vec4");
-    type.constructors(sol::overload([] { return glm::vec4(0.0F); }, [](float v) { return glm::vec4(v); },
-                                    [](float x, float y, float z, float w) { return glm::vec4(x, y, z, w); }));
+    type.constructors(
+        sol::overload([] { return glm::vec4(0.0F); }, [](float v) { return glm::vec4(v); },
+                      [](float x, float y, float z, float w) { return glm::vec4(x, y, z, w); }));
     // Subtraction from zero: a zero field stays +0.
     type.meta(sol::meta_function::unary_minus, [](const glm::vec4& v) { return glm::vec4(0.0F) - v; });
     bindFloatVectorArithmetic(type);

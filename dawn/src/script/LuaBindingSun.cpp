@@ -27,9 +27,10 @@ std::uint64_t count(Integer n) {
 
 void bindDate(sol::state_view& lua) {
     auto type = lua.new_usertype<Date>("Date");
-    type.constructors(sol::overload([] { return Date{}; }, [](std::int32_t day, std::int32_t month, std::int32_t year) {
-        return Date{day, month, year};
-    }));
+    type.constructors(sol::overload([] { return Date{}; },
+                                    [](std::int32_t day, std::int32_t month, std::int32_t year) {
+                                        return Date{day, month, year};
+                                    }));
     type.property("day", &Date::day);
     type.property("month", &Date::month);
     type.property("year", &Date::year);
@@ -42,22 +43,25 @@ void bindDate(sol::state_view& lua) {
 
 void bindTime(sol::state_view& lua) {
     auto type = lua.new_usertype<Time>("Time");
-    type.constructors(sol::overload([] { return Time{}; }, [](std::int32_t hour, std::int32_t minute, std::int32_t second) {
-        return Time{hour, minute, second};
-    }));
+    type.constructors(sol::overload([] { return Time{}; },
+                                    [](std::int32_t hour, std::int32_t minute, std::int32_t second) {
+                                        return Time{hour, minute, second};
+                                    }));
     type.property("hour", &Time::hour);
     type.property("minute", &Time::minute);
     type.property("second", &Time::second);
-    type.method("add_seconds", [](const Time& time, Integer seconds) { return time.addSeconds(count(seconds)); });
+    type.method("add_seconds",
+                [](const Time& time, Integer seconds) { return time.addSeconds(count(seconds)); });
     type.method("to_seconds", [](const Time& time) { return static_cast<Integer>(time.toSeconds()); });
     type.static_function("lerp", [](const Time& a, const Time& b, double t) { return Time::lerp(a, b, t); });
 }
 
 void bindDateTime(sol::state_view& lua) {
     auto type = lua.new_usertype<DateTime>("DateTime");
-    type.constructors(sol::overload([] { return DateTime{}; }, [](const Date& date, const Time& time, double timezone) {
-        return DateTime{date, time, timezone};
-    }));
+    type.constructors(sol::overload([] { return DateTime{}; },
+                                    [](const Date& date, const Time& time, double timezone) {
+                                        return DateTime{date, time, timezone};
+                                    }));
     type.method("add_days", [](const DateTime& moment, Integer days) { return moment.addDays(count(days)); });
     type.method("add_seconds",
                 [](const DateTime& moment, Integer seconds) { return moment.addSeconds(count(seconds)); });
@@ -66,7 +70,9 @@ void bindDateTime(sol::state_view& lua) {
 void bindGeoCoords(sol::state_view& lua) {
     auto type = lua.new_usertype<GeoCoords>("GeoCoords");
     type.constructors(sol::overload([] { return GeoCoords{}; },
-                                    [](double latitude, double longitude) { return GeoCoords{latitude, longitude}; }));
+                                    [](double latitude, double longitude) {
+                                        return GeoCoords{latitude, longitude};
+                                    }));
     type.property("latitude", &GeoCoords::latitude);
     type.property("longitude", &GeoCoords::longitude);
     type.method("to_vec3", [](const GeoCoords& coords) { return coords.toVec3(); });
@@ -75,7 +81,9 @@ void bindGeoCoords(sol::state_view& lua) {
 void bindSunPosition(sol::state_view& lua) {
     auto type = lua.new_usertype<SunPosition>("SunPosition");
     type.constructors(sol::overload([] { return SunPosition{}; },
-                                    [](double elevation, double azimuth) { return SunPosition{elevation, azimuth}; }));
+                                    [](double elevation, double azimuth) {
+                                        return SunPosition{elevation, azimuth};
+                                    }));
     type.property("elevation", &SunPosition::elevation);
     type.property("azimuth", &SunPosition::azimuth);
     // A computation that fails (and is logged) gives the default position, never an error.
@@ -87,7 +95,9 @@ void bindSunPosition(sol::state_view& lua) {
 void bindDaylight(sol::state_view& lua) {
     auto type = lua.new_usertype<Daylight>("Daylight");
     type.constructors(sol::overload([] { return Daylight{}; },
-                                    [](const Time& sunrise, const Time& sunset) { return Daylight{sunrise, sunset}; }));
+                                    [](const Time& sunrise, const Time& sunset) {
+                                        return Daylight{sunrise, sunset};
+                                    }));
     // Daylight values compare as values of their own (identity), not field by field.
     type.remove_meta(sol::meta_function::equal_to);
     type.property("sunrise", &Daylight::sunrise);

@@ -119,7 +119,8 @@ void setBaseGlobals(sol::state& lua) {
     lua.set("error", &luaError);
     lua.set("info", &luaInfo);
     lua.set("verbose", true);
-    lua.set_function("generate_name", [](sol::object prefix) { return makeArchetypeName(objectText(prefix)); });
+    lua.set_function("generate_name",
+                     [](sol::object prefix) { return makeArchetypeName(objectText(prefix)); });
     sol::table math = lua.create_named_table("Math");
     math.set_function("sigmoid", [](sol::object x) {
         return sigmoid(x.get_type() == sol::type::number ? x.as<double>() : 0.0);

@@ -52,7 +52,15 @@ enum class type : int {
 };
 
 // The meta-functions a usertype may define.
-enum class meta_function { to_string, unary_minus, addition, subtraction, multiplication, division, equal_to };
+enum class meta_function {
+    to_string,
+    unary_minus,
+    addition,
+    subtraction,
+    multiplication,
+    division,
+    equal_to
+};
 
 // What a chunk may be: source text, a precompiled chunk, or either.
 enum class load_mode { any, text, binary };
@@ -272,17 +280,15 @@ template <typename T> struct is_std_function : std::false_type {};
 template <typename R, typename... A> struct is_std_function<std::function<R(A...)>> : std::true_type {};
 
 // One key per C++ type: its address keys the type's metatable in the registry of every state.
-template <typename T> struct usertype_key {
-    static inline const char key = 0;
-};
+template <typename T> struct usertype_key { static inline const char key = 0; };
 template <typename T> const void* key_of() noexcept {
     return &usertype_key<std::remove_cv_t<T>>::key;
 }
 
-template <typename T> constexpr bool is_usertype_v =
-    std::is_class_v<T> && !std::is_same_v<T, std::string> && !std::is_base_of_v<reference, T> &&
-    !std::is_same_v<T, this_state> && !is_vector<T>::value && !is_optional<T>::value &&
-    !is_std_function<T>::value;
+template <typename T>
+constexpr bool is_usertype_v = std::is_class_v<T> && !std::is_same_v<T, std::string> &&
+                               !std::is_base_of_v<reference, T> && !std::is_same_v<T, this_state> &&
+                               !is_vector<T>::value && !is_optional<T>::value && !is_std_function<T>::value;
 
 // Pushes a C++ value of any supported kind (declared here for the containers below).
 template <typename T> void push_value(lua_State* L, T&& value);
@@ -516,16 +522,15 @@ namespace detail {
 
 // --- Callables ---------------------------------------------------------------------------------
 
-template <typename... A> struct type_list {
-    static constexpr std::size_t size = sizeof...(A);
-};
+template <typename... A> struct type_list { static constexpr std::size_t size = sizeof...(A); };
 
 template <typename F> struct callable_traits : callable_traits<decltype(&F::operator())> {};
 template <typename R, typename... A> struct callable_traits<R (*)(A...)> {
     using result = R;
     using args = type_list<A...>;
 };
-template <typename R, typename... A> struct callable_traits<R (*)(A...) noexcept> : callable_traits<R (*)(A...)> {};
+template <typename R, typename... A>
+struct callable_traits<R (*)(A...) noexcept> : callable_traits<R (*)(A...)> {};
 template <typename R, typename C, typename... A> struct callable_traits<R (C::*)(A...) const> {
     using result = R;
     using args = type_list<A...>;
@@ -558,7 +563,8 @@ public:
     explicit overload(F callable) : m_callable(std::move(callable)) {}
 
     [[nodiscard]] bool matches([[maybe_unused]] lua_State* L, int count) const override {
-        [[maybe_unused]] constexpr std::array<bool, sizeof...(A) + 1> optional{optional_argument_v<A>..., true};
+        [[maybe_unused]] constexpr std::array<bool, sizeof...(A) + 1> optional{optional_argument_v<A>...,
+                                                                               true};
         constexpr std::size_t total = (std::size_t{0} + ... + static_cast<std::size_t>(consumes_v<A>));
         if (count > static_cast<int>(total)) {
             return false;
@@ -571,9 +577,7 @@ public:
         return ok;
     }
 
-    int call(lua_State* L) override {
-        return invoke(L, std::index_sequence_for<A...>{});
-    }
+    int call(lua_State* L) override { return invoke(L, std::index_sequence_for<A...>{}); }
 
     [[nodiscard]] std::string signature([[maybe_unused]] lua_State* L) const override {
         std::string text;
@@ -803,9 +807,7 @@ inline void push_function_set(lua_State* L, std::unique_ptr<function_set> set) {
 } // namespace detail
 
 // An ordered set of callables for one function: the first that accepts the arguments runs.
-template <typename... F> struct overload_set {
-    std::tuple<F...> callables;
-};
+template <typename... F> struct overload_set { std::tuple<F...> callables; };
 template <typename... F> overload_set<std::decay_t<F>...> overload(F&&... callables) {
     return {std::tuple<std::decay_t<F>...>(std::forward<F>(callables)...)};
 }
@@ -820,8 +822,9 @@ template <typename F> void add_callables(function_set& set, F&& callable) {
     }
 }
 
-template <typename F> void push_callable(lua_State* L, std::string name, F&& callable,
-                                         call_kind kind = call_kind::plain, const char* event = nullptr) {
+template <typename F>
+void push_callable(lua_State* L, std::string name, F&& callable, call_kind kind = call_kind::plain,
+                   const char* event = nullptr) {
     if constexpr (std::is_same_v<std::decay_t<F>, lua_CFunction>) {
         lua_pushcfunction(L, callable);
     } else {
@@ -1082,8 +1085,8 @@ public:
                                : function == meta_function::to_string   ? call_kind::plain
                                                                         : call_kind::binary;
         m_metatable.push();
-        detail::push_callable(m_L, m_name + "." + detail::meta_name(function), std::forward<F>(callables), kind,
-                              detail::meta_name(function));
+        detail::push_callable(m_L, m_name + "." + detail::meta_name(function), std::forward<F>(callables),
+                              kind, detail::meta_name(function));
         lua_setfield(m_L, -2, detail::meta_name(function));
         lua_pop(m_L, 1);
         return *this;
@@ -1168,7 +1171,9 @@ public:
     }
 
     // A global of any kind: a value, a table or function reference, a callable or an overload set.
-    template <typename V> void set(std::string_view name, V&& value) { globals().set(name, std::forward<V>(value)); }
+    template <typename V> void set(std::string_view name, V&& value) {
+        globals().set(name, std::forward<V>(value));
+    }
     template <typename F> void set_function(std::string_view name, F&& callable) {
         globals().set_function(name, std::forward<F>(callable));
     }
@@ -1187,13 +1192,16 @@ public:
         return result;
     }
 
-    template <typename T> usertype<T> new_usertype(std::string name) { return usertype<T>(m_L, std::move(name)); }
+    template <typename T> usertype<T> new_usertype(std::string name) {
+        return usertype<T>(m_L, std::move(name));
+    }
 
     // Loads a chunk from text named `chunk_name` (Lua's rules: "=" takes it verbatim, "@" as a
     // file name) and runs it protected with a traceback; results are kept in the result.
     protected_function_result safe_script(std::string_view code, const std::string& chunk_name,
                                           load_mode mode = load_mode::any) {
-        const int status = luaL_loadbufferx(m_L, code.data(), code.size(), chunk_name.c_str(), detail::mode_text(mode));
+        const int status =
+            luaL_loadbufferx(m_L, code.data(), code.size(), chunk_name.c_str(), detail::mode_text(mode));
         return run_loaded(status);
     }
 
