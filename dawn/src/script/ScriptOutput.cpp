@@ -9,6 +9,24 @@ namespace {
 // Process-wide, like the console it stands for; used on the GUI thread only.
 LuaEngine::OutputListener* g_listener = nullptr;
 
+using Channel = void (LuaEngine::OutputListener::*)(const std::string&);
+
+// The listener and the streams are outside code: whatever they throw stops here, since the caller
+// may be a C function that Lua called.
+void emit(std::string_view prefix, std::string_view text, std::string_view suffix, Channel channel,
+          std::ostream& stream) noexcept {
+    try {
+        std::string line;
+        line.reserve(prefix.size() + text.size() + suffix.size());
+        line.append(prefix).append(text).append(suffix);
+        if (g_listener != nullptr) {
+            (g_listener->*channel)(line);
+        }
+        stream << line << std::endl;
+    } catch (...) {
+    }
+}
+
 } // namespace
 
 void setScriptOutputListener(LuaEngine::OutputListener* listener) noexcept {
@@ -19,39 +37,16 @@ LuaEngine::OutputListener* scriptOutputListener() noexcept {
     return g_listener;
 }
 
-// The listener and the streams are outside code: whatever they throw stops here, since the caller
-// may be a C function that Lua called.
 void emitScriptPrint(std::string_view text) noexcept {
-    try {
-        const std::string line(text);
-        if (g_listener != nullptr) {
-            g_listener->onPrint(line);
-        }
-        std::cout << line << std::endl;
-    } catch (...) {
-    }
+    emit({}, text, {}, &LuaEngine::OutputListener::onPrint, std::cout);
 }
 
 void emitScriptError(std::string_view message) noexcept {
-    try {
-        const std::string line = "> Error: " + std::string(message) + "\n";
-        if (g_listener != nullptr) {
-            g_listener->onError(line);
-        }
-        std::cerr << line << std::endl;
-    } catch (...) {
-    }
+    emit("> Error: ", message, "\n", &LuaEngine::OutputListener::onError, std::cerr);
 }
 
 void emitScriptInfo(std::string_view message) noexcept {
-    try {
-        const std::string line = "> " + std::string(message) + "\n";
-        if (g_listener != nullptr) {
-            g_listener->onInfo(line);
-        }
-        std::cout << line << std::endl;
-    } catch (...) {
-    }
+    emit("> ", message, "\n", &LuaEngine::OutputListener::onInfo, std::cout);
 }
 
 } // namespace quorin::dawn
