@@ -131,6 +131,23 @@ TEST(LuaEngine, RunFailuresUseTheErrorPrinterEvenWhenScriptsReplaceError) {
     EXPECT_EQ(lines[0].rfind("error:> Error: ", 0), 0U) << lines[0];
 }
 
+TEST(LuaEngine, ThePanicHandlerReportsAndClearsTheStack) {
+    LuaEngineImpl lua;
+    test::RecordingScriptOutput output(lua);
+    lua_State* L = lua.luaState();
+    const lua_CFunction panic = lua_atpanic(L, nullptr);
+    lua_atpanic(L, panic);
+    ASSERT_NE(panic, nullptr);
+    lua_pushstring(L, "lost");
+    EXPECT_EQ(panic(L), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua_newtable(L);
+    panic(L);
+    EXPECT_EQ(output.take(),
+              (Lines{"error:> Error: lost\n",
+                     "error:> Error: An unexpected error occured and panic has been invoked\n"}));
+}
+
 TEST(LuaEngine, OutputReachesTheStreamsWithoutAListener) {
     LuaEngineImpl lua;
     ASSERT_EQ(lua.outputListener(), nullptr);
@@ -220,6 +237,13 @@ TEST(LuaEngine, BindingKeepsTheDocumentAndAFailedFileLeavesNoBatchOpen) {
     EXPECT_EQ(lua.document(), &document);
     EXPECT_EQ(lua.tasks(), &tasks);
     EXPECT_TRUE(lua.runString("assert(ObjectInstance and ProjectSettings and Heliodon and Environment)"));
+    sol::state_view(lua.luaState())
+        .set("kept", ObjectInstance(document.makeObjectInstance("kept"), &document));
+    foundation::TaskList otherTasks;
+    lua.bindDocument(document, otherTasks);
+    EXPECT_EQ(lua.tasks(), &otherTasks);
+    EXPECT_TRUE(lua.runString("assert(kept:name() == 'kept')"))
+        << "values made before still work: " << lua.lastError();
 
     const test::TempDir folder;
     const std::filesystem::path script = folder.path() / "broken.lua";

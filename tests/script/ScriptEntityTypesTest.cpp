@@ -182,6 +182,14 @@ TEST_F(ScriptEntities, AReplacedInfoReceivesTheReportsAndItsFailuresAreIgnored) 
     EXPECT_EQ(history.size(), 4U);
 }
 
+TEST_F(ScriptEntities, ARaisingGlobalLookUpLosesOnlyTheReport) {
+    run("verbose = nil\n"
+        "setmetatable(_G, {__index = function(_, key) assert(false, 'no global ' .. key) end})\n"
+        "assert(item:set_position(Vec3(9)) == true)");
+    EXPECT_EQ(itemHandle.position(), glm::vec3(9));
+    EXPECT_EQ(output.take(), Lines{});
+}
+
 TEST_F(ScriptEntities, SetGeoCoordsWithinTheToleranceIsNoChange) {
     const GeoCoords stored = ProjectSettings(projectSettingsEntity(document), &document).geoCoords();
     sol::state_view(lua.luaState()).set("stored", stored);

@@ -151,8 +151,14 @@ LuaEngine::OutputListener* LuaEngineImpl::outputListener() const {
 }
 
 void LuaEngineImpl::bindDocument(Document& document, foundation::TaskList& tasks) {
+    const bool typesRegistered = m_document != nullptr;
     m_document = &document;
     m_tasks = &tasks;
+    // The types do not depend on the document (each value carries its own), and registering them
+    // again would leave the values already made with a metatable no longer recognised.
+    if (typesRegistered) {
+        return;
+    }
     InstanceLuaBinding::instance(*m_state);
     LuaBinding::projectSettings(*m_state);
     LuaBinding::heliodon(*m_state);

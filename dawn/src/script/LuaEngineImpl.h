@@ -35,8 +35,9 @@ public:
     std::string historyPrevious() override;
     std::string historyNext() override;
 
-    // Registers the entity types ObjectInstance, ProjectSettings, Heliodon and Environment for
-    // `document`; script tasks will go on `tasks`. Called once.
+    // Registers the entity types ObjectInstance, ProjectSettings, Heliodon and Environment;
+    // `document` and `tasks` (where script tasks will go) are kept. A second call only replaces
+    // the two.
     void bindDocument(Document& document, foundation::TaskList& tasks) override;
 
     // The bound document and task list; null before bindDocument.
