@@ -4,7 +4,7 @@
 #include "document/Registry.h"
 #include "engine/EngineImpl.h"
 #include "engine/HeadlessEngine.h"
-#include "engine/LuaEngineImpl.h"
+#include "script/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
