@@ -16,8 +16,22 @@ public:
     [[nodiscard]] virtual int32_t getYear() const = 0; // four digits
     virtual void setYear(int32_t year) = 0;
 
+    // Sets this date and time to another's.
+    void assign(const ISlnTime& other) {
+        setYear(other.getYear());
+        setMonth(other.getMonth());
+        setDay(other.getDay());
+        setHour(other.getHour());
+        setMinute(other.getMinute());
+    }
+
 protected:
+    ISlnTime() = default;
     ~ISlnTime() = default;
+    // Protected, so that "*time = other" through the interface, which would copy nothing, does not
+    // compile; use assign.
+    ISlnTime(const ISlnTime&) = default;
+    ISlnTime& operator=(const ISlnTime&) = default;
 };
 
 // The plain implementation; values are stored as given, without checks.

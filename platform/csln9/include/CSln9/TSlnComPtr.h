@@ -40,6 +40,7 @@ public:
             throw std::runtime_error("TSlnComPtr::operator->() - Dereferencing NULL");
         return m_object;
     }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return m_object != nullptr; }
 
 private:
