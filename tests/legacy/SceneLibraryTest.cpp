@@ -71,6 +71,16 @@ void fillMaterial(ISlnMaterial* material, const CSlnUUID& identifier, const char
     map->setBool(SlnParam::kTextureOn, true);
     map->setColor(SlnParam::kTransparencyColor, {1, 2, 3, 4});
     map->setInt(SlnParam::kMappingCode, -3);
+    map->setBool(SlnParam::kSecondTest, true);
+    map->addValueView(eSlnViewParameters);
+    map->addValueView(eSlnViewUserMap);
+    map->getParameterView()->setColor(3, {200, 40, 80, 255});
+    map->getParameterView()->setDouble(2, 1.5);
+    map->getParameterView()->setInt(1, 699);
+    map->getUserMap()->setMediaURL(11, "file:///maps/user.png");
+    map->getUserMap()->setId(id(0xAB, 0xCD));
+    map->getUserMap()->setFlag(true);
+    map->getUserMap()->setDouble(0, 200.5);
     root->addChild(map);
     ISlnTCENode* spare = tce->createNode(eSlnNodeColor);
     root->addChild(spare);
@@ -269,6 +279,21 @@ void checkFixture(ISlnMgr& m) {
     EXPECT_FALSE(standard->isMirroredU());
     EXPECT_EQ(standard->getTransparencyColor(), (CSlnColor{1, 2, 3, 4}));
     EXPECT_EQ(standard->getMappingCode(), -3);
+    EXPECT_FALSE(map->passesFirstTest());
+    EXPECT_TRUE(map->passesSecondTest());
+    ASSERT_NE(map->getParameterView(), nullptr);
+    EXPECT_EQ(map->getParameterView()->getColor(3), (CSlnColor{200, 40, 80, 255}));
+    EXPECT_EQ(map->getParameterView()->getColor(5), (CSlnColor{}));
+    EXPECT_EQ(map->getParameterView()->getDouble(2), 1.5);
+    EXPECT_EQ(map->getParameterView()->getInt(1), 699);
+    ASSERT_NE(map->getUserMap(), nullptr);
+    EXPECT_EQ(map->getUserMap()->getMediaURL(1), nullptr);
+    EXPECT_STREQ(map->getUserMap()->getMediaURL(11), "file:///maps/user.png");
+    EXPECT_EQ(map->getUserMap()->getId(), id(0xAB, 0xCD));
+    EXPECT_TRUE(map->getUserMap()->getFlag());
+    EXPECT_EQ(map->getUserMap()->getDouble(0), 200.5);
+    EXPECT_EQ(map->getFirstExtraView(), nullptr);
+    EXPECT_EQ(map->getSecondExtraView(), nullptr);
 
     ASSERT_EQ(m.getComponents()->getCount(), 1);
     EXPECT_STREQ(m.getComponents()->getItem(0)->getURL(), "file:///lib/table.slno");
@@ -529,6 +554,16 @@ TEST(SceneLibrary, NodeTreesStayTrees) {
     EXPECT_STREQ(child->getImageView()->getTextureURL(), "file:///a.jpg");
     EXPECT_EQ(child->getText("missing"), nullptr);
     EXPECT_EQ(child->getInt(SlnParam::kTextureURL, 9), 9); // another type reads as the fallback
+    EXPECT_EQ(child->getSecondExtraView(), nullptr);
+    child->addValueView(eSlnViewExtra2);
+    ISlnValueView* extra = child->getSecondExtraView();
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->getColorCount(), 2);
+    extra->setColor(1, {0, 1, 2, 3});
+    EXPECT_EQ(extra->getColor(1), (CSlnColor{0, 1, 2, 3}));
+    EXPECT_THROW(extra->setColor(2, {}), std::out_of_range);
+    EXPECT_THROW((void)extra->getInt(0), std::out_of_range);
+    EXPECT_EQ(child->getParameterView(), nullptr);
     // The root holds the child: releasing the caller's references leaves it alive until the root goes.
     EXPECT_EQ(child->release(), 1);
     EXPECT_EQ(root->release(), 0);

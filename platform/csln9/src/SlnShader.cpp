@@ -48,6 +48,49 @@ double ColorView::getBlur() const { return m_node.getDouble(P::kBlur, 0.0); }
 ISlnTCENode* TransparentView::getNode() const { return &m_node; }
 double TransparentView::getValue() const { return m_node.getDouble(P::kValue, 0.0); }
 
+ISlnTCENode* ValueView::getNode() const { return &m_node; }
+
+std::string ValueView::key(const char* kind, int index, int count) const {
+    if (index < 0 || index >= count)
+        throw std::out_of_range(std::string("ISlnValueView: no ") + kind + " " + std::to_string(index) + " in " + m_prefix);
+    return std::string(m_prefix) + "." + kind + "." + std::to_string(index);
+}
+
+CSlnColor ValueView::getColor(int index) const { return m_node.get(key("color", index, m_colors).c_str(), CSlnColor{}); }
+void ValueView::setColor(int index, const CSlnColor& color) { m_node.set(key("color", index, m_colors).c_str(), color); }
+double ValueView::getDouble(int index) const { return m_node.get(key("double", index, m_doubles).c_str(), 0.0); }
+void ValueView::setDouble(int index, double value) { m_node.set(key("double", index, m_doubles).c_str(), value); }
+int32_t ValueView::getInt(int index) const { return m_node.get(key("int", index, m_ints).c_str(), int32_t{0}); }
+void ValueView::setInt(int index, int32_t value) { m_node.set(key("int", index, m_ints).c_str(), value); }
+
+const char* ValueView::getMediaURL(int index) const {
+    if (index < 0 || index >= kMediaCount)
+        return nullptr;
+    return m_node.getText((std::string(m_prefix) + ".media." + std::to_string(index)).c_str());
+}
+
+void ValueView::setMediaURL(int index, const char* url) {
+    if (index < 0 || index >= kMediaCount)
+        throw std::out_of_range("ISlnUserMapView: no media entry " + std::to_string(index));
+    const std::string name = std::string(m_prefix) + ".media." + std::to_string(index);
+    if (url)
+        m_node.set(name.c_str(), std::string(url));
+    else
+        m_node.m_parameters.erase(name);
+}
+
+CSlnUUID ValueView::getId() const {
+    CSlnUUID id;
+    const char* text = m_node.getText((std::string(m_prefix) + ".id").c_str());
+    if (text)
+        (void)CSlnUUID::fromText(text, id);
+    return id;
+}
+
+void ValueView::setId(const CSlnUUID& id) { m_node.set((std::string(m_prefix) + ".id").c_str(), id.toText()); }
+bool ValueView::getFlag() const { return m_node.get((std::string(m_prefix) + ".flag").c_str(), false); }
+void ValueView::setFlag(bool flag) { m_node.set((std::string(m_prefix) + ".flag").c_str(), flag); }
+
 TCENode::TCENode(int32_t kind) : m_kind(kind) {}
 
 TCENode::~TCENode() {
@@ -137,6 +180,7 @@ TCENode* TCENode::clone() const {
     copy->m_skipId = m_skipId;
     copy->m_classId = m_classId;
     copy->m_parameters = m_parameters;
+    copy->m_valueViews = m_valueViews;
     for (const TCENode* child : m_children) {
         TCENode* childCopy = child ? child->clone() : nullptr;
         if (childCopy)
@@ -157,6 +201,7 @@ void TCENode::writeTo(XIXMLElement& e) const {
     putInt(e, "effect", m_effectKind);
     putUUID(e, "classId", m_classId);
     putBool(e, "skipId", m_skipId);
+    putInt(e, "views", m_valueViews);
     for (const auto& [name, value] : m_parameters) {
         XIXMLElement& p = *e.AddElement(kParameterTag);
         putText(p, "name", name);
@@ -194,6 +239,7 @@ TCENode* TCENode::read(const XIXMLElement& e) {
     n.m_effectKind = csln9::getUnsigned(e, "effect");
     n.m_classId = csln9::getUUID(e, "classId");
     n.m_skipId = csln9::getBool(e, "skipId");
+    n.m_valueViews = csln9::getInt(e, "views");
     for (int i = 0; i < e.GetChildCount(); ++i) {
         const XIXMLElement& c = *e.GetChild(i);
         if (c.GetKey() == kParameterTag) {

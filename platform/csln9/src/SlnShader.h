@@ -82,6 +82,38 @@ private:
     TCENode& m_node;
 };
 
+// A value view over the node's parameters named "<prefix>.color.<i>", ".double.<i>", ".int.<i>".
+class ValueView : public ISlnUserMapView {
+public:
+    ValueView(TCENode& node, const char* prefix, int colors, int doubles, int ints)
+        : m_node(node), m_prefix(prefix), m_colors(colors), m_doubles(doubles), m_ints(ints) {}
+    ISlnTCENode* getNode() const override;
+    int getColorCount() const override { return m_colors; }
+    CSlnColor getColor(int index) const override;
+    void setColor(int index, const CSlnColor& color) override;
+    int getDoubleCount() const override { return m_doubles; }
+    double getDouble(int index) const override;
+    void setDouble(int index, double value) override;
+    int getIntCount() const override { return m_ints; }
+    int32_t getInt(int index) const override;
+    void setInt(int index, int32_t value) override;
+    const char* getMediaURL(int index) const override;
+    void setMediaURL(int index, const char* url) override;
+    CSlnUUID getId() const override;
+    void setId(const CSlnUUID& id) override;
+    bool getFlag() const override;
+    void setFlag(bool flag) override;
+
+private:
+    std::string key(const char* kind, int index, int count) const;
+
+    TCENode& m_node;
+    const char* m_prefix;
+    int m_colors;
+    int m_doubles;
+    int m_ints;
+};
+
 class TCENode final : public ISlnTCENode {
 public:
     using Value = std::variant<bool, int32_t, double, CSlnPoint, CSlnColor, std::string>;
@@ -125,6 +157,14 @@ public:
     const ISlnColorView* getColorView() const override;
     const ISlnTransparentView* getTransparentView() const override;
 
+    bool passesFirstTest() const override { return get(SlnParam::kFirstTest, false); }
+    bool passesSecondTest() const override { return get(SlnParam::kSecondTest, false); }
+    void addValueView(ESlnValueView view) override { m_valueViews |= view; }
+    ISlnValueView* getParameterView() override { return has(eSlnViewParameters) ? &m_parameterView : nullptr; }
+    ISlnUserMapView* getUserMap() override { return has(eSlnViewUserMap) ? &m_userMap : nullptr; }
+    ISlnValueView* getFirstExtraView() override { return has(eSlnViewExtra1) ? &m_extra1 : nullptr; }
+    ISlnValueView* getSecondExtraView() override { return has(eSlnViewExtra2) ? &m_extra2 : nullptr; }
+
     // A deep copy with one reference for the caller.
     [[nodiscard]] TCENode* clone() const;
     void writeTo(XIXMLElement& e) const;
@@ -143,6 +183,8 @@ private:
     }
     void set(const char* name, Value value);
     [[nodiscard]] bool isSelfOrAncestor(const ISlnTCENode* node) const;
+    [[nodiscard]] bool has(ESlnValueView view) const { return (m_valueViews & view) != 0; }
+    friend class ValueView;
 
     int m_references = 1;
     int32_t m_kind;
@@ -156,6 +198,11 @@ private:
     ImageView m_imageView{*this};
     ColorView m_colorView{*this};
     TransparentView m_transparentView{*this};
+    int32_t m_valueViews = 0;
+    ValueView m_parameterView{*this, "parameters", 6, 3, 2};
+    ValueView m_userMap{*this, "userMap", 5, 1, 0};
+    ValueView m_extra1{*this, "extra1", 1, 1, 0};
+    ValueView m_extra2{*this, "extra2", 2, 1, 0};
 };
 
 // Holds one reference on a node (or none).

@@ -12,6 +12,8 @@ class ISlnStandardMaterialView;
 class ISlnImageView;
 class ISlnColorView;
 class ISlnTransparentView;
+class ISlnValueView;
+class ISlnUserMapView;
 
 // Node kinds. The views of a node are present only for their kind.
 enum ESlnNodeKind : int32_t {
@@ -20,6 +22,14 @@ enum ESlnNodeKind : int32_t {
     eSlnNodeColor = 3,       // colour view
     eSlnNodeTransparent = 4, // transparent view
     eSlnNodeImage = 9,       // image view
+};
+
+// The value views that a node may carry besides its kind's view (what shader upgrades convert).
+enum ESlnValueView : int32_t {
+    eSlnViewParameters = 1, // six colours, three doubles, two integers
+    eSlnViewUserMap = 2,    // five colours, one double, media URLs 1 to 11, an id and a flag
+    eSlnViewExtra1 = 4,     // one colour, one double
+    eSlnViewExtra2 = 8,     // two colours, one double
 };
 
 // Parameter names under which the views read their values (also what a writer sets).
@@ -49,6 +59,9 @@ inline constexpr const char* kReflection = "reflection";
 inline constexpr const char* kRefractionIndex = "refractionIndex";
 inline constexpr const char* kBlur = "blur";
 inline constexpr const char* kValue = "value";
+// The node's two boolean tests.
+inline constexpr const char* kFirstTest = "firstTest";
+inline constexpr const char* kSecondTest = "secondTest";
 } // namespace SlnParam
 
 // A node of an effect description. Nodes are reference-counted: a node made by
@@ -95,8 +108,55 @@ public:
     [[nodiscard]] virtual const ISlnColorView* getColorView() const = 0;
     [[nodiscard]] virtual const ISlnTransparentView* getTransparentView() const = 0;
 
+    // The two boolean tests of a node (the parameters kFirstTest and kSecondTest).
+    [[nodiscard]] virtual bool passesFirstTest() const = 0;
+    [[nodiscard]] virtual bool passesSecondTest() const = 0;
+
+    // The value views, each null until added.
+    virtual void addValueView(ESlnValueView view) = 0;
+    [[nodiscard]] virtual ISlnValueView* getParameterView() = 0;
+    [[nodiscard]] virtual ISlnUserMapView* getUserMap() = 0;
+    [[nodiscard]] virtual ISlnValueView* getFirstExtraView() = 0;
+    [[nodiscard]] virtual ISlnValueView* getSecondExtraView() = 0;
+
 protected:
     ~ISlnTCENode() = default;
+};
+
+// Colours, doubles and integers of a node by position. An index at or past the view's count
+// throws std::out_of_range; unset values read as zero.
+class ISlnValueView {
+public:
+    [[nodiscard]] virtual ISlnTCENode* getNode() const = 0;
+    [[nodiscard]] virtual int getColorCount() const = 0;
+    [[nodiscard]] virtual CSlnColor getColor(int index) const = 0;
+    virtual void setColor(int index, const CSlnColor& color) = 0;
+    [[nodiscard]] virtual int getDoubleCount() const = 0;
+    [[nodiscard]] virtual double getDouble(int index) const = 0;
+    virtual void setDouble(int index, double value) = 0;
+    [[nodiscard]] virtual int getIntCount() const = 0;
+    [[nodiscard]] virtual int32_t getInt(int index) const = 0;
+    virtual void setInt(int index, int32_t value) = 0;
+
+protected:
+    ~ISlnValueView() = default;
+};
+
+// A user map: its values, the URLs of its media list (entries 1 to 11 are used), its identifier
+// and a flag.
+class ISlnUserMapView : public ISlnValueView {
+public:
+    static constexpr int kMediaCount = 12;
+    // Null when the entry has no URL (or the index is out of range).
+    [[nodiscard]] virtual const char* getMediaURL(int index) const = 0;
+    virtual void setMediaURL(int index, const char* url) = 0;
+    [[nodiscard]] virtual CSlnUUID getId() const = 0;
+    virtual void setId(const CSlnUUID& id) = 0;
+    [[nodiscard]] virtual bool getFlag() const = 0;
+    virtual void setFlag(bool flag) = 0;
+
+protected:
+    ~ISlnUserMapView() = default;
 };
 
 // A texture map node seen as a standard material.
