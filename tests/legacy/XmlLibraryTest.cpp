@@ -252,10 +252,12 @@ TEST(QuorinTools, ThrowHelpersCarryTheirFormattedMessage) {
 
 TEST(QuorinTools, ReporterSendsWarningsAndMessagesToItsSink) {
     std::vector<std::pair<int, std::string>> seen;
-    Quorin::XCReporter::SetSink([&](int type, const std::string& text) { seen.emplace_back(type, text); });
+    struct Restore {
+        Quorin::XCReporter::Sink previous;
+        ~Restore() { Quorin::XCReporter::SetSink(std::move(previous)); }
+    } restore{Quorin::XCReporter::SetSink([&](int type, const std::string& text) { seen.emplace_back(type, text); })};
     Quorin::XCReporter::Warning("XCXMLShader::ReadCData - %s", "Error reading preview image");
     Quorin::XCReporter::Message(0, "Can't start %s", "thread");
-    Quorin::XCReporter::SetSink({});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(Quorin::XCReporter::kWarning, std::string("XCXMLShader::ReadCData - Error reading preview image")));
     EXPECT_EQ(seen[1], std::make_pair(0, std::string("Can't start thread")));
