@@ -95,10 +95,8 @@ std::string CSlnUtf8Transcoder::toUtf8(const char* text) const {
     const std::wstring wide = convert<wchar_t>(decoder, text, size, size, 4 * size, kToUnicode);
     std::string utf8;
     utf8.reserve(wide.size());
-    for (const wchar_t c : wide) {
-        if (!Quorin::Utf8::append(static_cast<char32_t>(c), utf8))
-            throw std::runtime_error(kToUnicode);
-    }
+    if (!Quorin::Utf8::appendWide(wide.data(), wide.size(), utf8))
+        throw std::runtime_error(kToUnicode);
     return utf8;
 }
 
@@ -112,14 +110,9 @@ std::string CSlnUtf8Transcoder::toOS(const char* text) const {
         return {};
     // UTF-8 to wide text, strictly, then wide text to the code page.
     TSlnStackArray<wchar_t, kRoom> wide(size + 1);
-    size_t at = 0;
     size_t count = 0;
-    while (at < size) {
-        char32_t codePoint = 0;
-        if (!Quorin::Utf8::decode(text, size, at, codePoint))
-            throw std::runtime_error(kToOS);
-        wide[count++] = static_cast<wchar_t>(codePoint);
-    }
+    if (!Quorin::Utf8::toWide(text, size, wide.data(), count))
+        throw std::runtime_error(kToOS);
     wide[count] = L'\0';
     Converter encoder(charsetOf(m_codePage), "WCHAR_T", kToOS);
     return convert<char>(encoder, reinterpret_cast<const char*>(wide.data()), count * sizeof(wchar_t), count,

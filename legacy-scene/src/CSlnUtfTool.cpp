@@ -3,6 +3,7 @@
 #include "QuorinTools/Utf8.h"
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <stdexcept>
 
@@ -16,14 +17,9 @@ TSlnMemBuffer<wchar_t>* CSlnUtfTool::_toUtf16(const char* text) {
     const size_t size = std::strlen(text);
     // A UTF-8 text of n bytes holds at most n code points.
     auto buffer = std::make_unique<TSlnMemBuffer<wchar_t>>(size + 1);
-    size_t at = 0;
     size_t count = 0;
-    while (at < size) {
-        char32_t codePoint = 0;
-        if (!Quorin::Utf8::decode(text, size, at, codePoint))
-            throw std::runtime_error("CSlnUtfTool::toUtf16 - Can't translate to utf-16");
-        buffer->data()[count++] = static_cast<wchar_t>(codePoint);
-    }
+    if (!Quorin::Utf8::toWide(text, size, buffer->data(), count))
+        throw std::runtime_error("CSlnUtfTool::toUtf16 - Can't translate to utf-16");
     buffer->data()[count] = L'\0';
     return buffer.release();
 }
@@ -39,10 +35,8 @@ CSlnSimpleString CSlnUtfTool::toUtf8(const wchar_t* text) {
     if (!text)
         throw std::invalid_argument("CSlnUtfTool::toUtf8 - inUtf16 is NULL");
     std::string utf8;
-    for (const wchar_t* at = text; *at != L'\0'; ++at) {
-        if (*at < 0 || !Quorin::Utf8::append(static_cast<char32_t>(*at), utf8))
-            throw std::runtime_error("CSlnUtfTool::toUtf8: Can't translate to utf-8");
-    }
+    if (!Quorin::Utf8::appendWide(text, std::wcslen(text), utf8))
+        throw std::runtime_error("CSlnUtfTool::toUtf8: Can't translate to utf-8");
     return CSlnSimpleString(std::move(utf8));
 }
 

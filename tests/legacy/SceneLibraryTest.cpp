@@ -9,6 +9,7 @@
 #include "QrSln/CSlnFileWriteStream.h"
 #include "QrSln/CSlnURLTool.h"
 #include "QuorinXML/XMLTree.h"
+#include "support/ErrorText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -461,12 +462,8 @@ TEST(SceneLibrary, MakesManagersOfVersion50Only) {
     ISlnMgr::newSlnMgr(&manager, static_cast<EVersionSLN>(49), nullptr);
     EXPECT_EQ(manager, nullptr);
     TSlnComPtr<ISlnMgr> none;
-    try {
-        (void)none->getObjects();
-        FAIL() << "no throw";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "TSlnComPtr::operator->() - Dereferencing NULL");
-    }
+    EXPECT_EQ(quorin::test::messageOf<std::runtime_error>([&] { (void)none->getObjects(); }),
+              "TSlnComPtr::operator->() - Dereferencing NULL");
     auto held = newManager();
     EXPECT_EQ(held->addRef(), 2);
     EXPECT_EQ(held->release(), 1);

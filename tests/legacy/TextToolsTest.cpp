@@ -6,6 +6,7 @@
 #include "QrSln/CSlnUtf8Transcoder.h"
 #include "QrSln/CSlnUtfTool.h"
 #include "QrSln/TSlnStackArray.h"
+#include "support/ErrorText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,9 @@
 #include <unistd.h>
 
 using namespace QrSln;
+using quorin::test::messageOf;
 
 namespace {
-
-template <typename Exception, typename F>
-std::string messageOf(F&& call) {
-    try {
-        call();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return "<no exception>";
-}
 
 std::string readAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,6 @@
 // Paths and "file://" URLs convert into each other by one POSIX rule.
 #include "QrSln/CSlnURLTool.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,18 +8,9 @@
 #include <string>
 
 using namespace QrSln;
+using quorin::test::messageOf;
 
 namespace {
-
-template <typename Exception, typename F>
-std::string messageOf(F&& call) {
-    try {
-        call();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return "<no exception>";
-}
 
 std::string toPath(const char* url, CSlnURLTool::Parameters* parameters = nullptr) {
     return CSlnURLTool::URL2Path(url, parameters).c_str();

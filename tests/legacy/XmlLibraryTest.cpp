@@ -3,6 +3,7 @@
 #include "QuorinTools/QrThrow.h"
 #include "QuorinTools/XCReporter.h"
 #include "QuorinXML/XMLTreeReader.h"
+#include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,7 @@ std::string write(const XCXMLTree& tree) {
 
 // The message of the exception that reading the text throws.
 std::string refusal(const std::string& text, const CXMLTreeReader::Limits& limits = {}) {
-    try {
-        parse(text, limits);
-    } catch (const Quorin::XCException& error) {
-        return error.what();
-    }
-    return "<read>";
+    return quorin::test::messageOf<Quorin::XCException>([&] { parse(text, limits); });
 }
 
 std::string nested(int depth) {

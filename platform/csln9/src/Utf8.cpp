@@ -60,6 +60,26 @@ bool append(char32_t c, std::string& out) {
     return true;
 }
 
+bool toWide(const char* text, size_t size, wchar_t* out, size_t& count) {
+    size_t at = 0;
+    count = 0;
+    while (at < size) {
+        char32_t codePoint = 0;
+        if (!decode(text, size, at, codePoint))
+            return false;
+        out[count++] = static_cast<wchar_t>(codePoint);
+    }
+    return true;
+}
+
+bool appendWide(const wchar_t* text, size_t count, std::string& out) {
+    for (size_t i = 0; i < count; ++i) {
+        if (text[i] < 0 || !append(static_cast<char32_t>(text[i]), out))
+            return false;
+    }
+    return true;
+}
+
 size_t firstInvalid(const char* text, size_t size) {
     size_t at = 0;
     char32_t ignored = 0;

@@ -17,6 +17,14 @@ namespace Quorin::Utf8 {
 // above U+10FFFF.
 [[nodiscard]] bool append(char32_t codePoint, std::string& out);
 
+// Decodes a whole text into out (room for at least size elements, one per code point); returns the
+// number of code points, or false when any byte is invalid.
+[[nodiscard]] bool toWide(const char* text, size_t size, wchar_t* out, size_t& count);
+
+// Appends the UTF-8 form of wide text (one element per code point); false at the first element
+// that is no character (a surrogate, a negative value or one above U+10FFFF).
+[[nodiscard]] bool appendWide(const wchar_t* text, size_t count, std::string& out);
+
 // The offset of the first invalid byte, or size when the whole text is valid.
 [[nodiscard]] size_t firstInvalid(const char* text, size_t size);
 
