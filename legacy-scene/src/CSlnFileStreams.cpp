@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 
 namespace QrSln {
 CSlnFileReadStream::CSlnFileReadStream(const char* path) {
@@ -15,6 +16,12 @@ CSlnFileReadStream::CSlnFileReadStream(const char* path) {
     // UTF-8 bytes as they are.
     const std::unique_ptr<TSlnMemBuffer<wchar_t>> checked(CSlnUtfTool::_toUtf16(path));
     m_file = std::fopen(path, "rb");
+    // A folder opens for reading here but yields no bytes: it is no file to read.
+    struct stat info {};
+    if (m_file && (fstat(fileno(m_file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
     if (!m_file)
         throw std::runtime_error("Unable to open file");
     setPosition(0);

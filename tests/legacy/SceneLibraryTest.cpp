@@ -544,6 +544,12 @@ TEST(SceneLibrary, NodeTreesStayTrees) {
     child->addChild(grandChild);
     grandChild->release();
     EXPECT_THROW(child->setChild(0, root), std::invalid_argument);
+    // A node with two parents: the parent pointer names only the last, yet no cycle can be made.
+    ISlnTCENode* other = tce->createNode(eSlnNodeGeneric);
+    other->addChild(grandChild);
+    root->addChild(grandChild);
+    EXPECT_THROW(grandChild->addChild(other), std::invalid_argument);
+    other->release();
     EXPECT_FALSE(root->setChild(5, nullptr));
     ASSERT_NE(child->getImageView(), nullptr);
     EXPECT_EQ(child->getStandardMaterialView(), nullptr);

@@ -195,6 +195,7 @@ TEST(CSlnFileStreams, RefuseFilesTheyCannotOpen) {
     const quorin::test::TempDir dir;
     const std::string missing = (dir.path() / "missing.sln").string();
     EXPECT_EQ(messageOf<std::runtime_error>([&] { CSlnFileReadStream in(missing.c_str()); }), "Unable to open file");
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { CSlnFileReadStream in(dir.path().c_str()); }), "Unable to open file");
     EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileReadStream in(static_cast<FILE*>(nullptr)); }),
               "Unable to open file");
     const std::string inMissingFolder = (dir.path() / "no" / "a.sln").string();

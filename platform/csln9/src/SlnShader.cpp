@@ -116,20 +116,33 @@ ISlnTCENode* TCENode::getChild(int index) const {
     return m_children[static_cast<size_t>(index)];
 }
 
-bool TCENode::isSelfOrAncestor(const ISlnTCENode* node) const {
-    for (const ISlnTCENode* at = this; at; at = at->getParent()) {
+bool TCENode::reaches(const TCENode* node) const {
+    std::vector<const TCENode*> pending{this};
+    while (!pending.empty()) {
+        const TCENode* at = pending.back();
+        pending.pop_back();
         if (at == node)
             return true;
+        for (const TCENode* child : at->m_children) {
+            if (child)
+                pending.push_back(child);
+        }
     }
     return false;
+}
+
+// A node may become a child here unless that would make the tree contain itself.
+TCENode* TCENode::acceptableChild(ISlnTCENode* node, const char* operation) const {
+    auto* child = dynamic_cast<TCENode*>(node);
+    if (!child || child->reaches(this))
+        throw std::invalid_argument(std::string("ISlnTCENode::") + operation + " - node cannot be a child here");
+    return child;
 }
 
 bool TCENode::setChild(int index, ISlnTCENode* node) {
     if (index < 0 || index >= getChildCount())
         return false;
-    auto* child = dynamic_cast<TCENode*>(node);
-    if (node && (!child || isSelfOrAncestor(node)))
-        throw std::invalid_argument("ISlnTCENode::setChild - node cannot be a child here");
+    TCENode* child = node ? acceptableChild(node, "setChild") : nullptr;
     if (child) {
         child->addRef();
         child->m_parent = this;
@@ -142,9 +155,7 @@ bool TCENode::setChild(int index, ISlnTCENode* node) {
 }
 
 void TCENode::addChild(ISlnTCENode* node) {
-    auto* child = dynamic_cast<TCENode*>(node);
-    if (!child || isSelfOrAncestor(node))
-        throw std::invalid_argument("ISlnTCENode::addChild - node cannot be a child here");
+    TCENode* child = acceptableChild(node, "addChild");
     child->addRef();
     child->m_parent = this;
     m_children.push_back(child);

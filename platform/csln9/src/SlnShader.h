@@ -182,7 +182,9 @@ private:
         return value ? *value : fallback;
     }
     void set(const char* name, Value value);
-    [[nodiscard]] bool isSelfOrAncestor(const ISlnTCENode* node) const;
+    // Whether the node is this one or below it.
+    [[nodiscard]] bool reaches(const TCENode* node) const;
+    [[nodiscard]] TCENode* acceptableChild(ISlnTCENode* node, const char* operation) const;
     [[nodiscard]] bool has(ESlnValueView view) const { return (m_valueViews & view) != 0; }
     friend class ValueView;
 

@@ -198,8 +198,11 @@ void putCorners(XIXMLElement& e, const std::vector<SSlnCorner>& values) {
 
 void putUUIDs(XIXMLElement& e, const std::vector<CSlnUUID>& values) {
     std::string text;
-    for (const CSlnUUID& id : values)
-        text += (text.empty() ? "" : " ") + id.toText();
+    for (const CSlnUUID& id : values) {
+        if (!text.empty())
+            text += ' ';
+        text += id.toText();
+    }
     if (!values.empty())
         e.AddData(text.c_str());
 }

@@ -72,16 +72,7 @@ XIXMLData* XIXMLElement::AddData(const char* text) {
     return m_data.get();
 }
 
-XIXMLElement* XIXMLElement::GetNext() const {
-    if (!m_parent)
-        return nullptr;
-    const auto& siblings = m_parent->m_children;
-    for (size_t i = 0; i + 1 < siblings.size(); ++i) {
-        if (siblings[i].get() == this)
-            return siblings[i + 1].get();
-    }
-    return nullptr;
-}
+XIXMLElement* XIXMLElement::GetNext() const { return m_parent ? m_parent->GetChild(m_index + 1) : nullptr; }
 
 XIXMLElement* XIXMLElement::GetChild(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= m_children.size())
@@ -91,6 +82,7 @@ XIXMLElement* XIXMLElement::GetChild(int index) const {
 
 XIXMLElement* XIXMLElement::AddElement(const char* name) {
     m_children.push_back(std::make_unique<XIXMLElement>(name ? name : "", this));
+    m_children.back()->m_index = static_cast<int>(m_children.size()) - 1;
     return m_children.back().get();
 }
 

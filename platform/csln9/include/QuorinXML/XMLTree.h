@@ -116,6 +116,7 @@ public:
 private:
     XCXMLKey m_key;
     XIXMLElement* m_parent;
+    int m_index = 0; // among the parent's children
     std::vector<std::unique_ptr<XIXMLAttribute>> m_attributes;
     std::unique_ptr<XIXMLData> m_data;
     XIXMLData::IXMLCData* m_cdata = nullptr;
