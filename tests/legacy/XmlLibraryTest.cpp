@@ -2,11 +2,13 @@
 // utility library's throw helpers and reporter that it reports through.
 #include "QuorinTools/QrThrow.h"
 #include "QuorinTools/XCReporter.h"
+#include "QuorinTools/XCThread.h"
 #include "QuorinXML/XMLTreeReader.h"
 #include "support/ErrorText.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -257,4 +259,24 @@ TEST(QuorinTools, ReporterSendsWarningsAndMessagesToItsSink) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(Quorin::XCReporter::kWarning, std::string("XCXMLShader::ReadCData - Error reading preview image")));
     EXPECT_EQ(seen[1], std::make_pair(0, std::string("Can't start thread")));
+}
+
+TEST(QuorinTools, ThreadsRunTheirBodyOnceStartedAndCanBeStartedAgain) {
+    class Counter final : public Quorin::XCThread {
+    public:
+        Counter() : XCThread("counter") {}
+        ~Counter() override { Join(); }
+        std::atomic<int> runs{0};
+
+    private:
+        void Run() override { ++runs; }
+    };
+    Counter counter;
+    EXPECT_EQ(counter.GetName(), "counter");
+    ASSERT_TRUE(counter.Start());
+    counter.Join();
+    EXPECT_FALSE(counter.IsRunning());
+    ASSERT_TRUE(counter.Start());
+    counter.Join();
+    EXPECT_EQ(counter.runs.load(), 2);
 }

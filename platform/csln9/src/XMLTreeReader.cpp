@@ -4,6 +4,7 @@
 #include "QuorinTools/QrThrow.h"
 #include "QuorinTools/Utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string_view>
@@ -258,7 +259,10 @@ private:
                 reference(text);
                 sawText = true;
             } else {
-                text += m_text[m_at++];
+                // A run of plain characters up to the next markup or reference.
+                const size_t end = std::min(m_text.find_first_of("<&", m_at), m_text.size());
+                text.append(m_text.substr(m_at, end - m_at));
+                m_at = end;
                 sawText = true;
             }
         }
