@@ -439,6 +439,10 @@ TEST(SceneLibrary, RefusesFilesThatAreNotScenesAndKeepsNothingOfThem) {
         {"<SlnScene format=\"1\"><Model/><Geometry><Vertices>1 2</Vertices></Geometry></SlnScene>",
          "malformed value of 'text' in <Vertices>"},
         {"<SlnScene format=\"1\"><Model id=\"XYZ\"/><Geometry/></SlnScene>", "malformed value of 'id' in <Model>"},
+        {"<SlnScene format=\"1\"><Model/><Geometry/><Heliodons><Heliodon date=\"2021-06-21 14:05x\"/></Heliodons></SlnScene>",
+         "malformed value of 'date' in <Heliodon>"},
+        {"<SlnScene format=\"1\"><Model/><Geometry/><Heliodons><Heliodon date=\"2021-06-21 99999999999:05\"/></Heliodons></SlnScene>",
+         "malformed value of 'date' in <Heliodon>"},
         {"<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><SlnScene/>", "document type declarations"},
     };
     for (const auto& c : cases) {

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace csln9 {
@@ -164,15 +165,22 @@ void getTime(const XIXMLElement& e, const char* name, ISlnTime& out) {
     const char* value = attribute(e, name);
     if (!value)
         return;
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    char tail = 0;
-    if (std::sscanf(value, "%d-%d-%d %d:%d%c", &year, &month, &day, &hour, &minute, &tail) != 5)
-        malformed(e, name);
-    out.setYear(year);
-    out.setMonth(month);
-    out.setDay(day);
-    out.setHour(hour);
-    out.setMinute(minute);
+    // "YYYY-MM-DD hh:mm": five integers (each may be negative) and their four separators.
+    const char* at = value;
+    const char* end = value + std::strlen(value);
+    int32_t fields[5] = {};
+    const char separators[5] = {'-', '-', ' ', ':', '\0'};
+    for (int i = 0; i < 5; ++i) {
+        const auto [stop, error] = std::from_chars(at, end, fields[i]);
+        if (error != std::errc() || (i < 4 ? (stop == end || *stop != separators[i]) : stop != end))
+            malformed(e, name);
+        at = stop + (i < 4 ? 1 : 0);
+    }
+    out.setYear(fields[0]);
+    out.setMonth(fields[1]);
+    out.setDay(fields[2]);
+    out.setHour(fields[3]);
+    out.setMinute(fields[4]);
 }
 
 void putPoints(XIXMLElement& e, const std::vector<CSlnPoint>& values) {
