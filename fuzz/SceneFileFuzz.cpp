@@ -32,7 +32,9 @@ private:
 
 class StringStream final : public ISlnWriteStream {
 public:
-    void write(const void* buffer, size_t size) override { text.append(static_cast<const char*>(buffer), size); }
+    void write(const void* buffer, size_t size) override {
+        text.append(static_cast<const char*>(buffer), size);
+    }
     std::string text;
 };
 

@@ -32,9 +32,13 @@ CSlnFileReadStream::CSlnFileReadStream(FILE* file) : m_file(file) {
         throw std::runtime_error("Unable to open file");
 }
 
-CSlnFileReadStream::~CSlnFileReadStream() { std::fclose(m_file); }
+CSlnFileReadStream::~CSlnFileReadStream() {
+    std::fclose(m_file);
+}
 
-size_t CSlnFileReadStream::read(void* buffer, size_t size) { return std::fread(buffer, 1, size, m_file); }
+size_t CSlnFileReadStream::read(void* buffer, size_t size) {
+    return std::fread(buffer, 1, size, m_file);
+}
 
 int64_t CSlnFileReadStream::getPosition() {
     const off_t position = ftello(m_file);
@@ -62,14 +66,16 @@ CSlnFileWriteStream::CSlnFileWriteStream(const char* path) {
     if (m_file)
         return;
     if (errno != 0)
-        throw std::runtime_error(
-            "CSlnFileWriteStream::CSlnFileWriteStream: Unable to open file with wb permission - _wfopen_s returned "
-            "error: " +
-            std::to_string(errno));
+        throw std::runtime_error("CSlnFileWriteStream::CSlnFileWriteStream: Unable to open file with wb "
+                                 "permission - _wfopen_s returned "
+                                 "error: " +
+                                 std::to_string(errno));
     throw std::runtime_error("Unable to open file");
 }
 
-CSlnFileWriteStream::~CSlnFileWriteStream() { std::fclose(m_file); }
+CSlnFileWriteStream::~CSlnFileWriteStream() {
+    std::fclose(m_file);
+}
 
 void CSlnFileWriteStream::fail() const {
     if (!m_error)

@@ -21,7 +21,8 @@ int compare(const CSlnSimpleString& a, const CSlnSimpleString& b) {
 
 } // namespace
 
-CSlnSimpleString::CSlnSimpleString(const char* text) : m_buffer(text ? copyText(text, std::strlen(text)) : nullptr) {}
+CSlnSimpleString::CSlnSimpleString(const char* text)
+    : m_buffer(text ? copyText(text, std::strlen(text)) : nullptr) {}
 
 CSlnSimpleString::CSlnSimpleString(std::string&& text) : m_buffer(copyText(text.data(), text.size())) {
     text.clear();
@@ -46,10 +47,16 @@ CSlnSimpleString& CSlnSimpleString::operator=(CSlnSimpleString&& other) noexcept
     return *this;
 }
 
-CSlnSimpleString::~CSlnSimpleString() { delete m_buffer; }
+CSlnSimpleString::~CSlnSimpleString() {
+    delete m_buffer;
+}
 
-bool operator<(const CSlnSimpleString& a, const CSlnSimpleString& b) { return compare(a, b) < 0; }
+bool operator<(const CSlnSimpleString& a, const CSlnSimpleString& b) {
+    return compare(a, b) < 0;
+}
 
-bool operator==(const CSlnSimpleString& a, const CSlnSimpleString& b) { return compare(a, b) == 0; }
+bool operator==(const CSlnSimpleString& a, const CSlnSimpleString& b) {
+    return compare(a, b) == 0;
+}
 
 } // namespace QrSln

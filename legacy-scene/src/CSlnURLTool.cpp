@@ -69,9 +69,12 @@ CSlnSimpleString CSlnURLTool::URL2Path(const char* url, Parameters* parameters) 
     }
     std::string path;
     switch (Quorin::FileURL::toPath(rest, path)) {
-    case Quorin::FileURL::Error::None: break;
-    case Quorin::FileURL::Error::InvalidHex: throw std::runtime_error("CSlnURLTool::Hex2Int: Invalid hex value");
-    case Quorin::FileURL::Error::NulByte: throw std::invalid_argument("CSlnURLTool::URL2Path : URL invalid");
+    case Quorin::FileURL::Error::None:
+        break;
+    case Quorin::FileURL::Error::InvalidHex:
+        throw std::runtime_error("CSlnURLTool::Hex2Int: Invalid hex value");
+    case Quorin::FileURL::Error::NulByte:
+        throw std::invalid_argument("CSlnURLTool::URL2Path : URL invalid");
     }
     return CSlnSimpleString(std::move(path));
 }

@@ -19,11 +19,16 @@ constexpr const char* kToOS = "CSlnUtf8Transcoder: Can't translate to OS";
 std::string charsetOf(uint32_t codePage) {
     switch (codePage) {
     case 0:
-    case 65001: return "UTF-8";
-    case 20127: return "ASCII";
-    case 936: return "GBK";
-    case 950: return "BIG5";
-    default: break;
+    case 65001:
+        return "UTF-8";
+    case 20127:
+        return "ASCII";
+    case 936:
+        return "GBK";
+    case 950:
+        return "BIG5";
+    default:
+        break;
     }
     if (codePage >= 28591 && codePage <= 28599)
         return "ISO-8859-" + std::to_string(codePage - 28590);
@@ -100,7 +105,9 @@ std::string CSlnUtf8Transcoder::toUtf8(const char* text) const {
     return utf8;
 }
 
-std::string CSlnUtf8Transcoder::toUtf8(const std::string& text) const { return toUtf8(text.c_str()); }
+std::string CSlnUtf8Transcoder::toUtf8(const std::string& text) const {
+    return toUtf8(text.c_str());
+}
 
 std::string CSlnUtf8Transcoder::toOS(const char* text) const {
     if (!text)
@@ -119,6 +126,8 @@ std::string CSlnUtf8Transcoder::toOS(const char* text) const {
                          4 * count, kToOS);
 }
 
-std::string CSlnUtf8Transcoder::toOS(const std::string& text) const { return toOS(text.c_str()); }
+std::string CSlnUtf8Transcoder::toOS(const std::string& text) const {
+    return toOS(text.c_str());
+}
 
 } // namespace QrSln

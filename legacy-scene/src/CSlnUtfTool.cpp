@@ -29,7 +29,9 @@ std::wstring CSlnUtfTool::toUtf16(const char* text) {
     return std::wstring(buffer->data());
 }
 
-std::wstring CSlnUtfTool::toUtf16(const std::string& text) { return toUtf16(text.c_str()); }
+std::wstring CSlnUtfTool::toUtf16(const std::string& text) {
+    return toUtf16(text.c_str());
+}
 
 CSlnSimpleString CSlnUtfTool::toUtf8(const wchar_t* text) {
     if (!text)
@@ -40,6 +42,8 @@ CSlnSimpleString CSlnUtfTool::toUtf8(const wchar_t* text) {
     return CSlnSimpleString(std::move(utf8));
 }
 
-std::string CSlnUtfTool::toUtf8(const std::wstring& text) { return toUtf8(text.c_str()).c_str(); }
+std::string CSlnUtfTool::toUtf8(const std::wstring& text) {
+    return toUtf8(text.c_str()).c_str();
+}
 
 } // namespace QrSln

@@ -109,13 +109,15 @@ void fillFixture(ISlnMgr& m) {
     object->setLayerId(id(0x40));
     fillMaterial(object->getMaterials()->createItem(-1), id(0x20), "Oak");
     fillMaterial(object->getMaterials()->createItem(-1), id(0x21), "Steel");
-    for (const CSlnPoint& p : {CSlnPoint{0, 0, 0}, CSlnPoint{4, 0, 0}, CSlnPoint{4, 4, 0}, CSlnPoint{0, 4, 0},
-                               CSlnPoint{1, 1, 0}, CSlnPoint{2, 1, 0}, CSlnPoint{2, 2, 0}, CSlnPoint{0.1, 1e30, -0.0}})
+    for (const CSlnPoint& p :
+         {CSlnPoint{0, 0, 0}, CSlnPoint{4, 0, 0}, CSlnPoint{4, 4, 0}, CSlnPoint{0, 4, 0}, CSlnPoint{1, 1, 0},
+          CSlnPoint{2, 1, 0}, CSlnPoint{2, 2, 0}, CSlnPoint{0.1, 1e30, -0.0}})
         *object->getVertices()->createItem(-1) = p;
     ISlnFace* square = object->getFaces()->createItem(-1);
     square->setMaterialId(1);
     addCorners(square->getCorners(), {corner(0, 0, 0), corner(1, 1, 0), corner(2, 1, 1), corner(3, 0, 1)});
-    addCorners(square->getHoles()->createItem(-1)->getCorners(), {corner(4, 0.25f, 0.25f), corner(5, 0.5f, 0.25f), corner(6, 0.5f, 0.5f)});
+    addCorners(square->getHoles()->createItem(-1)->getCorners(),
+               {corner(4, 0.25f, 0.25f), corner(5, 0.5f, 0.25f), corner(6, 0.5f, 0.5f)});
     ISlnFace* triangle = object->getFaces()->createItem(-1);
     triangle->setMaterialId(-1);
     SSlnCorner plain;
@@ -433,23 +435,25 @@ TEST(SceneLibrary, RefusesFilesThatAreNotScenesAndKeepsNothingOfThem) {
         {"<Other/>", "no <SlnScene> element"},
         {"<SlnScene format=\"2\"><Model/><Geometry/></SlnScene>", "format 2 is not read"},
         {"<SlnScene format=\"1\"><Geometry/></SlnScene>", "<SlnScene> has no <Model>"},
-        {"<SlnScene format=\"1\"><Model/><Geometry/><Objects><Light/></Objects></SlnScene>", "unexpected <Light>"},
+        {"<SlnScene format=\"1\"><Model/><Geometry/><Objects><Light/></Objects></SlnScene>",
+         "unexpected <Light>"},
         {"<SlnScene format=\"1\"><Model/><Geometry/><Lights><Light power=\"lots\"/></Lights></SlnScene>",
          "malformed value of 'power' in <Light>"},
         {"<SlnScene format=\"1\"><Model/><Geometry><Vertices>1 2</Vertices></Geometry></SlnScene>",
          "malformed value of 'text' in <Vertices>"},
-        {"<SlnScene format=\"1\"><Model id=\"XYZ\"/><Geometry/></SlnScene>", "malformed value of 'id' in <Model>"},
-        {"<SlnScene format=\"1\"><Model/><Geometry/><Heliodons><Heliodon date=\"2021-06-21 14:05x\"/></Heliodons></SlnScene>",
+        {"<SlnScene format=\"1\"><Model id=\"XYZ\"/><Geometry/></SlnScene>",
+         "malformed value of 'id' in <Model>"},
+        {"<SlnScene format=\"1\"><Model/><Geometry/><Heliodons><Heliodon date=\"2021-06-21 "
+         "14:05x\"/></Heliodons></SlnScene>",
          "malformed value of 'date' in <Heliodon>"},
-        {"<SlnScene format=\"1\"><Model/><Geometry/><Heliodons><Heliodon date=\"2021-06-21 99999999999:05\"/></Heliodons></SlnScene>",
+        {"<SlnScene format=\"1\"><Model/><Geometry/><Heliodons><Heliodon date=\"2021-06-21 "
+         "99999999999:05\"/></Heliodons></SlnScene>",
          "malformed value of 'date' in <Heliodon>"},
         {"<!DOCTYPE x [<!ENTITY e SYSTEM \"/etc/passwd\">]><SlnScene/>", "document type declarations"},
     };
     for (const auto& c : cases) {
         const std::string path = (dir.path() / "bad.sln").string();
-        {
-            std::ofstream(path, std::ios::binary) << c.text;
-        }
+        { std::ofstream(path, std::ios::binary) << c.text; }
         auto manager = newManager();
         fillFixture(*manager);
         EXPECT_FALSE(readFile(*manager, path)) << c.text;
@@ -583,9 +587,12 @@ TEST(MediaManager, FindsTheLocalFilesOfFileUrls) {
     const QrSln::CSlnSimpleString url = QrSln::CSlnURLTool::path2URL(path.c_str());
     XIMediasMgr* media = XIMediasMgr::Create("12345");
     EXPECT_STREQ(media->loadMedia(url.c_str()), url.c_str());
-    EXPECT_STREQ(media->loadMedia((std::string(url.c_str()) + "?w=1").c_str()), (std::string(url.c_str()) + "?w=1").c_str());
-    EXPECT_EQ(media->loadMedia(QrSln::CSlnURLTool::path2URL((dir.path() / "missing.slno").c_str()).c_str()), nullptr);
-    EXPECT_EQ(media->loadMedia(QrSln::CSlnURLTool::path2URL(dir.path().c_str()).c_str()), nullptr); // a folder
+    EXPECT_STREQ(media->loadMedia((std::string(url.c_str()) + "?w=1").c_str()),
+                 (std::string(url.c_str()) + "?w=1").c_str());
+    EXPECT_EQ(media->loadMedia(QrSln::CSlnURLTool::path2URL((dir.path() / "missing.slno").c_str()).c_str()),
+              nullptr);
+    EXPECT_EQ(media->loadMedia(QrSln::CSlnURLTool::path2URL(dir.path().c_str()).c_str()),
+              nullptr); // a folder
     EXPECT_EQ(media->loadMedia("http://host/a.slno"), nullptr);
     EXPECT_EQ(media->loadMedia("file:///a%2"), nullptr);
     EXPECT_EQ(media->loadMedia(nullptr), nullptr);

@@ -60,8 +60,10 @@ TEST(CSlnSimpleString, CopiesOwnTheirText) {
 
 TEST(CSlnSimpleString, OrdersTextsByUnsignedBytes) {
     // "\xC3\xA9" (é) has a high first byte: it sorts after every ASCII text.
-    std::map<CSlnSimpleString, int> map{{CSlnSimpleString("\xC3\xA9"), 3}, {CSlnSimpleString("z"), 2},
-                                        {CSlnSimpleString("Z"), 1}, {CSlnSimpleString(""), 0}};
+    std::map<CSlnSimpleString, int> map{{CSlnSimpleString("\xC3\xA9"), 3},
+                                        {CSlnSimpleString("z"), 2},
+                                        {CSlnSimpleString("Z"), 1},
+                                        {CSlnSimpleString(""), 0}};
     int expected = 0;
     for (const auto& [key, value] : map)
         EXPECT_EQ(value, expected++) << key.c_str();
@@ -113,7 +115,8 @@ TEST(CSlnUtfTool, ReportsInvalidUtf8InsteadOfReadingPastIt) {
         EXPECT_EQ(messageOf<std::runtime_error>([&] { (void)CSlnUtfTool::toUtf16(text); }),
                   "CSlnUtfTool::toUtf16 - Can't translate to utf-16");
     }
-    EXPECT_EQ(messageOf<std::invalid_argument>([] { (void)CSlnUtfTool::toUtf16(static_cast<const char*>(nullptr)); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>(
+                  [] { (void)CSlnUtfTool::toUtf16(static_cast<const char*>(nullptr)); }),
               "CSlnUtfTool::toUtf16 - inUtf8 is NULL");
 }
 
@@ -123,7 +126,8 @@ TEST(CSlnUtfTool, ReportsWideValuesThatAreNoCharacters) {
         EXPECT_EQ(messageOf<std::runtime_error>([&] { (void)CSlnUtfTool::toUtf8(text); }),
                   "CSlnUtfTool::toUtf8: Can't translate to utf-8");
     }
-    EXPECT_EQ(messageOf<std::invalid_argument>([] { (void)CSlnUtfTool::toUtf8(static_cast<const wchar_t*>(nullptr)); }),
+    EXPECT_EQ(messageOf<std::invalid_argument>(
+                  [] { (void)CSlnUtfTool::toUtf8(static_cast<const wchar_t*>(nullptr)); }),
               "CSlnUtfTool::toUtf8 - inUtf16 is NULL");
 }
 
@@ -163,15 +167,17 @@ TEST(CSlnUtf8Transcoder, ReportsWhatItCannotConvert) {
     // A lead byte of Shift-JIS without its second byte; a code page that does not exist.
     EXPECT_EQ(messageOf<std::runtime_error>([] { (void)CSlnUtf8Transcoder(932).toUtf8("\x93"); }), toUnicode);
     EXPECT_EQ(messageOf<std::runtime_error>([] { (void)CSlnUtf8Transcoder(12345).toUtf8("a"); }), toUnicode);
-    EXPECT_EQ(messageOf<std::invalid_argument>([&] { (void)latin.toUtf8(static_cast<const char*>(nullptr)); }),
-              "CSlnUtf8Transcoder: inOS is NULL");
+    EXPECT_EQ(
+        messageOf<std::invalid_argument>([&] { (void)latin.toUtf8(static_cast<const char*>(nullptr)); }),
+        "CSlnUtf8Transcoder: inOS is NULL");
     EXPECT_EQ(messageOf<std::invalid_argument>([&] { (void)latin.toOS(static_cast<const char*>(nullptr)); }),
               "CSlnUtf8Transcoder: inUtf8 is NULL");
 }
 
 TEST(CSlnFileStreams, WriteAndReadAFileWithANonAsciiName) {
     const quorin::test::TempDir dir;
-    const std::string path = (dir.path() / "\xE6\x97\xA5\xE6\x9C\xAC \xE3\x82\xB7\xE3\x83\xBC\xE3\x83\xB3 100%.sln").string();
+    const std::string path =
+        (dir.path() / "\xE6\x97\xA5\xE6\x9C\xAC \xE3\x82\xB7\xE3\x83\xBC\xE3\x83\xB3 100%.sln").string();
     const std::string bytes("line\r\nwith a zero \0 byte", 25);
     {
         CSlnFileWriteStream out(path.c_str());
@@ -194,8 +200,10 @@ TEST(CSlnFileStreams, WriteAndReadAFileWithANonAsciiName) {
 TEST(CSlnFileStreams, RefuseFilesTheyCannotOpen) {
     const quorin::test::TempDir dir;
     const std::string missing = (dir.path() / "missing.sln").string();
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { CSlnFileReadStream in(missing.c_str()); }), "Unable to open file");
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { CSlnFileReadStream in(dir.path().c_str()); }), "Unable to open file");
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { CSlnFileReadStream in(missing.c_str()); }),
+              "Unable to open file");
+    EXPECT_EQ(messageOf<std::runtime_error>([&] { CSlnFileReadStream in(dir.path().c_str()); }),
+              "Unable to open file");
     EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileReadStream in(static_cast<FILE*>(nullptr)); }),
               "Unable to open file");
     const std::string inMissingFolder = (dir.path() / "no" / "a.sln").string();
@@ -215,7 +223,8 @@ TEST(CSlnFileStreams, SkipEveryWriteAfterAFailedOne) {
     out.write("def", 3);
     out.write(std::string(1 << 16, 'x').data(), 1 << 16);
     EXPECT_TRUE(out.gotError());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CSlnFileWriteStream::write - Unable to write in file\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "CSlnFileWriteStream::write - Unable to write in file\n");
 }
 
 TEST(CSlnFileStreams, ReportAPositionThatCannotBeTakenOnce) {

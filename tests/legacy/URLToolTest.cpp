@@ -28,7 +28,8 @@ TEST(CSlnURLTool, ConvertsPathsToUrlsAndBack) {
         {"/tmp/what?.sln", "file:///tmp/what%3F.sln"},
         {"/tmp/back\\slash.sln", "file:///tmp/back%5Cslash.sln"},
         {"/tmp/C:|pipe#hash.sln", "file:///tmp/C:|pipe#hash.sln"},
-        {"/tmp/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 %41.slna", "file:///tmp/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9%20%2541.slna"},
+        {"/tmp/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9 %41.slna",
+         "file:///tmp/\xE6\x97\xA5\xE6\x9C\xAC/caf\xC3\xA9%20%2541.slna"},
         {"//server/share/a.sln", "file:////server/share/a.sln"},
         {"/", "file:///"},
         {"", "file://"},
@@ -89,9 +90,11 @@ TEST(CSlnURLTool, ReadsQueryParameters) {
 }
 
 TEST(CSlnURLTool, RefusesInvalidParametersOnlyWhenAskedForThem) {
-    for (const char* url : {"file:///a.sln?a", "file:///a.sln?a=1&", "file:///a.sln?", "file:///a.sln?a=1&&b=2"}) {
+    for (const char* url :
+         {"file:///a.sln?a", "file:///a.sln?a=1&", "file:///a.sln?", "file:///a.sln?a=1&&b=2"}) {
         CSlnURLTool::Parameters parameters;
-        EXPECT_EQ(messageOf<std::invalid_argument>([&] { toPath(url, &parameters); }), "URL parameter is invalid")
+        EXPECT_EQ(messageOf<std::invalid_argument>([&] { toPath(url, &parameters); }),
+                  "URL parameter is invalid")
             << url;
         EXPECT_NO_THROW(toPath(url)) << url;
     }

@@ -98,11 +98,13 @@ TEST(XmlTree, WritesWhatReadsBackTheSame) {
 TEST(XmlTree, RefusesEntityDefinitionsAndExternalEntities) {
     const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">"
                                "<!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;\">]><lolz>&lol2;</lolz>";
-    EXPECT_EQ(refusal(laughs), "CXMLTreeReader::ReadTree - document type declarations are not accepted at line 1");
+    EXPECT_EQ(refusal(laughs),
+              "CXMLTreeReader::ReadTree - document type declarations are not accepted at line 1");
     const std::string external = "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<a>&x;</a>";
-    EXPECT_EQ(refusal(external), "CXMLTreeReader::ReadTree - document type declarations are not accepted at line 1");
-    EXPECT_EQ(refusal("<a>\n&x;</a>"),
-              "CXMLTreeReader::ReadTree - entity references other than the predefined ones are not accepted at line 2");
+    EXPECT_EQ(refusal(external),
+              "CXMLTreeReader::ReadTree - document type declarations are not accepted at line 1");
+    EXPECT_EQ(refusal("<a>\n&x;</a>"), "CXMLTreeReader::ReadTree - entity references other than the "
+                                       "predefined ones are not accepted at line 2");
     EXPECT_EQ(refusal("<a><!ENTITY x \"y\"></a>"),
               "CXMLTreeReader::ReadTree - declarations are not accepted inside elements at line 1");
 }
@@ -180,7 +182,9 @@ public:
 class HexBlock final : public XIXMLData::IXMLCData {
 public:
     explicit HexBlock(std::string text) : m_text(std::move(text)) {}
-    bool WriteCData(XIXMLWriteStream& stream) override { return stream.write(m_text.data(), m_text.size()) == m_text.size(); }
+    bool WriteCData(XIXMLWriteStream& stream) override {
+        return stream.write(m_text.data(), m_text.size()) == m_text.size();
+    }
     void AddRef() override { ++references; }
     void Release() override { --references; }
     int references = 0;
@@ -253,11 +257,13 @@ TEST(QuorinTools, ReporterSendsWarningsAndMessagesToItsSink) {
     struct Restore {
         Quorin::XCReporter::Sink previous;
         ~Restore() { Quorin::XCReporter::SetSink(std::move(previous)); }
-    } restore{Quorin::XCReporter::SetSink([&](int type, const std::string& text) { seen.emplace_back(type, text); })};
+    } restore{Quorin::XCReporter::SetSink(
+        [&](int type, const std::string& text) { seen.emplace_back(type, text); })};
     Quorin::XCReporter::Warning("XCXMLShader::ReadCData - %s", "Error reading preview image");
     Quorin::XCReporter::Message(0, "Can't start %s", "thread");
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0], std::make_pair(Quorin::XCReporter::kWarning, std::string("XCXMLShader::ReadCData - Error reading preview image")));
+    EXPECT_EQ(seen[0], std::make_pair(Quorin::XCReporter::kWarning,
+                                      std::string("XCXMLShader::ReadCData - Error reading preview image")));
     EXPECT_EQ(seen[1], std::make_pair(0, std::string("Can't start thread")));
 }
 

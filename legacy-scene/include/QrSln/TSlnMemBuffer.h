@@ -8,8 +8,7 @@ namespace QrSln {
 
 // A heap array owned by a heap object whose one virtual operation is its deleting destructor, so
 // that the memory is freed by the library that allocated it, whoever deletes the buffer.
-template <typename T>
-class SLN_EXPORT TSlnMemBuffer {
+template <typename T> class SLN_EXPORT TSlnMemBuffer {
 public:
     // count elements, value-initialised (zero for characters).
     explicit TSlnMemBuffer(size_t count) : m_data(new T[count]()) {}

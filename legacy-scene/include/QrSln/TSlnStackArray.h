@@ -7,8 +7,7 @@ namespace QrSln {
 
 // count elements that live inside the object when count is at most N, on the heap otherwise.
 // Every access is checked.
-template <typename T, size_t N>
-class TSlnStackArray {
+template <typename T, size_t N> class TSlnStackArray {
 public:
     explicit TSlnStackArray(size_t count) : m_data(count <= N ? m_room : new T[count]()), m_count(count) {}
     ~TSlnStackArray() {

@@ -21,11 +21,20 @@ std::string fromPath(std::string_view path) {
         url += '/';
     for (const char c : path) {
         switch (c) {
-        case ' ': url += "%20"; break;
-        case '%': url += "%25"; break;
-        case '?': url += "%3F"; break;
-        case '\\': url += "%5C"; break;
-        default: url += c;
+        case ' ':
+            url += "%20";
+            break;
+        case '%':
+            url += "%25";
+            break;
+        case '?':
+            url += "%3F";
+            break;
+        case '\\':
+            url += "%5C";
+            break;
+        default:
+            url += c;
         }
     }
     return url;

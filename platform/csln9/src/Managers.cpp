@@ -49,8 +49,8 @@ private:
 class AnimationMgr final : public XIAnimationMgr {
 public:
     void destroy() override { delete this; }
-    void registerObject(ISlnObjectInstance*, ISlnAnimationSource*, const char* realURL, const char* definitionName,
-                        ISlnList<CSlnPoint>*, ISlnList<ISlnFace>*) override {
+    void registerObject(ISlnObjectInstance*, ISlnAnimationSource*, const char* realURL,
+                        const char* definitionName, ISlnList<CSlnPoint>*, ISlnList<ISlnFace>*) override {
         m_objects.push_back({realURL ? realURL : "", definitionName ? definitionName : ""});
     }
     void* createAnimation(double start, double duration, const CSlnUUID& instanceId) override {
@@ -75,6 +75,10 @@ private:
 
 } // namespace
 
-XIMediasMgr* XIMediasMgr::Create(const char* base) { return new MediasMgr(base ? base : ""); }
+XIMediasMgr* XIMediasMgr::Create(const char* base) {
+    return new MediasMgr(base ? base : "");
+}
 
-XIAnimationMgr* XIAnimationMgr::Create() { return new AnimationMgr(); }
+XIAnimationMgr* XIAnimationMgr::Create() {
+    return new AnimationMgr();
+}

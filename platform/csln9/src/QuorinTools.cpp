@@ -121,7 +121,9 @@ bool CChemin::FichierExiste() const {
     return ::stat(m_text.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string CChemin::DonneURL() const { return FileURL::fromPath(m_text); }
+std::string CChemin::DonneURL() const {
+    return FileURL::fromPath(m_text);
+}
 
 FILE* CChemin::OpenFile(const char* mode, std::string* errorText) const {
     FILE* file = std::fopen(m_text.c_str(), mode ? mode : "rb");
@@ -139,7 +141,9 @@ XCThread& XCThread::operator=(const XCThread& other) {
     return *this;
 }
 
-XCThread::~XCThread() { Join(); }
+XCThread::~XCThread() {
+    Join();
+}
 
 bool XCThread::Start() {
     if (m_running.load())

@@ -13,14 +13,15 @@
 namespace csln9 {
 
 // A list of objects owned by the list. Item classes C give kTag, writeTo and readFrom.
-template <typename I, typename C>
-class ObjectList final : public ISlnList<I> {
+template <typename I, typename C> class ObjectList final : public ISlnList<I> {
 public:
     ObjectList() : m_make([] { return std::make_unique<C>(); }) {}
     explicit ObjectList(std::function<std::unique_ptr<C>()> make) : m_make(std::move(make)) {}
 
     [[nodiscard]] int getCount() const override { return static_cast<int>(m_items.size()); }
-    [[nodiscard]] I* getItem(int index) override { return valid(index) ? m_items[static_cast<size_t>(index)].get() : nullptr; }
+    [[nodiscard]] I* getItem(int index) override {
+        return valid(index) ? m_items[static_cast<size_t>(index)].get() : nullptr;
+    }
     I* createItem(int index) override {
         if (index != -1 && (index < 0 || index > getCount()))
             return nullptr;
@@ -52,7 +53,8 @@ public:
         for (int i = 0; i < list->GetChildCount(); ++i) {
             const XIXMLElement& element = *list->GetChild(i);
             if (!(element.GetKey() == C::kTag))
-                Quorin::QrThrow::Signal("Scene file: unexpected <%s> in <%s>", element.GetKey().c_str(), listTag);
+                Quorin::QrThrow::Signal("Scene file: unexpected <%s> in <%s>", element.GetKey().c_str(),
+                                        listTag);
             m_items.push_back(m_make());
             m_items.back()->readFrom(element);
         }
@@ -74,11 +76,12 @@ private:
 };
 
 // A list of plain values.
-template <typename T>
-class ValueList final : public ISlnList<T> {
+template <typename T> class ValueList final : public ISlnList<T> {
 public:
     [[nodiscard]] int getCount() const override { return static_cast<int>(m_items.size()); }
-    [[nodiscard]] T* getItem(int index) override { return valid(index) ? &m_items[static_cast<size_t>(index)] : nullptr; }
+    [[nodiscard]] T* getItem(int index) override {
+        return valid(index) ? &m_items[static_cast<size_t>(index)] : nullptr;
+    }
     T* createItem(int index) override {
         if (index != -1 && (index < 0 || index > getCount()))
             return nullptr;
@@ -125,8 +128,7 @@ inline void readCorners(const XIXMLElement& parent, const char* tag, ValueList<S
 
 // The persistent record shared by every entry: identifier and name, and the XML form through
 // the entry's writeTo and readFrom.
-template <typename Interface, typename Self>
-class Entry : public Interface, public ISlnPersistent {
+template <typename Interface, typename Self> class Entry : public Interface, public ISlnPersistent {
 public:
     ISlnPersistent* getInfo() override { return this; }
     [[nodiscard]] CSlnUUID getId() const override { return m_id; }

@@ -126,7 +126,8 @@ private:
     void readScene(const XIXMLElement& root) {
         const XIXMLElement* scene = root.FindElement(kRootTag);
         if (!scene)
-            Quorin::QrThrow::Signal("Scene file: no <%s> element (not a scene file of this format)", kRootTag);
+            Quorin::QrThrow::Signal("Scene file: no <%s> element (not a scene file of this format)",
+                                    kRootTag);
         const int format = getInt(*scene, "format", 0);
         if (format != kFormat)
             Quorin::QrThrow::Signal("Scene file: format %d is not read (only format %d)", format, kFormat);

@@ -8,8 +8,7 @@
 namespace csln9 {
 
 // An optional part of an object: absent until created.
-template <typename C>
-class Optional {
+template <typename C> class Optional {
 public:
     [[nodiscard]] C* get() const { return m_part.get(); }
     C* create() {
@@ -343,8 +342,12 @@ public:
     double getDuration() const override { return m_duration; }
     void setDuration(double duration) override { m_duration = duration; }
     void copyFrom(const AnimationSettings& other) { *this = other; }
-    void writeTo(XIXMLElement& e) const { putDouble(e, "start", m_start), putDouble(e, "duration", m_duration); }
-    void readFrom(const XIXMLElement& e) { m_start = getDouble(e, "start"), m_duration = getDouble(e, "duration"); }
+    void writeTo(XIXMLElement& e) const {
+        putDouble(e, "start", m_start), putDouble(e, "duration", m_duration);
+    }
+    void readFrom(const XIXMLElement& e) {
+        m_start = getDouble(e, "start"), m_duration = getDouble(e, "duration");
+    }
 
 private:
     double m_start = 0.0;

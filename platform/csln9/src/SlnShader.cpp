@@ -6,62 +6,153 @@ namespace csln9 {
 
 namespace P = SlnParam;
 
-ISlnTCENode* StandardMaterialView::getNode() const { return &m_node; }
-const char* StandardMaterialView::getTextureURL() const { return m_node.getText(P::kTextureURL); }
-CSlnPoint StandardMaterialView::getAxis() const { return m_node.getPoint(P::kAxis); }
-CSlnPoint StandardMaterialView::getOrigin() const { return m_node.getPoint(P::kOrigin); }
-CSlnPoint StandardMaterialView::getUDirection() const { return m_node.getPoint(P::kUDirection); }
-CSlnPoint StandardMaterialView::getVDirection() const { return m_node.getPoint(P::kVDirection); }
-double StandardMaterialView::getAngle() const { return m_node.getDouble(P::kAngle, 0.0); }
-double StandardMaterialView::getVSize() const { return m_node.getDouble(P::kVSize, 1.0); }
-double StandardMaterialView::getUSize() const { return m_node.getDouble(P::kUSize, 1.0); }
-double StandardMaterialView::getUOffset() const { return m_node.getDouble(P::kUOffset, 0.0); }
-double StandardMaterialView::getVOffset() const { return m_node.getDouble(P::kVOffset, 0.0); }
-bool StandardMaterialView::hasTexture() const { return m_node.getBool(P::kHasTexture, false); }
-bool StandardMaterialView::isTextureOn() const { return m_node.getBool(P::kTextureOn, false); }
-bool StandardMaterialView::isMirroredU() const { return m_node.getBool(P::kMirroredU, false); }
-bool StandardMaterialView::isMirroredV() const { return m_node.getBool(P::kMirroredV, false); }
-bool StandardMaterialView::isAlphaAsTransparency() const { return m_node.getBool(P::kAlphaAsTransparency, false); }
-CSlnColor StandardMaterialView::getTransparencyColor() const { return m_node.getColor(P::kTransparencyColor); }
-int32_t StandardMaterialView::getMappingCode() const { return m_node.getInt(P::kMappingCode, 0); }
+ISlnTCENode* StandardMaterialView::getNode() const {
+    return &m_node;
+}
+const char* StandardMaterialView::getTextureURL() const {
+    return m_node.getText(P::kTextureURL);
+}
+CSlnPoint StandardMaterialView::getAxis() const {
+    return m_node.getPoint(P::kAxis);
+}
+CSlnPoint StandardMaterialView::getOrigin() const {
+    return m_node.getPoint(P::kOrigin);
+}
+CSlnPoint StandardMaterialView::getUDirection() const {
+    return m_node.getPoint(P::kUDirection);
+}
+CSlnPoint StandardMaterialView::getVDirection() const {
+    return m_node.getPoint(P::kVDirection);
+}
+double StandardMaterialView::getAngle() const {
+    return m_node.getDouble(P::kAngle, 0.0);
+}
+double StandardMaterialView::getVSize() const {
+    return m_node.getDouble(P::kVSize, 1.0);
+}
+double StandardMaterialView::getUSize() const {
+    return m_node.getDouble(P::kUSize, 1.0);
+}
+double StandardMaterialView::getUOffset() const {
+    return m_node.getDouble(P::kUOffset, 0.0);
+}
+double StandardMaterialView::getVOffset() const {
+    return m_node.getDouble(P::kVOffset, 0.0);
+}
+bool StandardMaterialView::hasTexture() const {
+    return m_node.getBool(P::kHasTexture, false);
+}
+bool StandardMaterialView::isTextureOn() const {
+    return m_node.getBool(P::kTextureOn, false);
+}
+bool StandardMaterialView::isMirroredU() const {
+    return m_node.getBool(P::kMirroredU, false);
+}
+bool StandardMaterialView::isMirroredV() const {
+    return m_node.getBool(P::kMirroredV, false);
+}
+bool StandardMaterialView::isAlphaAsTransparency() const {
+    return m_node.getBool(P::kAlphaAsTransparency, false);
+}
+CSlnColor StandardMaterialView::getTransparencyColor() const {
+    return m_node.getColor(P::kTransparencyColor);
+}
+int32_t StandardMaterialView::getMappingCode() const {
+    return m_node.getInt(P::kMappingCode, 0);
+}
 
-ISlnTCENode* ImageView::getNode() const { return &m_node; }
-const char* ImageView::getTextureURL() const { return m_node.getText(P::kTextureURL); }
-double ImageView::getTextureHeight() const { return m_node.getDouble(P::kTextureHeight, 1.0); }
-double ImageView::getTextureWidth() const { return m_node.getDouble(P::kTextureWidth, 1.0); }
-CSlnPoint ImageView::getOrigin() const { return m_node.getPoint(P::kOrigin); }
-CSlnPoint ImageView::getAxis() const { return m_node.getPoint(P::kAxis); }
-CSlnPoint ImageView::getUDirection() const { return m_node.getPoint(P::kUDirection); }
-CSlnPoint ImageView::getVDirection() const { return m_node.getPoint(P::kVDirection); }
-double ImageView::getUOffset() const { return m_node.getDouble(P::kUOffset, 0.0); }
-double ImageView::getVOffset() const { return m_node.getDouble(P::kVOffset, 0.0); }
-double ImageView::getAngle() const { return m_node.getDouble(P::kAngle, 0.0); }
-int32_t ImageView::getMappingCode() const { return m_node.getInt(P::kMappingCode, 0); }
+ISlnTCENode* ImageView::getNode() const {
+    return &m_node;
+}
+const char* ImageView::getTextureURL() const {
+    return m_node.getText(P::kTextureURL);
+}
+double ImageView::getTextureHeight() const {
+    return m_node.getDouble(P::kTextureHeight, 1.0);
+}
+double ImageView::getTextureWidth() const {
+    return m_node.getDouble(P::kTextureWidth, 1.0);
+}
+CSlnPoint ImageView::getOrigin() const {
+    return m_node.getPoint(P::kOrigin);
+}
+CSlnPoint ImageView::getAxis() const {
+    return m_node.getPoint(P::kAxis);
+}
+CSlnPoint ImageView::getUDirection() const {
+    return m_node.getPoint(P::kUDirection);
+}
+CSlnPoint ImageView::getVDirection() const {
+    return m_node.getPoint(P::kVDirection);
+}
+double ImageView::getUOffset() const {
+    return m_node.getDouble(P::kUOffset, 0.0);
+}
+double ImageView::getVOffset() const {
+    return m_node.getDouble(P::kVOffset, 0.0);
+}
+double ImageView::getAngle() const {
+    return m_node.getDouble(P::kAngle, 0.0);
+}
+int32_t ImageView::getMappingCode() const {
+    return m_node.getInt(P::kMappingCode, 0);
+}
 
-ISlnTCENode* ColorView::getNode() const { return &m_node; }
-CSlnColor ColorView::getDiffuse() const { return m_node.getColor(P::kDiffuse); }
-CSlnColor ColorView::getTransparency() const { return m_node.getColor(P::kTransparency); }
-CSlnColor ColorView::getReflection() const { return m_node.getColor(P::kReflection); }
-double ColorView::getRefractionIndex() const { return m_node.getDouble(P::kRefractionIndex, 1.0); }
-double ColorView::getBlur() const { return m_node.getDouble(P::kBlur, 0.0); }
+ISlnTCENode* ColorView::getNode() const {
+    return &m_node;
+}
+CSlnColor ColorView::getDiffuse() const {
+    return m_node.getColor(P::kDiffuse);
+}
+CSlnColor ColorView::getTransparency() const {
+    return m_node.getColor(P::kTransparency);
+}
+CSlnColor ColorView::getReflection() const {
+    return m_node.getColor(P::kReflection);
+}
+double ColorView::getRefractionIndex() const {
+    return m_node.getDouble(P::kRefractionIndex, 1.0);
+}
+double ColorView::getBlur() const {
+    return m_node.getDouble(P::kBlur, 0.0);
+}
 
-ISlnTCENode* TransparentView::getNode() const { return &m_node; }
-double TransparentView::getValue() const { return m_node.getDouble(P::kValue, 0.0); }
+ISlnTCENode* TransparentView::getNode() const {
+    return &m_node;
+}
+double TransparentView::getValue() const {
+    return m_node.getDouble(P::kValue, 0.0);
+}
 
-ISlnTCENode* ValueView::getNode() const { return &m_node; }
+ISlnTCENode* ValueView::getNode() const {
+    return &m_node;
+}
 
 std::string ValueView::key(const char* kind, int index, int count) const {
     if (index < 0 || index >= count)
-        throw std::out_of_range(std::string("ISlnValueView: no ") + kind + " " + std::to_string(index) + " in " + m_prefix);
+        throw std::out_of_range(std::string("ISlnValueView: no ") + kind + " " + std::to_string(index) +
+                                " in " + m_prefix);
     return std::string(m_prefix) + "." + kind + "." + std::to_string(index);
 }
 
-CSlnColor ValueView::getColor(int index) const { return m_node.get(key("color", index, m_colors).c_str(), CSlnColor{}); }
-void ValueView::setColor(int index, const CSlnColor& color) { m_node.set(key("color", index, m_colors).c_str(), color); }
-double ValueView::getDouble(int index) const { return m_node.get(key("double", index, m_doubles).c_str(), 0.0); }
-void ValueView::setDouble(int index, double value) { m_node.set(key("double", index, m_doubles).c_str(), value); }
-int32_t ValueView::getInt(int index) const { return m_node.get(key("int", index, m_ints).c_str(), int32_t{0}); }
-void ValueView::setInt(int index, int32_t value) { m_node.set(key("int", index, m_ints).c_str(), value); }
+CSlnColor ValueView::getColor(int index) const {
+    return m_node.get(key("color", index, m_colors).c_str(), CSlnColor{});
+}
+void ValueView::setColor(int index, const CSlnColor& color) {
+    m_node.set(key("color", index, m_colors).c_str(), color);
+}
+double ValueView::getDouble(int index) const {
+    return m_node.get(key("double", index, m_doubles).c_str(), 0.0);
+}
+void ValueView::setDouble(int index, double value) {
+    m_node.set(key("double", index, m_doubles).c_str(), value);
+}
+int32_t ValueView::getInt(int index) const {
+    return m_node.get(key("int", index, m_ints).c_str(), int32_t{0});
+}
+void ValueView::setInt(int index, int32_t value) {
+    m_node.set(key("int", index, m_ints).c_str(), value);
+}
 
 const char* ValueView::getMediaURL(int index) const {
     if (index < 0 || index >= kMediaCount)
@@ -87,9 +178,15 @@ CSlnUUID ValueView::getId() const {
     return id;
 }
 
-void ValueView::setId(const CSlnUUID& id) { m_node.set((std::string(m_prefix) + ".id").c_str(), id.toText()); }
-bool ValueView::getFlag() const { return m_node.get((std::string(m_prefix) + ".flag").c_str(), false); }
-void ValueView::setFlag(bool flag) { m_node.set((std::string(m_prefix) + ".flag").c_str(), flag); }
+void ValueView::setId(const CSlnUUID& id) {
+    m_node.set((std::string(m_prefix) + ".id").c_str(), id.toText());
+}
+bool ValueView::getFlag() const {
+    return m_node.get((std::string(m_prefix) + ".flag").c_str(), false);
+}
+void ValueView::setFlag(bool flag) {
+    m_node.set((std::string(m_prefix) + ".flag").c_str(), flag);
+}
 
 TCENode::TCENode(int32_t kind) : m_kind(kind) {}
 
@@ -135,7 +232,8 @@ bool TCENode::reaches(const TCENode* node) const {
 TCENode* TCENode::acceptableChild(ISlnTCENode* node, const char* operation) const {
     auto* child = dynamic_cast<TCENode*>(node);
     if (!child || child->reaches(this))
-        throw std::invalid_argument(std::string("ISlnTCENode::") + operation + " - node cannot be a child here");
+        throw std::invalid_argument(std::string("ISlnTCENode::") + operation +
+                                    " - node cannot be a child here");
     return child;
 }
 
@@ -169,7 +267,9 @@ const char* TCENode::getText(const char* name) const {
     return text ? text->c_str() : nullptr;
 }
 
-void TCENode::setText(const char* name, const char* value) { set(name, std::string(value ? value : "")); }
+void TCENode::setText(const char* name, const char* value) {
+    set(name, std::string(value ? value : ""));
+}
 
 void TCENode::set(const char* name, Value value) {
     if (name)
@@ -179,8 +279,12 @@ void TCENode::set(const char* name, Value value) {
 const ISlnStandardMaterialView* TCENode::getStandardMaterialView() const {
     return m_kind == eSlnNodeTextureMap ? &m_standardView : nullptr;
 }
-const ISlnImageView* TCENode::getImageView() const { return m_kind == eSlnNodeImage ? &m_imageView : nullptr; }
-const ISlnColorView* TCENode::getColorView() const { return m_kind == eSlnNodeColor ? &m_colorView : nullptr; }
+const ISlnImageView* TCENode::getImageView() const {
+    return m_kind == eSlnNodeImage ? &m_imageView : nullptr;
+}
+const ISlnColorView* TCENode::getColorView() const {
+    return m_kind == eSlnNodeColor ? &m_colorView : nullptr;
+}
 const ISlnTransparentView* TCENode::getTransparentView() const {
     return m_kind == eSlnNodeTransparent ? &m_transparentView : nullptr;
 }
@@ -314,7 +418,9 @@ void readTree(const XIXMLElement& e, NodeRef& root) {
     root.adopt(node ? TCENode::read(*node) : nullptr);
 }
 
-void copyTree(const NodeRef& from, NodeRef& to) { to.adopt(from.get() ? from.get()->clone() : nullptr); }
+void copyTree(const NodeRef& from, NodeRef& to) {
+    to.adopt(from.get() ? from.get()->clone() : nullptr);
+}
 
 } // namespace
 

@@ -160,7 +160,9 @@ public:
     bool passesFirstTest() const override { return get(SlnParam::kFirstTest, false); }
     bool passesSecondTest() const override { return get(SlnParam::kSecondTest, false); }
     void addValueView(ESlnValueView view) override { m_valueViews |= view; }
-    ISlnValueView* getParameterView() override { return has(eSlnViewParameters) ? &m_parameterView : nullptr; }
+    ISlnValueView* getParameterView() override {
+        return has(eSlnViewParameters) ? &m_parameterView : nullptr;
+    }
     ISlnUserMapView* getUserMap() override { return has(eSlnViewUserMap) ? &m_userMap : nullptr; }
     ISlnValueView* getFirstExtraView() override { return has(eSlnViewExtra1) ? &m_extra1 : nullptr; }
     ISlnValueView* getSecondExtraView() override { return has(eSlnViewExtra2) ? &m_extra2 : nullptr; }
@@ -173,8 +175,7 @@ public:
 
 private:
     ~TCENode();
-    template <typename T>
-    T get(const char* name, T fallback) const {
+    template <typename T> T get(const char* name, T fallback) const {
         const auto found = name ? m_parameters.find(name) : m_parameters.end();
         if (found == m_parameters.end())
             return fallback;

@@ -10,42 +10,41 @@
 namespace csln9 {
 namespace {
 
-template <typename T>
-std::string number(T value) {
+template <typename T> std::string number(T value) {
     char buffer[64];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 [[noreturn]] void malformed(const XIXMLElement& e, const char* name) {
-    Quorin::QrThrow::Signal("Scene file: malformed value of '%s' in <%s>", name ? name : "text", e.GetKey().c_str());
+    Quorin::QrThrow::Signal("Scene file: malformed value of '%s' in <%s>", name ? name : "text",
+                            e.GetKey().c_str());
 }
 
 // Splits on spaces and parses every item with parse(item) -> bool.
-template <typename Parse>
-void eachWord(std::string_view text, Parse parse) {
+template <typename Parse> void eachWord(std::string_view text, Parse parse) {
     size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r'))
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\n' || text[at] == '\t' || text[at] == '\r'))
             ++at;
         if (at >= text.size())
             break;
         size_t end = at;
-        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\t' && text[end] != '\r')
+        while (end < text.size() && text[end] != ' ' && text[end] != '\n' && text[end] != '\t' &&
+               text[end] != '\r')
             ++end;
         parse(text.substr(at, end - at));
         at = end;
     }
 }
 
-template <typename T>
-bool parseNumber(std::string_view word, T& out) {
+template <typename T> bool parseNumber(std::string_view word, T& out) {
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out);
     return error == std::errc() && end == word.data() + word.size();
 }
 
-template <typename T>
-std::vector<T> numbers(const XIXMLElement& e, const char* name, std::string_view text) {
+template <typename T> std::vector<T> numbers(const XIXMLElement& e, const char* name, std::string_view text) {
     std::vector<T> values;
     eachWord(text, [&](std::string_view word) {
         T value{};
@@ -61,29 +60,42 @@ const char* attribute(const XIXMLElement& e, const char* name) {
     return a ? a->GetValue() : nullptr;
 }
 
-std::string elementText(const XIXMLElement& e) { return e.GetData() ? e.GetData()->GetText() : std::string(); }
+std::string elementText(const XIXMLElement& e) {
+    return e.GetData() ? e.GetData()->GetText() : std::string();
+}
 
 } // namespace
 
-void putText(XIXMLElement& e, const char* name, const std::string& value) { e.AddAttribute(name, value.c_str()); }
-void putDouble(XIXMLElement& e, const char* name, double value) { e.AddAttribute(name, number(value).c_str()); }
-void putInt(XIXMLElement& e, const char* name, int64_t value) { e.AddAttribute(name, number(value).c_str()); }
-void putBool(XIXMLElement& e, const char* name, bool value) { e.AddAttribute(name, value ? "1" : "0"); }
+void putText(XIXMLElement& e, const char* name, const std::string& value) {
+    e.AddAttribute(name, value.c_str());
+}
+void putDouble(XIXMLElement& e, const char* name, double value) {
+    e.AddAttribute(name, number(value).c_str());
+}
+void putInt(XIXMLElement& e, const char* name, int64_t value) {
+    e.AddAttribute(name, number(value).c_str());
+}
+void putBool(XIXMLElement& e, const char* name, bool value) {
+    e.AddAttribute(name, value ? "1" : "0");
+}
 
 void putPoint(XIXMLElement& e, const char* name, const CSlnPoint& p) {
     e.AddAttribute(name, (number(p.x) + " " + number(p.y) + " " + number(p.z)).c_str());
 }
 
 void putColor(XIXMLElement& e, const char* name, const CSlnColor& c) {
-    e.AddAttribute(name, (number(c.c0) + " " + number(c.c1) + " " + number(c.c2) + " " + number(c.c3)).c_str());
+    e.AddAttribute(name,
+                   (number(c.c0) + " " + number(c.c1) + " " + number(c.c2) + " " + number(c.c3)).c_str());
 }
 
-void putUUID(XIXMLElement& e, const char* name, const CSlnUUID& id) { e.AddAttribute(name, id.toText().c_str()); }
+void putUUID(XIXMLElement& e, const char* name, const CSlnUUID& id) {
+    e.AddAttribute(name, id.toText().c_str());
+}
 
 void putTime(XIXMLElement& e, const char* name, const ISlnTime& t) {
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.getYear(), t.getMonth(), t.getDay(), t.getHour(),
-                  t.getMinute());
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.getYear(), t.getMonth(), t.getDay(),
+                  t.getHour(), t.getMinute());
     e.AddAttribute(name, text);
 }
 
@@ -149,8 +161,8 @@ CSlnColor getColor(const XIXMLElement& e, const char* name, const CSlnColor& fal
     const std::vector<unsigned> v = numbers<unsigned>(e, name, value);
     if (v.size() != 4 || v[0] > 255 || v[1] > 255 || v[2] > 255 || v[3] > 255)
         malformed(e, name);
-    return {static_cast<unsigned char>(v[0]), static_cast<unsigned char>(v[1]), static_cast<unsigned char>(v[2]),
-            static_cast<unsigned char>(v[3])};
+    return {static_cast<unsigned char>(v[0]), static_cast<unsigned char>(v[1]),
+            static_cast<unsigned char>(v[2]), static_cast<unsigned char>(v[3])};
 }
 
 CSlnUUID getUUID(const XIXMLElement& e, const char* name) {
@@ -235,8 +247,9 @@ std::vector<SSlnCorner> getCorners(const XIXMLElement& e) {
         malformed(e, nullptr);
     for (size_t i = 0; i < words.size(); i += 7) {
         SSlnCorner c;
-        if (!parseNumber(words[i], c.vertex) || !parseNumber(words[i + 1], c.flags) || !parseNumber(words[i + 2], c.u) ||
-            !parseNumber(words[i + 3], c.v) || !parseNumber(words[i + 4], c.nx) || !parseNumber(words[i + 5], c.ny) ||
+        if (!parseNumber(words[i], c.vertex) || !parseNumber(words[i + 1], c.flags) ||
+            !parseNumber(words[i + 2], c.u) || !parseNumber(words[i + 3], c.v) ||
+            !parseNumber(words[i + 4], c.nx) || !parseNumber(words[i + 5], c.ny) ||
             !parseNumber(words[i + 6], c.nz))
             malformed(e, nullptr);
         corners.push_back(c);

@@ -1,9 +1,9 @@
 #pragma once
 
 // Reading and writing the attribute values and value lists of the scene format.
+#include "CSln9/ISlnObjects.h"
 #include "CSln9/ISlnTime.h"
 #include "CSln9/SlnTypes.h"
-#include "CSln9/ISlnObjects.h"
 #include "QuorinXML/XMLTree.h"
 
 #include <string>

@@ -5,7 +5,9 @@ namespace Quorin::Utf8 {
 bool decode(const char* text, size_t size, size_t& at, char32_t& codePoint) {
     if (at >= size)
         return false;
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const auto byte = [&](size_t i) {
+        return static_cast<unsigned char>(text[i]);
+    };
     const unsigned char lead = byte(at);
     if (lead < 0x80) {
         codePoint = lead;

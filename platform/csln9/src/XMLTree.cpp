@@ -42,9 +42,12 @@ int XIXMLData::GetInt() const {
     return value;
 }
 
-XIXMLElement::XIXMLElement(std::string name, XIXMLElement* parent) : m_key(std::move(name)), m_parent(parent) {}
+XIXMLElement::XIXMLElement(std::string name, XIXMLElement* parent)
+    : m_key(std::move(name)), m_parent(parent) {}
 
-XIXMLElement::~XIXMLElement() { SetCData(nullptr); }
+XIXMLElement::~XIXMLElement() {
+    SetCData(nullptr);
+}
 
 void XIXMLElement::Empty() {
     m_attributes.clear();
@@ -57,7 +60,9 @@ void XIXMLElement::AddHeader(const char* target, const char* text) {
     m_headers.emplace_back(target ? target : "", text ? text : "");
 }
 
-void XIXMLElement::AddText(const char* text) { m_texts.emplace_back(text ? text : ""); }
+void XIXMLElement::AddText(const char* text) {
+    m_texts.emplace_back(text ? text : "");
+}
 
 void XIXMLElement::SetCData(XIXMLData::IXMLCData* block) {
     if (block)
@@ -72,7 +77,9 @@ XIXMLData* XIXMLElement::AddData(const char* text) {
     return m_data.get();
 }
 
-XIXMLElement* XIXMLElement::GetNext() const { return m_parent ? m_parent->GetChild(m_index + 1) : nullptr; }
+XIXMLElement* XIXMLElement::GetNext() const {
+    return m_parent ? m_parent->GetChild(m_index + 1) : nullptr;
+}
 
 XIXMLElement* XIXMLElement::GetChild(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= m_children.size())
@@ -132,10 +139,18 @@ std::string escape(const std::string& text, bool inAttribute) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += inAttribute ? "&quot;" : "\""; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += inAttribute ? "&quot;" : "\"";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 && (inAttribute || (c != '\n' && c != '\t'))) {
                 char reference[8];
@@ -183,8 +198,8 @@ public:
             put("\n");
         for (int i = 0; i < element.GetChildCount(); ++i)
             this->element(*element.GetChild(i), depth + 1, childIndent);
-        put((childIndent && element.GetChildCount() > 0 ? margin : std::string()) + "</" + element.GetKey().str() +
-            (indent ? ">\n" : ">"));
+        put((childIndent && element.GetChildCount() > 0 ? margin : std::string()) + "</" +
+            element.GetKey().str() + (indent ? ">\n" : ">"));
     }
 
     void writeCData(XIXMLData::IXMLCData& block) {

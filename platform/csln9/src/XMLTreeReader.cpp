@@ -12,15 +12,19 @@
 namespace QuorinXML {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool isNameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
-           c == '.' || c == '-' || u >= 0x80;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == ':' || c == '.' || c == '-' || u >= 0x80;
 }
 
-bool isNameStart(char c) { return isNameChar(c) && c != '.' && c != '-' && !(c >= '0' && c <= '9'); }
+bool isNameStart(char c) {
+    return isNameChar(c) && c != '.' && c != '-' && !(c >= '0' && c <= '9');
+}
 
 class Parser {
 public:
@@ -68,7 +72,9 @@ private:
     }
 
     [[nodiscard]] bool atEnd() const { return m_at >= m_text.size(); }
-    [[nodiscard]] bool startsWith(std::string_view prefix) const { return m_text.substr(m_at, prefix.size()) == prefix; }
+    [[nodiscard]] bool startsWith(std::string_view prefix) const {
+        return m_text.substr(m_at, prefix.size()) == prefix;
+    }
     void skipSpace() {
         while (!atEnd() && isSpace(m_text[m_at]))
             ++m_at;
@@ -120,7 +126,8 @@ private:
             unsigned long value = 0;
             const auto [stop, error] =
                 std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
-            if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size() || value == 0 ||
+            if (digits.empty() || error != std::errc() || stop != digits.data() + digits.size() ||
+                value == 0 ||
                 !Quorin::Utf8::append(static_cast<char32_t>(value > 0x10FFFF ? 0x110000 : value), out))
                 fail("invalid character reference");
         } else {
@@ -306,7 +313,8 @@ XCXMLTree* CXMLTreeReader::ReadTree(XIXMLReadStream& stream) {
         if (n == 0)
             break;
         if (n > sizeof buffer || text.size() + n > m_limits.maxBytes)
-            Quorin::QrThrow::Signal("CXMLTreeReader::ReadTree - document larger than %zu bytes", m_limits.maxBytes);
+            Quorin::QrThrow::Signal("CXMLTreeReader::ReadTree - document larger than %zu bytes",
+                                    m_limits.maxBytes);
         text.append(buffer, n);
     }
     auto tree = std::make_unique<XCXMLTree>();

@@ -3,8 +3,7 @@
 // Every list of the scene library: ordered items, made and removed by the list itself. Item
 // pointers stay valid until the item is removed; for lists of plain values (points, corners,
 // identifiers) they stay valid only until the next item is created or removed.
-template <typename T>
-class ISlnList {
+template <typename T> class ISlnList {
 public:
     [[nodiscard]] virtual int getCount() const = 0;
     // The item at an index, or null when the index is out of range.

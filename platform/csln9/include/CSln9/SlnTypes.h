@@ -16,9 +16,13 @@ struct CSlnUUID {
         }
         return true;
     }
-    friend bool operator==(const CSlnUUID& a, const CSlnUUID& b) { return std::memcmp(a.bytes, b.bytes, 16) == 0; }
+    friend bool operator==(const CSlnUUID& a, const CSlnUUID& b) {
+        return std::memcmp(a.bytes, b.bytes, 16) == 0;
+    }
     // Byte-wise order.
-    friend bool operator<(const CSlnUUID& a, const CSlnUUID& b) { return std::memcmp(a.bytes, b.bytes, 16) < 0; }
+    friend bool operator<(const CSlnUUID& a, const CSlnUUID& b) {
+        return std::memcmp(a.bytes, b.bytes, 16) < 0;
+    }
 
     // 32 upper-case hexadecimal digits, the bytes in stored order, high nibble first.
     [[nodiscard]] std::string toText() const;
@@ -26,16 +30,14 @@ struct CSlnUUID {
     [[nodiscard]] static bool fromText(const char* text, CSlnUUID& out);
 };
 
-template <typename T>
-struct TSlnCoord3D {
+template <typename T> struct TSlnCoord3D {
     T x{};
     T y{};
     T z{};
     friend bool operator==(const TSlnCoord3D&, const TSlnCoord3D&) = default;
 };
 
-template <typename T>
-struct TSlnPoint : TSlnCoord3D<T> {
+template <typename T> struct TSlnPoint : TSlnCoord3D<T> {
     TSlnPoint() = default;
     TSlnPoint(T x, T y, T z) : TSlnCoord3D<T>{x, y, z} {}
 };
@@ -56,8 +58,7 @@ struct CSlnUnitVector : TSlnCoord3D<double> {
 };
 
 // Four components; for colours of the scene c1, c2, c3 are red, green and blue and c0 is alpha.
-template <typename T>
-struct TSlnColor {
+template <typename T> struct TSlnColor {
     T c0{};
     T c1{};
     T c2{};

@@ -4,8 +4,7 @@
 #include <utility>
 
 // Holds one reference on a reference-counted object of the scene library (addRef/release).
-template <typename T>
-class TSlnComPtr {
+template <typename T> class TSlnComPtr {
 public:
     TSlnComPtr() = default;
     // Takes over a reference the caller already holds.

@@ -13,11 +13,12 @@ public:
     virtual void destroy() = 0;
     // Registers the animated object of an instance: the object instance, its animation source,
     // the source's real URL, the definition's name and its geometry.
-    virtual void registerObject(ISlnObjectInstance* instance, ISlnAnimationSource* source, const char* realURL,
-                                const char* definitionName, ISlnList<CSlnPoint>* vertices,
-                                ISlnList<ISlnFace>* faces) = 0;
+    virtual void registerObject(ISlnObjectInstance* instance, ISlnAnimationSource* source,
+                                const char* realURL, const char* definitionName,
+                                ISlnList<CSlnPoint>* vertices, ISlnList<ISlnFace>* faces) = 0;
     // A handle (owned by the manager, alive as long as it) for the instance's animation.
-    [[nodiscard]] virtual void* createAnimation(double start, double duration, const CSlnUUID& instanceId) = 0;
+    [[nodiscard]] virtual void* createAnimation(double start, double duration,
+                                                const CSlnUUID& instanceId) = 0;
     [[nodiscard]] virtual int getAnimationCount() const = 0;
 
 protected:

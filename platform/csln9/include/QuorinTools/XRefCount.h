@@ -33,8 +33,7 @@ private:
 };
 
 // Implements an interface's AddRef and Release over XCBaseRefCount.
-template <typename Interface>
-class XTCRefCount : public Interface, public XCBaseRefCount {
+template <typename Interface> class XTCRefCount : public Interface, public XCBaseRefCount {
 public:
     using Interface::Interface;
     int AddRef() override { return Increment(); }

@@ -64,7 +64,8 @@ private:
 
 class XIXMLAttribute {
 public:
-    XIXMLAttribute(std::string name, std::string value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    XIXMLAttribute(std::string name, std::string value)
+        : m_name(std::move(name)), m_value(std::move(value)) {}
     virtual ~XIXMLAttribute() = default;
     [[nodiscard]] virtual const char* GetValue() const { return m_value.c_str(); }
     [[nodiscard]] const char* GetName() const { return m_name.c_str(); }
@@ -110,7 +111,9 @@ public:
     [[nodiscard]] XIXMLData::IXMLCData* GetCData() const { return m_cdata; }
     [[nodiscard]] XIXMLElement* GetParent() const { return m_parent; }
 
-    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& Headers() const { return m_headers; }
+    [[nodiscard]] const std::vector<std::pair<std::string, std::string>>& Headers() const {
+        return m_headers;
+    }
     [[nodiscard]] const std::vector<std::string>& Texts() const { return m_texts; }
 
 private:
