@@ -10,7 +10,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 cd "$root/build/test"
 jobs=$(nproc)
-run() { xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure "$@"; }
+run() { xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure "$@"; }
 if run -j "$jobs" "$@"; then
   exit 0
 fi
