@@ -175,7 +175,8 @@ QPainterPath getTabShapePath(const QRect& rect, const RadiusesF& radii) {
         path.lineTo(x + w, y + h);
     }
     if (d3 > 0) {
-        path.lineTo(x - d3, y + h);
+        // The bottom line ends where the flared corner's arc begins, half its side out.
+        path.lineTo(x - d3 / 2.0, y + h);
         path.arcTo(x - d3, y + h - d3, d3, d3, 270, 90);
     } else {
         path.lineTo(x, y + h);
