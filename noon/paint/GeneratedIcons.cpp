@@ -25,6 +25,18 @@ QPixmap strokedPixmap(const QSize& size, const QColor& color, double penWidth,
     return pixmap;
 }
 
+// The icon mode each mouse state's pixmap serves.
+struct StateMode {
+    MouseState state;
+    QIcon::Mode mode;
+};
+constexpr StateMode kStateModes[] = {
+    {MouseState::Normal, QIcon::Normal},
+    {MouseState::Hovered, QIcon::Selected},
+    {MouseState::Pressed, QIcon::Active},
+    {MouseState::Disabled, QIcon::Disabled},
+};
+
 QPointF fraction(const QSize& size, double a, double b) { return {a * size.width(), b * size.width()}; }
 
 QSize scaledSize(const QSize& size, double scale) {
@@ -98,19 +110,9 @@ QPixmap makeCheckPixmap(const QSize& size, const QColor& color) {
 
 void addGeneratedPixmaps(QIcon& icon, const QSize& size, const Theme& theme, const PixmapGenerator& generator) {
     if (!generator) return;
-    struct StateMode {
-        MouseState state;
-        QIcon::Mode mode;
-    };
-    constexpr StateMode states[] = {
-        {MouseState::Normal, QIcon::Normal},
-        {MouseState::Hovered, QIcon::Selected},
-        {MouseState::Pressed, QIcon::Active},
-        {MouseState::Disabled, QIcon::Disabled},
-    };
     for (const double scale : {1.0, 2.0}) {
         const QSize pixelSize = scaledSize(size, scale);
-        for (const StateMode& entry : states) {
+        for (const StateMode& entry : kStateModes) {
             const QColor& color = theme.toolButtonForegroundColor(entry.state, ColorRole::Neutral);
             icon.addPixmap(generator(pixelSize, color), entry.mode, QIcon::Off);
         }
@@ -154,23 +156,13 @@ void makeExtensionIcon(QIcon& icon, const QSize& size, const Theme& theme) {
 }
 
 void makeCheckIcon(QIcon& icon, const QSize& size, const Theme& theme) {
-    struct StateMode {
-        MouseState state;
-        QIcon::Mode mode;
-    };
-    constexpr StateMode states[] = {
-        {MouseState::Normal, QIcon::Normal},
-        {MouseState::Hovered, QIcon::Selected},
-        {MouseState::Pressed, QIcon::Active},
-        {MouseState::Disabled, QIcon::Disabled},
-    };
-    for (const StateMode& entry : states) {
+    for (const StateMode& entry : kStateModes) {
         icon.addPixmap(makeCheckPixmap(size, theme.buttonForegroundColor(entry.state, ColorRole::Primary)), entry.mode,
                        QIcon::On);
     }
     QPixmap empty(size);
     empty.fill(Qt::transparent);
-    for (const StateMode& entry : states) icon.addPixmap(empty, entry.mode, QIcon::Off);
+    for (const StateMode& entry : kStateModes) icon.addPixmap(empty, entry.mode, QIcon::Off);
 }
 
 } // namespace quorin::noon

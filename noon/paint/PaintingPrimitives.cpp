@@ -30,6 +30,21 @@ void fillWithPath(QPainter* painter, const QColor& color) {
 
 double length(const QPointF& p) { return std::hypot(p.x(), p.y()); }
 
+// The path's start and its top edge with the top-left and top-right arcs (arc sides d0 and d1)
+// inside the rectangle; rounded rectangles and tabs share it.
+QPainterPath roundedTop(double x, double y, double w, double d0, double d1) {
+    QPainterPath path;
+    path.moveTo(x, y + d0);
+    if (d0 > 0) path.arcTo(x, y, d0, d0, 180, -90);
+    if (d1 > 0) {
+        path.lineTo(x + w - d1, y);
+        path.arcTo(x + w - d1, y, d1, d1, 90, -90);
+    } else {
+        path.lineTo(x + w, y);
+    }
+    return path;
+}
+
 } // namespace
 
 bool RadiusesF::operator>=(double v) const {
@@ -116,20 +131,9 @@ QPainterPath getRoundedRectPath(const QRectF& rect, const RadiusesF& radii) {
     const double h = rect.height();
     // The larger half-side limits the corners, so a wide flat rectangle can get round ends.
     const double limit = std::max(w / 2.0, h / 2.0);
-    const double d0 = arcSide(radii.topLeft, limit);
-    const double d1 = arcSide(radii.topRight, limit);
     const double d2 = arcSide(radii.bottomRight, limit);
     const double d3 = arcSide(radii.bottomLeft, limit);
-
-    QPainterPath path;
-    path.moveTo(x, y + d0);
-    if (d0 > 0) path.arcTo(x, y, d0, d0, 180, -90);
-    if (d1 > 0) {
-        path.lineTo(x + w - d1, y);
-        path.arcTo(x + w - d1, y, d1, d1, 90, -90);
-    } else {
-        path.lineTo(x + w, y);
-    }
+    QPainterPath path = roundedTop(x, y, w, arcSide(radii.topLeft, limit), arcSide(radii.topRight, limit));
     if (d2 > 0) {
         path.lineTo(x + w, y + h - d2);
         path.arcTo(x + w - d2, y + h - d2, d2, d2, 0, -90);
@@ -153,20 +157,9 @@ QPainterPath getTabShapePath(const QRect& rect, const RadiusesF& radii) {
     const double w = r.width();
     const double h = r.height();
     const double limit = std::min(w / 2.0, h / 2.0);
-    const double d0 = arcSide(radii.topLeft, limit);
-    const double d1 = arcSide(radii.topRight, limit);
     const double d2 = arcSide(radii.bottomRight, limit);
     const double d3 = arcSide(radii.bottomLeft, limit);
-
-    QPainterPath path;
-    path.moveTo(x, y + d0);
-    if (d0 > 0) path.arcTo(x, y, d0, d0, 180, -90);
-    if (d1 > 0) {
-        path.lineTo(x + w - d1, y);
-        path.arcTo(x + w - d1, y, d1, d1, 90, -90);
-    } else {
-        path.lineTo(x + w, y);
-    }
+    QPainterPath path = roundedTop(x, y, w, arcSide(radii.topLeft, limit), arcSide(radii.topRight, limit));
     // The bottom corners flare outwards, beyond the rectangle's sides.
     if (d2 > 0) {
         path.lineTo(x + w, y + h - d2);

@@ -493,6 +493,29 @@ QRect NoonStyle::subElementRect(SubElement element, const QStyleOption* option, 
             return centeredVertically(r, r.right() - width, width, height);
         }
         return {};
+    case SE_HeaderLabel:
+        if (const auto* header = optionOf<QStyleOptionHeader>(option, QStyleOption::SO_Header)) {
+            const int m = pixelMetric(PM_HeaderMargin, option, widget);
+            int width = r.width() - 4 * m;
+            if (header->sortIndicator != QStyleOptionHeader::None) {
+                QFont bold = widget != nullptr ? widget->font() : QApplication::font();
+                bold.setBold(true);
+                const int title = QFontMetrics(bold).horizontalAdvance(header->text);
+                const int arrow = t.spacing + pixelMetric(PM_SmallIconSize, option, widget);
+                // Only a centred title that would reach the sort arrow gives up the arrow's width.
+                if (r.x() + r.width() - arrow - 2 * m < r.x() + title + 2 * m + (r.width() - title) / 2) width -= arrow;
+            }
+            return centeredVertically(r, r.x() + 2 * m, width, r.height() - 2 * m);
+        }
+        return {};
+    case SE_HeaderArrow:
+        if (const auto* header = optionOf<QStyleOptionHeader>(option, QStyleOption::SO_Header);
+            header != nullptr && header->sortIndicator != QStyleOptionHeader::None) {
+            const int size = pixelMetric(PM_SmallIconSize, option, widget);
+            return centeredVertically(r, r.x() + r.width() - size - 2 * pixelMetric(PM_HeaderMargin, option, widget),
+                                      size, size);
+        }
+        break;
     case SE_ItemViewItemCheckIndicator:
         if (const auto* item = optionOf<QStyleOptionViewItem>(option, QStyleOption::SO_ViewItem, 4);
             item != nullptr && item->features.testFlag(QStyleOptionViewItem::HasCheckIndicator)) {

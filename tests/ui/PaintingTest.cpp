@@ -51,6 +51,15 @@ QImage painted(int width, int height, Draw draw) {
     return image;
 }
 
+// Whether the icon holds pixmaps of exactly these sizes for the Normal mode and the Off state.
+bool hasSizes(const QIcon& icon, std::initializer_list<int> sides) {
+    const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
+    for (const int side : sides) {
+        if (!sizes.contains(QSize(side, side))) return false;
+    }
+    return sizes.size() == static_cast<int>(sides.size());
+}
+
 QPixmap solid(int width, int height, const QColor& color) {
     QPixmap pixmap(width, height);
     pixmap.fill(color);
@@ -363,9 +372,7 @@ TEST(GeneratedIcons, MessageBoxIconsHaveTwoScalesAndDisabledColours) {
     const Theme theme(kLight);
     QIcon information;
     makeMessageBoxInformationIcon(information, QSize(48, 48), theme);
-    const QList<QSize> sizes = information.availableSizes(QIcon::Normal, QIcon::Off);
-    EXPECT_TRUE(sizes.contains(QSize(48, 48)));
-    EXPECT_TRUE(sizes.contains(QSize(96, 96)));
+    EXPECT_TRUE(hasSizes(information, {48, 96}));
     const QImage normal = information.pixmap(QSize(48, 48), QIcon::Normal, QIcon::Off).toImage();
     EXPECT_EQ(information.pixmap(QSize(48, 48), QIcon::Active, QIcon::On).toImage(), normal);
     EXPECT_EQ(information.pixmap(QSize(48, 48), QIcon::Selected, QIcon::Off).toImage(), normal);
@@ -388,9 +395,7 @@ TEST(GeneratedIcons, GeneratedGlyphsFollowTheWidthAndTheStates) {
     const Theme theme(kDark);
     QIcon arrow;
     makeArrowLeftIcon(arrow, QSize(16, 16), theme);
-    const QList<QSize> sizes = arrow.availableSizes(QIcon::Normal, QIcon::Off);
-    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    EXPECT_TRUE(hasSizes(arrow, {16, 32}));
     EXPECT_EQ(arrow.pixmap(QSize(32, 32)).devicePixelRatio(), 1.0);
 
     const QImage tall = makeClearPixmap(QSize(16, 24), Qt::black).toImage();

@@ -130,6 +130,11 @@ TEST_F(StyleTest, OnlyComboBoxPopupsGetTheViewFilterAndTheDelegate) {
     EXPECT_FALSE(hasChildOfType<ComboboxItemViewFilter>(&lineEdit));
 }
 
+TEST_F(StyleTest, TextRoleIsARegisteredMetatype) {
+    EXPECT_NE(QMetaType::type("quorin::noon::Theme::TextRole"), QMetaType::UnknownType);
+    EXPECT_EQ(QVariant::fromValue(Theme::H2).value<Theme::TextRole>(), Theme::H2);
+}
+
 TEST_F(StyleTest, AutoIconColour) {
     EXPECT_FALSE(isAutoIconColorEnabled(nullptr));
     QWidget widget;
@@ -211,6 +216,15 @@ TEST_F(StyleTest, SubRectanglesAndHitTests) {
     QStyleOptionTab tab;
     tab.rect = QRect(0, 0, 200, 36);
     EXPECT_TRUE(style.subElementRect(QStyle::SE_TabBarTabText, &tab).isNull());
+
+    QStyleOptionHeader header;
+    header.rect = QRect(0, 0, 144, 24);
+    header.text = QStringLiteral("Name");
+    EXPECT_EQ(style.subElementRect(QStyle::SE_HeaderLabel, &header), QRect(8, 4, 128, 16));
+    header.sortIndicator = QStyleOptionHeader::SortUp;
+    EXPECT_EQ(style.subElementRect(QStyle::SE_HeaderArrow, &header), QRect(144 - 16 - 8, 4, 16, 16));
+    header.text = QString(60, QLatin1Char('W')); // a centred title this wide reaches the arrow
+    EXPECT_EQ(style.subElementRect(QStyle::SE_HeaderLabel, &header).width(), 128 - 24);
 
     QStyleOptionSpinBox spin;
     spin.rect = QRect(0, 0, 80, 28);
