@@ -3,6 +3,7 @@
 #include <QCommonStyle>
 
 #include <memory>
+#include <utility>
 
 class QPainter;
 

@@ -31,6 +31,7 @@ WindowsTitleBar::WindowsTitleBar(QWidget* parent)
     connect(m_maximizeButton, &QAbstractButton::clicked, this, &WindowsTitleBar::toggleMaximized);
     connect(m_closeButton, &QAbstractButton::clicked, this, [this] { window()->close(); });
     setFixedHeight(m_closeButton->sizeHint().height());
+    applyTitleColor();
 }
 
 void WindowsTitleBar::setBackgroundColor(const QColor& color) {
@@ -47,6 +48,7 @@ void WindowsTitleBar::setButtonsSystemTheme(SystemTheme theme) {
     m_minimizeButton->setSystemTheme(theme);
     m_maximizeButton->setSystemTheme(theme);
     m_closeButton->setSystemTheme(theme);
+    applyTitleColor();
     emit buttonsSystemThemeChanged();
 }
 
@@ -61,6 +63,13 @@ void WindowsTitleBar::setSystemWindowType(SystemWindowType type) {
     m_closeButton->setSystemWindowType(type);
     placeTitle();
     emit systemWindowTypeChanged();
+}
+
+void WindowsTitleBar::applyTitleColor() {
+    // The title reads like the glyphs: dark on a light bar, light on a dark one.
+    QPalette palette = m_titleLabel->palette();
+    palette.setColor(QPalette::WindowText, buttonsSystemTheme() == SystemTheme::Light ? Qt::black : Qt::white);
+    m_titleLabel->setPalette(palette);
 }
 
 void WindowsTitleBar::setTitle(const QString& title) {

@@ -52,6 +52,7 @@ protected:
 
 private:
     void placeTitle();
+    void applyTitleColor();
     void toggleMaximized();
 
     QColor m_backgroundColor;

@@ -113,7 +113,7 @@ void WindowsTitleBarButton::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), background);
     if (shown.isNull()) return;
     // A disabled button, or one of an inactive window, shows its glyph faded.
-    painter.setOpacity(isEnabled() && isActiveWindow() ? 1.0 : 0.4);
+    painter.setOpacity(isEnabled() && isActiveWindow() ? 1.0 : 0.6);
     const QSize glyphSize = shown.size() / shown.devicePixelRatio();
     painter.drawPixmap(QPoint((width() - glyphSize.width()) / 2, (height() - glyphSize.height()) / 2), shown);
 }

@@ -9,6 +9,7 @@
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Action.h"
 #include "noon/widgets/WindowsTitleBar.h"
+#include "support/TestHome.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -508,6 +509,42 @@ TEST(TitleBar, CentredTitleThatWouldOverlapIsHidden) {
     bar.setSystemWindowType(SystemWindowType::Dialog);
     bar.setSystemWindowType(SystemWindowType::MainWindow);
     EXPECT_FALSE(bar.titleLabel()->isVisible());
+}
+
+TEST(TitleBar, GalleryOfLightAndDarkBars) {
+    QImage gallery(320, 64, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&gallery);
+    const std::pair<SystemTheme, QColor> looks[] = {{SystemTheme::Light, QColor(0xfa, 0xfa, 0xfa)},
+                                                    {SystemTheme::Dark, QColor(0x1f, 0x1f, 0x1f)}};
+    int top = 0;
+    for (const auto& [theme, background] : looks) {
+        WindowsTitleBar bar;
+        bar.setBackgroundColor(background);
+        bar.setButtonsSystemTheme(theme);
+        bar.resize(320, 32);
+        bar.setTitle(QStringLiteral("Solvane"));
+        painter.drawPixmap(0, top, bar.grab());
+        top += 32;
+    }
+    painter.end();
+    const auto path = quorin::test::testOutputDir("ui") / "title-bars.png";
+    ASSERT_TRUE(gallery.save(QString::fromStdString(path.string())));
+    // The close glyph's 10 x 10 box: dark strokes on the light bar, light ones on the dark bar.
+    const auto lightnessRange = [&gallery](int top) {
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = top + 11; y < top + 21; ++y) {
+            for (int x = 320 - 28; x < 320 - 18; ++x) {
+                darkest = std::min(darkest, gallery.pixelColor(x, y).lightness());
+                lightest = std::max(lightest, gallery.pixelColor(x, y).lightness());
+            }
+        }
+        return std::make_pair(darkest, lightest);
+    };
+    EXPECT_LT(lightnessRange(0).first, 0xfa - 100);
+    EXPECT_GT(lightnessRange(32).second, 0x1f + 100);
+    EXPECT_EQ(gallery.pixelColor(5, 5), QColor(0xfa, 0xfa, 0xfa));
+    EXPECT_EQ(gallery.pixelColor(5, 37), QColor(0x1f, 0x1f, 0x1f));
 }
 
 TEST(TitleBar, FramelessBehaviourClampsTheSystemMenuWidth) {

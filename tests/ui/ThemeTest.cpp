@@ -240,6 +240,10 @@ TEST(ThemeFile, AppliedFileRebuildsDerivedFieldsAndFonts) {
     EXPECT_EQ(theme.iconSizeLarge, QSize(32, 32));
     EXPECT_EQ(theme.primaryColorTransparent, QColor(0x10, 0x20, 0x30, 0));
     EXPECT_EQ(theme.palette.color(QPalette::Active, QPalette::Highlight), QColor(0x10, 0x20, 0x30));
+    // Keys the file does not name keep their built-in values.
+    EXPECT_EQ(theme.neutralColor, Theme().neutralColor);
+    EXPECT_EQ(theme.shadowColor3, Theme().shadowColor3);
+    EXPECT_EQ(theme.controlHeightLarge, 28);
 }
 
 TEST(ThemeFile, MetaValuesTakeTheirTextForm) {
