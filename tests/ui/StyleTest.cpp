@@ -16,6 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPushButton>
@@ -134,6 +137,51 @@ TEST_F(StyleTest, OnlyComboBoxPopupsGetTheViewFilterAndTheDelegate) {
 TEST_F(StyleTest, TextRoleIsARegisteredMetatype) {
     EXPECT_NE(QMetaType::type("quorin::noon::Theme::TextRole"), QMetaType::UnknownType);
     EXPECT_EQ(QVariant::fromValue(Theme::H2).value<Theme::TextRole>(), Theme::H2);
+}
+
+TEST_F(StyleTest, UnpolishTakesBackHoverAndFont) {
+    style.setTheme(Theme(kLight));
+    QPushButton button(QStringLiteral("Go"));
+    button.setStyle(&style);
+    button.ensurePolished();
+    ASSERT_TRUE(button.testAttribute(Qt::WA_Hover));
+    style.unpolish(&button);
+    EXPECT_FALSE(button.testAttribute(Qt::WA_Hover));
+    EXPECT_TRUE(button.testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_EQ(button.font().weight(), QFont::Medium);
+}
+
+TEST_F(StyleTest, MenuFromTheMenuBarMovesForItsShadow) {
+    QMenuBar bar;
+    QMenu menu(&bar);
+    menu.setStyle(&style);
+    menu.ensurePolished();
+    EXPECT_TRUE(menu.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(menu.windowFlags().testFlag(Qt::FramelessWindowHint));
+    menu.setGeometry(100, 100, 60, 40);
+    QShowEvent show;
+    QApplication::sendEvent(&menu, &show);
+    EXPECT_EQ(menu.geometry().topLeft(), QPoint(100 - 16, 100 - 8));
+
+    QMenu submenu(&menu); // opened from a menu, not from the bar: stays where it is
+    submenu.setStyle(&style);
+    submenu.ensurePolished();
+    submenu.setGeometry(100, 100, 60, 40);
+    QApplication::sendEvent(&submenu, &show);
+    EXPECT_EQ(submenu.geometry().topLeft(), QPoint(100, 100));
+}
+
+TEST_F(StyleTest, ComboPopupViewWidensToItsWidestItem) {
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(QStringLiteral("A very long entry of the popup list")));
+    QListView view;
+    view.setModel(&model);
+    view.setMinimumWidth(10);
+    new ComboboxItemViewFilter(&view);
+    QShowEvent show;
+    QApplication::sendEvent(&view, &show);
+    EXPECT_EQ(view.minimumWidth(), view.sizeHintForColumn(0));
+    EXPECT_GT(view.minimumWidth(), 10);
 }
 
 TEST_F(StyleTest, AutoIconColour) {
