@@ -796,7 +796,10 @@ QIcon NoonStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* o
     case SP_ArrowLeft: generator = makeArrowLeftIcon; break;
     case SP_ArrowRight: generator = makeArrowRightIcon; break;
     case SP_LineEditClearButton: generator = makeClearIcon; break;
-    default: return QCommonStyle::standardIcon(standardIcon, option, widget);
+    default:
+        if (standardIcon != SP_CheckIcon) return QCommonStyle::standardIcon(standardIcon, option, widget);
+        generator = makeCheckIcon;
+        break;
     }
     if (standardIcon == SP_MessageBoxInformation || standardIcon == SP_MessageBoxWarning ||
         standardIcon == SP_MessageBoxCritical || standardIcon == SP_MessageBoxQuestion) {

@@ -12,6 +12,7 @@ inline constexpr auto CE_CommandLinkButton = static_cast<QStyle::ControlElement>
 inline constexpr auto PE_CommandLinkButtonPanel = static_cast<QStyle::PrimitiveElement>(QStyle::PE_CustomBase + 1);
 inline constexpr auto PE_CommandLinkButtonLabel = static_cast<QStyle::PrimitiveElement>(QStyle::PE_CustomBase + 2);
 inline constexpr auto PM_CommandLinkButtonIconSize = static_cast<QStyle::PixelMetric>(QStyle::PM_CustomBase + 1);
+inline constexpr auto SP_CheckIcon = static_cast<QStyle::StandardPixmap>(QStyle::SP_CustomBase + 1);
 inline constexpr auto CT_CommandLinkButton = static_cast<QStyle::ContentsType>(QStyle::CT_CustomBase + 1);
 
 // A marker value of 2 says that an option's extra fields are set.

@@ -305,6 +305,8 @@ TEST_F(StyleTest, StandardIconsAreDrawnOncePerThemeAndSize) {
     const QIcon redrawn = style.standardIcon(QStyle::SP_MessageBoxWarning);
     EXPECT_NE(redrawn.cacheKey(), first.cacheKey());
     EXPECT_TRUE(style.standardIcon(QStyle::SP_LineEditClearButton).availableSizes().contains(QSize(16, 16)));
+    const QIcon check = style.standardIcon(SP_CheckIcon);
+    EXPECT_FALSE(check.pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).isNull());
 }
 
 TEST_F(StyleTest, AnimationsMoveTowardsTheirTargetWhenDriven) {
