@@ -58,7 +58,7 @@ std::optional<QColor> colorFromArray(const QJsonArray& array) {
 std::optional<QColor> colorFromHex(const QString& text) {
     if (!text.startsWith(QLatin1Char('#')) || (text.size() != 7 && text.size() != 9)) return std::nullopt;
     for (int i = 1; i < text.size(); ++i) {
-        if (!isxdigit(text.at(i).toLatin1())) return std::nullopt;
+        if (!std::isxdigit(static_cast<unsigned char>(text.at(i).toLatin1()))) return std::nullopt;
     }
     int channels[4] = {0, 0, 0, 255};
     for (int i = 0; i < (text.size() - 1) / 2; ++i) {

@@ -176,6 +176,7 @@ TEST(ThemeFile, ColourFormsAreReadOrLeaveTheBuiltInValue) {
         {R"j("#1020304")j", false, {}},
         {R"j("#1020zz")j", false, {}},
         {R"j("#+10203")j", false, {}},
+        {"\"#\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\"", false, {}},
         {R"j("rgb( 1 , 2 , 3 )")j", true, QColor(1, 2, 3)},
         {R"j("RGB(1,2,3)")j", true, QColor(1, 2, 3)},
         {R"j("rgba(1,2,3,4)")j", true, QColor(1, 2, 3, 4)},
