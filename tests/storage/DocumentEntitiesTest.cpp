@@ -12,9 +12,9 @@
 #include "document/ObjectInstance.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
-#include "document/components/StateMarkers.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "document/components/StateMarkers.h"
 #include "engine/Engine.h"
 #include "storage/support/DocumentSystem.h"
 
@@ -304,8 +304,8 @@ TEST_F(DocumentEntities, TheCurrentCameraIsTheSelectedCamera) {
 // Filling a document that has its default content (the engine initialised twice, or a second
 // reset) finds every default entity instead of adding a second set.
 TEST_F(DocumentEntities, ResetToDefaultsOnAFilledDocumentAddsNothing) {
-    const Type kinds[] = {Type::ProjectSettings, Type::Ground,   Type::Environment,      Type::FreeCamera,
-                          Type::Camera,          Type::Baking,   Type::VisibilityConfig, Type::Auxiliary};
+    const Type kinds[] = {Type::ProjectSettings, Type::Ground, Type::Environment,      Type::FreeCamera,
+                          Type::Camera,          Type::Baking, Type::VisibilityConfig, Type::Auxiliary};
     std::vector<Entities> before;
     for (const Type kind : kinds) {
         before.push_back(doc().entitiesOfType(kind));
@@ -330,9 +330,8 @@ TEST_F(DocumentEntities, ResetToDefaultsOnAFilledDocumentAddsNothing) {
 // A document whose default camera was deleted gets one back; the other kinds stay single.
 TEST_F(DocumentEntities, ResetToDefaultsMakesOnlyWhatIsMissing) {
     const entt::entity freeCamera = dawn::freeCamera(doc());
-    const entt::entity defaultCamera = doc().collectEntitiesOfType(Type::Camera, [&](entt::entity e) {
-        return e != freeCamera;
-    }).front();
+    const entt::entity defaultCamera =
+        doc().collectEntitiesOfType(Type::Camera, [&](entt::entity e) { return e != freeCamera; }).front();
     ASSERT_TRUE(doc().destroy(Type::Camera, defaultCamera));
     const Entities environments = doc().entitiesOfType(Type::Environment);
 

@@ -81,7 +81,8 @@ public:
     explicit ErrorReports(System& system) : SystemObserver(system) {}
     ~ErrorReports() = default;
     void errorReported(const JournalEntry& entry, const ImporterDescriptor& source) override {
-        heard.push_back(std::to_string(entry.code) + ":" + source.path.filename().string() + ":" + entry.message);
+        heard.push_back(std::to_string(entry.code) + ":" + source.path.filename().string() + ":" +
+                        entry.message);
         levels.push_back(entry.level);
     }
     Strings heard;
@@ -106,7 +107,8 @@ protected:
     // Saves a project of the default content with `selected` also selected among the assets.
     fs::path saveProjectSelecting(const std::string& name, const std::vector<entt::entity>& selected) {
         const fs::path file = m_project.file(name);
-        EXPECT_TRUE(document().selectionManager().select(selected, kAssets, SelectionManager::Replace).has_value());
+        EXPECT_TRUE(
+            document().selectionManager().select(selected, kAssets, SelectionManager::Replace).has_value());
         EXPECT_TRUE(document().saveAs(file));
         return file;
     }
@@ -254,7 +256,8 @@ TEST_F(DocumentLifecycle, AFileOfANewerFormatIsRefusedBeforeAnythingHappens) {
     EXPECT_FALSE(document().open(file));
     EXPECT_TRUE(m_events.events().empty());
     ASSERT_EQ(errors.heard.size(), 1U);
-    EXPECT_TRUE(contains(errors.heard.front(), "16:future.slnx:open() : the project is of format 3")) << errors.heard.front();
+    EXPECT_TRUE(contains(errors.heard.front(), "16:future.slnx:open() : the project is of format 3"))
+        << errors.heard.front();
     EXPECT_EQ(document().name(), name);
     EXPECT_TRUE(document().tasks().empty());
 }
@@ -272,6 +275,13 @@ TEST_F(DocumentLifecycle, SaveWithoutAProjectFileDoesNothing) {
 TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
     m_project.start();
     const fs::path saved = saveProjectSelecting("saved.slnx", {});
+    // The saved project, changed by the SQL.
+    const auto savedWith = [&saved](std::string sql) {
+        return [&saved, sql = std::move(sql)](const fs::path& f) {
+            fs::copy_file(saved, f);
+            test::executeRaw(f, sql);
+        };
+    };
     struct Refusal {
         const char* file;
         std::function<void(const fs::path&)> make;
@@ -280,41 +290,22 @@ TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
     const Refusal cases[] = {
         {"text.slnx", [](const fs::path& f) { test::writeFileBytes(f, std::string(4096, '#')); },
          "as a project file: "},
-        {"later.slnx",
-         [&](const fs::path& f) {
-             fs::copy_file(saved, f);
-             test::executeRaw(f, "UPDATE _metadata SET value='2';");
-         },
+        {"later.slnx", savedWith("UPDATE _metadata SET value='2';"),
          "version 2 is newer than this program's"},
-        {"unversioned.slnx",
-         [&](const fs::path& f) {
-             fs::copy_file(saved, f);
-             test::executeRaw(f, "DELETE FROM _metadata;");
-         },
-         "no version row"},
-        {"hostile.slnx",
-         [&](const fs::path& f) {
-             fs::copy_file(saved, f);
-             test::executeRaw(f, "CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);");
-         },
+        {"unversioned.slnx", savedWith("DELETE FROM _metadata;"), "no version row"},
+        {"hostile.slnx", savedWith("CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);"),
          "a table whose name is not a plain name"},
-        {"resized.slnx",
-         [&](const fs::path& f) {
-             fs::copy_file(saved, f);
-             test::executeRaw(f, "UPDATE _default SET originalSize=originalSize+4 WHERE name='kRegistry';");
-         },
+        {"resized.slnx", savedWith("UPDATE _default SET originalSize=originalSize+4 WHERE name='kRegistry';"),
          "the part 'kRegistry' (table '_default') is damaged"},
         {"garbled.slnx",
-         [&](const fs::path& f) {
-             fs::copy_file(saved, f);
-             test::executeRaw(f, "UPDATE _default SET isEncrypted=1, chunk=zeroblob(21) || x'05000000' "
-                                 "WHERE name='kMetadata';");
-         },
+         savedWith("UPDATE _default SET isEncrypted=1, chunk=zeroblob(21) || x'05000000' "
+                   "WHERE name='kMetadata';"),
          "the part 'kMetadata' (table '_default') is damaged"},
         {"snapshot.slnx",
          [](const fs::path& f) {
              test::makeProject(
-                 f, {}, {{Storage::defaultTable, kRegistryChunk, std::string("\x01\x00\x00\x00\xff", 5), {}}});
+                 f, {},
+                 {{Storage::defaultTable, kRegistryChunk, std::string("\x01\x00\x00\x00\xff", 5), {}}});
          },
          "registry snapshot"},
     };
@@ -338,7 +329,8 @@ TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
         ASSERT_EQ(errors.heard.size(), heardBefore + 1);
         EXPECT_EQ(errors.heard.back(), "16:" + std::string(refusal.file) + ":open() : " + reason);
         EXPECT_EQ(errors.levels.back(), LogLevel::Error);
-        EXPECT_TRUE(contains(journal(), "ERROR [dawn] [document] 1x " + std::string(refusal.file) + " : open() : "))
+        EXPECT_TRUE(
+            contains(journal(), "ERROR [dawn] [document] 1x " + std::string(refusal.file) + " : open() : "))
             << "the journal holds the refusal";
 
         EXPECT_TRUE(document().path().empty());
@@ -573,7 +565,8 @@ TEST_F(DocumentLifecycle, AFailedSaveIsHeardWithItsReason) {
 
     EXPECT_FALSE(document().save());
     ASSERT_EQ(errors.heard.size(), 1U);
-    EXPECT_TRUE(contains(errors.heard.front(), "15:site.slnx:save() : Cannot save to '" + file.string() + "'"))
+    EXPECT_TRUE(
+        contains(errors.heard.front(), "15:site.slnx:save() : Cannot save to '" + file.string() + "'"))
         << errors.heard.front();
     EXPECT_EQ(errors.levels.front(), LogLevel::Critical);
     EXPECT_NE(document().modifiedFlags() & DocumentImpl::workingCopyModified, 0U);

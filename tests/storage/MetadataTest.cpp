@@ -169,7 +169,8 @@ TEST(Metadata, APreviewIsAcceptedOnlyWhenItsSizeMatchesItsPixelsAndTheLimit) {
         {0x10000, 0x10000, 4, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " + std::to_string(c.pixels));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                     std::to_string(c.pixels));
         test::MemoryStorage storage;
         putChunk(storage, concat({le32(1), le32(1), le32(c.width), le32(c.height), le32(c.pixels), le32(0),
                                   DataBuffer(std::size_t{4} * c.pixels, 7), le32(2)}));
@@ -180,7 +181,8 @@ TEST(Metadata, APreviewIsAcceptedOnlyWhenItsSizeMatchesItsPixelsAndTheLimit) {
         EXPECT_EQ(metadata.hasThumbnail(), c.accepted);
         const auto& preview = static_cast<const ThumbnailImpl&>(metadata.thumbnail());
         if (c.accepted) {
-            EXPECT_EQ(preview, ThumbnailImpl(c.width, c.height, std::vector<Rgba>(c.pixels, Rgba{7, 7, 7, 7})));
+            EXPECT_EQ(preview,
+                      ThumbnailImpl(c.width, c.height, std::vector<Rgba>(c.pixels, Rgba{7, 7, 7, 7})));
         } else {
             EXPECT_EQ(preview, ThumbnailImpl());
         }

@@ -23,7 +23,8 @@ template <typename Accept>
 entt::entity firstAssetEntity(const Document& document, const Uri& uri, Accept&& accept) {
     const Registry& registry = document.registry();
     for (const entt::entity entity : registry.view<const Uri, const AssetComponent>()) {
-        if (accept(registry, entity) && !registry.all_of<UndeadComponent>(entity) && registry.get<Uri>(entity) == uri) {
+        if (accept(registry, entity) && !registry.all_of<UndeadComponent>(entity) &&
+            registry.get<Uri>(entity) == uri) {
             return entity;
         }
     }

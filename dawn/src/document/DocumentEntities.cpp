@@ -464,9 +464,10 @@ void DocumentImpl::resetToDefaults() {
     static_cast<void>(ensureDefault(*this, Archetype::Type::Camera, viewCamera, &createCamera, "Default"));
     const entt::entity environment =
         ensureDefault(*this, Archetype::Type::Environment, entt::null, &createEnvironment, "Default");
-    static_cast<void>(ensureDefault(*this, Archetype::Type::Baking, entt::null, &createBaking, "Baking Demo"));
-    const entt::entity visibility =
-        ensureDefault(*this, Archetype::Type::VisibilityConfig, entt::null, &createVisibilityConfig, "Default");
+    static_cast<void>(
+        ensureDefault(*this, Archetype::Type::Baking, entt::null, &createBaking, "Baking Demo"));
+    const entt::entity visibility = ensureDefault(*this, Archetype::Type::VisibilityConfig, entt::null,
+                                                  &createVisibilityConfig, "Default");
 
     entt::entity groundAsset = findAssetEntity(*this, groundUri());
     if (groundAsset == entt::null) {

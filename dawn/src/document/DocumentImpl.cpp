@@ -312,10 +312,11 @@ void DocumentImpl::reportLoadFailure(const std::filesystem::path& path, const st
 bool DocumentImpl::open(const std::filesystem::path& path) {
     const std::unique_ptr<Metadata> stored = MetadataImpl::fromFile(path);
     if (stored && stored->version() > Metadata::currentFormatVersion()) {
-        m_impl->logger.error(path, openFailedCode,
-                             "open() : the project is of format {}, written by a newer version of the program; "
-                             "this version opens format {} and older",
-                             stored->version(), Metadata::currentFormatVersion());
+        m_impl->logger.error(
+            path, openFailedCode,
+            "open() : the project is of format {}, written by a newer version of the program; "
+            "this version opens format {} and older",
+            stored->version(), Metadata::currentFormatVersion());
         return false;
     }
     notify<DocumentObserver>(&DocumentObserver::aboutToReplace);

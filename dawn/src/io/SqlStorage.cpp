@@ -36,7 +36,8 @@ constexpr const char* kChunkColumns = "(name TEXT NOT NULL PRIMARY KEY,isCompres
 // that is not is logged and refused with `error`.
 std::string quoted(const std::string& table, Storage::Error error) {
     if (!SqlStorage::isPlainName(table)) {
-        const std::string reason = "Refused the table name '" + SqlStorage::printable(table) + "': not a plain name";
+        const std::string reason =
+            "Refused the table name '" + SqlStorage::printable(table) + "': not a plain name";
         QUORIN_LOG(reason);
         throw StorageException(error, reason);
     }
@@ -54,7 +55,8 @@ auto guarded(const fs::path& file, const char* operation, Storage::Error error, 
     try {
         return work();
     } catch (const SQLite::Exception& exception) {
-        const std::string reason = std::string(operation) + " failed in '" + file.string() + "': " + exception.what();
+        const std::string reason =
+            std::string(operation) + " failed in '" + file.string() + "': " + exception.what();
         QUORIN_LOG(reason);
         throw StorageException(error, reason);
     }

@@ -201,7 +201,8 @@ void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
     }
     for (const std::string& table : file.tables()) {
         if (!SqlStorage::isPlainName(table)) {
-            refuseProject(path, "it holds a table whose name is not a plain name", ManagerError::ProjectUnavailable);
+            refuseProject(path, "it holds a table whose name is not a plain name",
+                          ManagerError::ProjectUnavailable);
         }
     }
 }
@@ -238,8 +239,8 @@ void StorageManagerImpl::copyProjectIntoWorkingCopy() {
     for (DamagedChunk& chunk : damaged) {
         if (!m_expendable.contains(chunk.table + '/' + chunk.name)) {
             refuseProject(m_projectPath,
-                          "the part '" + SqlStorage::printable(chunk.name) + "' (table '" + SqlStorage::printable(chunk.table) +
-                              "') is damaged: " + chunk.reason,
+                          "the part '" + SqlStorage::printable(chunk.name) + "' (table '" +
+                              SqlStorage::printable(chunk.table) + "') is damaged: " + chunk.reason,
                           ManagerError::ProjectUnavailable);
         }
         QUORIN_LOG("The part '" + SqlStorage::printable(chunk.name) + "' of '" + m_projectPath.string() +
