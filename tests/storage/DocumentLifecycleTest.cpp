@@ -572,6 +572,41 @@ TEST_F(DocumentLifecycle, AFailedSaveIsHeardWithItsReason) {
     EXPECT_NE(document().modifiedFlags() & DocumentImpl::workingCopyModified, 0U);
 }
 
+// A project the user may only read opens with its content; saving into it fails and says why,
+// and saving under another name keeps the work.
+TEST_F(DocumentLifecycle, AReadOnlyProjectOpensAndOnlySavingIntoItFails) {
+    m_project.start();
+    const entt::entity material = document().createArchetype(Type::Material);
+    ASSERT_TRUE(setArchetypeName(document(), material, "Slate"));
+    const fs::path file = saveProjectSelecting("shared.slnx", {material});
+    const DataBuffer before = test::readFileBytes(file);
+    const test::ReadOnlyFile readOnly(file);
+    if (!readOnly.isReadOnly()) {
+        GTEST_SKIP() << "this process can write any file here";
+    }
+
+    DocumentSystem reader;
+    openIn(reader, file);
+    DocumentImpl& opened = reader.document();
+    EXPECT_EQ(opened.path(), file);
+    EXPECT_EQ(nameOf(opened, material), "Slate");
+    ASSERT_TRUE(setArchetypeName(opened, material, "Granite"));
+    const ErrorReports errors(reader.system());
+
+    EXPECT_FALSE(opened.save());
+    ASSERT_EQ(errors.heard.size(), 1U);
+    EXPECT_TRUE(contains(errors.heard.front(), "15:shared.slnx:save() : Cannot save to '" + file.string() +
+                                                   "': the file cannot be written"))
+        << errors.heard.front();
+    EXPECT_EQ(test::readFileBytes(file), before);
+
+    const fs::path copy = reader.file("mine.slnx");
+    ASSERT_TRUE(opened.saveAs(copy));
+    DocumentSystem third;
+    openIn(third, copy);
+    EXPECT_EQ(nameOf(third.document(), material), "Granite");
+}
+
 // An auto-save that cannot write is heard the same way, and the engine's tick goes on.
 TEST_F(DocumentLifecycle, AFailedAutoSaveIsHeardAndTheTickGoesOn) {
     m_project.start();
