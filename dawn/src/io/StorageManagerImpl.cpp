@@ -37,14 +37,15 @@ void removeDatabaseFile(const fs::path& path) {
     }
 }
 
-// Whether two spellings name the same file: the same path once made absolute and free of
-// links, "." and "..". Hard links stay apart: each is a name of its own that a save replaces.
+// Refuses to open the project at `path`, with a reason that names the file and the cause.
 [[noreturn]] void refuseProject(const fs::path& path, const std::string& cause, ManagerError error) {
     const std::string reason = "Cannot open '" + path.string() + "' as a project file: " + cause;
     QUORIN_LOG(reason);
     throw ManagerException(error, reason);
 }
 
+// Whether two spellings name the same file: the same path once made absolute and free of
+// links, "." and "..". Hard links stay apart: each is a name of its own that a save replaces.
 bool isSameFile(const fs::path& first, const fs::path& second) {
     std::error_code error;
     const fs::path firstResolved = fs::weakly_canonical(fs::absolute(first, error), error);
