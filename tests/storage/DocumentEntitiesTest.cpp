@@ -1,8 +1,12 @@
 #include "document/DocumentImpl.h"
 
+#include "api/ArchetypeList.h"
 #include "api/Auxiliary.h"
 #include "api/Camera.h"
+#include "api/Environment.h"
+#include "api/ObjectInstance.h"
 #include "api/ProjectSettings.h"
+#include "api/VisibilityConfig.h"
 
 #include "document/Archetypes.h"
 #include "document/Camera.h"
@@ -55,6 +59,38 @@ protected:
 
     test::DocumentSystem m_project;
 };
+
+// The handles of one kind come in the order of the document's lists, each naming its entity in
+// this document.
+TEST_F(DocumentEntities, HandlesOfAKindFollowTheDocumentsLists) {
+    const entt::entity environment = doc().createArchetype(Type::Environment);
+    const entt::entity first = doc().createArchetype(Type::ObjectInstance);
+    const entt::entity second = doc().createArchetype(Type::ObjectInstance);
+    struct Case {
+        Type type;
+        Entities handles;
+    };
+    const auto entities = [](const auto& handles) {
+        Entities result;
+        for (const auto& handle : handles) {
+            result.push_back(handle.entity());
+        }
+        return result;
+    };
+    const Case cases[] = {
+        {Type::Camera, entities(getArchetypes<Camera>(doc()))},
+        {Type::Environment, entities(getArchetypes<Environment>(doc()))},
+        {Type::ObjectInstance, entities(getArchetypes<ObjectInstance>(doc()))},
+        {Type::VisibilityConfig, entities(getArchetypes<VisibilityConfig>(doc()))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.handles, doc().entitiesOfType(c.type)) << static_cast<std::uint64_t>(c.type);
+        EXPECT_FALSE(c.handles.empty());
+    }
+    EXPECT_EQ(entities(getArchetypes<ObjectInstance>(doc())), (Entities{second, first}));
+    EXPECT_EQ(getArchetypes<Environment>(doc()).front(), Environment(environment, &doc()));
+    EXPECT_EQ(getArchetypes<Environment>(doc()).front().heliodon().entity(), environment);
+}
 
 TEST_F(DocumentEntities, ListsByKindFollowTheKindTableAndNewestFirst) {
     const entt::entity freeCamera = dawn::freeCamera(doc());

@@ -1,7 +1,7 @@
 #include "engine/EngineImpl.h"
 
 #include "engine/EngineDocument.h"
-#include "engine/LuaEngine.h"
+#include "script/LuaEngine.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
