@@ -267,6 +267,90 @@ TEST_P(DrawingTest, ButtonBevelTakesTheColourOfItsStateAndRole) {
     }
 }
 
+TEST_P(DrawingTest, ElementsTakeTheColoursOfTheirStates) {
+    const State hovered = kNormal | QStyle::State_MouseOver;
+    const State pressed = kNormal | QStyle::State_Sunken;
+    const State disabled = QStyle::State_Active;
+    const State selected = kNormal | QStyle::State_Selected;
+    const State checked = kNormal | QStyle::State_On;
+    const QRect rect(0, 0, 60, 28);
+    const QPoint probe(30, 14);
+    const auto toolPanel = [&](State state) {
+        QStyleOptionToolButton option;
+        option.rect = rect;
+        option.state = state;
+        return primitive(QStyle::PE_PanelButtonTool, option);
+    };
+    const auto itemPanel = [&](State state) {
+        QStyleOptionViewItem option;
+        option.rect = rect;
+        option.state = state;
+        return primitive(QStyle::PE_PanelItemViewItem, option);
+    };
+    const auto menuItem = [&](State state) {
+        QStyleOptionMenuItem option;
+        option.rect = rect;
+        option.state = state;
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.menuHasCheckableItems = false;
+        return control(QStyle::CE_MenuItem, option);
+    };
+    const auto headerSection = [&](State state) {
+        QStyleOptionHeader option;
+        option.rect = rect;
+        option.state = state;
+        return control(QStyle::CE_HeaderSection, option);
+    };
+    const auto progressGroove = [&](State state) {
+        QStyleOptionProgressBar option;
+        option.rect = rect;
+        option.state = state;
+        return control(QStyle::CE_ProgressBarGroove, option);
+    };
+    const auto lineEdit = [&](State state) {
+        QStyleOptionFrame option;
+        option.rect = rect;
+        option.state = state;
+        return primitive(QStyle::PE_PanelLineEdit, option);
+    };
+    const auto neutral = ColorRole::Neutral;
+    struct Case {
+        const char* name;
+        std::function<QImage(State)> draw;
+        State state;
+        QColor expected;
+    };
+    const Case cases[] = {
+        {"tool normal", toolPanel, kNormal, t().toolButtonBackgroundColor(MouseState::Normal, neutral)},
+        {"tool hovered", toolPanel, hovered, t().toolButtonBackgroundColor(MouseState::Hovered, neutral)},
+        {"tool pressed", toolPanel, pressed, t().toolButtonBackgroundColor(MouseState::Pressed, neutral)},
+        {"tool disabled", toolPanel, disabled, t().toolButtonBackgroundColor(MouseState::Disabled, neutral)},
+        {"tool checked", toolPanel, checked, t().toolButtonBackgroundColor(MouseState::Normal, ColorRole::Primary)},
+        {"item hovered", itemPanel, hovered, t().itemViewItemBackgroundColor(MouseState::Hovered, false, false, true)},
+        {"item pressed", itemPanel, pressed, t().itemViewItemBackgroundColor(MouseState::Pressed, false, false, true)},
+        {"item selected", itemPanel, selected, t().itemViewItemBackgroundColor(MouseState::Normal, true, false, true)},
+        {"item selected inactive", itemPanel, selected & ~QStyle::State_Active,
+         t().itemViewItemBackgroundColor(MouseState::Normal, true, false, false)},
+        {"item disabled", itemPanel, disabled | QStyle::State_Selected,
+         t().itemViewItemBackgroundColor(MouseState::Disabled, true, false, true)},
+        {"menu item resting", menuItem, kNormal, t().menuItemBackgroundColor(MouseState::Transparent)},
+        {"menu item selected", menuItem, selected, t().menuItemBackgroundColor(MouseState::Hovered)},
+        {"menu item pressed", menuItem, pressed, t().menuItemBackgroundColor(MouseState::Pressed)},
+        {"header normal", headerSection, kNormal, t().headerBackgroundColor(MouseState::Normal)},
+        {"header hovered", headerSection, hovered, t().headerBackgroundColor(MouseState::Hovered)},
+        {"header pressed", headerSection, pressed, t().headerBackgroundColor(MouseState::Pressed)},
+        {"groove normal", progressGroove, kNormal, t().progressBarGrooveColor(MouseState::Normal)},
+        {"groove disabled", progressGroove, disabled, t().progressBarGrooveColor(MouseState::Disabled)},
+        {"line edit hovered", lineEdit, hovered, t().lineEditBackgroundColor(MouseState::Hovered)},
+        {"line edit disabled", lineEdit, disabled, t().lineEditBackgroundColor(MouseState::Disabled)},
+    };
+    for (const Case& c : cases) {
+        const QImage image = c.draw(c.state);
+        EXPECT_TRUE(near(image.pixel(probe), over(c.expected)))
+            << c.name << ": " << hex(image.pixel(probe)).toStdString() << " vs " << hex(over(c.expected)).toStdString();
+    }
+}
+
 TEST_P(DrawingTest, FramesAndPanelsFollowTheTheme) {
     QStyleOption any;
     any.rect = QRect(0, 0, 40, 30);
@@ -1067,6 +1151,7 @@ std::vector<GalleryEntry> galleryEntries() {
         {"QTabBar",
          [](QWidget* p) {
              auto* b = new QTabBar(p);
+             b->setTabsClosable(true);
              b->addTab(QStringLiteral("Scene"));
              b->addTab(QStringLiteral("Sun"));
              b->setCurrentIndex(0);
