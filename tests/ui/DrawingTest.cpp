@@ -588,9 +588,39 @@ TEST_P(DrawingTest, TabsDrawSelectedShapesAndHoveredTops) {
     EXPECT_TRUE(near(selected.pixel(10, 16), tabColour) || t().tabBackgroundColor(MouseState::Normal, true) ==
                                                                 t().backgroundColorMain1);
     EXPECT_GT(inkIn(selected, QRect(8, 4, 84, 28), tabColour), 10); // the label
+    // A tab too narrow for any character shows its icon alone, centred.
+    QPixmap square(16, 16);
+    square.fill(Qt::black);
+    QStyleOptionTab narrow = option;
+    narrow.state = kNormal;
+    narrow.rect = QRect(0, 0, 40, 32);
+    narrow.icon = QIcon(square);
+    narrow.iconSize = QSize(16, 16);
+    const auto [iconFirst, iconLast] = inkColumns(control(QStyle::CE_TabBarTabLabel, narrow), narrow.rect, background());
+    EXPECT_EQ(iconFirst, 12);
+    EXPECT_EQ(iconLast, 27);
     // West tabs get no label.
     option.shape = QTabBar::RoundedWest;
     EXPECT_EQ(inkIn(control(QStyle::CE_TabBarTabLabel, option), option.rect, background()), 0);
+}
+
+TEST_P(DrawingTest, TabCloseButtonsHideUnderTheScrollButtons) {
+    QTabBar bar;
+    bar.setTabsClosable(true);
+    bar.addTab(QStringLiteral("Scene"));
+    bar.resize(400, 36);
+    QWidget* button = bar.tabButton(0, QTabBar::RightSide);
+    ASSERT_NE(button, nullptr);
+    bar.tabAt(QPoint(0, 0)); // lays the tabs and their buttons out now, not while painting
+    button->setGeometry(60, 10, 16, 16);
+    QStyleOption option;
+    option.rect = QRect(0, 0, 16, 16);
+    option.state = kNormal | QStyle::State_Selected;
+    EXPECT_GT(inkIn(primitive(QStyle::PE_IndicatorTabClose, option, button), option.rect, background()), 0);
+    button->move(400 - 20, 10); // under the scroll buttons at the bar's right end
+    EXPECT_EQ(inkIn(primitive(QStyle::PE_IndicatorTabClose, option, button), option.rect, background()), 0);
+    // Without a tab bar around it nothing is drawn.
+    EXPECT_EQ(inkIn(primitive(QStyle::PE_IndicatorTabClose, option), option.rect, background()), 0);
 }
 
 TEST_P(DrawingTest, ProgressBarsFillTheirShareAndSweepWhenBusy) {
