@@ -211,6 +211,12 @@ void drawFocusFrame(const NoonStyle& style, const QStyleOption* option, QPainter
     } else {
         o.rect = target->rect().translated(2 * k, 2 * k).adjusted(-k, -k, k, k);
         o.radiuses = RadiusesF(t.borderRadius);
+        // A rounded focus frame states its own corner radii (all 0 or all above 0).
+        const QVariant own = frame->property("radiuses");
+        if (own.canConvert<RadiusesF>()) {
+            const RadiusesF radii = own.value<RadiusesF>();
+            if (radii >= 0.0) o.radiuses = radii;
+        }
     }
     style.drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter, widget);
 }

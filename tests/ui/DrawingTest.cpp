@@ -956,7 +956,32 @@ TEST_P(DrawingTest, FocusFrameFollowsItsTargetsShape) {
     EXPECT_TRUE(near(joined.pixel(k + 1, k + 1), background()));
     EXPECT_FALSE(near(joined.pixel(option.rect.width() - k - 2, k + 1), background()));
     EXPECT_TRUE(near(joined.pixel(option.rect.width() - k - 1, option.rect.height() / 2), over(t().focusFrameColor())));
+    // Any other widget: its own rectangle, with the radii a rounded focus frame states.
+    QWidget plain(&window);
+    plain.setGeometry(10, 60, 60, 30);
+    plain.setFocusPolicy(Qt::StrongFocus);
+    plain.show();
+    plain.setFocus();
+    ASSERT_TRUE(plain.hasFocus());
+    QFocusFrame plainFrame(&window);
+    plainFrame.setWidget(&plain);
+    QStyleOption plainOption;
+    plainOption.rect = QRect(0, 0, 80, 50);
+    plainOption.state = kNormal;
+    const QImage rounded = control(QStyle::CE_FocusFrame, plainOption, &plainFrame);
+    const QRect ring = plain.rect().translated(2 * k, 2 * k).adjusted(-k, -k, k, k);
+    EXPECT_TRUE(near(rounded.pixel(ring.topLeft()), background()));
+    EXPECT_TRUE(near(rounded.pixel(ring.center().x(), ring.top()), over(t().focusFrameColor())));
+    plainFrame.setProperty("radiuses", QVariant::fromValue(RadiusesF(0.0)));
+    const QImage square = control(QStyle::CE_FocusFrame, plainOption, &plainFrame);
+    // Radius 0 grows by the ring's width only: the corner pixel is (partly) covered.
+    EXPECT_FALSE(near(square.pixel(ring.topLeft()), background()));
+    // Mixed radii are not taken.
+    plainFrame.setProperty("radiuses", QVariant::fromValue(RadiusesF(0.0, 4.0, 4.0, 4.0)));
+    EXPECT_EQ(control(QStyle::CE_FocusFrame, plainOption, &plainFrame), rounded);
+
     // A focus frame without focus draws nothing; nor does any other widget than a focus frame.
+    edit->setFocus();
     edit->clearFocus();
     EXPECT_EQ(inkIn(control(QStyle::CE_FocusFrame, option, &frame), option.rect, background()), 0);
     EXPECT_EQ(inkIn(control(QStyle::CE_FocusFrame, option, edit), option.rect, background()), 0);
