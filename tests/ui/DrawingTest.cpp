@@ -1066,6 +1066,60 @@ TEST_P(DrawingTest, SlidersFillTheirGrooveAndDropTheBorderWhenDisabled) {
     EXPECT_NE(disabled.copy(handle), image.copy(handle));
 }
 
+TEST_P(DrawingTest, AnimatedElementsRunForTheirDurations) {
+    style.setAnimationsEnabled(true);
+    QSlider sliderWidget;
+    QStyleOptionSlider slider;
+    slider.rect = QRect(0, 0, 200, 24);
+    slider.state = kNormal | QStyle::State_Horizontal;
+    slider.maximum = 100;
+    slider.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    slider.sliderPosition = 0;
+    complex(QStyle::CC_Slider, slider, &sliderWidget);
+    WidgetAnimation<double>& position = style.animations().findAnimator(&sliderWidget)->progressAnimation();
+    // A click on the groove moves the handle over the ordinary duration...
+    slider.sliderPosition = 50;
+    complex(QStyle::CC_Slider, slider, &sliderWidget);
+    EXPECT_EQ(position.duration(), t().animationDuration);
+    // ...a drag follows the pointer faster.
+    slider.state |= QStyle::State_Sunken;
+    slider.activeSubControls = QStyle::SC_SliderHandle;
+    slider.sliderPosition = 70;
+    complex(QStyle::CC_Slider, slider, &sliderWidget);
+    EXPECT_EQ(position.duration(), t().sliderAnimationDuration);
+
+    // A scroll bar widens over twice the ordinary duration.
+    QScrollBar barWidget(Qt::Horizontal);
+    QStyleOptionSlider bar;
+    bar.rect = QRect(0, 0, 200, 12);
+    bar.orientation = Qt::Horizontal;
+    bar.state = kNormal;
+    bar.maximum = 100;
+    bar.pageStep = 10;
+    complex(QStyle::CC_ScrollBar, bar, &barWidget);
+    bar.state |= QStyle::State_MouseOver;
+    complex(QStyle::CC_ScrollBar, bar, &barWidget);
+    WidgetAnimation<double>& thickness = style.animations().findAnimator(&barWidget)->progressAnimation();
+    EXPECT_EQ(thickness.duration(), 2 * t().animationDuration);
+    EXPECT_EQ(thickness.endValue(), t().scrollBarThicknessFull);
+
+    // A busy bar loops its sweep; a range stops it and fills towards the progress.
+    QProgressBar progressWidget;
+    QStyleOptionProgressBar progress;
+    progress.rect = QRect(0, 0, 200, 6);
+    progress.state = kNormal;
+    progress.maximum = 0;
+    control(QStyle::CE_ProgressBarContents, progress, &progressWidget);
+    WidgetAnimator* animator = style.animations().findAnimator(&progressWidget);
+    EXPECT_EQ(animator->indeterminateProgressAnimation().duration(), 8 * t().animationDuration);
+    EXPECT_EQ(animator->indeterminateProgressAnimation().animation().loopCount(), -1);
+    progress.maximum = 100;
+    progress.progress = 40;
+    control(QStyle::CE_ProgressBarContents, progress, &progressWidget);
+    EXPECT_NE(animator->indeterminateProgressAnimation().animation().state(), QAbstractAnimation::Running);
+    EXPECT_EQ(animator->progressAnimation().endValue(), 40.0);
+}
+
 TEST_P(DrawingTest, ToolButtonsWithAMenuShowASeparatorAndAChevron) {
     QStyleOptionToolButton tool;
     tool.rect = QRect(0, 0, 60, 28);
