@@ -18,42 +18,6 @@ void qrv_reference::release() {
 
 qrv_reference::~qrv_reference() = default;
 
-template <typename T> void qrv_timage<T>::convert_from(const qrv_RGBAn8&, T&) const {
-    throw std::runtime_error("qrv_timage< _T >::convert_from ( const qrv_RGBAn8 &, _T & ) not defined");
-}
-
-template <typename T> void qrv_timage<T>::convert_to_RGBA(const T&, qrv_RGBAn8&) const {
-    throw std::runtime_error("qrv_timage< _T >::convert_from ( const _T &, qrv_RGBAn8 & ) not defined");
-}
-
-template <typename T>
-void qrv_timage<T>::average(const T&, qrv_float, const T&, qrv_float, const T&, qrv_float, const T&, qrv_float,
-                            T&) const {
-    throw std::runtime_error("qrv_timage< _T >::average(const _T&,qrv_float,const _T&,qrv_float,const _T&,"
-                             "qrv_float,const _T&,qrv_float) not defined");
-}
-
-template <typename T> bool qrv_timage<T>::resize(uint32_t width, uint32_t height, bool owns) {
-    if (width == m_width && height == m_height)
-        return true;
-    const uint64_t count = static_cast<uint64_t>(width) * height;
-    if (count > UINT32_MAX)
-        return false;
-    T* buffer = nullptr;
-    if (count > 0) {
-        buffer = new (std::nothrow) T[count]();
-        if (!buffer)
-            return false;
-    }
-    freePixels();
-    m_width = width;
-    m_height = height;
-    m_pixels = buffer;
-    m_owns = owns;
-    return true;
-}
-
-template class qrv_timage<qrv_RGBAn8>;
 
 void qrv_image_RGBAn8::convert_from(const qrv_RGBAn8& from, qrv_RGBAn8& to) const {
     to = from;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace Qrv {
@@ -70,7 +72,7 @@ template <typename T> struct qrv_generic_RGBA {
 using qrv_RGBAn8 = qrv_generic_RGBA<unsigned char>;
 
 // An image of pixels of type T, row after row (pixel (x, y) at x + y × width).
-template <typename T> class SLN_EXPORT qrv_timage : public qrv_reference {
+template <typename T> class qrv_timage : public qrv_reference {
 public:
     using pixel_type = T;
 
@@ -122,7 +124,41 @@ private:
     uint64_t m_tag = 0;
 };
 
-extern template class qrv_timage<qrv_RGBAn8>;
+
+template <typename T> inline void qrv_timage<T>::convert_from(const qrv_RGBAn8&, T&) const {
+    throw std::runtime_error("qrv_timage< _T >::convert_from ( const qrv_RGBAn8 &, _T & ) not defined");
+}
+
+template <typename T> inline void qrv_timage<T>::convert_to_RGBA(const T&, qrv_RGBAn8&) const {
+    throw std::runtime_error("qrv_timage< _T >::convert_from ( const _T &, qrv_RGBAn8 & ) not defined");
+}
+
+template <typename T>
+inline void qrv_timage<T>::average(const T&, qrv_float, const T&, qrv_float, const T&, qrv_float, const T&, qrv_float,
+                            T&) const {
+    throw std::runtime_error("qrv_timage< _T >::average(const _T&,qrv_float,const _T&,qrv_float,const _T&,"
+                             "qrv_float,const _T&,qrv_float) not defined");
+}
+
+template <typename T> inline bool qrv_timage<T>::resize(uint32_t width, uint32_t height, bool owns) {
+    if (width == m_width && height == m_height)
+        return true;
+    const uint64_t count = static_cast<uint64_t>(width) * height;
+    if (count > UINT32_MAX)
+        return false;
+    T* buffer = nullptr;
+    if (count > 0) {
+        buffer = new (std::nothrow) T[count]();
+        if (!buffer)
+            return false;
+    }
+    freePixels();
+    m_width = width;
+    m_height = height;
+    m_pixels = buffer;
+    m_owns = owns;
+    return true;
+}
 
 // The 8-bit RGBA image the library uses.
 class SLN_EXPORT qrv_image_RGBAn8 : public qrv_timage<qrv_RGBAn8> {
