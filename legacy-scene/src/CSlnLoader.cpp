@@ -590,7 +590,10 @@ ISlnLoaderScene* CSlnLoader::Impl::createScene() {
         CSlnLoaderDefinition* used = nullptr;
         for (const auto& candidate : scene->definitions) {
             const bool sameId = !definition->id.isNull() && candidate->id == definition->id;
-            const bool sameName = !definition->name.empty() && candidate->name == definition->name;
+            // By name only definitions without identifier (whole files): two objects of one file
+            // share the file's name but are different definitions.
+            const bool sameName = definition->id.isNull() && candidate->id.isNull() && !definition->name.empty() &&
+                                  candidate->name == definition->name;
             if (sameId || (!byComponent && sameName)) {
                 used = candidate.get();
                 break;
