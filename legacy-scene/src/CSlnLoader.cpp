@@ -48,8 +48,8 @@ public:
     std::string referenceURL(ISlnObjectInstance* instance, std::string* original = nullptr);
     void loadReference(const std::string& reference, const std::string& relocated);
     void matchComponents(CSlnLoaderDefinition& definition, const std::string& reference, const std::string& relocated);
-    CSlnLoaderDefinition* findDefinitionById(const CSlnUUID& id);
-    CSlnLoaderDefinition* findDefinitionByName(const std::string& name);
+    // The first definition that matches: this file's, then those of referenced files, depth first.
+    template <typename Match> CSlnLoaderDefinition* findDefinition(const Match& match);
     void makeMaterialIdsUnique(CSlnLoaderDefinition& definition);
     void prepareObject(ISlnObject* object);
     CSlnLoaderInstance* instanceById(const CSlnUUID& id);
@@ -231,9 +231,10 @@ bool CSlnLoader::Impl::fileLoad() {
         ISlnObjectInstance* objectInstance = placed->getItem(i);
         CSlnLoaderDefinition* definition = nullptr;
         if (ISlnComponent* component = objectInstance->getComponent()) {
-            definition = findDefinitionById(component->getInfo()->getId());
+            const CSlnUUID wanted = component->getInfo()->getId();
+            definition = findDefinition([&](const CSlnLoaderDefinition& d) { return d.id == wanted; });
         } else if (const std::string reference = referenceURL(objectInstance); !reference.empty()) {
-            definition = findDefinitionByName(reference);
+            definition = findDefinition([&](const CSlnLoaderDefinition& d) { return d.name == reference; });
         }
         auto owned = std::make_unique<CSlnLoaderInstance>(objectInstance, definition);
         CSlnLoaderInstance* instance = owned.get();
@@ -357,25 +358,13 @@ void CSlnLoader::Impl::matchComponents(CSlnLoaderDefinition& definition, const s
     definition.component = match;
 }
 
-CSlnLoaderDefinition* CSlnLoader::Impl::findDefinitionById(const CSlnUUID& id) {
+template <typename Match> CSlnLoaderDefinition* CSlnLoader::Impl::findDefinition(const Match& match) {
     for (const auto& definition : definitions) {
-        if (definition->id == id)
+        if (match(*definition))
             return definition.get();
     }
     for (const auto& loader : nested) {
-        if (CSlnLoaderDefinition* found = loader->m_impl->findDefinitionById(id))
-            return found;
-    }
-    return nullptr;
-}
-
-CSlnLoaderDefinition* CSlnLoader::Impl::findDefinitionByName(const std::string& name) {
-    for (const auto& definition : definitions) {
-        if (definition->name == name)
-            return definition.get();
-    }
-    for (const auto& loader : nested) {
-        if (CSlnLoaderDefinition* found = loader->m_impl->findDefinitionByName(name))
+        if (CSlnLoaderDefinition* found = loader->m_impl->findDefinition(match))
             return found;
     }
     return nullptr;

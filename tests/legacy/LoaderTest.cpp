@@ -12,6 +12,7 @@
 #include "QrSln/XCXMLShader.h"
 #include "QuorinXML/XMLStream.h"
 #include "support/ErrorText.h"
+#include "support/SceneFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,18 +35,8 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-TSlnComPtr<ISlnMgr> newManager() {
-    TSlnComPtr<ISlnMgr> manager;
-    ISlnMgr::newSlnMgr(manager.receive(), eSlnVersion50, nullptr);
-    return manager;
-}
-
-CSlnUUID id(unsigned char first, unsigned char last = 0) {
-    CSlnUUID u;
-    u.bytes[0] = first;
-    u.bytes[15] = last;
-    return u;
-}
+using quorin::test::id;
+using quorin::test::newManager;
 
 std::string urlOf(const std::string& path) {
     return QrSln::CSlnURLTool::path2URL(path.c_str()).c_str();

@@ -11,6 +11,7 @@
 #include "QuorinTools/XCReporter.h"
 #include "QuorinXML/XMLStream.h"
 #include "support/ErrorText.h"
+#include "support/SceneFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -77,18 +78,8 @@ constexpr qrv_RGBAn8 Q{0xAB, 0xCD, 0xEF, 0x10};
 constexpr qrv_RGBAn8 R{0, 0, 0, 0};
 constexpr qrv_RGBAn8 S{255, 255, 255, 255};
 
-TSlnComPtr<ISlnMgr> newManager() {
-    TSlnComPtr<ISlnMgr> manager;
-    ISlnMgr::newSlnMgr(manager.receive(), eSlnVersion50, nullptr);
-    return manager;
-}
-
-CSlnUUID id(unsigned char first, unsigned char last = 0) {
-    CSlnUUID u;
-    u.bytes[0] = first;
-    u.bytes[15] = last;
-    return u;
-}
+using quorin::test::id;
+using quorin::test::newManager;
 
 // A node of the material's tree with the value views given, added under the parent (or made
 // the root).
