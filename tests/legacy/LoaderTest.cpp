@@ -215,6 +215,7 @@ TEST(LegacyLoader, AFileWithoutObjectsIsOneDefinition) {
     addMaterial(manager->getMaterials(), id(0x20), "Loose");
     ISlnObjectInstance* self = manager->getObjectInstances()->createItem(-1);
     self->getInfo()->setId(id(0x30));
+    manager->getLights()->createItem(-1)->setPosition({1, 1, 1});
     f.save(*manager, "whole.sln");
     ASSERT_TRUE(f.load("whole.sln"));
     EXPECT_EQ(f.loader->getFileType(), CSlnLoader::eScene);
@@ -224,6 +225,8 @@ TEST(LegacyLoader, AFileWithoutObjectsIsOneDefinition) {
     EXPECT_EQ(instance->getDefinition(), nullptr);
     const Scene scene(f.loader->createScene());
     EXPECT_EQ(scene->getUsedDefinitionCount(), 0u);
+    ASSERT_EQ(scene->getUsedLightCount(), 1u); // the file's lights all the same
+    EXPECT_EQ(scene->getUsedLight(0)->getPosition(), (CSlnPoint{1, 1, 1}));
     EXPECT_EQ(quorin::test::messageOf<std::runtime_error>([&] { (void)scene->getUsedDefinition(0); }),
               "ISlnLoaderScene::getUsedDefinition : bad index");
     EXPECT_EQ(scene->getCamera(), nullptr);
@@ -399,12 +402,15 @@ TEST(LegacyLoader, BuildsWorldMatricesOfNestedScaledAndRotatedInstances) {
     (void)loopA;
     (void)loopB;
     placeObject(*manager, id(0x39), id(0x10), id(0x7F)); // its parent is nowhere
+    // Upright under a parent turned to look along x: the child still stands on the world's z.
+    placeObject(*manager, id(0x3A), id(0x10))->setDirection({1, 0, 0});
+    placeObject(*manager, id(0x3B), id(0x10), id(0x3A))->setOrientationMode(1);
     f.save(*manager, "matrices.sln");
 
     ASSERT_TRUE(f.load("matrices.sln"));
     const Scene scene(f.loader->createScene());
     ASSERT_EQ(scene->getUsedDefinitionCount(), 1u);
-    EXPECT_EQ(scene->getUsedDefinition(0)->getInstanceCount(), 7u); // not the loop, not the orphan
+    EXPECT_EQ(scene->getUsedDefinition(0)->getInstanceCount(), 9u); // not the loop, not the orphan
     const auto matrix = [&](unsigned char which) { return *f.loader->findInstance(id(which))->getMatrix(); };
     expectMatrix(matrix(0x30), {{-2, 0, 0}, {0, 0, 2}, {0, 2, 0}}, {10, 0, 0});
     // Scaled parent: the child's position goes through the parent's matrix and its scale
@@ -418,6 +424,8 @@ TEST(LegacyLoader, BuildsWorldMatricesOfNestedScaledAndRotatedInstances) {
     expectMatrix(matrix(0x35), {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {0, 0, 0});
     expectMatrix(matrix(0x36), {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, {0, 1, 0});
     expectMatrix(matrix(0x37), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0});
+    expectMatrix(matrix(0x3A), {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, {0, 0, 0});
+    expectMatrix(matrix(0x3B), {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {0, 0, 0});
     EXPECT_EQ(f.loader->findInstance(id(0x39))->getParent(), nullptr);
 }
 
@@ -647,4 +655,32 @@ TEST(LegacyLoader, LoadsShaderFilesAsOneMaterial) {
     // Version 4: fixed up and gamma corrected on the way in.
     EXPECT_EQ(window->getTCE()->getRootNode()->getParameterView()->getColor(3), (CSlnColor{0, 58, 80, 135}));
     EXPECT_EQ(window->getTCE()->getRootNode()->getParameterView()->getDouble(2), 1.5);
+}
+
+TEST(LegacyLoader, ReferencedFilesTakeTheMaterialsOfTheirComponent) {
+    Fixture f;
+    auto chair = newManager();
+    *chair->getVertices()->createItem(-1) = CSlnPoint{0, 0, 0};
+    addMaterial(chair->getMaterials(), id(0x20), "Fabric");
+    addMaterial(chair->getMaterials(), id(0x21), "Wood");
+    f.save(*chair, "chair.slna");
+
+    auto room = newManager();
+    ISlnComponent* other = room->getComponents()->createItem(-1);
+    other->setURL(f.url("sofa.slna").c_str());
+    ISlnComponent* component = room->getComponents()->createItem(-1);
+    component->setURL(f.url("chair-old.slna").c_str()); // as the scene knew it before the move
+    addMaterial(component->getMaterials(), id(0x20), "Leather");
+    placeFile(*room, id(0x01), f.url("chair-old.slna"));
+    f.save(*room, "room.sln");
+    f.relocate[f.url("chair-old.slna")] = f.url("chair.slna");
+
+    ASSERT_TRUE(f.load("room.sln"));
+    const Scene scene(f.loader->createScene());
+    ASSERT_EQ(scene->getUsedDefinitionCount(), 1u);
+    ISlnLoaderInstance* placed = scene->getUsedDefinition(0)->getInstance(0);
+    ASSERT_EQ(placed->getMaterialCount(), 2u);
+    EXPECT_STREQ(placed->getMaterial(0)->getInfo()->getName(), "Leather");
+    EXPECT_STREQ(placed->getMaterial(1)->getInfo()->getName(), "Wood");
+    EXPECT_STREQ(f.loader->getSlnMgr()->getComponents()->getItem(0)->getURL(), f.url("sofa.slna").c_str());
 }
