@@ -63,6 +63,8 @@ public:
     std::vector<std::unique_ptr<CSlnLoader>> nested;
     std::vector<std::unique_ptr<CSlnLoader>> failed;
     std::vector<CSlnLoaderInstance*> instances;
+    // The first of the instances with each identifier (what findInstance answers).
+    std::map<CSlnUUID, CSlnLoaderInstance*> instanceIndex;
     std::vector<CSlnLoaderInstance*> roots;
     std::vector<std::unique_ptr<CSlnLoaderInstance>> ownedInstances;
     std::string realPath;
@@ -256,6 +258,7 @@ bool CSlnLoader::Impl::fileLoad() {
             }
         }
         instances.push_back(instance);
+        instanceIndex.emplace(objectInstance->getInfo()->getId(), instance);
     }
 
     // Hierarchy.
@@ -419,11 +422,8 @@ void CSlnLoader::Impl::prepareObject(ISlnObject* object) {
 }
 
 CSlnLoaderInstance* CSlnLoader::Impl::instanceById(const CSlnUUID& id) {
-    for (CSlnLoaderInstance* instance : instances) {
-        if (instance->objectInstance->getInfo()->getId() == id)
-            return instance;
-    }
-    return nullptr;
+    const auto found = instanceIndex.find(id);
+    return found == instanceIndex.end() ? nullptr : found->second;
 }
 
 bool CSlnLoader::Impl::shaderLoad() {
