@@ -322,7 +322,6 @@ void CSlnLoader::Impl::loadReference(const std::string& reference, const std::st
         reason = error.what();
     }
     if (!loaded) {
-        loader->m_impl->url = target;
         const char* real = medias ? medias->getRealURL(target.c_str()) : nullptr;
         warn("CSlnLoader: Init file failed with " + (real && *real ? pathOfURL(real) : std::string()));
         if (!reason.empty())
