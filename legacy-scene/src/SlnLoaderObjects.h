@@ -47,6 +47,7 @@ public:
     ISlnList<ISlnFace>* getFaces() override;
     uint32_t getInstanceCount() override { return static_cast<uint32_t>(instances.size()); }
     ISlnLoaderInstance* getInstance(uint32_t index) override { return instances[index]; }
+    std::shared_ptr<Qrv::Mesh>& getMesh(std::shared_ptr<Qrv::Mesh>& mesh) override;
 
     // A copy for a scene: everything but the material list and the instances.
     [[nodiscard]] std::unique_ptr<CSlnLoaderDefinition> sceneCopy() const;

@@ -8,6 +8,11 @@
 #include "QrSln/SlnExport.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Qrv {
+class Mesh;
+}
 
 namespace QrSln {
 
@@ -47,6 +52,11 @@ public:
     [[nodiscard]] virtual uint32_t getInstanceCount() = 0;
     // Unchecked index.
     [[nodiscard]] virtual ISlnLoaderInstance* getInstance(uint32_t index) = 0;
+    // Replaces the content of mesh with a new triangulated mesh of the definition's geometry
+    // (sections by material, smoothed with a crease angle of 45 degrees) and returns it. Vertices
+    // at or beyond ±1e30 (or not numbers) and the faces that touch them are left out. A failure of
+    // the tesselator throws std::runtime_error with its text; the mesh then holds what was built.
+    virtual std::shared_ptr<Qrv::Mesh>& getMesh(std::shared_ptr<Qrv::Mesh>& mesh) = 0;
 
 protected:
     ISlnLoaderDefinition() = default;
