@@ -91,7 +91,7 @@ public:
 
     XCTriangleList* triangleList = nullptr;
     GLUtesselator* tesselator = nullptr;
-    uint32_t primitiveType = 4;
+    uint32_t primitiveType = 0;
     std::vector<XCTessVertex*> ownedVertices;
     uint32_t vertexCounter = 0;
     XCTessVertex firstVertex;
