@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 namespace Qrv {
 
@@ -32,12 +31,15 @@ Point unit(const Point& a) {
     return {a.x / length, a.y / length, a.z / length};
 }
 
-// The angle between two edges leaving a corner; not a number when an edge has no length.
+// The angle between two edges leaving a corner. The cosine is clamped: in a sliver it can round
+// beyond ±1, and the angle that is not a number would make the smoothed normals of every triangle
+// around that vertex (0, 0, 0). A corner with an edge of no length has the angle 0 (its triangle
+// has no area and no normal, so it weighs nothing either way).
 float cornerAngle(const Point& toA, const Point& toB) {
     const float lengths = dot(toA, toA) * dot(toB, toB);
     if (!(lengths > 0.0f))
-        return std::numeric_limits<float>::quiet_NaN();
-    return std::acos(dot(toA, toB) / std::sqrt(lengths));
+        return 0.0f;
+    return std::acos(std::clamp(dot(toA, toB) / std::sqrt(lengths), -1.0f, 1.0f));
 }
 
 double now() {

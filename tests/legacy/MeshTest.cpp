@@ -305,3 +305,15 @@ TEST(LegacyMeshInterface, ReadsSectionBySection) {
         }
     }
 }
+
+TEST(LegacyMesh, ASliverDoesNotCancelTheSmoothNormalsAroundIt) {
+    // The sliver (0, 1, 2) is so thin that the cosine of its angle at vertex 0 rounds above 1.
+    Mesh mesh;
+    fill(mesh, {{0, 0, 0}, {0.300150007f, 0.70004499f, 0}, {0.300180018f, 0.700115144f, 0}, {-1, 0, 0}, {0, -1, 0}},
+         {{0, 1, 2, 0}, {0, 3, 4, 0}});
+    smoothAll(mesh, 45.0f);
+    for (const auto& triple : mesh.impl().normals) {
+        for (const Point& n : triple)
+            EXPECT_NEAR(n.z, 1.0f, 1e-6);
+    }
+}
