@@ -3,17 +3,24 @@
 #include "support/TempDir.h"
 
 #include "asset/AssetImporter.h"
+#include "document/ImporterDescriptor.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
 #include "asset/asset/SceneGraphAsset.h"
 #include "asset/asset/TextureAsset.h"
+#include "api/ObjectDefinition.h"
+#include "api/RealisticMaterial.h"
+#include "api/Texture.h"
 #include "bridge/FaceTriangulation.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/Heliodon.h"
 #include "document/Render.h"
+#include "document/ObjectInstance.h"
+#include "document/Registry.h"
+#include "document/SceneGraph.h"
 #include "document/components/Components.h"
 #include "foundation/system/KnownFolders.h"
 
@@ -608,6 +615,141 @@ TEST_F(SkpImport, FacesThatCannotBeTriangulatedAreJournalledAndTheRestIsKept) {
                                  section.vertices[triangle.z]),
                     50.0 * kInch * kInch, 1e-8);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The whole road: the library imports the model with the SketchUp options, places it, saves it
+// and opens it again.
+
+// The live entity with the component named `name`; null when there is none.
+template <typename Component = ArchetypeComponent>
+entt::entity entityNamed(DocumentImpl& document, const std::string& name) {
+    const Registry& registry = document.registry();
+    for (const entt::entity entity : registry.view<const Component>()) {
+        if (!registry.all_of<UndeadComponent>(entity) && archetypeName(document, entity) == name) {
+            return entity;
+        }
+    }
+    return entt::null;
+}
+
+// What a placed model shows, gathered from the document and its library.
+struct PlacedModel {
+    std::size_t instances = 0;
+    // By material name: the area of its triangles and the normals they carry.
+    std::map<std::string, double> areas;
+    std::map<std::string, std::vector<glm::vec3>> normals;
+    glm::vec3 glassColour{0.0f};
+    glm::uvec2 brickTextureSize{0};
+
+    void gather(quorin::test::LibraryProject& project) {
+        DocumentImpl& document = project.document();
+        const entt::entity root = entityNamed(document, "house.skp");
+        EXPECT_NE(root, entt::null);
+        for (const entt::entity instance : document.registry().view<const ObjectInstanceComponent>()) {
+            if (!isLiveSceneGraphItem(document, instance) || parentOf(document, instance) != root) {
+                continue;
+            }
+            ++instances;
+            const entt::entity definitionEntity = objectInstanceDefinition(document, instance);
+            const ObjectDefinition definition(definitionEntity, &document);
+            const auto asset = std::dynamic_pointer_cast<ObjectDefinitionAsset>(
+                project.library().getAsset(document.registry().get<Uri>(definitionEntity)));
+            ASSERT_NE(asset, nullptr);
+            ASSERT_TRUE(definition.mesh().has_value());
+            const auto mesh = std::dynamic_pointer_cast<MeshAsset>(
+                project.library().getAsset(document.registry().get<Uri>(definition.mesh()->entity())));
+            ASSERT_NE(mesh, nullptr);
+            const std::vector<entt::entity> materials = definition.materials();
+            ASSERT_EQ(materials.size(), mesh->sections().size());
+            for (std::size_t i = 0; i < materials.size(); ++i) {
+                const std::string name =
+                    project.library().getAsset(document.registry().get<Uri>(materials[i]))->descriptor().name;
+                const auto& section = dynamic_cast<const SubMesh&>(*mesh->sections()[i]);
+                areas[name] += sectionArea(section);
+                normals[name].insert(normals[name].end(), section.normals.begin(), section.normals.end());
+                const RealisticMaterial material(materials[i], &document);
+                if (name == "Glass") {
+                    glassColour = material.diffuse();
+                }
+                if (name == "Bricks") {
+                    const std::optional<Texture> texture = material.texture(0);
+                    ASSERT_TRUE(texture.has_value());
+                    brickTextureSize = texture->size();
+                }
+            }
+        }
+    }
+
+    void expectAsImported() const {
+        const double squareInch = kInch * kInch;
+        EXPECT_EQ(instances, 3U);
+        ASSERT_EQ(areas.size(), 3U);
+        EXPECT_NEAR(areas.at("Bricks"), (10000.0 - 400.0 - 800.0 + 10000.0 - 400.0) * squareInch, 1e-5);
+        EXPECT_NEAR(areas.at("Glass"), (100.0 + 100.0 + 300.0) * squareInch, 1e-6);
+        EXPECT_NEAR(areas.at("Photo"), 1200.0 * squareInch, 1e-6);
+        // The model's z axis is up: its faces now face +y, the photo -y.
+        for (const auto& [name, up] : std::map<std::string, glm::vec3>{
+                 {"Bricks", {0, 1, 0}}, {"Glass", {0, 1, 0}}, {"Photo", {0, -1, 0}}}) {
+            SCOPED_TRACE(name);
+            ASSERT_FALSE(normals.at(name).empty());
+            for (const glm::vec3& normal : normals.at(name)) {
+                expectNear(normal, up);
+            }
+        }
+        expectNear(glassColour, {0.0f, 128.0f / 255.0f, 1.0f});
+        EXPECT_EQ(brickTextureSize, glm::uvec2(2, 2));
+    }
+};
+
+void expectViewsAndSun(DocumentImpl& document) {
+    const entt::entity environment = entityNamed(document, "SketchUp [imported]");
+    ASSERT_NE(environment, entt::null);
+    EXPECT_EQ(heliodonMode(document, environment), HeliodonMode::DateTime);
+    EXPECT_EQ(heliodonDate(document, environment), (Date{14, 11, 2023}));
+    EXPECT_EQ(heliodonTime(document, environment), (Time{23, 13, 20}));
+
+    const entt::entity render = entityNamed<RenderComponent>(document, "Front [imported]");
+    ASSERT_NE(render, entt::null);
+    EXPECT_EQ(renderEnvironment(document, render), environment);
+    EXPECT_EQ(renderOutputPath(document, render), fs::path(foundation::desktopPath()) / "Front.png");
+    const entt::entity camera = renderCamera(document, render);
+    ASSERT_NE(camera, entt::null);
+    expectNear(document.registry().get<TargetedTransform>(camera).position(), {2.54f, 0, 0});
+    expectNear(document.registry().get<TargetedTransform>(camera).target(), {0, 0, 0});
+    EXPECT_DOUBLE_EQ(fov(document, camera), 35.0);
+    // The plan's eye, 500 inches above the model, is now above it along y.
+    const entt::entity plan = renderCamera(document, entityNamed<RenderComponent>(document, "Top/Plan [imported]"));
+    ASSERT_NE(plan, entt::null);
+    expectNear(document.registry().get<TargetedTransform>(plan).position(), {0, 12.7f, 0});
+}
+
+TEST(SkpProject, AnImportedModelIsPlacedWithItsViewsAndSunAndOpensAgainWithoutItsFiles) {
+    quorin::test::LibraryProject writer;
+    const fs::path model = writer.file("house.skp");
+    std::ofstream(model, std::ios::binary) << kHouse;
+    writer.library().importAndInstantiate(model, importerOptionsFor(ImporterType::SketchUp));
+    ASSERT_TRUE(writer.settle());
+    ASSERT_FALSE(writer.library().importerOfFile(model).isNull());
+
+    PlacedModel placed;
+    placed.gather(writer);
+    placed.expectAsImported();
+    expectViewsAndSun(writer.document());
+
+    const fs::path project = writer.file("house.slnx");
+    ASSERT_TRUE(writer.document().saveAs(project));
+    // The import is embedded: the project needs neither the model nor its texture folder.
+    fs::remove(model);
+    fs::remove_all(writer.file("house"));
+
+    quorin::test::LibraryProject reader;
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
+    PlacedModel opened;
+    opened.gather(reader);
+    opened.expectAsImported();
+    expectViewsAndSun(reader.document());
 }
 
 } // namespace
