@@ -1,25 +1,26 @@
+#include "support/ImportedAssets.h"
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
 
+#include "api/ObjectDefinition.h"
+#include "api/RealisticMaterial.h"
+#include "api/Texture.h"
 #include "asset/AssetImporter.h"
-#include "document/ImporterDescriptor.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
 #include "asset/asset/SceneGraphAsset.h"
 #include "asset/asset/TextureAsset.h"
-#include "api/ObjectDefinition.h"
-#include "api/RealisticMaterial.h"
-#include "api/Texture.h"
 #include "bridge/FaceTriangulation.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/Heliodon.h"
-#include "document/Render.h"
+#include "document/ImporterDescriptor.h"
 #include "document/ObjectInstance.h"
 #include "document/Registry.h"
+#include "document/Render.h"
 #include "document/SceneGraph.h"
 #include "document/components/Components.h"
 #include "foundation/system/KnownFolders.h"
@@ -79,8 +80,8 @@ bool insideLoop(const glm::vec3& point, const Loop& loop, int x, int y) {
 // exactly, every triangle lies inside the outer loop and outside every hole, and every triangle
 // turns about `normal`. `x` and `y` name the axes of a plane the face projects onto.
 void expectCoversFace(const std::vector<glm::vec3>& positions, const std::vector<glm::uvec3>& triangles,
-                      const glm::vec3& normal, const Loop& outer, const std::vector<Loop>& holes, int x, int y,
-                      double areaScale = 1.0) {
+                      const glm::vec3& normal, const Loop& outer, const std::vector<Loop>& holes, int x,
+                      int y, double areaScale = 1.0) {
     double expected = std::abs(loopArea(outer, x, y));
     for (const Loop& hole : holes) {
         expected -= std::abs(loopArea(hole, x, y));
@@ -141,7 +142,11 @@ TEST(FaceTriangulation, CoversFacesWithHolesAndConcaveCornersAndTurnsWithTheOute
          {},
          {0, 0, 1},
          4},
-        {"first three vertices on one line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {}, {0, 0, 1}, 3},
+        {"first three vertices on one line",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}},
+         {},
+         {0, 0, 1},
+         3},
         {"clockwise square", {{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}}, {}, {0, 0, -1}, 2},
         // A repeated corner before a hole: the hole's vertices follow the dropped duplicate.
         {"repeated corner before a hole",
@@ -164,8 +169,8 @@ TEST(FaceTriangulation, CoversFacesWithHolesAndConcaveCornersAndTurnsWithTheOute
         if (each.triangles != 0) {
             EXPECT_EQ(face.triangles.size(), each.triangles);
         }
-        expectCoversFace(concatenated(each.outer, each.inner), face.triangles, face.normal, each.outer, each.inner,
-                         0, 1);
+        expectCoversFace(concatenated(each.outer, each.inner), face.triangles, face.normal, each.outer,
+                         each.inner, 0, 1);
     }
 }
 
@@ -200,7 +205,10 @@ TEST(FaceTriangulation, RefusesWhatHasNoSurface) {
          {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
          {{{1, 1, 0}, {1, 6, 0}, {2, 6, 0}, {2, 1, 0}}},
          FaceFault::WrongTopology},
-        {"a loop that goes out and back", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}}, {}, FaceFault::NoTriangle},
+        {"a loop that goes out and back",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}},
+         {},
+         FaceFault::NoTriangle},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -212,8 +220,12 @@ TEST(FaceTriangulation, RefusesWhatHasNoSurface) {
 
 TEST(CdtStandIn, MapsDuplicatesToTheIndicesLeftAfterTheirRemoval) {
     std::vector<CDT::V2d<float>> points{{0, 0}, {1, 0}, {1, 0}, {-0.0f, 0}, {1, 1}};
-    const auto getX = [](const CDT::V2d<float>& p) { return p.x; };
-    const auto getY = [](const CDT::V2d<float>& p) { return p.y; };
+    const auto getX = [](const CDT::V2d<float>& p) {
+        return p.x;
+    };
+    const auto getY = [](const CDT::V2d<float>& p) {
+        return p.y;
+    };
     const CDT::DuplicatesInfo info = CDT::FindDuplicates(points, getX, getY);
     EXPECT_EQ(info.duplicates, (std::vector<std::size_t>{2, 3}));
     EXPECT_EQ(info.mapping, (std::vector<std::size_t>{0, 1, 1, 0, 2}));
@@ -311,7 +323,8 @@ std::vector<glm::uvec3> trianglesWithin(const SubMesh& section, const Loop& loop
     std::vector<glm::uvec3> found;
     for (const glm::uvec3& triangle : section.triangles) {
         const glm::vec3 centre =
-            (section.vertices[triangle.x] + section.vertices[triangle.y] + section.vertices[triangle.z]) / 3.0f;
+            (section.vertices[triangle.x] + section.vertices[triangle.y] + section.vertices[triangle.z]) /
+            3.0f;
         if (insideLoop(centre, loop, x, y)) {
             found.push_back(triangle);
         }
@@ -328,27 +341,7 @@ double sectionArea(const SubMesh& section) {
 }
 
 // The assets of one import.
-struct Imported {
-    std::shared_ptr<AssetImporter> importer;
-    bool succeeded = false;
-
-    template <typename T> [[nodiscard]] std::vector<std::shared_ptr<T>> all() const {
-        std::vector<std::shared_ptr<T>> found;
-        for (const auto& asset : importer->assets()) {
-            if (auto typed = std::dynamic_pointer_cast<T>(asset)) {
-                found.push_back(typed);
-            }
-        }
-        return found;
-    }
-    template <typename T> [[nodiscard]] std::shared_ptr<T> byName(const std::string& name) const {
-        for (const auto& asset : all<T>()) {
-            if (asset->descriptor().name == name) {
-                return asset;
-            }
-        }
-        return nullptr;
-    }
+struct Imported : quorin::test::ImportedAssets {
     [[nodiscard]] const RealisticMaterialAsset& realistic(const std::string& name) const {
         const auto material = byName<MaterialAsset>(name);
         EXPECT_NE(material, nullptr) << name;
@@ -375,7 +368,8 @@ protected:
 
     [[nodiscard]] static Imported import(const fs::path& path) {
         const ImporterDescriptor descriptor(path, foundation::Uid::generate(), {});
-        Imported result{createImporter(nullptr, descriptor)};
+        Imported result;
+        result.importer = createImporter(nullptr, descriptor);
         EXPECT_NE(result.importer, nullptr);
         result.succeeded = result.importer->runAllSteps();
         return result;
@@ -517,9 +511,10 @@ TEST_F(SkpImport, AModelBecomesMaterialsMeshesDefinitionsASceneGraphViewsAndAHel
     // Glass: the L shape, facing +z although its first corners turn the other way.
     const auto& lShape = dynamic_cast<const SubMesh&>(*root->sections()[1]);
     EXPECT_NEAR(sectionArea(lShape), 300.0 * kInch * kInch, 1e-7);
-    expectCoversFace(lShape.vertices, lShape.triangles, {0, 0, 1},
-                     inMetres({{420, 10, 0}, {410, 10, 0}, {410, 20, 0}, {400, 20, 0}, {400, 0, 0}, {420, 0, 0}}),
-                     {}, 0, 1);
+    expectCoversFace(
+        lShape.vertices, lShape.triangles, {0, 0, 1},
+        inMetres({{420, 10, 0}, {410, 10, 0}, {410, 20, 0}, {400, 20, 0}, {400, 0, 0}, {420, 0, 0}}), {}, 0,
+        1);
     for (const glm::vec3& normal : lShape.normals) {
         expectNear(normal, {0, 0, 1});
     }
@@ -581,8 +576,9 @@ TEST_F(SkpImport, AModelThatCannotBeReadFailsAndKeepsTheConfigurationAndSceneGra
     const Imported imported = import(path);
     EXPECT_FALSE(imported.succeeded);
     EXPECT_EQ(imported.entries(LogLevel::Info).size(), 1U);
-    EXPECT_EQ(imported.entries(LogLevel::Critical),
-              std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
+    EXPECT_EQ(
+        imported.entries(LogLevel::Critical),
+        std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
     EXPECT_EQ(imported.importer->assets().size(), 2U);
     EXPECT_NE(imported.byName<FileConfigAsset>("broken.skp"), nullptr);
     EXPECT_NE(imported.byName<SceneGraphAsset>("broken"), nullptr);
@@ -719,7 +715,8 @@ void expectViewsAndSun(DocumentImpl& document) {
     expectNear(document.registry().get<TargetedTransform>(camera).target(), {0, 0, 0});
     EXPECT_DOUBLE_EQ(fov(document, camera), 35.0);
     // The plan's eye, 500 inches above the model, is now above it along y.
-    const entt::entity plan = renderCamera(document, entityNamed<RenderComponent>(document, "Top/Plan [imported]"));
+    const entt::entity plan =
+        renderCamera(document, entityNamed<RenderComponent>(document, "Top/Plan [imported]"));
     ASSERT_NE(plan, entt::null);
     expectNear(document.registry().get<TargetedTransform>(plan).position(), {0, 12.7f, 0});
 }

@@ -25,7 +25,8 @@ std::optional<glm::vec3> planeCross(const std::vector<glm::vec3>& outer) {
     const glm::vec3 edge = outer[1] - p0;
     for (std::size_t k = 2; k < outer.size(); ++k) {
         const glm::vec3 cross = glm::cross(edge, outer[k] - p0);
-        if (std::abs(cross.x) > kCollinear || std::abs(cross.y) > kCollinear || std::abs(cross.z) > kCollinear) {
+        if (std::abs(cross.x) > kCollinear || std::abs(cross.y) > kCollinear ||
+            std::abs(cross.z) > kCollinear) {
             return cross;
         }
     }
@@ -45,7 +46,8 @@ double signedArea(const std::vector<glm::vec2>& points, std::size_t first, std::
 
 } // namespace
 
-FaceTriangles triangulateFace(const std::vector<glm::vec3>& outer, const std::vector<std::vector<glm::vec3>>& inner) {
+FaceTriangles triangulateFace(const std::vector<glm::vec3>& outer,
+                              const std::vector<std::vector<glm::vec3>>& inner) {
     FaceTriangles result;
     bool finite = outer.size() >= 3;
     for (const glm::vec3& p : outer) {
@@ -98,8 +100,12 @@ FaceTriangles triangulateFace(const std::vector<glm::vec3>& outer, const std::ve
     }
     result.normal = n;
 
-    const auto getX = [](const glm::vec2& p) { return p.x; };
-    const auto getY = [](const glm::vec2& p) { return p.y; };
+    const auto getX = [](const glm::vec2& p) {
+        return p.x;
+    };
+    const auto getY = [](const glm::vec2& p) {
+        return p.y;
+    };
     const CDT::DuplicatesInfo duplicates = CDT::FindDuplicates(points, getX, getY);
     // The received vertex that each kept point stands for.
     std::vector<std::uint32_t> received;

@@ -33,7 +33,8 @@ std::string pictureName(const std::string& viewName) {
 }
 
 template <typename T> void appendMoved(std::vector<T>& target, std::vector<T>& source) {
-    target.insert(target.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));
+    target.insert(target.end(), std::make_move_iterator(source.begin()),
+                  std::make_move_iterator(source.end()));
 }
 
 } // namespace
@@ -147,7 +148,8 @@ void SKP2SLNNOX::addVertex(const SUPoint3D& point) {
 }
 
 void SKP2SLNNOX::addUV(const std::array<double, 2>& uv) {
-    (m_loopState == 0 ? m_outerUvs : m_innerUvs).emplace_back(static_cast<float>(uv[0]), static_cast<float>(uv[1]));
+    (m_loopState == 0 ? m_outerUvs : m_innerUvs)
+        .emplace_back(static_cast<float>(uv[0]), static_cast<float>(uv[1]));
 }
 
 void SKP2SLNNOX::beginMaterial(const std::string& name) {
@@ -156,49 +158,40 @@ void SKP2SLNNOX::beginMaterial(const std::string& name) {
         return;
     }
     const auto material = makeAsset<MaterialAsset>(AssetType::Material, name, false);
-    material->setModel(MaterialModel::Realistic);
-    auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*material->modelAsset());
-    realistic.channels.diffuse.color = kDefaultDiffuse;
-    realistic.channels.glossiness.value = 0.0;
-    realistic.channels.ior.value = 1.0;
-    realistic.channels.reflectance.value = 0.0;
-    realistic.visibility = RealisticMaterialVisibilityComponent{};
-    auto& sections = static_cast<MaterialVisibilityComponent&>(*material);
-    sections.model = MaterialVisibility::Private;
-    sections.third = MaterialVisibility::Private;
+    static_cast<void>(makeImportedRealistic(*material, kDefaultDiffuse));
     m_currentMaterial = {material->descriptor().uri, material};
     m_materials.emplace(name, m_currentMaterial);
     m_importer->logger().debug("Material : {}", material->descriptor().name);
 }
 
+RealisticMaterialAsset* SKP2SLNNOX::currentRealistic() const {
+    return m_currentMaterial.asset == nullptr
+               ? nullptr
+               : dynamic_cast<RealisticMaterialAsset*>(m_currentMaterial.asset->modelAsset());
+}
+
 void SKP2SLNNOX::setMaterialColor(const SUColor& color) {
-    if (m_currentMaterial.asset == nullptr) {
-        return;
+    if (RealisticMaterialAsset* realistic = currentRealistic()) {
+        realistic->channels.diffuse.color = {static_cast<float>(color.red) / 255.0f,
+                                             static_cast<float>(color.green) / 255.0f,
+                                             static_cast<float>(color.blue) / 255.0f};
     }
-    auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*m_currentMaterial.asset->modelAsset());
-    realistic.channels.diffuse.color = {static_cast<float>(color.red) / 255.0f,
-                                        static_cast<float>(color.green) / 255.0f,
-                                        static_cast<float>(color.blue) / 255.0f};
 }
 
 void SKP2SLNNOX::setMaterialOpacity(double opacity) {
-    if (m_currentMaterial.asset == nullptr) {
-        return;
+    if (RealisticMaterialAsset* realistic = currentRealistic()) {
+        realistic->channels.transmission.value = 1.0 - opacity;
     }
-    auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*m_currentMaterial.asset->modelAsset());
-    realistic.channels.transmission.value = 1.0 - opacity;
 }
 
 void SKP2SLNNOX::setMaterialTexture(const std::filesystem::path& file) {
-    if (m_currentMaterial.asset == nullptr) {
+    RealisticMaterialAsset* realistic = currentRealistic();
+    if (realistic == nullptr) {
         return;
     }
-    const std::optional<Uri> texture = m_importer->requestTextureAsset(file);
-    if (!texture) {
-        return;
+    if (const std::optional<Uri> texture = m_importer->requestTextureAsset(file)) {
+        realistic->channels.diffuse.texture = *texture;
     }
-    auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*m_currentMaterial.asset->modelAsset());
-    realistic.channels.diffuse.texture = *texture;
 }
 
 std::size_t SKP2SLNNOX::currentSection() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "asset/asset/FileConfigAsset.h"
+#include "asset/asset/MaterialModelAsset.h"
 #include "document/Uri.h"
 
 #include <skp2sln/SKP2SLN.h>
@@ -65,9 +66,12 @@ private:
     };
 
     // An asset of the importer, named after `wanted` (made unique for its kind).
-    template <typename T> std::shared_ptr<T> makeAsset(AssetType kind, const std::string& wanted, bool isPrivate);
+    template <typename T>
+    std::shared_ptr<T> makeAsset(AssetType kind, const std::string& wanted, bool isPrivate);
     [[nodiscard]] glm::vec3 toMetres(const SUPoint3D& point) const;
     void clearSections();
+    // The realistic model of the current material; null before any material.
+    [[nodiscard]] RealisticMaterialAsset* currentRealistic() const;
     // The index of the node's section of the current material, made when missing.
     [[nodiscard]] std::size_t currentSection();
 
