@@ -588,13 +588,14 @@ TEST_F(SkpImport, FacesThatCannotBeTriangulatedAreJournalledAndTheRestIsKept) {
     const Imported imported = import(write("faults.skp", R"({"format": "sketchup-standin", "version": 1,
       "entities": {"faces": [
         {"outer": [[0,0,0], [10,0,0]]},
+        {"outer": [[0,0,0], [1e300,0,0], [0,10,0]]},
         {"outer": [[0,0,0], [40,0,0], [40,40,0], [0,40,0]], "inner": [[[10,10,0], [10,60,0], [20,60,0], [20,10,0]]]},
         {"outer": [[0,0,0], [10,0,0], [0,10,0]]},
         {"outer": [[0,0,5], [10,0,5], [0,10,5]]}
       ]}})"));
     ASSERT_TRUE(imported.succeeded);
     EXPECT_EQ(imported.entries(LogLevel::Warning),
-              std::vector<std::string>{"11:Import error: Something odd while importing"});
+              std::vector<std::string>(2, "11:Import error: Something odd while importing"));
     EXPECT_EQ(imported.entries(LogLevel::Error),
               std::vector<std::string>{"11:Import error: Triangulation has wrong topology"});
     // The two sound faces share the default material's section, the second after the first.

@@ -11,6 +11,7 @@
 
 #include <glm/common.hpp>
 
+#include <cmath>
 #include <ctime>
 #include <limits>
 
@@ -30,6 +31,15 @@ std::string pictureName(const std::string& viewName) {
         }
     }
     return name + ".png";
+}
+
+// A coordinate in single precision; beyond its range infinite (which the triangulation refuses)
+// rather than the undefined result of a plain conversion.
+float toFloat(double value) {
+    if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        return value > 0.0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    }
+    return static_cast<float>(value);
 }
 
 template <typename T> void appendMoved(std::vector<T>& target, std::vector<T>& source) {
@@ -57,8 +67,7 @@ std::shared_ptr<T> SKP2SLNNOX::makeAsset(AssetType kind, const std::string& want
 
 glm::vec3 SKP2SLNNOX::toMetres(const SUPoint3D& point) const {
     const auto scale = static_cast<float>(m_unitScale);
-    return {static_cast<float>(point.x) * scale, static_cast<float>(point.y) * scale,
-            static_cast<float>(point.z) * scale};
+    return {toFloat(point.x) * scale, toFloat(point.y) * scale, toFloat(point.z) * scale};
 }
 
 void SKP2SLNNOX::clearSections() {
