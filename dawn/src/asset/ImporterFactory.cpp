@@ -3,6 +3,7 @@
 #include "asset/ObjAssetImporter.h"
 #include "asset/RawDataAssetImporter.h"
 #include "asset/TextureAssetImporter.h"
+#include "bridge/SkpAssetImporter.h"
 
 namespace quorin::dawn {
 
@@ -17,6 +18,8 @@ std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const Impor
         return std::make_shared<ObjAssetImporter>(library, descriptor);
     case ImporterType::RawData:
         return std::make_shared<RawDataAssetImporter>(library, descriptor);
+    case ImporterType::SketchUp:
+        return std::make_shared<SkpAssetImporter>(library, descriptor);
     default:
         return nullptr;
     }
