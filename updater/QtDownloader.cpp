@@ -11,6 +11,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -25,6 +26,13 @@ bool isUsableUrl(const QUrl& url, bool requireTls) {
     }
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("https") || (!requireTls && scheme == QLatin1String("http"));
+}
+
+// Only a final answer of the 2xx class is a body; a redirect that was not followed ends the
+// reply without an error of its own.
+bool isUnsuccessfulStatus(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status < 200 || status >= 300;
 }
 
 } // namespace
@@ -68,7 +76,8 @@ struct QtDownloader::Impl {
         // Redirects are confirmed one by one (same scheme only), at most kMaxRedirects of them.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaxRedirects);
+        // The network layer's own bound lies beyond ours, so that ours is the one that ends a loop.
+        request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
         QSslConfiguration tls = request.sslConfiguration();
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
@@ -79,6 +88,8 @@ struct QtDownloader::Impl {
 
     void watch(QNetworkReply* sent, qint64 limit) {
         sizeLimit = limit;
+        redirects = 0;
+        lastPercentage = 0;
         if (progressCallback) {
             progressCallback(0);
         }
@@ -87,8 +98,9 @@ struct QtDownloader::Impl {
         readyReadConnection = QObject::connect(sent, &QNetworkReply::readyRead, q, [this] { onReadyRead(); });
         finishedConnection = QObject::connect(sent, &QNetworkReply::finished, q, [this] { onFinished(); });
         const QString scheme = url.scheme().toLower();
-        QObject::connect(sent, &QNetworkReply::redirected, q, [sent, scheme](const QUrl& target) {
-            if (target.scheme().toLower() == scheme) {
+        QObject::connect(sent, &QNetworkReply::redirected, q, [this, sent, scheme](const QUrl& target) {
+            ++redirects;
+            if (redirects <= kMaxRedirects && target.scheme().toLower() == scheme) {
                 emit sent->redirectAllowed();
             } else {
                 // Aborting inside the redirect notice would pull the reply from under the
@@ -98,14 +110,27 @@ struct QtDownloader::Impl {
         });
     }
 
-    void onProgress(qint64 received, qint64 total) {
-        if (total > sizeLimit || received > sizeLimit) {
+    void onProgress(qint64 bytesReceived, qint64 total) {
+        if (total > sizeLimit || bytesReceived > sizeLimit) {
             abortTooLarge();
             return;
         }
-        if (progressCallback && total >= 1000) {
-            progressCallback(static_cast<int>(std::lround(static_cast<double>(received) * 100.0 / total)));
+        reportProgress(bytesReceived, total);
+    }
+
+    // The network layer announces progress at most every 100 ms; the data's own arrival reports
+    // it too, so a quick transfer still shows its steps. A repeated percentage is not reported.
+    void reportProgress(qint64 bytesReceived, qint64 total) {
+        if (!progressCallback || total < 1000) {
+            return;
         }
+        const auto percentage = static_cast<int>(std::lround(static_cast<double>(bytesReceived) * 100.0 / total));
+        const int bounded = std::clamp(percentage, 0, 100);
+        if (bounded == lastPercentage) {
+            return;
+        }
+        lastPercentage = bounded;
+        progressCallback(bounded);
     }
 
     void onReadyRead() {
@@ -118,6 +143,8 @@ struct QtDownloader::Impl {
             return;
         }
         received += data.size();
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        reportProgress(received, announced.isValid() ? announced.toLongLong() : -1);
         if (!directory.isEmpty()) {
             if (!file || file->write(data) != data.size()) {
                 writeFailed = true;
@@ -163,7 +190,7 @@ struct QtDownloader::Impl {
         if (reply) {
             if (cancelRequested) {
                 code = Cancelled;
-            } else if (reply->error() == QNetworkReply::NoError && !tooLarge) {
+            } else if (reply->error() == QNetworkReply::NoError && !tooLarge && !isUnsuccessfulStatus(*reply)) {
                 code = NoError;
             }
             reply->deleteLater();
@@ -201,7 +228,7 @@ struct QtDownloader::Impl {
             removePartial();
             return NotAllowedToWriteFile;
         }
-        if (reply->error() != QNetworkReply::NoError || tooLarge) {
+        if (reply->error() != QNetworkReply::NoError || tooLarge || isUnsuccessfulStatus(*reply)) {
             removePartial();
             return NetworkError;
         }
@@ -290,7 +317,10 @@ struct QtDownloader::Impl {
     bool tooLarge = false;
     bool writeFailed = false;
     bool requireTls = true;
+    int redirects = 0;
+    int lastPercentage = 0;
 };
+
 
 QtDownloader::QtDownloader(QObject* parent) : QObject(parent), m_impl(std::make_unique<Impl>(this)) {}
 

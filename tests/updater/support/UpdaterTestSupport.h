@@ -1,0 +1,52 @@
+#pragma once
+
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "support/UpdateServer.h"
+
+#include <QSslConfiguration>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace vintra::test {
+
+// Makes Qt's default TLS configuration trust the test certificate authority (and nothing is
+// ignored: verification stays on) while it lives, and puts the previous configuration back.
+class ScopedQtTrust {
+public:
+    explicit ScopedQtTrust(const std::filesystem::path& caBundle);
+    ~ScopedQtTrust();
+    ScopedQtTrust(const ScopedQtTrust&) = delete;
+    ScopedQtTrust& operator=(const ScopedQtTrust&) = delete;
+
+private:
+    QSslConfiguration m_saved;
+};
+
+// Runs the event loop until `done` holds; false when it still does not after `boundMs`, a bound
+// that only ends a broken test, never a wait for time to pass.
+[[nodiscard]] bool runUntil(const std::function<bool()>& done, int boundMs = 20000);
+
+[[nodiscard]] std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& data);
+[[nodiscard]] QString qpath(const std::filesystem::path& path);
+
+// A TLS update server trusted by Qt, a fresh folder, and the application identity the updater
+// reads (organization Tessary, application solvanenox, version 1.0.1.65535).
+class UpdateServerTest : public ::testing::Test {
+protected:
+    UpdateServerTest();
+    ~UpdateServerTest() override;
+
+    quorin::test::TestCertificates m_certificates;
+    quorin::test::UpdateServer m_server{m_certificates.localPath(), m_certificates.keyPath()};
+    ScopedQtTrust m_trust{m_certificates.caPath()};
+    quorin::test::TempDir m_folder;
+};
+
+} // namespace vintra::test
