@@ -58,7 +58,10 @@ QtUpdater::Impl::Impl(QtUpdater* owner, const SettingsParameters& parameters)
     }
     checkTimer.setInterval(kCheckInterval);
     checkTimer.setTimerType(Qt::VeryCoarseTimer);
-    QObject::connect(&checkTimer, &QTimer::timeout, q, &QtUpdater::checkForUpdate);
+    // A private part without its updater (the tests of its file functions) has nothing to check.
+    if (q) {
+        QObject::connect(&checkTimer, &QTimer::timeout, q, &QtUpdater::checkForUpdate);
+    }
     if (frequency == QtUpdater::EveryHour) {
         checkTimer.start();
     }
