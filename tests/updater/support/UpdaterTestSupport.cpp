@@ -50,3 +50,71 @@ UpdateServerTest::UpdateServerTest() {
 UpdateServerTest::~UpdateServerTest() = default;
 
 } // namespace vintra::test
+
+#include "updater/QtUpdater.h"
+
+#include <algorithm>
+
+namespace vintra::test {
+
+#define SOLVANE_RECORD(signal)                                                                                \
+    QObject::connect(&updater, &QtUpdater::signal, &m_context, [this] { m_events.emplace_back(#signal); })
+#define SOLVANE_RECORD_ARG(signal, Type)                                                                      \
+    QObject::connect(&updater, &QtUpdater::signal, &m_context,                                                 \
+                     [this](Type value) { m_events.push_back(std::string(#signal "(") + std::to_string(value) + ")"); })
+
+UpdaterEvents::UpdaterEvents(QtUpdater& updater) {
+    SOLVANE_RECORD(temporaryDirectoryPathChanged);
+    SOLVANE_RECORD(latestVersionChanged);
+    SOLVANE_RECORD(latestVersionDateChanged);
+    SOLVANE_RECORD(latestChangelogChanged);
+    SOLVANE_RECORD(stateChanged);
+    SOLVANE_RECORD(serverUrlChanged);
+    SOLVANE_RECORD(frequencyChanged);
+    SOLVANE_RECORD(lastCheckTimeChanged);
+    SOLVANE_RECORD(checkTimeoutChanged);
+    SOLVANE_RECORD(checkForUpdateForced);
+    SOLVANE_RECORD(checkForUpdateStarted);
+    SOLVANE_RECORD_ARG(checkForUpdateProgressChanged, int);
+    SOLVANE_RECORD(checkForUpdateFinished);
+    SOLVANE_RECORD(checkForUpdateOnlineFailed);
+    SOLVANE_RECORD_ARG(checkForUpdateFailed, QtUpdater::ErrorCode);
+    SOLVANE_RECORD(checkForUpdateCancelled);
+    SOLVANE_RECORD(updateAvailabilityChanged);
+    SOLVANE_RECORD(changelogDownloadStarted);
+    SOLVANE_RECORD_ARG(changelogDownloadProgressChanged, int);
+    SOLVANE_RECORD(changelogDownloadFinished);
+    SOLVANE_RECORD_ARG(changelogDownloadFailed, QtUpdater::ErrorCode);
+    SOLVANE_RECORD(changelogDownloadCancelled);
+    SOLVANE_RECORD(changelogAvailableChanged);
+    SOLVANE_RECORD(installerDownloadStarted);
+    SOLVANE_RECORD_ARG(installerDownloadProgressChanged, int);
+    SOLVANE_RECORD(installerDownloadFinished);
+    SOLVANE_RECORD_ARG(installerDownloadFailed, QtUpdater::ErrorCode);
+    SOLVANE_RECORD(installerDownloadCancelled);
+    SOLVANE_RECORD(installerAvailableChanged);
+    SOLVANE_RECORD(installationStarted);
+    SOLVANE_RECORD_ARG(installationFailed, QtUpdater::ErrorCode);
+    SOLVANE_RECORD(installationFinished);
+}
+
+#undef SOLVANE_RECORD
+#undef SOLVANE_RECORD_ARG
+
+int UpdaterEvents::count(const std::string& event) const {
+    return static_cast<int>(std::count(m_events.begin(), m_events.end(), event));
+}
+
+int UpdaterEvents::indexOf(const std::string& event) const {
+    const auto found = std::find(m_events.begin(), m_events.end(), event);
+    return found == m_events.end() ? -1 : static_cast<int>(found - m_events.begin());
+}
+
+std::vector<std::string> UpdaterEvents::starting(const std::string& prefix) const {
+    std::vector<std::string> found;
+    std::copy_if(m_events.begin(), m_events.end(), std::back_inserter(found),
+                 [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    return found;
+}
+
+} // namespace vintra::test

@@ -4,6 +4,7 @@
 #include "support/TestCertificates.h"
 #include "support/UpdateServer.h"
 
+#include <QObject>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vintra::test {
 
@@ -47,6 +49,34 @@ protected:
     quorin::test::UpdateServer m_server{m_certificates.localPath(), m_certificates.keyPath()};
     ScopedQtTrust m_trust{m_certificates.caPath()};
     quorin::test::TempDir m_folder;
+};
+
+} // namespace vintra::test
+
+namespace vintra {
+class QtUpdater;
+}
+
+namespace vintra::test {
+
+// Every signal of an updater in the order of emission, as "name" or "name(argument)".
+class UpdaterEvents {
+public:
+    explicit UpdaterEvents(QtUpdater& updater);
+
+    [[nodiscard]] const std::vector<std::string>& list() const { return m_events; }
+    [[nodiscard]] int count(const std::string& event) const;
+    [[nodiscard]] bool has(const std::string& event) const { return count(event) > 0; }
+    // The position of the first such event; -1 without one.
+    [[nodiscard]] int indexOf(const std::string& event) const;
+    // The events whose names begin with `prefix`, in order.
+    [[nodiscard]] std::vector<std::string> starting(const std::string& prefix) const;
+    void clear() { m_events.clear(); }
+
+private:
+    // Ends the connections with the recorder.
+    QObject m_context;
+    std::vector<std::string> m_events;
 };
 
 } // namespace vintra::test
