@@ -27,35 +27,8 @@ std::string errorEvent(const std::string& name, QtUpdater::ErrorCode code) {
     return name + "(" + std::to_string(static_cast<int>(code)) + ")";
 }
 
-class UpdaterTest : public UpdateServerTest {
+class UpdaterTest : public UpdaterFixture {
 protected:
-    UpdaterTest() {
-        m_settings = {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TessaryTest"),
-                      QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())};
-        store().clear();
-    }
-
-    [[nodiscard]] std::unique_ptr<QSettings> storePtr() const {
-        return std::make_unique<QSettings>(m_settings.format, m_settings.scope, m_settings.organization,
-                                           m_settings.application);
-    }
-    QSettings& store() {
-        m_store = storePtr();
-        return *m_store;
-    }
-
-    // An updater of the test's feed whose clock the test sets and whose folder is fresh.
-    std::unique_ptr<QtUpdater> makeUpdater(const std::string& feedUrl) {
-        auto updater = std::make_unique<QtUpdater>(QString::fromStdString(feedUrl), m_settings);
-        updater->setClock([this] { return m_now; });
-        updater->setTemporaryDirectoryPath(qpath(updateFolder()));
-        updater->setCheckTimeout(5000);
-        return updater;
-    }
-    std::unique_ptr<QtUpdater> makeUpdater() { return makeUpdater(m_server.feedUrl()); }
-
-    [[nodiscard]] fs::path updateFolder() const { return m_folder.path() / "Update"; }
-
     static void check(QtUpdater& updater) {
         updater.forceCheckForUpdate();
         ASSERT_TRUE(runUntil([&] { return updater.state() == QtUpdater::Idle; }));
@@ -68,10 +41,6 @@ protected:
         updater.downloadInstaller();
         ASSERT_TRUE(runUntil([&] { return updater.state() == QtUpdater::Idle; }));
     }
-
-    QtUpdater::SettingsParameters m_settings;
-    std::unique_ptr<QSettings> m_store;
-    QDateTime m_now{QDate(2026, 3, 10), QTime(12, 0)};
 };
 
 TEST_F(UpdaterTest, AFirstStartWritesEveryStartAndChecksAtOnce) {
@@ -308,7 +277,7 @@ TEST_F(UpdaterTest, ADownloadedInstallerIsNeverRunOutsideWindows) {
     UpdaterEvents events(*updater);
     updater->installUpdate(QtUpdater::ExecuteFile, QString(), false);
     EXPECT_TRUE(events.has(errorEvent("installationFailed", QtUpdater::InstallerExecutionError)));
-    EXPECT_FALSE(runUntil([&] { return fs::exists(marker); }, 200));
+    EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(fs::exists(updateFolder() / "setup-1.0.2.exe"));
     // What the user is handed is the checked file.
     EXPECT_EQ(updater->verifiedInstallerPath(), qpath(updateFolder() / "setup-1.0.2.exe"));

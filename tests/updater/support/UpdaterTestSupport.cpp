@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QNetworkProxy>
 #include <QSslCertificate>
-#include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <iterator>
@@ -23,7 +23,19 @@ ScopedQtTrust::~ScopedQtTrust() {
 }
 
 bool runUntil(const std::function<bool()>& done, int boundMs) {
-    return QTest::qWaitFor(done, boundMs);
+    // Blocks in the event loop until something happens (a reply's data, a queued call, the
+    // bound's own timer), so nothing polls on a clock.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(boundMs);
+    while (!done()) {
+        if (!bound.isActive()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -100,6 +112,26 @@ UpdaterEvents::UpdaterEvents(QtUpdater& updater) {
 
 #undef SOLVANE_RECORD
 #undef SOLVANE_RECORD_ARG
+
+UpdaterFixture::UpdaterFixture() {
+    m_settings = {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TessaryTest"),
+                  QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+    store().clear();
+}
+
+QSettings& UpdaterFixture::store() {
+    m_store = std::make_unique<QSettings>(m_settings.format, m_settings.scope, m_settings.organization,
+                                          m_settings.application);
+    return *m_store;
+}
+
+std::unique_ptr<QtUpdater> UpdaterFixture::makeUpdater(const std::string& feedUrl) {
+    auto updater = std::make_unique<QtUpdater>(QString::fromStdString(feedUrl), m_settings);
+    updater->setClock([this] { return m_now; });
+    updater->setTemporaryDirectoryPath(qpath(updateFolder()));
+    updater->setCheckTimeout(5000);
+    return updater;
+}
 
 int UpdaterEvents::count(const std::string& event) const {
     return static_cast<int>(std::count(m_events.begin(), m_events.end(), event));

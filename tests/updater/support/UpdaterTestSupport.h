@@ -3,8 +3,11 @@
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 #include "support/UpdateServer.h"
+#include "updater/QtUpdater.h"
 
 #include <QObject>
+#include <QDateTime>
+#include <QSettings>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -12,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,11 +57,25 @@ protected:
 
 } // namespace vintra::test
 
-namespace vintra {
-class QtUpdater;
-}
-
 namespace vintra::test {
+
+// An update server test with an isolated settings store per test, a clock the test sets and a
+// fresh updater folder.
+class UpdaterFixture : public UpdateServerTest {
+protected:
+    UpdaterFixture();
+
+    // The test's settings store, opened anew.
+    QSettings& store();
+    // An updater of the feed (the server's own by default) on the test's clock and folder.
+    std::unique_ptr<QtUpdater> makeUpdater(const std::string& feedUrl);
+    std::unique_ptr<QtUpdater> makeUpdater() { return makeUpdater(m_server.feedUrl()); }
+    [[nodiscard]] std::filesystem::path updateFolder() const { return m_folder.path() / "Update"; }
+
+    QtUpdater::SettingsParameters m_settings;
+    std::unique_ptr<QSettings> m_store;
+    QDateTime m_now{QDate(2026, 3, 10), QTime(12, 0)};
+};
 
 // Every signal of an updater in the order of emission, as "name" or "name(argument)".
 class UpdaterEvents {
