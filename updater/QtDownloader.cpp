@@ -28,6 +28,11 @@ bool isUsableUrl(const QUrl& url, bool requireTls) {
     return scheme == QLatin1String("https") || (!requireTls && scheme == QLatin1String("http"));
 }
 
+bool isRedirect(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 300 && status < 400 && reply.attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+}
+
 // Only a final answer of the 2xx class is a body; a redirect that was not followed ends the
 // reply without an error of its own.
 bool isUnsuccessfulStatus(const QNetworkReply& reply) {
@@ -70,14 +75,11 @@ struct QtDownloader::Impl {
         return true;
     }
 
-    QNetworkReply* send() {
-        QNetworkRequest request(url);
+    QNetworkReply* send(const QUrl& address) {
+        QNetworkRequest request(address);
         request.setTransferTimeout(timeout);
-        // Redirects are confirmed one by one (same scheme only), at most kMaxRedirects of them.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::UserVerifiedRedirectPolicy);
-        // The network layer's own bound lies beyond ours, so that ours is the one that ends a loop.
-        request.setMaximumRedirectsAllowed(kMaxRedirects + 1);
+        // Redirects are followed here, not by the network layer, so that each one is checked.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QSslConfiguration tls = request.sslConfiguration();
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         request.setSslConfiguration(tls);
@@ -93,24 +95,37 @@ struct QtDownloader::Impl {
         if (progressCallback) {
             progressCallback(0);
         }
+        connectReply(sent);
+    }
+
+    void connectReply(QNetworkReply* sent) {
         progressConnection = QObject::connect(sent, &QNetworkReply::downloadProgress, q,
                                               [this](qint64 received, qint64 total) { onProgress(received, total); });
         readyReadConnection = QObject::connect(sent, &QNetworkReply::readyRead, q, [this] { onReadyRead(); });
         finishedConnection = QObject::connect(sent, &QNetworkReply::finished, q, [this] { onFinished(); });
-        const QString scheme = url.scheme().toLower();
-        QObject::connect(sent, &QNetworkReply::redirected, q, [this, sent, scheme](const QUrl& target) {
-            ++redirects;
-            if (redirects <= kMaxRedirects && target.scheme().toLower() == scheme) {
-                emit sent->redirectAllowed();
-            } else {
-                // Aborting inside the redirect notice would pull the reply from under the
-                // network layer: the abort is queued and the reply waits until then.
-                QMetaObject::invokeMethod(sent, "abort", Qt::QueuedConnection);
-            }
-        });
+    }
+
+    // Follows a redirect that keeps the requested scheme, at most kMaxRedirects times; false
+    // when the reply is no redirect to follow.
+    bool followRedirect() {
+        if (!reply || cancelRequested || tooLarge || writeFailed || reply->error() != QNetworkReply::NoError ||
+            !isRedirect(*reply)) {
+            return false;
+        }
+        const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        if (++redirects > kMaxRedirects || !target.isValid() || target.scheme().toLower() != url.scheme().toLower()) {
+            return false;
+        }
+        disconnectReply();
+        reply->deleteLater();
+        connectReply(send(target));
+        return true;
     }
 
     void onProgress(qint64 bytesReceived, qint64 total) {
+        if (reply && isRedirect(*reply)) {
+            return;
+        }
         if (total > sizeLimit || bytesReceived > sizeLimit) {
             abortTooLarge();
             return;
@@ -135,6 +150,11 @@ struct QtDownloader::Impl {
 
     void onReadyRead() {
         if (!reply || reply->bytesAvailable() <= 0 || tooLarge || writeFailed) {
+            return;
+        }
+        if (isRedirect(*reply)) {
+            // The body of a redirect is no part of the download.
+            reply->readAll();
             return;
         }
         const QByteArray data = reply->readAll();
@@ -173,6 +193,9 @@ struct QtDownloader::Impl {
     void onFinished() {
         if (reply && !cancelRequested) {
             onReadyRead();
+        }
+        if (followRedirect()) {
+            return;
         }
         if (progressCallback) {
             progressCallback(100);
@@ -339,7 +362,7 @@ void QtDownloader::downloadToMemory(const QUrl& url, MemoryCallback onFinished, 
         d.reportMemory(UrlIsInvalid);
         return;
     }
-    QNetworkReply* sent = d.send();
+    QNetworkReply* sent = d.send(url);
     if (sent->error() != QNetworkReply::NoError) {
         // Reported once: the reply is released without waiting for its finished signal.
         d.reply.clear();
@@ -364,7 +387,7 @@ void QtDownloader::downloadToFile(const QUrl& url, const QString& directory, Fil
         d.reportFile(prepared);
         return;
     }
-    d.watch(d.send(), d.fileLimit);
+    d.watch(d.send(url), d.fileLimit);
 }
 
 void QtDownloader::cancel() {

@@ -256,6 +256,19 @@ TEST_F(DownloaderTest, RedirectsAreFollowedOnlyToTheSameSchemeAndOnlyAFewTimes) 
     EXPECT_EQ(*followed.code, QtDownloader::NoError);
     EXPECT_EQ(followed.data, QByteArray("{\"version\":\"1.0.2\"}"));
 
+    // A file keeps the name asked for; the redirect's own body is no part of it.
+    Reply toStore = redirect(m_server.baseUrl() + "/store/blob");
+    toStore.body = "moved";
+    m_server.route("GET", "/downloads/setup.exe", toStore);
+    m_server.route("GET", "/store/blob", Reply{200, std::string(3000, 's'), "application/octet-stream"});
+    Outcome file;
+    toFile(qurl(m_server.downloadUrl("setup.exe")), m_folder.path(), file);
+    ASSERT_TRUE(runUntil([&] { return ended(file); }));
+    EXPECT_EQ(*file.code, QtDownloader::NoError);
+    EXPECT_EQ(readFile(m_folder.path() / "setup.exe"), std::string(3000, 's'));
+    EXPECT_EQ(file.progress.front(), 0);
+    EXPECT_EQ(file.progress.back(), 100);
+
     quorin::test::ScriptedServer plain;
     plain.route("GET", "/feed.json", Reply{200, "{\"version\":\"9.9\"}"});
     m_server.route("GET", "/downgrade", redirect(plain.baseUrl() + "/feed.json"));
@@ -271,6 +284,7 @@ TEST_F(DownloaderTest, RedirectsAreFollowedOnlyToTheSameSchemeAndOnlyAFewTimes) 
     toMemory("/loop", looped);
     ASSERT_TRUE(runUntil([&] { return ended(looped); }));
     EXPECT_EQ(*looped.code, QtDownloader::NetworkError);
+    EXPECT_EQ(m_server.count("GET", "/loop"), static_cast<std::size_t>(QtDownloader::kMaxRedirects + 1));
 }
 
 TEST_F(DownloaderTest, BodiesAboveTheLimitAreAbortedAndLeaveNoFile) {
