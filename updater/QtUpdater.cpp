@@ -115,6 +115,20 @@ bool QtUpdater::Impl::preparePrivateDirectory() const {
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+std::optional<QtUpdater::ErrorCode> QtUpdater::Impl::refuseFileDownload(const QUrl& url, bool needsDigest) const {
+    if (url.isEmpty() || !url.isValid()) {
+        return QtUpdater::UrlError;
+    }
+    // An installer that cannot be checked is never fetched, let alone handed on.
+    if (needsDigest && onlineUpdate.checksumType == QtDownloader::NoChecksum) {
+        return QtUpdater::ChecksumError;
+    }
+    if (!preparePrivateDirectory()) {
+        return QtUpdater::DiskError;
+    }
+    return std::nullopt;
+}
+
 QString QtUpdater::Impl::defaultTemporaryDirectoryPath() {
 #ifdef Q_OS_WIN
     const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::TempLocation);
@@ -530,19 +544,13 @@ void QtUpdater::downloadChangelog() {
     }
     d.setState(DownloadingChangelog);
     emit changelogDownloadStarted();
-    const QUrl url = d.onlineUpdate.changelogUrl;
-    if (url.isEmpty() || !url.isValid()) {
+    if (const auto refused = d.refuseFileDownload(d.onlineUpdate.changelogUrl, false)) {
         d.setState(Idle);
-        emit changelogDownloadFailed(UrlError);
-        return;
-    }
-    if (!d.preparePrivateDirectory()) {
-        d.setState(Idle);
-        emit changelogDownloadFailed(DiskError);
+        emit changelogDownloadFailed(*refused);
         return;
     }
     d.downloader.downloadToFile(
-        url, d.temporaryDirectoryPath,
+        d.onlineUpdate.changelogUrl, d.temporaryDirectoryPath,
         [&d](QtDownloader::ErrorCode code, const QString& path) { d.onChangelogDownloaded(code, path); },
         [this](int percentage) { emit changelogDownloadProgressChanged(percentage); }, d.checkTimeout);
 }
@@ -560,25 +568,13 @@ void QtUpdater::downloadInstaller() {
     }
     d.setState(DownloadingInstaller);
     emit installerDownloadStarted();
-    const QUrl url = d.onlineUpdate.installerUrl;
-    if (url.isEmpty() || !url.isValid()) {
+    if (const auto refused = d.refuseFileDownload(d.onlineUpdate.installerUrl, true)) {
         d.setState(Idle);
-        emit installerDownloadFailed(UrlError);
-        return;
-    }
-    // An installer that cannot be checked is never fetched, let alone handed on.
-    if (d.onlineUpdate.checksumType == QtDownloader::NoChecksum) {
-        d.setState(Idle);
-        emit installerDownloadFailed(ChecksumError);
-        return;
-    }
-    if (!d.preparePrivateDirectory()) {
-        d.setState(Idle);
-        emit installerDownloadFailed(DiskError);
+        emit installerDownloadFailed(*refused);
         return;
     }
     d.downloader.downloadToFile(
-        url, d.temporaryDirectoryPath,
+        d.onlineUpdate.installerUrl, d.temporaryDirectoryPath,
         [&d](QtDownloader::ErrorCode code, const QString& path) { d.onInstallerDownloaded(code, path); },
         [this](int percentage) { emit installerDownloadProgressChanged(percentage); }, d.checkTimeout);
 }

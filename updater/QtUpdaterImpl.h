@@ -31,6 +31,10 @@ struct QtUpdater::Impl {
     [[nodiscard]] QDateTime now() const { return clock ? clock() : QDateTime::currentDateTime(); }
     // Creates the updater's folder when missing and keeps it readable by its owner alone.
     [[nodiscard]] bool preparePrivateDirectory() const;
+    // Why a download of the onlineUpdate's `url` into the folder cannot start (an address that
+    // is not valid, an installer without a digest type, a folder that cannot be made); none
+    // when it can.
+    [[nodiscard]] std::optional<QtUpdater::ErrorCode> refuseFileDownload(const QUrl& url, bool needsDigest) const;
 
     // The user's own folder for the updater's files: the system's temporary folder on Windows
     // (which is per user there), the user's cache folder elsewhere, followed by the
