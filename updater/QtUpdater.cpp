@@ -408,8 +408,10 @@ void QtUpdater::setClock(Clock clock) {
     m_impl->clock = std::move(clock);
 }
 
-void QtUpdater::setDownloadSizeLimits(qint64 feedBytes, qint64 fileBytes) {
-    m_impl->downloader.setSizeLimits(feedBytes, fileBytes);
+void QtUpdater::setDownloadSizeLimits(qint64 feedBytes, qint64 changelogBytes, qint64 installerBytes) {
+    m_impl->feedLimit = feedBytes;
+    m_impl->changelogLimit = changelogBytes;
+    m_impl->installerLimit = installerBytes;
 }
 
 void QtUpdater::cleanTemporaryDirectory(const QString& directoryPath, const QStringList& nameFilters) {
@@ -525,6 +527,7 @@ void QtUpdater::forceCheckForUpdate() {
     emit lastCheckTimeChanged();
     d.setState(CheckingForUpdate);
     emit checkForUpdateStarted();
+    d.downloader.setSizeLimits(d.feedLimit, d.feedLimit);
     d.downloader.downloadToMemory(
         QUrl(d.serverUrl, QUrl::TolerantMode),
         [&d](QtDownloader::ErrorCode code, const QByteArray& data) { d.evaluateFeed(code, data); },
@@ -549,6 +552,7 @@ void QtUpdater::downloadChangelog() {
         emit changelogDownloadFailed(*refused);
         return;
     }
+    d.downloader.setSizeLimits(d.feedLimit, d.changelogLimit);
     d.downloader.downloadToFile(
         d.onlineUpdate.changelogUrl, d.temporaryDirectoryPath,
         [&d](QtDownloader::ErrorCode code, const QString& path) { d.onChangelogDownloaded(code, path); },
@@ -573,6 +577,7 @@ void QtUpdater::downloadInstaller() {
         emit installerDownloadFailed(*refused);
         return;
     }
+    d.downloader.setSizeLimits(d.feedLimit, d.installerLimit);
     d.downloader.downloadToFile(
         d.onlineUpdate.installerUrl, d.temporaryDirectoryPath,
         [&d](QtDownloader::ErrorCode code, const QString& path) { d.onInstallerDownloaded(code, path); },

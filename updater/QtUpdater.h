@@ -88,8 +88,9 @@ public:
 
     // Replaces the clock by which checkForUpdate decides whether a check is due.
     void setClock(Clock clock);
-    // Limits of the downloads' bodies, for the feed and for the files.
-    void setDownloadSizeLimits(qint64 feedBytes, qint64 fileBytes);
+    // Largest bodies accepted for the feed, the changelog (read whole to be shown) and the
+    // installer; a larger one fails as a network error.
+    void setDownloadSizeLimits(qint64 feedBytes, qint64 changelogBytes, qint64 installerBytes);
 
     // Empties a folder: every entry without filters, else the files whose names match.
     static void cleanTemporaryDirectory(const QString& directoryPath, const QStringList& nameFilters = {});

@@ -14,6 +14,8 @@ namespace vintra {
 
 struct QtUpdater::Impl {
     static constexpr int kCheckInterval = 3600 * 1000;
+    // A changelog is a page of Markdown, read whole when shown.
+    static constexpr qint64 kDefaultChangelogLimit = 4 * 1024 * 1024;
     static constexpr const char* kLastCheckTimeKey = "update/lastCheckTime";
     static constexpr const char* kFrequencyKey = "update/checkFrequency";
     static constexpr const char* kLastUpdateJsonKey = "update/lastUpdateJSON";
@@ -69,6 +71,9 @@ struct QtUpdater::Impl {
     QString currentVersion;
     QDateTime currentVersionDate;
     Clock clock;
+    qint64 feedLimit = QtDownloader::kDefaultMemoryLimit;
+    qint64 changelogLimit = kDefaultChangelogLimit;
+    qint64 installerLimit = QtDownloader::kDefaultFileLimit;
 };
 
 // Maps a downloader code to the updater's codes.

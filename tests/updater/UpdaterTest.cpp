@@ -386,6 +386,33 @@ TEST_F(UpdaterTest, ANewServerAddressForgetsTheUpdate) {
     EXPECT_EQ(store().value("update/lastCheckTime").toString(), QStringLiteral("2026-03-10T12:00:00"));
 }
 
+TEST_F(UpdaterTest, FeedChangelogAndInstallerEachHaveTheirSizeLimit) {
+    UpdateServer::Release release;
+    release.changelog = std::string(3000, 'c');
+    release.installer = std::string(5000, 'i');
+    m_server.publish(release);
+    const auto updater = makeUpdater();
+    updater->setDownloadSizeLimits(100, 2000, 6000);
+    UpdaterEvents events(*updater);
+    check(*updater);
+    EXPECT_TRUE(events.has(errorEvent("checkForUpdateFailed", QtUpdater::NetworkError)));
+
+    updater->setDownloadSizeLimits(1000, 2000, 6000);
+    check(*updater);
+    ASSERT_EQ(updater->updateAvailability(), QtUpdater::Available);
+    downloadChangelog(*updater);
+    EXPECT_TRUE(events.has(errorEvent("changelogDownloadFailed", QtUpdater::NetworkError)));
+    EXPECT_FALSE(fs::exists(updateFolder() / "notes.md"));
+    downloadInstaller(*updater);
+    EXPECT_TRUE(updater->installerAvailable());
+
+    updater->setDownloadSizeLimits(1000, 2000, 4000);
+    check(*updater);
+    downloadInstaller(*updater);
+    EXPECT_TRUE(events.has(errorEvent("installerDownloadFailed", QtUpdater::NetworkError)));
+    EXPECT_FALSE(updater->installerAvailable());
+}
+
 TEST_F(UpdaterTest, AddressesFromTheFeedThatAreMissingOrHostileAreRefused) {
     UpdateServer::Release release;
     release.changelogUrl = "";
