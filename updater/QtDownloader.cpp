@@ -30,7 +30,8 @@ bool isUsableUrl(const QUrl& url, bool requireTls) {
 
 bool isRedirect(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 300 && status < 400 && reply.attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+    return status >= 300 && status < 400 &&
+           reply.attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
 }
 
 // Only a final answer of the 2xx class is a body; a redirect that was not followed ends the
@@ -51,8 +52,8 @@ struct QtDownloader::Impl {
     }
 
     // Starts a request unless one runs; false after answering AlreadyDownloading.
-    bool begin(const QUrl& requested, MemoryCallback memory, FileCallback toFile,
-               ProgressCallback progress, int timeoutMs) {
+    bool begin(const QUrl& requested, MemoryCallback memory, FileCallback toFile, ProgressCallback progress,
+               int timeoutMs) {
         if (downloading) {
             if (memory) {
                 memory(AlreadyDownloading, QByteArray());
@@ -99,8 +100,9 @@ struct QtDownloader::Impl {
     }
 
     void connectReply(QNetworkReply* sent) {
-        progressConnection = QObject::connect(sent, &QNetworkReply::downloadProgress, q,
-                                              [this](qint64 received, qint64 total) { onProgress(received, total); });
+        progressConnection =
+            QObject::connect(sent, &QNetworkReply::downloadProgress, q,
+                             [this](qint64 received, qint64 total) { onProgress(received, total); });
         readyReadConnection = QObject::connect(sent, &QNetworkReply::readyRead, q, [this] { onReadyRead(); });
         finishedConnection = QObject::connect(sent, &QNetworkReply::finished, q, [this] { onFinished(); });
     }
@@ -108,12 +110,14 @@ struct QtDownloader::Impl {
     // Follows a redirect that keeps the requested scheme, at most kMaxRedirects times; false
     // when the reply is no redirect to follow.
     bool followRedirect() {
-        if (!reply || cancelRequested || tooLarge || writeFailed || reply->error() != QNetworkReply::NoError ||
-            !isRedirect(*reply)) {
+        if (!reply || cancelRequested || tooLarge || writeFailed ||
+            reply->error() != QNetworkReply::NoError || !isRedirect(*reply)) {
             return false;
         }
-        const QUrl target = reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
-        if (++redirects > kMaxRedirects || !target.isValid() || target.scheme().toLower() != url.scheme().toLower()) {
+        const QUrl target =
+            reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        if (++redirects > kMaxRedirects || !target.isValid() ||
+            target.scheme().toLower() != url.scheme().toLower()) {
             return false;
         }
         disconnectReply();
@@ -139,7 +143,8 @@ struct QtDownloader::Impl {
         if (!progressCallback || total < 1000) {
             return;
         }
-        const auto percentage = static_cast<int>(std::lround(static_cast<double>(bytesReceived) * 100.0 / total));
+        const auto percentage =
+            static_cast<int>(std::lround(static_cast<double>(bytesReceived) * 100.0 / total));
         const int bounded = std::clamp(percentage, 0, 100);
         if (bounded == lastPercentage) {
             return;
@@ -213,7 +218,8 @@ struct QtDownloader::Impl {
         if (reply) {
             if (cancelRequested) {
                 code = Cancelled;
-            } else if (reply->error() == QNetworkReply::NoError && !tooLarge && !isUnsuccessfulStatus(*reply)) {
+            } else if (reply->error() == QNetworkReply::NoError && !tooLarge &&
+                       !isUnsuccessfulStatus(*reply)) {
                 code = NoError;
             }
             reply->deleteLater();
@@ -343,7 +349,6 @@ struct QtDownloader::Impl {
     int redirects = 0;
     int lastPercentage = 0;
 };
-
 
 QtDownloader::QtDownloader(QObject* parent) : QObject(parent), m_impl(std::make_unique<Impl>(this)) {}
 

@@ -20,7 +20,8 @@ class QtUpdateController : public QObject {
     Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY latestVersionChanged)
     Q_PROPERTY(QDateTime latestVersionDate READ latestVersionDate NOTIFY latestVersionDateChanged)
     Q_PROPERTY(int downloadProgress READ downloadProgress NOTIFY downloadProgressChanged)
-    Q_PROPERTY(QString latestVersionChangelog READ latestVersionChangelog NOTIFY latestVersionChangelogChanged)
+    Q_PROPERTY(
+        QString latestVersionChangelog READ latestVersionChangelog NOTIFY latestVersionChangelogChanged)
     Q_PROPERTY(QString installerPath READ installerPath NOTIFY linuxDownloadUpdateRequested)
 
 public:

@@ -39,7 +39,8 @@ QtUpdater::ErrorCode toUpdaterErrorCode(QtDownloader::ErrorCode code) {
 // ---- private part ----
 
 QtUpdater::Impl::Impl(QtUpdater* owner, const SettingsParameters& parameters)
-    : q(owner), settings(parameters), checkTimer(owner), temporaryDirectoryPath(defaultTemporaryDirectoryPath()),
+    : q(owner), settings(parameters), checkTimer(owner),
+      temporaryDirectoryPath(defaultTemporaryDirectoryPath()),
       currentVersion(QCoreApplication::applicationVersion()) {
     checkTimer.setObjectName(QStringLiteral("checkTimer"));
     const auto stored = openSettings();
@@ -49,7 +50,8 @@ QtUpdater::Impl::Impl(QtUpdater* owner, const SettingsParameters& parameters)
     }
     const QByteArray frequencyName = stored->value(QLatin1String(kFrequencyKey)).toString().toLatin1();
     bool found = false;
-    const int value = QMetaEnum::fromType<QtUpdater::Frequency>().keyToValue(frequencyName.constData(), &found);
+    const int value =
+        QMetaEnum::fromType<QtUpdater::Frequency>().keyToValue(frequencyName.constData(), &found);
     if (found && !frequencyName.isEmpty()) {
         frequency = static_cast<QtUpdater::Frequency>(value);
     } else {
@@ -68,7 +70,8 @@ QtUpdater::Impl::Impl(QtUpdater* owner, const SettingsParameters& parameters)
 }
 
 std::unique_ptr<QSettings> QtUpdater::Impl::openSettings() const {
-    return std::make_unique<QSettings>(settings.format, settings.scope, settings.organization, settings.application);
+    return std::make_unique<QSettings>(settings.format, settings.scope, settings.organization,
+                                       settings.application);
 }
 
 void QtUpdater::Impl::writeSetting(const char* key, const QVariant& value) const {
@@ -112,10 +115,12 @@ bool QtUpdater::Impl::preparePrivateDirectory() const {
     if (!QDir().mkpath(path)) {
         return false;
     }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QFile::setPermissions(path,
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-std::optional<QtUpdater::ErrorCode> QtUpdater::Impl::refuseFileDownload(const QUrl& url, bool needsDigest) const {
+std::optional<QtUpdater::ErrorCode> QtUpdater::Impl::refuseFileDownload(const QUrl& url,
+                                                                        bool needsDigest) const {
     if (url.isEmpty() || !url.isValid()) {
         return QtUpdater::UrlError;
     }
@@ -192,8 +197,8 @@ UpdateInfo QtUpdater::Impl::readLocalUpdate() const {
     const QString installerName = QtDownloader::localFileName(update.installerUrl);
     update.changelogFile = QFileInfo(temporaryDirectoryPath + QLatin1Char('/') + changelogName);
     update.installerFile = QFileInfo(temporaryDirectoryPath + QLatin1Char('/') + installerName);
-    const bool complete = !changelogName.isEmpty() && !installerName.isEmpty() && update.changelogFile.isFile() &&
-                          update.installerFile.isFile();
+    const bool complete = !changelogName.isEmpty() && !installerName.isEmpty() &&
+                          update.changelogFile.isFile() && update.installerFile.isFile();
     if (!complete) {
         QtUpdater::cleanTemporaryDirectory(temporaryDirectoryPath);
         return {};
@@ -276,8 +281,8 @@ void QtUpdater::Impl::onInstallerDownloaded(QtDownloader::ErrorCode code, const 
         return;
     }
     onlineUpdate.installerFile = QFileInfo(path);
-    if (!QtDownloader::verifyChecksum(path, QString::fromUtf8(onlineUpdate.checksum), onlineUpdate.checksumType,
-                                      QtDownloader::RemoveFile)) {
+    if (!QtDownloader::verifyChecksum(path, QString::fromUtf8(onlineUpdate.checksum),
+                                      onlineUpdate.checksumType, QtDownloader::RemoveFile)) {
         onlineUpdate.installerFile = QFileInfo();
         emit q->installerDownloadFailed(QtUpdater::ChecksumError);
         return;
@@ -469,7 +474,8 @@ void QtUpdater::setFrequency(Frequency frequency) {
         return;
     }
     d.frequency = frequency;
-    d.writeSetting(Impl::kFrequencyKey, QString::fromLatin1(QMetaEnum::fromType<Frequency>().valueToKey(frequency)));
+    d.writeSetting(Impl::kFrequencyKey,
+                   QString::fromLatin1(QMetaEnum::fromType<Frequency>().valueToKey(frequency)));
     emit frequencyChanged();
     if (frequency == EveryHour) {
         d.checkTimer.start();

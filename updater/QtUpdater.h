@@ -18,8 +18,8 @@ namespace vintra {
 // so a known update stays usable while the server cannot be reached. It has no user interface.
 class QtUpdater : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString temporaryDirectoryPath READ temporaryDirectoryPath WRITE setTemporaryDirectoryPath NOTIFY
-                   temporaryDirectoryPathChanged)
+    Q_PROPERTY(QString temporaryDirectoryPath READ temporaryDirectoryPath WRITE setTemporaryDirectoryPath
+                   NOTIFY temporaryDirectoryPathChanged)
     Q_PROPERTY(UpdateAvailability updateAvailability READ updateAvailability NOTIFY updateAvailabilityChanged)
     Q_PROPERTY(bool installerAvailable READ installerAvailable NOTIFY installerAvailableChanged)
     Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
@@ -33,11 +33,25 @@ class QtUpdater : public QObject {
     Q_PROPERTY(QDateTime lastCheckTime READ lastCheckTime NOTIFY lastCheckTimeChanged)
 
 public:
-    enum State { Idle = 0, CheckingForUpdate = 1, DownloadingChangelog = 2, DownloadingInstaller = 3, InstallingUpdate = 4 };
+    enum State {
+        Idle = 0,
+        CheckingForUpdate = 1,
+        DownloadingChangelog = 2,
+        DownloadingInstaller = 3,
+        InstallingUpdate = 4
+    };
     Q_ENUM(State)
     enum UpdateAvailability { Unknown = 0, UpToDate = 1, Available = 2 };
     Q_ENUM(UpdateAvailability)
-    enum Frequency { Never = 0, EveryStart = 1, EveryHour = 2, EveryDay = 3, EveryWeek = 4, EveryTwoWeeks = 5, EveryMonth = 6 };
+    enum Frequency {
+        Never = 0,
+        EveryStart = 1,
+        EveryHour = 2,
+        EveryDay = 3,
+        EveryWeek = 4,
+        EveryTwoWeeks = 5,
+        EveryMonth = 6
+    };
     Q_ENUM(Frequency)
     enum InstallMode { ExecuteFile = 0, MoveFileToDir = 1 };
     Q_ENUM(InstallMode)

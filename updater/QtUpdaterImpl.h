@@ -36,14 +36,16 @@ struct QtUpdater::Impl {
     // Why a download of the onlineUpdate's `url` into the folder cannot start (an address that
     // is not valid, an installer without a digest type, a folder that cannot be made); none
     // when it can.
-    [[nodiscard]] std::optional<QtUpdater::ErrorCode> refuseFileDownload(const QUrl& url, bool needsDigest) const;
+    [[nodiscard]] std::optional<QtUpdater::ErrorCode> refuseFileDownload(const QUrl& url,
+                                                                         bool needsDigest) const;
 
     // The user's own folder for the updater's files: the system's temporary folder on Windows
     // (which is per user there), the user's cache folder elsewhere, followed by the
     // organization, the application and "Update".
     [[nodiscard]] static QString defaultTemporaryDirectoryPath();
     // Writes the record as "<installer base name>.json" into the folder; the path written.
-    [[nodiscard]] static std::optional<QString> saveLocalUpdate(const UpdateInfo& update, const QString& directory);
+    [[nodiscard]] static std::optional<QString> saveLocalUpdate(const UpdateInfo& update,
+                                                                const QString& directory);
     // The local copy named by the settings with its downloaded changelog and installer; empty
     // (and the folder emptied) when any of them is missing.
     [[nodiscard]] UpdateInfo readLocalUpdate() const;

@@ -61,7 +61,8 @@ QByteArray UpdateJson::toJson() const {
     object.insert(QLatin1String("installerUrl"), installerUrl.toString());
     object.insert(QLatin1String("changelogUrl"), changelogUrl.toString());
     object.insert(QLatin1String("checksum"), QString::fromUtf8(checksum));
-    object.insert(QLatin1String("checksumType"), QString::fromLatin1(meta.valueToKey(checksumType)).toLower());
+    object.insert(QLatin1String("checksumType"),
+                  QString::fromLatin1(meta.valueToKey(checksumType)).toLower());
     object.insert(QLatin1String("date"), date.toString(QLatin1String(kDateFormat)));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -82,7 +83,8 @@ bool UpdateJson::isValid() const {
     if (checksumType == QtDownloader::NoChecksum) {
         return true;
     }
-    const auto algorithm = checksumType == QtDownloader::MD5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha1;
+    const auto algorithm =
+        checksumType == QtDownloader::MD5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha1;
     return !checksum.isEmpty() && checksum.size() == 2 * QCryptographicHash::hashLength(algorithm);
 }
 

@@ -14,7 +14,8 @@ UpdateServer::UpdateServer(const std::filesystem::path& certificate, const std::
 
 std::string UpdateServer::digestHex(const std::string& data, const std::string& type) {
     std::string lower = type;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const EVP_MD* algorithm = lower == "md5" ? EVP_md5() : lower == "sha1" ? EVP_sha1() : nullptr;
     if (!algorithm) {
         return {};

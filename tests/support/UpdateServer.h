@@ -44,7 +44,9 @@ public:
     [[nodiscard]] std::string feedText(const Release& release) const;
 
     [[nodiscard]] std::string feedUrl() const { return baseUrl() + kFeed; }
-    [[nodiscard]] std::string downloadUrl(const std::string& name) const { return baseUrl() + kDownloads + name; }
+    [[nodiscard]] std::string downloadUrl(const std::string& name) const {
+        return baseUrl() + kDownloads + name;
+    }
     [[nodiscard]] static std::string downloadPath(const std::string& name) { return kDownloads + name; }
 
     // The lower-case hexadecimal digest of `data` by "md5" or "sha1"; empty for another type.

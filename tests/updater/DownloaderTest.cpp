@@ -201,8 +201,8 @@ TEST_F(DownloaderTest, AddressesThatAreNotHttpsAreRefusedBeforeAnyTraffic) {
         SCOPED_TRACE(address);
         Outcome memory;
         m_downloader.downloadToMemory(
-            qurl(address), [&memory](QtDownloader::ErrorCode code, const QByteArray&) { memory.code = code; }, {},
-            1000);
+            qurl(address), [&memory](QtDownloader::ErrorCode code, const QByteArray&) { memory.code = code; },
+            {}, 1000);
         ASSERT_TRUE(ended(memory));
         EXPECT_EQ(*memory.code, QtDownloader::UrlIsInvalid);
         Outcome file;
@@ -221,9 +221,16 @@ TEST_F(DownloaderTest, FileNamesFromTheAddressCannotLeaveTheFolder) {
     const fs::path folder = outer.path() / "Update";
     fs::create_directories(folder);
     const std::vector<std::string> hostile{
-        "/downloads/..",         "/downloads/%2E%2E",   "/downloads/..%2F..%2Fevil.exe", "/downloads/..%2fevil.exe",
-        "/downloads/a%5Cb.exe",  "/downloads/C:%5Cevil.exe", "/downloads/",            "/downloads/.",
-        "/downloads/evil%00.exe", "/downloads/%2Fetc%2Fpasswd",
+        "/downloads/..",
+        "/downloads/%2E%2E",
+        "/downloads/..%2F..%2Fevil.exe",
+        "/downloads/..%2fevil.exe",
+        "/downloads/a%5Cb.exe",
+        "/downloads/C:%5Cevil.exe",
+        "/downloads/",
+        "/downloads/.",
+        "/downloads/evil%00.exe",
+        "/downloads/%2Fetc%2Fpasswd",
     };
     for (const std::string& path : hostile) {
         SCOPED_TRACE(path);
@@ -343,20 +350,23 @@ TEST(Checksum, VerifiesMd5AndSha1AndRemovesOnlyWhenAsked) {
         {"md5 digest given as sha1", md5, QtDownloader::SHA1, QtDownloader::KeepFile, false, true},
         {"mismatch kept", sha1.substr(0, 39) + "0", QtDownloader::SHA1, QtDownloader::KeepFile, false, true},
         {"mismatch removed", std::string(32, '0'), QtDownloader::MD5, QtDownloader::RemoveFile, false, false},
-        {"prefix of the digest", md5.substr(0, 16), QtDownloader::MD5, QtDownloader::RemoveFile, false, false},
+        {"prefix of the digest", md5.substr(0, 16), QtDownloader::MD5, QtDownloader::RemoveFile, false,
+         false},
         {"empty checksum", "", QtDownloader::MD5, QtDownloader::RemoveFile, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(file, content);
-        EXPECT_EQ(QtDownloader::verifyChecksum(qpath(file), QString::fromStdString(c.checksum), c.type, c.behavior),
-                  c.matches);
+        EXPECT_EQ(
+            QtDownloader::verifyChecksum(qpath(file), QString::fromStdString(c.checksum), c.type, c.behavior),
+            c.matches);
         EXPECT_EQ(fs::exists(file), c.kept);
     }
     EXPECT_TRUE(QtDownloader::verifyChecksum(qpath(folder.path() / "missing.exe"), QString(),
                                              QtDownloader::NoChecksum, QtDownloader::RemoveFile));
-    EXPECT_FALSE(QtDownloader::verifyChecksum(qpath(folder.path() / "missing.exe"), QString::fromStdString(md5),
-                                              QtDownloader::MD5, QtDownloader::RemoveFile));
+    EXPECT_FALSE(QtDownloader::verifyChecksum(qpath(folder.path() / "missing.exe"),
+                                              QString::fromStdString(md5), QtDownloader::MD5,
+                                              QtDownloader::RemoveFile));
 }
 
 } // namespace

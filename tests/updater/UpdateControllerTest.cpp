@@ -34,22 +34,25 @@ protected:
                 m_errors.push_back(std::string(name) + "(" + std::to_string(static_cast<int>(code)) + ")");
             };
         };
-        QObject::connect(m_controller.get(), &QtUpdateController::checkForUpdateErrorChanged, m_controller.get(),
-                         record("check"));
-        QObject::connect(m_controller.get(), &QtUpdateController::changelogDownloadErrorChanged, m_controller.get(),
-                         record("changelog"));
-        QObject::connect(m_controller.get(), &QtUpdateController::updateDownloadErrorChanged, m_controller.get(),
-                         record("download"));
+        QObject::connect(m_controller.get(), &QtUpdateController::checkForUpdateErrorChanged,
+                         m_controller.get(), record("check"));
+        QObject::connect(m_controller.get(), &QtUpdateController::changelogDownloadErrorChanged,
+                         m_controller.get(), record("changelog"));
+        QObject::connect(m_controller.get(), &QtUpdateController::updateDownloadErrorChanged,
+                         m_controller.get(), record("download"));
         QObject::connect(m_controller.get(), &QtUpdateController::updateInstallationErrorChanged,
                          m_controller.get(), record("installation"));
     }
 
-    void waitIdle() { ASSERT_TRUE(runUntil([this] { return m_updater->state() == QtUpdater::Idle; })); }
+    void waitIdle() {
+        ASSERT_TRUE(runUntil([this] { return m_updater->state() == QtUpdater::Idle; }));
+    }
 
     // Checks, downloads the changelog and the installer: the controller ends in DownloadingSuccess.
     void reachDownloaded() {
         m_controller->forceCheckForUpdate();
-        ASSERT_TRUE(runUntil([this] { return m_controller->state() == QtUpdateController::CheckingSuccess; }));
+        ASSERT_TRUE(
+            runUntil([this] { return m_controller->state() == QtUpdateController::CheckingSuccess; }));
         m_controller->downloadUpdate();
         waitIdle();
         ASSERT_EQ(m_controller->state(), QtUpdateController::DownloadingSuccess);
@@ -74,11 +77,13 @@ TEST_F(UpdateControllerTest, ANewerVersionLeadsThroughCheckingToSuccessOnlyOnceT
     EXPECT_EQ(manual, 1);
     EXPECT_EQ(m_controller->state(), QtUpdateController::Checking);
     ASSERT_TRUE(runUntil([this] { return m_controller->state() != QtUpdateController::Checking; }));
-    EXPECT_EQ(m_states, (std::vector<State>{QtUpdateController::Checking, QtUpdateController::CheckingSuccess}));
+    EXPECT_EQ(m_states,
+              (std::vector<State>{QtUpdateController::Checking, QtUpdateController::CheckingSuccess}));
     EXPECT_EQ(m_updater->state(), QtUpdater::Idle);
     EXPECT_EQ(m_controller->latestVersion(), QStringLiteral("1.0.2"));
     EXPECT_EQ(m_controller->currentVersion(), QStringLiteral("1.0.1.65535"));
-    EXPECT_EQ(m_controller->latestVersionChangelog(), QString::fromStdString(UpdateServer::Release().changelog));
+    EXPECT_EQ(m_controller->latestVersionChangelog(),
+              QString::fromStdString(UpdateServer::Release().changelog));
     EXPECT_EQ(progress.back(), 100);
     EXPECT_TRUE(m_errors.empty());
 }
@@ -94,8 +99,16 @@ TEST_F(UpdateControllerTest, ChecksThatFindNothingNewOrNothingUsableEndInTheirSt
     const std::vector<Case> cases{
         {"same version", "1.0.1", {}, QtUpdateController::CheckingUpToDate, {}},
         {"older version", "0.9", {}, QtUpdateController::CheckingUpToDate, {}},
-        {"server error", std::nullopt, Reply{500, "", "text/plain"}, QtUpdateController::CheckingFail, {"check(2)"}},
-        {"not JSON", std::nullopt, Reply{200, "<html/>", "text/html"}, QtUpdateController::CheckingFail, {"check(0)"}},
+        {"server error",
+         std::nullopt,
+         Reply{500, "", "text/plain"},
+         QtUpdateController::CheckingFail,
+         {"check(2)"}},
+        {"not JSON",
+         std::nullopt,
+         Reply{200, "<html/>", "text/html"},
+         QtUpdateController::CheckingFail,
+         {"check(0)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +184,8 @@ TEST_F(UpdateControllerTest, InstallingHandsTheVerifiedPackageToTheUserInsteadOf
     start();
     reachDownloaded();
     int offered = 0;
-    QObject::connect(m_controller.get(), &QtUpdateController::linuxDownloadUpdateRequested, [&] { ++offered; });
+    QObject::connect(m_controller.get(), &QtUpdateController::linuxDownloadUpdateRequested,
+                     [&] { ++offered; });
     m_controller->installUpdate();
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(m_controller->installerPath(), qpath(updateFolder() / "setup-1.0.2.exe"));
@@ -193,13 +207,15 @@ TEST_F(UpdateControllerTest, TheUpdatersInstallationResultsBecomeTheInstallingSt
     m_states.clear();
 #ifndef Q_OS_WIN
     m_updater->installUpdate(QtUpdater::ExecuteFile, QString(), false);
-    EXPECT_EQ(m_states, (std::vector<State>{QtUpdateController::Installing, QtUpdateController::InstallingFail}));
+    EXPECT_EQ(m_states,
+              (std::vector<State>{QtUpdateController::Installing, QtUpdateController::InstallingFail}));
     EXPECT_EQ(m_errors, std::vector<std::string>{"installation(5)"});
     m_states.clear();
 #endif
     const TempDir destination;
     m_updater->installUpdate(QtUpdater::MoveFileToDir, qpath(destination.path()), false);
-    EXPECT_EQ(m_states, (std::vector<State>{QtUpdateController::Installing, QtUpdateController::InstallingSuccess}));
+    EXPECT_EQ(m_states,
+              (std::vector<State>{QtUpdateController::Installing, QtUpdateController::InstallingSuccess}));
     EXPECT_TRUE(fs::exists(destination.path() / "setup-1.0.2.exe"));
 }
 

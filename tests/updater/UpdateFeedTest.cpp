@@ -47,15 +47,19 @@ TEST(UpdateFeed, ParsesAndValidatesATableOfFeeds) {
         {"date in another format", feed("1.0.2", kMd5, "md5", "2023-07-24"), false},
         {"impossible date", feed("1.0.2", kMd5, "md5", "31/02/2023"), false},
         {"version that is not a number", feed("next", kMd5, "md5", "24/07/2023"), false},
-        {"no version", R"({"installerUrl":"https://u/setup.exe","checksum":")" + kMd5 +
-                           R"(","checksumType":"md5","date":"24/07/2023"})", false},
+        {"no version",
+         R"({"installerUrl":"https://u/setup.exe","checksum":")" + kMd5 +
+             R"(","checksumType":"md5","date":"24/07/2023"})",
+         false},
         {"no date", R"({"version":"1.0.2"})", false},
-        {"version only and date: no addresses, no digest", R"({"version":"1.0.2","date":"24/07/2023"})", true},
+        {"version only and date: no addresses, no digest", R"({"version":"1.0.2","date":"24/07/2023"})",
+         true},
         {"version as a number", R"({"version":1.2,"date":"24/07/2023"})", false},
         {"date as a number", R"({"version":"1.0.2","date":20230724})", false},
-        {"checksum as a number", R"({"version":"1.0.2","date":"24/07/2023","checksumType":"md5","checksum":12})",
-         false},
-        {"installer address as an object", R"({"version":"1.0.2","date":"24/07/2023","installerUrl":{}})", true},
+        {"checksum as a number",
+         R"({"version":"1.0.2","date":"24/07/2023","checksumType":"md5","checksum":12})", false},
+        {"installer address as an object", R"({"version":"1.0.2","date":"24/07/2023","installerUrl":{}})",
+         true},
         {"empty object", "{}", false},
         {"array", R"(["1.0.2"])", false},
         {"not JSON", "<html>gateway error</html>", false},
@@ -69,8 +73,8 @@ TEST(UpdateFeed, ParsesAndValidatesATableOfFeeds) {
 }
 
 TEST(UpdateFeed, ReadsEachFieldAndRoundTripsThroughToJson) {
-    const UpdateJson parsed =
-        UpdateJson::fromJson(QByteArray::fromStdString(feed("1.0.2", "ABCDEF" + kMd5.substr(6), "Md5", "24/07/2023")));
+    const UpdateJson parsed = UpdateJson::fromJson(
+        QByteArray::fromStdString(feed("1.0.2", "ABCDEF" + kMd5.substr(6), "Md5", "24/07/2023")));
     ASSERT_TRUE(parsed.isValid());
     EXPECT_EQ(parsed.version, QVersionNumber(1, 0, 2));
     EXPECT_EQ(parsed.installerUrl, QUrl(QStringLiteral("https://updates.example/setup.exe")));
@@ -111,7 +115,8 @@ TEST(UpdateFeed, AnInstallerIsReadyOnlyWithADigestToCheckItBy) {
     const TempDir folder;
     const fs::path installer = folder.path() / "setup.exe";
     writeFile(installer, "binary");
-    UpdateInfo withDigest(UpdateJson::fromJson(QByteArray::fromStdString(feed("1.0.2", kMd5, "md5", "24/07/2023"))));
+    UpdateInfo withDigest(
+        UpdateJson::fromJson(QByteArray::fromStdString(feed("1.0.2", kMd5, "md5", "24/07/2023"))));
     UpdateInfo withoutDigest(
         UpdateJson::fromJson(QByteArray::fromStdString(feed("1.0.2", "", "sha256", "24/07/2023"))));
     ASSERT_TRUE(withoutDigest.isValid());
@@ -129,14 +134,17 @@ protected:
     LocalUpdateTest() {
         QCoreApplication::setOrganizationName(QStringLiteral("Tessary"));
         QCoreApplication::setApplicationName(QStringLiteral("solvanenox"));
-        m_parameters = {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TessaryTest"),
-                        QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())};
-        QSettings(m_parameters.format, m_parameters.scope, m_parameters.organization, m_parameters.application)
+        m_parameters = {
+            QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TessaryTest"),
+            QString::fromStdString(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+        QSettings(m_parameters.format, m_parameters.scope, m_parameters.organization,
+                  m_parameters.application)
             .clear();
     }
 
     UpdateInfo validUpdate() const {
-        return UpdateInfo(UpdateJson::fromJson(QByteArray::fromStdString(feed("1.0.2", kMd5, "md5", "24/07/2023"))));
+        return UpdateInfo(
+            UpdateJson::fromJson(QByteArray::fromStdString(feed("1.0.2", kMd5, "md5", "24/07/2023"))));
     }
 
     QtUpdater::SettingsParameters m_parameters;
@@ -144,7 +152,8 @@ protected:
 };
 
 TEST_F(LocalUpdateTest, TheCopyIsNamedAfterTheInstallerAndReadBackWithBothDownloads) {
-    const std::optional<QString> saved = QtUpdater::Impl::saveLocalUpdate(validUpdate(), qpath(m_folder.path()));
+    const std::optional<QString> saved =
+        QtUpdater::Impl::saveLocalUpdate(validUpdate(), qpath(m_folder.path()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(*saved, qpath(m_folder.path() / "setup.json"));
     EXPECT_FALSE(QtUpdater::Impl::saveLocalUpdate(UpdateInfo(), qpath(m_folder.path())));
@@ -162,7 +171,8 @@ TEST_F(LocalUpdateTest, TheCopyIsNamedAfterTheInstallerAndReadBackWithBothDownlo
 }
 
 TEST_F(LocalUpdateTest, AnIncompleteCopyEmptiesTheFolderAndGivesNothing) {
-    const std::optional<QString> saved = QtUpdater::Impl::saveLocalUpdate(validUpdate(), qpath(m_folder.path()));
+    const std::optional<QString> saved =
+        QtUpdater::Impl::saveLocalUpdate(validUpdate(), qpath(m_folder.path()));
     ASSERT_TRUE(saved);
     QtUpdater::Impl impl(nullptr, m_parameters);
     impl.temporaryDirectoryPath = qpath(m_folder.path());

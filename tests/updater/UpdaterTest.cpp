@@ -181,8 +181,8 @@ TEST_F(UpdaterTest, FindsAnUpdateKeepsACopyAndDownloadsChangelogAndVerifiedInsta
     EXPECT_EQ(updater->latestChangelog(), QString::fromStdString(release.changelog));
     const std::vector<std::string> changelogEnd{"changelogDownloadFinished", "changelogAvailableChanged",
                                                 "latestChangelogChanged"};
-    EXPECT_TRUE(std::search(events.list().begin(), events.list().end(), changelogEnd.begin(), changelogEnd.end()) !=
-                events.list().end());
+    EXPECT_TRUE(std::search(events.list().begin(), events.list().end(), changelogEnd.begin(),
+                            changelogEnd.end()) != events.list().end());
 
     events.clear();
     updater->downloadInstaller();
@@ -201,7 +201,7 @@ TEST_F(UpdaterTest, FindsAnUpdateKeepsACopyAndDownloadsChangelogAndVerifiedInsta
     events.clear();
     updater->installUpdate(QtUpdater::MoveFileToDir, QString(), false, true);
     EXPECT_EQ(events.list(), (std::vector<std::string>{"installationStarted", "stateChanged", "stateChanged",
-                                                        "installationFinished"}));
+                                                       "installationFinished"}));
     EXPECT_TRUE(fs::exists(updateFolder() / "setup-1.0.2.exe"));
 
     const TempDir destination;
@@ -380,7 +380,7 @@ TEST_F(UpdaterTest, ANewServerAddressForgetsTheUpdate) {
     EXPECT_TRUE(events.list().empty());
     updater->setServerUrl(QString::fromStdString(m_server.baseUrl() + "/other.json"));
     EXPECT_EQ(events.list(), (std::vector<std::string>{"serverUrlChanged", "updateAvailabilityChanged",
-                                                        "installerAvailableChanged"}));
+                                                       "installerAvailableChanged"}));
     EXPECT_EQ(updater->updateAvailability(), QtUpdater::Unknown);
     EXPECT_FALSE(updater->lastCheckTime().isValid());
     EXPECT_EQ(store().value("update/lastCheckTime").toString(), QStringLiteral("2026-03-10T12:00:00"));

@@ -69,11 +69,12 @@ UpdateServerTest::~UpdateServerTest() = default;
 
 namespace vintra::test {
 
-#define SOLVANE_RECORD(signal)                                                                                \
+#define SOLVANE_RECORD(signal)                                                                               \
     QObject::connect(&updater, &QtUpdater::signal, &m_context, [this] { m_events.emplace_back(#signal); })
-#define SOLVANE_RECORD_ARG(signal, Type)                                                                      \
-    QObject::connect(&updater, &QtUpdater::signal, &m_context,                                                 \
-                     [this](Type value) { m_events.push_back(std::string(#signal "(") + std::to_string(value) + ")"); })
+#define SOLVANE_RECORD_ARG(signal, Type)                                                                     \
+    QObject::connect(&updater, &QtUpdater::signal, &m_context, [this](Type value) {                          \
+        m_events.push_back(std::string(#signal "(") + std::to_string(value) + ")");                          \
+    })
 
 UpdaterEvents::UpdaterEvents(QtUpdater& updater) {
     SOLVANE_RECORD(temporaryDirectoryPathChanged);

@@ -5,8 +5,8 @@
 #include "support/UpdateServer.h"
 #include "updater/QtUpdater.h"
 
-#include <QObject>
 #include <QDateTime>
+#include <QObject>
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QString>
