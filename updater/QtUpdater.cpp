@@ -180,6 +180,10 @@ std::optional<QString> QtUpdater::Impl::saveLocalUpdate(const UpdateInfo& update
 }
 
 UpdateInfo QtUpdater::Impl::readLocalUpdate() const {
+    // Without a folder of its own the updater has no downloads to find.
+    if (temporaryDirectoryPath.isEmpty()) {
+        return {};
+    }
     const QVariant stored = openSettings()->value(QLatin1String(kLastUpdateJsonKey));
     if (stored.type() != QVariant::String || stored.toString().isEmpty()) {
         return {};
@@ -420,6 +424,7 @@ void QtUpdater::setDownloadSizeLimits(qint64 feedBytes, qint64 changelogBytes, q
 }
 
 void QtUpdater::cleanTemporaryDirectory(const QString& directoryPath, const QStringList& nameFilters) {
+    // An empty path would name the working directory.
     QDir dir(directoryPath);
     if (directoryPath.isEmpty() || !dir.exists()) {
         return;

@@ -3,6 +3,7 @@
 #include "updater/support/UpdaterTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTimer>
@@ -301,6 +302,11 @@ TEST_F(UpdaterTest, AnUnreachableServerFallsBackToTheDownloadedUpdate) {
     EXPECT_EQ(updater->updateAvailability(), QtUpdater::Available);
     EXPECT_TRUE(updater->installerAvailable());
     EXPECT_EQ(updater->latestChangelog(), QString::fromStdString(UpdateServer::Release().changelog));
+    // The downloads are already there: asking for them only says so.
+    events.clear();
+    updater->downloadChangelog();
+    updater->downloadInstaller();
+    EXPECT_EQ(events.list(), (std::vector<std::string>{"changelogAvailableChanged", "installerAvailableChanged"}));
 
     // Without the downloads the copy is discarded and the check fails.
     fs::remove(updateFolder() / "notes.md");
@@ -309,6 +315,21 @@ TEST_F(UpdaterTest, AnUnreachableServerFallsBackToTheDownloadedUpdate) {
     EXPECT_TRUE(events.has(errorEvent("checkForUpdateFailed", QtUpdater::NetworkError)));
     EXPECT_EQ(updater->updateAvailability(), QtUpdater::Unknown);
     EXPECT_TRUE(fs::is_empty(updateFolder()));
+}
+
+TEST_F(UpdaterTest, WithoutAFolderOfItsOwnTheUpdaterTouchesNoOtherFolder) {
+    m_server.publish({});
+    const TempDir working;
+    writeFile(working.path() / "project.slnx", "work");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qpath(working.path())));
+    const auto updater = makeUpdater();
+    updater->setTemporaryDirectoryPath(QString());
+    UpdaterEvents events(*updater);
+    check(*updater);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(events.has(errorEvent("checkForUpdateFailed", QtUpdater::DiskError)));
+    EXPECT_EQ(readFile(working.path() / "project.slnx"), "work");
 }
 
 TEST_F(UpdaterTest, FailedChecksReportTheirCause) {
