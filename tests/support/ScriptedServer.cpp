@@ -111,6 +111,9 @@ struct ScriptedServer::Impl {
             return;
         }
         response.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            response.set_header(name, value);
+        }
         if (reply.chunked) {
             respondChunked(reply, response);
         } else if (reply.partSize > 0) {

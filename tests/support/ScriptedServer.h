@@ -46,6 +46,8 @@ struct Reply {
     std::size_t partSize = 0;
     // Sent with chunked encoding, without a length.
     bool chunked = false;
+    // Further response headers, such as "Location" of a redirect.
+    std::multimap<std::string, std::string> headers = {};
 };
 
 // A web server on an ephemeral port of 127.0.0.1, plain or over TLS, whose answers the test
