@@ -347,9 +347,12 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
         if (!record.is_object()) {
             throw std::runtime_error("the record is not an object");
         }
-        record["mediaStatus"] = static_cast<std::int32_t>(MediaStatus::Downloaded);
-        record["version"] = version;
-        if (const auto cover = record.find("cover"); cover != record.end() && cover->is_string()) {
+        // The members go where the record's reader looks: into "media" when the reply wraps the
+        // record in it.
+        json& media = record.contains("media") && record.at("media").is_object() ? record.at("media") : record;
+        media["mediaStatus"] = static_cast<std::int32_t>(MediaStatus::Downloaded);
+        media["version"] = version;
+        if (const auto cover = media.find("cover"); cover != media.end() && cover->is_string()) {
             coverName = cover->get<std::string>();
         }
         if (!m_store) {
