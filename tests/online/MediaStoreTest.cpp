@@ -566,6 +566,17 @@ TEST_F(MediaStoreTest, ADownloadCanBeCancelledAndLeavesNothingBehind) {
     EXPECT_FALSE(m_media->isDownloaded(MediaId("free")));
     EXPECT_EQ(storeFiles(), std::vector<std::string>{"uid-ada"});
     m_store.openAll();
+
+    // A package larger than the configured bound is abandoned as it arrives.
+    OnlineConfiguration bounded = configuration();
+    bounded.maxPackageBytes = static_cast<std::int64_t>(package.size() / 2);
+    m_recorder.reset();
+    m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), bounded);
+    m_recorder = std::make_unique<Recorder>(*m_media);
+    ASSERT_TRUE(m_media->openUserStore("uid-ada"));
+    m_media->download(MediaId("free"));
+    ASSERT_TRUE(tickUntil([&] { return heard("downloadFailed -2 free"); }));
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("free")));
 }
 
 // Each fault of a downloaded package refuses it with 403, and nothing of it reaches the store.
