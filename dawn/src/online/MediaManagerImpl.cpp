@@ -166,13 +166,8 @@ void MediaManagerImpl::suggest(Language language, const std::string& text) {
             std::int32_t status = response.status;
             if (status == 200) {
                 try {
-                    const json reply = parseJsonText(response.data);
-                    std::vector<MediaInfo> medias = parseMediaList(reply);
-                    std::vector<TagInfo> tags;
-                    if (reply.is_object() && reply.contains("tags")) {
-                        readTagList(reply.at("tags"), tags);
-                    }
-                    tell(&MediaManagerObserver::suggestionsReceived, medias, tags);
+                    const SearchReply reply = parseSearchReply(parseJsonText(response.data));
+                    tell(&MediaManagerObserver::suggestionsReceived, reply.medias, reply.tags);
                     return;
                 } catch (const std::exception& error) {
                     m_logger.warning("Unusable suggestions : {}", error.what());

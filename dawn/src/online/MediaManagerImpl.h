@@ -175,7 +175,17 @@ private:
     [[nodiscard]] std::vector<MediaInfo> mergePage(std::vector<MediaInfo> first, const std::vector<MediaInfo>& second,
                                                    std::uint32_t pageSize, std::uint64_t& firstCounter,
                                                    std::uint64_t& secondCounter, MediaSort sort) const;
+    struct SearchReply {
+        std::vector<MediaInfo> medias;
+        std::vector<TagInfo> tags;
+    };
     [[nodiscard]] std::vector<MediaInfo> parseMediaList(const nlohmann::json& reply);
+    [[nodiscard]] SearchReply parseSearchReply(const nlohmann::json& reply);
+    // The page of a store reply of 200: the next local slice merged with the store's medias,
+    // the cursors moved on.
+    [[nodiscard]] std::vector<MediaInfo> mergeStorePage(const std::vector<MediaInfo>& local,
+                                                        const std::vector<MediaInfo>& medias, std::uint32_t pageSize,
+                                                        MediaSort sort);
     [[nodiscard]] std::vector<MediaInfo> readMediaList(const nlohmann::json& list);
 
     System& m_system;

@@ -265,6 +265,28 @@ std::vector<MediaInfo> MediaManagerImpl::parseMediaList(const json& reply) {
     return medias;
 }
 
+MediaManagerImpl::SearchReply MediaManagerImpl::parseSearchReply(const json& reply) {
+    SearchReply read;
+    read.medias = parseMediaList(reply);
+    if (reply.is_object() && reply.contains("tags")) {
+        readTagList(reply.at("tags"), read.tags);
+    }
+    return read;
+}
+
+// The cursors change only once the whole page could be made, so that an unusable reply leaves
+// them as they were for the local page that replaces it.
+std::vector<MediaInfo> MediaManagerImpl::mergeStorePage(const std::vector<MediaInfo>& local,
+                                                        const std::vector<MediaInfo>& medias, std::uint32_t pageSize,
+                                                        MediaSort sort) {
+    std::uint64_t localCursor = m_localCursor;
+    std::uint64_t storeOffset = m_storeOffset;
+    std::vector<MediaInfo> page = mergePage(local, medias, pageSize, localCursor, storeOffset, sort);
+    m_localCursor = localCursor;
+    m_storeOffset = storeOffset;
+    return page;
+}
+
 void MediaManagerImpl::searchReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response) {
     m_storeOffset = 0;
     const std::vector<MediaInfo> local = localSlice(m_localMedias, m_localCursor, pageSize);
@@ -275,17 +297,9 @@ void MediaManagerImpl::searchReceived(std::uint32_t pageSize, MediaSort sort, co
     }
     if (response.status == 200) {
         try {
-            const json reply = parseJsonText(response.data);
-            std::vector<MediaInfo> medias = parseMediaList(reply);
-            std::vector<TagInfo> tags;
-            if (reply.is_object() && reply.contains("tags")) {
-                readTagList(reply.at("tags"), tags);
-            }
-            std::uint64_t localCursor = m_localCursor;
-            std::uint64_t storeOffset = m_storeOffset;
-            const std::vector<MediaInfo> page = mergePage(local, medias, pageSize, localCursor, storeOffset, sort);
-            m_localCursor = localCursor;
-            m_storeOffset = storeOffset;
+            SearchReply reply = parseSearchReply(parseJsonText(response.data));
+            const std::vector<MediaInfo> page = mergeStorePage(local, reply.medias, pageSize, sort);
+            std::vector<TagInfo>& tags = reply.tags;
             for (const TagInfo& facet : m_tagFacets) {
                 bool found = false;
                 for (TagInfo& tag : tags) {
@@ -321,11 +335,7 @@ void MediaManagerImpl::nextPageReceived(std::uint32_t pageSize, MediaSort sort, 
     if (response.status == 200) {
         try {
             const std::vector<MediaInfo> medias = parseMediaList(parseJsonText(response.data));
-            std::uint64_t localCursor = m_localCursor;
-            std::uint64_t storeOffset = m_storeOffset;
-            const std::vector<MediaInfo> page = mergePage(local, medias, pageSize, localCursor, storeOffset, sort);
-            m_localCursor = localCursor;
-            m_storeOffset = storeOffset;
+            const std::vector<MediaInfo> page = mergeStorePage(local, medias, pageSize, sort);
             tell(&MediaManagerObserver::nextPageDone, page);
             return;
         } catch (const std::exception& error) {
