@@ -9,12 +9,16 @@
 #include "document/MediaPackageExport.h"
 #include "io/SqlStorage.h"
 #include "online/MediaManagerImpl.h"
+#include "online/MediaStoreClient.h"
 #include "online/QuorinIdManagerImpl.h"
 #include "support/IdentityServer.h"
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
-#include "system/System.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/DocumentImpl.h"
+#include "engine/Engine.h"
+#include "system/SystemImpl.h"
 
 #include "foundation/id/Uid.h"
 
@@ -295,6 +299,47 @@ protected:
     std::unique_ptr<Recorder> m_recorder;
 };
 
+// --- the web client -------------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, TheClientBuildsEachEndPointWithTheHeadersOfItsTime) {
+    MediaStoreClient client(configuration());
+    int replies = 0;
+    const auto count = [&](const foundation::HttpResponse&) { ++replies; };
+    client.requestTags(count);
+    client.setHeaders({{"Authorization", "bearer t"}});
+    client.requestPurchases(count);
+    client.buy("id x", count);
+    client.search(count, 0, 30, "", "", Language::En, MediaType::Object, MediaSort::DateDescending);
+    client.search(count, 5, 10, "a,b", "x&y=z", static_cast<Language>(42), static_cast<MediaType>(9),
+                  static_cast<MediaSort>(7));
+    client.suggest(count, static_cast<Language>(42), "term");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (replies < 6 && std::chrono::steady_clock::now() < deadline) {
+        client.update();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(replies, 6);
+    EXPECT_EQ(m_store.last("GET", "/api/tags")->header("authorization"), "") << "built before the header was set";
+    EXPECT_EQ(m_store.last("GET", "/api/me/buy")->header("authorization"), "bearer t");
+    const auto buy = m_store.last("POST", "/api/media/id x/buy");
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->target, "/api/media/id%20x/buy");
+    EXPECT_EQ(buy->body, "");
+    EXPECT_EQ(buy->header("content-type"), "application/json");
+    std::vector<std::string> searches;
+    for (const auto& request : m_store.requests()) {
+        if (request.path == "/api/medias") {
+            searches.push_back(request.target);
+        }
+    }
+    std::sort(searches.begin(), searches.end());
+    EXPECT_EQ(searches, (std::vector<std::string>{
+                            "/api/medias?compatibilities%5B%5D=6&lang=&len=10&sort=&start=5&tags=a%2Cb&term=x%26y%3Dz&type=",
+                            "/api/medias?compatibilities%5B%5D=6&lang=en&len=30&sort=date-desc&start=0&tags=&term=&type=slno",
+                        }));
+    EXPECT_EQ(m_store.count("GET", "/api/suggest//term"), 1U);
+}
+
 // --- sign-in and the user's store --------------------------------------------------------------
 
 TEST_F(MediaStoreTest, SignInGivesTheBearerAsksTheCreditsAndOpensTheUsersStoreOnce) {
@@ -342,6 +387,14 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
         other.write("id", bytesOf("someone else"), {}, "id");
     }
     EXPECT_FALSE(m_media->openUserStore("u2"));
+    ASSERT_TRUE(m_media->openUserStore("u1"));
+    {
+        // Information without content is no downloaded media.
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::OpenExisting, false);
+        store.write("half", bytesOf(recordOf("half", 1, "Half").dump()), {}, "medx_info");
+    }
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("half")));
+    EXPECT_TRUE(m_media->packagePath(MediaId("half")).empty());
     for (const char* uid : {"../evil", "a/b", "..", "", "x\\y"}) {
         SCOPED_TRACE(uid);
         EXPECT_FALSE(m_media->openUserStore(uid));
@@ -420,6 +473,40 @@ TEST_F(MediaStoreTest, SearchMergesLocalMediaWithTheStoresPagesAndPagesOn) {
     m_media->search(Language::En, "", "wood,", MediaType::Unset, 30, MediaSort::PriceDescending);
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events.back(), "searchDone 0");
+}
+
+TEST_F(MediaStoreTest, LocalFacetsCountTheMatchedMediaAndKeepTheTwentyFirst) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::OpenExisting, false);
+        store.runAsOneTransaction([&] {
+            for (int i = 0; i < 25; ++i) {
+                json record = recordOf("m" + std::to_string(i), i, "Item");
+                record["mediaStatus"] = 0;
+                record["tags"] = json::array({{{"id", "all"}}, {{"id", "t" + std::to_string(100 + i)}}});
+                if (i < 3) {
+                    record["tags"].push_back({{"id", "three"}, {"translations", {{"en", "Three"}}}});
+                }
+                store.write("m" + std::to_string(i), bytesOf(record.dump()), {}, "medx_info");
+            }
+        });
+    }
+    m_media->search(Language::En, "item", "", MediaType::Unset, 5, MediaSort::PriceDescending);
+    ASSERT_TRUE(settle());
+    const std::vector<TagInfo>& facets = m_media->tagFacets();
+    ASSERT_EQ(facets.size(), 20U);
+    EXPECT_EQ(facets[0].id.uuid, "all");
+    EXPECT_EQ(facets[0].count, 25);
+    EXPECT_EQ(facets[1].id.uuid, "three");
+    EXPECT_EQ(facets[1].count, 3);
+    EXPECT_EQ(facets[1].labels.at("en"), "Three");
+    EXPECT_EQ(facets[2].count, 1);
+    // The page holds the five dearest, and a tag's label also finds its media.
+    ASSERT_EQ(m_recorder->lastPage.size(), 5U);
+    EXPECT_EQ(m_recorder->lastPage.front().price, 24);
+    m_media->search(Language::En, "thr", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_media->tagFacets().at(0).count, 3);
 }
 
 TEST_F(MediaStoreTest, StoreResultsTakeTheirStatusFromTheLocalPackages) {
@@ -770,6 +857,44 @@ TEST_F(MediaStoreTest, WithTheStoreUnreachableTheLocalStoreStaysUsableAndEveryRe
     m_media->search(Language::En, "", "", MediaType::Unset, 30, MediaSort::PriceAscending);
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events, Events{"searchFailed -1"});
+}
+
+// --- the System ----------------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, TheSystemsMediaManagerDownloadsAPackageThatItsDocumentImports) {
+    m_store.addMedia(recordOf("desk", 0, "Desk").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "desk"}}.dump(), {{"main"}}));
+    const test::TempDir temporary;
+    SystemImpl system(m_root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine, configuration());
+    ASSERT_TRUE(system.engine().initialize());
+    MediaManager& media = system.mediaManager();
+    Recorder recorder(media);
+    const auto tickUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            system.update(0.001);
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    ASSERT_TRUE(tickUntil([&] { return system.idManager().isConfigured(); }));
+    system.idManager().connect("ada", "secret");
+    ASSERT_TRUE(tickUntil([&] { return system.idManager().isTokenValid(); }));
+    system.idManager().requestUserInfo();
+    ASSERT_TRUE(tickUntil([&] { return media.localStorePath().has_value(); }));
+
+    media.download(MediaId("desk"));
+    ASSERT_TRUE(tickUntil([&] {
+        return std::find(recorder.events.begin(), recorder.events.end(), "mediaDownloaded desk") !=
+               recorder.events.end();
+    }));
+    const fs::path path = media.packagePath(MediaId("desk"));
+    AssetLibraryImpl& library = system.documentImpl().assetLibraryImpl();
+    library.import(path, {});
+    ASSERT_TRUE(tickUntil([&] { return library.tasks().empty() && system.documentImpl().tasks().empty(); }));
+    const foundation::Uid importer = library.importerOfFile(path);
+    ASSERT_FALSE(importer.isNull());
+    EXPECT_EQ(library.importerAssets(importer).size(), 1U);
 }
 
 // --- over TLS -----------------------------------------------------------------------------------
