@@ -367,6 +367,7 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
         m_client->requestCover(
             [this, id](const HttpResponse& cover) {
                 if (cover.status != 200 || !m_store) {
+                    m_logger.info("Media [{}]: no cover stored, the store answered {}", id.uuid, cover.status);
                     return;
                 }
                 ThumbnailImpl thumbnail;
@@ -381,6 +382,7 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
             },
             entry.coverName);
     }
+    m_logger.info("Media [{}] downloaded", id.uuid);
     tell(&MediaManagerObserver::mediaDownloaded, id.uuid);
 }
 

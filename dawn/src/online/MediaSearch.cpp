@@ -181,7 +181,13 @@ void MediaManagerImpl::searchLocal(Language language, const std::string& term, c
     const TermMatcher matches(term);
     const std::string code = languageCode(language);
     std::map<std::string, TagInfo> counted;
-    for (const std::string& name : m_store->names("medx_info")) {
+    std::vector<std::string> names;
+    try {
+        names = m_store->names("medx_info");
+    } catch (const std::exception& error) {
+        m_logger.warning("The local store cannot be listed : {}", error.what());
+    }
+    for (const std::string& name : names) {
         std::optional<MediaInfo> record;
         try {
             record = readPackageInfo(MediaId(name), "");
