@@ -22,25 +22,26 @@ if [[ -f "$tree/ci-times.txt" ]]; then
   done < "$tree/ci-times.txt"
 fi
 echo "== compiler cache =="
-CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}" ccache --show-stats 2>/dev/null \
+CCACHE_DIR="${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}" ccache --show-stats 2>/dev/null \
   | grep -E 'Cacheable|Hits|Misses|Cache size' || echo "no compiler cache"
 if [[ ! -f "$costs" ]]; then
   echo "no test times yet"
   exit 0
 fi
 echo "== ten slowest test entries (seconds, last run) =="
-sed '/^---/,$d' "$costs" | sort -k3 -g -r | head -10 | awk '{ printf "%8.1f  %s\n", $3, $1 }'
+timings="$(sed '/^---/,$d' "$costs" | sort -k3 -g -r)"
+awk 'NR <= 10 { printf "%8.1f  %s\n", $3, $1 }' <<< "$timings"
 echo "== test seconds per label (summed over entries) =="
 labels="$(cd "$tree" && ctest --print-labels 2>/dev/null | sed -n 's/^  //p')"
 for label in $labels; do
   names="$(cd "$tree" && ctest -N -L "^${label}\$" | sed -n 's/^ *Test *#[0-9]*: //p')"
-  sed '/^---/,$d' "$costs" | awk -v names="$names" -v label="$label" '
+  awk -v names="$names" -v label="$label" '
     BEGIN { n = split(names, list, "\n"); for (i = 1; i <= n; ++i) wanted[list[i]] = 1 }
     ($1 in wanted) { total += $3 }
-    END { printf "%8.1f  %s\n", total, label }'
+    END { printf "%8.1f  %s\n", total, label }' <<< "$timings"
 done
 
 if [[ "${1:-}" == "--costs" ]]; then
-  sed '/^---/,$d' "$costs" | awk '{ printf "%s %.1f\n", $1, $3 }' | sort > "$root/tests/test-costs.txt"
+  awk '{ printf "%s %.1f\n", $1, $3 }' <<< "$timings" | sort > "$root/tests/test-costs.txt"
   echo "wrote tests/test-costs.txt"
 fi

@@ -6,9 +6,11 @@
 #include <utility>
 
 class QPainter;
+class QStyleOptionButton;
 
 namespace quorin::noon {
 
+struct RadiusesF;
 class Theme;
 class WidgetAnimationManager;
 class NoonStylePrivate;
@@ -59,6 +61,21 @@ public:
                                      const QWidget* widget = nullptr) const override;
     QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+
+    // A push button's background in the button colours (primary when checked or default), filled
+    // with the given corner radii.
+    virtual void drawButtonBackground(const QStyleOptionButton* option, const RadiusesF& radii, QPainter* painter,
+                                      const QWidget* widget) const;
+    // drawPrimitive, where a button bevel takes the radii of a RoundedButtonOption.
+    virtual void drawPrimitiveExtended(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                       const QWidget* widget) const;
 
 signals:
     void themeChanged();

@@ -21,12 +21,6 @@ namespace quorin::noon {
 
 namespace {
 
-template <typename Option>
-const Option* optionOf(const QStyleOption* option, int type, int minimumVersion = 1) {
-    if (option == nullptr || option->version < minimumVersion || option->type != type) return nullptr;
-    return static_cast<const Option*>(option);
-}
-
 int cappedTo(int value, int maximum) {
     return maximum >= 0 && maximum != QWIDGETSIZE_MAX ? std::min(value, maximum) : value;
 }
@@ -232,13 +226,16 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
                                   const QWidget* widget) const {
     const Theme& t = d->theme;
     if (type == CT_CommandLinkButton) {
-        const auto* button = optionOf<StyleOptionCommandLinkButton>(option, QStyleOption::SO_Button);
+        const auto* button = optionOf<QStyleOptionButton>(option, QStyleOption::SO_Button);
         if (button == nullptr) return QCommonStyle::sizeFromContents(type, option, contents, widget);
+        // A plain button option has no description (its memory ends with the button's fields).
+        const auto* commandLink = extendedOptionOf<StyleOptionCommandLinkButton>(option);
+        const QString description = commandLink != nullptr ? commandLink->description : QString();
         const QFontMetrics& titleMetrics = d->fontMetrics ? *d->fontMetrics : option->fontMetrics;
         const int iconWidth = button->icon.isNull() ? 0 : t.iconSizeMedium.width() + 2 * t.spacing;
         const int textWidth = std::max(titleMetrics.boundingRect(option->rect, Qt::AlignLeft, button->text).width(),
                                        option->fontMetrics.boundingRect(option->rect, Qt::AlignLeft,
-                                                                        button->description).width());
+                                                                        description).width());
         return {iconWidth + textWidth + 4 * t.spacing,
                 t.spacing / 4 + titleMetrics.height() + option->fontMetrics.height() + 2 * t.spacing};
     }
@@ -652,8 +649,7 @@ QRect NoonStyle::subControlRect(ComplexControl control, const QStyleOptionComple
         case SC_SliderHandle: {
             const int thick = pixelMetric(PM_SliderThickness, option, widget);
             double position = slider->sliderPosition;
-            if (slider->version >= AnimatedSliderOption::Version) {
-                const auto* animated = static_cast<const AnimatedSliderOption*>(slider);
+            if (const auto* animated = extendedOptionOf<AnimatedSliderOption>(option)) {
                 if (animated->animatedPositionMarker == kOptionExtrasSet) position = animated->animatedPosition;
             }
             // A slider without a range keeps its handle at the groove's start.

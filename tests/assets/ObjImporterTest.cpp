@@ -1,4 +1,5 @@
 #include "support/ImageFixtures.h"
+#include "support/ImportedAssets.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
 
@@ -28,38 +29,7 @@ namespace fs = std::filesystem;
 using test::expectNear;
 
 // The assets of one import, sorted by kind.
-struct Imported {
-    std::shared_ptr<AssetImporter> importer;
-    bool succeeded = false;
-
-    template <typename T> [[nodiscard]] std::vector<std::shared_ptr<T>> all() const {
-        std::vector<std::shared_ptr<T>> found;
-        for (const auto& asset : importer->assets()) {
-            if (auto typed = std::dynamic_pointer_cast<T>(asset)) {
-                found.push_back(typed);
-            }
-        }
-        return found;
-    }
-
-    template <typename T> [[nodiscard]] std::shared_ptr<T> byName(const std::string& name) const {
-        for (const auto& asset : all<T>()) {
-            if (asset->descriptor().name == name) {
-                return asset;
-            }
-        }
-        return nullptr;
-    }
-
-    template <typename T> [[nodiscard]] std::shared_ptr<T> byUri(const Uri& uri) const {
-        for (const auto& asset : all<T>()) {
-            if (asset->descriptor().uri == uri) {
-                return asset;
-            }
-        }
-        return nullptr;
-    }
-
+struct Imported : ImportedAssets {
     [[nodiscard]] const SubMesh& section(const std::string& mesh, std::size_t index) const {
         const auto asset = byName<MeshAsset>(mesh);
         EXPECT_NE(asset, nullptr) << mesh;
@@ -98,7 +68,8 @@ protected:
     }
 
     [[nodiscard]] static Imported import(const fs::path& path) {
-        Imported result{importerOf(path)};
+        Imported result;
+        result.importer = importerOf(path);
         result.succeeded = result.importer->runAllSteps();
         return result;
     }

@@ -10,6 +10,7 @@
 #include "QrSln/CSlnURLTool.h"
 #include "QuorinXML/XMLTree.h"
 #include "support/ErrorText.h"
+#include "support/SceneFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,18 +21,8 @@
 
 namespace {
 
-TSlnComPtr<ISlnMgr> newManager() {
-    TSlnComPtr<ISlnMgr> manager;
-    ISlnMgr::newSlnMgr(manager.receive(), eSlnVersion50, nullptr);
-    return manager;
-}
-
-CSlnUUID id(unsigned char first, unsigned char last = 0) {
-    CSlnUUID u;
-    u.bytes[0] = first;
-    u.bytes[15] = last;
-    return u;
-}
+using quorin::test::id;
+using quorin::test::newManager;
 
 void name(ISlnEntry* entry, const CSlnUUID& identifier, const char* text) {
     entry->getInfo()->setId(identifier);

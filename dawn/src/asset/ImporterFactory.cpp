@@ -4,6 +4,7 @@
 #include "asset/ObjAssetImporter.h"
 #include "asset/RawDataAssetImporter.h"
 #include "asset/TextureAssetImporter.h"
+#include "bridge/SkpAssetImporter.h"
 #include "system/System.h"
 
 #include <stdexcept>
@@ -38,6 +39,8 @@ std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const Impor
         return std::make_shared<ObjAssetImporter>(library, descriptor);
     case ImporterType::RawData:
         return std::make_shared<RawDataAssetImporter>(library, descriptor);
+    case ImporterType::SketchUp:
+        return std::make_shared<SkpAssetImporter>(library, descriptor);
     default:
         return nullptr;
     }

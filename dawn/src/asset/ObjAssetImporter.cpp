@@ -297,23 +297,15 @@ bool ObjAssetImporter::readMaterials() {
     state.materialUris.clear();
     for (const tinyobj::material_t& source : state.materials) {
         const auto material = makeAsset<MaterialAsset>(AssetType::Material, source.name, source.name);
-        material->setModel(MaterialModel::Realistic);
-        auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*material->modelAsset());
+        auto& realistic =
+            makeImportedRealistic(*material, {source.diffuse[0], source.diffuse[1], source.diffuse[2]});
         const float filterSum = source.transmittance[0] + source.transmittance[1] + source.transmittance[2];
         // The filter colour gives the transmission; an explicit opacity below 1 gives at least
         // its complement, so that a material the MTL makes see-through stays so.
         const double transmission =
             std::max(static_cast<double>(filterSum) * kThird,
                      1.0 - static_cast<double>(std::clamp(source.dissolve, 0.0f, 1.0f)));
-        realistic.channels.diffuse.color = {source.diffuse[0], source.diffuse[1], source.diffuse[2]};
         realistic.channels.transmission.value = transmission;
-        realistic.channels.reflectance.value = 0.0;
-        realistic.channels.ior.value = 1.0;
-        realistic.channels.glossiness.value = 0.0;
-        realistic.visibility = RealisticMaterialVisibilityComponent{};
-        auto& sections = static_cast<MaterialVisibilityComponent&>(*material);
-        sections.model = MaterialVisibility::Private;
-        sections.third = MaterialVisibility::Private;
         if (const auto found = state.textures.find(source.diffuse_texname); found != state.textures.end()) {
             realistic.channels.diffuse.texture = found->second;
         } else {
