@@ -375,6 +375,22 @@ TEST_F(MediaStoreTest, SignInGivesTheBearerAsksTheCreditsAndOpensTheUsersStoreOn
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_store.last("GET", "/api/tags")->header("authorization"), "");
     EXPECT_TRUE(m_media->storePath());
+
+    // Signing in as the same user again keeps the store; another user's store takes its place.
+    m_recorder->events.clear();
+    m_ids->connect("ada", "secret");
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(heard("mediaListChanged"));
+    m_ids->logOut();
+    m_identity.addUser("bob", "pw");
+    m_ids->connect("bob", "pw");
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("mediaListChanged"));
+    EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-bob");
 }
 
 TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensNothing) {
