@@ -6,7 +6,7 @@
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineMediaManager.h"
+#include "online/MediaManagerImpl.h"
 #include "online/QuorinIdManagerImpl.h"
 #include "support/TempDir.h"
 
@@ -119,9 +119,20 @@ TEST_F(SystemTest, AnObserverLeavingDuringANotificationIsSafeAndOneOutlivingTheS
     outliving.reset();
 }
 
+// Counts the tag replies of the media manager.
+class TagReplies final : public MediaManagerObserver {
+public:
+    explicit TagReplies(MediaManager& manager) : MediaManagerObserver(manager) {}
+    void tagsFailed(MediaManager&, HttpError error) override { failures.push_back(static_cast<int>(error)); }
+    std::vector<int> failures;
+};
+
 TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
     auto& ids = dynamic_cast<QuorinIdManagerImpl&>(m_system->idManager());
-    auto& media = dynamic_cast<OfflineMediaManager&>(m_system->mediaManager());
+    auto& media = dynamic_cast<MediaManagerImpl&>(m_system->mediaManager());
+    // Without a media store in the configuration a request ends at the tick that first polls it.
+    TagReplies replies(media);
+    media.requestTags();
     DocumentImpl& document = m_system->documentImpl();
     // The account client was asked for its configuration; without an identity server in the
     // data directory's configuration the discovery ends at the first tick, as not performed.
@@ -138,7 +149,8 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
     EXPECT_FALSE(document.isReady());
     EXPECT_EQ(ids.pendingRequests(), 0U);
     EXPECT_NE(logText().find("Config result [-1]"), std::string::npos);
-    EXPECT_EQ(media.ticks(), 2);
+    EXPECT_EQ(replies.failures, std::vector<int>{-1});
+    EXPECT_EQ(media.pendingRequests(), 0U);
 
     ASSERT_TRUE(m_system->engine().initialize());
     EXPECT_TRUE(document.isReady());
@@ -147,7 +159,13 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
         m_system->update(0.01);
     }
     EXPECT_TRUE(document.tasks().empty());
-    EXPECT_EQ(media.ticks(), ticks);
+    // The media manager is polled on every tick, with the engine up too.
+    media.requestTags();
+    for (int tick = 0; tick < 3 && replies.failures.size() < 2; ++tick) {
+        m_system->update(0.01);
+    }
+    EXPECT_EQ(replies.failures, (std::vector<int>{-1, -1}));
+    EXPECT_TRUE(fs::is_directory(m_system->rootPath() / "mediaStore"));
 }
 
 TEST_F(SystemTest, AccessorsReturnTheSameMembersForTheWholeRun) {

@@ -36,7 +36,7 @@ std::string lowerCase(std::string text) {
 }
 
 ReceivedRequest toReceived(const httplib::Request& request) {
-    ReceivedRequest received{request.method, request.path, request.body, {}, {}};
+    ReceivedRequest received{request.method, request.path, request.target, request.body, {}, {}};
     for (const auto& [name, value] : request.headers) {
         received.headers.emplace(lowerCase(name), value);
     }

@@ -15,6 +15,8 @@ namespace quorin::test {
 struct ReceivedRequest {
     std::string method;
     std::string path;
+    // The request target as sent: the path and query before any decoding.
+    std::string target;
     std::string body;
     // Header names in lower case.
     std::multimap<std::string, std::string> headers;

@@ -8,7 +8,7 @@
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineMediaManager.h"
+#include "online/MediaManagerImpl.h"
 #include "online/QuorinIdManagerImpl.h"
 
 #include <stdexcept>
@@ -58,7 +58,7 @@ struct SystemImpl::Impl {
                                  system.document().setPartState(parts, state);
                              }
                          }),
-          idManager(system, rootPath, std::move(online)), mediaManager(system, idManager, rootPath),
+          idManager(system, rootPath, online), mediaManager(system, idManager, rootPath, std::move(online)),
           document(attachedStorage(system, storageManager), storageManager),
           engine(makeEngine(attachedDocument(system, document), document)) {
         if (!engine) {
@@ -81,7 +81,7 @@ struct SystemImpl::Impl {
     LogFile logFile;
     StorageManagerImpl storageManager;
     QuorinIdManagerImpl idManager;
-    OfflineMediaManager mediaManager;
+    MediaManagerImpl mediaManager;
     DocumentImpl document;
     std::unique_ptr<Engine> engine;
 };
@@ -144,7 +144,7 @@ void SystemImpl::update(double seconds) {
         m_impl->engine->update(seconds);
     }
     m_impl->idManager.update();
-    static_cast<void>(m_impl->mediaManager.pendingRequestCount());
+    static_cast<void>(m_impl->mediaManager.update());
 }
 
 QuorinIdManager& SystemImpl::idManager() {
