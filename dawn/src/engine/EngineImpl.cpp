@@ -2,6 +2,7 @@
 
 #include "engine/EngineDocument.h"
 #include "script/LuaEngine.h"
+#include "script/ScriptTask.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
@@ -80,6 +81,8 @@ void EngineImpl::update(double seconds) {
     if (!impl.m_suspended) {
         impl.m_document->commandStack().processRequests();
         impl.m_tasks.update(seconds);
+        // Scripts changed since the last tick get their tasks, which first run on the next tick.
+        startEntityScripts(*impl.m_document, impl.m_tasks);
         impl.m_renderEngine.update(seconds);
         impl.m_services.autoSave(seconds);
     }

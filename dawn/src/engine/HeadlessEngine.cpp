@@ -2,6 +2,8 @@
 
 #include "document/Document.h"
 #include "engine/EngineDocument.h"
+#include "script/LuaEngine.h"
+#include "script/ScriptTask.h"
 
 #include "foundation/command/CommandStack.h"
 
@@ -9,8 +11,9 @@
 
 namespace quorin::dawn {
 
-HeadlessEngine::HeadlessEngine(System& /*system*/, Document& document, EngineDocument& documentServices)
-    : DocumentObserver(document), m_document(&document), m_services(&documentServices) {}
+HeadlessEngine::HeadlessEngine(System& /*system*/, Document& document, EngineDocument& documentServices,
+                               std::unique_ptr<LuaEngine> lua)
+    : DocumentObserver(document), m_document(&document), m_services(&documentServices), m_lua(std::move(lua)) {}
 
 HeadlessEngine::~HeadlessEngine() = default;
 
@@ -21,6 +24,9 @@ bool HeadlessEngine::initialize() {
     m_initialized = true;
     // Sends "defaults created" at its end, which resumes the engine.
     m_services->resetToDefaults();
+    if (m_lua) {
+        m_lua->bindDocument(*m_document, m_tasks);
+    }
     return true;
 }
 
@@ -32,6 +38,9 @@ void HeadlessEngine::update(double seconds) {
     if (!m_suspended) {
         m_document->commandStack().processRequests();
         m_tasks.update(seconds);
+        if (m_lua) {
+            startEntityScripts(*m_document, m_tasks);
+        }
         m_services->autoSave(seconds);
     }
     m_services->runAssetTasks();
@@ -47,6 +56,9 @@ RenderEngine& HeadlessEngine::renderEngine() {
 }
 
 LuaEngine& HeadlessEngine::luaEngine() {
+    if (m_lua) {
+        return *m_lua;
+    }
     throw std::logic_error("HeadlessEngine: this engine has no script state");
 }
 

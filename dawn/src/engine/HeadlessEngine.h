@@ -5,6 +5,8 @@
 
 #include "foundation/task/TaskList.h"
 
+#include <memory>
+
 namespace quorin::dawn {
 
 class Document;
@@ -16,11 +18,14 @@ class System;
 // tasks) and, like the rendering engine, is suspended from construction until the document
 // stands and again while its content is replaced, from `clearing` until `defaultsCreated` or
 // `loaded`. It serves tools and tests that run without a display, in place of the rendering
-// engine of the application's System. It has no render engine and no script state: asking for
-// them throws std::logic_error.
+// engine of the application's System. It has no render engine: asking for it throws
+// std::logic_error. Given a script engine, it binds it to the document when initialised and, like
+// the rendering engine, starts the tasks of changed entity scripts on every tick; without one,
+// asking for the script engine throws std::logic_error and entity scripts do not run.
 class HeadlessEngine final : public Engine, public DocumentObserver {
 public:
-    HeadlessEngine(System& system, Document& document, EngineDocument& documentServices);
+    HeadlessEngine(System& system, Document& document, EngineDocument& documentServices,
+                   std::unique_ptr<LuaEngine> lua = nullptr);
     ~HeadlessEngine() override;
     HeadlessEngine(const HeadlessEngine&) = delete;
     HeadlessEngine& operator=(const HeadlessEngine&) = delete;
@@ -46,6 +51,9 @@ public:
 private:
     Document* m_document;
     EngineDocument* m_services;
+    std::unique_ptr<LuaEngine> m_lua;
+    // Declared after the script engine: destroyed first, it ends the step tasks while the state
+    // their functions live in still exists.
     foundation::TaskList m_tasks;
     bool m_initialized = false;
     bool m_suspended = true;

@@ -94,6 +94,10 @@ std::unique_ptr<Engine> SystemImpl::makeHeadlessEngine(System& system, DocumentI
     return std::make_unique<HeadlessEngine>(system, document, document);
 }
 
+std::unique_ptr<Engine> SystemImpl::makeScriptingHeadlessEngine(System& system, DocumentImpl& document) {
+    return std::make_unique<HeadlessEngine>(system, document, document, std::make_unique<LuaEngineImpl>());
+}
+
 std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
     return std::make_unique<SystemImpl>(rootPath);
 }
