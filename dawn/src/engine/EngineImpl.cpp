@@ -33,7 +33,11 @@ public:
     // The content is about to be replaced: nothing of the engine runs until it stands again.
     void clearing() override { m_suspended = true; }
     void defaultsCreated() override { m_suspended = false; }
-    void loaded(const std::filesystem::path& /*path*/) override { m_suspended = false; }
+    // An opened project's entity scripts start on the next tick.
+    void loaded(const std::filesystem::path& /*path*/) override {
+        markEntityScriptsToStart(*m_document);
+        m_suspended = false;
+    }
 
     System& m_system;
     bool m_initialized = false;

@@ -47,6 +47,13 @@ void HeadlessEngine::update(double seconds) {
     m_services->updateTasks();
 }
 
+void HeadlessEngine::loaded(const std::filesystem::path& /*path*/) {
+    if (m_lua) {
+        markEntityScriptsToStart(*m_document);
+    }
+    m_suspended = false;
+}
+
 void HeadlessEngine::newDocument() {
     m_services->newDocument();
 }

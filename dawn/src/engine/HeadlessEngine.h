@@ -46,7 +46,8 @@ public:
 
     void clearing() override { m_suspended = true; }
     void defaultsCreated() override { m_suspended = false; }
-    void loaded(const std::filesystem::path& /*path*/) override { m_suspended = false; }
+    // With a script engine, an opened project's entity scripts start on the next tick.
+    void loaded(const std::filesystem::path& path) override;
 
 private:
     Document* m_document;

@@ -123,4 +123,15 @@ void startEntityScripts(Document& document, foundation::TaskList& tasks) {
     }
 }
 
+void markEntityScriptsToStart(Document& document) {
+    Registry& registry = document.registry();
+    const auto scripted = registry.view<ScriptComponent>();
+    const std::vector<entt::entity> entities(scripted.begin(), scripted.end());
+    for (const entt::entity entity : entities) {
+        if (!registry.get<ScriptComponent>(entity).code.empty()) {
+            registry.emplace_or_replace<Changed<ScriptComponent>>(entity);
+        }
+    }
+}
+
 } // namespace quorin::dawn

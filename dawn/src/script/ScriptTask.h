@@ -92,5 +92,8 @@ QUORIN_SCRIPT_TASK(InstanceScriptTask);
 // (Changed<ScriptComponent>, last marked first) the task of its kind on `tasks` (none for a
 // soft-deleted entity, an overlay material or a kind without scripts) and removes the marker.
 void startEntityScripts(Document& document, foundation::TaskList& tasks);
+// Marks every entity with a script text as changed, so that the next script pass starts the
+// scripts of a project just opened (loading leaves no change markers).
+void markEntityScriptsToStart(Document& document);
 
 } // namespace quorin::dawn
