@@ -103,7 +103,8 @@ TEST_F(EntityScripts, MainRunsOncePerTickWithTheTickInSixDecimalsUntilItReturnsT
     EXPECT_EQ(step(task, 0.25), Code::Finished);
     // The script's own global kept its value between the calls.
     EXPECT_EQ(global(task, "table.concat(calls, ' ')"), "0.0166670 0.0000000 0.2500000");
-    EXPECT_TRUE(tasks.empty() || (tasks.update(0.0), tasks.empty()));
+    tasks.update(0.0);
+    EXPECT_TRUE(tasks.empty());
     EXPECT_TRUE(output.lines().empty()) << output.lines().front();
 }
 
@@ -325,6 +326,12 @@ TEST_F(EntityScripts, ATaskEndsWhenItsScriptChangesItsEntityGoesOrItIsCancelled)
     EXPECT_EQ(editedTask->state(), Code::Finished);
     EXPECT_EQ(deletedTask->state(), Code::Failed);
     EXPECT_EQ(cancelledTask->state(), Code::Cancelled);
+    // Bringing the instance back leaves no script marker: its script does not start again.
+    registry().clear<Changed<ScriptComponent>>();
+    document().commandStack().undo();
+    document().commandStack().processRequests();
+    ASSERT_TRUE(document().isOfType(Archetype::Type::ObjectInstance, deleted));
+    EXPECT_FALSE(registry().all_of<Changed<ScriptComponent>>(deleted));
 }
 
 // The script pass of the engine's tick: which entities get a task, and that a changed script

@@ -198,6 +198,10 @@ struct LuaEngineImpl::Limits {
     std::size_t used = 0;
     // Instructions of the current run, counted by the hook.
     std::uint64_t executed = 0;
+    // Whether a chunk runs. Only then is the cap enforced: outside a run the program itself
+    // pushes values (an entity's inputs, say), unprotected, where a memory error would end the
+    // program, and what it pushes is small.
+    bool enforcing = false;
 };
 
 namespace {
@@ -214,7 +218,7 @@ void* confinedAllocate(void* data, void* block, std::size_t oldSize, std::size_t
         return nullptr;
     }
     const std::size_t cap = limits.confinement.memoryBytes;
-    if (newSize > held) {
+    if (limits.enforcing && newSize > held) {
         const std::size_t after = limits.used + (newSize - held);
         if (after > cap && (newSize - held >= kLargeRequest || after > 2 * cap)) {
             return nullptr;
@@ -277,12 +281,32 @@ std::size_t LuaEngineImpl::memoryInUse() const {
     return m_limits ? m_limits->used : 0;
 }
 
-void LuaEngineImpl::startRun() {
-    if (m_limits) {
-        m_limits->executed = 0;
-        lua_sethook(m_state->lua_state(), &confinedHook, LUA_MASKCOUNT, kHookInterval);
+namespace {
+
+// The limits of one run of a confined engine: its budget starts afresh and the memory cap holds
+// until the run ends.
+class RunLimits {
+public:
+    RunLimits(Limits* limits, lua_State* L) : m_limits(limits) {
+        if (m_limits != nullptr) {
+            m_limits->executed = 0;
+            m_limits->enforcing = true;
+            lua_sethook(L, &confinedHook, LUA_MASKCOUNT, kHookInterval);
+        }
     }
-}
+    ~RunLimits() {
+        if (m_limits != nullptr) {
+            m_limits->enforcing = false;
+        }
+    }
+    RunLimits(const RunLimits&) = delete;
+    RunLimits& operator=(const RunLimits&) = delete;
+
+private:
+    Limits* m_limits;
+};
+
+} // namespace
 
 LuaEngineImpl::~LuaEngineImpl() = default;
 
@@ -322,8 +346,11 @@ bool LuaEngineImpl::runString(const std::string& code) {
 }
 
 bool LuaEngineImpl::runChunk(const std::string& code) {
-    startRun();
-    const sol::protected_function_result result = m_state->safe_script(code, chunkName(code));
+    sol::protected_function_result result;
+    {
+        const RunLimits limits(m_limits.get(), m_state->lua_state());
+        result = m_state->safe_script(code, chunkName(code));
+    }
     return report(result.valid(), result.error_text());
 }
 
@@ -334,8 +361,11 @@ bool LuaEngineImpl::runFile(const std::string& path) {
         batch.emplace(m_document->commandStack(), true);
     }
     m_historyIndex = static_cast<std::int32_t>(m_history.size());
-    startRun();
-    const sol::protected_function_result result = m_state->safe_script_file(path);
+    sol::protected_function_result result;
+    {
+        const RunLimits limits(m_limits.get(), m_state->lua_state());
+        result = m_state->safe_script_file(path);
+    }
     return report(result.valid(), result.error_text());
 }
 

@@ -33,7 +33,7 @@ public:
     // The limits of a confined engine.
     struct Confinement {
         // Lua instructions one run (one chunk, with everything it calls) may execute.
-        std::uint64_t instructionsPerRun = 20'000'000;
+        std::uint64_t instructionsPerRun = 10'000'000;
         // Bytes the state may hold.
         std::size_t memoryBytes = std::size_t{64} << 20U;
     };
@@ -79,7 +79,6 @@ public:
 
 private:
     bool report(bool ok, const std::string& error);
-    void startRun();
 
     // Declared before the state, which its allocator serves until the state is closed.
     std::unique_ptr<Limits> m_limits;
