@@ -2,7 +2,7 @@
 // each kind, the script pass that starts the tasks, and the confinement of their Lua states.
 
 #include "script/support/ScriptOutput.h"
-#include "script/support/ScriptSystem.h"
+#include "storage/support/DocumentSystem.h"
 
 #include "api/ProjectSettings.h"
 #include "document/Archetypes.h"
@@ -85,7 +85,7 @@ protected:
         return materialChannelValue(document(), entity, model, channel);
     }
 
-    test::ScriptSystem scene;
+    test::DocumentSystem scene{&SystemImpl::makeScriptingHeadlessEngine};
     LuaEngineImpl outputEngine;
     test::RecordingScriptOutput output{outputEngine};
     foundation::TaskList tasks;

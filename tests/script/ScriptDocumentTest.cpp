@@ -3,7 +3,7 @@
 // saved and opened again.
 
 #include "script/support/ScriptOutput.h"
-#include "script/support/ScriptSystem.h"
+#include "storage/support/DocumentSystem.h"
 
 #include "api/ArchetypeList.h"
 #include "api/Camera.h"
@@ -70,7 +70,7 @@ protected:
     LuaEngineImpl& lua() { return scene.lua(); }
     DocumentImpl& document() { return scene.document(); }
 
-    test::ScriptSystem scene;
+    test::DocumentSystem scene{&SystemImpl::makeScriptingHeadlessEngine};
     test::RecordingScriptOutput output{scene.lua()};
 };
 
@@ -181,7 +181,7 @@ TEST_F(ScriptDocument, AFailingStepStopsItsTaskWithAMessageAndTheOthersGoOn) {
 TEST(ScriptEngineEnd, DestroyingTheEngineCancelsRunningStepsWithoutCallingThemAgain) {
     LuaEngineImpl listener;
     test::RecordingScriptOutput output(listener);
-    auto scene = std::make_unique<test::ScriptSystem>();
+    auto scene = std::make_unique<test::DocumentSystem>(&SystemImpl::makeScriptingHeadlessEngine);
     scene->start();
     ASSERT_TRUE(scene->lua().runString("task(function(t) print('step') return false end)"));
     scene->tick();
@@ -194,7 +194,7 @@ TEST(ScriptEngineEnd, DestroyingTheEngineCancelsRunningStepsWithoutCallingThemAg
 // the material, and everything is in the project file opened by a fresh System.
 TEST(ScriptProject, WhatScriptsMadeAndAnimatedIsSavedAndOpensAgain) {
     constexpr auto kDiffuse = static_cast<std::uint32_t>(RealisticMaterialChannel::Diffuse);
-    test::ScriptSystem writer;
+    test::DocumentSystem writer(&SystemImpl::makeScriptingHeadlessEngine);
     writer.start();
     DocumentImpl& document = writer.document();
     const entt::entity material = createMaterial(document, ArchetypeLevel::Public);
@@ -225,9 +225,10 @@ TEST(ScriptProject, WhatScriptsMadeAndAnimatedIsSavedAndOpensAgain) {
     ASSERT_TRUE(document.saveAs(project));
 
     // Opened without scripts running, the file shows exactly what was saved.
-    test::ScriptSystem reader(false);
+    test::DocumentSystem reader;
     reader.start();
-    ASSERT_TRUE(reader.open(project));
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
     DocumentImpl& opened = reader.document();
     std::vector<ObjectInstance> chairs;
     for (const ObjectInstance& instance : getArchetypes<ObjectInstance>(opened)) {
@@ -263,7 +264,7 @@ TEST(ScriptProject, WhatScriptsMadeAndAnimatedIsSavedAndOpensAgain) {
 TEST(ScriptProject, RunawayScriptsInAnOpenedProjectStopWithAMessage) {
     LuaEngineImpl listener;
     test::RecordingScriptOutput output(listener);
-    test::ScriptSystem writer(false);
+    test::DocumentSystem writer;
     writer.start();
     const entt::entity looping = createMaterial(writer.document(), ArchetypeLevel::Public);
     setScriptDirect(writer.document(), looping, "function main(t) while true do end end");
@@ -273,9 +274,10 @@ TEST(ScriptProject, RunawayScriptsInAnOpenedProjectStopWithAMessage) {
     const std::filesystem::path project = writer.file("runaway.slnx");
     ASSERT_TRUE(writer.document().saveAs(project));
 
-    test::ScriptSystem reader;
+    test::DocumentSystem reader(&SystemImpl::makeScriptingHeadlessEngine);
     reader.start();
-    ASSERT_TRUE(reader.open(project));
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
     for (int tick = 0; tick < 3; ++tick) {
         reader.tick(0.0166667);
     }
