@@ -248,6 +248,22 @@ TEST_F(EntityScripts, GlobalsOfTheWrongTypeOrWithinTheToleranceAreNotWritten) {
     EXPECT_TRUE(output.lines().empty());
 }
 
+TEST_F(EntityScripts, ATexturePlacementChangeKeepsTheThumbnailAndAColourChangeDropsIt) {
+    const entt::entity entity = material("step = 0\n"
+                                         "function main(t)\n"
+                                         "  step = step + 1\n"
+                                         "  if step == 1 then nox_offset = Vec2(0.5, 0.5) else nox_diffuse = Vec3(0, 0, 1) end\n"
+                                         "  return false\n"
+                                         "end");
+    const auto task = start<RealisticMaterialScriptTask>(entity);
+    registry().clear<Changed<TimedThumbnailImpl>>();
+    EXPECT_EQ(step(task), Code::Running);
+    EXPECT_TRUE(registry().all_of<Changed<TextureSettingsComponent>>(entity));
+    EXPECT_FALSE(registry().all_of<Changed<TimedThumbnailImpl>>(entity));
+    EXPECT_EQ(step(task), Code::Running);
+    EXPECT_TRUE(registry().all_of<Changed<TimedThumbnailImpl>>(entity));
+}
+
 TEST_F(EntityScripts, AnEditorsChangeIsSetBackToTheScriptsValueAtTheNextRun) {
     const entt::entity entity = material("function main(t) nox_ior = nox_ior + 0.5 return false end");
     const glm::vec3 colour = diffuse(entity);
@@ -345,11 +361,14 @@ TEST_F(EntityScripts, TheTickStartsATaskForEachChangedScriptOfAKindThatHasOne) {
     const entt::entity deleted = createObjectInstance(document(), ArchetypeLevel::Public);
     setScriptDirect(document(), deleted, "function main(t) return false end");
     ASSERT_TRUE(document().destroy(Archetype::Type::ObjectInstance, deleted));
+    // A camera carries no script task, whatever marks it.
+    const entt::entity camera = document().entitiesOfType(Archetype::Type::Camera).front();
+    registry().emplace_or_replace<Changed<ScriptComponent>>(camera);
     const std::size_t before = engineTasks.size();
 
     scene.tick(); // the pass makes the one task
     EXPECT_EQ(engineTasks.size(), before + 1);
-    for (const entt::entity entity : {animated, overlay, deleted}) {
+    for (const entt::entity entity : {animated, overlay, deleted, camera}) {
         EXPECT_FALSE(registry().all_of<Changed<ScriptComponent>>(entity));
     }
     scene.tick(); // its first run
