@@ -259,6 +259,36 @@ TEST(ScriptProject, WhatScriptsMadeAndAnimatedIsSavedAndOpensAgain) {
     EXPECT_EQ(script(opened, materials[0]), script(document, material));
 }
 
+// The scripts of the content being replaced stop; those of the opened project start once each,
+// also when it is the same project opened again.
+TEST(ScriptProject, OpeningAProjectAgainRestartsItsScriptsInsteadOfDoublingThem) {
+    constexpr auto kIor = static_cast<std::uint32_t>(RealisticMaterialChannel::Ior);
+    test::DocumentSystem scene(&SystemImpl::makeScriptingHeadlessEngine);
+    scene.start();
+    DocumentImpl& document = scene.document();
+    const entt::entity material = createMaterial(document, ArchetypeLevel::Public);
+    setScriptDirect(document, material, "n = 0 function main(t) n = n + 1 nox_ior = n return false end");
+    for (int tick = 0; tick < 3; ++tick) {
+        scene.tick();
+    }
+    ASSERT_EQ(materialChannelValue(document, material, MaterialModel::Realistic, kIor), 2.0);
+    const std::size_t running = scene.engine().tasks().size();
+    const std::filesystem::path project = scene.file("counting.slnx");
+    ASSERT_TRUE(document.saveAs(project));
+
+    ASSERT_TRUE(document.open(project));
+    ASSERT_TRUE(scene.settle());
+    for (int tick = 0; tick < 3; ++tick) {
+        scene.tick();
+    }
+    EXPECT_EQ(scene.engine().tasks().size(), running);
+    // One fresh state counts from the start again.
+    const double ior = materialChannelValue(document, material, MaterialModel::Realistic, kIor);
+    scene.tick();
+    EXPECT_EQ(materialChannelValue(document, material, MaterialModel::Realistic, kIor), ior + 1.0);
+    EXPECT_LE(ior, 3.0);
+}
+
 // A project carrying a script that loops for ever and one that allocates without end opens and
 // ticks: both tasks stop with a message, the document and the engine go on.
 TEST(ScriptProject, RunawayScriptsInAnOpenedProjectStopWithAMessage) {

@@ -3,7 +3,6 @@
 #include "document/Document.h"
 #include "engine/EngineDocument.h"
 #include "script/LuaEngine.h"
-#include "script/ScriptTask.h"
 
 #include "foundation/command/CommandStack.h"
 
@@ -39,7 +38,7 @@ void HeadlessEngine::update(double seconds) {
         m_document->commandStack().processRequests();
         m_tasks.update(seconds);
         if (m_lua) {
-            startEntityScripts(*m_document, m_tasks);
+            m_scripts.run(*m_document, m_tasks);
         }
         m_services->autoSave(seconds);
     }
@@ -47,9 +46,14 @@ void HeadlessEngine::update(double seconds) {
     m_services->updateTasks();
 }
 
+void HeadlessEngine::clearing() {
+    m_suspended = true;
+    m_scripts.cancelAll();
+}
+
 void HeadlessEngine::loaded(const std::filesystem::path& /*path*/) {
     if (m_lua) {
-        markEntityScriptsToStart(*m_document);
+        EntityScriptPass::markToStart(*m_document);
     }
     m_suspended = false;
 }

@@ -3,6 +3,8 @@
 #include "document/observers/DocumentObserver.h"
 #include "engine/Engine.h"
 
+#include "script/EntityScriptPass.h"
+
 #include "foundation/task/TaskList.h"
 
 #include <memory>
@@ -44,7 +46,8 @@ public:
     // The engine's own work, polled with the tick's seconds while not suspended.
     [[nodiscard]] foundation::TaskList& tasks() { return m_tasks; }
 
-    void clearing() override { m_suspended = true; }
+    // Suspends the engine; the old content's entity scripts stop with it.
+    void clearing() override;
     void defaultsCreated() override { m_suspended = false; }
     // With a script engine, an opened project's entity scripts start on the next tick.
     void loaded(const std::filesystem::path& path) override;
@@ -56,6 +59,7 @@ private:
     // Declared after the script engine: destroyed first, it ends the step tasks while the state
     // their functions live in still exists.
     foundation::TaskList m_tasks;
+    EntityScriptPass m_scripts;
     bool m_initialized = false;
     bool m_suspended = true;
 };

@@ -2,21 +2,15 @@
 
 #include "api/ProjectSettings.h"
 #include "document/Document.h"
-#include "document/Material.h"
 #include "document/Registry.h"
 #include "document/Script.h"
-#include "document/components/ChangeMarkers.h"
 #include "document/components/SharedComponents.h"
 #include "document/components/StateMarkers.h"
-
-#include "foundation/task/TaskList.h"
 
 #include "sol/sol.hpp"
 
 #include <array>
 #include <charconv>
-#include <optional>
-#include <vector>
 
 namespace quorin::dawn {
 namespace {
@@ -29,39 +23,6 @@ std::string mainCall(double seconds) {
         std::to_chars(digits.data(), digits.data() + digits.size(), seconds, std::chars_format::fixed, 6);
     const std::string number = error == std::errc() ? std::string(digits.data(), end) : std::string("0.000000");
     return "nox_code = main(" + number + ")";
-}
-
-// The task class for an entity whose script changed, by its kind and material model; empty when
-// its kind carries no script task.
-using Create = std::weak_ptr<foundation::Task> (*)(foundation::TaskList&, Document*, entt::entity);
-
-std::optional<Create> taskFor(Document& document, entt::entity entity) {
-    const std::optional<Archetype::Type> kind = document.typeOf(entity);
-    if (!kind) {
-        return std::nullopt;
-    }
-    switch (*kind) {
-    case Archetype::Type::Environment:
-        return &EnvironmentScriptTask::create;
-    case Archetype::Type::Material:
-        switch (materialModel(document, entity)) {
-        case MaterialModel::Realistic:
-            return &RealisticMaterialScriptTask::create;
-        case MaterialModel::PbrMetallic:
-            return &PbrMetallicMaterialScriptTask::create;
-        case MaterialModel::Emissive:
-            return &EmissiveMaterialScriptTask::create;
-        case MaterialModel::Water:
-            return &WaterMaterialScriptTask::create;
-        default:
-            return std::nullopt;
-        }
-    case Archetype::Type::ObjectInstance:
-    case Archetype::Type::GroupInstance:
-        return &InstanceScriptTask::create;
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace
@@ -106,32 +67,6 @@ foundation::Task::Code ScriptTask::run(double seconds) {
     }
     lua_pop(L, 1);
     return code;
-}
-
-void startEntityScripts(Document& document, foundation::TaskList& tasks) {
-    Registry& registry = document.registry();
-    const auto marked = registry.view<Changed<ScriptComponent>>();
-    const std::vector<entt::entity> entities(marked.begin(), marked.end());
-    for (const entt::entity entity : entities) {
-        const bool softDeleted = registry.valid(entity) && registry.all_of<UndeadComponent>(entity);
-        if (!softDeleted) {
-            if (const std::optional<Create> create = taskFor(document, entity)) {
-                static_cast<void>((*create)(tasks, &document, entity));
-            }
-        }
-        registry.remove<Changed<ScriptComponent>>(entity);
-    }
-}
-
-void markEntityScriptsToStart(Document& document) {
-    Registry& registry = document.registry();
-    const auto scripted = registry.view<ScriptComponent>();
-    const std::vector<entt::entity> entities(scripted.begin(), scripted.end());
-    for (const entt::entity entity : entities) {
-        if (!registry.get<ScriptComponent>(entity).code.empty()) {
-            registry.emplace_or_replace<Changed<ScriptComponent>>(entity);
-        }
-    }
 }
 
 } // namespace quorin::dawn

@@ -88,12 +88,4 @@ QUORIN_SCRIPT_TASK(InstanceScriptTask);
 
 #undef QUORIN_SCRIPT_TASK
 
-// The script pass of every tick: gives each entity whose script text changed
-// (Changed<ScriptComponent>, last marked first) the task of its kind on `tasks` (none for a
-// soft-deleted entity, an overlay material or a kind without scripts) and removes the marker.
-void startEntityScripts(Document& document, foundation::TaskList& tasks);
-// Marks every entity with a script text as changed, so that the next script pass starts the
-// scripts of a project just opened (loading leaves no change markers).
-void markEntityScriptsToStart(Document& document);
-
 } // namespace quorin::dawn
