@@ -5,14 +5,14 @@
 #include "document/Material.h"
 #include "document/MaterialChannelEdits.h"
 #include "document/MaterialChannels.h"
+#include "document/MetadataImpl.h"
 #include "document/Registry.h"
 #include "document/Script.h"
 #include "document/components/ChangeMarkers.h"
 #include "document/components/MaterialComponents.h"
-#include "document/MetadataImpl.h"
 #include "engine/EngineImpl.h"
-#include "script/LuaEngineImpl.h"
 #include "io/Thumbnail.h"
+#include "script/LuaEngineImpl.h"
 #include "system/SystemImpl.h"
 
 #include <gtest/gtest.h>

@@ -92,11 +92,12 @@ protected:
 };
 
 TEST_F(EntityScripts, MainRunsOncePerTickWithTheTickInSixDecimalsUntilItReturnsTrue) {
-    const auto task = start<RealisticMaterialScriptTask>(material("calls = {}\n"
-                                                                  "function main(t)\n"
-                                                                  "  calls[#calls + 1] = string.format('%.7f', t)\n"
-                                                                  "  return #calls == 3\n"
-                                                                  "end"));
+    const auto task =
+        start<RealisticMaterialScriptTask>(material("calls = {}\n"
+                                                    "function main(t)\n"
+                                                    "  calls[#calls + 1] = string.format('%.7f', t)\n"
+                                                    "  return #calls == 3\n"
+                                                    "end"));
     EXPECT_EQ(step(task, 0.0166667), Code::Running);
     EXPECT_EQ(step(task, 0.0), Code::Running);
     EXPECT_EQ(global(task, "nox_code"), "false");
@@ -152,7 +153,8 @@ TEST_F(EntityScripts, RealisticMaterialGlobalsCarryTheChannelsAndTextureSettings
         "  nox_wrap = Bvec2(false, true)\n"
         "  return true\n"
         "end");
-    ASSERT_TRUE(setMaterialChannelColorDirect(document(), entity, MaterialModel::Realistic, kDiffuse, {0.5f, 0.5f, 0.5f}));
+    ASSERT_TRUE(setMaterialChannelColorDirect(document(), entity, MaterialModel::Realistic, kDiffuse,
+                                              {0.5f, 0.5f, 0.5f}));
     ASSERT_TRUE(setMaterialChannelValueDirect(document(), entity, MaterialModel::Realistic, kIor, 1.5));
     const std::size_t history = document().commandStack().history().size();
     const auto task = start<RealisticMaterialScriptTask>(entity);
@@ -183,17 +185,20 @@ TEST_F(EntityScripts, EachMaterialModelHasItsOwnGlobals) {
     };
     const Case cases[] = {
         {MaterialModel::PbrMetallic,
-         "function main(t) nox_albedo = Vec3(0, 1, 0); nox_metalness = 0.5; nox_roughness = 0.25; nox_ao = 0.125 "
+         "function main(t) nox_albedo = Vec3(0, 1, 0); nox_metalness = 0.5; nox_roughness = 0.25; nox_ao = "
+         "0.125 "
          "return true end",
          static_cast<std::uint32_t>(PbrMetallicMaterialChannel::Diffuse),
          static_cast<std::uint32_t>(PbrMetallicMaterialChannel::Roughness), 0.25},
-        {MaterialModel::Emissive, "function main(t) nox_color = Vec3(0, 1, 0); nox_intensity = 7 return true end",
+        {MaterialModel::Emissive,
+         "function main(t) nox_color = Vec3(0, 1, 0); nox_intensity = 7 return true end",
          static_cast<std::uint32_t>(EmissiveMaterialChannel::Color),
          static_cast<std::uint32_t>(EmissiveMaterialChannel::Intensity), 7.0},
         {MaterialModel::Water,
-         "function main(t) nox_color = Vec3(0, 1, 0); nox_transmittance = 0.5; nox_ior = 1.25 return true end",
-         static_cast<std::uint32_t>(WaterMaterialChannel::Color), static_cast<std::uint32_t>(WaterMaterialChannel::Ior),
-         1.25},
+         "function main(t) nox_color = Vec3(0, 1, 0); nox_transmittance = 0.5; nox_ior = 1.25 return true "
+         "end",
+         static_cast<std::uint32_t>(WaterMaterialChannel::Color),
+         static_cast<std::uint32_t>(WaterMaterialChannel::Ior), 1.25},
     };
     for (const Case& c : cases) {
         const entt::entity entity = createMaterial(document(), ArchetypeLevel::Public);
@@ -212,21 +217,23 @@ TEST_F(EntityScripts, EachMaterialModelHasItsOwnGlobals) {
             break;
         }
         EXPECT_EQ(step(task), Code::Finished) << c.script;
-        EXPECT_EQ(materialChannelColor(document(), entity, c.model, c.colourChannel), glm::vec3(0, 1, 0)) << c.script;
+        EXPECT_EQ(materialChannelColor(document(), entity, c.model, c.colourChannel), glm::vec3(0, 1, 0))
+            << c.script;
         EXPECT_DOUBLE_EQ(value(entity, c.numberChannel, c.model), c.number) << c.script;
     }
 }
 
 TEST_F(EntityScripts, GlobalsOfTheWrongTypeOrWithinTheToleranceAreNotWritten) {
-    const entt::entity entity = material("step = 0\n"
-                                         "function main(t)\n"
-                                         "  step = step + 1\n"
-                                         "  if step == 1 then nox_ior = '2.5'; nox_diffuse = Vec4(1, 0, 0, 1)\n"
-                                         "  elseif step == 2 then nox_diffuse = nil; nox_scale = Vec3(4, 4, 4)\n"
-                                         "  elseif step == 3 then nox_glossiness = nox_glossiness + 0.0005\n"
-                                         "  else nox_ior = 2 end\n"
-                                         "  return false\n"
-                                         "end");
+    const entt::entity entity =
+        material("step = 0\n"
+                 "function main(t)\n"
+                 "  step = step + 1\n"
+                 "  if step == 1 then nox_ior = '2.5'; nox_diffuse = Vec4(1, 0, 0, 1)\n"
+                 "  elseif step == 2 then nox_diffuse = nil; nox_scale = Vec3(4, 4, 4)\n"
+                 "  elseif step == 3 then nox_glossiness = nox_glossiness + 0.0005\n"
+                 "  else nox_ior = 2 end\n"
+                 "  return false\n"
+                 "end");
     const glm::vec3 colour = diffuse(entity);
     const double ior = value(entity, kIor);
     const glm::vec2 scale = textureScale(document(), entity);
@@ -249,12 +256,13 @@ TEST_F(EntityScripts, GlobalsOfTheWrongTypeOrWithinTheToleranceAreNotWritten) {
 }
 
 TEST_F(EntityScripts, ATexturePlacementChangeKeepsTheThumbnailAndAColourChangeDropsIt) {
-    const entt::entity entity = material("step = 0\n"
-                                         "function main(t)\n"
-                                         "  step = step + 1\n"
-                                         "  if step == 1 then nox_offset = Vec2(0.5, 0.5) else nox_diffuse = Vec3(0, 0, 1) end\n"
-                                         "  return false\n"
-                                         "end");
+    const entt::entity entity =
+        material("step = 0\n"
+                 "function main(t)\n"
+                 "  step = step + 1\n"
+                 "  if step == 1 then nox_offset = Vec2(0.5, 0.5) else nox_diffuse = Vec3(0, 0, 1) end\n"
+                 "  return false\n"
+                 "end");
     const auto task = start<RealisticMaterialScriptTask>(entity);
     registry().clear<Changed<TimedThumbnailImpl>>();
     EXPECT_EQ(step(task), Code::Running);
@@ -280,16 +288,18 @@ TEST_F(EntityScripts, ChangingTheMaterialModelEndsTheTaskWithoutReadingBack) {
     EXPECT_EQ(step(task), Code::Running);
     ASSERT_TRUE(setMaterialModel(document(), entity, MaterialModel::Water));
     setScriptDirect(document(), entity, "function main(t) nox_ior = 3 return false end");
-    const double waterIor = value(entity, static_cast<std::uint32_t>(WaterMaterialChannel::Ior), MaterialModel::Water);
+    const double waterIor =
+        value(entity, static_cast<std::uint32_t>(WaterMaterialChannel::Ior), MaterialModel::Water);
     EXPECT_EQ(step(task), Code::Failed);
-    EXPECT_DOUBLE_EQ(value(entity, static_cast<std::uint32_t>(WaterMaterialChannel::Ior), MaterialModel::Water),
-                     waterIor);
+    EXPECT_DOUBLE_EQ(
+        value(entity, static_cast<std::uint32_t>(WaterMaterialChannel::Ior), MaterialModel::Water), waterIor);
 }
 
 TEST_F(EntityScripts, InstanceScriptsMoveTheirInstanceUnlessItIsLocked) {
     const entt::entity instance = createObjectInstance(document(), ArchetypeLevel::Public);
-    setScriptDirect(document(), instance,
-                    "function main(t) nox_position.x = nox_position.x + 1; nox_scale = Vec3(2, 2, 2) return false end");
+    setScriptDirect(
+        document(), instance,
+        "function main(t) nox_position.x = nox_position.x + 1; nox_scale = Vec3(2, 2, 2) return false end");
     const auto task = start<InstanceScriptTask>(instance);
     EXPECT_EQ(step(task), Code::Running);
     EXPECT_EQ(step(task), Code::Running);
@@ -303,14 +313,15 @@ TEST_F(EntityScripts, InstanceScriptsMoveTheirInstanceUnlessItIsLocked) {
 TEST_F(EntityScripts, EnvironmentScriptsAdvanceTheHeliodonAndSeeTheProjectsPlace) {
     const entt::entity environment = createEnvironment(document(), ArchetypeLevel::Public);
     ASSERT_TRUE(setHeliodonTimeDirect(document(), environment, Time{10, 0, 0}));
-    setScriptDirect(document(), environment,
-                    "function main(t)\n"
-                    "  nox_time = nox_time:add_seconds(60)\n"
-                    "  if nox_time.minute == 2 then nox_date = Date(24, 12, 2030) end\n"
-                    "  place = string.format('%.1f %.1f %.1f', nox_geo_coords.latitude, nox_geo_coords.longitude,\n"
-                    "                        nox_timezone)\n"
-                    "  return false\n"
-                    "end");
+    setScriptDirect(
+        document(), environment,
+        "function main(t)\n"
+        "  nox_time = nox_time:add_seconds(60)\n"
+        "  if nox_time.minute == 2 then nox_date = Date(24, 12, 2030) end\n"
+        "  place = string.format('%.1f %.1f %.1f', nox_geo_coords.latitude, nox_geo_coords.longitude,\n"
+        "                        nox_timezone)\n"
+        "  return false\n"
+        "end");
     const auto task = start<EnvironmentScriptTask>(environment);
     EXPECT_EQ(step(task), Code::Running);
     EXPECT_EQ(heliodonTime(document(), environment), (Time{10, 1, 0}));
@@ -397,7 +408,8 @@ protected:
 TEST_F(ConfinedScripts, FilesProcessesModulesBinaryChunksAndTheCollectorAreOutOfReach) {
     const char* refused[] = {
         "assert(io == nil and package == nil and require == nil and loadfile == nil and dofile == nil)",
-        "assert(debug == nil and os.execute == nil and os.getenv == nil and os.remove == nil and os.exit == nil)",
+        "assert(debug == nil and os.execute == nil and os.getenv == nil and os.remove == nil and os.exit == "
+        "nil)",
         "assert(load(string.dump(function() end)) == nil)",
         "assert(not pcall(collectgarbage, 'stop') and not pcall(collectgarbage))",
     };
@@ -405,7 +417,8 @@ TEST_F(ConfinedScripts, FilesProcessesModulesBinaryChunksAndTheCollectorAreOutOf
         EXPECT_TRUE(run(code)) << code << ": " << lua.lastError();
     }
     const char* allowed[] = {
-        "assert(type(os.time()) == 'number' and type(os.date('%Y')) == 'string' and type(os.clock()) == 'number')",
+        "assert(type(os.time()) == 'number' and type(os.date('%Y')) == 'string' and type(os.clock()) == "
+        "'number')",
         "assert(load('return 1 + 1')() == 2 and load('return x', 'chunk', 'b', {x = 3})() == 3)",
         "assert(type(collectgarbage('count')) == 'number')",
         "assert(Vec3(1, 2, 3).y == 2 and Date(1, 2, 2003).year == 2003 and string.rep('a', 3) == 'aaa')",
@@ -433,14 +446,16 @@ TEST_F(ConfinedScripts, RunawayLoopsAndAllocationsEndTheRunAndTheStateGoesOn) {
     for (const Case& c : cases) {
         EXPECT_FALSE(run(c.code)) << c.code;
         EXPECT_THAT(lua.lastError(), HasSubstr(c.error)) << c.code;
-        ASSERT_TRUE(run("t = nil collectgarbage('count') x = 0 for i = 1, 1000 do x = x + i end assert(x == 500500)"))
+        ASSERT_TRUE(
+            run("t = nil collectgarbage('count') x = 0 for i = 1, 1000 do x = x + i end assert(x == 500500)"))
             << c.code << ": " << lua.lastError();
         EXPECT_LT(lua.memoryInUse(), std::size_t{8} << 20U) << c.code;
     }
 }
 
 TEST_F(EntityScripts, ARunawayEntityScriptStopsItsTaskWithAMessageAndTheOthersGoOn) {
-    const auto runaway = start<RealisticMaterialScriptTask>(material("function main(t) while true do end end"));
+    const auto runaway =
+        start<RealisticMaterialScriptTask>(material("function main(t) while true do end end"));
     const auto other = start<RealisticMaterialScriptTask>(material("function main(t) return false end"));
     EXPECT_EQ(step(runaway), Code::Failed);
     EXPECT_EQ(other->state(), Code::Running);

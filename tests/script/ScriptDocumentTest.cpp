@@ -11,13 +11,13 @@
 #include "api/ObjectInstance.h"
 #include "api/ProjectSettings.h"
 #include "asset/AssetLibrary.h"
+#include "document/Archetypes.h"
 #include "document/DocumentImpl.h"
 #include "document/Environment.h"
 #include "document/Heliodon.h"
 #include "document/Material.h"
 #include "document/MaterialChannelEdits.h"
 #include "document/MaterialChannels.h"
-#include "document/Archetypes.h"
 #include "document/Script.h"
 #include "engine/HeadlessEngine.h"
 #include "script/LuaEngineImpl.h"
@@ -78,16 +78,17 @@ TEST_F(ScriptDocument, ScriptsCreateAndListObjectsAndEnvironmentsAsUndoableSteps
     const std::size_t environments = getArchetypes<Environment>(document()).size();
     const std::size_t cameras = getArchetypes<Camera>(document()).size();
     const std::size_t history = document().commandStack().history().size();
-    ASSERT_TRUE(run("assert(#Document.objects() == 0)\n"
-                    "item = Document.create_object_instance()\n"
-                    "environment = Document.create_environment()\n"
-                    "local objects = Document.objects()\n"
-                    "assert(#objects == 1 and objects[1] == item and getmetatable(item).__name == 'ObjectInstance')\n"
-                    "local count = 0 for _ in ipairs(Document.environment()) do count = count + 1 end\n"
-                    "environments = count\n"
-                    "cameras = #Document.cameras()\n"
-                    "assert(Document.project_settings() == Document.project_settings())\n"
-                    "assert(environment:heliodon():set_time(Time(9, 15, 0)))"));
+    ASSERT_TRUE(
+        run("assert(#Document.objects() == 0)\n"
+            "item = Document.create_object_instance()\n"
+            "environment = Document.create_environment()\n"
+            "local objects = Document.objects()\n"
+            "assert(#objects == 1 and objects[1] == item and getmetatable(item).__name == 'ObjectInstance')\n"
+            "local count = 0 for _ in ipairs(Document.environment()) do count = count + 1 end\n"
+            "environments = count\n"
+            "cameras = #Document.cameras()\n"
+            "assert(Document.project_settings() == Document.project_settings())\n"
+            "assert(environment:heliodon():set_time(Time(9, 15, 0)))"));
     EXPECT_EQ(global<lua_Integer>("environments"), static_cast<lua_Integer>(environments + 1));
     EXPECT_EQ(global<lua_Integer>("cameras"), static_cast<lua_Integer>(cameras));
 
@@ -97,7 +98,8 @@ TEST_F(ScriptDocument, ScriptsCreateAndListObjectsAndEnvironmentsAsUndoableSteps
     EXPECT_EQ(heliodonTime(document(), environment.entity()), (Time{9, 15, 0}));
     // `verbose` is on: each creation is reported with the value's text form.
     const std::string instanceText = "ObjectInstance:" + std::to_string(entt::to_integral(item.entity()));
-    const std::string environmentText = "Environment:" + std::to_string(entt::to_integral(environment.entity()));
+    const std::string environmentText =
+        "Environment:" + std::to_string(entt::to_integral(environment.entity()));
     EXPECT_EQ(output.lines(), (Lines{"info:> " + instanceText + "\n", "info:> " + environmentText + "\n",
                                      "info:> Heliodon:set_time:TRUE\n"}));
     // Two creations and an edit, each its own step, as from the interface.
@@ -207,20 +209,22 @@ TEST(ScriptProject, WhatScriptsMadeAndAnimatedIsSavedAndOpensAgain) {
                           "  return n == 3\n"
                           "end"));
     const std::filesystem::path build = writer.file("build.lua");
-    writeFile(build, "local chair = Document.create_object_instance()\n"
-                     "assert(chair:set_name('Chair') and chair:set_position(Vec3(1, 2, 3)))\n"
-                     "local environment = Document.create_environment()\n"
-                     "local heliodon = environment:heliodon()\n"
-                     "assert(heliodon:set_date(Date(21, 6, 2031)) and heliodon:set_time(Time(17, 45, 0)))\n"
-                     "local settings = Document.project_settings()\n"
-                     "assert(settings:set_geo_coords(GeoCoords(45.5, -73.5)) and settings:set_timezone(-5))\n");
+    writeFile(build,
+              "local chair = Document.create_object_instance()\n"
+              "assert(chair:set_name('Chair') and chair:set_position(Vec3(1, 2, 3)))\n"
+              "local environment = Document.create_environment()\n"
+              "local heliodon = environment:heliodon()\n"
+              "assert(heliodon:set_date(Date(21, 6, 2031)) and heliodon:set_time(Time(17, 45, 0)))\n"
+              "local settings = Document.project_settings()\n"
+              "assert(settings:set_geo_coords(GeoCoords(45.5, -73.5)) and settings:set_timezone(-5))\n");
     ASSERT_TRUE(writer.lua().runFile(build.string())) << writer.lua().lastError();
     for (int tick = 0; tick < 4; ++tick) { // the script pass, then three runs of main
         writer.tick(0.0166667);
     }
     const glm::vec3 animated{0.3f, 0.5f, 0.25f};
-    ASSERT_LT(glm::length(materialChannelColor(document, material, MaterialModel::Realistic, kDiffuse) - animated),
-              1e-5f);
+    ASSERT_LT(
+        glm::length(materialChannelColor(document, material, MaterialModel::Realistic, kDiffuse) - animated),
+        1e-5f);
     const std::filesystem::path project = writer.file("scripted.slnx");
     ASSERT_TRUE(document.saveAs(project));
 
@@ -254,7 +258,8 @@ TEST(ScriptProject, WhatScriptsMadeAndAnimatedIsSavedAndOpensAgain) {
         }
     }
     ASSERT_EQ(materials.size(), 1U);
-    EXPECT_LT(glm::length(materialChannelColor(opened, materials[0], MaterialModel::Realistic, kDiffuse) - animated),
+    EXPECT_LT(glm::length(materialChannelColor(opened, materials[0], MaterialModel::Realistic, kDiffuse) -
+                          animated),
               1e-5f);
     EXPECT_EQ(script(opened, materials[0]), script(document, material));
 }

@@ -1,8 +1,8 @@
 #include "engine/EngineImpl.h"
 
 #include "engine/EngineDocument.h"
-#include "script/LuaEngine.h"
 #include "script/EntityScriptPass.h"
+#include "script/LuaEngine.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"

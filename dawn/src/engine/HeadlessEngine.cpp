@@ -12,7 +12,8 @@ namespace quorin::dawn {
 
 HeadlessEngine::HeadlessEngine(System& /*system*/, Document& document, EngineDocument& documentServices,
                                std::unique_ptr<LuaEngine> lua)
-    : DocumentObserver(document), m_document(&document), m_services(&documentServices), m_lua(std::move(lua)) {}
+    : DocumentObserver(document), m_document(&document), m_services(&documentServices),
+      m_lua(std::move(lua)) {}
 
 HeadlessEngine::~HeadlessEngine() = default;
 

@@ -74,8 +74,9 @@ template <typename Handle> auto creator(Document* document, Archetype::Type kind
 
 void LuaBinding::document(sol::state_view& lua, Document* document) {
     auto type = lua.new_usertype<DocumentFunctions>("Document");
-    type.static_function("create_object_instance",
-                         creator<ObjectInstance>(document, Archetype::Type::ObjectInstance, "object instance"));
+    type.static_function(
+        "create_object_instance",
+        creator<ObjectInstance>(document, Archetype::Type::ObjectInstance, "object instance"));
     type.static_function("create_environment",
                          creator<Environment>(document, Archetype::Type::Environment, "environment"));
     type.static_function("objects", [document] { return getArchetypes<ObjectInstance>(*document); });

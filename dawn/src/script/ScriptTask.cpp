@@ -21,7 +21,8 @@ std::string mainCall(double seconds) {
     std::array<char, 64> digits{};
     const auto [end, error] =
         std::to_chars(digits.data(), digits.data() + digits.size(), seconds, std::chars_format::fixed, 6);
-    const std::string number = error == std::errc() ? std::string(digits.data(), end) : std::string("0.000000");
+    const std::string number =
+        error == std::errc() ? std::string(digits.data(), end) : std::string("0.000000");
     return "nox_code = main(" + number + ")";
 }
 

@@ -65,8 +65,8 @@ private:
     class Name final : public ScriptTask {                                                                   \
     public:                                                                                                  \
         using ScriptTask::ScriptTask;                                                                        \
-        static std::weak_ptr<foundation::Task> create(foundation::TaskList& tasks, Document* document,      \
-                                                      entt::entity entity);                                 \
+        static std::weak_ptr<foundation::Task> create(foundation::TaskList& tasks, Document* document,       \
+                                                      entt::entity entity);                                  \
                                                                                                              \
     protected:                                                                                               \
         bool pushInputs(LuaEngine& lua) override;                                                            \

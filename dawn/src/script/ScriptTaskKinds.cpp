@@ -95,7 +95,8 @@ bool pushMaterial(const MaterialGlobals& globals, Document& document, entt::enti
     if (materialModel(document, material) != globals.model) {
         return false;
     }
-    setGlobal(L, globals.colorName, materialChannelColor(document, material, globals.model, globals.colorChannel));
+    setGlobal(L, globals.colorName,
+              materialChannelColor(document, material, globals.model, globals.colorChannel));
     for (const NumberGlobal& number : globals.numbers) {
         setGlobal(L, number.name, materialChannelValue(document, material, globals.model, number.channel));
     }
@@ -140,12 +141,16 @@ std::weak_ptr<foundation::Task> append(foundation::TaskList& tasks, Document* do
 } // namespace
 
 #define QUORIN_MATERIAL_SCRIPT_TASK(Name, globals)                                                           \
-    std::weak_ptr<foundation::Task> Name::create(foundation::TaskList& tasks, Document* document,           \
-                                                 entt::entity entity) {                                     \
+    std::weak_ptr<foundation::Task> Name::create(foundation::TaskList& tasks, Document* document,            \
+                                                 entt::entity entity) {                                      \
         return append<Name>(tasks, document, entity);                                                        \
     }                                                                                                        \
-    bool Name::pushInputs(LuaEngine& /*lua*/) { return pushMaterial(globals, document(), entity(), luaState()); } \
-    bool Name::readOutputs(LuaEngine& /*lua*/) { return readMaterial(globals, document(), entity(), luaState()); }
+    bool Name::pushInputs(LuaEngine& /*lua*/) {                                                              \
+        return pushMaterial(globals, document(), entity(), luaState());                                      \
+    }                                                                                                        \
+    bool Name::readOutputs(LuaEngine& /*lua*/) {                                                             \
+        return readMaterial(globals, document(), entity(), luaState());                                      \
+    }
 
 QUORIN_MATERIAL_SCRIPT_TASK(RealisticMaterialScriptTask, kRealistic)
 QUORIN_MATERIAL_SCRIPT_TASK(PbrMetallicMaterialScriptTask, kPbrMetallic)
@@ -192,8 +197,9 @@ bool InstanceScriptTask::readOutputs(LuaEngine& /*lua*/) {
     readBack<glm::vec3>(luaState(), "nox_rotation", [this](const glm::vec3& v) {
         return setInstanceRotationDirect(document(), entity(), v);
     });
-    readBack<glm::vec3>(luaState(), "nox_scale",
-                        [this](const glm::vec3& v) { return setInstanceScaleDirect(document(), entity(), v); });
+    readBack<glm::vec3>(luaState(), "nox_scale", [this](const glm::vec3& v) {
+        return setInstanceScaleDirect(document(), entity(), v);
+    });
     return true;
 }
 

@@ -4,12 +4,12 @@
 #include "document/Registry.h"
 #include "engine/EngineImpl.h"
 #include "engine/HeadlessEngine.h"
-#include "script/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
 #include "online/OfflineMediaManager.h"
 #include "online/QuorinIdManagerImpl.h"
+#include "script/LuaEngineImpl.h"
 
 #include <stdexcept>
 #include <system_error>

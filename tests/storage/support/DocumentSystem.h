@@ -57,7 +57,8 @@ private:
 // clock is the test's: every tick passes the seconds the test gives.
 class DocumentSystem {
 public:
-    explicit DocumentSystem(const dawn::SystemImpl::EngineFactory& makeEngine = &dawn::SystemImpl::makeHeadlessEngine);
+    explicit DocumentSystem(
+        const dawn::SystemImpl::EngineFactory& makeEngine = &dawn::SystemImpl::makeHeadlessEngine);
     ~DocumentSystem();
     DocumentSystem(const DocumentSystem&) = delete;
     DocumentSystem& operator=(const DocumentSystem&) = delete;
