@@ -4,12 +4,12 @@
 #include "document/Registry.h"
 #include "engine/EngineImpl.h"
 #include "engine/HeadlessEngine.h"
-#include "script/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
 #include "online/MediaManagerImpl.h"
 #include "online/QuorinIdManagerImpl.h"
+#include "script/LuaEngineImpl.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -92,6 +92,10 @@ std::unique_ptr<Engine> SystemImpl::makeRenderingEngine(System& system, Document
 
 std::unique_ptr<Engine> SystemImpl::makeHeadlessEngine(System& system, DocumentImpl& document) {
     return std::make_unique<HeadlessEngine>(system, document, document);
+}
+
+std::unique_ptr<Engine> SystemImpl::makeScriptingHeadlessEngine(System& system, DocumentImpl& document) {
+    return std::make_unique<HeadlessEngine>(system, document, document, std::make_unique<LuaEngineImpl>());
 }
 
 std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
