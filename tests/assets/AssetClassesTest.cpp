@@ -169,11 +169,37 @@ TEST(AssetClasses, ObjectDefinitionListsAndRemapsItsDependencies) {
     definition.setMaterials({uri("a"), uri("b")});
     EXPECT_EQ(definition.dependencies(), (std::vector<Uri>{uri("a"), uri("b"), uri("m")}));
     EXPECT_EQ(definition.info(), (AssetInfo{{"nb_materiaux", "2"}}));
-    EXPECT_EQ(definition.slotNames().size(), 2u);
+    EXPECT_EQ(definition.slotNames(), (std::vector<std::string>{"Slot 1", "Slot 2"}));
 
+    definition.setSlotNames({"seat", "legs"});
     definition.remap({{uri("m"), uri("M")}, {uri("b"), uri("B")}});
     EXPECT_EQ(definition.mesh(), uri("M"));
     EXPECT_EQ(definition.materials(), (std::vector<Uri>{Uri(), uri("B")}));
+    EXPECT_EQ(definition.slotNames(), (std::vector<std::string>{"seat", "legs"})) << "a cleared slot keeps its name";
+}
+
+TEST(AssetClasses, ObjectDefinitionSlotsAreNamedAgainWheneverTheMaterialCountChanges) {
+    const struct {
+        const char* name;
+        std::vector<Uri> materials;
+        std::vector<std::string> slots;
+    } cases[] = {
+        {"three", {uri("a"), uri("b"), uri("c")}, {"Slot 1", "Slot 2", "Slot 3"}},
+        {"same count", {uri("x"), uri("y"), uri("z")}, {"seat", "legs", "back"}},
+        {"fewer", {uri("a")}, {"Slot 1"}},
+        {"more", {uri("a"), uri("b"), uri("c"), uri("d")}, {"Slot 1", "Slot 2", "Slot 3", "Slot 4"}},
+        {"none", {}, {}},
+    };
+    ObjectDefinitionAsset definition(descriptorOf(AssetType::ObjectDefinition));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (definition.materials().size() == 3) {
+            definition.setSlotNames({"seat", "legs", "back"});
+        }
+        definition.setMaterials(c.materials);
+        EXPECT_EQ(definition.slotNames(), c.slots);
+        EXPECT_EQ(definition.materials(), c.materials);
+    }
 }
 
 TEST(AssetClasses, MaterialDependsOnItsModelsTextures) {
