@@ -145,7 +145,7 @@ TEST(AssetClasses, OverlaysHaveNoCopyAndAreNeverSaved) {
     EXPECT_EQ(createAsset(descriptorOf(AssetType::Texture))->version(), 1u);
 }
 
-TEST(AssetClasses, MeshRefusesTriangleSectionsWithNaNVertices) {
+TEST(AssetClasses, MeshRefusesNaNPositionsSinceNeitherTheRasteriserNorTheRayTracerCanDrawThem) {
     auto mesh = std::dynamic_pointer_cast<MeshAsset>(createAsset(descriptorOf(AssetType::Mesh)));
     auto bad = std::make_shared<SubMesh>();
     bad->vertices = {{0, std::numeric_limits<float>::quiet_NaN(), 0}};
@@ -161,6 +161,41 @@ TEST(AssetClasses, MeshRefusesTriangleSectionsWithNaNVertices) {
     EXPECT_TRUE(mesh->addSection(line));
     const AssetInfo expected{{"sections_count", "2"}, {"nb_points", "5"}, {"nb_triangles", "1"}};
     EXPECT_EQ(mesh->info(), expected);
+}
+
+TEST(AssetClasses, MeshRepairsANaNNormalWithTheFaceNormalOfTheFirstTriangleThatReachesIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const glm::vec3 broken{nan, 0, 0};
+    auto section = std::make_shared<SubMesh>();
+    // Vertices 0-2 span the xy plane, 0, 2 and 3 the xz plane; 4 lies on a line with 0 and 1.
+    section->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {5, 5, 5}};
+    section->normals = {broken, broken, {0, 0, 7}, broken, broken, broken};
+    section->triangles = {
+        {0, 4, 1}, // degenerate: repairs nothing
+        {0, 1, 2}, // face normal +z: first regular triangle at 0 and 1
+        {3, 2, 0}, // face normal -x at 3; 0 is already repaired, 2 was never broken
+        {4, 4, 5}, // degenerate: 4 stays NaN
+    };
+    auto untouched = std::make_shared<SubMesh>();
+    untouched->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    untouched->triangles = {{0, 1, 2}};
+    untouched->uvs = {{nan, 0}, {0, 0}, {0, 0}};
+
+    MeshAsset mesh(descriptorOf(AssetType::Mesh));
+    ASSERT_TRUE(mesh.addSection(section));
+    ASSERT_TRUE(mesh.addSection(untouched));
+
+    const auto& normals = section->normals;
+    EXPECT_EQ(normals[0], glm::vec3(0, 0, 1));
+    EXPECT_EQ(normals[1], glm::vec3(0, 0, 1));
+    EXPECT_EQ(normals[2], glm::vec3(0, 0, 7));
+    EXPECT_NEAR(normals[3].x, -1.0f, 1e-6f);
+    EXPECT_NEAR(normals[3].y, 0.0f, 1e-6f);
+    EXPECT_NEAR(normals[3].z, 0.0f, 1e-6f);
+    EXPECT_TRUE(std::isnan(normals[4].x)) << "only degenerate triangles reach it";
+    EXPECT_TRUE(std::isnan(normals[5].x));
+    EXPECT_TRUE(untouched->normals.empty());
+    EXPECT_TRUE(std::isnan(untouched->uvs[0].x)) << "texture coordinates are not examined";
 }
 
 TEST(AssetClasses, ObjectDefinitionListsAndRemapsItsDependencies) {
