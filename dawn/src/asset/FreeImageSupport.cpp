@@ -1,21 +1,34 @@
 #include "asset/FreeImageSupport.h"
 
-#include "asset/ImageCodec.h"
+#include "foundation/util/ImageBudget.h"
 
 #include <cstring>
 #include <limits>
 
 namespace quorin::dawn::freeimage {
 
+namespace {
+
+HeaderSize sizeOf(FIBITMAP* header) {
+    if (header == nullptr) {
+        return {};
+    }
+    return {true, FreeImage_GetWidth(header), FreeImage_GetHeight(header),
+            foundation::bytesPerPixel(FreeImage_GetBPP(header))};
+}
+
+} // namespace
+
+bool HeaderSize::fitsBudget() const noexcept {
+    return !known || foundation::fitsImageBudget(width, height, bytesPerPixel);
+}
+
 HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path) {
     if (!FreeImage_FIFSupportsNoPixels(format)) {
         return {};
     }
     const Bitmap header(FreeImage_Load(format, path.string().c_str(), FIF_LOAD_NOPIXELS));
-    if (header == nullptr) {
-        return {};
-    }
-    return {true, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+    return sizeOf(header.get());
 }
 
 HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
@@ -24,10 +37,11 @@ HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
     }
     const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    if (header == nullptr) {
-        return {};
-    }
-    return {true, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+    return sizeOf(header.get());
+}
+
+bool fitsBudget(FIBITMAP* image) {
+    return sizeOf(image).fitsBudget();
 }
 
 Bitmap loadFromMemory(std::span<const std::uint8_t> encoded) {
@@ -44,13 +58,11 @@ Bitmap loadFromMemory(std::span<const std::uint8_t> encoded) {
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         return nullptr;
     }
-    const HeaderSize header = headerSize(format, memory.get());
-    if (header.known && !utils::isAcceptableImageSize(header.width, header.height)) {
+    if (!headerSize(format, memory.get()).fitsBudget()) {
         return nullptr;
     }
     Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
-    if (image == nullptr ||
-        !utils::isAcceptableImageSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
+    if (image == nullptr || !fitsBudget(image.get())) {
         return nullptr;
     }
     return image;

@@ -26,18 +26,26 @@ struct MemoryCloser {
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
 
-// The image's width and height from its header alone, or nothing when the format cannot be read
-// without its pixels.
+// The image's width, height and decoded depth from its header alone, or nothing when the format
+// cannot be read without its pixels.
 struct HeaderSize {
     bool known = false;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
+    std::uint64_t bytesPerPixel = 0;
+
+    // Whether the image fits the image budget; true when the header told nothing (the decoded
+    // image is then checked with fitsBudget).
+    [[nodiscard]] bool fitsBudget() const noexcept;
 };
 [[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path);
 [[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory);
 
-// Decodes an encoded image held in memory; null when it is not a readable image or its size may
-// not be allocated.
+// Whether a decoded image fits the image budget, at its own depth.
+[[nodiscard]] bool fitsBudget(FIBITMAP* image);
+
+// Decodes an encoded image held in memory; null when it is not a readable image or larger than
+// the image budget (refused from its header where the format has one).
 [[nodiscard]] Bitmap loadFromMemory(std::span<const std::uint8_t> encoded);
 
 // `size`'s rows of the image, each size.x pixels at the image's own depth; empty when the image
