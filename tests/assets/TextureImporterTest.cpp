@@ -114,6 +114,7 @@ TEST_P(TextureImport, StoresTheImageInTheFormatItsDataDecodesTo) {
     EXPECT_EQ(rows.size(), std::size_t{texture.width()} * texture.height() * utils::bpp(texture.format()));
     EXPECT_TRUE(texture.thumbnail().isValid());
     EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Info, 0, "Import begin : "));
+    EXPECT_FALSE(hasEntry(*result.importer, LogLevel::Warning, 0, "")) << "a sound file warns of nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TextureImport, ::testing::ValuesIn(kFormats),
@@ -217,6 +218,26 @@ TEST_P(TextureImportFailure, FailsWithAJournalEntryAndNoAsset) {
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, TextureImportFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The image library decodes what is there and greys the rest: the user must learn of it.
+TEST(TextureImporter, AJpegCutShortImportsWithAWarningInTheJournal) {
+    TempDir dir;
+    const std::filesystem::path whole = dir.path() / "whole.jpg";
+    ASSERT_TRUE(saveBitmap(patternBitmap(64, 64, 24), FIF_JPEG, whole));
+    std::vector<std::uint8_t> bytes = readFile(whole);
+    bytes.resize(bytes.size() / 2);
+    const std::filesystem::path cut = dir.path() / "cut.jpg";
+    writeFile(cut, bytes);
+
+    const ImportResult result = importFile(cut);
+    if (result.succeeded) {
+        EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Warning, 0, "Premature end of JPEG file"));
+        EXPECT_GE(result.importer->logger().worstLevel(), static_cast<std::int32_t>(LogLevel::Warning));
+    } else {
+        EXPECT_TRUE(result.importer->assets().empty());
+        EXPECT_EQ(result.importer->logger().worstLevel(), static_cast<std::int32_t>(LogLevel::Critical));
+    }
+}
 
 // Decoding such a file first would take seconds and gigabytes before it failed.
 TEST(TextureImporter, ImagesBeyondTheBudgetAreRefusedFromTheirHeaderAtOnce) {

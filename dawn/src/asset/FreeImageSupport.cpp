@@ -4,10 +4,15 @@
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace quorin::dawn::freeimage {
 
 namespace {
+
+// The library has one message handler for the whole process; each thread's innermost capture
+// receives the messages of that thread's calls.
+thread_local MessageCapture* t_capture = nullptr;
 
 HeaderSize sizeOf(FIBITMAP* header) {
     if (header == nullptr) {
@@ -18,6 +23,22 @@ HeaderSize sizeOf(FIBITMAP* header) {
 }
 
 } // namespace
+
+void collectMessage(FREE_IMAGE_FORMAT /*format*/, const char* message) {
+    if (t_capture != nullptr && message != nullptr) {
+        t_capture->m_messages.emplace_back(message);
+    }
+}
+
+MessageCapture::MessageCapture() : m_previous(t_capture) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { FreeImage_SetOutputMessage(&collectMessage); });
+    t_capture = this;
+}
+
+MessageCapture::~MessageCapture() {
+    t_capture = m_previous;
+}
 
 bool HeaderSize::fitsBudget() const noexcept {
     return !known || foundation::fitsImageBudget(width, height, bytesPerPixel);

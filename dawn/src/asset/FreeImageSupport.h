@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quorin::dawn::freeimage {
@@ -51,6 +52,26 @@ struct HeaderSize {
 // `size`'s rows of the image, each size.x pixels at the image's own depth; empty when the image
 // is smaller than `size`.
 [[nodiscard]] std::vector<std::uint8_t> imagePixels(FIBITMAP* image, glm::uvec2 size);
+
+// Collects what the image library says while the capture lives, for the calls made on the
+// capturing thread: a damaged file may still decode, with a warning such as "Premature end of
+// JPEG file" for a JPEG cut short, which the caller must not pass over. Captures may nest; the
+// innermost one collects.
+class MessageCapture {
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    [[nodiscard]] const std::vector<std::string>& messages() const noexcept { return m_messages; }
+
+private:
+    friend void collectMessage(FREE_IMAGE_FORMAT format, const char* message);
+
+    MessageCapture* m_previous;
+    std::vector<std::string> m_messages;
+};
 
 // The image saved in `format` with `flags` into memory; empty on failure.
 [[nodiscard]] foundation::DataBuffer saveToMemory(FIBITMAP* image, FREE_IMAGE_FORMAT format, int flags);

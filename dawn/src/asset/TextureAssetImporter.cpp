@@ -71,10 +71,16 @@ bool TextureAssetImporter::import() {
     if (!header.fitsBudget()) {
         return refuseTooLarge(logger(), header, narrowPath);
     }
+    const freeimage::MessageCapture decoding;
     freeimage::Bitmap image(FreeImage_Load(fileFormat, narrowPath.c_str(), 0));
     if (image == nullptr) {
         logger().critical(kLoadFailed, "Failed to load : {}", narrowPath);
         return false;
+    }
+    // A damaged file may still decode (a JPEG cut short gives grey rows where its data ends):
+    // the import goes on, and the journal says what the image library found.
+    for (const std::string& message : decoding.messages()) {
+        logger().warning("Damaged image ({}): {}", message, narrowPath);
     }
     if (!freeimage::fitsBudget(image.get())) {
         const freeimage::HeaderSize decoded{true, FreeImage_GetWidth(image.get()),
