@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,8 +11,9 @@
 namespace quorin::foundation {
 
 // The outcome of one HTTP request. `status` is the server's status, or -1 when the request
-// could not be made at all (an unsupported method, a refused request, an exception), or -2 when
-// no reply came (no connection, a TLS failure, a time-out, a download abandoned by the owner).
+// could not be made at all (an unsupported method, a base address that is not "[http[s]://]host
+// [:port]", text that would break the request, an exception), or -2 when no reply came (no
+// connection, a TLS failure, a time-out, a download abandoned or a task cancelled by the owner).
 struct HttpResponse {
     std::int32_t status = -1;
     // The body of a GET answered with 200; the message of an exception that broke the delivery
@@ -52,6 +54,11 @@ struct CaseInsensitiveLess {
 
 // One HTTP request, as the online-service clients describe it to an HttpRequestTask.
 struct HttpRequest {
+    // How long a transfer may wait for its connection (TLS handshake included), and for each
+    // read or write once connected, before it ends with no reply.
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10'000};
+    static constexpr std::chrono::milliseconds kDefaultReadTimeout{30'000};
+
     // Only POST, GET and PUT are performed; PATCH and DEL end with status -1 and no traffic.
     enum class Method : std::uint32_t {
         POST = 0,
@@ -68,13 +75,15 @@ struct HttpRequest {
     using ContinueCallback = std::function<bool()>;
 
     Method method = Method::GET;
-    // The server as a URL ("https://host:port"), or only the host name when `port` is given.
+    // The server as a URL ("https://host:port"), whose scheme chooses a plain or a TLS connection;
+    // or only a host name, which is reached over TLS.
     std::string baseUrl;
     // The path on that server.
     std::string endPoint;
     // The payload of a POST or PUT without parameters.
     std::vector<std::uint8_t> body;
-    // Above 0: a plain (non-TLS) connection to host `baseUrl` on this port.
+    // Above 0: the port to connect to, in place of the one of `baseUrl`. It never chooses the
+    // kind of connection: that is the scheme's (TLS without one).
     std::int32_t port = 0;
     // Sent with every method.
     Headers headers;
@@ -89,6 +98,8 @@ struct HttpRequest {
     // The number of `body` bytes to send; the builders set it to the size of `body`.
     std::uint64_t contentLength = 0;
     std::string contentType;
+    std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
+    std::chrono::milliseconds readTimeout = kDefaultReadTimeout;
 };
 
 // "POST", "GET", "PUT", "PATCH", "DEL"; "Unknown" for any other value.

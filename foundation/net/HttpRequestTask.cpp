@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <cctype>
 #include <exception>
-#include <future>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace quorin::foundation {
 namespace {
@@ -21,6 +24,10 @@ using namespace std::string_view_literals;
 
 HttpResponse requestFailed() {
     return HttpResponse{-1, {}, {}};
+}
+
+HttpResponse cancelled() {
+    return HttpResponse{-2, {}, "Canceled"};
 }
 
 bool isPerformed(HttpRequest::Method method) {
@@ -52,13 +59,83 @@ httplib::Params toLibraryParams(const HttpRequest::Params& params) {
     return httplib::Params(params.begin(), params.end());
 }
 
-std::unique_ptr<httplib::Client> makeClient(const HttpRequest& request, const std::string& caBundle) {
-    auto client = request.port > 0 ? std::make_unique<httplib::Client>(request.baseUrl, request.port)
-                                   : std::make_unique<httplib::Client>(request.baseUrl);
-    // Server verification stays on (the library's default); only the trusted roots are ours.
+// The server a request goes to: "http" or "https", a host and a port.
+struct Server {
+    std::string scheme;
+    std::string host;
+    int port = 0;
+
+    [[nodiscard]] std::string url() const { return scheme + "://" + host + ":" + std::to_string(port); }
+};
+
+// Reads `baseUrl` as "[scheme://]host[:port][/]". Only the scheme chooses between a plain and a
+// TLS connection, and no scheme means TLS: a port alone never turns encryption off. A port given
+// with the request replaces the address's own. Nothing when the address is not of that form.
+std::optional<Server> serverOf(const HttpRequest& request) {
+    std::string_view rest = request.baseUrl;
+    Server server{"https", {}, 0};
+    if (const std::size_t separator = rest.find("://"); separator != std::string_view::npos) {
+        server.scheme.assign(rest.substr(0, separator));
+        std::transform(server.scheme.begin(), server.scheme.end(), server.scheme.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        rest.remove_prefix(separator + 3);
+    }
+    if (server.scheme != "http" && server.scheme != "https") {
+        return std::nullopt;
+    }
+    if (!rest.empty() && rest.back() == '/') {
+        rest.remove_suffix(1);
+    }
+    // An IPv6 address stands between brackets; its colons are not the port's.
+    const std::size_t hostEnd = rest.starts_with('[') ? rest.find(']') : rest.find(':');
+    std::size_t portStart = std::string_view::npos;
+    if (rest.starts_with('[')) {
+        if (hostEnd == std::string_view::npos) {
+            return std::nullopt;
+        }
+        server.host.assign(rest.substr(0, hostEnd + 1));
+        if (hostEnd + 1 < rest.size()) {
+            if (rest[hostEnd + 1] != ':') {
+                return std::nullopt;
+            }
+            portStart = hostEnd + 2;
+        }
+    } else {
+        server.host.assign(rest.substr(0, hostEnd));
+        portStart = hostEnd == std::string_view::npos ? hostEnd : hostEnd + 1;
+    }
+    if (server.host.empty() || server.host.find_first_of("/?#@ "sv) != std::string::npos) {
+        return std::nullopt;
+    }
+    server.port = server.scheme == "https" ? 443 : 80;
+    if (portStart != std::string_view::npos) {
+        const std::string_view digits = rest.substr(portStart);
+        if (digits.empty() || digits.size() > 5 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        server.port = std::stoi(std::string(digits));
+    }
+    if (request.port > 0) {
+        server.port = request.port;
+    }
+    if (server.port <= 0 || server.port > 65535) {
+        return std::nullopt;
+    }
+    return server;
+}
+
+std::unique_ptr<httplib::Client> makeClient(const HttpRequest& request, const Server& server,
+                                            const std::string& caBundle) {
+    auto client = std::make_unique<httplib::Client>(server.url());
+    // Server verification stays on; only the trusted roots are ours.
+    client->enable_server_certificate_verification(true);
     if (!caBundle.empty()) {
         client->set_ca_cert_path(caBundle);
     }
+    client->set_connection_timeout(request.connectTimeout);
+    client->set_read_timeout(request.readTimeout);
+    client->set_write_timeout(request.readTimeout);
     return client;
 }
 
@@ -69,32 +146,42 @@ void printError(const std::exception& error) {
 } // namespace
 
 // The state shared by the polling thread and the worker. The worker reads the request and
-// touches only the atomics and the receive buffer; the polling thread reads the buffer only once
-// the transfer is ready.
+// touches the atomics, the receive buffer and the response; the polling thread reads the
+// response only once `done` is set. It lives as long as either side still needs it.
 struct HttpRequestTask::Transfer {
     explicit Transfer(const HttpRequest& request) : request(request) {}
 
     // The whole transfer, on the worker thread.
-    HttpResponse perform() {
+    void perform() {
+        HttpResponse outcome;
         try {
-            return send();
+            outcome = send();
         } catch (const std::exception&) {
-            return requestFailed();
+            outcome = requestFailed();
         }
+        {
+            std::lock_guard lock(mutex);
+            response = std::move(outcome);
+        }
+        done = true;
     }
 
     HttpResponse send() {
-        if (!isPerformed(request.method) || !isSafeToSend(request)) {
+        const std::optional<Server> server = serverOf(request);
+        if (!server) {
             return requestFailed();
         }
-        const std::unique_ptr<httplib::Client> client = makeClient(request, caBundle);
+        {
+            std::lock_guard lock(mutex);
+            client = makeClient(request, *server, caBundle);
+        }
         if (!client->is_valid()) {
             return requestFailed();
         }
         return toResponse(request.method == HttpRequest::Method::GET ? get(*client) : upload(*client));
     }
 
-    httplib::Result get(httplib::Client& client) {
+    httplib::Result get(httplib::Client& library) {
         const httplib::ContentReceiver receive = [this](const char* data, std::size_t length) {
             received.append(data, length);
             return keepGoing.load();
@@ -104,18 +191,18 @@ struct HttpRequestTask::Transfer {
             total = announced;
             return keepGoing.load();
         };
-        return client.Get(request.endPoint, toLibraryParams(request.params),
-                          toLibraryHeaders(request.headers), receive, progress);
+        return library.Get(request.endPoint, toLibraryParams(request.params),
+                           toLibraryHeaders(request.headers), receive, progress);
     }
 
     // POST or PUT. Parameters go as a form-encoded body in place of `body`.
-    httplib::Result upload(httplib::Client& client) {
+    httplib::Result upload(httplib::Client& library) {
         const bool post = request.method == HttpRequest::Method::POST;
         const httplib::Headers headers = toLibraryHeaders(request.headers);
         if (!request.params.empty()) {
             const httplib::Params params = toLibraryParams(request.params);
-            return post ? client.Post(request.endPoint, headers, params)
-                        : client.Put(request.endPoint, headers, params);
+            return post ? library.Post(request.endPoint, headers, params)
+                        : library.Put(request.endPoint, headers, params);
         }
         // Never declare more than `body` holds: the provider must not read past its end.
         const std::size_t length =
@@ -125,8 +212,8 @@ struct HttpRequestTask::Transfer {
             sink.write(reinterpret_cast<const char*>(request.body.data()) + offset, count);
             return keepGoing.load();
         };
-        return post ? client.Post(request.endPoint, headers, length, provide, request.contentType)
-                    : client.Put(request.endPoint, headers, length, provide, request.contentType);
+        return post ? library.Post(request.endPoint, headers, length, provide, request.contentType)
+                    : library.Put(request.endPoint, headers, length, provide, request.contentType);
     }
 
     HttpResponse toResponse(const httplib::Result& result) {
@@ -139,43 +226,121 @@ struct HttpRequestTask::Transfer {
         return HttpResponse{result->status, {}, httplib::to_string(result.error())};
     }
 
+    // Breaks off a transfer in flight; used only where waiting is harmless (at exit), because
+    // the library may hold its connection lock while it connects.
+    void stop() {
+        std::lock_guard lock(mutex);
+        if (client) {
+            client->stop();
+        }
+    }
+
     const HttpRequest request;
     // The certificate bundle in force when the transfer started.
     std::string caBundle;
-    bool started = false;
-    // What the task ended with once the response was delivered.
-    Code endCode = Code::Idle;
-    bool progressStarted = false;
-    // Low 32 bits of the progress last reported.
-    std::uint32_t lastReported = 0;
 
     std::atomic<bool> keepGoing{true};
     std::atomic<std::uint64_t> current{0};
     std::atomic<std::uint64_t> total{0};
     std::string received;
 
-    // Declared last so that it is destroyed first: the future of a running transfer waits for
-    // the worker, which uses everything above.
-    std::optional<std::future<HttpResponse>> pending;
+    std::mutex mutex;
+    std::unique_ptr<httplib::Client> client;
+    HttpResponse response;
+    std::atomic<bool> done{false};
 };
 
-HttpRequestTask::HttpRequestTask(const HttpRequest& request)
-    : Task(Policy::Deferred), m_transfer(std::make_unique<Transfer>(request)) {}
+namespace {
 
-HttpRequestTask::~HttpRequestTask() = default;
+using Transfer = HttpRequestTask::Transfer;
+
+// The workers of the process. Each is joined once its transfer has ended, the next time a
+// worker is added, and every one that remains when the process exits, after its transfer was
+// told to stop: no worker outlives the libraries it uses.
+class Workers {
+public:
+    static Workers& instance() {
+        static Workers workers;
+        return workers;
+    }
+
+    ~Workers() {
+        std::vector<Worker> remaining;
+        {
+            std::lock_guard lock(m_mutex);
+            remaining.swap(m_workers);
+        }
+        for (Worker& worker : remaining) {
+            worker.transfer->keepGoing = false;
+            // A stop that comes before the transfer has its connection does nothing: repeat it
+            // until the transfer has ended.
+            while (!worker.transfer->done) {
+                worker.transfer->stop();
+                std::this_thread::yield();
+            }
+            worker.thread.join();
+        }
+    }
+
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    // Throws std::system_error when no thread can be had.
+    void start(const std::shared_ptr<Transfer>& transfer) {
+        std::lock_guard lock(m_mutex);
+        joinEnded();
+        std::thread thread([transfer] { transfer->perform(); });
+        m_workers.push_back(Worker{std::move(thread), transfer});
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<Transfer> transfer;
+    };
+
+    Workers() = default;
+
+    // A worker whose transfer is done has nothing left to do but return: joining it is quick.
+    void joinEnded() {
+        const auto ended = std::partition(m_workers.begin(), m_workers.end(),
+                                          [](const Worker& worker) { return !worker.transfer->done; });
+        for (auto it = ended; it != m_workers.end(); ++it) {
+            it->thread.join();
+        }
+        m_workers.erase(ended, m_workers.end());
+    }
+
+    std::mutex m_mutex;
+    std::vector<Worker> m_workers;
+};
+
+} // namespace
+
+HttpRequestTask::HttpRequestTask(const HttpRequest& request)
+    : Task(Policy::Deferred), m_transfer(std::make_shared<Transfer>(request)) {
+    // Made now, so that the list of workers is destroyed after anything that holds a task.
+    static_cast<void>(Workers::instance());
+}
+
+// A transfer still running is told to stop and left to its worker.
+HttpRequestTask::~HttpRequestTask() {
+    m_transfer->keepGoing = false;
+}
 
 Task::Code HttpRequestTask::run(double /*seconds*/) {
-    // The first run starts the transfer whatever the state: a cancel does not stop a request,
-    // and the owner is promised its response.
-    if (!m_transfer->started) {
+    // Once ended, a later run (a cancel after the end) ends again, without a second request or
+    // a second response.
+    if (m_endCode != Code::Idle) {
+        return m_endCode;
+    }
+    if (state() == Code::CancelRequested) {
+        return deliverCancelled();
+    }
+    if (!m_started) {
         start();
     }
-    // Only a cancel after the task ended brings it here again: end once more, without a second
-    // request or a second response.
-    if (!m_transfer->pending) {
-        return m_transfer->endCode;
-    }
-    if (m_transfer->pending->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    if (!m_transfer->done) {
         reportProgress();
         return Code::Running;
     }
@@ -183,16 +348,21 @@ Task::Code HttpRequestTask::run(double /*seconds*/) {
 }
 
 void HttpRequestTask::start() {
-    Transfer& transfer = *m_transfer;
-    transfer.started = true;
-    transfer.caBundle = caBundlePath();
+    m_started = true;
+    m_transfer->caBundle = caBundlePath();
+    const HttpRequest& request = m_transfer->request;
+    // A request that cannot be made fails at once, without a worker.
+    if (!isPerformed(request.method) || !isSafeToSend(request) || !serverOf(request)) {
+        m_transfer->response = requestFailed();
+        m_transfer->done = true;
+        return;
+    }
     try {
-        transfer.pending = std::async(std::launch::async, [&transfer] { return transfer.perform(); });
+        Workers::instance().start(m_transfer);
     } catch (const std::system_error&) {
         // No worker could be had: the request fails like any other that could not be made.
-        std::promise<HttpResponse> failed;
-        failed.set_value(requestFailed());
-        transfer.pending = failed.get_future();
+        m_transfer->response = requestFailed();
+        m_transfer->done = true;
     }
 }
 
@@ -204,43 +374,61 @@ void HttpRequestTask::reportProgress() {
     const std::uint64_t total = transfer.total;
     const std::uint64_t current = transfer.current;
     const auto low = static_cast<std::uint32_t>(current);
-    if (request.method != HttpRequest::Method::GET || total == 0 || low == transfer.lastReported) {
+    if (request.method != HttpRequest::Method::GET || total == 0 || low == m_lastReported) {
         return;
     }
-    transfer.lastReported = low;
+    m_lastReported = low;
     if (request.onProgress) {
-        if (!transfer.progressStarted) {
-            transfer.progressStarted = true;
+        if (!m_progressStarted) {
+            m_progressStarted = true;
             request.onProgress(0, total);
         }
         request.onProgress(current, total);
     }
-    transfer.keepGoing = request.shouldContinue ? request.shouldContinue() : true;
+    if (request.shouldContinue && !request.shouldContinue()) {
+        transfer.keepGoing = false;
+    }
+}
+
+// The owner's cancel: the transfer is told to stop and the owner hears at once that its request
+// was abandoned.
+Task::Code HttpRequestTask::deliverCancelled() {
+    m_transfer->keepGoing = false;
+    m_endCode = Code::Cancelled;
+    const HttpRequest& request = m_transfer->request;
+    if (request.onResponse) {
+        try {
+            request.onResponse(cancelled());
+        } catch (const std::exception& error) {
+            printError(error);
+        }
+    }
+    return m_endCode;
 }
 
 Task::Code HttpRequestTask::deliver() {
-    Transfer& transfer = *m_transfer;
-    const HttpRequest& request = transfer.request;
-    std::future<HttpResponse> ready = std::move(*transfer.pending);
-    transfer.pending.reset();
+    const HttpRequest& request = m_transfer->request;
+    HttpResponse response;
+    {
+        std::lock_guard lock(m_transfer->mutex);
+        response = std::move(m_transfer->response);
+    }
+    m_endCode = response.status == 200 ? Code::Finished : Code::Failed;
+    if (!request.onResponse) {
+        return m_endCode;
+    }
     try {
-        const HttpResponse response = ready.get();
-        transfer.endCode = response.status == 200 ? Code::Finished : Code::Failed;
-        if (request.onResponse) {
-            request.onResponse(response);
-        }
+        request.onResponse(response);
     } catch (const std::exception& error) {
         printError(error);
-        transfer.endCode = Code::Failed;
-        if (request.onResponse) {
-            try {
-                request.onResponse(HttpResponse{-1, error.what(), {}});
-            } catch (const std::exception& again) {
-                printError(again);
-            }
+        m_endCode = Code::Failed;
+        try {
+            request.onResponse(HttpResponse{-1, error.what(), {}});
+        } catch (const std::exception& again) {
+            printError(again);
         }
     }
-    return transfer.endCode;
+    return m_endCode;
 }
 
 } // namespace quorin::foundation

@@ -1,6 +1,8 @@
 #include "support/Recorders.h"
 #include "support/TestDocument.h"
 
+#include "api/Environment.h"
+
 #include "document/ArchetypeType.h"
 #include "document/Archetypes.h"
 #include "document/Environment.h"
@@ -71,6 +73,16 @@ protected:
     EventLog log;
     ListRecorders recorders{document, log};
 };
+
+TEST_F(EnvironmentTest, TheHandlesHeliodonNamesTheSameEntity) {
+    const Environment handle(environment, &document);
+    Heliodon heliodon = handle.heliodon();
+    EXPECT_EQ(heliodon.entity(), environment);
+    EXPECT_EQ(heliodon.document(), &document);
+    EXPECT_EQ(heliodon, handle) << "one entity of one document";
+    ASSERT_TRUE(heliodon.setName("Dawn"));
+    EXPECT_EQ(handle.name(), "Dawn");
+}
 
 TEST_F(EnvironmentTest, ANewEnvironmentHasAManualHeliodonWithItsDefaultsAndAnEmptyScript) {
     TestDocument fresh;

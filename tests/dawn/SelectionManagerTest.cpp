@@ -90,6 +90,16 @@ private:
     std::string m_label;
 };
 
+// Makes each id a live entity of the registry, so that a loaded selection may name it.
+void makeEntities(Registry& registry, const Selection& selection) {
+    for (const entt::entity entity : selection) {
+        if (!registry.valid(entity)) {
+            static_cast<void>(registry.create(entity));
+        }
+        ASSERT_TRUE(registry.valid(entity)) << entt::to_integral(entity);
+    }
+}
+
 class SelectionManagerTest : public ::testing::Test {
 protected:
     // Brings a context to `stored` through the manager itself, then forgets what was told.
@@ -390,6 +400,7 @@ TEST_F(SelectionChunkTest, RoundTripsThroughAProjectFile) {
     storage.saveAs(file);
 
     TestDocument reopened;
+    makeEntities(reopened.registry(), ids({3, 5, 0x00500002, 8, 12}));
     TempDir otherFolder;
     StorageManagerImpl otherStorage(otherFolder.path(), {});
     otherStorage.open(file);
@@ -411,6 +422,7 @@ TEST_F(SelectionChunkTest, RoundTripsThroughAProjectFile) {
 }
 
 TEST_F(SelectionChunkTest, LoadingReplacesTheNamedContextsAndKeepsTheOthers) {
+    makeEntities(document.registry(), ids({9, 2}));
     writeChunk(chunkOf(1, R"({"contexts": [{"key": "SceneGraph", "value": [9, 2]}]})"));
     seed(kSceneGraph, ids({3}));
     seed(kCamera, ids({7}));
@@ -425,6 +437,7 @@ TEST_F(SelectionChunkTest, LoadingReplacesTheNamedContextsAndKeepsTheOthers) {
 }
 
 TEST_F(SelectionChunkTest, AContextWithoutANameReadsBackAsMaskZero) {
+    makeEntities(document.registry(), ids({4}));
     writeChunk(chunkOf(1, R"({"contexts": [{"key": "Gizmos", "value": [4]}]})"));
     ASSERT_TRUE(manager.load(storage));
     EXPECT_EQ(manager.selection(0), ids({4}));
@@ -442,6 +455,7 @@ TEST_F(SelectionChunkTest, AContextWithoutANameReadsBackAsMaskZero) {
 }
 
 TEST_F(SelectionChunkTest, AddingToALoadedListOutOfOrderTellsTheObservers) {
+    makeEntities(document.registry(), ids({9, 2}));
     writeChunk(chunkOf(1, R"({"contexts": [{"key": "SceneGraph", "value": [9, 2, 9]}]})"));
     ASSERT_TRUE(manager.load(storage));
     log.clear();
@@ -449,6 +463,20 @@ TEST_F(SelectionChunkTest, AddingToALoadedListOutOfOrderTellsTheObservers) {
     EXPECT_EQ(manager.select(ids({2}), kSceneGraph, Mode::Add), true);
 
     EXPECT_EQ(log, (Log{{"first", kSceneGraph, ids({2, 9})}}));
+}
+
+// A file may name entities it does not have (damaged, or written by hand): such ids, and those
+// of soft-deleted entities, are dropped, the others kept in their order.
+TEST_F(SelectionChunkTest, IdsTheRegistryDoesNotHaveAreDroppedOnLoading) {
+    makeEntities(document.registry(), ids({9, 2, 6}));
+    document.registry().emplace<UndeadComponent>(id(6));
+    writeChunk(chunkOf(1, R"({"contexts": [{"key": "SceneGraph", "value": [9, 77, 2, 6]},
+                                           {"key": "Camera", "value": [4000000]}]})"));
+
+    ASSERT_TRUE(manager.load(storage));
+
+    EXPECT_EQ(manager.selection(kSceneGraph), ids({9, 2}));
+    EXPECT_TRUE(manager.selection(kCamera).empty());
 }
 
 TEST_F(SelectionChunkTest, AMissingChunkOrAnotherVersionLoadsNothing) {

@@ -1,5 +1,8 @@
+#include "support/History.h"
 #include "support/Recorders.h"
 #include "support/TestDocument.h"
+
+#include "api/VisibilityConfig.h"
 
 #include "document/ArchetypeType.h"
 #include "document/Archetypes.h"
@@ -48,6 +51,28 @@ protected:
     entt::entity config;
     HiddenRecorder recorder{document};
 };
+
+TEST_F(VisibilityConfigTest, TheHandleChangesTheListAsOneUndoableEdit) {
+    test::History history(document);
+    const entt::entity a = document.makeObjectInstance("a");
+    const entt::entity b = document.makeObjectInstance("b");
+    VisibilityConfig handle(config, &document);
+    EXPECT_FALSE(handle.setHiddenEntities({})) << "the same (empty) list";
+    EXPECT_EQ(history.size(), 0U);
+    ASSERT_TRUE(handle.setHiddenEntities({a, b}));
+    EXPECT_EQ(handle.hiddenEntities(), (Entities{a, b}));
+    EXPECT_EQ(history.size(), 1U);
+    history.undo();
+    EXPECT_TRUE(handle.hiddenEntities().empty());
+
+    // A handle of another kind of entity, or of one that is gone, reads nothing and edits nothing.
+    VisibilityConfig notAConfig(a, &document);
+    EXPECT_TRUE(notAConfig.hiddenEntities().empty());
+    EXPECT_FALSE(notAConfig.setHiddenEntities({b}));
+    registry().destroy(config);
+    EXPECT_TRUE(handle.hiddenEntities().empty());
+    EXPECT_FALSE(handle.setHiddenEntities({a}));
+}
 
 TEST_F(VisibilityConfigTest, ANewConfigurationHidesNothing) {
     EXPECT_TRUE(visibilityConfigHiddenList(document, config).empty());

@@ -1,41 +1,18 @@
-// The task's requests go to servers of cpp-httplib run by the tests on 127.0.0.1. The library is
-// a compiled one, built with OpenSSL, zlib and brotli; its declarations must see that build's
-// configuration.
-#ifndef CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#endif
-#ifndef CPPHTTPLIB_BROTLI_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#endif
-#include <httplib.h>
-
+// The task's requests go to the tests' scripted servers on 127.0.0.1.
 #include "foundation/net/HttpRequestTask.h"
 #include "foundation/net/TlsTrust.h"
 #include "foundation/task/TaskList.h"
-#include "support/TempDir.h"
+#include "support/ScriptedServer.h"
+#include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509v3.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -47,102 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Method = HttpRequest::Method;
-
-// Lets a test server send the next part of a reply only when the test says so.
-class Gate {
-public:
-    void release() {
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_released;
-        }
-        m_changed.notify_all();
-    }
-
-    void openAll() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_open = true;
-        }
-        m_changed.notify_all();
-    }
-
-    // Blocks the server until `count` releases were given or the gate was opened for good.
-    void waitFor(int count) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_open || m_released >= count; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_released = 0;
-    bool m_open = false;
-};
-
-// Runs a server on an ephemeral port of 127.0.0.1 on its own thread, and stops it.
-class ServerThread {
-public:
-    explicit ServerThread(httplib::Server& server) : m_server(server) {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        if (m_port > 0) {
-            m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        }
-    }
-
-    ~ServerThread() { stop(); }
-    ServerThread(const ServerThread&) = delete;
-    ServerThread& operator=(const ServerThread&) = delete;
-
-    [[nodiscard]] int port() const { return m_port; }
-
-    void stop() {
-        if (!m_thread.joinable()) {
-            return;
-        }
-        // `stop` only acts on a server whose accept loop has begun.
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
-        m_server.stop();
-        m_thread.join();
-    }
-
-private:
-    httplib::Server& m_server;
-    int m_port = -1;
-    std::thread m_thread;
-};
-
-// A port of 127.0.0.1 that is bound but not listening: a connection to it is refused.
-class RefusingPort {
-public:
-    RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof(address);
-        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-            m_port = ntohs(address.sin_port);
-        }
-    }
-
-    ~RefusingPort() {
-        if (m_socket >= 0) {
-            ::close(m_socket);
-        }
-    }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    [[nodiscard]] int port() const { return m_port; }
-
-private:
-    int m_socket;
-    int m_port = -1;
-};
+using test::Reply;
+using test::ScriptedServer;
 
 // What a task hands to its callbacks, and whether all of it came on the polling thread.
 struct Outcome {
@@ -163,6 +46,16 @@ void observe(HttpRequest& request, Outcome& outcome) {
         outcome.noteThread();
         outcome.progress.emplace_back(current, total);
     };
+}
+
+// The task delivered one response, which says that no reply came, with the library's name of
+// the outcome.
+void expectNoReply(const Outcome& outcome, const char* name) {
+    ASSERT_EQ(outcome.responses.size(), 1u);
+    EXPECT_EQ(outcome.responses[0].status, -2);
+    EXPECT_EQ(toHttpError(outcome.responses[0]), HttpError::NoReply);
+    EXPECT_EQ(outcome.responses[0].text, name);
+    EXPECT_EQ(outcome.responses[0].data, "");
 }
 
 // Polls the list the way the program's tick does until it is empty. Gives up after a generous
@@ -192,6 +85,19 @@ std::shared_ptr<HttpRequestTask> runToEnd(const HttpRequest& request,
     return task;
 }
 
+// Polls until the server has received `count` requests in all.
+bool pollUntilArrived(TaskList& list, const ScriptedServer& server, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (server.requestCount() < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        list.update(0.0);
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 std::vector<std::uint8_t> bytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
@@ -209,101 +115,36 @@ constexpr std::size_t kFilePart = 1000;
 
 constexpr const char* kReply = R"({"ok":true})";
 
-// What the server saw of the last request to "/echo".
-struct SeenRequest {
-    std::string method;
-    std::string body;
-    std::string contentType;
-    std::string token;
-    httplib::Params params;
-};
-
 class HttpRequestTaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_server.set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-            ++m_requests;
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        m_server.Get("/file", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(
-                kFile.size(), "application/octet-stream",
-                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    m_gate.waitFor(static_cast<int>(offset / kFilePart));
-                    return sink.write(kFile.data() + offset, std::min(length, kFilePart));
-                });
-        });
-        m_server.Get("/stream", [](const httplib::Request&, httplib::Response& response) {
-            response.set_chunked_content_provider(
-                "application/octet-stream", [part = 0](std::size_t, httplib::DataSink& sink) mutable {
-                    static const char* const parts[] = {"alpha-", "beta-", "gamma"};
-                    if (part == 3) {
-                        sink.done();
-                        return true;
-                    }
-                    const char* text = parts[part++];
-                    return sink.write(text, std::strlen(text));
-                });
-        });
-        m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& response) {
-            m_gate.waitFor(1);
-            response.set_content("done", "text/plain");
-        });
-        m_server.Get("/not-found", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 404;
-            response.set_content("no such thing", "text/plain");
-        });
-        m_server.Post("/broken", [](const httplib::Request&, httplib::Response& response) {
-            response.status = 500;
-            response.set_content("it broke", "text/plain");
-        });
-        const auto echo = [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard lock(m_seenMutex);
-                m_seen = SeenRequest{request.method, request.body, request.get_header_value("Content-Type"),
-                                     request.get_header_value("X-Token"), request.params};
-            }
-            response.set_content(kReply, "application/json");
-        };
-        m_server.Get("/echo", echo);
-        m_server.Post("/echo", echo);
-        m_server.Put("/echo", echo);
-        m_thread = std::make_unique<ServerThread>(m_server);
-        ASSERT_GT(m_thread->port(), 0);
-    }
-
-    void TearDown() override {
-        m_gate.openAll();
-        m_thread.reset();
-    }
-
-    [[nodiscard]] std::string baseUrl() const {
-        return "http://127.0.0.1:" + std::to_string(m_thread->port());
+        ASSERT_TRUE(m_server.isRunning());
+        m_server.route("GET", "/file",
+                       Reply{200, kFile, "application/octet-stream", Reply::Timing::Now, kFilePart});
+        m_server.route(
+            "GET", "/stream",
+            Reply{200, "alpha-beta-gamma", "application/octet-stream", Reply::Timing::Now, 6, true});
+        m_server.route("GET", "/slow", Reply{200, "done", "text/plain", Reply::Timing::Held});
+        m_server.route("GET", "/silent", Reply{200, "never", "text/plain", Reply::Timing::Never});
+        m_server.route("GET", "/not-found", Reply{404, "no such thing", "text/plain"});
+        m_server.route("POST", "/broken", Reply{500, "it broke", "text/plain"});
+        for (const char* method : {"GET", "POST", "PUT"}) {
+            m_server.route(method, "/echo", Reply{200, kReply});
+        }
     }
 
     [[nodiscard]] HttpRequest request(Method method, std::string endPoint) const {
         HttpRequest request;
         request.method = method;
-        request.baseUrl = baseUrl();
+        request.baseUrl = m_server.baseUrl();
         request.endPoint = std::move(endPoint);
         return request;
     }
 
     void expectDownloadAbandoned(bool withProgress);
 
-    SeenRequest seen() {
-        std::lock_guard lock(m_seenMutex);
-        return m_seen;
-    }
-
-    Gate m_gate;
-    std::atomic<int> m_requests{0};
-    std::mutex m_seenMutex;
-    SeenRequest m_seen;
-    httplib::Server m_server;
-    std::unique_ptr<ServerThread> m_thread;
+    ScriptedServer m_server;
 };
-
 TEST_F(HttpRequestTaskTest, GetWithALengthReportsProgressThenDeliversTheBody) {
     HttpRequest get = request(Method::GET, "/file");
     Outcome outcome;
@@ -313,7 +154,7 @@ TEST_F(HttpRequestTaskTest, GetWithALengthReportsProgressThenDeliversTheBody) {
     const auto task = runToEnd(get, [&] {
         if (outcome.progress.size() > reported) {
             reported = outcome.progress.size();
-            m_gate.release();
+            m_server.release();
         }
     });
 
@@ -368,15 +209,12 @@ void HttpRequestTaskTest::expectDownloadAbandoned(bool withProgress) {
     // The rest of the body comes only once the owner has said no, so the transfer sees the no.
     const auto task = runToEnd(get, [&] {
         if (asked > 0) {
-            m_gate.openAll();
+            m_server.openAll();
         }
     });
 
     EXPECT_EQ(task->state(), Task::Code::Failed);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, -2);
-    EXPECT_EQ(outcome.responses[0].text, "Canceled");
-    EXPECT_TRUE(outcome.responses[0].data.empty()) << outcome.responses[0].data.size() << " bytes";
+    expectNoReply(outcome, "Canceled");
     EXPECT_GE(asked, 1);
     EXPECT_TRUE(outcome.onPollingThread);
 }
@@ -425,7 +263,7 @@ TEST_F(HttpRequestTaskTest, SendsTheRequestAsDescribed) {
          "POST",
          "name=Ada%20Lovelace",
          "application/x-www-form-urlencoded"},
-        {"PUT of bytes on a plain port",
+        {"PUT of bytes with the port apart",
          Method::PUT,
          binary,
          "application/octet-stream",
@@ -450,8 +288,8 @@ TEST_F(HttpRequestTaskTest, SendsTheRequestAsDescribed) {
         SCOPED_TRACE(c.name);
         HttpRequest sent = request(c.method, "/echo");
         if (c.plainPort) {
-            sent.baseUrl = "127.0.0.1";
-            sent.port = m_thread->port();
+            sent.baseUrl = "http://127.0.0.1";
+            sent.port = m_server.port();
         }
         sent.body = bytes(c.body);
         sent.contentLength = sent.body.size();
@@ -470,12 +308,13 @@ TEST_F(HttpRequestTaskTest, SendsTheRequestAsDescribed) {
         EXPECT_EQ(response.data, c.method == Method::GET ? kReply : "");
         EXPECT_EQ(response.text, c.method == Method::GET ? "" : kReply);
 
-        const SeenRequest server = seen();
-        EXPECT_EQ(server.method, c.expectedMethod);
-        EXPECT_EQ(server.body, c.expectedBody);
-        EXPECT_EQ(server.contentType, c.expectedContentType);
-        EXPECT_EQ(server.params, httplib::Params(c.params.begin(), c.params.end()));
-        EXPECT_EQ(server.token, c.headers.empty() ? "" : "abc");
+        const auto server = m_server.last(c.expectedMethod, "/echo");
+        ASSERT_TRUE(server.has_value());
+        EXPECT_EQ(server->body, c.expectedBody);
+        EXPECT_EQ(server->header("Content-Type"), c.expectedContentType);
+        const std::multimap<std::string, std::string> params(c.params.begin(), c.params.end());
+        EXPECT_EQ(server->params, params);
+        EXPECT_EQ(server->header("X-Token"), c.headers.empty() ? "" : "abc");
     }
 }
 
@@ -502,7 +341,7 @@ TEST_F(HttpRequestTaskTest, ErrorStatusesEndFailedWithoutTheirBody) {
 }
 
 TEST_F(HttpRequestTaskTest, RefusedConnectionEndsFailedWithTheLibrarysErrorName) {
-    const RefusingPort refusing;
+    const test::RefusingPort refusing;
     ASSERT_GT(refusing.port(), 0);
     struct Case {
         const char* name;
@@ -523,11 +362,7 @@ TEST_F(HttpRequestTaskTest, RefusedConnectionEndsFailedWithTheLibrarysErrorName)
         const auto task = runToEnd(sent);
 
         EXPECT_EQ(task->state(), Task::Code::Failed);
-        ASSERT_EQ(outcome.responses.size(), 1u);
-        EXPECT_EQ(outcome.responses[0].status, -2);
-        EXPECT_EQ(toHttpError(outcome.responses[0]), HttpError::NoReply);
-        EXPECT_EQ(outcome.responses[0].text, "Connection");
-        EXPECT_EQ(outcome.responses[0].data, "");
+        expectNoReply(outcome, "Connection");
     }
 }
 
@@ -569,6 +404,18 @@ TEST_F(HttpRequestTaskTest, RequestsThatCannotBeMadeFailWithoutTraffic) {
          [](HttpRequest& r) {
              r.baseUrl.replace(0, 4, "ftp");
          }},
+        {"no base address",
+         [](HttpRequest& r) {
+             r.baseUrl.clear();
+         }},
+        {"base address with a path",
+         [](HttpRequest& r) {
+             r.baseUrl += "/api";
+         }},
+        {"port out of range",
+         [](HttpRequest& r) {
+             r.port = 70000;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,36 +434,32 @@ TEST_F(HttpRequestTaskTest, RequestsThatCannotBeMadeFailWithoutTraffic) {
         EXPECT_EQ(outcome.responses[0].data, "");
         EXPECT_EQ(outcome.responses[0].text, "");
     }
-    EXPECT_EQ(m_requests, 0);
+    EXPECT_EQ(m_server.requestCount(), 0u);
 }
 
-TEST_F(HttpRequestTaskTest, CancelDoesNotStopARunningTransfer) {
+TEST_F(HttpRequestTaskTest, CancelEndsARunningTransferAtItsNextPollWithoutWaitingForTheServer) {
     HttpRequest get = request(Method::GET, "/slow");
     Outcome outcome;
     observe(get, outcome);
     TaskList list;
     const auto task = std::make_shared<HttpRequestTask>(get);
     list.append(task);
-    // Poll until the server holds the request, then cancel while it waits for the gate.
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (m_requests == 0 && std::chrono::steady_clock::now() < deadline) {
-        list.update(0.0);
-        std::this_thread::yield();
-    }
-    ASSERT_EQ(m_requests, 1);
+    // Poll until the server holds the request, then cancel while it waits for the release.
+    ASSERT_TRUE(pollUntilArrived(list, m_server, 1));
     list.update(0.0);
     EXPECT_EQ(task->state(), Task::Code::Running);
     task->cancel();
-    m_gate.release();
-    ASSERT_TRUE(pollUntilEmpty(list));
+    list.update(0.0);
 
-    EXPECT_EQ(task->state(), Task::Code::Finished);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, 200);
-    EXPECT_EQ(outcome.responses[0].data, "done");
+    EXPECT_EQ(task->state(), Task::Code::Cancelled);
+    list.update(0.0);
+    EXPECT_TRUE(list.empty());
+    expectNoReply(outcome, "Canceled");
+    // The late reply reaches no one.
+    m_server.release();
 }
 
-TEST_F(HttpRequestTaskTest, CancelBeforeTheFirstPollStillMakesTheRequestOnce) {
+TEST_F(HttpRequestTaskTest, CancelBeforeTheFirstPollMakesNoRequest) {
     HttpRequest get = request(Method::GET, "/echo");
     Outcome outcome;
     observe(get, outcome);
@@ -626,25 +469,48 @@ TEST_F(HttpRequestTaskTest, CancelBeforeTheFirstPollStillMakesTheRequestOnce) {
     task->cancel();
     ASSERT_TRUE(pollUntilEmpty(list));
 
-    EXPECT_EQ(task->state(), Task::Code::Finished);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].status, 200);
-    EXPECT_EQ(m_requests, 1);
+    EXPECT_EQ(task->state(), Task::Code::Cancelled);
+    expectNoReply(outcome, "Canceled");
+    EXPECT_EQ(m_server.requestCount(), 0u);
 }
 
-TEST_F(HttpRequestTaskTest, CancelAllWaitsForTheTransferAndDeliversItsResponse) {
-    HttpRequest get = request(Method::GET, "/echo");
+TEST_F(HttpRequestTaskTest, DestroyingTheListEndsAHeldTransferAtOnce) {
+    HttpRequest get = request(Method::GET, "/silent");
     Outcome outcome;
     observe(get, outcome);
-    TaskList list;
-    const auto task = std::make_shared<HttpRequestTask>(get);
-    list.append(task);
-    list.update(0.0);
-    list.cancelAll();
+    {
+        TaskList list;
+        list.append(std::make_shared<HttpRequestTask>(get));
+        ASSERT_TRUE(pollUntilArrived(list, m_server, 1));
+    }
+    expectNoReply(outcome, "Canceled");
+}
 
-    EXPECT_EQ(task->state(), Task::Code::Finished);
-    ASSERT_EQ(outcome.responses.size(), 1u);
-    EXPECT_EQ(outcome.responses[0].data, kReply);
+TEST_F(HttpRequestTaskTest, AServerThatNeverAnswersEndsTheRequestAtTheReadTimeout) {
+    HttpRequest get = request(Method::GET, "/silent");
+    get.readTimeout = 50ms;
+    Outcome outcome;
+    observe(get, outcome);
+    const auto task = runToEnd(get);
+
+    EXPECT_EQ(task->state(), Task::Code::Failed);
+    expectNoReply(outcome, "Read");
+    EXPECT_EQ(m_server.count("GET", "/silent"), 1u);
+}
+
+TEST_F(HttpRequestTaskTest, APortNeverTurnsOffTls) {
+    // A host name with a port is reached over TLS, which a plain server cannot speak.
+    HttpRequest get = request(Method::GET, "/echo");
+    get.baseUrl = "127.0.0.1";
+    get.port = m_server.port();
+    get.readTimeout = 2s;
+    Outcome outcome;
+    observe(get, outcome);
+    const auto task = runToEnd(get);
+
+    EXPECT_EQ(task->state(), Task::Code::Failed);
+    expectNoReply(outcome, "SSLConnection");
+    EXPECT_EQ(m_server.count("GET", "/echo"), 0u);
 }
 
 TEST_F(HttpRequestTaskTest, RunningAgainAfterTheResponseEndsAgainWithoutRepeatingIt) {
@@ -654,7 +520,7 @@ TEST_F(HttpRequestTaskTest, RunningAgainAfterTheResponseEndsAgainWithoutRepeatin
     };
     for (const Case& c : {Case{"/echo", Task::Code::Finished}, Case{"/not-found", Task::Code::Failed}}) {
         SCOPED_TRACE(c.endPoint);
-        const int requestsBefore = m_requests;
+        const std::size_t requestsBefore = m_server.requestCount();
         HttpRequest get = request(Method::GET, c.endPoint);
         Outcome outcome;
         observe(get, outcome);
@@ -664,7 +530,7 @@ TEST_F(HttpRequestTaskTest, RunningAgainAfterTheResponseEndsAgainWithoutRepeatin
         task->cancel();
         EXPECT_EQ(task->poll(0.0), c.end);
         EXPECT_EQ(outcome.responses.size(), 1u);
-        EXPECT_EQ(m_requests, requestsBefore + 1);
+        EXPECT_EQ(m_server.requestCount(), requestsBefore + 1);
     }
 }
 
@@ -705,149 +571,51 @@ TEST(HttpRequest, NamesItsMethodsAndComparesHeaderNamesWithoutCase) {
 
 // --- HTTPS -------------------------------------------------------------------------------------
 
-struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct CertificateFree {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
-using Certificate = std::unique_ptr<X509, CertificateFree>;
-
-void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, issuer, certificate, nullptr, nullptr, 0);
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-    ASSERT_NE(extension, nullptr) << value;
-    EXPECT_EQ(X509_add_ext(certificate, extension, -1), 1);
-    X509_EXTENSION_free(extension);
-}
-
-// A certificate for `key`, signed by `issuerKey`; self-signed when `issuer` is null.
-void makeCertificate(Certificate& out, const char* commonName, EVP_PKEY* key, X509* issuer,
-                     EVP_PKEY* issuerKey, long serial,
-                     const std::vector<std::pair<int, const char*>>& extensions) {
-    Certificate certificate(X509_new());
-    ASSERT_NE(certificate, nullptr);
-    X509* raw = certificate.get();
-    ASSERT_EQ(X509_set_version(raw, 2), 1);
-    ASSERT_EQ(ASN1_INTEGER_set(X509_get_serialNumber(raw), serial), 1);
-    ASSERT_NE(X509_gmtime_adj(X509_getm_notBefore(raw), -3600), nullptr);
-    ASSERT_NE(X509_gmtime_adj(X509_getm_notAfter(raw), 24 * 3600), nullptr);
-    X509_NAME* name = X509_get_subject_name(raw);
-    ASSERT_EQ(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                                         reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0),
-              1);
-    ASSERT_EQ(X509_set_issuer_name(raw, issuer ? X509_get_subject_name(issuer) : name), 1);
-    ASSERT_EQ(X509_set_pubkey(raw, key), 1);
-    for (const auto& [nid, value] : extensions) {
-        ASSERT_NO_FATAL_FAILURE(addExtension(raw, issuer ? issuer : raw, nid, value));
-    }
-    ASSERT_GT(X509_sign(raw, issuerKey, EVP_sha256()), 0);
-    out = std::move(certificate);
-}
-
-void writePem(const fs::path& path, X509* certificate, EVP_PKEY* key) {
-    BIO* file = BIO_new_file(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    const bool written =
-        certificate ? PEM_write_bio_X509(file, certificate) == 1
-                    : PEM_write_bio_PrivateKey(file, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
-    BIO_free(file);
-    ASSERT_TRUE(written) << path;
-}
-
-// Puts the CA bundle setting back as it was.
-class CaBundleRestorer {
-public:
-    CaBundleRestorer() : m_saved(caBundlePath()) {}
-    ~CaBundleRestorer() { setCaBundlePath(m_saved); }
-    CaBundleRestorer(const CaBundleRestorer&) = delete;
-    CaBundleRestorer& operator=(const CaBundleRestorer&) = delete;
-
-private:
-    std::string m_saved;
-};
-
-// A certificate authority of the test's own, a server certificate it signed for 127.0.0.1 and
-// localhost, and one it signed for another host, all written as PEM files into a fresh folder.
-class HttpsRequestTaskTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Key caKey(EVP_EC_gen("P-256"));
-        Key serverKey(EVP_EC_gen("P-256"));
-        ASSERT_TRUE(caKey && serverKey);
-        Certificate ca;
-        ASSERT_NO_FATAL_FAILURE(makeCertificate(ca, "Test Root", caKey.get(), nullptr, caKey.get(), 1,
-                                                {{NID_basic_constraints, "critical,CA:TRUE"},
-                                                 {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                                                 {NID_subject_key_identifier, "hash"}}));
-        const auto serverCertificate = [&](Certificate& out, const char* names, long serial) {
-            makeCertificate(out, "Test Server", serverKey.get(), ca.get(), caKey.get(), serial,
-                            {{NID_basic_constraints, "critical,CA:FALSE"},
-                             {NID_key_usage, "critical,digitalSignature"},
-                             {NID_ext_key_usage, "serverAuth"},
-                             {NID_subject_alt_name, names},
-                             {NID_authority_key_identifier, "keyid:always"}});
-        };
-        Certificate local;
-        Certificate elsewhere;
-        ASSERT_NO_FATAL_FAILURE(serverCertificate(local, "IP:127.0.0.1,DNS:localhost", 2));
-        ASSERT_NO_FATAL_FAILURE(serverCertificate(elsewhere, "DNS:elsewhere.invalid", 3));
-        ASSERT_NO_FATAL_FAILURE(writePem(caPath(), ca.get(), nullptr));
-        ASSERT_NO_FATAL_FAILURE(writePem(keyPath(), nullptr, serverKey.get()));
-        ASSERT_NO_FATAL_FAILURE(writePem(localPath(), local.get(), nullptr));
-        ASSERT_NO_FATAL_FAILURE(writePem(elsewherePath(), elsewhere.get(), nullptr));
-    }
-
-    [[nodiscard]] fs::path caPath() const { return m_folder.path() / "ca.pem"; }
-    [[nodiscard]] fs::path keyPath() const { return m_folder.path() / "server-key.pem"; }
-    [[nodiscard]] fs::path localPath() const { return m_folder.path() / "local.pem"; }
-    [[nodiscard]] fs::path elsewherePath() const { return m_folder.path() / "elsewhere.pem"; }
-
-    test::TempDir m_folder;
-    CaBundleRestorer m_restorer;
-};
-
-TEST_F(HttpsRequestTaskTest, DefaultsToTheSystemBundle) {
+TEST(HttpsRequestTask, DefaultsToTheSystemBundle) {
     EXPECT_EQ(caBundlePath(), "/etc/ssl/certs/ca-certificates.crt");
     EXPECT_EQ(caBundlePath(), kDefaultCaBundlePath);
 }
 
-TEST_F(HttpsRequestTaskTest, VerifiesTheServerAgainstTheTrustedBundle) {
+TEST(HttpsRequestTask, VerifiesTheServerAgainstTheTrustedBundle) {
+    const test::TestCertificates certificates;
     struct Case {
         const char* name;
         fs::path serverCertificate;
         std::string bundle;
+        // The base address without its port; the port goes apart when `portApart` holds.
+        std::string address;
+        bool portApart;
         int status;
         std::string text;
         std::string data;
     };
     const Case cases[] = {
-        {"server signed by the trusted authority", localPath(), caPath().string(), 200, "", "over tls"},
-        {"authority missing from the system bundle", localPath(), kDefaultCaBundlePath, -2,
-         "SSLServerVerification", ""},
-        {"certificate for another host", elsewherePath(), caPath().string(), -2, "SSLServerVerification", ""},
-        {"bundle that cannot be read", localPath(), (m_folder.path() / "missing.pem").string(), -2,
-         "SSLLoadingCerts", ""},
+        {"server signed by the trusted authority", certificates.localPath(), certificates.caPath().string(),
+         "https://127.0.0.1", false, 200, "", "over tls"},
+        {"host name and port go over TLS", certificates.localPath(), certificates.caPath().string(),
+         "127.0.0.1", true, 200, "", "over tls"},
+        {"authority missing from the system bundle", certificates.localPath(), kDefaultCaBundlePath,
+         "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
+        {"certificate for another host", certificates.elsewherePath(), certificates.caPath().string(),
+         "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
+        {"certificate whose validity ended", certificates.expiredPath(), certificates.caPath().string(),
+         "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
+        {"certificate that signs itself", certificates.selfSignedPath(), certificates.caPath().string(),
+         "https://127.0.0.1", false, -2, "SSLServerVerification", ""},
+        {"bundle that cannot be read", certificates.localPath(), "/nonexistent/missing.pem",
+         "https://127.0.0.1", false, -2, "SSLLoadingCerts", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        httplib::SSLServer server(c.serverCertificate.c_str(), keyPath().c_str());
-        ASSERT_TRUE(server.is_valid());
-        std::atomic<int> served{0};
-        server.Get("/hello", [&](const httplib::Request&, httplib::Response& response) {
-            ++served;
-            response.set_content("over tls", "text/plain");
-        });
-        ServerThread thread(server);
-        ASSERT_GT(thread.port(), 0);
-        setCaBundlePath(c.bundle);
+        ScriptedServer server(c.serverCertificate, certificates.keyPath());
+        ASSERT_TRUE(server.isRunning());
+        server.route("GET", "/hello", Reply{200, "over tls", "text/plain"});
+        const test::ScopedCaBundle bundle(c.bundle);
 
         HttpRequest get;
         get.method = Method::GET;
-        get.baseUrl = "https://127.0.0.1:" + std::to_string(thread.port());
+        get.baseUrl = c.portApart ? c.address : c.address + ":" + std::to_string(server.port());
+        get.port = c.portApart ? server.port() : 0;
         get.endPoint = "/hello";
         Outcome outcome;
         observe(get, outcome);
@@ -858,7 +626,7 @@ TEST_F(HttpsRequestTaskTest, VerifiesTheServerAgainstTheTrustedBundle) {
         EXPECT_EQ(outcome.responses[0].status, c.status);
         EXPECT_EQ(outcome.responses[0].text, c.text);
         EXPECT_EQ(outcome.responses[0].data, c.data);
-        EXPECT_EQ(served, c.status == 200 ? 1 : 0);
+        EXPECT_EQ(server.count("GET", "/hello"), c.status == 200 ? 1u : 0u);
     }
 }
 

@@ -103,6 +103,8 @@ TEST_F(EngineWorld, InitialisationFillsTheDocumentAndTicksDrawTheWorld) {
     EXPECT_TRUE(engine.isInitialized());
     EXPECT_FALSE(engine.isSuspended());
     EXPECT_EQ(events, (Events{"resetToDefaults", "bindDocument"}));
+    EXPECT_TRUE(engine.initialize()) << "a second call finds the engine up";
+    EXPECT_EQ(events, (Events{"resetToDefaults", "bindDocument"})) << "and fills nothing twice";
     EXPECT_TRUE(zavovi::World::isStarted());
     EXPECT_TRUE(worldListExists());
 

@@ -4,7 +4,7 @@
 #include "document/DocumentImpl.h"
 #include "document/MetadataImpl.h"
 #include "engine/EngineImpl.h"
-#include "engine/LuaEngineImpl.h"
+#include "script/LuaEngineImpl.h"
 #include "io/Thumbnail.h"
 #include "system/SystemImpl.h"
 

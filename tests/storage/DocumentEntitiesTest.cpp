@@ -1,8 +1,12 @@
 #include "document/DocumentImpl.h"
 
+#include "api/ArchetypeList.h"
 #include "api/Auxiliary.h"
 #include "api/Camera.h"
+#include "api/Environment.h"
+#include "api/ObjectInstance.h"
 #include "api/ProjectSettings.h"
+#include "api/VisibilityConfig.h"
 
 #include "document/Archetypes.h"
 #include "document/Camera.h"
@@ -12,7 +16,10 @@
 #include "document/ObjectInstance.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
+#include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "document/components/StateMarkers.h"
+#include "engine/Engine.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "foundation/command/CommandStack.h"
@@ -52,6 +59,38 @@ protected:
 
     test::DocumentSystem m_project;
 };
+
+// The handles of one kind come in the order of the document's lists, each naming its entity in
+// this document.
+TEST_F(DocumentEntities, HandlesOfAKindFollowTheDocumentsLists) {
+    const entt::entity environment = doc().createArchetype(Type::Environment);
+    const entt::entity first = doc().createArchetype(Type::ObjectInstance);
+    const entt::entity second = doc().createArchetype(Type::ObjectInstance);
+    struct Case {
+        Type type;
+        Entities handles;
+    };
+    const auto entities = [](const auto& handles) {
+        Entities result;
+        for (const auto& handle : handles) {
+            result.push_back(handle.entity());
+        }
+        return result;
+    };
+    const Case cases[] = {
+        {Type::Camera, entities(getArchetypes<Camera>(doc()))},
+        {Type::Environment, entities(getArchetypes<Environment>(doc()))},
+        {Type::ObjectInstance, entities(getArchetypes<ObjectInstance>(doc()))},
+        {Type::VisibilityConfig, entities(getArchetypes<VisibilityConfig>(doc()))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.handles, doc().entitiesOfType(c.type)) << static_cast<std::uint64_t>(c.type);
+        EXPECT_FALSE(c.handles.empty());
+    }
+    EXPECT_EQ(entities(getArchetypes<ObjectInstance>(doc())), (Entities{second, first}));
+    EXPECT_EQ(getArchetypes<Environment>(doc()).front(), Environment(environment, &doc()));
+    EXPECT_EQ(getArchetypes<Environment>(doc()).front().heliodon().entity(), environment);
+}
 
 TEST_F(DocumentEntities, ListsByKindFollowTheKindTableAndNewestFirst) {
     const entt::entity freeCamera = dawn::freeCamera(doc());
@@ -298,15 +337,46 @@ TEST_F(DocumentEntities, TheCurrentCameraIsTheSelectedCamera) {
     EXPECT_EQ(doc().currentCameraEntity(), camera);
 }
 
-TEST_F(DocumentEntities, ResetToDefaultsOnAFilledDocumentFindsTheSingularEntities) {
-    const Entities settings = doc().entitiesOfType(Type::ProjectSettings);
-    const Entities grounds = doc().entitiesOfType(Type::Ground);
+// Filling a document that has its default content (the engine initialised twice, or a second
+// reset) finds every default entity instead of adding a second set.
+TEST_F(DocumentEntities, ResetToDefaultsOnAFilledDocumentAddsNothing) {
+    const Type kinds[] = {Type::ProjectSettings, Type::Ground, Type::Environment,      Type::FreeCamera,
+                          Type::Camera,          Type::Baking, Type::VisibilityConfig, Type::Auxiliary};
+    std::vector<Entities> before;
+    for (const Type kind : kinds) {
+        before.push_back(doc().entitiesOfType(kind));
+    }
+    const std::size_t entities = doc().registry().storage<ArchetypeComponent>().size();
+    const Entities environment =
+        doc().selectionManager().selection(static_cast<std::uint64_t>(SelectionContext::Environment));
+
     doc().resetToDefaults();
-    EXPECT_EQ(doc().entitiesOfType(Type::ProjectSettings), settings);
-    EXPECT_EQ(doc().entitiesOfType(Type::Ground), grounds);
-    EXPECT_EQ(doc().entitiesOfType(Type::Environment).size(), 2U);
-    EXPECT_EQ(doc().entitiesOfType(Type::FreeCamera).size(), 1U);
+    EXPECT_TRUE(m_project.system().engine().initialize());
+
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(doc().entitiesOfType(kinds[i]), before[i]) << static_cast<std::uint64_t>(kinds[i]);
+    }
+    EXPECT_EQ(doc().entitiesOfType(Type::Environment).size(), 1U);
+    EXPECT_EQ(doc().registry().storage<ArchetypeComponent>().size(), entities);
+    EXPECT_EQ(doc().selectionManager().selection(static_cast<std::uint64_t>(SelectionContext::Environment)),
+              environment);
     EXPECT_EQ(doc().modifiedFlags() & DocumentImpl::entitiesModified, 0U);
+}
+
+// A document whose default camera was deleted gets one back; the other kinds stay single.
+TEST_F(DocumentEntities, ResetToDefaultsMakesOnlyWhatIsMissing) {
+    const entt::entity freeCamera = dawn::freeCamera(doc());
+    const entt::entity defaultCamera =
+        doc().collectEntitiesOfType(Type::Camera, [&](entt::entity e) { return e != freeCamera; }).front();
+    ASSERT_TRUE(doc().destroy(Type::Camera, defaultCamera));
+    const Entities environments = doc().entitiesOfType(Type::Environment);
+
+    doc().resetToDefaults();
+    const Entities cameras =
+        doc().collectEntitiesOfType(Type::Camera, [&](entt::entity e) { return e != freeCamera; });
+    ASSERT_EQ(cameras.size(), 1U);
+    EXPECT_EQ(archetypeName(doc(), cameras.front()), "Default");
+    EXPECT_EQ(doc().entitiesOfType(Type::Environment), environments);
 }
 
 } // namespace

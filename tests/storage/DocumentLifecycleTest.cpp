@@ -8,9 +8,13 @@
 #include "document/SelectionManager.h"
 #include "document/SelectionManagerImpl.h"
 #include "io/RegistrySnapshot.h"
+#include "io/SqlStorage.h"
 #include "io/StorageManagerImpl.h"
+#include "log/JournalEntry.h"
+#include "log/LogFile.h"
 #include "storage/support/DocumentSystem.h"
 #include "storage/support/ProjectFiles.h"
+#include "storage/support/RawDatabase.h"
 #include "storage/support/SnapshotScene.h"
 #include "system/SystemImpl.h"
 
@@ -22,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,7 @@ namespace quorin::dawn {
 namespace {
 
 namespace fs = std::filesystem;
+using foundation::DataBuffer;
 using test::DocumentEvents;
 using test::DocumentSystem;
 using Strings = std::vector<std::string>;
@@ -36,6 +43,7 @@ using Type = Archetype::Type;
 
 constexpr auto kCamera = static_cast<std::uint64_t>(SelectionContext::Camera);
 constexpr auto kSceneGraph = static_cast<std::uint64_t>(SelectionContext::SceneGraph);
+constexpr auto kAssets = static_cast<std::uint64_t>(SelectionContext::AssetManager);
 
 std::string nameOf(Document& document, entt::entity entity) {
     return archetypeName(document, entity);
@@ -67,11 +75,43 @@ void openIn(DocumentSystem& system, const fs::path& file) {
     ASSERT_TRUE(system.settle());
 }
 
+// Every error entry the System's observers hear in full: "<code>:<source file name>:<message>".
+class ErrorReports final : public SystemObserver {
+public:
+    explicit ErrorReports(System& system) : SystemObserver(system) {}
+    ~ErrorReports() = default;
+    void errorReported(const JournalEntry& entry, const ImporterDescriptor& source) override {
+        heard.push_back(std::to_string(entry.code) + ":" + source.path.filename().string() + ":" +
+                        entry.message);
+        levels.push_back(entry.level);
+    }
+    Strings heard;
+    std::vector<LogLevel> levels;
+};
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 class DocumentLifecycle : public ::testing::Test {
 protected:
     DocumentLifecycle() : m_events(m_project.document()) {}
 
     DocumentImpl& document() { return m_project.document(); }
+    [[nodiscard]] std::string journal() { return readText(m_project.system().logFile().filePath()); }
+    // Saves a project of the default content with `selected` also selected among the assets.
+    fs::path saveProjectSelecting(const std::string& name, const std::vector<entt::entity>& selected) {
+        const fs::path file = m_project.file(name);
+        EXPECT_TRUE(
+            document().selectionManager().select(selected, kAssets, SelectionManager::Replace).has_value());
+        EXPECT_TRUE(document().saveAs(file));
+        return file;
+    }
 
     DocumentSystem m_project;
     DocumentEvents m_events;
@@ -212,8 +252,12 @@ TEST_F(DocumentLifecycle, AFileOfANewerFormatIsRefusedBeforeAnythingHappens) {
     m_events.forget();
     const std::string name = document().name();
 
+    const ErrorReports errors(m_project.system());
     EXPECT_FALSE(document().open(file));
     EXPECT_TRUE(m_events.events().empty());
+    ASSERT_EQ(errors.heard.size(), 1U);
+    EXPECT_TRUE(contains(errors.heard.front(), "16:future.slnx:open() : the project is of format 3"))
+        << errors.heard.front();
     EXPECT_EQ(document().name(), name);
     EXPECT_TRUE(document().tasks().empty());
 }
@@ -223,6 +267,138 @@ TEST_F(DocumentLifecycle, SaveWithoutAProjectFileDoesNothing) {
     m_events.forget();
     EXPECT_FALSE(document().save());
     EXPECT_TRUE(m_events.events().empty());
+}
+
+// Every way an open can be refused reaches the journal at error level and the System's and the
+// document's observers with a reason a user can read; the file keeps every byte, and no save
+// can write the new empty document over it.
+TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
+    m_project.start();
+    const fs::path saved = saveProjectSelecting("saved.slnx", {});
+    // The saved project, changed by the SQL.
+    const auto savedWith = [&saved](std::string sql) {
+        return [&saved, sql = std::move(sql)](const fs::path& f) {
+            fs::copy_file(saved, f);
+            test::executeRaw(f, sql);
+        };
+    };
+    struct Refusal {
+        const char* file;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Refusal cases[] = {
+        {"text.slnx", [](const fs::path& f) { test::writeFileBytes(f, std::string(4096, '#')); },
+         "as a project file: "},
+        {"later.slnx", savedWith("UPDATE _metadata SET value='2';"),
+         "version 2 is newer than this program's"},
+        {"unversioned.slnx", savedWith("DELETE FROM _metadata;"), "no version row"},
+        {"hostile.slnx", savedWith("CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);"),
+         "a table whose name is not a plain name"},
+        {"resized.slnx", savedWith("UPDATE _default SET originalSize=originalSize+4 WHERE name='kRegistry';"),
+         "the part 'kRegistry' (table '_default') is damaged"},
+        {"garbled.slnx",
+         savedWith("UPDATE _default SET isEncrypted=1, chunk=zeroblob(21) || x'05000000' "
+                   "WHERE name='kMetadata';"),
+         "the part 'kMetadata' (table '_default') is damaged"},
+        {"snapshot.slnx",
+         [](const fs::path& f) {
+             test::makeProject(
+                 f, {},
+                 {{Storage::defaultTable, kRegistryChunk, std::string("\x01\x00\x00\x00\xff", 5), {}}});
+         },
+         "registry snapshot"},
+    };
+    const ErrorReports errors(m_project.system());
+    for (const Refusal& refusal : cases) {
+        SCOPED_TRACE(refusal.file);
+        const fs::path file = m_project.file(refusal.file);
+        refusal.make(file);
+        const DataBuffer before = test::readFileBytes(file);
+        m_events.forget();
+        m_events.reasons.clear();
+        const std::size_t heardBefore = errors.heard.size();
+
+        ASSERT_TRUE(document().open(file));
+        ASSERT_TRUE(m_project.settle());
+
+        ASSERT_EQ(m_events.reasons.size(), 1U);
+        const std::string& reason = m_events.reasons.front();
+        EXPECT_TRUE(contains(reason, refusal.reason)) << reason;
+        EXPECT_FALSE(contains(reason, "Unknown exception")) << reason;
+        ASSERT_EQ(errors.heard.size(), heardBefore + 1);
+        EXPECT_EQ(errors.heard.back(), "16:" + std::string(refusal.file) + ":open() : " + reason);
+        EXPECT_EQ(errors.levels.back(), LogLevel::Error);
+        EXPECT_TRUE(
+            contains(journal(), "ERROR [dawn] [document] 1x " + std::string(refusal.file) + " : open() : "))
+            << "the journal holds the refusal";
+
+        EXPECT_TRUE(document().path().empty());
+        EXPECT_FALSE(document().save()) << "no project file to save the empty document into";
+        EXPECT_EQ(test::readFileBytes(file), before);
+    }
+    EXPECT_FALSE(contains(journal(), "Unknown exception"));
+}
+
+// A selection chunk that cannot be read costs the selection only: the project opens with
+// nothing selected and the journal says why.
+TEST_F(DocumentLifecycle, ADamagedSelectionLeavesTheProjectOpenWithNothingSelected) {
+    m_project.start();
+    const entt::entity material = document().createArchetype(Type::Material);
+    ASSERT_TRUE(setArchetypeName(document(), material, "Marble"));
+    const fs::path saved = saveProjectSelecting("selected.slnx", {material});
+    struct Damage {
+        const char* file;
+        std::function<void(const fs::path&)> make;
+        const char* journaled;
+    };
+    const Damage cases[] = {
+        {"truncated.slnx",
+         [](const fs::path& f) {
+             SqlStorage store(f, SqlStorage::Mode::OpenExisting, false);
+             store.write(SelectionManagerImpl::chunkName,
+                         test::bytesOf(std::string("\x01\x00\x00\x00{\"contexts\": [", 18)), {},
+                         Storage::defaultTable);
+         },
+         "the project's selection is damaged and was not restored"},
+        {"resized.slnx",
+         [](const fs::path& f) {
+             test::executeRaw(f, "UPDATE _default SET originalSize=3 WHERE name='kSelectionManager';");
+         },
+         "the project's part 'kSelectionManager' is damaged and was left out"},
+    };
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.file);
+        const fs::path file = m_project.file(damage.file);
+        fs::copy_file(saved, file);
+        damage.make(file);
+        m_events.forget();
+
+        ASSERT_TRUE(document().open(file));
+        ASSERT_TRUE(m_project.settle());
+
+        EXPECT_EQ(m_events.events().back(), "loaded:" + std::string(damage.file));
+        EXPECT_TRUE(m_events.reasons.empty());
+        EXPECT_TRUE(document().selectionManager().selection(kAssets).empty());
+        EXPECT_EQ(nameOf(document(), material), "Marble") << "the rest of the project is there";
+        EXPECT_TRUE(contains(journal(), damage.journaled)) << journal();
+    }
+}
+
+// Ids in a saved selection that the project's entities do not have are dropped on opening.
+TEST_F(DocumentLifecycle, SelectionIdsTheProjectDoesNotHaveAreDroppedOnOpening) {
+    m_project.start();
+    const entt::entity material = document().createArchetype(Type::Material);
+    const auto unknown = static_cast<entt::entity>(0xABCDEU);
+    const auto removed = document().createArchetype(Type::Material);
+    ASSERT_TRUE(document().destroy(Type::Material, removed));
+    const fs::path file = saveProjectSelecting("ghosts.slnx", {material, unknown, removed});
+
+    DocumentSystem reader;
+    openIn(reader, file);
+    EXPECT_EQ(reader.document().selectionManager().selection(kAssets), std::vector<entt::entity>{material});
+    EXPECT_TRUE(contains(readText(reader.system().logFile().filePath()),
+                         "the project's selection names 2 entities the project does not have"));
 }
 
 // Tells which errors the System heard.
@@ -373,6 +549,81 @@ TEST_F(DocumentLifecycle, TheReadinessTableAnswersByMask) {
     EXPECT_TRUE(doc.arePartsInState(1, 2 | 4));
     EXPECT_FALSE(doc.arePartsInState(1, 1 | 2));
     EXPECT_TRUE(doc.arePartsInState(0, 1 | 8));
+}
+
+// A save that fails is heard by the System's observers with its reason, so that the user can be
+// warned before quitting; the changes stay pending.
+TEST_F(DocumentLifecycle, AFailedSaveIsHeardWithItsReason) {
+    m_project.start();
+    const fs::path folder = m_project.file("site");
+    fs::create_directory(folder);
+    const fs::path file = folder / "site.slnx";
+    ASSERT_TRUE(document().saveAs(file));
+    ASSERT_TRUE(setArchetypeName(document(), document().createArchetype(Type::Camera), "Street view"));
+    fs::remove_all(folder);
+    const ErrorReports errors(m_project.system());
+
+    EXPECT_FALSE(document().save());
+    ASSERT_EQ(errors.heard.size(), 1U);
+    EXPECT_TRUE(
+        contains(errors.heard.front(), "15:site.slnx:save() : Cannot save to '" + file.string() + "'"))
+        << errors.heard.front();
+    EXPECT_EQ(errors.levels.front(), LogLevel::Critical);
+    EXPECT_NE(document().modifiedFlags() & DocumentImpl::workingCopyModified, 0U);
+}
+
+// A project the user may only read opens with its content; saving into it fails and says why,
+// and saving under another name keeps the work.
+TEST_F(DocumentLifecycle, AReadOnlyProjectOpensAndOnlySavingIntoItFails) {
+    m_project.start();
+    const entt::entity material = document().createArchetype(Type::Material);
+    ASSERT_TRUE(setArchetypeName(document(), material, "Slate"));
+    const fs::path file = saveProjectSelecting("shared.slnx", {material});
+    const DataBuffer before = test::readFileBytes(file);
+    const test::ReadOnlyFile readOnly(file);
+    if (!readOnly.isReadOnly()) {
+        GTEST_SKIP() << "this process can write any file here";
+    }
+
+    DocumentSystem reader;
+    openIn(reader, file);
+    DocumentImpl& opened = reader.document();
+    EXPECT_EQ(opened.path(), file);
+    EXPECT_EQ(nameOf(opened, material), "Slate");
+    ASSERT_TRUE(setArchetypeName(opened, material, "Granite"));
+    const ErrorReports errors(reader.system());
+
+    EXPECT_FALSE(opened.save());
+    ASSERT_EQ(errors.heard.size(), 1U);
+    EXPECT_TRUE(contains(errors.heard.front(), "15:shared.slnx:save() : Cannot save to '" + file.string() +
+                                                   "': the file cannot be written"))
+        << errors.heard.front();
+    EXPECT_EQ(test::readFileBytes(file), before);
+
+    const fs::path copy = reader.file("mine.slnx");
+    ASSERT_TRUE(opened.saveAs(copy));
+    DocumentSystem third;
+    openIn(third, copy);
+    EXPECT_EQ(nameOf(third.document(), material), "Granite");
+}
+
+// An auto-save that cannot write is heard the same way, and the engine's tick goes on.
+TEST_F(DocumentLifecycle, AFailedAutoSaveIsHeardAndTheTickGoesOn) {
+    m_project.start();
+    const fs::path workingCopy = m_project.system().storageManagerImpl().workingCopyPath();
+    fs::remove(workingCopy);
+    fs::create_directory(workingCopy);
+    document().setAutoSaveEnabled(true);
+    ASSERT_TRUE(setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    const ErrorReports errors(m_project.system());
+
+    document().requestAutoSave();
+    EXPECT_NO_THROW(m_project.system().update(0.5));
+    ASSERT_EQ(errors.heard.size(), 1U);
+    EXPECT_TRUE(contains(errors.heard.front(), "15::autoSave() : Cannot open '" + workingCopy.string() + "'"))
+        << errors.heard.front();
+    EXPECT_NO_THROW(m_project.system().update(0.5));
+    fs::remove(workingCopy);
 }
 
 TEST_F(DocumentLifecycle, HasBackupNeedsAutoSave) {

@@ -136,17 +136,57 @@ TEST(Metadata, SetThumbnailCopiesWidthTimesHeightPixels) {
 }
 
 TEST(Metadata, PresenceOfThePreviewFollowsSizeAndPixels) {
-    test::MemoryStorage storage;
     // Width 0, height 4, four pixels: present. Width 0, height 0: never.
-    putChunk(storage, concat({le32(1), le32(1), le32(0), le32(4), le32(4), le32(0), DataBuffer(16, 7), le32(2)}));
-    MetadataImpl narrow;
-    ASSERT_TRUE(narrow.read(storage));
-    EXPECT_TRUE(narrow.hasThumbnail());
+    EXPECT_TRUE(ThumbnailImpl(0, 4, std::vector<Rgba>(4)).isValid());
+    EXPECT_FALSE(ThumbnailImpl(0, 0, std::vector<Rgba>(1)).isValid());
 
+    test::MemoryStorage storage;
     putChunk(storage, concat({le32(1), le32(1), le32(0), le32(0), le32(1), le32(0), DataBuffer(4, 7), le32(2)}));
     MetadataImpl none;
     ASSERT_TRUE(none.read(storage));
     EXPECT_FALSE(none.hasThumbnail());
+}
+
+// A stored preview is taken only when it is a picture: width times height pixels, both sides
+// within the thumbnail limit. Any other is read past, so the format version behind it still
+// counts, and the metadata has no preview, not the one it held before.
+TEST(Metadata, APreviewIsAcceptedOnlyWhenItsSizeMatchesItsPixelsAndTheLimit) {
+    struct Case {
+        std::uint32_t width;
+        std::uint32_t height;
+        std::uint32_t pixels;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {2, 2, 4, true},
+        {kMaxThumbnailSide, 1, kMaxThumbnailSide, true},
+        {2, 1, 3, false},
+        {2, 2, 1, false},
+        {0, 4, 4, false},
+        {kMaxThumbnailSide + 1, 1, kMaxThumbnailSide + 1, false},
+        {1, kMaxThumbnailSide + 1, kMaxThumbnailSide + 1, false},
+        // Width times height wraps to 4 in 32 bits.
+        {0x10000, 0x10000, 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", " +
+                     std::to_string(c.pixels));
+        test::MemoryStorage storage;
+        putChunk(storage, concat({le32(1), le32(1), le32(c.width), le32(c.height), le32(c.pixels), le32(0),
+                                  DataBuffer(std::size_t{4} * c.pixels, 7), le32(2)}));
+        MetadataImpl metadata;
+        metadata.setThumbnail(ThumbnailImpl(1, 1, {Rgba{1, 2, 3, 4}}));
+        ASSERT_TRUE(metadata.read(storage));
+        EXPECT_EQ(metadata.version(), 2);
+        EXPECT_EQ(metadata.hasThumbnail(), c.accepted);
+        const auto& preview = static_cast<const ThumbnailImpl&>(metadata.thumbnail());
+        if (c.accepted) {
+            EXPECT_EQ(preview,
+                      ThumbnailImpl(c.width, c.height, std::vector<Rgba>(c.pixels, Rgba{7, 7, 7, 7})));
+        } else {
+            EXPECT_EQ(preview, ThumbnailImpl());
+        }
+    }
 }
 
 class MetadataFromFile : public ::testing::Test {

@@ -389,10 +389,15 @@ TEST_F(SqlStorageTest, SqlFailuresBecomeTheOperationsError) {
     EXPECT_EQ(errorOf<E>([&] { store.restore("a", "missing"); }), E::RemoveFailed);
     EXPECT_EQ(store.loadChunk("a", "missing"), std::nullopt);
     EXPECT_FALSE(store.tableExists("missing"));
+    // The text is what the journal and the user see of a failed save: the operation, the file
+    // and SQLite's own words.
     try {
         (void)store.names("missing");
+        ADD_FAILURE() << "no exception";
     } catch (const std::exception& exception) {
-        EXPECT_STREQ(exception.what(), "Unknown exception") << "what the document logs for a failed save";
+        const std::string text = exception.what();
+        EXPECT_NE(text.find("Listing chunks failed in '" + file().string() + "'"), std::string::npos) << text;
+        EXPECT_NE(text.find("no such table"), std::string::npos) << text;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -40,6 +41,16 @@ template <typename E> std::optional<E> errorOf(const std::function<void()>& call
         return exception.value();
     }
     return std::nullopt;
+}
+
+// The text of the storage manager error the call throws; empty when it throws none.
+std::string reasonOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const StorageManager::Exception& exception) {
+        return exception.what();
+    }
+    return {};
 }
 
 class ModifiedCounter final : public StorageObserver {
@@ -296,14 +307,134 @@ TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewPro
         m_partStates.clear();
 
         EXPECT_EQ(errorOf<Error>([&] { m_manager->open(file); }), bad.error);
+        const std::string reason = reasonOf([&] { m_manager->open(file); });
+        EXPECT_NE(reason.find("Cannot open '" + file.string() + "' as a project file: "), std::string::npos)
+            << reason;
         EXPECT_FALSE(m_manager->isOpen());
         EXPECT_TRUE(m_manager->projectPath().empty());
         EXPECT_FALSE(m_manager->isModified());
         EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
-        EXPECT_EQ(m_partStates.size(), 1u) << "the manager starts a new project";
+        EXPECT_EQ(m_partStates.size(), 2u) << "the manager starts a new project after each try";
         EXPECT_EQ(fs::exists(file), existed);
         EXPECT_EQ(test::readFileBytes(file), before);
     }
+}
+
+// Opening reads the project and nothing else: a file the program saved keeps every byte and its
+// time, however often it is opened.
+TEST_F(StorageManagerTest, OpeningASavedProjectLeavesItsBytesAndTimeAsTheyWere) {
+    const fs::path file = project();
+    writeThroughProxy("kRegistry", "entities");
+    writeThroughProxy("info", "asset", "_default");
+    m_manager->saveAs(file);
+    m_manager->newProject();
+    const fs::file_time_type past = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, past);
+    const DataBuffer before = test::readFileBytes(file);
+
+    for (int time = 0; time < 2; ++time) {
+        m_manager->open(file);
+        EXPECT_EQ(m_manager->createStorage()->loadChunk("kRegistry", kDefault), bytesOf("entities"));
+        m_manager->save();
+        m_manager->newProject();
+        const auto second = makeManager();
+        second->open(file);
+    }
+    EXPECT_EQ(test::readFileBytes(file), before);
+    EXPECT_EQ(fs::last_write_time(file), past);
+}
+
+// A project on a read-only medium or without write permission opens with everything; only a
+// save into it fails, saying so, and the changes stay pending for a save under another name.
+TEST_F(StorageManagerTest, AProjectTheUserMayOnlyReadOpensAndOnlySavingSaysItCannotWrite) {
+    const fs::path file = makeHouse();
+    const DataBuffer before = test::readFileBytes(file);
+    const test::ReadOnlyFile readOnly(file);
+    if (!readOnly.isReadOnly()) {
+        GTEST_SKIP() << "this process can write any file here";
+    }
+
+    m_manager->open(file);
+    EXPECT_TRUE(m_manager->isOpen());
+    EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()),
+              (Chunks{{"kMetadata", "metadata"}, {"kRegistry", "registry"}}));
+    writeThroughProxy("kRegistry", "changed");
+
+    const std::string reason = reasonOf([&] { m_manager->save(); });
+    EXPECT_NE(reason.find("Cannot save to '" + file.string() + "'"), std::string::npos) << reason;
+    EXPECT_EQ(errorOf<Error>([&] { m_manager->save(); }), Error::CopyFailed);
+    EXPECT_TRUE(m_manager->isModified());
+    EXPECT_EQ(test::readFileBytes(file), before);
+
+    const fs::path copy = project("copy.slnx");
+    m_manager->saveAs(copy);
+    EXPECT_EQ(test::liveChunks(copy).at("kRegistry"), "changed");
+    EXPECT_EQ(test::liveChunks(copy, "asset_info"), (Chunks{{"info", "info"}}));
+    EXPECT_EQ(test::readFileBytes(file), before);
+}
+
+// A chunk that is there but whose stored bytes do not give back what was written is damage: the
+// open is refused naming it, the file keeps every byte, and with no project open nothing can be
+// saved over it. Reading it as "no chunk" would give the document an empty part to save.
+TEST_F(StorageManagerTest, AChunkThatCannotBeReadRefusesTheOpenNamingIt) {
+    struct Damage {
+        const char* what;
+        const char* table;
+        const char* chunk;
+        const char* sql;
+    };
+    const Damage cases[] = {
+        {"another size than recorded", "_default", "kRegistry",
+         "UPDATE _default SET originalSize=originalSize+1 WHERE name='kRegistry';"},
+        {"enciphered bytes not whole blocks", "_default", "kMetadata",
+         "UPDATE _default SET chunk=zeroblob(21) || x'06000000' WHERE name='kMetadata';"},
+        {"a length field that does not fit", "_default", "kMetadata",
+         "UPDATE _default SET chunk=zeroblob(16) || x'ffffff7f' WHERE name='kMetadata';"},
+        {"too short to be enciphered", "_default", "kMetadata",
+         "UPDATE _default SET chunk=x'0102' WHERE name='kMetadata';"},
+        {"an asset's chunk", "asset_info", "info", "UPDATE asset_info SET originalSize=1 WHERE name='info';"},
+    };
+    for (const Damage& damage : cases) {
+        SCOPED_TRACE(damage.what);
+        const fs::path file = makeHouse(std::string(damage.what) + ".slnx");
+        test::executeRaw(file, damage.sql);
+        const DataBuffer before = test::readFileBytes(file);
+
+        const std::string reason = reasonOf([&] { m_manager->open(file); });
+        EXPECT_NE(reason.find(std::string("the part '") + damage.chunk + "' (table '" + damage.table +
+                              "') is damaged"),
+                  std::string::npos)
+            << reason;
+        EXPECT_FALSE(m_manager->isOpen());
+        EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
+        writeThroughProxy("kRegistry", "empty document");
+        EXPECT_EQ(errorOf<Error>([&] { m_manager->save(); }), Error::ProjectUnavailable);
+        EXPECT_EQ(test::readFileBytes(file), before);
+        m_manager->discardChanges();
+    }
+}
+
+// A chunk its owner can do without is left out when damaged, and listed, instead of costing the
+// whole project.
+TEST_F(StorageManagerTest, ADamagedExpendableChunkIsLeftOutAndListed) {
+    m_manager->addExpendableChunk(kDefault, "kSelectionManager");
+    const fs::path file = makeHouse();
+    {
+        SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
+        store.write("kSelectionManager", bytesOf("selection"), Option::Encrypted, kDefault);
+    }
+    test::executeRaw(file, "UPDATE _default SET chunk=x'0102' WHERE name='kSelectionManager';");
+
+    m_manager->open(file);
+    EXPECT_TRUE(m_manager->isOpen());
+    ASSERT_EQ(m_manager->leftOutChunks().size(), 1U);
+    EXPECT_EQ(m_manager->leftOutChunks().front().name, "kSelectionManager");
+    EXPECT_NE(m_manager->leftOutChunks().front().reason.find("cannot be deciphered"), std::string::npos);
+    EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()),
+              (Chunks{{"kMetadata", "metadata"}, {"kRegistry", "registry"}}));
+
+    m_manager->newProject();
+    EXPECT_TRUE(m_manager->leftOutChunks().empty());
 }
 
 // Spellings of the open project file that are not its path as given.

@@ -6,8 +6,8 @@
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineIdManager.h"
 #include "online/OfflineMediaManager.h"
+#include "online/QuorinIdManagerImpl.h"
 #include "support/TempDir.h"
 
 #include "foundation/task/TaskList.h"
@@ -80,7 +80,8 @@ TEST_F(SystemTest, RecordTellsObserversOfErrorsAndCriticalEntriesOnly) {
     for (const Case& c : cases) {
         heard.clear();
         ++code;
-        m_system->record(source, JournalEntry(code, c.level, "dawn", "import", "entry " + std::to_string(code)));
+        m_system->record(source,
+                         JournalEntry(code, c.level, "dawn", "import", "entry " + std::to_string(code)));
         const std::vector<std::string> expected =
             c.told ? std::vector<std::string>{"first:" + std::to_string(code) + ":chair.obj",
                                               "second:" + std::to_string(code) + ":chair.obj"}
@@ -119,10 +120,13 @@ TEST_F(SystemTest, AnObserverLeavingDuringANotificationIsSafeAndOneOutlivingTheS
 }
 
 TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
-    auto& ids = dynamic_cast<OfflineIdManager&>(m_system->idManager());
+    auto& ids = dynamic_cast<QuorinIdManagerImpl&>(m_system->idManager());
     auto& media = dynamic_cast<OfflineMediaManager&>(m_system->mediaManager());
     DocumentImpl& document = m_system->documentImpl();
-    EXPECT_EQ(ids.configRequests(), 1);
+    // The account client was asked for its configuration; without an identity server in the
+    // data directory's configuration the discovery ends at the first tick, as not performed.
+    EXPECT_NE(logText().find("Config required"), std::string::npos);
+    EXPECT_EQ(ids.pendingRequests(), 1U);
 
     document.newDocument();
     const std::size_t queued = document.tasks().size();
@@ -132,7 +136,8 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
     EXPECT_FALSE(m_system->engine().isInitialized());
     EXPECT_EQ(document.tasks().size(), queued);
     EXPECT_FALSE(document.isReady());
-    EXPECT_EQ(ids.ticks(), 2);
+    EXPECT_EQ(ids.pendingRequests(), 0U);
+    EXPECT_NE(logText().find("Config result [-1]"), std::string::npos);
     EXPECT_EQ(media.ticks(), 2);
 
     ASSERT_TRUE(m_system->engine().initialize());
@@ -142,7 +147,6 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
         m_system->update(0.01);
     }
     EXPECT_TRUE(document.tasks().empty());
-    EXPECT_EQ(ids.ticks(), ticks);
     EXPECT_EQ(media.ticks(), ticks);
 }
 
@@ -216,9 +220,7 @@ TEST_F(SystemDataDirectory, MissingDirectoryIsMadeWithItsParents) {
         EXPECT_TRUE(fs::is_directory(root));
     }
     std::ofstream(root / "kept.txt") << "stays";
-    {
-        const SystemImpl system(root, m_temporary.path());
-    }
+    { const SystemImpl system(root, m_temporary.path()); }
     EXPECT_EQ(readText(root / "kept.txt"), "stays");
 }
 

@@ -17,19 +17,32 @@ bool isShared(AssetType type) {
     return type == AssetType::Mesh || type == AssetType::Texture;
 }
 
-// The first live mesh or texture entity that carries the address; null when there is none.
-entt::entity sharedEntity(const Document& document, const Uri& uri) {
+// The first live asset entity that carries the address and that `accept` takes; null when there
+// is none.
+template <typename Accept>
+entt::entity firstAssetEntity(const Document& document, const Uri& uri, Accept&& accept) {
     const Registry& registry = document.registry();
     for (const entt::entity entity : registry.view<const Uri, const AssetComponent>()) {
-        const bool ofSharedKind = registry.any_of<MeshComponent, TextureComponent>(entity);
-        if (ofSharedKind && !registry.all_of<UndeadComponent>(entity) && registry.get<Uri>(entity) == uri) {
+        if (accept(registry, entity) && !registry.all_of<UndeadComponent>(entity) &&
+            registry.get<Uri>(entity) == uri) {
             return entity;
         }
     }
     return entt::null;
 }
 
+// The first live mesh or texture entity that carries the address; null when there is none.
+entt::entity sharedEntity(const Document& document, const Uri& uri) {
+    return firstAssetEntity(document, uri, [](const Registry& registry, entt::entity entity) {
+        return registry.any_of<MeshComponent, TextureComponent>(entity);
+    });
+}
+
 } // namespace
+
+entt::entity findAssetEntity(const Document& document, const Uri& uri) {
+    return firstAssetEntity(document, uri, [](const Registry&, entt::entity) { return true; });
+}
 
 entt::entity ensureAssetEntity(Document& document, const Uri& uri, ArchetypeLevel level) {
     const std::shared_ptr<BaseAsset> asset = document.assetLibrary().findAsset(uri);

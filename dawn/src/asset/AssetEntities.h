@@ -20,4 +20,7 @@ class Uri;
 // holds no asset for the address or its source file was not found.
 entt::entity ensureAssetEntity(Document& document, const Uri& uri, ArchetypeLevel level);
 
+// The first live asset entity of any kind that carries the address; null when there is none.
+[[nodiscard]] entt::entity findAssetEntity(const Document& document, const Uri& uri);
+
 } // namespace quorin::dawn

@@ -83,7 +83,8 @@ public:
     entt::entity ensureAssetEntity(const Uri& uri, ArchetypeLevel level);
     // Places the asset: a definition gets an instance, a scene file what it describes.
     void instantiate(const Uri& uri, ArchetypeLevel level, const glm::vec3& position, entt::entity parent);
-    // The entities of the overlay gizmos, at the system level.
+    // The entities of the overlay gizmos, at the system level; one the document has already is
+    // kept, so that calling this again adds nothing.
     void createOverlayAssets();
     // Writes the asset's stored values back into `entity`; false when the library holds no such
     // asset.

@@ -99,8 +99,11 @@ void AssetLibraryImpl::instantiateImport(const foundation::Uid& importer) {
 }
 
 void AssetLibraryImpl::createOverlayAssets() {
+    // Once per document: a document that has them (filled twice, or loaded) keeps its own.
     for (const Uri& uri : m_overlayUris) {
-        static_cast<void>(ensureAssetEntity(uri, ArchetypeLevel::System));
+        if (findAssetEntity(*m_document, uri) == entt::null) {
+            static_cast<void>(ensureAssetEntity(uri, ArchetypeLevel::System));
+        }
     }
 }
 

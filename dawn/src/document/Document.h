@@ -108,9 +108,11 @@ public:
     // Removes resources no longer in use.
     virtual void cleanProject() {}
     // Starts opening the project file at `path`; false when the file is of a newer format. How
-    // the open ends is told to the DocumentObservers (`loaded` or `loadFailed`).
+    // the open ends is told to the DocumentObservers (`loaded`, or `loadFailed` with the reason);
+    // every refusal is also journaled at error level, so the System's observers hear it.
     [[nodiscard]] virtual bool open(const std::filesystem::path& /*path*/) { return false; }
-    // Saves into the open project file; false when none is open or the save failed.
+    // Saves into the open project file; false when none is open or the save failed (a failure
+    // is journaled with its reason and heard by the System's observers).
     [[nodiscard]] virtual bool save() { return false; }
     // Saves into `path`, which becomes the project file; false when the save failed.
     [[nodiscard]] virtual bool saveAs(const std::filesystem::path& /*path*/) { return false; }

@@ -5,6 +5,7 @@
 #include "api/Auxiliary.h"
 #include "api/Camera.h"
 #include "api/ProjectSettings.h"
+#include "asset/AssetEntities.h"
 #include "asset/AssetLibraryImpl.h"
 #include "document/ArchetypeLevel.h"
 #include "document/ArchetypeType.h"
@@ -118,6 +119,21 @@ bool hasKindMarker(const Registry& registry, Type type, entt::entity entity) {
     case Type::Auxiliary: return isAlive<AuxiliaryComponent>(registry, entity);
     default: return false;
     }
+}
+
+// The newest live entity of exactly the kind `type` other than `except`, or else a new one
+// made by `create` under `name`: the default content is made once, and filling a document that
+// has it already finds it instead of adding a second set.
+entt::entity ensureDefault(DocumentImpl& document, Type type, entt::entity except,
+                           entt::entity (*create)(Document&, ArchetypeLevel), const char* name) {
+    const std::vector<entt::entity> existing =
+        document.collectEntitiesOfType(type, [except](entt::entity entity) { return entity != except; });
+    if (!existing.empty()) {
+        return existing.front();
+    }
+    const entt::entity made = create(document, ArchetypeLevel::Public);
+    setArchetypeName(document, made, name);
+    return made;
 }
 
 } // namespace
@@ -445,16 +461,18 @@ void DocumentImpl::resetToDefaults() {
     const entt::entity ground = ensureGround();
     setName(projectName(*this));
 
-    const entt::entity camera = createCamera(*this, ArchetypeLevel::Public);
-    setArchetypeName(*this, camera, "Default");
-    const entt::entity environment = createEnvironment(*this, ArchetypeLevel::Public);
-    setArchetypeName(*this, environment, "Default");
-    const entt::entity baking = createBaking(*this, ArchetypeLevel::Public);
-    setArchetypeName(*this, baking, "Baking Demo");
-    const entt::entity visibility = createVisibilityConfig(*this, ArchetypeLevel::Public);
-    setArchetypeName(*this, visibility, "Default");
+    static_cast<void>(ensureDefault(*this, Archetype::Type::Camera, viewCamera, &createCamera, "Default"));
+    const entt::entity environment =
+        ensureDefault(*this, Archetype::Type::Environment, entt::null, &createEnvironment, "Default");
+    static_cast<void>(
+        ensureDefault(*this, Archetype::Type::Baking, entt::null, &createBaking, "Baking Demo"));
+    const entt::entity visibility = ensureDefault(*this, Archetype::Type::VisibilityConfig, entt::null,
+                                                  &createVisibilityConfig, "Default");
 
-    const entt::entity groundAsset = assets.ensureAssetEntity(groundUri(), kGroundAssetLevel);
+    entt::entity groundAsset = findAssetEntity(*this, groundUri());
+    if (groundAsset == entt::null) {
+        groundAsset = assets.ensureAssetEntity(groundUri(), kGroundAssetLevel);
+    }
     if ((groundAsset == entt::null || registry().valid(groundAsset)) &&
         registry().setObjectInstanceDefinition(ground, groundAsset, groundAsset, groundAsset, false, false)) {
         registry().emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(ground);

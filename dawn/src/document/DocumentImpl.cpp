@@ -35,14 +35,33 @@ std::string documentNameOf(const std::filesystem::path& path) {
     return path.stem().string();
 }
 
-// The text of the exception being handled.
+// What a storage manager error without a reason of its own means to a user.
+std::string describe(StorageManager::Error error) {
+    switch (error) {
+    case StorageManager::Error::CopyFailed:
+        return "the project file could not be written";
+    case StorageManager::Error::NoVersion:
+        return "the file is not a project file (it has no version)";
+    case StorageManager::Error::VersionTooNew:
+        return "the file was written by a newer version of the program";
+    case StorageManager::Error::ProjectUnavailable:
+        break;
+    }
+    return "the project file cannot be opened";
+}
+
+// The text of the exception being handled, as a user may read it.
 std::string describeCurrentException() {
     try {
         throw;
+    } catch (const StorageManager::Exception& exception) {
+        return exception.hasReason() ? exception.what() : describe(exception.value());
+    } catch (const Storage::Exception& exception) {
+        return exception.hasReason() ? exception.what() : "the project's storage failed";
     } catch (const std::exception& exception) {
         return exception.what();
     } catch (...) {
-        return "unknown failure";
+        return "an unknown failure";
     }
 }
 
@@ -72,6 +91,8 @@ struct AutoSaveTimer {
 // stops waiting and the last task reports the failure instead of the load.
 struct DocumentImpl::LoadOutcome {
     std::atomic<bool> failed{false};
+    // Why the load failed; written and read on the thread that polls the tasks only.
+    std::string reason;
 };
 
 struct DocumentImpl::Impl {
@@ -103,7 +124,10 @@ struct DocumentImpl::Impl {
 
 DocumentImpl::DocumentImpl(System& system, StorageManagerImpl& storageManager)
     : ArchetypeRouter(static_cast<Document&>(*this)), CommandStackObserver(m_commandStack),
-      StorageObserver(storageManager), m_impl(std::make_unique<Impl>(system, *this, storageManager)) {}
+      StorageObserver(storageManager), m_impl(std::make_unique<Impl>(system, *this, storageManager)) {
+    // A damaged selection costs the selection only, never the project.
+    storageManager.addExpendableChunk(Storage::defaultTable, SelectionManagerImpl::chunkName);
+}
 
 DocumentImpl::~DocumentImpl() {
     // Tasks hold the document: stop them while every part they may touch still exists.
@@ -199,15 +223,19 @@ std::shared_ptr<SyncTask> DocumentImpl::postClear() {
 std::shared_ptr<SyncTask> DocumentImpl::postLoad(const std::shared_ptr<LoadOutcome>& outcome) {
     const auto load = m_impl->tasks.add(kDeferred, [this, outcome] {
         try {
+            for (const StorageManagerImpl::DamagedChunk& chunk : m_impl->storageManager->leftOutChunks()) {
+                m_impl->logger.warning("load() : the project's part '{}' is damaged and was left out: {}",
+                                       chunk.name, chunk.reason);
+            }
             m_impl->assetLibrary.loadImporterDatabase();
             m_impl->registry.load();
-            static_cast<void>(m_impl->selectionManager.load(*m_impl->storageManager));
+            loadSelection();
             setPartState(selectionPart, stateLoaded);
             const std::unique_ptr<Storage> proxy = m_impl->storageManager->createStorage();
             m_impl->metadata.load(*proxy);
         } catch (...) {
+            outcome->reason = describeCurrentException();
             outcome->failed = true;
-            m_impl->logger.warning("load() : {}", describeCurrentException());
             return Code::Failed;
         }
         return Code::Finished;
@@ -236,8 +264,12 @@ void DocumentImpl::postLoadEnd(const std::shared_ptr<SyncTask>& waiting, const s
         kDeferred,
         [this, outcome, path] {
             if (outcome->failed) {
-                notify<DocumentObserver>(&DocumentObserver::loadFailed, path);
-                newDocument();
+                // The project file is let go before anyone hears of the failure, so that nothing
+                // can save the half-loaded content over it.
+                if (!path.empty()) {
+                    m_impl->storageManager->newProject();
+                }
+                reportLoadFailure(path, outcome->reason);
                 return Code::Failed;
             }
             m_impl->assetLibrary.createOverlayAssets();
@@ -262,9 +294,29 @@ void DocumentImpl::newDocument() {
         {cleared});
 }
 
+void DocumentImpl::loadSelection() {
+    try {
+        static_cast<void>(m_impl->selectionManager.load(*m_impl->storageManager));
+    } catch (const std::exception& exception) {
+        m_impl->logger.warning("load() : the project's selection is damaged and was not restored: {}",
+                               exception.what());
+    }
+}
+
+void DocumentImpl::reportLoadFailure(const std::filesystem::path& path, const std::string& reason) {
+    m_impl->logger.error(path, openFailedCode, "open() : {}", reason);
+    notify<DocumentObserver>(&DocumentObserver::loadFailed, path, reason);
+    newDocument();
+}
+
 bool DocumentImpl::open(const std::filesystem::path& path) {
     const std::unique_ptr<Metadata> stored = MetadataImpl::fromFile(path);
     if (stored && stored->version() > Metadata::currentFormatVersion()) {
+        m_impl->logger.error(
+            path, openFailedCode,
+            "open() : the project is of format {}, written by a newer version of the program; "
+            "this version opens format {} and older",
+            stored->version(), Metadata::currentFormatVersion());
         return false;
     }
     notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
@@ -278,9 +330,7 @@ bool DocumentImpl::open(const std::filesystem::path& path) {
             try {
                 m_impl->storageManager->open(path);
             } catch (...) {
-                m_impl->logger.warning("open() : {}", describeCurrentException());
-                notify<DocumentObserver>(&DocumentObserver::loadFailed, path);
-                newDocument();
+                reportLoadFailure(path, describeCurrentException());
                 return Code::Failed;
             }
             const auto outcome = std::make_shared<LoadOutcome>();
@@ -330,24 +380,15 @@ void DocumentImpl::writeToStorage() {
     m_impl->metadata.save(*proxy);
 }
 
-// Runs `call`; a failure of the storage (of the manager or of a chunk store beneath it) becomes
-// a CRITICAL journal entry and a false result. With a source, the entry is recorded about it
-// and the System's observers hear of it.
+// Runs `call`; any failure becomes a CRITICAL journal entry about `source` with its reason, which
+// the System's observers hear (so that the user is warned before quitting), and a false result.
 template <typename Call>
-bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::path* source, Call&& call) {
-    std::string failure;
+bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::path& source, Call&& call) {
     try {
         std::forward<Call>(call)();
         return true;
-    } catch (const StorageManager::Exception& exception) {
-        failure = exception.what();
-    } catch (const Storage::Exception& exception) {
-        failure = exception.what();
-    }
-    if (source != nullptr) {
-        m_impl->logger.critical(*source, saveFailedCode, "{}() : {}", operation, failure);
-    } else {
-        m_impl->logger.critical(saveFailedCode, "{}() : {}", operation, failure);
+    } catch (...) {
+        m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, describeCurrentException());
     }
     return false;
 }
@@ -356,8 +397,9 @@ bool DocumentImpl::save() {
     if (!m_impl->storageManager->isOpen()) {
         return false;
     }
+    const std::filesystem::path project = path();
     notify<DocumentObserver>(&DocumentObserver::aboutToSave);
-    return guardedSave("save", nullptr, [this] {
+    return guardedSave("save", project, [this] {
         writeToStorage();
         m_impl->storageManager->save();
     });
@@ -365,7 +407,7 @@ bool DocumentImpl::save() {
 
 bool DocumentImpl::saveAs(const std::filesystem::path& path) {
     notify<DocumentObserver>(&DocumentObserver::aboutToSave);
-    return guardedSave("saveAs", &path, [this, &path] {
+    return guardedSave("saveAs", path, [this, &path] {
         writeToStorage();
         m_impl->storageManager->saveAs(path);
         setName(documentNameOf(path));
@@ -376,7 +418,8 @@ void DocumentImpl::autoSave(double seconds) {
     if (!m_impl->autoSave.due(seconds) || modifiedFlags() == 0) {
         return;
     }
-    static_cast<void>(guardedSave("autoSave", nullptr, [this] { writeToStorage(); }));
+    const std::filesystem::path project = path();
+    static_cast<void>(guardedSave("autoSave", project, [this] { writeToStorage(); }));
 }
 
 // --- State --------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace quorin::foundation {
 class SyncTask;
@@ -63,8 +64,10 @@ public:
     static constexpr std::uint32_t stateIdle = 0;
     static constexpr std::uint32_t stateCleared = 1;
     static constexpr std::uint32_t stateLoaded = 2;
-    // The journal code of a failed save.
+    // The journal code of a failed save or auto-save.
     static constexpr std::uint32_t saveFailedCode = 15;
+    // The journal code of a refused open or a failed load.
+    static constexpr std::uint32_t openFailedCode = 16;
 
     // Modified flags.
     static constexpr std::uint32_t importRunning = 1;
@@ -149,7 +152,8 @@ public:
                                             const glm::vec3& position, entt::entity parent);
     // The default content of a new document: the singular entities, a camera, an environment, a
     // baking and a visibility configuration, selected; then `ready`, a clear modified flag and
-    // `defaultsCreated`.
+    // `defaultsCreated`. On a document that has them already, nothing is made twice: the
+    // existing singular entities and the newest entity of each of the four kinds are kept.
     void resetToDefaults() override;
     // The ground, made on first request.
     entt::entity ensureGround();
@@ -176,7 +180,8 @@ public:
     // Polls the asset library's tasks once with no time budget.
     void runAssetTasks() override;
     // Advances the auto-save count by `seconds` and writes into the working copy when due and
-    // something changed. A failed write is logged and tried again at the next due time.
+    // something changed. A failed write, whatever it throws, is journaled at CRITICAL level (the
+    // System's observers hear it) and tried again at the next due time; the tick goes on.
     void autoSave(double seconds) override;
     // Writes every part into the working copy.
     void writeToStorage();
@@ -199,10 +204,15 @@ private:
     void postLoadEnd(const std::shared_ptr<foundation::SyncTask>& waiting,
                      const std::shared_ptr<LoadOutcome>& outcome, const std::filesystem::path& path);
     void clearParts(bool includingStorage);
+    // Loads the selection; a damaged selection chunk is journaled and leaves nothing selected.
+    void loadSelection();
+    // Tells the journal (at error level, so that the System's observers hear it) and the
+    // document's observers why the project at `path` did not open, then starts a new document.
+    void reportLoadFailure(const std::filesystem::path& path, const std::string& reason);
     // Sets `ready`; it stays set for the rest of the run.
     void markReady();
-    template <typename Call> [[nodiscard]] bool guardedSave(const char* operation, const std::filesystem::path* source,
-                                                            Call&& call);
+    template <typename Call>
+    [[nodiscard]] bool guardedSave(const char* operation, const std::filesystem::path& source, Call&& call);
 
     std::unique_ptr<Impl> m_impl;
 };

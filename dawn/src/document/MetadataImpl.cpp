@@ -35,8 +35,17 @@ void writeThumbnail(cereal::BinaryOutputArchive& archive, const ThumbnailImpl& t
     }
 }
 
+// Whether a stored preview is a picture the program can show: width times height pixels and
+// both sides within the thumbnail limit.
+bool isAcceptablePreview(std::uint32_t width, std::uint32_t height, std::uint64_t count) {
+    return width <= kMaxThumbnailSide && height <= kMaxThumbnailSide &&
+           count == static_cast<std::uint64_t>(width) * height;
+}
+
 // Reads the preview record that follows its class version. The count comes from the file: it is
-// checked against the bytes the chunk still holds before anything is sized by it.
+// checked against the bytes the chunk still holds before anything is sized by it. A preview
+// that is no acceptable picture is read past (the format version follows it) and given back
+// empty.
 ThumbnailImpl readThumbnail(cereal::BinaryInputArchive& archive, std::size_t chunkSize) {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -49,6 +58,9 @@ ThumbnailImpl readThumbnail(cereal::BinaryInputArchive& archive, std::size_t chu
     std::vector<Rgba> pixels(static_cast<std::size_t>(count));
     if (count > 0) {
         archive(cereal::binary_data(pixels.data(), pixels.size() * sizeof(Rgba)));
+    }
+    if (!isAcceptablePreview(width, height, count)) {
+        return {};
     }
     return ThumbnailImpl(width, height, std::move(pixels));
 }

@@ -32,7 +32,9 @@ public:
 
     // Reads the chunk into this object, keeping the format version it holds. False, changing
     // nothing, when there is no chunk or its class version is not 1. A preview record of another
-    // class version is skipped: the preview stays as it was. A chunk that ends early, or whose
+    // class version is skipped: the preview stays as it was. A preview whose pixel count is not
+    // its width times its height, or with a side above kMaxThumbnailSide, is not accepted: the
+    // preview becomes empty. A chunk that ends early, or whose
     // pixel count exceeds what it holds, throws and may leave fields read before the failure.
     [[nodiscard]] bool read(const Storage& storage);
     // `read`, then the format version becomes the current one (unless `read` threw), so that the

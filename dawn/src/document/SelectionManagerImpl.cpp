@@ -7,6 +7,7 @@
 #include "document/components/Components.h"
 #include "io/Storage.h"
 #include "io/StorageManager.h"
+#include "log/LoggerFront.h"
 #include "system/System.h"
 
 #include "foundation/buffer/DataBuffer.h"
@@ -242,11 +243,27 @@ bool SelectionManagerImpl::load(StorageManager& storageManager) {
         return false;
     }
     const NamedSelections named = readSelections(*chunk, stream);
+    const Registry& registry = registryOf(m_system->document());
+    std::size_t unknown = 0;
     for (const auto& [name, rawIds] : named) {
         Selection& stored = m_selections[contextMask(selectionContextFromString(name))];
         stored.clear();
-        std::transform(rawIds.begin(), rawIds.end(), std::back_inserter(stored),
-                       [](std::uint32_t id) { return static_cast<entt::entity>(id); });
+        for (const std::uint32_t rawId : rawIds) {
+            const auto entity = static_cast<entt::entity>(rawId);
+            // An id the file's own entities do not have would make every reader of the selection
+            // touch an entity that does not exist.
+            if (registry.valid(entity) && !registry.all_of<UndeadComponent>(entity)) {
+                stored.push_back(entity);
+            } else {
+                ++unknown;
+            }
+        }
+    }
+    if (unknown > 0) {
+        LoggerFront(*m_system, "dawn", "selection", LogLevel::Info)
+            .warning("load() : the project's selection names {} entities the project does not have; they are "
+                     "left out",
+                     unknown);
     }
     const std::vector<std::pair<std::uint64_t, Selection>> loaded(m_selections.begin(), m_selections.end());
     for (const auto& [context, stored] : loaded) {

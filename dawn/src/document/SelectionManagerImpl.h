@@ -51,10 +51,11 @@ public:
 
     // Replaces the stored selections by those of the chunk in the working copy (contexts the
     // chunk does not name keep theirs; a name that is no context reads as mask 0), then tells the
-    // observers the selection of every stored context. False, changing nothing, when there is no
-    // chunk or it has another version. A truncated or malformed chunk throws the archive
-    // library's exception (a std::runtime_error) and changes nothing. The caller reports the
-    // part loaded.
+    // observers the selection of every stored context. Ids that are no live entity of the
+    // document's registry (loaded before the selection) are dropped, with a journal entry. False,
+    // changing nothing, when there is no chunk or it has another version. A truncated or
+    // malformed chunk throws the archive library's exception (a std::runtime_error) and changes
+    // nothing. The caller reports the part loaded.
     [[nodiscard]] bool load(StorageManager& storageManager);
     // Writes the chunk into the working copy, neither compressed nor enciphered.
     void save(StorageManager& storageManager) const;

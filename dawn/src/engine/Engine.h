@@ -14,7 +14,8 @@ public:
     virtual ~Engine() = default;
 
     // Initialises the render engine and fills the document with its defaults; false (logged)
-    // when the render engine cannot start, which the application treats as fatal. A kit window
+    // when the render engine cannot start, which the application treats as fatal. Once it has
+    // succeeded, later calls do nothing and return true. A kit window
     // that cannot be made raises std::runtime_error("Failed to create RED window").
     [[nodiscard]] virtual bool initialize() = 0;
     [[nodiscard]] virtual bool isInitialized() const = 0;

@@ -1,7 +1,7 @@
 #include "engine/EngineImpl.h"
 
 #include "engine/EngineDocument.h"
-#include "engine/LuaEngine.h"
+#include "script/LuaEngine.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
@@ -51,6 +51,11 @@ EngineImpl::EngineImpl(System& system, Document& document, EngineDocument& docum
 EngineImpl::~EngineImpl() = default;
 
 bool EngineImpl::initialize() {
+    // Once up, the engine stays up: a second call must not fill the document or bind the
+    // scripts again.
+    if (m_impl->m_initialized) {
+        return true;
+    }
     if (!m_impl->m_renderEngine.initialize()) {
         foundation::log({"dawn/src/engine/EngineImpl", "quorin::dawn::EngineImpl::initialize", 59},
                         "Failed to initialize the render engine");

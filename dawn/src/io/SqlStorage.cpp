@@ -32,22 +32,14 @@ constexpr const char* kChunkColumns = "(name TEXT NOT NULL PRIMARY KEY,isCompres
                                       "isEncrypted BOOLEAN DEFAULT 0,isDeleted BOOLEAN DEFAULT 0,"
                                       "originalSize INTEGER,chunk BLOB);";
 
-// Shows a name from a file in a log line without letting it break the line.
-std::string printable(std::string_view text) {
-    std::string result;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        result += (byte >= 0x20 && byte < 0x7f) ? c : '?';
-    }
-    return result;
-}
-
 // The table name as a quoted SQL identifier, after checking that it is a plain name. A name
 // that is not is logged and refused with `error`.
 std::string quoted(const std::string& table, Storage::Error error) {
     if (!SqlStorage::isPlainName(table)) {
-        QUORIN_LOG("Refused the table name '" + printable(table) + "': not a plain name");
-        throw StorageException(error);
+        const std::string reason =
+            "Refused the table name '" + SqlStorage::printable(table) + "': not a plain name";
+        QUORIN_LOG(reason);
+        throw StorageException(error, reason);
     }
     return '"' + table + '"';
 }
@@ -63,15 +55,18 @@ auto guarded(const fs::path& file, const char* operation, Storage::Error error, 
     try {
         return work();
     } catch (const SQLite::Exception& exception) {
-        QUORIN_LOG(std::string(operation) + " failed in '" + file.string() + "': " + exception.what());
-        throw StorageException(error);
+        const std::string reason =
+            std::string(operation) + " failed in '" + file.string() + "': " + exception.what();
+        QUORIN_LOG(reason);
+        throw StorageException(error, reason);
     }
 }
 
 [[noreturn]] void refuseFile(const fs::path& file, const std::string& reason,
                              StorageManager::Error error = StorageManager::Error::ProjectUnavailable) {
-    QUORIN_LOG("Cannot open '" + file.string() + "' as a project file: " + reason);
-    throw ManagerException(error);
+    const std::string message = "Cannot open '" + file.string() + "' as a project file: " + reason;
+    QUORIN_LOG(message);
+    throw ManagerException(error, message);
 }
 
 int openFlags(SqlStorage::Mode mode) {
@@ -152,6 +147,15 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
 };
 
+std::string SqlStorage::printable(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result += (byte >= 0x20 && byte < 0x7f) ? c : '?';
+    }
+    return result;
+}
+
 bool SqlStorage::isPlainName(std::string_view table) {
     if (table.empty() || table.size() > kMaxTableNameLength) {
         return false;
@@ -193,8 +197,10 @@ SqlStorage::~SqlStorage() = default;
 
 // Checks the version, then sets up the connection. An empty file becomes a chunk store of the
 // current version; a file written by a later program, a database of another kind and a damaged
-// file are refused before anything is written to them. (The auto-vacuum mode takes effect only
-// on a file without tables, so setting it after the check changes nothing for existing files.)
+// file are refused before anything is written to them. An existing chunk store is not written
+// at all: opening a project must leave its bytes and time as they were, and a file the user may
+// only read must still open. (The auto-vacuum mode takes effect only on a file without tables,
+// and setting it writes the file's header, so it is set for a new file only.)
 void SqlStorage::prepareForWriting() {
     const bool isNew = !m_database->tableExists(metadataTable);
     if (isNew) {
@@ -207,8 +213,8 @@ void SqlStorage::prepareForWriting() {
         checkVersion();
     }
     m_database->exec("PRAGMA foreign_keys = ON");
-    m_database->exec("PRAGMA auto_vacuum = FULL");
     if (isNew) {
+        m_database->exec("PRAGMA auto_vacuum = FULL");
         initialise();
     }
 }
@@ -279,14 +285,16 @@ void SqlStorage::store(const std::string& name, const DataBuffer& plain, Options
         try {
             enciphered = foundation::encrypt(plain, chunkKeyMaterial());
         } catch (const foundation::CipherError& error) {
-            QUORIN_LOG("Cannot encrypt the chunk '" + name + "': " + error.what());
-            throw StorageException(Error::SqlFailed);
+            const std::string reason = "Cannot encrypt the chunk '" + name + "': " + error.what();
+            QUORIN_LOG(reason);
+            throw StorageException(Error::SqlFailed, reason);
         }
     }
     const DataBuffer& bytes = encrypted ? enciphered : plain;
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        QUORIN_LOG("The chunk '" + name + "' is too large to store");
-        throw StorageException(Error::SqlFailed);
+        const std::string reason = "The chunk '" + name + "' is too large to store";
+        QUORIN_LOG(reason);
+        throw StorageException(Error::SqlFailed, reason);
     }
     guarded(m_path, "Writing a chunk", Error::SqlFailed, [&] {
         auto statement = m_statements->lease(*m_database, sql);
@@ -358,10 +366,18 @@ void SqlStorage::restore(const std::string& name, const std::string& table) {
 
 std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name,
                                                          const std::string& table) const {
+    ChunkRead read = readChunk(name, table);
+    if (read.status != ChunkRead::Status::Found) {
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+SqlStorage::ChunkRead SqlStorage::readChunk(const std::string& name, const std::string& table) const {
     // A missing table reads as a missing chunk. It is looked for only when the read fails, which
     // spares every ordinary read a second statement.
     if (!isPlainName(table) && !tableExists(table)) {
-        return std::nullopt;
+        return {};
     }
     const std::string sql = "SELECT isCompressed, isEncrypted, isDeleted, originalSize, chunk FROM " +
                             quoted(table, Error::SqlFailed) + " WHERE name=?;";
@@ -381,29 +397,36 @@ std::optional<Storage::DataBuffer> SqlStorage::loadChunk(const std::string& name
         }
     } catch (const SQLite::Exception& exception) {
         if (!tableExists(table)) {
-            return std::nullopt;
+            return {};
         }
-        QUORIN_LOG("Reading a chunk failed in '" + m_path.string() + "': " + exception.what());
-        throw StorageException(Error::SqlFailed);
+        const std::string reason = "Reading a chunk failed in '" + m_path.string() + "': " + exception.what();
+        QUORIN_LOG(reason);
+        throw StorageException(Error::SqlFailed, reason);
     }
     if (!stored) {
-        return std::nullopt;
+        return {};
     }
 
-    DataBuffer dataBuffer = std::move(*stored);
+    ChunkRead read{ChunkRead::Status::Damaged, std::move(*stored), {}};
     if (encrypted) {
         try {
-            dataBuffer = foundation::decrypt(dataBuffer, chunkKeyMaterial());
+            read.bytes = foundation::decrypt(read.bytes, chunkKeyMaterial());
         } catch (const foundation::CipherError& error) {
-            QUORIN_LOG("Cannot decrypt the chunk '" + name + "' of '" + m_path.string() +
+            read.damage = "its enciphered bytes cannot be deciphered (" + std::string(error.what()) + ")";
+            QUORIN_LOG("Cannot decrypt the chunk '" + printable(name) + "' of '" + m_path.string() +
                        "': " + error.what());
-            return std::nullopt;
+            read.bytes.clear();
+            return read;
         }
     }
-    if (!QUORIN_VERIFY(dataBuffer.size() == originalSize)) {
-        return std::nullopt;
+    if (!QUORIN_VERIFY(read.bytes.size() == originalSize)) {
+        read.damage = "it holds " + std::to_string(read.bytes.size()) + " bytes where " +
+                      std::to_string(originalSize) + " were written";
+        read.bytes.clear();
+        return read;
     }
-    return dataBuffer;
+    read.status = ChunkRead::Status::Found;
+    return read;
 }
 
 std::vector<std::string> SqlStorage::names(const std::string& table) const {

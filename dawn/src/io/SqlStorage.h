@@ -60,6 +60,19 @@ public:
     void restore(const std::string& name, const std::string& table) override;
     [[nodiscard]] std::optional<DataBuffer> loadChunk(const std::string& name,
                                                       const std::string& table) const override;
+
+    // What reading one chunk found: its plain bytes; no live chunk (a missing table or row, or a
+    // deletion marker); or damage, a row whose stored bytes do not give back what was written
+    // (enciphered bytes the cipher refuses, a size other than the one recorded), with the reason.
+    struct ChunkRead {
+        enum class Status { Missing, Found, Damaged };
+        Status status = Status::Missing;
+        DataBuffer bytes;
+        std::string damage;
+    };
+    // loadChunk, telling a damaged chunk from a missing one. Throws as loadChunk does.
+    [[nodiscard]] ChunkRead readChunk(const std::string& name, const std::string& table) const;
+
     [[nodiscard]] std::vector<std::string> names(const std::string& table) const override;
     [[nodiscard]] bool tableExists(const std::string& table) const override;
     void createTable(const std::string& table) override;
@@ -89,6 +102,9 @@ public:
 
     // Whether a table name may be used: a letter or "_", then letters, digits and "_".
     [[nodiscard]] static bool isPlainName(std::string_view table);
+    // A name read from a file as it may appear in a message: every byte that is not printable
+    // ASCII becomes '?', so that the name cannot break the line.
+    [[nodiscard]] static std::string printable(std::string_view text);
 
 private:
     // The statements kept for reuse, by their SQL text.

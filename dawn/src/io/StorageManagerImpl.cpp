@@ -7,9 +7,14 @@
 
 #include "foundation/diagnostics/Log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -30,6 +35,13 @@ void removeDatabaseFile(const fs::path& path) {
     for (const char* suffix : kCompanionSuffixes) {
         fs::remove(fs::path(path.string() + suffix), ignored);
     }
+}
+
+// Refuses to open the project at `path`, with a reason that names the file and the cause.
+[[noreturn]] void refuseProject(const fs::path& path, const std::string& cause, ManagerError error) {
+    const std::string reason = "Cannot open '" + path.string() + "' as a project file: " + cause;
+    QUORIN_LOG(reason);
+    throw ManagerException(error, reason);
 }
 
 // Whether two spellings name the same file: the same path once made absolute and free of
@@ -65,6 +77,7 @@ StorageManagerImpl::~StorageManagerImpl() {
 }
 
 void StorageManagerImpl::newProject() {
+    m_leftOut.clear();
     discardChanges();
     closeProjectFile();
     removeWorkingCopy();
@@ -79,6 +92,7 @@ void StorageManagerImpl::open(const fs::path& path) {
     closeProjectFile();
     removeWorkingCopy();
     createWorkingCopy();
+    m_leftOut.clear();
     try {
         checkProjectFile(path);
         openProjectFile(path, SqlStorage::Mode::OpenExisting);
@@ -91,7 +105,7 @@ void StorageManagerImpl::open(const fs::path& path) {
 
 void StorageManagerImpl::save() {
     if (!m_project) {
-        throw ManagerException(ManagerError::ProjectUnavailable);
+        throw ManagerException(ManagerError::ProjectUnavailable, "No project file is open to save into");
     }
     if (!m_modified) {
         return;
@@ -184,21 +198,24 @@ void StorageManagerImpl::openLeftoverWorkingCopy() {
 void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
     const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
     if (!file.isIntact()) {
-        QUORIN_LOG("The project file '" + path.string() + "' is damaged");
-        throw ManagerException(ManagerError::ProjectUnavailable);
+        refuseProject(path, "the file is damaged", ManagerError::ProjectUnavailable);
     }
     for (const std::string& table : file.tables()) {
         if (!SqlStorage::isPlainName(table)) {
-            QUORIN_LOG("The project file '" + path.string() +
-                       "' holds a table whose name is not a plain name; it is not opened");
-            throw ManagerException(ManagerError::ProjectUnavailable);
+            refuseProject(path, "it holds a table whose name is not a plain name",
+                          ManagerError::ProjectUnavailable);
         }
     }
 }
 
+// Copies every live chunk. A chunk whose bytes cannot be read is damage, not absence: reading on
+// would give the document an empty part, which the next save would write over the user's file.
+// The open is refused naming it, unless the chunk is one the owner can do without, which is then
+// left out and listed.
 void StorageManagerImpl::copyProjectIntoWorkingCopy() {
     SqlStorage& project = *m_project;
     SqlStorage& workingCopy = *m_workingCopy;
+    std::vector<DamagedChunk> damaged;
     workingCopy.runAsOneTransaction([&] {
         workingCopy.clear();
         for (const std::string& table : project.tables()) {
@@ -210,14 +227,27 @@ void StorageManagerImpl::copyProjectIntoWorkingCopy() {
                     if (deleted) {
                         return;
                     }
-                    std::optional<foundation::DataBuffer> bytes = project.loadChunk(metadata.name, table);
-                    if (bytes) {
-                        workingCopy.write(metadata.name, std::move(*bytes), options, table);
+                    SqlStorage::ChunkRead read = project.readChunk(metadata.name, table);
+                    if (read.status == SqlStorage::ChunkRead::Status::Found) {
+                        workingCopy.write(metadata.name, std::move(read.bytes), options, table);
+                    } else if (read.status == SqlStorage::ChunkRead::Status::Damaged) {
+                        damaged.push_back({table, metadata.name, std::move(read.damage)});
                     }
                 },
                 table);
         }
     });
+    for (DamagedChunk& chunk : damaged) {
+        if (!m_expendable.contains(chunk.table + '/' + chunk.name)) {
+            refuseProject(m_projectPath,
+                          "the part '" + SqlStorage::printable(chunk.name) + "' (table '" +
+                              SqlStorage::printable(chunk.table) + "') is damaged: " + chunk.reason,
+                          ManagerError::ProjectUnavailable);
+        }
+        QUORIN_LOG("The part '" + SqlStorage::printable(chunk.name) + "' of '" + m_projectPath.string() +
+                   "' is damaged and left out: " + chunk.reason);
+        m_leftOut.push_back(std::move(chunk));
+    }
 }
 
 // Brings `target` in line with the working copy: every live chunk written again, every marked
@@ -254,6 +284,15 @@ void StorageManagerImpl::commitInto(SqlStorage& target) {
 // starting from a copy of the open project file when there is one, checks it, and puts it in
 // the destination's place. Nothing reaches the destination unless all of this succeeded.
 void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
+    const auto fail = [&destination](const std::string& cause) {
+        const std::string reason = "Cannot save to '" + destination.string() + "': " + cause;
+        QUORIN_LOG(reason);
+        throw ManagerException(ManagerError::CopyFailed, reason);
+    };
+    // A file the user may only read is not replaced behind the permission's back.
+    if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
+        fail(std::string("the file cannot be written (") + std::strerror(errno) + ")");
+    }
     std::unique_ptr<StagedFile> staged;
     try {
         staged = std::make_unique<StagedFile>(destination);
@@ -261,23 +300,19 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
             m_project->copyTo(staged->path());
         }
     } catch (const std::exception& exception) {
-        QUORIN_LOG("Saving to '" + destination.string() + "' failed: " + exception.what());
-        throw ManagerException(ManagerError::CopyFailed);
+        fail(exception.what());
     }
     {
         SqlStorage staging(staged->path(), SqlStorage::Mode::Create, false);
         staging.runAsOneTransaction([&] { commitInto(staging); });
         if (!staging.isIntact()) {
-            QUORIN_LOG("Saving to '" + destination.string() +
-                       "' failed: the written file does not check out");
-            throw ManagerException(ManagerError::CopyFailed);
+            fail("the written file does not check out");
         }
     }
     try {
         staged->replaceDestination();
     } catch (const fs::filesystem_error& exception) {
-        QUORIN_LOG("Saving to '" + destination.string() + "' failed: " + exception.what());
-        throw ManagerException(ManagerError::CopyFailed);
+        fail(exception.what());
     }
 }
 

@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -40,13 +43,16 @@ public:
     StorageManagerImpl& operator=(const StorageManagerImpl&) = delete;
 
     void newProject() override;
-    // Throws ProjectUnavailable (also for a damaged file, a database of another kind or a file
-    // whose table names are not plain names), NoVersion or VersionTooNew after starting a new
-    // project; chunk-store errors of the copy pass through.
+    // Throws ProjectUnavailable (also for a damaged file, a database of another kind, a file
+    // whose table names are not plain names, or a chunk whose stored bytes cannot be read and
+    // that is not expendable), NoVersion or VersionTooNew after starting a new project; every
+    // such exception carries the reason. Chunk-store errors of the copy pass through. Nothing is
+    // written to the project file, which may be one the user can only read.
     void open(const std::filesystem::path& path) override;
     // A target that is the open project file under any spelling (relative, "..", a link) saves.
-    // Throws CopyFailed when the new file cannot be written, checked or put in place; the open
-    // project and its file are then as they were.
+    // Throws CopyFailed when the new file cannot be written, checked or put in place (also when
+    // the target exists and may not be written); the open project and its file are then as they
+    // were.
     void saveAs(const std::filesystem::path& path) override;
     // Throws ProjectUnavailable with no project file open; CopyFailed or a chunk-store error when
     // writing fails, with the project file as it was and the changes still pending.
@@ -63,6 +69,20 @@ public:
     // The open project file's store, or null; proxy storages read through it.
     [[nodiscard]] const SqlStorage* projectStorage() const { return m_project.get(); }
     [[nodiscard]] const std::filesystem::path& workingCopyPath() const { return m_workingCopyPath; }
+
+    // A chunk of the project file whose stored bytes cannot be read, with the reason.
+    struct DamagedChunk {
+        std::string table;
+        std::string name;
+        std::string reason;
+    };
+    // Names a chunk the owner can do without: when its bytes cannot be read, `open` leaves it out
+    // (listed by leftOutChunks) instead of refusing the project.
+    void addExpendableChunk(const std::string& table, const std::string& name) {
+        m_expendable.insert(table + '/' + name);
+    }
+    // The expendable chunks that the last `open` left out because they are damaged.
+    [[nodiscard]] const std::vector<DamagedChunk>& leftOutChunks() const { return m_leftOut; }
 
     // For tests of interrupted saves: called after each chunk a save has written into the new
     // file. An exception thrown from it fails the save.
@@ -88,6 +108,8 @@ private:
     bool m_hasWorkingContent = false;
     PartStateCallback m_reportPartState;
     std::function<void()> m_saveProbe;
+    std::unordered_set<std::string> m_expendable;
+    std::vector<DamagedChunk> m_leftOut;
 };
 
 } // namespace quorin::dawn

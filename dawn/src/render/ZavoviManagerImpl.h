@@ -190,6 +190,15 @@ public:
     std::optional<ART::GICaches> m_giCaches;
     // Set on the GUI thread, read and cleared on the bake's thread.
     std::atomic<bool> m_bakeCancelled{false};
+    // Stands between the kit's bake and the caller's progress callback, so that a cancel raised
+    // before the kit's bake began still stops it.
+    struct BakeRelay {
+        Impl* impl;
+        void (*callback)(float, void*);
+        void* userData;
+        bool stopSent = false;
+        static void report(float fraction, void* data);
+    };
     std::optional<entt::entity> m_hoveredMaterial;
     std::optional<std::pair<entt::entity, std::int32_t>> m_highlightedPart;
     bool m_compassVisible = false;

@@ -241,10 +241,13 @@ ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*ca
         settings.giEstimatorInterpSamplesCount =
             int(bakingEstimatorInterpSamplesCount(*m_document, settingsEntity));
         settings.giCacheMergeBorderShrink = bakingCacheMergeBorderShrink(*m_document, settingsEntity);
-        // A cancel that came while the positions were made is not lost: the kit forgets a stop
-        // request when a new cache generation begins.
+        // A cancel that came while the positions were made is not lost: the kit ignores a stop
+        // request while no cache generation runs, so one that came before the kit's bake began
+        // is handed on again from the bake's first progress report.
         if (!m_bakeCancelled.load()) {
-            zavovi::World::generateGICache(*m_giCaches, m_root, indoor, outdoor, settings, callback, userData);
+            BakeRelay relay{this, callback, userData};
+            zavovi::World::generateGICache(*m_giCaches, m_root, indoor, outdoor, settings, &BakeRelay::report,
+                                           &relay);
         }
         outcome = BakeOutcome::Finished;
     }
@@ -256,8 +259,21 @@ ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*ca
 }
 
 void ZavoviManager::Impl::cancelBake() {
-    zavovi::World::stopGICache();
+    // The flag comes first: the bake reads it as soon as the kit stops, and a cancel raised after
+    // the kit stopped would be missed by this bake and wrongly end the next one.
     m_bakeCancelled.store(true);
+    zavovi::World::stopGICache();
+}
+
+void ZavoviManager::Impl::BakeRelay::report(float fraction, void* data) {
+    auto* relay = static_cast<BakeRelay*>(data);
+    if (relay->impl->m_bakeCancelled.load() && !relay->stopSent) {
+        relay->stopSent = true;
+        zavovi::World::stopGICache();
+    }
+    if (relay->callback != nullptr) {
+        relay->callback(fraction, relay->userData);
+    }
 }
 
 PickResult ZavoviManager::Impl::resolvePick(const zavovi::WorldPick& pick) const {

@@ -28,7 +28,12 @@ void System::record(const ImporterDescriptor& source, const JournalEntry& entry)
     // Read the length on every step: an observer may leave the list while being told.
     const std::vector<SystemObserver*>& observers = m_observers->entries;
     for (std::size_t i = 0; i < observers.size(); ++i) {
-        observers[i]->errorRecorded(entry.code, source);
+        SystemObserver* const observer = observers[i];
+        observer->errorRecorded(entry.code, source);
+        // Unless it left the list while being told.
+        if (i < observers.size() && observers[i] == observer) {
+            observer->errorReported(entry, source);
+        }
     }
 }
 

@@ -96,6 +96,9 @@ public:
 
     // An entry of level ERROR or CRITICAL with `code` was recorded about `source`.
     virtual void errorRecorded(std::uint32_t /*code*/, const ImporterDescriptor& /*source*/) {}
+    // The same entry in full, told right after errorRecorded: its level, code and message as its
+    // producer made it (without the source's file name in front), the reason a user reads.
+    virtual void errorReported(const JournalEntry& /*entry*/, const ImporterDescriptor& /*source*/) {}
 
 protected:
     ~SystemObserver();

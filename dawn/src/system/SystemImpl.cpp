@@ -4,11 +4,12 @@
 #include "document/Registry.h"
 #include "engine/EngineImpl.h"
 #include "engine/HeadlessEngine.h"
-#include "engine/LuaEngineImpl.h"
+#include "script/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
+#include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineIdManager.h"
 #include "online/OfflineMediaManager.h"
+#include "online/QuorinIdManagerImpl.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -34,10 +35,22 @@ void ensureDataDirectory(const fs::path& rootPath) {
     }
 }
 
+// The configuration of the data directory; the defaults, and the reason in `problem`, when its
+// file cannot be used.
+OnlineConfiguration onlineConfigurationOf(const fs::path& rootPath, std::string& problem) {
+    try {
+        return OnlineConfiguration::load(rootPath);
+    } catch (const std::exception& error) {
+        problem = error.what();
+        return OnlineConfiguration::defaults();
+    }
+}
+
 } // namespace
 
 struct SystemImpl::Impl {
-    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder, const EngineFactory& makeEngine)
+    Impl(System& system, const fs::path& root, const fs::path& temporaryFolder,
+         const EngineFactory& makeEngine, OnlineConfiguration online)
         : rootPath(root), logFile(rootPath),
           storageManager(temporaryFolder,
                          [&system](std::uint32_t parts, std::uint32_t state) {
@@ -45,7 +58,7 @@ struct SystemImpl::Impl {
                                  system.document().setPartState(parts, state);
                              }
                          }),
-          idManager(system, rootPath), mediaManager(system, idManager, rootPath),
+          idManager(system, rootPath, std::move(online)), mediaManager(system, idManager, rootPath),
           document(attachedStorage(system, storageManager), storageManager),
           engine(makeEngine(attachedDocument(system, document), document)) {
         if (!engine) {
@@ -67,7 +80,7 @@ struct SystemImpl::Impl {
     fs::path rootPath;
     LogFile logFile;
     StorageManagerImpl storageManager;
-    OfflineIdManager idManager;
+    QuorinIdManagerImpl idManager;
     OfflineMediaManager mediaManager;
     DocumentImpl document;
     std::unique_ptr<Engine> engine;
@@ -85,14 +98,22 @@ std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
     return std::make_unique<SystemImpl>(rootPath);
 }
 
-SystemImpl::SystemImpl(const std::filesystem::path& rootPath) : SystemImpl(rootPath, fs::temp_directory_path()) {}
+SystemImpl::SystemImpl(const std::filesystem::path& rootPath)
+    : SystemImpl(rootPath, fs::temp_directory_path()) {}
 
 SystemImpl::SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder,
-                       const EngineFactory& makeEngine)
+                       const EngineFactory& makeEngine, std::optional<OnlineConfiguration> online)
     : System(rootPath) {
+    std::string onlineProblem;
+    OnlineConfiguration onlineConfiguration =
+        online ? std::move(*online) : onlineConfigurationOf(rootPath, onlineProblem);
     // A member that throws leaves the System as it was before it: nothing stays attached.
     try {
-        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder, makeEngine);
+        m_impl = std::make_unique<Impl>(*this, rootPath, temporaryFolder, makeEngine,
+                                        std::move(onlineConfiguration));
+        if (!onlineProblem.empty()) {
+            write(JournalEntry(0, LogLevel::Error, "dawn", "id", onlineProblem + "; the defaults serve"));
+        }
     } catch (...) {
         detachDocument();
         detachStorageManager();
@@ -108,7 +129,10 @@ SystemImpl::~SystemImpl() {
     // report of the storage manager finds no document instead of a destroyed one.
     detachDocument();
     detachStorageManager();
-    m_impl.reset();
+    // The members go while m_impl still points at them, so that one that logs as it goes (the
+    // account client ending a request in flight) still reaches the log file, which goes last.
+    std::default_delete<Impl>()(m_impl.get());
+    static_cast<void>(m_impl.release());
 }
 
 void SystemImpl::write(const JournalEntry& entry) {
@@ -119,7 +143,7 @@ void SystemImpl::update(double seconds) {
     if (m_impl->engine->isInitialized()) {
         m_impl->engine->update(seconds);
     }
-    m_impl->idManager.refreshToken();
+    m_impl->idManager.update();
     static_cast<void>(m_impl->mediaManager.pendingRequestCount());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "online/OnlineConfiguration.h"
 #include "system/System.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorin::dawn {
 
@@ -30,10 +32,13 @@ public:
 
     // The System for the data directory, whose working copy lies in the system's temporary folder.
     explicit SystemImpl(const std::filesystem::path& rootPath);
-    // The same with the working copy in `temporaryFolder` and the engine that `makeEngine` makes
-    // (tools and tests without a display pass an engine that renders nothing).
+    // The same with the working copy in `temporaryFolder`, the engine that `makeEngine` makes
+    // (tools and tests without a display pass an engine that renders nothing) and the online
+    // services' configuration (by default the one of the data directory, OnlineConfiguration::load;
+    // a file that cannot be used is reported in the log and the defaults serve).
     SystemImpl(const std::filesystem::path& rootPath, const std::filesystem::path& temporaryFolder,
-               const EngineFactory& makeEngine = &SystemImpl::makeRenderingEngine);
+               const EngineFactory& makeEngine = &SystemImpl::makeRenderingEngine,
+               std::optional<OnlineConfiguration> online = std::nullopt);
     ~SystemImpl() override;
     SystemImpl(const SystemImpl&) = delete;
     SystemImpl& operator=(const SystemImpl&) = delete;

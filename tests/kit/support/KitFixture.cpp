@@ -34,6 +34,13 @@ public:
                       SDL_GetError();
             return;
         }
+        // The OpenGL driver stays loaded until the program ends: SDL would unload it with the
+        // last OpenGL window or at SDL_Quit, and what the driver keeps to the end would then
+        // reach the leak check without the name of its library, which the suppressions need.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            m_error = std::string("no OpenGL library: ") + SDL_GetError();
+            return;
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -61,7 +68,6 @@ public:
         if (m_window) {
             SDL_DestroyWindow(m_window);
         }
-        SDL_Quit();
         m_context = nullptr;
         m_window = nullptr;
     }

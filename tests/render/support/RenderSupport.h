@@ -4,7 +4,7 @@
 // and the script state the engine drives, and a log of the events they record in order.
 
 #include "engine/EngineDocument.h"
-#include "engine/LuaEngine.h"
+#include "script/LuaEngine.h"
 
 #include <string>
 #include <vector>
@@ -63,6 +63,13 @@ public:
     void bindDocument(dawn::Document& /*document*/, foundation::TaskList& /*tasks*/) override {
         m_events.push_back("bindDocument");
     }
+    // The engine only binds its script state; running scripts is not its business.
+    void setOutputListener(OutputListener* /*listener*/) override {}
+    [[nodiscard]] OutputListener* outputListener() const override { return nullptr; }
+    bool runString(const std::string& /*code*/) override { return false; }
+    bool runFile(const std::string& /*path*/) override { return false; }
+    std::string historyPrevious() override { return {}; }
+    std::string historyNext() override { return {}; }
 
 private:
     Events& m_events;

@@ -12,8 +12,9 @@
 namespace quorin::test {
 
 // Hears a document's notifications as text: "aboutToReplace", "nameChanged:<name>", "clearing",
-// "cleared", "loadFailed:<file name>", "defaultsCreated", "loaded:<file name>", "aboutToSave",
-// "saved"; history and modified-state changes are only counted.
+// "cleared", "loadFailed:<file name>" (its reason kept apart), "defaultsCreated",
+// "loaded:<file name>", "aboutToSave", "saved"; history and modified-state changes are only
+// counted.
 class DocumentEvents final : public dawn::DocumentObserver {
 public:
     explicit DocumentEvents(dawn::Document& document) : DocumentObserver(document) {}
@@ -24,8 +25,9 @@ public:
     void loaded(const std::filesystem::path& path) override {
         m_events.push_back("loaded:" + path.filename().string());
     }
-    void loadFailed(const std::filesystem::path& path) override {
+    void loadFailed(const std::filesystem::path& path, const std::string& reason) override {
         m_events.push_back("loadFailed:" + path.filename().string());
+        reasons.push_back(reason);
     }
     void aboutToSave() override { m_events.emplace_back("aboutToSave"); }
     void saved() override { m_events.emplace_back("saved"); }
@@ -40,6 +42,8 @@ public:
 
     int historyChanges = 0;
     int modifiedChanges = 0;
+    // The reason of every loadFailed, in order.
+    std::vector<std::string> reasons;
 
 private:
     std::vector<std::string> m_events;

@@ -2,6 +2,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -73,6 +78,52 @@ foundation::DataBuffer readFileBytes(const std::filesystem::path& file) {
 void writeFileBytes(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
     stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace {
+
+// Sets or clears the immutable attribute; false when the file system or the process may not.
+bool setImmutable(const std::filesystem::path& file, bool immutable) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(descriptor);
+    return done;
+}
+
+} // namespace
+
+ReadOnlyFile::ReadOnlyFile(std::filesystem::path file)
+    : m_file(std::move(file)), m_permissions(std::filesystem::status(m_file).permissions()) {
+    namespace fs = std::filesystem;
+    fs::permissions(m_file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() == 0) {
+        m_immutable = setImmutable(m_file, true);
+    }
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (m_immutable) {
+        setImmutable(m_file, false);
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(m_file, m_permissions, ignored);
+}
+
+bool ReadOnlyFile::isReadOnly() const {
+    const int descriptor = ::open(m_file.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
 }
 
 } // namespace quorin::test

@@ -36,4 +36,23 @@ void executeRaw(const std::filesystem::path& file, const std::string& sql);
 [[nodiscard]] foundation::DataBuffer readFileBytes(const std::filesystem::path& file);
 void writeFileBytes(const std::filesystem::path& file, std::string_view bytes);
 
+// Makes a file one this process may only read, for as long as it lives: its permissions become
+// read-only and, for a process that permissions do not stop (root), the file is also marked
+// immutable where the file system allows it. Puts the file back as it was when it goes.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(std::filesystem::path file);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // Whether opening the file for writing is really refused here.
+    [[nodiscard]] bool isReadOnly() const;
+
+private:
+    std::filesystem::path m_file;
+    std::filesystem::perms m_permissions;
+    bool m_immutable = false;
+};
+
 } // namespace quorin::test

@@ -21,8 +21,9 @@ public:
     virtual void defaultsCreated() {}
     // A project (its path) or a backup (an empty path) has been loaded.
     virtual void loaded(const std::filesystem::path& /*path*/) {}
-    // The project at the path could not be opened; a new document follows.
-    virtual void loadFailed(const std::filesystem::path& /*path*/) {}
+    // The project at the path could not be opened, for the reason given (a text a user can
+    // read: the file and what is wrong with it); a new document follows.
+    virtual void loadFailed(const std::filesystem::path& /*path*/, const std::string& /*reason*/) {}
     virtual void aboutToSave() {}
     virtual void saved() {}
     virtual void nameChanged(const std::string& /*name*/) {}

@@ -4,6 +4,7 @@
 #include "ShapeWalk.h"
 
 #include "RED/IMeshShape.h"
+#include "core/Threads.h"
 #include "scene/LightShapeImpl.h"
 
 #include <embree3/rtcore.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <memory>
 #include <numbers>
 
@@ -153,10 +155,15 @@ RED::Color add(const RED::Color& a, const RED::Color& b, double weight = 1.0) {
     return RED::Color(a.R + b.R * weight, a.G + b.G * weight, a.B + b.B * weight);
 }
 
+// Embree builds the scene with as many threads as the kit may use.
+std::string deviceConfig() {
+    return "threads=" + std::to_string(RED::detail::workerThreads());
+}
+
 // The Embree side: the scene's triangles (geometry 0) and the ground (geometry 1).
 class Tracer {
 public:
-    Tracer() : m_device(rtcNewDevice(nullptr)) {}
+    Tracer() : m_device(rtcNewDevice(deviceConfig().c_str())) {}
     ~Tracer() {
         if (m_scene) {
             rtcReleaseScene(m_scene);

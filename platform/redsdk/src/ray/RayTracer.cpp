@@ -1,5 +1,6 @@
 #include "ray/RayTracer.h"
 
+#include "core/Threads.h"
 #include "image/Image2DImpl.h"
 #include "image/ImageCubeImpl.h"
 #include "material/MaterialImpl.h"
@@ -1327,7 +1328,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         tracedRays += t_tracedRays - raysBefore;
     };
 
-    const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+    const unsigned threadCount = workerThreads();
     const long long items = trace.units();
     if (!trace.finished && trace.nextItem < items) {
         const int tiles = trace.tiles();

@@ -1,0 +1,524 @@
+#include "online/QuorinIdManagerImpl.h"
+
+#include "online/HttpRequestPool.h"
+#include "online/SignInFile.h"
+#include "system/System.h"
+
+#include "foundation/task/TaskList.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cmath>
+#include <system_error>
+#include <utility>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::HttpError;
+using foundation::HttpRequest;
+using foundation::HttpResponse;
+using nlohmann::json;
+using Method = HttpRequest::Method;
+
+// The longest token life taken as it is; anything longer is not a usable answer.
+constexpr std::int64_t kLongestTokenLife = 10LL * 365 * 24 * 3600;
+
+std::int64_t systemSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A 200 reply that cannot be used: not JSON, or a member of the wrong type or value.
+struct Unusable {};
+
+json parseReply(const std::string& text) {
+    json reply = json::parse(text, nullptr, false);
+    if (reply.is_discarded()) {
+        throw Unusable{};
+    }
+    return reply;
+}
+
+// A string member of an object; nothing when the value is not an object or lacks the member.
+std::optional<std::string> stringMember(const json& object, const char* name) {
+    if (!object.is_object()) {
+        return std::nullopt;
+    }
+    const auto found = object.find(name);
+    if (found == object.end()) {
+        return std::nullopt;
+    }
+    if (!found->is_string()) {
+        throw Unusable{};
+    }
+    return found->get<std::string>();
+}
+
+std::string stringOrEmpty(const json& object, const char* name) {
+    return stringMember(object, name).value_or(std::string());
+}
+
+// "expires_in": a whole number, or a floating-point one truncated toward zero. Nothing when it
+// is absent or -1; a negative life or one too long to be meant is unusable.
+std::optional<std::int64_t> expiresIn(const json& object) {
+    if (!object.is_object() || !object.contains("expires_in")) {
+        return std::nullopt;
+    }
+    const json& value = object.at("expires_in");
+    double seconds = 0;
+    if (value.is_number_integer()) {
+        if (value.is_number_unsigned() &&
+            value.get<std::uint64_t>() > static_cast<std::uint64_t>(kLongestTokenLife)) {
+            throw Unusable{};
+        }
+        seconds = static_cast<double>(value.get<std::int64_t>());
+    } else if (value.is_number_float()) {
+        seconds = std::trunc(value.get<double>());
+    } else {
+        throw Unusable{};
+    }
+    if (seconds == -1) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > static_cast<double>(kLongestTokenLife)) {
+        throw Unusable{};
+    }
+    return static_cast<std::int64_t>(seconds);
+}
+
+float colorPart(const json& color, const char* name) {
+    return static_cast<float>(color.at(name).get<double>() / 255.0);
+}
+
+UserInfo readUserInfo(const json& reply) {
+    UserInfo info;
+    info.login = stringOrEmpty(reply, "user_login");
+    info.firstName = stringOrEmpty(reply, "first_name");
+    info.lastName = stringOrEmpty(reply, "last_name");
+    info.email = stringOrEmpty(reply, "user_email");
+    info.uid = stringOrEmpty(reply, "UID");
+    if (!reply.is_object() || !reply.contains("avatar") || !reply.at("avatar").is_object()) {
+        return info;
+    }
+    const json& avatar = reply.at("avatar");
+    info.avatar.acronym = stringOrEmpty(avatar, "acronym");
+    info.avatar.picture = stringOrEmpty(avatar, "picture");
+    const auto color = avatar.find("color");
+    if (color != avatar.end() && color->is_object()) {
+        const auto isNumber = [&](const char* name) {
+            return color->contains(name) && color->at(name).is_number();
+        };
+        if (isNumber("r") && isNumber("g") && isNumber("b")) {
+            info.avatar.color = {colorPart(*color, "r"), colorPart(*color, "g"), colorPart(*color, "b")};
+        }
+    }
+    return info;
+}
+
+std::vector<std::uint8_t> bytesOf(const json& body) {
+    const std::string text = body.dump();
+    return {text.begin(), text.end()};
+}
+
+void makeOwnerOnlyFolder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::exists(folder, error)) {
+        fs::create_directories(folder, error);
+        if (error) {
+            throw fs::filesystem_error("create_directories", folder, error);
+        }
+    }
+    // The folder holds the sign-in; nobody else needs to look into it.
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
+}
+
+} // namespace
+
+struct QuorinIdManagerImpl::Impl {
+    struct OpenIdConfiguration {
+        std::string tokenEndpoint;
+        std::string userinfoEndpoint;
+        std::string endSessionEndpoint;
+    };
+
+    Impl(QuorinIdManagerImpl& owner, const fs::path& rootPath, OnlineConfiguration online, Clock clock)
+        : owner(owner), logger(owner.m_logger), online(std::move(online)),
+          file(SignInFile::pathIn(rootPath), this->online.signInKeyBlock()),
+          now(clock ? std::move(clock) : Clock(&systemSeconds)) {}
+
+    // Every observer hears `operation` with the client first.
+    template <typename Operation, typename... Arguments>
+    void tell(Operation operation, const Arguments&... arguments) {
+        auto& observers = owner.observers();
+        for (std::size_t i = 0; i < observers.size(); ++i) {
+            (observers.at(i)->*operation)(owner, arguments...);
+        }
+    }
+
+    [[nodiscard]] bool tokenValid() const { return signIn && now() < signIn->expiry; }
+
+    [[nodiscard]] std::int64_t expiryFor(std::int64_t lifeSeconds) const {
+        return now() + lifeSeconds * 9 / 10;
+    }
+
+    // An end point of the discovery document is a target on the identity server; one written as
+    // an absolute address of that same server is taken by its path.
+    [[nodiscard]] std::string targetOf(const std::string& endPoint) const {
+        std::string base = online.identityServer;
+        while (!base.empty() && base.back() == '/') {
+            base.pop_back();
+        }
+        if (!base.empty() && endPoint.size() > base.size() && endPoint.compare(0, base.size(), base) == 0 &&
+            endPoint[base.size()] == '/') {
+            return endPoint.substr(base.size());
+        }
+        return endPoint;
+    }
+
+    void send(Method method, const std::string& endPoint, const std::optional<std::string>& bearer,
+              const std::optional<json>& body, HttpRequest::ResponseCallback onResponse) {
+        HttpRequest request;
+        request.method = method;
+        request.baseUrl = online.identityServer;
+        request.endPoint = targetOf(endPoint);
+        if (bearer) {
+            request.headers.emplace("Authorization", "Bearer " + *bearer);
+        }
+        request.contentType = "application/json";
+        if (body) {
+            request.body = bytesOf(*body);
+        }
+        request.contentLength = request.body.size();
+        request.connectTimeout = online.connectTimeout;
+        request.readTimeout = online.readTimeout;
+        request.onResponse = std::move(onResponse);
+        createRequestTask(pool, request);
+        logger.debug(" HTTP request : {}", describeRequest(request));
+    }
+
+    void saveSignIn() {
+        if (signIn && !file.save(*signIn)) {
+            logger.warning("The sign-in could not be saved to {}", file.path().string());
+        }
+    }
+
+    void dropSignIn() {
+        signIn.reset();
+        ++generation;
+    }
+
+    void dropSignInAndFile() {
+        dropSignIn();
+        if (!file.remove()) {
+            logger.warning("The saved sign-in {} could not be removed", file.path().string());
+        }
+    }
+
+    // --- discovery ---
+
+    void requestConfig() {
+        send(Method::GET, "/.well-known/openid-configuration", std::nullopt, std::nullopt,
+             [this](const HttpResponse& response) { configReceived(response); });
+    }
+
+    void configReceived(const HttpResponse& response) {
+        const int outcome = readConfig(response);
+        logger.info("Config result [{}]", outcome);
+        if (outcome != 200) {
+            tell(&QuorinIdManagerObserver::configError, static_cast<HttpError>(outcome));
+            return;
+        }
+        tell(&QuorinIdManagerObserver::configDone);
+        if (std::optional<SignIn> saved = file.load()) {
+            signIn = std::move(saved);
+            ++generation;
+        }
+        if (tokenValid()) {
+            tell(&QuorinIdManagerObserver::connectionDone);
+        } else {
+            tell(&QuorinIdManagerObserver::logOutDone);
+        }
+    }
+
+    int readConfig(const HttpResponse& response) {
+        if (response.status != 200) {
+            return response.status;
+        }
+        configuration = OpenIdConfiguration{};
+        try {
+            const json reply = parseReply(response.data);
+            configuration->tokenEndpoint = stringOrEmpty(reply, "token_endpoint");
+            configuration->userinfoEndpoint = stringOrEmpty(reply, "userinfo_endpoint");
+            configuration->endSessionEndpoint = stringOrEmpty(reply, "end_session_endpoint");
+        } catch (const Unusable&) {
+            configuration.reset();
+            return 500;
+        }
+        if (configuration->tokenEndpoint.empty() || configuration->userinfoEndpoint.empty() ||
+            configuration->endSessionEndpoint.empty()) {
+            configuration.reset();
+            return 500;
+        }
+        return 200;
+    }
+
+    // --- password grant ---
+
+    void connect(const std::string& userName, const std::string& password) {
+        const json body{{"grant_type", "password"},
+                        {"client_id", online.clientId},
+                        {"client_secret", online.clientSecret},
+                        {"username", userName},
+                        {"password", password}};
+        send(Method::POST, configuration->tokenEndpoint, std::nullopt, body,
+             [this, userName](const HttpResponse& response) { connectionReceived(response, userName); });
+    }
+
+    void connectionReceived(const HttpResponse& response, const std::string& userName) {
+        const int outcome = readConnection(response, userName);
+        logger.info("Connection result : {}", outcome);
+        if (outcome == 200) {
+            tell(&QuorinIdManagerObserver::connectionDone);
+        } else {
+            tell(&QuorinIdManagerObserver::connectionFailed, static_cast<HttpError>(outcome));
+        }
+    }
+
+    int readConnection(const HttpResponse& response, const std::string& userName) {
+        if (response.status != 200) {
+            return response.status;
+        }
+        json reply;
+        try {
+            reply = parseReply(response.text);
+        } catch (const Unusable&) {
+            return 500;
+        }
+        dropSignIn();
+        SignIn granted;
+        std::optional<std::int64_t> life;
+        try {
+            granted.accessToken = stringOrEmpty(reply, "access_token");
+            granted.refreshToken = stringOrEmpty(reply, "refresh_token");
+            life = expiresIn(reply);
+        } catch (const Unusable&) {
+            return 500;
+        }
+        if (granted.accessToken.empty() || granted.refreshToken.empty() || !life) {
+            return 500;
+        }
+        granted.expiry = expiryFor(*life);
+        granted.userName = userName;
+        signIn = std::move(granted);
+        nextRefreshAt = 0;
+        saveSignIn();
+        return 200;
+    }
+
+    // --- refresh-token grant ---
+
+    void refresh() {
+        const json body{{"grant_type", "refresh_token"},
+                        {"client_id", online.clientId},
+                        {"client_secret", online.clientSecret},
+                        {"refresh_token", signIn->refreshToken}};
+        send(Method::POST, configuration->tokenEndpoint, signIn->accessToken, body,
+             [this, sent = generation](const HttpResponse& response) { refreshReceived(response, sent); });
+    }
+
+    void refreshReceived(const HttpResponse& response, std::uint64_t sentFor) {
+        // A reply for a sign-in that has ended meanwhile (a log-out, another sign-in) must not
+        // bring it back.
+        if (sentFor != generation || !signIn) {
+            logger.info("Refresh result [{}] for an ended sign-in, ignored", response.status);
+            owner.m_refreshing = false;
+            return;
+        }
+        const int outcome = readRefresh(response);
+        logger.info("Refresh result [{}]", outcome);
+        if (outcome == 200) {
+            tell(&QuorinIdManagerObserver::refreshDone);
+        } else {
+            tell(&QuorinIdManagerObserver::refreshFailed, static_cast<HttpError>(outcome));
+        }
+        owner.m_refreshing = false;
+    }
+
+    int readRefresh(const HttpResponse& response) {
+        if (response.status == 400 || response.status == 401) {
+            // The server refused the refresh token itself: this sign-in is over for good.
+            dropSignInAndFile();
+            return response.status;
+        }
+        if (response.status != 200) {
+            // No answer, or one about something else than the token: the sign-in stays, saved,
+            // for a later try.
+            nextRefreshAt = now() + online.refreshRetrySeconds;
+            return response.status;
+        }
+        try {
+            const json reply = parseReply(response.text);
+            if (std::optional<std::string> token = stringMember(reply, "access_token")) {
+                signIn->accessToken = std::move(*token);
+            }
+            const std::optional<std::int64_t> life = expiresIn(reply);
+            if (signIn->accessToken.empty() || !life) {
+                dropSignIn();
+                return 500;
+            }
+            signIn->expiry = expiryFor(*life);
+        } catch (const Unusable&) {
+            dropSignIn();
+            return 500;
+        }
+        nextRefreshAt = 0;
+        saveSignIn();
+        return 200;
+    }
+
+    // --- user information ---
+
+    void requestUserInfo() {
+        send(Method::GET, configuration->userinfoEndpoint, signIn->accessToken, std::nullopt,
+             [this](const HttpResponse& response) { userInfoReceived(response); });
+    }
+
+    void userInfoReceived(const HttpResponse& response) {
+        UserInfo info;
+        int outcome = response.status;
+        if (outcome == 200) {
+            try {
+                info = readUserInfo(parseReply(response.data));
+            } catch (const Unusable&) {
+                info = UserInfo{};
+                outcome = 500;
+            }
+        }
+        logger.info("HTTP result [{}] username [{}] email [{}]", outcome, info.login, info.email);
+        if (outcome == 200) {
+            tell(&QuorinIdManagerObserver::userInfoAvailable, info);
+        } else {
+            tell(&QuorinIdManagerObserver::userInfoFailed, static_cast<HttpError>(outcome));
+        }
+    }
+
+    // --- log-out ---
+
+    // Ends the sign-in held, expired or not: it and its file go, and the server is told to end
+    // the session of its tokens (its answer is not used).
+    void logOut() {
+        if (!signIn) {
+            return;
+        }
+        const json body{{"token", signIn->accessToken}, {"refresh_token", signIn->refreshToken}};
+        dropSignInAndFile();
+        if (configuration) {
+            send(Method::POST, configuration->endSessionEndpoint, std::nullopt, body, {});
+        }
+    }
+
+    QuorinIdManagerImpl& owner;
+    LoggerFront& logger;
+    const OnlineConfiguration online;
+    const SignInFile file;
+    const Clock now;
+    std::optional<OpenIdConfiguration> configuration;
+    std::optional<SignIn> signIn;
+    // Changes whenever the sign-in held is replaced or dropped.
+    std::uint64_t generation = 0;
+    // A refresh that got no usable answer waits until then.
+    std::int64_t nextRefreshAt = 0;
+    // Declared last, so that it goes first: the callbacks of requests it ends find the rest whole.
+    foundation::TaskList pool;
+};
+
+QuorinIdManagerImpl::QuorinIdManagerImpl(System& system, const std::filesystem::path& rootPath,
+                                         OnlineConfiguration configuration, Clock clock)
+    : m_logger(system, "dawn", "id", LogLevel::Info) {
+    makeOwnerOnlyFolder(rootPath / "id");
+    m_impl = std::make_unique<Impl>(*this, rootPath, std::move(configuration), std::move(clock));
+}
+
+QuorinIdManagerImpl::~QuorinIdManagerImpl() {
+    m_impl->pool.cancelAll();
+}
+
+void QuorinIdManagerImpl::requestConfig() {
+    m_logger.info("Config required");
+    m_impl->requestConfig();
+}
+
+void QuorinIdManagerImpl::update() {
+    Impl& impl = *m_impl;
+    if (impl.configuration && impl.signIn && !impl.tokenValid() && !m_refreshing &&
+        impl.now() >= impl.nextRefreshAt) {
+        m_logger.info("Refresh token");
+        m_refreshing = true;
+        impl.refresh();
+    }
+    impl.pool.update(0.0);
+}
+
+std::optional<std::string> QuorinIdManagerImpl::userName() const {
+    if (!m_impl->signIn) {
+        return std::nullopt;
+    }
+    return m_impl->signIn->userName;
+}
+
+bool QuorinIdManagerImpl::isTokenValid() const {
+    return m_impl->tokenValid();
+}
+
+bool QuorinIdManagerImpl::isConfigured() const {
+    return m_impl->configuration.has_value();
+}
+
+void QuorinIdManagerImpl::connect(const std::string& userName, const std::string& password) {
+    m_logger.info("User asks connection with username : {}", userName);
+    if (m_impl->configuration) {
+        m_impl->connect(userName, password);
+    }
+}
+
+void QuorinIdManagerImpl::requestUserInfo() {
+    m_logger.info("User information required");
+    if (m_impl->configuration && m_impl->tokenValid()) {
+        m_impl->requestUserInfo();
+    }
+}
+
+void QuorinIdManagerImpl::logOut() {
+    m_logger.info("Log out asked");
+    m_impl->tell(&QuorinIdManagerObserver::loggingOut);
+    m_impl->logOut();
+    m_impl->tell(&QuorinIdManagerObserver::logOutDone);
+}
+
+std::optional<std::string> QuorinIdManagerImpl::accessToken() const {
+    if (!m_impl->signIn) {
+        return std::nullopt;
+    }
+    return m_impl->signIn->accessToken;
+}
+
+std::optional<std::int64_t> QuorinIdManagerImpl::expiry() const {
+    if (!m_impl->signIn) {
+        return std::nullopt;
+    }
+    return m_impl->signIn->expiry;
+}
+
+const std::filesystem::path& QuorinIdManagerImpl::signInFilePath() const {
+    return m_impl->file.path();
+}
+
+std::size_t QuorinIdManagerImpl::pendingRequests() const {
+    return m_impl->pool.size();
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,29 @@
+#pragma once
+
+namespace sol {
+class state_view;
+}
+
+namespace quorin::dawn {
+
+// The registrations of the program's script types on a Lua state. Each makes a global table named
+// after the type; values are userdata holding their own copy (of a value, or of an entity handle).
+class LuaBinding {
+public:
+    // Vec2ui, Bvec2, Vec2, Vec3, Vec4 and Mat4, over glm's types.
+    static void glm(sol::state_view& lua);
+    // Date, Time, DateTime, GeoCoords, SunPosition and Daylight, over the heliodon's types.
+    static void sunPosition(sol::state_view& lua);
+    // The entity types; their values come from the document API, never from the type tables.
+    static void projectSettings(sol::state_view& lua);
+    static void heliodon(sol::state_view& lua);
+    static void environment(sol::state_view& lua);
+};
+
+// The ObjectInstance entity type.
+class InstanceLuaBinding {
+public:
+    static void instance(sol::state_view& lua);
+};
+
+} // namespace quorin::dawn

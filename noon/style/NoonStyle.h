@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QCommonStyle>
+
+#include <memory>
+#include <utility>
+
+class QPainter;
+class QStyleOptionButton;
+
+namespace quorin::noon {
+
+struct RadiusesF;
+class Theme;
+class WidgetAnimationManager;
+class NoonStylePrivate;
+
+// The one application style: paints and measures every Qt widget from the current Theme, holds
+// the widget animations, polishes widgets (fonts, hover tracking, focus frames, event filters,
+// the combo-box popup delegate) and repolishes the application when the theme changes.
+class NoonStyle : public QCommonStyle {
+    Q_OBJECT
+    Q_PROPERTY(bool animationsEnabled READ animationsEnabled WRITE setAnimationsEnabled NOTIFY animationsEnabledChanged)
+
+public:
+    explicit NoonStyle(QObject* parent = nullptr);
+    ~NoonStyle() override;
+
+    [[nodiscard]] const Theme& theme() const;
+    void setTheme(const Theme& theme);
+
+    [[nodiscard]] bool animationsEnabled() const;
+    void setAnimationsEnabled(bool enabled);
+    [[nodiscard]] bool useMenuForComboBoxPopup() const;
+    void setUseMenuForComboBoxPopup(bool useMenu);
+
+    [[nodiscard]] WidgetAnimationManager& animations() const;
+    // The metrics of the theme's bold font, or null before the first repolish.
+    [[nodiscard]] const QFontMetrics* fontMetrics() const;
+
+    using QCommonStyle::polish;
+    using QCommonStyle::unpolish;
+    void polish(QPalette& palette) override;
+    void polish(QApplication* app) override;
+    void polish(QWidget* widget) override;
+    void unpolish(QApplication* app) override;
+    void unpolish(QWidget* widget) override;
+    QPalette standardPalette() const override;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget = nullptr) const override;
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                         const QWidget* widget = nullptr) const override;
+    SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option, const QPoint& pos,
+                                     const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap standardIcon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+
+    // A push button's background in the button colours (primary when checked or default), filled
+    // with the given corner radii.
+    virtual void drawButtonBackground(const QStyleOptionButton* option, const RadiusesF& radii, QPainter* painter,
+                                      const QWidget* widget) const;
+    // drawPrimitive, where a button bevel takes the radii of a RoundedButtonOption.
+    virtual void drawPrimitiveExtended(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                       const QWidget* widget) const;
+
+signals:
+    void themeChanged();
+    void animationsEnabledChanged();
+    void useMenuForComboBoxPopupChanged();
+
+private:
+    void repolish();
+
+    std::unique_ptr<NoonStylePrivate> d;
+};
+
+// Whether the style recolours the widget's icons in its text colour (the dynamic property
+// "disableAutoIconColor" turns it off); false for a null widget.
+[[nodiscard]] bool isAutoIconColorEnabled(const QWidget* widget);
+void setAutoIconColorEnabled(QWidget* widget, bool enabled);
+
+// The left and right paddings of a push button's contents.
+[[nodiscard]] std::pair<int, int> focusFrameMargins(bool hasIcon, bool hasText, bool hasMenu, int margin);
+
+// The compiled-in icon and font bundles of the toolkit; the style registers them once.
+void initResources();
+
+} // namespace quorin::noon

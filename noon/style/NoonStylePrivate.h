@@ -1,0 +1,29 @@
+#pragma once
+
+#include "noon/style/NoonStyle.h"
+#include "noon/style/WidgetAnimation.h"
+#include "noon/theme/Theme.h"
+
+#include <QFontMetrics>
+#include <QHash>
+#include <QIcon>
+
+#include <memory>
+
+namespace quorin::noon {
+
+// The state of NoonStyle: its theme, the cached bold-font metrics, the animations, the generated
+// standard icons and the combo-box popup choice.
+class NoonStylePrivate {
+public:
+    explicit NoonStylePrivate(NoonStyle* style) : q(style) {}
+
+    NoonStyle* q;
+    Theme theme;
+    std::unique_ptr<QFontMetrics> fontMetrics;
+    WidgetAnimationManager animations;
+    QHash<int, QIcon> iconCache;
+    bool useMenuForComboBoxPopup{false};
+};
+
+} // namespace quorin::noon

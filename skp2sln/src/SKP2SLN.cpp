@@ -1,0 +1,174 @@
+// The converter's lifetime and convertFile: opening the model, the texture folder and writer
+// around the walk, then the heliodon and the views.
+#include "Handles.h"
+#include "ModelWalk.h"
+#include "Private.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace skp2sln {
+namespace {
+
+// The texture writer of one walk, held in the private part and released when the walk ends.
+class TextureWriterScope {
+public:
+    explicit TextureWriterScope(SUTextureWriterRef& writer) : m_writer(writer) {
+        SUSetInvalid(m_writer);
+        SUTextureWriterCreate(&m_writer);
+    }
+    ~TextureWriterScope() {
+        if (SUIsValid(m_writer)) {
+            SUTextureWriterRelease(&m_writer);
+        }
+        SUSetInvalid(m_writer);
+    }
+    TextureWriterScope(const TextureWriterScope&) = delete;
+    TextureWriterScope& operator=(const TextureWriterScope&) = delete;
+
+private:
+    SUTextureWriterRef& m_writer;
+};
+
+} // namespace
+
+SKP2SLN::SKP2SLN() : m_private(std::make_unique<Private>(*this)) {
+    SUInitialize();
+}
+
+SKP2SLN::~SKP2SLN() {
+    SUTerminate();
+}
+
+bool SKP2SLN::convertFile(const std::filesystem::path& path, bool removeTextureDir) {
+    try {
+        return m_private->convert(path, removeTextureDir);
+    } catch (const std::exception& error) {
+        std::printf("Exception occurs '%s'\n", error.what());
+    } catch (...) {
+        std::printf("Unknown exception occurs\n");
+    }
+    std::fflush(stdout);
+    return false;
+}
+
+SUResult SKP2SLN::lastApiError() const noexcept {
+    return m_private->lastApiError;
+}
+
+void SKP2SLN::beginView(const std::string&, ViewType) {}
+void SKP2SLN::setCamera(const SUPoint3D&, const SUPoint3D&, const SUVector3D&) {}
+void SKP2SLN::setPerspectiveFrustumFOV(double) {}
+void SKP2SLN::setOrthographicFrustumHeight(double) {}
+void SKP2SLN::endView(const std::string&, ViewType) {}
+void SKP2SLN::beginHeliodon(const std::string&) {}
+void SKP2SLN::setLocation(double, double, double) {}
+void SKP2SLN::setTime(std::int64_t) {}
+void SKP2SLN::endHeliodon(const std::string&) {}
+
+bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTextureDir) {
+    // Everything a conversion keeps belongs to its model: texture ids restart with every model,
+    // and an earlier conversion that ended on an exception may have left its chain behind.
+    lastApiError = SU_ERROR_NONE;
+    textureFiles.clear();
+    elementChain.clear();
+    if (!path.has_parent_path() || !path.has_filename()) {
+        return false;
+    }
+    textureDirectory = path.parent_path() / path.filename().stem();
+
+    OwnedModel model;
+    if (const SUResult opened = SUModelCreateFromFile(model.out(), path.string().c_str());
+        opened != SU_ERROR_NONE) {
+        lastApiError = opened;
+        return false;
+    }
+    bool result = false;
+    SUEntitiesRef entities{};
+    if (const SUResult read = SUModelGetEntities(model.get(), &entities); read != SU_ERROR_NONE) {
+        lastApiError = read;
+    } else {
+        result = walkModel(model.get(), entities, removeTextureDir);
+    }
+    reportHeliodonAndViews(model.get());
+    return result;
+}
+
+bool SKP2SLN::Private::walkModel(SUModelRef model, SUEntitiesRef entities, bool removeTextureDir) {
+    const TextureWriterScope writer(textureWriter);
+    const bool createdFolder = std::filesystem::create_directory(textureDirectory);
+    bool result = false;
+    try {
+        loadTextures(model, entities);
+        ModelWalk walk(*this);
+        owner.beginNode("Root", "");
+        result = walk.walkEntities(entities);
+        owner.endNode("Root", "");
+    } catch (...) {
+        // The caller asked for no texture files to stay: honour it on the way out too.
+        if (removeTextureDir) {
+            std::error_code ignored;
+            if (createdFolder) {
+                std::filesystem::remove_all(textureDirectory, ignored);
+            } else {
+                for (const auto& [id, file] : textureFiles) {
+                    std::filesystem::remove(file, ignored);
+                }
+            }
+        }
+        throw;
+    }
+    if (removeTextureDir) {
+        removeTextures(createdFolder);
+    }
+    return result;
+}
+
+void SKP2SLN::Private::removeTextures(bool createdFolder) {
+    // A folder that was there before (a user's own folder named like the model) keeps its
+    // other contents.
+    if (createdFolder) {
+        std::filesystem::remove_all(textureDirectory);
+        return;
+    }
+    for (const auto& [id, file] : textureFiles) {
+        std::filesystem::remove(file);
+    }
+}
+
+void SKP2SLN::Private::loadTextures(SUModelRef model, SUEntitiesRef entities) {
+    if (SUIsInvalid(textureWriter)) {
+        return;
+    }
+    loadEntityTextures(entities);
+    for (const auto& definitions :
+         {readList(model, SUModelGetNumGroupDefinitions, SUModelGetGroupDefinitions),
+          readList(model, SUModelGetNumComponentDefinitions, SUModelGetComponentDefinitions)}) {
+        for (const SUComponentDefinitionRef definition : definitions) {
+            SUEntitiesRef contents{};
+            if (SUComponentDefinitionGetEntities(definition, &contents) == SU_ERROR_NONE) {
+                loadEntityTextures(contents);
+            }
+        }
+    }
+}
+
+void SKP2SLN::Private::loadEntityTextures(SUEntitiesRef entities) {
+    std::int32_t id = 0;
+    std::int32_t backId = 0;
+    for (const SUFaceRef face : readList(entities, SUEntitiesGetNumFaces, SUEntitiesGetFaces)) {
+        SUTextureWriterLoadFace(textureWriter, face, &id, &backId);
+    }
+    for (const SUImageRef image : readList(entities, SUEntitiesGetNumImages, SUEntitiesGetImages)) {
+        SUTextureWriterLoadEntity(textureWriter, SUImageToEntity(image), &id);
+    }
+    for (const SUComponentInstanceRef instance :
+         readList(entities, SUEntitiesGetNumInstances, SUEntitiesGetInstances)) {
+        SUTextureWriterLoadEntity(textureWriter, SUComponentInstanceToEntity(instance), &id);
+    }
+    for (const SUGroupRef group : readList(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups)) {
+        SUTextureWriterLoadEntity(textureWriter, SUGroupToEntity(group), &id);
+    }
+}
+
+} // namespace skp2sln
