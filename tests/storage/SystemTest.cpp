@@ -171,7 +171,18 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
 TEST_F(SystemTest, AccessorsReturnTheSameMembersForTheWholeRun) {
     EXPECT_EQ(&m_system->document(), static_cast<Document*>(&m_system->documentImpl()));
     EXPECT_EQ(&m_system->storageManager(), static_cast<StorageManager*>(&m_system->storageManagerImpl()));
-    EXPECT_EQ(&m_system->engine(), &m_system->engine());
+    const Document* const document = &m_system->document();
+    const Engine* const engine = &m_system->engine();
+    const StorageManager* const storage = &m_system->storageManager();
+
+    // A new document replaces the content, not the members that hold it.
+    m_system->documentImpl().newDocument();
+    for (int tick = 0; tick < 10 && !m_system->documentImpl().tasks().empty(); ++tick) {
+        m_system->update(0.01);
+    }
+    EXPECT_EQ(&m_system->document(), document);
+    EXPECT_EQ(&m_system->engine(), engine);
+    EXPECT_EQ(&m_system->storageManager(), storage);
     EXPECT_EQ(m_system->rootPath(), m_data.path() / "org");
 }
 
@@ -210,7 +221,7 @@ TEST(SystemCreate, MakesTheApplicationsSystemForTheDataDirectory) {
     std::unique_ptr<System> system = System::create(root);
     ASSERT_NE(dynamic_cast<SystemImpl*>(system.get()), nullptr);
     EXPECT_TRUE(fs::is_directory(root / "logs"));
-    EXPECT_EQ(&system->document(), &system->document());
+    EXPECT_EQ(&system->document(), static_cast<Document*>(&dynamic_cast<SystemImpl&>(*system).documentImpl()));
     EXPECT_FALSE(system->engine().isInitialized());
 }
 

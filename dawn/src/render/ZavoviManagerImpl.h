@@ -143,7 +143,7 @@ public:
     bool updateCameraGizmo();
     bool updateGrid();
     // Gives the overlay entity of the kind its shape when its definition link changed; its
-    // RedComponent (valid until another RedComponent is added), or null while it has none.
+    // RedComponent (valid until a RedComponent is removed), or null while it has none.
     template <class Tag> RedComponent* refreshOverlay();
     // Takes the auxiliary transform of every component of the kind off the auxiliary root.
     template <class RedMesh> void detachAuxiliaryCopies();
