@@ -3,6 +3,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorin::noon {
 
 Expander::Expander(QWidget* parent) : QWidget(parent) {
@@ -12,8 +14,9 @@ Expander::Expander(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(0);
     connect(&m_heightAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setFixedHeight(value.toInt()); });
+            [this](const QVariant& value) { setFixedHeight(std::max(0, value.toInt())); });
     connect(&m_heightAnimation, &QVariantAnimation::finished, this, [this] {
+        setFixedHeight(std::max(0, m_heightAnimation.endValue().toInt()));
         if (!m_expanded && m_content != nullptr) m_content->setVisible(false);
     });
 }
@@ -31,7 +34,7 @@ void Expander::setContent(QWidget* widget) {
         layout()->addWidget(widget);
         widget->setVisible(m_expanded);
     }
-    setFixedHeight(m_expanded && widget != nullptr ? widget->sizeHint().height() : 0);
+    setFixedHeight(m_expanded && widget != nullptr ? std::max(widget->sizeHint().height(), widget->minimumHeight()) : 0);
     emit contentChanged();
 }
 
@@ -41,7 +44,8 @@ void Expander::setExpanded(bool expanded) {
     if (alive) m_content->setVisible(true);
     m_expanded = expanded;
     const int start = height();
-    const int target = alive && expanded ? m_content->sizeHint().height() : 0;
+    // A content without a size hint of its own (no layout) still opens to its minimum height.
+    const int target = alive && expanded ? std::max(m_content->sizeHint().height(), m_content->minimumHeight()) : 0;
     const int duration = isVisible() ? style()->styleHint(QStyle::SH_Widget_Animation_Duration) : 0;
     m_heightAnimation.stop();
     m_heightAnimation.setDuration(duration);
