@@ -375,6 +375,8 @@ MouseState AbstractItemListWidget::itemState(int index) const {
 }
 
 void AbstractItemListWidget::retargetColors() {
+    // A hidden list takes its new colours at once, like every widget that animates its own state.
+    const int duration = isVisible() ? animationDuration(this) : 0;
     for (int i = 0; i < itemCount(); ++i) {
         const ItemColors colors = itemColors(i, itemState(i));
         const Item& item = m_items.at(i);
@@ -385,6 +387,7 @@ void AbstractItemListWidget::retargetColors() {
         for (const auto& [animation, color] : pairs) {
             const QVariant current = animation->currentValue();
             animation->stop();
+            animation->setDuration(duration);
             // A colour that has none yet starts where it ends.
             animation->setStartValue(current.isValid() ? current : QVariant(color));
             animation->setEndValue(color);

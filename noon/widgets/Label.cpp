@@ -41,7 +41,8 @@ void Label::refresh() {
 }
 
 bool Label::event(QEvent* e) {
-    if (e->type() == QEvent::PaletteChange && !m_refreshing) {
+    // A label given the toolkit's style after construction follows its role from then on.
+    if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) && !m_refreshing) {
         m_refreshing = true;
         refresh();
         m_refreshing = false;

@@ -139,7 +139,20 @@ void Switch::leaveEvent(QEvent* e) {
 
 void Switch::changeEvent(QEvent* e) {
     QAbstractButton::changeEvent(e);
-    if (e->type() == QEvent::EnabledChange) updateAnimations();
+    switch (e->type()) {
+    case QEvent::EnabledChange: updateAnimations(); break;
+    case QEvent::StyleChange: {
+        // Another style brings other measures and colours.
+        const Theme* theme = themeOf(this);
+        m_handleMargin = theme != nullptr ? 2 * theme->borderWidth : 2;
+        m_focusFrame->setRadiuses(RadiusesF(theme != nullptr ? theme->borderRadius : 0.0));
+        updateAnimations();
+        break;
+    }
+    // A theme change arrives as a new palette: the colours follow it.
+    case QEvent::PaletteChange: updateAnimations(); break;
+    default: break;
+    }
 }
 
 void Switch::checkStateSet() {

@@ -1234,6 +1234,20 @@ QStandardItemModel* sampleModel(QObject* parent) {
     return model;
 }
 
+// Paints a popover's window (shadow, frame and content) as it would look when open.
+class PopoverPreview : public QWidget {
+public:
+    explicit PopoverPreview(QWidget* parent) : QWidget(parent), popover(new Popover(this)) {}
+    Popover* popover;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        popover->adjustSize();
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, popover->grab());
+    }
+};
+
 std::vector<GalleryEntry> galleryEntries() {
     const QSize line(180, 36);
     return {
@@ -1471,7 +1485,7 @@ std::vector<GalleryEntry> galleryEntries() {
              auto* w = new QWidget(p);
              auto* layout = new QHBoxLayout(w);
              layout->setContentsMargins(0, 0, 0, 0);
-             layout->addWidget(new quorin::noon::Label(QStringLiteral("Status"), w));
+             layout->addWidget(new quorin::noon::Label(QStringLiteral("All"), w));
              for (const StatusBadge badge :
                   {StatusBadge::Success, StatusBadge::Info, StatusBadge::Warning, StatusBadge::Error}) {
                  auto* b = new StatusBadgeWidget(w);
@@ -1514,13 +1528,12 @@ std::vector<GalleryEntry> galleryEntries() {
          line},
         {"Popover",
          [](QWidget* p) {
-             // The popover's own window, drawn in place: shadow, frame and content.
-             auto* popover = new Popover(p);
-             popover->setWindowFlags(Qt::Widget);
+             // The popover is a window of its own: its picture is shown in place.
+             auto* preview = new PopoverPreview(p);
              auto* content = new quorin::noon::Label(QStringLiteral("Signed in as Ada"));
-             popover->setContentWidget(content);
-             popover->setPadding(QMargins(8, 8, 8, 8));
-             return popover;
+             preview->popover->setContentWidget(content);
+             preview->popover->setPadding(QMargins(8, 8, 8, 8));
+             return preview;
          },
          QSize(180, 84)},
     };

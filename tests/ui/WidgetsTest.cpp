@@ -673,6 +673,9 @@ TEST_F(WidgetsTest, SegmentedControlIndicatorSlidesAndColoursFade) {
     // Before the first show the indicator jumps.
     control->setCurrentIndex(1);
     EXPECT_EQ(control->indicatorRect(), control->item(1).rect);
+    // Hidden, the colours change at once.
+    EXPECT_TRUE(sameColor(control->item(1).foregroundAnimation->currentValue().value<QColor>(),
+                          theme().primaryColorForeground));
     parent.show();
     control->setCurrentIndex(0);
     QVariantAnimation& indicator = control->indicatorAnimation();
@@ -953,4 +956,29 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     drag(QPoint(window.width() - 2, window.height() - 2), QPoint(-1000, -1000));
     EXPECT_EQ(window.size(), QSize(200, 100));
     EXPECT_EQ(window.pos(), moved.topLeft());
+}
+
+TEST_F(WidgetsTest, SwitchAndLabelFollowAThemeOrStyleGivenLater) {
+    Switch toggle;
+    toggle.setChecked(true);
+    finish(toggle.grooveColorAnimation());
+    style().setTheme(Theme(kDark));
+    finish(toggle.grooveColorAnimation());
+    EXPECT_TRUE(sameColor(toggle.grooveColorAnimation().currentValue().value<QColor>(), Theme(kDark).primaryColor));
+
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    Switch plain;
+    plain.setStyle(fusion.get());
+    EXPECT_EQ(plain.handleMargin(), 2);
+    plain.setStyle(&style());
+    EXPECT_EQ(plain.handleMargin(), 2 * theme().borderWidth);
+    finish(plain.handleColorAnimation());
+    EXPECT_TRUE(sameColor(plain.handleColorAnimation().currentValue().value<QColor>(),
+                          theme().switchHandleColor(MouseState::Normal, ColorRole::Neutral)));
+
+    Label label(QStringLiteral("Later"));
+    label.setStyle(fusion.get());
+    label.setRole(Theme::H2);
+    label.setStyle(&style());
+    EXPECT_EQ(label.font().toString(), theme().font(Theme::H2).toString());
 }
