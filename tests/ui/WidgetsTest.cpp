@@ -420,6 +420,10 @@ TEST_F(WidgetsTest, PopoverButtonOpensItsPopoverAndLooksPressedMeanwhile) {
     ASSERT_EQ(openedChanged.count(), 2);
     EXPECT_FALSE(openedChanged.at(1).at(0).toBool());
     EXPECT_EQ(button->grab().toImage(), raised);
+    // The keyboard opens it too.
+    button->popover()->opacityAnimation().setCurrentTime(duration());
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_TRUE(button->popover()->isOpened());
 }
 
 TEST_F(WidgetsTest, StatusBadgesSignalSizeAndPaintInTheirColours) {
