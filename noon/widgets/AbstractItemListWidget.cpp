@@ -64,8 +64,7 @@ AbstractItemListWidget::AbstractItemListWidget(QWidget* parent) : QWidget(parent
 AbstractItemListWidget::~AbstractItemListWidget() { m_indicatorAnimation.stop(); }
 
 const Theme* AbstractItemListWidget::theme() const {
-    const auto* style = qobject_cast<const NoonStyle*>(this->style());
-    return style != nullptr ? &style->theme() : nullptr;
+    return themeOf(this);
 }
 
 int AbstractItemListWidget::validIndex(int index) const { return index >= 0 && index < itemCount() ? index : -1; }

@@ -30,9 +30,9 @@ void Label::setRole(Theme::TextRole role) {
 }
 
 void Label::refresh() {
-    const auto* style = qobject_cast<const NoonStyle*>(this->style());
-    if (style == nullptr) return;
-    const Theme& theme = style->theme();
+    const Theme* styled = themeOf(this);
+    if (styled == nullptr) return;
+    const Theme& theme = *styled;
     // Setting an unchanged font and palette sends no further palette event, so refreshes settle.
     setFont(theme.font(m_role));
     setPalette(theme.textPalette(m_role));
@@ -71,9 +71,8 @@ void DoubleSpinBox::wheelEvent(QWheelEvent* event) {
 namespace {
 
 int separatorThickness(const QWidget* parent) {
-    if (parent == nullptr) return 1;
-    const auto* style = qobject_cast<const NoonStyle*>(parent->style());
-    return style != nullptr ? style->theme().borderWidth : 1;
+    const Theme* theme = themeOf(parent);
+    return theme != nullptr ? theme->borderWidth : 1;
 }
 
 } // namespace

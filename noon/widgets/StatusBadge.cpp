@@ -35,9 +35,8 @@ void StatusBadgeWidget::setBadgeSize(StatusBadgeSize size) {
 
 QSize StatusBadgeWidget::sizeHint() const {
     int side = 0;
-    if (const auto* noon = qobject_cast<const NoonStyle*>(style())) {
-        side = m_badgeSize == StatusBadgeSize::Small ? noon->theme().iconSize.height()
-                                                      : noon->theme().iconSizeMedium.height();
+    if (const Theme* theme = themeOf(this)) {
+        side = m_badgeSize == StatusBadgeSize::Small ? theme->iconSize.height() : theme->iconSizeMedium.height();
     } else {
         side = style()->pixelMetric(m_badgeSize == StatusBadgeSize::Small ? QStyle::PM_ButtonIconSize
                                                                           : QStyle::PM_LargeIconSize);
@@ -46,8 +45,8 @@ QSize StatusBadgeWidget::sizeHint() const {
 }
 
 void StatusBadgeWidget::paintEvent(QPaintEvent* /*e*/) {
-    const auto* style = qobject_cast<const NoonStyle*>(this->style());
-    const Theme theme = style != nullptr ? style->theme() : Theme();
+    const Theme* styled = themeOf(this);
+    const Theme theme = styled != nullptr ? *styled : Theme();
     QPainter painter(this);
     painter.setOpacity(isEnabled() ? 1.0 : 0.35);
     drawStatusBadge(&painter, rect(), m_badge, m_badgeSize, theme);

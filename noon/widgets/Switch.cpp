@@ -18,11 +18,6 @@ namespace quorin::noon {
 
 namespace {
 
-const Theme* themeOf(const QWidget* widget) {
-    const auto* style = qobject_cast<const NoonStyle*>(widget->style());
-    return style != nullptr ? &style->theme() : nullptr;
-}
-
 } // namespace
 
 Switch::Switch(QWidget* parent) : QAbstractButton(parent) {
