@@ -300,6 +300,15 @@ TEST_F(WidgetsTest, PopoverPicksTheFirstSideWithRoomAndStaysOnScreen) {
         EXPECT_EQ(scene.frameRect(), before.translated(0, 40));
     }
     {
+        // Below an anchor at the right edge: pushed back inside, the right edge kept.
+        PopoverScene scene(QRect(screen.width() - 100, 200, 80, 30));
+        scene.popover->setPreferredPosition(Popover::Position::Bottom);
+        scene.open();
+        const QRect available = screen.marginsRemoved(QMargins(10, 10, 10, 10));
+        EXPECT_EQ(scene.frameRect().right(), available.right());
+        EXPECT_EQ(scene.frameRect().top(), scene.anchorRect().bottom() + 1);
+    }
+    {
         // An anchor that fills the screen leaves no side: centred in the area less screenPadding.
         PopoverScene scene(QRect(QPoint(0, 0), screen.size()));
         scene.open();
