@@ -38,13 +38,15 @@ public:
         delete this;
     }
     uint32_t query1() override {
-        return guarded(CSlnExtStorage::kFailed, [&] { return m_storage.writerQuery1(m_storage.getSlnMgr()); });
+        return guarded(CSlnExtStorage::kFailed,
+                       [&] { return m_storage.writerQuery1(m_storage.getSlnMgr()); });
     }
     bool write1(const void* data, uint32_t size) override {
         return guarded(false, [&] { return m_storage.writerWrite1(m_storage.getSlnMgr(), data, size); });
     }
     uint32_t query2() override {
-        return guarded(CSlnExtStorage::kFailed, [&] { return m_storage.writerQuery2(m_storage.getSlnMgr()); });
+        return guarded(CSlnExtStorage::kFailed,
+                       [&] { return m_storage.writerQuery2(m_storage.getSlnMgr()); });
     }
     bool write2(const void* data, uint32_t size) override {
         return guarded(false, [&] { return m_storage.writerWrite2(m_storage.getSlnMgr(), data, size); });
@@ -67,7 +69,7 @@ private:
 } // namespace
 
 ISlnExtStorageReader::IReader* ISlnExtStorageReader::createGeometryReader(const CSlnUUID& id, bool flag,
-                                                                        bool /*secondFlag*/) {
+                                                                          bool /*secondFlag*/) {
     return createGeometryReader(id, flag);
 }
 
@@ -75,9 +77,11 @@ CSlnExtStorage::CSlnExtStorage(ISlnMgr* manager) : m_manager(manager) {}
 
 CSlnExtStorage::~CSlnExtStorage() {
     if (m_readers > 0)
-        Quorin::debugPrint("CSlnExtStorage::~CSlnExtStorage - Remain %d readers --> May crash later\n", m_readers);
+        Quorin::debugPrint("CSlnExtStorage::~CSlnExtStorage - Remain %d readers --> May crash later\n",
+                           m_readers);
     if (m_writers > 0)
-        Quorin::debugPrint("CSlnExtStorage::~CSlnExtStorage - Remain %d writers --> May crash later\n", m_writers);
+        Quorin::debugPrint("CSlnExtStorage::~CSlnExtStorage - Remain %d writers --> May crash later\n",
+                           m_writers);
 }
 
 bool CSlnExtStorage::select(const CSlnUUID& id, uint32_t mode, bool flag) {
@@ -92,7 +96,8 @@ bool CSlnExtStorage::select(const CSlnUUID& id, uint32_t mode, bool flag) {
     return false;
 }
 
-ISlnExtStorageReader::IReader* CSlnExtStorage::createGeometryReader(const CSlnUUID& id, bool flag, bool secondFlag) {
+ISlnExtStorageReader::IReader* CSlnExtStorage::createGeometryReader(const CSlnUUID& id, bool flag,
+                                                                    bool secondFlag) {
     if (!id.isNull() && !select(id, flag ? 0u : 1u, secondFlag))
         return nullptr;
     auto* reader = new CSlnExtStorageReader(*this);

@@ -133,7 +133,8 @@ CSlnSimpleString CSlnFileDialog::askDestFile(const char* suggested) {
 }
 
 std::vector<std::string> CSlnFileDialog::chooserArguments(const Request& request) {
-    std::vector<std::string> arguments = {"zenity", "--file-selection", "--title=" + CSlnUtfTool::toUtf8(request.title)};
+    std::vector<std::string> arguments = {"zenity", "--file-selection",
+                                          "--title=" + CSlnUtfTool::toUtf8(request.title)};
     if (request.save)
         arguments.insert(arguments.end(), {"--save", "--confirm-overwrite"});
     if (!request.fileName.empty())

@@ -10,12 +10,12 @@
 
 namespace Quorin {
 
-const XGUID IID_IUnknown = {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00,
-                             0x00, 0x46}};
-const XGUID IID_XIFeedbackSender = {{0x65, 0xFF, 0x83, 0x2A, 0x6F, 0xEF, 0x49, 0xAF, 0xA2, 0xD5, 0x7B, 0x9F, 0xD5,
-                                     0x04, 0xBB, 0x1B}};
-const XGUID IID_XIFeedback = {{0xE6, 0x8E, 0xAF, 0x89, 0x26, 0x74, 0x43, 0xC6, 0xAD, 0xCE, 0x7F, 0x38, 0x05, 0x32,
-                               0x0D, 0xC8}};
+const XGUID IID_IUnknown = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const XGUID IID_XIFeedbackSender = {
+    {0x65, 0xFF, 0x83, 0x2A, 0x6F, 0xEF, 0x49, 0xAF, 0xA2, 0xD5, 0x7B, 0x9F, 0xD5, 0x04, 0xBB, 0x1B}};
+const XGUID IID_XIFeedback = {
+    {0xE6, 0x8E, 0xAF, 0x89, 0x26, 0x74, 0x43, 0xC6, 0xAD, 0xCE, 0x7F, 0x38, 0x05, 0x32, 0x0D, 0xC8}};
 
 namespace {
 
@@ -117,7 +117,8 @@ bool XCFeedbackSender::Send(const XIFeedbackMessage& message) {
 
 // ---- receiving socket -----------------------------------------------------------------------
 
-XCFeedbackSocket::XCFeedbackSocket() : XCThread("XCFeedbackSocket"), m_server(std::make_unique<CNetworkServer>()) {
+XCFeedbackSocket::XCFeedbackSocket()
+    : XCThread("XCFeedbackSocket"), m_server(std::make_unique<CNetworkServer>()) {
     m_server->initServerConnection(0);
 }
 
@@ -195,8 +196,8 @@ void XCFeedbackSocket::ForceClose() {
         m_server->CancelWait();
 }
 
-void XCFeedbackSocket::SendFeedback(XIFeedbackMessage::eFeedbackKind kind, const std::string& devText, double value,
-                                    const std::string& text) {
+void XCFeedbackSocket::SendFeedback(XIFeedbackMessage::eFeedbackKind kind, const std::string& devText,
+                                    double value, const std::string& text) {
     XCMutexRecursive::CLock guard(m_lock);
     const XCFeedbackMessage message(kind, devText, value, text);
     // Listeners may add or remove listeners from OnFeedback (the lock is recursive), so the
@@ -289,8 +290,8 @@ void XCFeedbackSocket::serve() {
         const auto* devEnd = static_cast<const unsigned char*>(std::memchr(bytes + 12, 0, length - 12));
         if (devEnd >= bytes + length - 1)
             QrThrow::Signal("XCFeedbackSocket::Run - Missing dev txt string");
-        const auto* textEnd =
-            static_cast<const unsigned char*>(std::memchr(devEnd + 1, 0, static_cast<size_t>(bytes + length - devEnd - 1)));
+        const auto* textEnd = static_cast<const unsigned char*>(
+            std::memchr(devEnd + 1, 0, static_cast<size_t>(bytes + length - devEnd - 1)));
         if (textEnd != bytes + length - 1)
             QrThrow::Signal("XCFeedbackSocket::Run - Inconsistant block size");
         const uint32_t wireValue = getUint32(bytes + 8);

@@ -36,7 +36,8 @@ public:
     ISlnMgr* lastManager = nullptr;
     std::string written;
 
-    bool selectComponentInstance(ISlnMgr* manager, const CSlnUUID& instance, uint32_t mode, bool flag) override {
+    bool selectComponentInstance(ISlnMgr* manager, const CSlnUUID& instance, uint32_t mode,
+                                 bool flag) override {
         selections.push_back({manager, instance, mode, flag});
         return acceptSelection;
     }

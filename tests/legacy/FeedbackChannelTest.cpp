@@ -9,10 +9,12 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Quorin;
@@ -58,6 +60,9 @@ class Recorder final : public XIFeedback::XIListener {
 public:
     Recorder(Log& log, int id, int throwOnKind = 0) : m_log(log), m_id(id), m_throwOnKind(throwOnKind) {}
 
+    // Called after each message is recorded, on the socket's thread.
+    std::function<void()> then;
+
     int32_t QueryInterface(const XGUID&, void** out) override {
         *out = nullptr;
         return kE_NOINTERFACE;
@@ -76,6 +81,8 @@ public:
                 {message.GetKind(), message.GetDevText(), message.GetValue(), message.GetText(), m_id});
             m_log.changed.notify_all();
         }
+        if (then)
+            then();
         if (message.GetKind() == m_throwOnKind)
             throw std::runtime_error("listener failed");
     }
@@ -150,7 +157,8 @@ struct RawClient {
         EXPECT_EQ(stream.read(options.data(), length), length);
     }
     void send(const std::string& bytes) {
-        EXPECT_EQ(stream.write(bytes.data(), static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()));
+        EXPECT_EQ(stream.write(bytes.data(), static_cast<int64_t>(bytes.size())),
+                  static_cast<int64_t>(bytes.size()));
     }
 };
 
@@ -165,9 +173,11 @@ TEST(XCFeedbackChannel, DeliversOptionsAndMessagesUntilTheEnd) {
             ASSERT_TRUE(socket->StartWithOptions(options));
             Held sender(new XCFeedbackSender(socket->GetPortNumber()));
             EXPECT_EQ(sender->ReceiveOptions(), options);
-            EXPECT_TRUE(sender->Send(XCFeedbackMessage(XIFeedbackMessage::eFeedbackKind(2), "step", 0.25, "Loading")));
+            EXPECT_TRUE(sender->Send(
+                XCFeedbackMessage(XIFeedbackMessage::eFeedbackKind(2), "step", 0.25, "Loading")));
             EXPECT_TRUE(sender->Send(XCFeedbackMessage(XIFeedbackMessage::eFeedbackKind(3), "", -1, "")));
-            EXPECT_TRUE(sender->Send(XCFeedbackMessage(XIFeedbackMessage::eFeedbackKind(7), "d", 1.0, "caf\xC3\xA9")));
+            EXPECT_TRUE(sender->Send(
+                XCFeedbackMessage(XIFeedbackMessage::eFeedbackKind(7), "d", 1.0, "caf\xC3\xA9")));
             EXPECT_TRUE(sender->Send(XCFeedbackMessage(XIFeedbackMessage::eFeedbackEnd, "", 0, "done")));
             ASSERT_TRUE(log.waitForEnd());
         }
@@ -197,14 +207,17 @@ TEST(XCFeedbackChannel, EndsAMalformedExchangeWithAFailureReport) {
         {"length 13", std::string("\x0d\0\0\0", 4), "XCFeedbackSocket::Run - Invalid block size"},
         {"length 1000000", std::string("\x40\x42\x0f\0", 4), "XCFeedbackSocket::Run - Invalid block size"},
         {"length 4 GiB", std::string("\xff\xff\xff\xff", 4), "XCFeedbackSocket::Run - Invalid block size"},
-        {"no final zero", block(1, 2, 0, std::string("d\0tx", 4)), "XCFeedbackSocket::Run - Block doesn't end with '"},
+        {"no final zero", block(1, 2, 0, std::string("d\0tx", 4)),
+         "XCFeedbackSocket::Run - Block doesn't end with '"},
         {"version 2", block(2, 2, 0, ok), "XCFeedbackSocket::Run - Wrong version"},
         {"kind 0", block(1, 0, 0, ok), "XCFeedbackSocket::Run - Invalid feedback kind"},
         {"kind 8", block(1, 8, 0, ok), "XCFeedbackSocket::Run - Invalid feedback kind"},
         {"no text", block(1, 2, 0, std::string("dd\0", 3)), "XCFeedbackSocket::Run - Missing dev txt string"},
-        {"two texts", block(1, 2, 0, std::string("\0a\0b\0", 5)), "XCFeedbackSocket::Run - Inconsistant block size"},
+        {"two texts", block(1, 2, 0, std::string("\0a\0b\0", 5)),
+         "XCFeedbackSocket::Run - Inconsistant block size"},
         {"value 1000001", block(1, 2, 1000001, ok), "XCFeedbackSocket::Run - Invalid value"},
-        {"block cut short", std::string("\x20\0\0\0\x01\0\0\0", 8), "XCFeedbackSocket::Run - Can't read data"},
+        {"block cut short", std::string("\x20\0\0\0\x01\0\0\0", 8),
+         "XCFeedbackSocket::Run - Can't read data"},
         {"closed before a block", "", "XCFeedbackSocket::Run - Can't read size"},
     };
     for (const auto& c : cases) {
@@ -259,8 +272,10 @@ TEST(XCFeedbackChannel, SenderRefusesMessagesWithoutABlockForm) {
         EXPECT_FALSE(sender->Send(XCFeedbackMessage(kind, "", -0.5, "")));
         EXPECT_FALSE(sender->Send(XCFeedbackMessage(kind, "", std::nan(""), "")));
         EXPECT_FALSE(sender->Send(XCFeedbackMessage(kind, "", 5000.0, "")));
-        EXPECT_FALSE(sender->Send(XCFeedbackMessage(kind, std::string(500000, 'd'), 0, std::string(499986, 't'))));
-        EXPECT_TRUE(sender->Send(XCFeedbackMessage(kind, std::string(500000, 'd'), 0, std::string(499985, 't'))));
+        EXPECT_FALSE(
+            sender->Send(XCFeedbackMessage(kind, std::string(500000, 'd'), 0, std::string(499986, 't'))));
+        EXPECT_TRUE(
+            sender->Send(XCFeedbackMessage(kind, std::string(500000, 'd'), 0, std::string(499985, 't'))));
         EXPECT_TRUE(sender->Send(XCFeedbackMessage(XIFeedbackMessage::eFeedbackEnd, "", 0, "")));
         ASSERT_TRUE(log.waitForEnd());
     }
@@ -334,6 +349,28 @@ TEST(XCFeedbackSocket, VisitsListenersFromTheLastAndRemovesThemAtTheEnd) {
         EXPECT_EQ(records[i].listener, order[i]) << i;
     EXPECT_EQ(first.references() + second.references() + third.references(), 0u);
     EXPECT_FALSE(socket->RemoveListener(&first));
+}
+
+TEST(XCFeedbackSocket, ListenersMayChangeTheListFromInsideTheirCall) {
+    Log log;
+    Recorder first(log, 1), second(log, 2), third(log, 3), late(log, 4);
+    Socket socket({&first, &second, &third});
+    bool changed = false;
+    third.then = [&] {
+        if (std::exchange(changed, true))
+            return;
+        EXPECT_TRUE(socket->RemoveListener(&third));
+        EXPECT_TRUE(socket->RemoveListener(&second));
+        socket->AddListener(&late);
+    };
+    socket.listeners.push_back(&late);
+    socket->SendFeedback(XIFeedbackMessage::eFeedbackKind(2), "", 0.5, "a");
+    const std::vector<Record> records = log.snapshot();
+    ASSERT_EQ(records.size(), 3u) << "the visit goes on from the list as it now is";
+    EXPECT_EQ(records[0].listener, 3);
+    EXPECT_EQ(records[1].listener, 4);
+    EXPECT_EQ(records[2].listener, 1);
+    EXPECT_EQ(third.references(), 0u);
 }
 
 TEST(XCFeedbackSocket, RemovesListenersAndTellsTheRestWhenDestroyed) {

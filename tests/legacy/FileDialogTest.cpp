@@ -23,13 +23,14 @@ namespace {
 class ScriptedDialog {
 public:
     explicit ScriptedDialog(std::optional<std::wstring> answer) : m_answer(std::move(answer)) {
-        m_previous = CSlnFileDialog::setPresenter([this](const CSlnFileDialog::Request& request, std::wstring& chosen) {
-            ++calls;
-            last = request;
-            if (m_answer)
-                chosen = *m_answer;
-            return m_answer.has_value();
-        });
+        m_previous = CSlnFileDialog::setPresenter(
+            [this](const CSlnFileDialog::Request& request, std::wstring& chosen) {
+                ++calls;
+                last = request;
+                if (m_answer)
+                    chosen = *m_answer;
+                return m_answer.has_value();
+            });
     }
     ~ScriptedDialog() { CSlnFileDialog::setPresenter(std::move(m_previous)); }
 
@@ -110,11 +111,13 @@ TEST(CSlnFileDialog, GivesAChosenDestinationTheDefaultExtension) {
 
 TEST(CSlnFileDialog, ThrowsWhenNothingIsChosen) {
     ScriptedDialog cancelled(std::nullopt);
-    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }), "User don't choose source file");
+    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }),
+              "User don't choose source file");
     EXPECT_EQ(messageOf<std::runtime_error>([] { destFor("a"); }), "User don't choose destination file");
 
     ScriptedDialog tooLong(L"/" + std::wstring(1023, L'a'));
-    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }), "User don't choose source file");
+    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }),
+              "User don't choose source file");
 }
 
 TEST(CSlnFileDialog, RefusesASuggestionThatDoesNotFitTheBuffer) {
@@ -160,11 +163,13 @@ TEST(CSlnFileDialog, RunsTheDesktopChooserWithAnArgumentVector) {
                    "--filename=my $(house); rm -rf x.sln\n--file-filter=SLN | *.sln\n");
 
     std::ofstream(dir.path() / "cancel").put('x');
-    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }), "User don't choose source file");
+    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }),
+              "User don't choose source file");
 }
 
 TEST(CSlnFileDialog, WithoutADesktopChooserNothingIsChosen) {
     quorin::test::TempDir empty;
     PathOverride path(empty.path());
-    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }), "User don't choose source file");
+    EXPECT_EQ(messageOf<std::runtime_error>([] { CSlnFileDialog::askSrcFile(); }),
+              "User don't choose source file");
 }

@@ -110,7 +110,8 @@ TEST(CSlnPipeStream, StepsBackOnlyWithinTheKeptBytes) {
     for (const int64_t refused : {int64_t{3975}, int64_t{6001}, int64_t{-1}}) {
         testing::internal::CaptureStdout();
         pipe.setPosition(refused);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "CSlnPipeStream::setPosition (Can't set pos)") << refused;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "CSlnPipeStream::setPosition (Can't set pos)")
+            << refused;
         EXPECT_EQ(pipe.getPosition(), 3977) << refused;
     }
     pipe.setPosition(6000);

@@ -147,9 +147,15 @@ TEST(CSocketStream, AStreamNeverSetUpDoesNothing) {
 
 TEST(CSocketStream, NamesItsErrorCodes) {
     const std::pair<int, const char*> cases[] = {
-        {0, "NoError"},          {1, "ErrorWSAStartup"},    {2, "CannotCreateSocket"},
-        {3, "ConnectTimedOut"},  {4, "ConnectConnRefused"}, {5, "ConnectError"},
-        {6, "Unknown"},          {7, "Unknown"},            {-1, "Unknown"},
+        {0, "NoError"},
+        {1, "ErrorWSAStartup"},
+        {2, "CannotCreateSocket"},
+        {3, "ConnectTimedOut"},
+        {4, "ConnectConnRefused"},
+        {5, "ConnectError"},
+        {6, "Unknown"},
+        {7, "Unknown"},
+        {-1, "Unknown"},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(CSocketStream::toString(static_cast<CSocketStream::EErrorCode>(code)), text) << code;
@@ -175,8 +181,9 @@ TEST(CNetworkServer, FindsAvailablePorts) {
     CNetworkServer busy;
     busy.initServerConnection(0);
     const uint16_t taken = busy.GetOpenedPortNumber();
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { CNetworkServer::GetAvailablePortNumber(taken, taken, taken); }),
-              "CNetworkServer::GetAvailablePortNumber - Can't find free port");
+    EXPECT_EQ(
+        messageOf<std::runtime_error>([&] { CNetworkServer::GetAvailablePortNumber(taken, taken, taken); }),
+        "CNetworkServer::GetAvailablePortNumber - Can't find free port");
 
     uint16_t freed = 0;
     {
@@ -191,8 +198,9 @@ TEST(CNetworkServer, RefusesAPortInUse) {
     CNetworkServer first;
     first.initServerConnection(0);
     CNetworkServer second;
-    EXPECT_EQ(messageOf<std::runtime_error>([&] { second.initServerConnection(first.GetOpenedPortNumber()); }),
-              "CNetworkServer::initServerConnection - Can't bind to port");
+    EXPECT_EQ(
+        messageOf<std::runtime_error>([&] { second.initServerConnection(first.GetOpenedPortNumber()); }),
+        "CNetworkServer::initServerConnection - Can't bind to port");
 }
 
 TEST(CNetworkServer, WaitingEndsWithoutAClientWhenCancelled) {
@@ -210,12 +218,13 @@ TEST(CNetworkServer, WaitingEndsWithoutAClientWhenCancelled) {
 TEST(XCMutexRecursive, IsFreeForOthersOnlyAfterEveryUnlock) {
     XCMutexRecursive mutex;
     const auto otherThreadTakes = [&] {
-        return std::async(std::launch::async, [&] {
-                   const bool taken = mutex.try_lock();
-                   if (taken)
-                       mutex.unlock();
-                   return taken;
-               })
+        return std::async(std::launch::async,
+                          [&] {
+                              const bool taken = mutex.try_lock();
+                              if (taken)
+                                  mutex.unlock();
+                              return taken;
+                          })
             .get();
     };
     mutex.lock();

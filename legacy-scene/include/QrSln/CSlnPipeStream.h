@@ -53,8 +53,12 @@ public:
 
     void writingIsDone() override { m_writingDone.store(true, std::memory_order_release); }
     void readingIsDone() override { m_readingDone.store(true, std::memory_order_release); }
-    [[nodiscard]] bool isWritingDone() const override { return m_writingDone.load(std::memory_order_acquire); }
-    [[nodiscard]] bool isReadingDone() const override { return m_readingDone.load(std::memory_order_acquire); }
+    [[nodiscard]] bool isWritingDone() const override {
+        return m_writingDone.load(std::memory_order_acquire);
+    }
+    [[nodiscard]] bool isReadingDone() const override {
+        return m_readingDone.load(std::memory_order_acquire);
+    }
 
 private:
     std::atomic<int64_t> m_readPos{0};
