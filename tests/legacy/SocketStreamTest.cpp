@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <future>
@@ -93,6 +94,11 @@ TEST(CSocketStream, ReadStopsWhereThePeerClosed) {
 }
 
 TEST(CSocketStream, WritingToAPeerThatWentAwayFailsWithoutKillingTheProcess) {
+    // With the default action a SIGPIPE would end this process, whatever the parent ignored.
+    struct DefaultSigpipe {
+        void (*previous)(int) = std::signal(SIGPIPE, SIG_DFL);
+        ~DefaultSigpipe() { std::signal(SIGPIPE, previous); }
+    } sigpipe;
     Connection c;
     ASSERT_NE(c.accepted, nullptr);
     c.accepted.reset();
