@@ -173,11 +173,19 @@ TEST(CNetworkServer, ListensOnLoopbackUnlessToldOtherwise) {
     EXPECT_TRUE(listensOn("0100007F", server.GetOpenedPortNumber()));
     EXPECT_FALSE(listensOn("00000000", server.GetOpenedPortNumber()));
 
-    CNetworkServer everywhere;
-    EXPECT_FALSE(everywhere.setBindAddress("localhost"));
-    ASSERT_TRUE(everywhere.setBindAddress("0.0.0.0"));
-    everywhere.initServerConnection(0);
-    EXPECT_TRUE(listensOn("00000000", everywhere.GetOpenedPortNumber()));
+    // Another address of the loopback network, so that the test opens nothing to the outside.
+    CNetworkServer configured;
+    EXPECT_FALSE(configured.setBindAddress("localhost"));
+    ASSERT_TRUE(configured.setBindAddress("127.0.0.2"));
+    configured.initServerConnection(0);
+    EXPECT_TRUE(listensOn("0200007F", configured.GetOpenedPortNumber()));
+    CSocketStream client;
+    EXPECT_EQ(client.InitClientStream("127.0.0.2", configured.GetOpenedPortNumber()), CSocketStream::NoError);
+    const std::unique_ptr<CSocketStream> accepted(configured.WaitClientConnection());
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(accepted->getClientIP(), "127.0.0.1") << "the peer's address, not the server's";
+    EXPECT_FALSE(accepted->IsLocalClient()) << "the two ends have different addresses";
+    EXPECT_FALSE(client.IsLocalClient());
 }
 
 TEST(CNetworkServer, FindsAvailablePorts) {
