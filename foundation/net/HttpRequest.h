@@ -97,6 +97,9 @@ struct HttpRequest {
     ContinueCallback shouldContinue;
     // The number of `body` bytes to send; the builders set it to the size of `body`.
     std::uint64_t contentLength = 0;
+    // Above 0: the most bytes a GET's reply body may have; a longer one is abandoned and ends
+    // with no reply (-2), so that a peer cannot make the client hold an unbounded reply.
+    std::uint64_t maxResponseBytes = 0;
     std::string contentType;
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;
     std::chrono::milliseconds readTimeout = kDefaultReadTimeout;

@@ -183,12 +183,18 @@ struct HttpRequestTask::Transfer {
 
     httplib::Result get(httplib::Client& library) {
         const httplib::ContentReceiver receive = [this](const char* data, std::size_t length) {
+            if (request.maxResponseBytes > 0 && received.size() + length > request.maxResponseBytes) {
+                return false;
+            }
             received.append(data, length);
             return keepGoing.load();
         };
         const httplib::Progress progress = [this](std::uint64_t now, std::uint64_t announced) {
             current = now;
             total = announced;
+            if (request.maxResponseBytes > 0 && announced > request.maxResponseBytes) {
+                return false;
+            }
             return keepGoing.load();
         };
         return library.Get(request.endPoint, toLibraryParams(request.params),

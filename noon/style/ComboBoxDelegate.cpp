@@ -15,11 +15,10 @@ namespace quorin::noon {
 
 namespace {
 
-Theme themeOf(const QWidget* widget) {
-    if (widget != nullptr) {
-        if (const auto* style = qobject_cast<const NoonStyle*>(widget->style())) return style->theme();
-    }
-    return Theme();
+// The style's theme, or the built-in values under another style.
+Theme themeOrBuiltIn(const QWidget* widget) {
+    const Theme* theme = themeOf(widget);
+    return theme != nullptr ? *theme : Theme();
 }
 
 bool isSeparator(const QModelIndex& index) {
@@ -43,7 +42,7 @@ ComboBoxDelegate::ComboBoxDelegate(QWidget* widget) : QItemDelegate(widget), m_w
 ComboBoxDelegate::~ComboBoxDelegate() = default;
 
 QSize ComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const Theme theme = themeOf(m_widget);
+    const Theme theme = themeOrBuiltIn(m_widget);
     if (isSeparator(index)) return {theme.spacing + theme.borderWidth, theme.spacing + theme.borderWidth};
     const int iconWidth = iconOf(index).isNull() ? 0 : theme.iconSize.width() + theme.spacing;
     const int width = std::max(0, iconWidth + 2 * theme.spacing + option.fontMetrics.horizontalAdvance(textOf(index)));
@@ -53,7 +52,7 @@ QSize ComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 }
 
 void ComboBoxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const Theme theme = themeOf(m_widget);
+    const Theme theme = themeOrBuiltIn(m_widget);
     const QRect row = option.rect;
     if (isSeparator(index)) {
         painter->setBrush(Qt::NoBrush);

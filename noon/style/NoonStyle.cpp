@@ -215,6 +215,11 @@ void NoonStyle::unpolish(QWidget* widget) {
     if (isItemView(widget)) widget->setMouseTracking(false);
 }
 
+const Theme* themeOf(const QWidget* widget) {
+    const auto* style = widget != nullptr ? qobject_cast<const NoonStyle*>(widget->style()) : nullptr;
+    return style != nullptr ? &style->theme() : nullptr;
+}
+
 bool isAutoIconColorEnabled(const QWidget* widget) {
     if (widget == nullptr) return false;
     return !widget->property("disableAutoIconColor").toBool();

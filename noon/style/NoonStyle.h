@@ -88,6 +88,10 @@ private:
     std::unique_ptr<NoonStylePrivate> d;
 };
 
+// The theme of the widget's style when that is the toolkit's style, else null (the widget then
+// falls back to its palette and the style's metrics).
+[[nodiscard]] const Theme* themeOf(const QWidget* widget);
+
 // Whether the style recolours the widget's icons in its text colour (the dynamic property
 // "disableAutoIconColor" turns it off); false for a null widget.
 [[nodiscard]] bool isAutoIconColorEnabled(const QWidget* widget);

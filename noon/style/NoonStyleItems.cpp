@@ -9,6 +9,9 @@
 #include "noon/style/StyleState.h"
 #include "noon/style/WidgetAnimation.h"
 #include "noon/theme/Theme.h"
+#include "noon/widgets/AbstractItemListWidget.h"
+#include "noon/widgets/RoundedFocusFrame.h"
+#include "noon/widgets/Switch.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -161,7 +164,12 @@ void drawFocusFrame(const NoonStyle& style, const QStyleOption* option, QPainter
     FocusFrameOption o = option != nullptr ? FocusFrameOption(*option) : FocusFrameOption();
     o.state.setFlag(QStyle::State_HasFocus, focused);
 
-    if (qobject_cast<const QPushButton*>(target) != nullptr) {
+    if (const auto* list = qobject_cast<const AbstractItemListWidget*>(target)) {
+        // The item list and the switch shape their own rings.
+        list->initFocusFrameOption(o);
+    } else if (const auto* toggle = qobject_cast<const Switch*>(target)) {
+        toggle->initFocusFrameOption(o);
+    } else if (qobject_cast<const QPushButton*>(target) != nullptr) {
         const auto button = optionFromTarget<QStyleOptionButton>(option, target);
         o.rect = style.subElementRect(QStyle::SE_PushButtonFocusRect, &button, target);
         o.radiuses = RadiusesF(t.borderRadius);
@@ -212,10 +220,8 @@ void drawFocusFrame(const NoonStyle& style, const QStyleOption* option, QPainter
         o.rect = target->rect().translated(2 * k, 2 * k).adjusted(-k, -k, k, k);
         o.radiuses = RadiusesF(t.borderRadius);
         // A rounded focus frame states its own corner radii (all 0 or all above 0).
-        const QVariant own = frame->property("radiuses");
-        if (own.canConvert<RadiusesF>()) {
-            const RadiusesF radii = own.value<RadiusesF>();
-            if (radii >= 0.0) o.radiuses = radii;
+        if (const auto* rounded = qobject_cast<const RoundedFocusFrame*>(frame)) {
+            if (rounded->radiuses() >= 0.0) o.radiuses = rounded->radiuses();
         }
     }
     style.drawPrimitive(QStyle::PE_FrameFocusRect, &o, painter, widget);

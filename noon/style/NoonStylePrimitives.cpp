@@ -9,6 +9,7 @@
 #include "noon/style/StyleState.h"
 #include "noon/style/WidgetAnimation.h"
 #include "noon/theme/Theme.h"
+#include "noon/widgets/LineEdit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -87,9 +88,9 @@ void drawLineEditPanel(const NoonStyle& style, const QStyleOption* option, QPain
         joinsSpinBoxButtons(widget) ? RadiusesF(t.borderRadius, 0.0, 0.0, t.borderRadius) : RadiusesF(t.borderRadius);
     const QStyle::State state = option->state & ~QStyle::State_Sunken;
     const MouseState m = getMouseState(state);
-    // The toolkit's line edit tells its validation status through its "status" property.
-    const int status =
-        widget != nullptr && widget->inherits("quorin::noon::LineEdit") ? widget->property("status").toInt() : 0;
+    // The toolkit's line edit carries a validation status that colours the border.
+    const auto* lineEdit = qobject_cast<const LineEdit*>(widget);
+    const int status = lineEdit != nullptr ? static_cast<int>(lineEdit->status()) : 0;
     QColor border = t.lineEditBorderColor(m, hasFocus(state), status);
     WidgetAnimationManager& animations = style.animations();
     if (animations.enabled() && widget != nullptr) {

@@ -145,7 +145,7 @@ TEST(AssetClasses, OverlaysHaveNoCopyAndAreNeverSaved) {
     EXPECT_EQ(createAsset(descriptorOf(AssetType::Texture))->version(), 1u);
 }
 
-TEST(AssetClasses, MeshRefusesTriangleSectionsWithNaNVertices) {
+TEST(AssetClasses, MeshRefusesNaNPositionsSinceNeitherTheRasteriserNorTheRayTracerCanDrawThem) {
     auto mesh = std::dynamic_pointer_cast<MeshAsset>(createAsset(descriptorOf(AssetType::Mesh)));
     auto bad = std::make_shared<SubMesh>();
     bad->vertices = {{0, std::numeric_limits<float>::quiet_NaN(), 0}};
@@ -163,17 +163,78 @@ TEST(AssetClasses, MeshRefusesTriangleSectionsWithNaNVertices) {
     EXPECT_EQ(mesh->info(), expected);
 }
 
+TEST(AssetClasses, MeshRepairsANaNNormalWithTheFaceNormalOfTheFirstTriangleThatReachesIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const glm::vec3 broken{nan, 0, 0};
+    auto section = std::make_shared<SubMesh>();
+    // Vertices 0-2 span the xy plane, 0, 2 and 3 the xz plane; 4 lies on a line with 0 and 1.
+    section->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 0, 0}, {5, 5, 5}};
+    section->normals = {broken, broken, {0, 0, 7}, broken, broken, broken};
+    section->triangles = {
+        {0, 4, 1}, // degenerate: repairs nothing
+        {0, 1, 2}, // face normal +z: first regular triangle at 0 and 1
+        {3, 2, 0}, // face normal -x at 3; 0 is already repaired, 2 was never broken
+        {4, 4, 5}, // degenerate: 4 stays NaN
+    };
+    auto untouched = std::make_shared<SubMesh>();
+    untouched->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    untouched->triangles = {{0, 1, 2}};
+    untouched->uvs = {{nan, 0}, {0, 0}, {0, 0}};
+
+    MeshAsset mesh(descriptorOf(AssetType::Mesh));
+    ASSERT_TRUE(mesh.addSection(section));
+    ASSERT_TRUE(mesh.addSection(untouched));
+
+    const auto& normals = section->normals;
+    EXPECT_EQ(normals[0], glm::vec3(0, 0, 1));
+    EXPECT_EQ(normals[1], glm::vec3(0, 0, 1));
+    EXPECT_EQ(normals[2], glm::vec3(0, 0, 7));
+    EXPECT_NEAR(normals[3].x, -1.0f, 1e-6f);
+    EXPECT_NEAR(normals[3].y, 0.0f, 1e-6f);
+    EXPECT_NEAR(normals[3].z, 0.0f, 1e-6f);
+    EXPECT_TRUE(std::isnan(normals[4].x)) << "only degenerate triangles reach it";
+    EXPECT_TRUE(std::isnan(normals[5].x));
+    EXPECT_TRUE(untouched->normals.empty());
+    EXPECT_TRUE(std::isnan(untouched->uvs[0].x)) << "texture coordinates are not examined";
+}
+
 TEST(AssetClasses, ObjectDefinitionListsAndRemapsItsDependencies) {
     ObjectDefinitionAsset definition(descriptorOf(AssetType::ObjectDefinition));
     definition.setMesh(uri("m"));
     definition.setMaterials({uri("a"), uri("b")});
     EXPECT_EQ(definition.dependencies(), (std::vector<Uri>{uri("a"), uri("b"), uri("m")}));
     EXPECT_EQ(definition.info(), (AssetInfo{{"nb_materiaux", "2"}}));
-    EXPECT_EQ(definition.slotNames().size(), 2u);
+    EXPECT_EQ(definition.slotNames(), (std::vector<std::string>{"Slot 1", "Slot 2"}));
 
+    definition.setSlotNames({"seat", "legs"});
     definition.remap({{uri("m"), uri("M")}, {uri("b"), uri("B")}});
     EXPECT_EQ(definition.mesh(), uri("M"));
     EXPECT_EQ(definition.materials(), (std::vector<Uri>{Uri(), uri("B")}));
+    EXPECT_EQ(definition.slotNames(), (std::vector<std::string>{"seat", "legs"})) << "a cleared slot keeps its name";
+}
+
+TEST(AssetClasses, ObjectDefinitionSlotsAreNamedAgainWheneverTheMaterialCountChanges) {
+    const struct {
+        const char* name;
+        std::vector<Uri> materials;
+        std::vector<std::string> slots;
+    } cases[] = {
+        {"three", {uri("a"), uri("b"), uri("c")}, {"Slot 1", "Slot 2", "Slot 3"}},
+        {"same count", {uri("x"), uri("y"), uri("z")}, {"seat", "legs", "back"}},
+        {"fewer", {uri("a")}, {"Slot 1"}},
+        {"more", {uri("a"), uri("b"), uri("c"), uri("d")}, {"Slot 1", "Slot 2", "Slot 3", "Slot 4"}},
+        {"none", {}, {}},
+    };
+    ObjectDefinitionAsset definition(descriptorOf(AssetType::ObjectDefinition));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (definition.materials().size() == 3) {
+            definition.setSlotNames({"seat", "legs", "back"});
+        }
+        definition.setMaterials(c.materials);
+        EXPECT_EQ(definition.slotNames(), c.slots);
+        EXPECT_EQ(definition.materials(), c.materials);
+    }
 }
 
 TEST(AssetClasses, MaterialDependsOnItsModelsTextures) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -319,6 +320,32 @@ TEST(AssetForms, EmptyMeshWritesAZeroSectionCountAndItsBox) {
     const auto expected =
         Bytes().u32(1).u32(0).u32(1).f32(1e7f).f32(1e7f).f32(1e7f).f32(-1e7f).f32(-1e7f).f32(-1e7f).get();
     EXPECT_EQ(contentForm(*asset), expected);
+}
+
+// Projects written before the repair, or damaged ones, may hold NaN in their geometry.
+TEST(AssetForms, ALoadedMeshRepairsNaNNormalsAndEmptiesAnUndrawableSectionInItsPlace) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto written = make<MeshAsset>(AssetType::Mesh, "m");
+    for (int i = 0; i < 3; ++i) {
+        auto section = std::make_shared<SubMesh>();
+        section->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        section->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+        section->triangles = {{0, 1, 2}};
+        ASSERT_TRUE(written->addSection(section));
+    }
+    // Broken after adding, as an older program wrote them.
+    dynamic_cast<SubMesh&>(*written->sections()[0]).vertices[1].y = nan;
+    dynamic_cast<SubMesh&>(*written->sections()[1]).normals[2] = {nan, nan, nan};
+
+    const auto read = make<MeshAsset>(AssetType::Mesh, "m");
+    loadAssetContent(*read, contentForm(*written));
+
+    ASSERT_EQ(read->sections().size(), 3u) << "the later sections keep their indices";
+    const auto& emptied = dynamic_cast<const SubMesh&>(*read->sections()[0]);
+    EXPECT_TRUE(emptied.vertices.empty());
+    EXPECT_TRUE(emptied.triangles.empty());
+    EXPECT_EQ(dynamic_cast<const SubMesh&>(*read->sections()[1]).normals[2], glm::vec3(0, 0, 1));
+    EXPECT_EQ(dynamic_cast<const SubMesh&>(*read->sections()[2]).vertices.size(), 3u);
 }
 
 TEST(AssetForms, HeliodonRecordMatchesItsLayout) {

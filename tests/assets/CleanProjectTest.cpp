@@ -1,6 +1,7 @@
 #include "support/ImageFixtures.h"
 #include "support/LibraryProject.h"
 
+#include "api/Material.h"
 #include "api/RealisticMaterial.h"
 #include "document/Archetypes.h"
 #include "document/Material.h"
@@ -8,6 +9,9 @@
 #include "document/ObjectDefinition.h"
 #include "document/ObjectInstance.h"
 #include "document/Texture.h"
+#include "document/components/Components.h"
+#include "document/Registry.h"
+#include "io/RegistrySnapshot.h"
 
 #include "foundation/command/CommandStack.h"
 
@@ -136,6 +140,27 @@ TEST_F(CleanProjectTest, ReplacingASlotsMaterialWithCleanupRemovesWhatOnlyItUsed
     EXPECT_EQ(objectDefinitionMaterials(document(), definition), std::vector<entt::entity>{replaced});
     EXPECT_TRUE(isLive(Type::Material, replaced));
     EXPECT_TRUE(isLive(Type::Texture, own));
+}
+
+TEST_F(CleanProjectTest, ATextureOnlyAnAbandonedModelUsedIsUnusedSavedAsSuchAndPurged) {
+    const entt::entity wood = texture();
+    const entt::entity material = materialWith({wood});
+    document().commandStack().clear();
+
+    ASSERT_TRUE(Material(material, &document()).setModel(MaterialModel::Water));
+    EXPECT_EQ(useCount(document(), wood), 0u);
+    entt::registry saved;
+    readRegistrySnapshot(saved, writeRegistrySnapshot(document().registry()));
+    EXPECT_EQ(saved.get<Counter>(wood).count, 0u) << "the saved project counts no use either";
+
+    document().cleanProject();
+    EXPECT_FALSE(isLive(Type::Texture, wood));
+
+    undo();
+    undo();
+    EXPECT_TRUE(isLive(Type::Texture, wood));
+    EXPECT_EQ(materialTextures(document(), material), std::vector<entt::entity>{wood});
+    EXPECT_EQ(useCount(document(), wood), 1u);
 }
 
 TEST_F(CleanProjectTest, PurgingAnImportedAssetsEntityRemovesItsImportOnlyWhenAsked) {

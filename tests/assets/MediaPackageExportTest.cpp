@@ -228,6 +228,8 @@ TEST_F(MediaPackageExport, WritesEachAssetOnceUnderOneNameInEveryTable) {
     EXPECT_EQ(createdAt.size(), 25U);
     EXPECT_EQ(createdAt.substr(10, 1), "T");
     EXPECT_EQ(createdAt.substr(19), "+01:00");
+    // The record's bytes are exactly what earlier exports wrote.
+    EXPECT_EQ(textOf(packageInfo.begin()->second), "{\"createdAt\":\"" + createdAt + "\",\"version\":1}");
 }
 
 TEST_F(MediaPackageExport, ExportingAgainReplacesThePackage) {

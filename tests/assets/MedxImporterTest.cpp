@@ -139,8 +139,24 @@ std::vector<Media> chairPackage() {
 class StoreMediaManager final : public MediaManager {
 public:
     explicit StoreMediaManager(std::optional<std::filesystem::path> store) : m_store(std::move(store)) {}
-    bool pendingRequestCount() override { return false; }
     std::optional<std::filesystem::path> localStorePath() const override { return m_store; }
+
+    void requestMediaInfo(const MediaId&) override {}
+    void search(Language, const std::string&, const std::string&, MediaType, std::uint32_t, MediaSort) override {}
+    void nextPage(Language, const std::string&, const std::string&, MediaType, std::uint32_t, MediaSort) override {}
+    void suggest(Language, const std::string&) override {}
+    void requestCover(const MediaId&) override {}
+    void download(const MediaId&) override {}
+    void buyAndDownload(const MediaId&) override {}
+    void buy(const MediaId&) override {}
+    void requestPurchases() override {}
+    void requestTags() override {}
+    bool isDownloaded(const MediaId&) const override { return false; }
+    std::filesystem::path packagePath(const MediaId&) const override { return {}; }
+    bool update() override { return false; }
+    void requestCredits() override {}
+    QuorinIdManager& idManager() override { throw std::logic_error("no account client"); }
+    void cancelDownload(const MediaId&) override {}
 
 private:
     std::optional<std::filesystem::path> m_store;

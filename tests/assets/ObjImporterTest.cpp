@@ -1,4 +1,5 @@
 #include "support/ImageFixtures.h"
+#include "support/ImportedAssets.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
 
@@ -28,38 +29,7 @@ namespace fs = std::filesystem;
 using test::expectNear;
 
 // The assets of one import, sorted by kind.
-struct Imported {
-    std::shared_ptr<AssetImporter> importer;
-    bool succeeded = false;
-
-    template <typename T> [[nodiscard]] std::vector<std::shared_ptr<T>> all() const {
-        std::vector<std::shared_ptr<T>> found;
-        for (const auto& asset : importer->assets()) {
-            if (auto typed = std::dynamic_pointer_cast<T>(asset)) {
-                found.push_back(typed);
-            }
-        }
-        return found;
-    }
-
-    template <typename T> [[nodiscard]] std::shared_ptr<T> byName(const std::string& name) const {
-        for (const auto& asset : all<T>()) {
-            if (asset->descriptor().name == name) {
-                return asset;
-            }
-        }
-        return nullptr;
-    }
-
-    template <typename T> [[nodiscard]] std::shared_ptr<T> byUri(const Uri& uri) const {
-        for (const auto& asset : all<T>()) {
-            if (asset->descriptor().uri == uri) {
-                return asset;
-            }
-        }
-        return nullptr;
-    }
-
+struct Imported : ImportedAssets {
     [[nodiscard]] const SubMesh& section(const std::string& mesh, std::size_t index) const {
         const auto asset = byName<MeshAsset>(mesh);
         EXPECT_NE(asset, nullptr) << mesh;
@@ -98,7 +68,8 @@ protected:
     }
 
     [[nodiscard]] static Imported import(const fs::path& path) {
-        Imported result{importerOf(path)};
+        Imported result;
+        result.importer = importerOf(path);
         result.succeeded = result.importer->runAllSteps();
         return result;
     }
@@ -516,6 +487,17 @@ TEST_F(ObjImport, MalformedFilesFailWithAJournalEntry) {
         {"normal index past the end", triangle + "vn 0 0 1\nf 1//1 2//2 3//1\n", 4},
         {"texcoord index past the end", triangle + "vt 0 0\nf 1/3 2/1 3/1\n", 4},
         {"infinite coordinate", "v 1e999 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 4},
+        // The parser reads these as 0, and indices with atoi, which wraps them into valid ones.
+        {"nan coordinate", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 4},
+        {"inf coordinate", "v 0 0 0\nv 1 -inf 0\nv 0 1 0\nf 1 2 3\n", 4},
+        {"nan normal", triangle + "vn 0 nan 1\nf 1//1 2//1 3//1\n", 4},
+        {"nan texture coordinate", triangle + "vt nan 0\nf 1/1 2/1 3/1\n", 4},
+        {"vertex index beyond 32 bits", triangle + "f 4294967297 2 3\n", 4},
+        {"negative index beyond 32 bits", triangle + "f -4294967295 -2 -3\n", 4},
+        {"texcoord index beyond 32 bits", triangle + "vt 0 0\nf 1/4294967297 2/1 3/1\n", 4},
+        {"normal index beyond 32 bits", triangle + "vn 0 0 1\nf 1//4294967297 2//1 3//1\n", 4},
+        {"line index beyond 32 bits", triangle + "f 1 2 3\nl 1 4294967298\n", 4},
+        {"number behind a lone carriage return", "v 0 0 0\rv 1 0 nan\rv 0 1 0\rf 1 2 3\r", 4},
         {"binary", binary, 13},
         {"lines only", triangle + "l 1 2\n", 13},
     };
@@ -526,6 +508,21 @@ TEST_F(ObjImport, MalformedFilesFailWithAJournalEntry) {
         EXPECT_TRUE(result.hasEntry(LogLevel::Critical, test.code, "bad.obj"));
         EXPECT_TRUE(result.all<MeshAsset>().empty() || test.code == 13);
     }
+}
+
+TEST_F(ObjImport, StrictNumberReadingAcceptsEveryFormTheFormatAllows) {
+    const std::string content = "# comment\r\n"
+                                "v +0 -0.0 .5e0   # trailing comment\r\n"
+                                "v 1. 0 0 1.0\r\n"
+                                "\tv 0 1E+0 0\r\n"
+                                "vt 0 0\r\nvt 1 0\r\nvt 0 1\r\n"
+                                "vn 0 0 1\r\n"
+                                "f 1/1/1 2/2/1 3/3/1\r\n"
+                                "f -3//-1 -2//-1 -1//-1\r\n"
+                                "f 1/1 2/2 +3/3\r\n";
+    const Imported result = import(write("fine.obj", content));
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_FALSE(result.hasEntry(LogLevel::Critical, 4, "fine.obj"));
 }
 
 TEST_F(ObjImport, AFileThatCannotBeReadFailsTheFirstStep) {

@@ -6,9 +6,12 @@
 #include "asset/asset/TextureAsset.h"
 #include "io/Thumbnail.h"
 
+#include "foundation/util/ImageBudget.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -111,6 +114,7 @@ TEST_P(TextureImport, StoresTheImageInTheFormatItsDataDecodesTo) {
     EXPECT_EQ(rows.size(), std::size_t{texture.width()} * texture.height() * utils::bpp(texture.format()));
     EXPECT_TRUE(texture.thumbnail().isValid());
     EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Info, 0, "Import begin : "));
+    EXPECT_FALSE(hasEntry(*result.importer, LogLevel::Warning, 0, "")) << "a sound file warns of nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, TextureImport, ::testing::ValuesIn(kFormats),
@@ -184,6 +188,13 @@ const FailureCase kFailures[] = {
     {"TruncatedPng", "cut.png", truncatedPng, 5, "Failed to load : "},
     {"AbsurdDimensions", "huge.png", [](const auto&) { return pngHeaderDeclaring(100000, 100000); }, 5,
      "Image too large"},
+    // Fewer pixels than the side limit allows, but 16-bit RGBA: a gigabyte once decoded.
+    {"SixteenBitPngBeyondTheBudget", "deep.png",
+     [](const auto&) { return pngHeaderDeclaring(11585, 11585, 16, 6); }, 5,
+     "Image too large (11585 x 11585 pixels of 8 bytes)"},
+    // Three floats per pixel: 1.5 gigabytes once decoded.
+    {"HdrBeyondTheBudget", "sky.hdr", [](const auto&) { return hdrHeaderDeclaring(11585, 11585); }, 5,
+     "Image too large (11585 x 11585 pixels of 12 bytes)"},
     {"EmptyFile", "empty.png", [](const auto&) { return std::vector<std::uint8_t>{}; }, 5,
      "Failed to load : "},
 };
@@ -207,6 +218,60 @@ TEST_P(TextureImportFailure, FailsWithAJournalEntryAndNoAsset) {
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, TextureImportFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The image library decodes what is there and greys the rest: the user must learn of it.
+TEST(TextureImporter, AJpegCutShortImportsWithAWarningInTheJournal) {
+    TempDir dir;
+    const std::filesystem::path whole = dir.path() / "whole.jpg";
+    ASSERT_TRUE(saveBitmap(patternBitmap(64, 64, 24), FIF_JPEG, whole));
+    std::vector<std::uint8_t> bytes = readFile(whole);
+    bytes.resize(bytes.size() / 2);
+    const std::filesystem::path cut = dir.path() / "cut.jpg";
+    writeFile(cut, bytes);
+
+    const ImportResult result = importFile(cut);
+    if (result.succeeded) {
+        EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Warning, 0, "Premature end of JPEG file"));
+        EXPECT_GE(result.importer->logger().worstLevel(), static_cast<std::int32_t>(LogLevel::Warning));
+    } else {
+        EXPECT_TRUE(result.importer->assets().empty());
+        EXPECT_EQ(result.importer->logger().worstLevel(), static_cast<std::int32_t>(LogLevel::Critical));
+    }
+}
+
+// Decoding such a file first would take seconds and gigabytes before it failed.
+TEST(TextureImporter, ImagesBeyondTheBudgetAreRefusedFromTheirHeaderAtOnce) {
+    TempDir dir;
+    const std::filesystem::path png = dir.path() / "deep.png";
+    const std::filesystem::path hdr = dir.path() / "sky.hdr";
+    writeFile(png, pngHeaderDeclaring(11585, 11585, 16, 6));
+    writeFile(hdr, hdrHeaderDeclaring(11585, 11585));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(importFile(png).succeeded);
+    EXPECT_FALSE(importFile(hdr).succeeded);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(ImageCodec, DecodingRefusesAnImageBeyondTheBudgetFromItsHeader) {
+    const std::vector<std::uint8_t> png = pngHeaderDeclaring(11585, 11585, 16, 6);
+    const std::vector<std::uint8_t> hdr = hdrHeaderDeclaring(11585, 11585);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(utils::decodeImage(png, {1, 1}, TextureFormat::BGR24).empty());
+    EXPECT_TRUE(utils::decodeImage(hdr, {1, 1}, TextureFormat::BGR24).empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST(ImageBudget, CountsTheBytesOfTheDecodedFormat) {
+    EXPECT_TRUE(foundation::fitsImageBudget(8192, 4096, 16)) << "a large float environment";
+    EXPECT_FALSE(foundation::fitsImageBudget(8192, 4097, 16));
+    EXPECT_TRUE(foundation::fitsImageBudget(11585, 11585, 4));
+    EXPECT_FALSE(foundation::fitsImageBudget(11585, 11585, 8));
+    EXPECT_FALSE(foundation::fitsImageBudget(32769, 1, 1));
+    EXPECT_FALSE(foundation::fitsImageBudget(1, 1, std::uint64_t{1} << 40));
+    EXPECT_EQ(foundation::bytesPerPixel(1), 1u);
+    EXPECT_EQ(foundation::bytesPerPixel(96), 12u);
+}
 
 TEST(TextureImporter, AMissingFileFailsToLoad) {
     TempDir dir;

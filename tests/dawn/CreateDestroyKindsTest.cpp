@@ -1,3 +1,4 @@
+#include "support/TempDir.h"
 #include "support/UndoDocumentTest.h"
 
 #include "document/Archetypes.h"
@@ -13,6 +14,7 @@
 #include "document/SelectionManager.h"
 #include "document/components/Components.h"
 #include "foundation/command/CommandStack.h"
+#include "foundation/system/FileNames.h"
 #include "foundation/system/KnownFolders.h"
 #include "foundation/time/SteadyClock.h"
 
@@ -20,6 +22,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,55 @@ TEST_F(CreateDestroyKindsTest, ANewRenderShowsTheLatestCameraEnvironmentAndConfi
     undo();
     EXPECT_EQ(renderCamera(document, render), camera);
     EXPECT_EQ(useCount(document, camera), 1u);
+}
+
+TEST_F(CreateDestroyKindsTest, ANewRendersFileNamedAfterItsCameraStaysInTheDesktopFolder) {
+    const struct {
+        const char* cameraName;
+        std::string fileName;
+    } cases[] = {
+        {"Porch", "Porch.png"},
+        {"../../etc/passwd", ".._.._etc_passwd.png"},
+        {"..", "Render.png"},
+        {"C:\\Windows\\win", "C__Windows_win.png"},
+        {"a\nb\tc\x7f", "a_b_c_.png"},
+        {"who? <me> | \"you\" *", "who_ _me_ _ _you_ _.png"},
+        {"trailing. . ", "trailing.png"},
+        {"nul", "nul_.png"},
+        {"COM1.x", "COM1_.x.png"},
+        {"Caf\xc3\xa9 du port", "Caf\xc3\xa9 du port.png"},
+        {"\x01", "_.png"},
+        {" . ", "Render.png"},
+    };
+    // The latest camera is the one a new render takes.
+    const entt::entity camera = addCamera(document, ArchetypeLevel::Public);
+    const std::filesystem::path desktop = foundation::desktopPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cameraName);
+        ASSERT_TRUE(setArchetypeName(document, camera, c.cameraName));
+        const entt::entity render = addRender(document, ArchetypeLevel::Public);
+        EXPECT_EQ(renderOutputPath(document, render), desktop / c.fileName);
+    }
+
+    ASSERT_TRUE(setArchetypeName(document, camera, std::string(300, 'x') + "\xc3\xa9"));
+    const std::filesystem::path longName = renderOutputPath(document, addRender(document, ArchetypeLevel::Public));
+    EXPECT_EQ(longName.parent_path(), desktop);
+    EXPECT_EQ(longName.filename().string(), std::string(foundation::kMaxSafeFileNameBytes - 1, 'x') + ".png");
+}
+
+TEST_F(CreateDestroyKindsTest, ARenderThatCannotFindItsFolderLeavesNothingInTheHistory) {
+    test::TempDir home;
+    std::ofstream(home.path() / "Desktop") << "a file where the folder should be";
+    const std::filesystem::path previousHome = foundation::homeDirectory();
+    foundation::setHomeOverride(home.path());
+    stack().clear();
+    const std::size_t renders = aliveEntitiesOfKinds(document, Archetype::Type::Render).size();
+
+    EXPECT_THROW(static_cast<void>(addRender(document, ArchetypeLevel::Public)), std::runtime_error);
+    foundation::setHomeOverride(previousHome);
+
+    EXPECT_TRUE(stack().history().empty());
+    EXPECT_EQ(aliveEntitiesOfKinds(document, Archetype::Type::Render).size(), renders);
 }
 
 TEST_F(CreateDestroyKindsTest, DestroyingAMaterialReleasesItsChannelTexturesAndUndoTakesThemBack) {

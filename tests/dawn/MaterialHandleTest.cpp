@@ -66,6 +66,19 @@ protected:
         return entity;
     }
 
+    // A realistic material whose diffuse channel has a texture and a colour of its own.
+    struct Edited {
+        entt::entity material;
+        entt::entity texture;
+    };
+    Edited editedRealistic() {
+        const Edited edited{materialOf(MaterialModel::Realistic), createTexture(document, ArchetypeLevel::Public)};
+        RealisticMaterial realistic{edited.material, &document};
+        EXPECT_TRUE(realistic.setTexture(0, edited.texture));
+        EXPECT_TRUE(realistic.setDiffuse(0, {0.1f, 0.2f, 0.3f}));
+        return edited;
+    }
+
     TestDocument document;
     History history{document};
 };
@@ -245,12 +258,9 @@ TEST_F(MaterialHandles, TexturesListsTheSetChannelsInOrderWithRepeats) {
 }
 
 TEST_F(MaterialHandles, UndoingAModelSwitchBringsBackThePreviousChannels) {
-    const entt::entity material = materialOf(MaterialModel::Realistic);
+    const auto [material, texture] = editedRealistic();
     Material handle{material, &document};
     RealisticMaterial realistic{material, &document};
-    const entt::entity texture = createTexture(document, ArchetypeLevel::Public);
-    ASSERT_TRUE(realistic.setTexture(0, texture));
-    ASSERT_TRUE(realistic.setDiffuse(0, {0.1f, 0.2f, 0.3f}));
     ASSERT_TRUE(realistic.setVisibility(1, Visibility::OnlyPresets));
     history.wait();
 
@@ -270,6 +280,34 @@ TEST_F(MaterialHandles, UndoingAModelSwitchBringsBackThePreviousChannels) {
 
     history.redo();
     EXPECT_EQ(handle.model(), MaterialModel::PbrMetallic);
+}
+
+// A combo box scrolled with the mouse wheel switches away and back within the merge window.
+TEST_F(MaterialHandles, SwitchingAwayAndBackQuicklyStillUndoesToTheEditedChannels) {
+    const auto [material, texture] = editedRealistic();
+    Material handle{material, &document};
+    RealisticMaterial realistic{material, &document};
+    history.wait();
+
+    ASSERT_TRUE(handle.setModel(MaterialModel::PbrMetallic));
+    ASSERT_TRUE(handle.setModel(MaterialModel::Emissive));
+    ASSERT_TRUE(handle.setModel(MaterialModel::Realistic));
+    EXPECT_EQ(realistic.diffuse(), RealisticMaterialComponent<Reference>{}.diffuse.color);
+    EXPECT_EQ(useCount(document, texture), 0u);
+
+    history.undo();
+    history.undo();
+    EXPECT_EQ(handle.model(), MaterialModel::Realistic);
+    EXPECT_EQ(realistic.diffuse(), glm::vec3(0.1f, 0.2f, 0.3f));
+    ASSERT_TRUE(realistic.texture(0).has_value());
+    EXPECT_EQ(realistic.texture(0)->entity(), texture);
+    EXPECT_EQ(useCount(document, texture), 1u);
+
+    history.redo();
+    history.redo();
+    EXPECT_EQ(handle.model(), MaterialModel::Realistic);
+    EXPECT_FALSE(realistic.texture(0).has_value());
+    EXPECT_EQ(useCount(document, texture), 0u);
 }
 
 TEST_F(MaterialHandles, TheOverlayModelIsNeverSavedAndSwitchingAwayMakesItSavedAgain) {

@@ -211,14 +211,33 @@ TEST_F(MaterialTest, AValueThatNamesNoModelLeavesTheMaterialAsItWas) {
     EXPECT_TRUE(models.switches.empty());
 }
 
-TEST_F(MaterialTest, TheTexturesOfRemovedChannelsKeepTheirUseCounts) {
+TEST_F(MaterialTest, TheTexturesOfRemovedChannelsAreReleasedOncePerLink) {
     const entt::entity texture = document.makeAsset<TextureComponent>("texture");
+    const entt::entity bump = document.makeAsset<TextureComponent>("bump");
     linkTexture(document, registry.get<Realistic>(material).diffuse.texture, texture);
-    ASSERT_EQ(useCount(document, texture), 1u);
+    linkTexture(document, registry.get<Realistic>(material).glossiness.texture, texture);
+    linkTexture(document, registry.get<Realistic>(material).bump, bump);
+    ASSERT_EQ(useCount(document, texture), 2u);
 
     ASSERT_TRUE(setMaterialModel(document, material, MaterialModel::Water));
 
+    EXPECT_EQ(useCount(document, texture), 0u);
+    EXPECT_EQ(useCount(document, bump), 0u);
+    EXPECT_TRUE(materialTextures(document, material).empty());
+}
+
+TEST_F(MaterialTest, ClaimingCountsPutBackLinksAndNullsThoseToEntitiesThatAreGone) {
+    const entt::entity texture = document.makeAsset<TextureComponent>("texture");
+    const entt::entity gone = document.makeAsset<TextureComponent>("gone");
+    registry.get<Realistic>(material).diffuse.texture.entity = texture;
+    registry.get<Realistic>(material).bump.entity = gone;
+    registry.destroy(gone);
+
+    claimMaterialTextures(document, material);
+
     EXPECT_EQ(useCount(document, texture), 1u);
+    EXPECT_EQ(registry.get<Realistic>(material).bump.entity, entt::entity{entt::null});
+    EXPECT_EQ(materialTextures(document, material), std::vector<entt::entity>{texture});
 }
 
 TEST_F(MaterialTest, AnEntityThatIsNotAMaterialKeepsItsComponents) {

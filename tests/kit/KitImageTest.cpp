@@ -1,12 +1,16 @@
 // Images: pixels, format conversion, files, environment maps and the physical sky texture.
 #include "support/KitFixture.h"
 
+#include "support/ImageHeaders.h"
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace kittest {
 namespace {
@@ -122,6 +126,31 @@ TEST_F(Images, MissingOrUnknownFilesAreReported) {
     const std::string unwritable = (folder.path() / "no" / "such" / "folder.png").string();
     EXPECT_EQ(RED::ImageTools::Save(image, true, unwritable.c_str(), true, false, 1.0f),
               RED_FILE_WRITE_ERROR);
+}
+
+// Decoding such a file first would take seconds and gigabytes before it failed.
+TEST_F(Images, FilesBeyondTheImageBudgetAreRefusedFromTheirHeaderAtOnce) {
+    const quorin::test::TempDir folder;
+    RED::IImage2D* image = makeImage();
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        RED::FORMAT format;
+    } cases[] = {
+        {"sky.hdr", quorin::test::hdrHeaderDeclaring(11585, 11585), RED::FMT_FLOAT_RGB},
+        {"deep.png", quorin::test::pngHeaderDeclaring(11585, 11585, 16, 6), RED::FMT_RGBA},
+        {"wide.png", quorin::test::pngHeaderDeclaring(11585, 11585), RED::FMT_FLOAT_RGBA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (folder.path() / c.name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), std::streamsize(c.bytes.size()));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RED::ImageTools::Load(image, path.c_str(), c.format, true, true, RED::TGT_TEX_2D, state()),
+                  RED_ALLOC_FAILURE);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    }
 }
 
 TEST_F(Images, ConvertingFormatsKeepsColours) {

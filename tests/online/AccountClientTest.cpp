@@ -811,7 +811,9 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
                                                  {"signInIv", std::string(32, '0')},
                                                  {"connectTimeoutMs", 250},
                                                  {"readTimeoutMs", 1500},
-                                                 {"refreshRetrySeconds", 5}}
+                                                 {"refreshRetrySeconds", 5},
+                                                 {"mediaStore", "https://127.0.0.1:9443"},
+                                                 {"maxPackageMegabytes", 3}}
                                                 .dump());
     const OnlineConfiguration read = OnlineConfiguration::load(root.path());
     EXPECT_EQ(read.identityServer, "https://127.0.0.1:8443");
@@ -822,10 +824,14 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
     EXPECT_EQ(read.connectTimeout, 250ms);
     EXPECT_EQ(read.readTimeout, 1500ms);
     EXPECT_EQ(read.refreshRetrySeconds, 5);
+    EXPECT_EQ(read.mediaStore, "https://127.0.0.1:9443");
+    EXPECT_EQ(read.maxPackageBytes, 3 * 1024 * 1024);
+    EXPECT_EQ(defaults.mediaStore, "");
 
     for (const char* broken :
          {"[]", "not json", R"({"clientId":3})", R"({"signInKey":"abc"})",
-          R"({"signInIv":"zz000000000000000000000000000000"})", R"({"readTimeoutMs":0})"}) {
+          R"({"signInIv":"zz000000000000000000000000000000"})", R"({"readTimeoutMs":0})",
+          R"({"mediaStore":1})", R"({"maxPackageMegabytes":0})"}) {
         SCOPED_TRACE(broken);
         writeBytes(root.path() / "online.json", broken);
         EXPECT_THROW(static_cast<void>(OnlineConfiguration::load(root.path())), std::runtime_error);

@@ -296,6 +296,34 @@ TEST(EnttRegistry, RemovalMovesTheLastElementIntoTheHole) {
     EXPECT_EQ(registry.get<Position>(e[0]).x, 0);
 }
 
+// Scripts and the interface hold a component by reference while the document goes on adding
+// entities; under AddressSanitizer a component that moved would fail this test at the first read.
+TEST(EnttRegistry, AReferenceStaysValidWhileThousandsOfOtherEntitiesGetTheComponent) {
+    entt::registry registry;
+    const entt::entity held = registry.create();
+    Label& label = registry.emplace<Label>(held, "held");
+    Position& position = registry.emplace<Position>(held, 1, 2);
+    const Marker* marker = &registry.emplace<Marker>(held);
+
+    for (int i = 0; i < 5000; ++i) {
+        const entt::entity other = registry.create();
+        registry.emplace<Label>(other, std::string(40, static_cast<char>('a' + i % 26)));
+        registry.emplace<Position>(other, i, -i);
+        registry.emplace<Marker>(other);
+        // A listener's kind of access: write through the old reference while others are added.
+        label.text += i % 1000 == 0 ? "+" : "";
+    }
+    // Removing and adding elsewhere leaves it in place too, as long as it is not the last one.
+    registry.remove<Label>(registry.storage<Label>().data()[registry.storage<Label>().size() - 1]);
+
+    EXPECT_EQ(label.text, "held+++++");
+    EXPECT_EQ(position.x, 1);
+    EXPECT_EQ(&registry.get<Label>(held), &label);
+    EXPECT_EQ(&registry.get<Position>(held), &position);
+    EXPECT_EQ(&registry.get<Marker>(held), marker);
+    EXPECT_EQ(registry.storage<Label>().size(), 5000u);
+}
+
 TEST(EnttRegistry, ClearOfOneTypeEmptiesItFromLastToFirstAndKeepsEntities) {
     entt::registry registry;
     Journal journal;

@@ -2,10 +2,17 @@
 #include "support/TempDir.h"
 
 #include "document/DocumentImpl.h"
+#include "document/Material.h"
+#include "document/MaterialChannelEdits.h"
+#include "document/MaterialChannels.h"
 #include "document/MetadataImpl.h"
+#include "document/Registry.h"
+#include "document/Script.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/MaterialComponents.h"
 #include "engine/EngineImpl.h"
-#include "script/LuaEngineImpl.h"
 #include "io/Thumbnail.h"
+#include "script/LuaEngineImpl.h"
 #include "system/SystemImpl.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +61,26 @@ TEST_F(SystemEngine, TheApplicationsEngineStartsTheDocumentAndBindsItsScripts) {
 
     engine->shutdown();
     EXPECT_TRUE(engine->isSuspended());
+}
+
+// The tick polls the step and entity-script tasks before the render engine's update, so what a
+// script writes is mirrored in the same tick.
+TEST_F(SystemEngine, TheTickRunsStepTasksAndEntityScriptsBeforeTheRenderEngine) {
+    ASSERT_TRUE(system->engine().initialize());
+    auto& lua = dynamic_cast<LuaEngineImpl&>(system->engine().luaEngine());
+    ASSERT_TRUE(lua.runString("steps = 0 task(function(t) steps = steps + 1 return steps == 2 end)"));
+    DocumentImpl& document = system->documentImpl();
+    const entt::entity material = createMaterial(document, ArchetypeLevel::Public);
+    setScriptDirect(document, material, "function main(t) nox_ior = 2.5 return true end");
+    constexpr auto kIor = static_cast<std::uint32_t>(RealisticMaterialChannel::Ior);
+
+    system->update(0.01); // the first step; the material's task is made
+    EXPECT_NE(materialChannelValue(document, material, MaterialModel::Realistic, kIor), 2.5);
+    system->update(0.01); // the second step ends the step task; the material's script runs
+    system->update(0.01);
+    EXPECT_EQ(materialChannelValue(document, material, MaterialModel::Realistic, kIor), 2.5);
+    EXPECT_FALSE(document.registry().all_of<Changed<RealisticMaterialComponent<Reference>>>(material));
+    EXPECT_TRUE(lua.runString("assert(steps == 2)")) << lua.lastError();
 }
 
 TEST_F(SystemEngine, SavingStoresTheRealTimeViewAsA400PixelPreview) {

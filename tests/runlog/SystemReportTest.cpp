@@ -8,6 +8,7 @@
 #include <net/if.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace quorin::dawn {
 namespace {
@@ -185,7 +186,14 @@ TEST(SystemReport, RealMachineKnowsItsBasicRecords) {
     EXPECT_GT(info.totalPhysicalMemory(), 0u);
     EXPECT_LE(info.availablePhysicalMemory(), info.totalPhysicalMemory());
     EXPECT_FALSE(info.osVersion().empty());
-    EXPECT_EQ(&WinInfo::initializeCom(), &WinInfo::initializeCom());
+}
+
+TEST(SystemReport, TheComSetUpIsOneProcessWideMarkerWhateverTheThread) {
+    const WinInfo::ComScope* here = nullptr;
+    ASSERT_NO_THROW(here = &WinInfo::initializeCom());
+    const WinInfo::ComScope* there = nullptr;
+    std::thread([&there] { there = &WinInfo::initializeCom(); }).join();
+    EXPECT_EQ(there, here) << "set up once per process, not once per thread";
 }
 
 TEST(SystemReport, RealMachineListsTheLoopbackAdapterWithItsAddress) {

@@ -6,7 +6,7 @@
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineMediaManager.h"
+#include "online/MediaManagerImpl.h"
 #include "online/QuorinIdManagerImpl.h"
 #include "support/TempDir.h"
 
@@ -119,9 +119,20 @@ TEST_F(SystemTest, AnObserverLeavingDuringANotificationIsSafeAndOneOutlivingTheS
     outliving.reset();
 }
 
+// Counts the tag replies of the media manager.
+class TagReplies final : public MediaManagerObserver {
+public:
+    explicit TagReplies(MediaManager& manager) : MediaManagerObserver(manager) {}
+    void tagsFailed(MediaManager&, HttpError error) override { failures.push_back(static_cast<int>(error)); }
+    std::vector<int> failures;
+};
+
 TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
     auto& ids = dynamic_cast<QuorinIdManagerImpl&>(m_system->idManager());
-    auto& media = dynamic_cast<OfflineMediaManager&>(m_system->mediaManager());
+    auto& media = dynamic_cast<MediaManagerImpl&>(m_system->mediaManager());
+    // Without a media store in the configuration a request ends at the tick that first polls it.
+    TagReplies replies(media);
+    media.requestTags();
     DocumentImpl& document = m_system->documentImpl();
     // The account client was asked for its configuration; without an identity server in the
     // data directory's configuration the discovery ends at the first tick, as not performed.
@@ -138,7 +149,8 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
     EXPECT_FALSE(document.isReady());
     EXPECT_EQ(ids.pendingRequests(), 0U);
     EXPECT_NE(logText().find("Config result [-1]"), std::string::npos);
-    EXPECT_EQ(media.ticks(), 2);
+    EXPECT_EQ(replies.failures, std::vector<int>{-1});
+    EXPECT_EQ(media.pendingRequests(), 0U);
 
     ASSERT_TRUE(m_system->engine().initialize());
     EXPECT_TRUE(document.isReady());
@@ -147,13 +159,30 @@ TEST_F(SystemTest, UpdateLeavesTheDocumentAloneUntilTheEngineIsUp) {
         m_system->update(0.01);
     }
     EXPECT_TRUE(document.tasks().empty());
-    EXPECT_EQ(media.ticks(), ticks);
+    // The media manager is polled on every tick, with the engine up too.
+    media.requestTags();
+    for (int tick = 0; tick < 3 && replies.failures.size() < 2; ++tick) {
+        m_system->update(0.01);
+    }
+    EXPECT_EQ(replies.failures, (std::vector<int>{-1, -1}));
+    EXPECT_TRUE(fs::is_directory(m_system->rootPath() / "mediaStore"));
 }
 
 TEST_F(SystemTest, AccessorsReturnTheSameMembersForTheWholeRun) {
     EXPECT_EQ(&m_system->document(), static_cast<Document*>(&m_system->documentImpl()));
     EXPECT_EQ(&m_system->storageManager(), static_cast<StorageManager*>(&m_system->storageManagerImpl()));
-    EXPECT_EQ(&m_system->engine(), &m_system->engine());
+    const Document* const document = &m_system->document();
+    const Engine* const engine = &m_system->engine();
+    const StorageManager* const storage = &m_system->storageManager();
+
+    // A new document replaces the content, not the members that hold it.
+    m_system->documentImpl().newDocument();
+    for (int tick = 0; tick < 10 && !m_system->documentImpl().tasks().empty(); ++tick) {
+        m_system->update(0.01);
+    }
+    EXPECT_EQ(&m_system->document(), document);
+    EXPECT_EQ(&m_system->engine(), engine);
+    EXPECT_EQ(&m_system->storageManager(), storage);
     EXPECT_EQ(m_system->rootPath(), m_data.path() / "org");
 }
 
@@ -192,7 +221,7 @@ TEST(SystemCreate, MakesTheApplicationsSystemForTheDataDirectory) {
     std::unique_ptr<System> system = System::create(root);
     ASSERT_NE(dynamic_cast<SystemImpl*>(system.get()), nullptr);
     EXPECT_TRUE(fs::is_directory(root / "logs"));
-    EXPECT_EQ(&system->document(), &system->document());
+    EXPECT_EQ(&system->document(), static_cast<Document*>(&dynamic_cast<SystemImpl&>(*system).documentImpl()));
     EXPECT_FALSE(system->engine().isInitialized());
 }
 

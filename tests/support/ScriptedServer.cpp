@@ -36,7 +36,7 @@ std::string lowerCase(std::string text) {
 }
 
 ReceivedRequest toReceived(const httplib::Request& request) {
-    ReceivedRequest received{request.method, request.path, request.body, {}, {}};
+    ReceivedRequest received{request.method, request.path, request.target, request.body, {}, {}};
     for (const auto& [name, value] : request.headers) {
         received.headers.emplace(lowerCase(name), value);
     }
@@ -111,6 +111,9 @@ struct ScriptedServer::Impl {
             return;
         }
         response.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            response.set_header(name, value);
+        }
         if (reply.chunked) {
             respondChunked(reply, response);
         } else if (reply.partSize > 0) {

@@ -15,6 +15,8 @@ namespace quorin::test {
 struct ReceivedRequest {
     std::string method;
     std::string path;
+    // The request target as sent: the path and query before any decoding.
+    std::string target;
     std::string body;
     // Header names in lower case.
     std::multimap<std::string, std::string> headers;
@@ -46,6 +48,8 @@ struct Reply {
     std::size_t partSize = 0;
     // Sent with chunked encoding, without a length.
     bool chunked = false;
+    // Further response headers, such as "Location" of a redirect.
+    std::multimap<std::string, std::string> headers = {};
 };
 
 // A web server on an ephemeral port of 127.0.0.1, plain or over TLS, whose answers the test

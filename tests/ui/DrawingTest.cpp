@@ -7,6 +7,18 @@
 #include "noon/style/StyleOptions.h"
 #include "noon/style/WidgetAnimation.h"
 #include "noon/theme/Theme.h"
+#include "noon/widgets/AbstractItemListWidget.h"
+#include "noon/widgets/Action.h"
+#include "noon/widgets/ActionButton.h"
+#include "noon/widgets/CommandLinkButton.h"
+#include "noon/widgets/IconWidget.h"
+#include "noon/widgets/Label.h"
+#include "noon/widgets/LineEdit.h"
+#include "noon/widgets/Popover.h"
+#include "noon/widgets/PopoverButton.h"
+#include "noon/widgets/RoundedFocusFrame.h"
+#include "noon/widgets/StatusBadge.h"
+#include "noon/widgets/Switch.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -972,13 +984,17 @@ TEST_P(DrawingTest, FocusFrameFollowsItsTargetsShape) {
     const QRect ring = plain.rect().translated(2 * k, 2 * k).adjusted(-k, -k, k, k);
     EXPECT_TRUE(near(rounded.pixel(ring.topLeft()), background()));
     EXPECT_TRUE(near(rounded.pixel(ring.center().x(), ring.top()), over(t().focusFrameColor())));
-    plainFrame.setProperty("radiuses", QVariant::fromValue(RadiusesF(0.0)));
-    const QImage square = control(QStyle::CE_FocusFrame, plainOption, &plainFrame);
+    RoundedFocusFrame ownFrame(&window);
+    ownFrame.setWidget(&plain);
+    ownFrame.setRadiuses(RadiusesF(0.0));
+    const QImage square = control(QStyle::CE_FocusFrame, plainOption, &ownFrame);
     // Radius 0 grows by the ring's width only: the corner pixel is (partly) covered.
     EXPECT_FALSE(near(square.pixel(ring.topLeft()), background()));
+    ownFrame.setRadiuses(RadiusesF(t().borderRadius));
+    EXPECT_EQ(control(QStyle::CE_FocusFrame, plainOption, &ownFrame), rounded);
     // Mixed radii are not taken.
-    plainFrame.setProperty("radiuses", QVariant::fromValue(RadiusesF(0.0, 4.0, 4.0, 4.0)));
-    EXPECT_EQ(control(QStyle::CE_FocusFrame, plainOption, &plainFrame), rounded);
+    ownFrame.setRadiuses(RadiusesF(0.0, 4.0, 4.0, 4.0));
+    EXPECT_EQ(control(QStyle::CE_FocusFrame, plainOption, &ownFrame), rounded);
 
     // A focus frame without focus draws nothing; nor does any other widget than a focus frame.
     edit->setFocus();
@@ -1218,6 +1234,20 @@ QStandardItemModel* sampleModel(QObject* parent) {
     return model;
 }
 
+// Paints a popover's window (shadow, frame and content) as it would look when open.
+class PopoverPreview : public QWidget {
+public:
+    explicit PopoverPreview(QWidget* parent) : QWidget(parent), popover(new Popover(this)) {}
+    Popover* popover;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        popover->adjustSize();
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, popover->grab());
+    }
+};
+
 std::vector<GalleryEntry> galleryEntries() {
     const QSize line(180, 36);
     return {
@@ -1400,6 +1430,112 @@ std::vector<GalleryEntry> galleryEntries() {
              return w;
          },
          QSize(180, 44)},
+        // The toolkit's own widgets.
+        {"Label H3 / S1",
+         [](QWidget* p) {
+             auto* w = new QWidget(p);
+             auto* layout = new QHBoxLayout(w);
+             layout->setContentsMargins(0, 0, 0, 0);
+             auto* title = new quorin::noon::Label(QStringLiteral("Sunlight"), w);
+             title->setRole(Theme::H3);
+             auto* note = new quorin::noon::Label(QStringLiteral("10:42"), w);
+             note->setRole(Theme::S1);
+             layout->addWidget(title);
+             layout->addWidget(note);
+             return w;
+         },
+         line},
+        {"Switch",
+         [](QWidget* p) {
+             auto* w = new QWidget(p);
+             auto* layout = new QHBoxLayout(w);
+             layout->setContentsMargins(0, 0, 0, 0);
+             auto* on = new Switch(w);
+             on->setText(QStringLiteral("Sun"));
+             on->setChecked(true);
+             auto* off = new Switch(w);
+             off->setText(QStringLiteral("Fog"));
+             layout->addWidget(on);
+             layout->addWidget(off);
+             return w;
+         },
+         line},
+        {"SegmentedControl",
+         [](QWidget* p) {
+             auto* c = new SegmentedControl(p);
+             c->addItem(QStringLiteral("Plan"));
+             c->addItem(QStringLiteral("3D"), {}, QStringLiteral("2"));
+             c->addItem(QStringLiteral("Sun"));
+             c->setCurrentIndex(1);
+             c->setItemsShouldExpand(true);
+             return c;
+         },
+         line},
+        {"LineEdit warning",
+         [](QWidget* p) {
+             auto* e = new LineEdit(p);
+             e->setText(QStringLiteral("C:/Projects"));
+             e->setIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+             e->setStatus(LineEdit::Warning);
+             return e;
+         },
+         line},
+        {"StatusBadgeWidget",
+         [](QWidget* p) {
+             auto* w = new QWidget(p);
+             auto* layout = new QHBoxLayout(w);
+             layout->setContentsMargins(0, 0, 0, 0);
+             layout->addWidget(new quorin::noon::Label(QStringLiteral("All"), w));
+             for (const StatusBadge badge :
+                  {StatusBadge::Success, StatusBadge::Info, StatusBadge::Warning, StatusBadge::Error}) {
+                 auto* b = new StatusBadgeWidget(w);
+                 b->setBadge(badge);
+                 layout->addWidget(b);
+             }
+             auto* small = new StatusBadgeWidget(w);
+             small->setBadgeSize(StatusBadgeSize::Small);
+             small->setBadge(StatusBadge::Error);
+             layout->addWidget(small);
+             return w;
+         },
+         line},
+        {"PopoverButton",
+         [](QWidget* p) { return new PopoverButton(QStringLiteral("Archetype: Villa"), QIcon(), p); }, line},
+        {"ActionButton",
+         [](QWidget* p) {
+             auto* b = new ActionButton(p);
+             auto* action = new Action(QStringLiteral("Start rendering"), b);
+             b->setAction(action);
+             return b;
+         },
+         line},
+        {"CommandLinkButton",
+         [](QWidget* p) {
+             auto* b = new CommandLinkButton(p);
+             b->setText(QStringLiteral("New project"));
+             b->setDescription(QStringLiteral("Start from an empty scene"));
+             b->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileIcon));
+             return b;
+         },
+         QSize(180, 64)},
+        {"IconWidget",
+         [](QWidget* p) {
+             auto* i = new IconWidget(p);
+             i->setIconSize(QSize(24, 24));
+             i->setIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning));
+             return i;
+         },
+         line},
+        {"Popover",
+         [](QWidget* p) {
+             // The popover is a window of its own: its picture is shown in place.
+             auto* preview = new PopoverPreview(p);
+             auto* content = new quorin::noon::Label(QStringLiteral("Signed in as Ada"));
+             preview->popover->setContentWidget(content);
+             preview->popover->setPadding(QMargins(8, 8, 8, 8));
+             return preview;
+         },
+         QSize(180, 84)},
     };
 }
 

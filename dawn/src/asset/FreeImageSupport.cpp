@@ -1,21 +1,55 @@
 #include "asset/FreeImageSupport.h"
 
-#include "asset/ImageCodec.h"
+#include "foundation/util/ImageBudget.h"
 
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace quorin::dawn::freeimage {
+
+namespace {
+
+// The library has one message handler for the whole process; each thread's innermost capture
+// receives the messages of that thread's calls.
+thread_local MessageCapture* t_capture = nullptr;
+
+HeaderSize sizeOf(FIBITMAP* header) {
+    if (header == nullptr) {
+        return {};
+    }
+    return {true, FreeImage_GetWidth(header), FreeImage_GetHeight(header),
+            foundation::bytesPerPixel(FreeImage_GetBPP(header))};
+}
+
+} // namespace
+
+void collectMessage(FREE_IMAGE_FORMAT /*format*/, const char* message) {
+    if (t_capture != nullptr && message != nullptr) {
+        t_capture->m_messages.emplace_back(message);
+    }
+}
+
+MessageCapture::MessageCapture() : m_previous(t_capture) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { FreeImage_SetOutputMessage(&collectMessage); });
+    t_capture = this;
+}
+
+MessageCapture::~MessageCapture() {
+    t_capture = m_previous;
+}
+
+bool HeaderSize::fitsBudget() const noexcept {
+    return !known || foundation::fitsImageBudget(width, height, bytesPerPixel);
+}
 
 HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path) {
     if (!FreeImage_FIFSupportsNoPixels(format)) {
         return {};
     }
     const Bitmap header(FreeImage_Load(format, path.string().c_str(), FIF_LOAD_NOPIXELS));
-    if (header == nullptr) {
-        return {};
-    }
-    return {true, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+    return sizeOf(header.get());
 }
 
 HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
@@ -24,10 +58,11 @@ HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
     }
     const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    if (header == nullptr) {
-        return {};
-    }
-    return {true, FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get())};
+    return sizeOf(header.get());
+}
+
+bool fitsBudget(FIBITMAP* image) {
+    return sizeOf(image).fitsBudget();
 }
 
 Bitmap loadFromMemory(std::span<const std::uint8_t> encoded) {
@@ -44,13 +79,11 @@ Bitmap loadFromMemory(std::span<const std::uint8_t> encoded) {
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         return nullptr;
     }
-    const HeaderSize header = headerSize(format, memory.get());
-    if (header.known && !utils::isAcceptableImageSize(header.width, header.height)) {
+    if (!headerSize(format, memory.get()).fitsBudget()) {
         return nullptr;
     }
     Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
-    if (image == nullptr ||
-        !utils::isAcceptableImageSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
+    if (image == nullptr || !fitsBudget(image.get())) {
         return nullptr;
     }
     return image;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace quorin::dawn::freeimage {
@@ -26,23 +27,51 @@ struct MemoryCloser {
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
 
-// The image's width and height from its header alone, or nothing when the format cannot be read
-// without its pixels.
+// The image's width, height and decoded depth from its header alone, or nothing when the format
+// cannot be read without its pixels.
 struct HeaderSize {
     bool known = false;
     std::uint64_t width = 0;
     std::uint64_t height = 0;
+    std::uint64_t bytesPerPixel = 0;
+
+    // Whether the image fits the image budget; true when the header told nothing (the decoded
+    // image is then checked with fitsBudget).
+    [[nodiscard]] bool fitsBudget() const noexcept;
 };
 [[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path);
 [[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory);
 
-// Decodes an encoded image held in memory; null when it is not a readable image or its size may
-// not be allocated.
+// Whether a decoded image fits the image budget, at its own depth.
+[[nodiscard]] bool fitsBudget(FIBITMAP* image);
+
+// Decodes an encoded image held in memory; null when it is not a readable image or larger than
+// the image budget (refused from its header where the format has one).
 [[nodiscard]] Bitmap loadFromMemory(std::span<const std::uint8_t> encoded);
 
 // `size`'s rows of the image, each size.x pixels at the image's own depth; empty when the image
 // is smaller than `size`.
 [[nodiscard]] std::vector<std::uint8_t> imagePixels(FIBITMAP* image, glm::uvec2 size);
+
+// Collects what the image library says while the capture lives, for the calls made on the
+// capturing thread: a damaged file may still decode, with a warning such as "Premature end of
+// JPEG file" for a JPEG cut short, which the caller must not pass over. Captures may nest; the
+// innermost one collects.
+class MessageCapture {
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+
+    [[nodiscard]] const std::vector<std::string>& messages() const noexcept { return m_messages; }
+
+private:
+    friend void collectMessage(FREE_IMAGE_FORMAT format, const char* message);
+
+    MessageCapture* m_previous;
+    std::vector<std::string> m_messages;
+};
 
 // The image saved in `format` with `flags` into memory; empty on failure.
 [[nodiscard]] foundation::DataBuffer saveToMemory(FIBITMAP* image, FREE_IMAGE_FORMAT format, int flags);

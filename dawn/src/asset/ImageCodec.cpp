@@ -3,15 +3,12 @@
 #include "asset/FreeImageSupport.h"
 #include "asset/asset/TextureAsset.h"
 #include "foundation/diagnostics/Log.h"
+#include "foundation/util/ImageBudget.h"
 
 #include <cstring>
 #include <limits>
 
 namespace quorin::dawn::utils {
-
-bool isAcceptableImageSize(std::uint64_t width, std::uint64_t height) noexcept {
-    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
-}
 
 std::uint32_t bpp(TextureFormat format) {
     switch (format) {
@@ -55,7 +52,7 @@ PixelRows decodeImage(std::span<const std::uint8_t> encoded, glm::uvec2 size, Te
 foundation::DataBuffer encodeImage(std::span<const std::uint8_t> rows, glm::uvec2 size,
                                    TextureFormat format) {
     const std::uint32_t pixelBytes = bpp(format);
-    if (pixelBytes == 0 || !isAcceptableImageSize(size.x, size.y)) {
+    if (pixelBytes == 0 || !foundation::fitsImageBudget(size.x, size.y, pixelBytes)) {
         return {};
     }
     const std::size_t rowBytes = static_cast<std::size_t>(size.x) * pixelBytes;

@@ -21,14 +21,6 @@ namespace utils {
 // of the image first (the image library's scan-line order).
 using PixelRows = std::vector<std::uint8_t>;
 
-// Images larger than these are refused before their pixels are allocated: an image file is
-// outside input, and its header may declare any size.
-inline constexpr std::uint32_t kMaxImageSide = 32768;
-inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 27;
-
-// Whether an image of this size may be allocated.
-[[nodiscard]] bool isAcceptableImageSize(std::uint64_t width, std::uint64_t height) noexcept;
-
 // Bytes per pixel of a format; 0, with a line in the program log, for a value outside the six.
 [[nodiscard]] std::uint32_t bpp(TextureFormat format);
 // The format the importer stores for a bit depth: 8 R8, 24 BGR24, 32 BGRA32; none, with a line
@@ -36,12 +28,12 @@ inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 27;
 [[nodiscard]] std::optional<TextureFormat> format(std::uint32_t bitsPerPixel);
 
 // The rows of an encoded image. The bytes per pixel follow the decoded image's own depth, not
-// `format`. Empty when the data is not a readable image, declares a size that may not be
-// allocated, or is smaller than `size`.
+// `format`. Empty when the data is not a readable image, is larger than the image budget
+// ("foundation/util/ImageBudget.h"), or is smaller than `size`.
 [[nodiscard]] PixelRows decodeImage(std::span<const std::uint8_t> encoded, glm::uvec2 size,
                                     TextureFormat format);
 // A PNG file in memory (compression level 6) of rows in `format`. Empty when the rows are fewer
-// than the size and format say, or the size may not be allocated.
+// than the size and format say, or the image is larger than the image budget.
 [[nodiscard]] foundation::DataBuffer encodeImage(std::span<const std::uint8_t> rows, glm::uvec2 size,
                                                  TextureFormat format);
 

@@ -4,6 +4,7 @@
 #include "asset/FreeImageSupport.h"
 #include "asset/ImageCodec.h"
 #include "asset/asset/TextureAsset.h"
+#include "foundation/util/ImageBudget.h"
 #include "io/Thumbnail.h"
 
 #include <mutex>
@@ -43,6 +44,12 @@ freeimage::Bitmap toStandardBitmap(FIBITMAP* image) {
     return nullptr;
 }
 
+bool refuseTooLarge(LoggerFront& logger, const freeimage::HeaderSize& size, const std::string& path) {
+    logger.critical(kLoadFailed, "Image too large ({} x {} pixels of {} bytes): {}", size.width, size.height,
+                    size.bytesPerPixel, path);
+    return false;
+}
+
 } // namespace
 
 TextureAssetImporter::TextureAssetImporter(AssetLibrary* library, const ImporterDescriptor& descriptor)
@@ -59,21 +66,27 @@ bool TextureAssetImporter::import() {
         logger().critical(kUnsupported, "Unsupported texture format: {}", narrowPath);
         return false;
     }
+    // Refused from the header where the format has one, before any pixel is allocated.
     const freeimage::HeaderSize header = freeimage::headerSize(fileFormat, path);
-    if (header.known && !utils::isAcceptableImageSize(header.width, header.height)) {
-        logger().critical(kLoadFailed, "Image too large ({} x {} pixels): {}", header.width, header.height,
-                          narrowPath);
-        return false;
+    if (!header.fitsBudget()) {
+        return refuseTooLarge(logger(), header, narrowPath);
     }
+    const freeimage::MessageCapture decoding;
     freeimage::Bitmap image(FreeImage_Load(fileFormat, narrowPath.c_str(), 0));
     if (image == nullptr) {
         logger().critical(kLoadFailed, "Failed to load : {}", narrowPath);
         return false;
     }
-    if (!utils::isAcceptableImageSize(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
-        logger().critical(kLoadFailed, "Image too large ({} x {} pixels): {}",
-                          FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()), narrowPath);
-        return false;
+    // A damaged file may still decode (a JPEG cut short gives grey rows where its data ends):
+    // the import goes on, and the journal says what the image library found.
+    for (const std::string& message : decoding.messages()) {
+        logger().warning("Damaged image ({}): {}", message, narrowPath);
+    }
+    if (!freeimage::fitsBudget(image.get())) {
+        const freeimage::HeaderSize decoded{true, FreeImage_GetWidth(image.get()),
+                                            FreeImage_GetHeight(image.get()),
+                                            foundation::bytesPerPixel(FreeImage_GetBPP(image.get()))};
+        return refuseTooLarge(logger(), decoded, narrowPath);
     }
     if (FreeImage_GetImageType(image.get()) != FIT_BITMAP) {
         image = toStandardBitmap(image.get());

@@ -31,6 +31,7 @@
 #include "document/components/Components.h"
 #include "foundation/command/CommandBatch.h"
 #include "foundation/command/CommandStack.h"
+#include "foundation/system/FileNames.h"
 #include "foundation/system/KnownFolders.h"
 
 #include <algorithm>
@@ -171,9 +172,10 @@ void destroyFormerMesh(Document& document, entt::entity definition, entt::entity
     static_cast<void>(destroyMesh(document, mesh));
 }
 
+// The camera's name is the user's text: it becomes one safe file name inside the desktop folder.
 std::filesystem::path defaultRenderPath(const Document& document, entt::entity camera) {
     const std::string name = camera == entt::null ? std::string("Render") : archetypeName(document, camera);
-    return std::filesystem::path(foundation::desktopPath()) / (name + ".png");
+    return std::filesystem::path(foundation::desktopPath()) / (foundation::safeFileName(name, "Render") + ".png");
 }
 
 } // namespace
@@ -287,14 +289,17 @@ entt::entity addVisibilityConfig(Document& document, ArchetypeLevel level) {
     return entity;
 }
 
+// Everything that may fail (the desktop folder may be missing) is worked out before the render
+// is created, so that a failure leaves no half-built render in the history.
 entt::entity addRender(Document& document, ArchetypeLevel level) {
+    const entt::entity camera = firstOtherEntityOfKinds(document, Archetype::Type::Camera, entt::null);
+    const std::filesystem::path output = defaultRenderPath(document, camera);
     const foundation::CommandBatch batch(document.commandStack(), isRecorded(level));
     const entt::entity entity = add(document, level, &createRender, &disableRender, &restoreRender,
                                     &eraseRender, {SelectionContext::View});
     if (entity == entt::null) {
         return entity;
     }
-    const entt::entity camera = firstOtherEntityOfKinds(document, Archetype::Type::Camera, entt::null);
     const entt::entity environment =
         firstOtherEntityOfKinds(document, Archetype::Type::Environment, entt::null);
     const entt::entity configuration =
@@ -306,7 +311,7 @@ entt::entity addRender(Document& document, ArchetypeLevel level) {
     static_cast<void>(editRenderType(document, entity, RenderType::Perspective));
     static_cast<void>(editRenderRaytraced(document, entity, false));
     static_cast<void>(editRenderHeight(document, entity, 1080));
-    static_cast<void>(editRenderPath(document, entity, defaultRenderPath(document, camera)));
+    static_cast<void>(editRenderPath(document, entity, output));
     return entity;
 }
 

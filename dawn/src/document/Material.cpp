@@ -4,6 +4,7 @@
 #include "document/ArchetypeNames.h"
 #include "document/Archetypes.h"
 #include "document/Document.h"
+#include "document/Links.h"
 #include "document/Registry.h"
 #include "document/observers/EntityObservers.h"
 
@@ -89,7 +90,7 @@ void addModelComponents(Registry& registry, entt::entity entity, MaterialModel m
 }
 
 // Leaves the material without a model, with an empty script and default texture settings.
-// The channels' texture links go with their components without being released.
+// The channels' texture links must have been released before.
 void stripModel(Registry& registry, entt::entity entity) {
     registry.remove<Realistic, PbrMetallic, Emissive, Water, Overlay>(entity);
     registry.remove<RealisticMaterialVisibilityComponent, PbrMetallicMaterialVisibilityComponent,
@@ -101,6 +102,31 @@ void stripModel(Registry& registry, entt::entity entity) {
         registry.replace<TextureSettingsComponent>(entity);
     } else {
         registry.emplace<TextureSettingsComponent>(entity);
+    }
+}
+
+// Calls `visit` with each texture link of the material's current model, channel by channel in
+// the model's order. `registry` may be const; the links are then const too.
+template <typename AnyRegistry, typename Visit>
+void forEachTextureLink(AnyRegistry& registry, entt::entity entity, Visit visit) {
+    if (!registry.valid(entity)) {
+        return;
+    }
+    if (auto* material = registry.template try_get<Realistic>(entity)) {
+        for (auto* texture : {&material->diffuse.texture, &material->transmission.texture,
+                              &material->reflectance.texture, &material->ior.texture,
+                              &material->glossiness.texture, &material->bump}) {
+            visit(*texture);
+        }
+    } else if (auto* pbr = registry.template try_get<PbrMetallic>(entity)) {
+        for (auto* texture : {&pbr->albedo.texture, &pbr->roughness.texture, &pbr->metalness.texture,
+                              &pbr->ao.texture, &pbr->bump}) {
+            visit(*texture);
+        }
+    } else if (auto* emissive = registry.template try_get<Emissive>(entity)) {
+        visit(emissive->color.texture);
+    } else if (auto* water = registry.template try_get<Water>(entity)) {
+        visit(water->bump);
     }
 }
 
@@ -152,6 +178,7 @@ bool setMaterialModel(Document& document, entt::entity entity, MaterialModel mod
     if (model == materialModel(document, entity) || !namesModel(model)) {
         return false;
     }
+    releaseMaterialTextures(document, entity);
     stripModel(registry, entity);
     addModelComponents(registry, entity, model);
     document.notify<MaterialObserver>(&MaterialObserver::modelChanged, entity, model);
@@ -159,38 +186,27 @@ bool setMaterialModel(Document& document, entt::entity entity, MaterialModel mod
 }
 
 std::vector<entt::entity> materialTextures(const Document& document, entt::entity entity) {
-    const Registry& registry = registryOf(document);
     std::vector<entt::entity> textures;
-    switch (materialModel(document, entity)) {
-    case MaterialModel::Realistic: {
-        const auto& material = registry.get<Realistic>(entity);
-        appendIfSet(textures, material.diffuse.texture);
-        appendIfSet(textures, material.transmission.texture);
-        appendIfSet(textures, material.reflectance.texture);
-        appendIfSet(textures, material.ior.texture);
-        appendIfSet(textures, material.glossiness.texture);
-        appendIfSet(textures, material.bump);
-        break;
-    }
-    case MaterialModel::PbrMetallic: {
-        const auto& material = registry.get<PbrMetallic>(entity);
-        appendIfSet(textures, material.albedo.texture);
-        appendIfSet(textures, material.roughness.texture);
-        appendIfSet(textures, material.metalness.texture);
-        appendIfSet(textures, material.ao.texture);
-        appendIfSet(textures, material.bump);
-        break;
-    }
-    case MaterialModel::Emissive:
-        appendIfSet(textures, registry.get<Emissive>(entity).color.texture);
-        break;
-    case MaterialModel::Water:
-        appendIfSet(textures, registry.get<Water>(entity).bump);
-        break;
-    default:
-        break;
-    }
+    forEachTextureLink(registryOf(document), entity, [&](const Reference& texture) { appendIfSet(textures, texture); });
     return textures;
+}
+
+void releaseMaterialTextures(Document& document, entt::entity entity) {
+    forEachTextureLink(registryOf(document), entity, [&](Reference& texture) {
+        if (isSet(texture)) {
+            relink(texture.entity, document, entt::null);
+        }
+    });
+}
+
+// The links are put back as null and linked again, so that a texture destroyed meanwhile leaves
+// a null link instead of an id that names nothing.
+void claimMaterialTextures(Document& document, entt::entity entity) {
+    forEachTextureLink(registryOf(document), entity, [&](Reference& texture) {
+        const entt::entity target = texture.entity;
+        texture.entity = entt::null;
+        relink(texture.entity, document, target);
+    });
 }
 
 ThumbnailImpl makeMaterialThumbnail(Document& document, entt::entity entity) {

@@ -28,15 +28,23 @@ entt::entity createMaterial(Document& document, ArchetypeLevel level);
 
 // Switches the material to `model` with that model's default channels: strips every model and
 // its visibilities (and the overlay's skip-save mark), resets the script and the texture
-// settings, adds the new model, marks it changed and tells the MaterialObservers. The textures
-// of the removed channels keep their use counts (the undoing edit brings the channels back).
-// The document is not marked modified here. False, changing nothing, when `model` is the
+// settings, adds the new model, marks it changed and tells the MaterialObservers. The texture
+// links of the removed channels are released first (each texture counts one use less), so that
+// a texture only the old model used can be purged. The document is not marked modified here. False, changing nothing, when `model` is the
 // current one or names no model, and when the entity is not a material.
 bool setMaterialModel(Document& document, entt::entity entity, MaterialModel model);
 
 // The texture entities that the material's channels use, channel by channel in the model's
 // order, duplicates included.
 [[nodiscard]] std::vector<entt::entity> materialTextures(const Document& document, entt::entity entity);
+
+// Releases every texture link of the material's current model: the texture counts one use less
+// and the link becomes null.
+void releaseMaterialTextures(Document& document, entt::entity entity);
+
+// Counts every texture link of the material's current model once more, for channels put back
+// as they were (undoing a model switch); a link to an entity that no longer exists becomes null.
+void claimMaterialTextures(Document& document, entt::entity entity);
 
 // A picture of the material: its main texture's thumbnail when that channel has a texture,
 // otherwise a swatch of its main colour, showing the model's transparency. Empty for overlay

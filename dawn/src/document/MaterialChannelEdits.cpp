@@ -514,6 +514,18 @@ bool editMaterialVisibility(Document& document, entt::entity material, int field
     return applyEdit<MaterialVisibility>(document, material, visibility, entry.get, entry.set);
 }
 
+bool setMaterialChannelValueDirect(Document& document, entt::entity material, MaterialModel model,
+                                   std::uint32_t channel, double value) {
+    const ValueEntry* entry = kValues.find(model, channel);
+    return entry != nullptr && entry->set(document, material, value);
+}
+
+bool setMaterialChannelColorDirect(Document& document, entt::entity material, MaterialModel model,
+                                   std::uint32_t channel, const glm::vec3& color) {
+    const ColorEntry* entry = kColors.find(model, channel);
+    return entry != nullptr && entry->set(document, material, color);
+}
+
 glm::vec3 overlayMaterialColor(const Document& document, entt::entity material, std::uint32_t channel) {
     return read(kOverlayColorTable, document, material, MaterialModel::Overlay, channel, glm::vec3(0.0f));
 }

@@ -51,6 +51,14 @@ bool editMaterialChannelValue(Document& document, entt::entity material, Materia
 bool editMaterialChannelColor(Document& document, entt::entity material, MaterialModel model,
                               std::uint32_t channel, const glm::vec3& color);
 
+// The direct writes of a number or a colour channel, without an undo command (the writes of the
+// materials' script tasks): the direct setter described above. False for a channel the model
+// does not have.
+bool setMaterialChannelValueDirect(Document& document, entt::entity material, MaterialModel model,
+                                   std::uint32_t channel, double value);
+bool setMaterialChannelColorDirect(Document& document, entt::entity material, MaterialModel model,
+                                   std::uint32_t channel, const glm::vec3& color);
+
 [[nodiscard]] MaterialVisibility materialChannelVisibility(const Document& document, entt::entity material,
                                                            MaterialModel model, std::uint32_t channel);
 bool editMaterialChannelVisibility(Document& document, entt::entity material, MaterialModel model,

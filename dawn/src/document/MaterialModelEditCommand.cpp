@@ -67,11 +67,14 @@ void MaterialModelEditCommand::undo() {
     }
     Registry& registry = registryOf(*m_document);
     std::apply([&](const auto&... saved) { (putBack(registry, m_entity, saved), ...); }, m_saved->components);
+    claimMaterialTextures(*m_document, m_entity);
 }
 
 bool MaterialModelEditCommand::merge(foundation::Command& newer) {
     auto& other = static_cast<MaterialModelEditCommand&>(newer);
-    if (other.m_document != m_document || other.m_entity != m_entity) {
+    // A merged switch from a model back to itself would change nothing on redo and be refused
+    // on undo, losing the channels this step saved.
+    if (other.m_document != m_document || other.m_entity != m_entity || other.m_newModel == m_oldModel) {
         return false;
     }
     m_newModel = other.m_newModel;

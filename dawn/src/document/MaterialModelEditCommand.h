@@ -14,8 +14,10 @@ class Document;
 // The undoable switch of a material to another model. Switching gives the material the new
 // model's default channels, texture settings and script; undo switches back and gives the
 // material exactly what it had before: its channels with their textures, their visibilities,
-// its texture settings and its script. (The switch keeps the use counts of the textures that the
-// removed channels named, so the restored channels count as before.)
+// its texture settings and its script. The switch releases the textures of the removed channels
+// and undo counts the restored channels' textures again. Switches in quick succession merge into
+// one step, except one that comes back to the model this step started from: that one stays a
+// step of its own, so that undo brings back the channels the material had.
 class MaterialModelEditCommand final : public foundation::Command {
 public:
     MaterialModelEditCommand(Document& document, entt::entity entity, MaterialModel model);

@@ -1,6 +1,7 @@
 #include "engine/EngineImpl.h"
 
 #include "engine/EngineDocument.h"
+#include "script/EntityScriptPass.h"
 #include "script/LuaEngine.h"
 
 #include "document/Document.h"
@@ -30,15 +31,24 @@ public:
     ~Impl() = default;
 
     // The content is about to be replaced: nothing of the engine runs until it stands again.
-    void clearing() override { m_suspended = true; }
+    // The old content's entity scripts stop with it.
+    void clearing() override {
+        m_suspended = true;
+        m_scripts.cancelAll();
+    }
     void defaultsCreated() override { m_suspended = false; }
-    void loaded(const std::filesystem::path& /*path*/) override { m_suspended = false; }
+    // An opened project's entity scripts start on the next tick.
+    void loaded(const std::filesystem::path& /*path*/) override {
+        EntityScriptPass::markToStart(*m_document);
+        m_suspended = false;
+    }
 
     System& m_system;
     bool m_initialized = false;
     RenderEngineImpl m_renderEngine;
     std::unique_ptr<LuaEngine> m_lua;
     foundation::TaskList m_tasks;
+    EntityScriptPass m_scripts;
     Document* m_document;
     EngineDocument& m_services;
     bool m_suspended = true;
@@ -85,6 +95,8 @@ void EngineImpl::update(double seconds) {
     if (!impl.m_suspended) {
         impl.m_document->commandStack().processRequests();
         impl.m_tasks.update(seconds);
+        // Scripts changed since the last tick get their tasks, which first run on the next tick.
+        impl.m_scripts.run(*impl.m_document, impl.m_tasks);
         impl.m_renderEngine.update(seconds);
         impl.m_services.autoSave(seconds);
     }

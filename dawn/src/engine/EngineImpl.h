@@ -27,8 +27,9 @@ public:
     bool initialize() override;
     [[nodiscard]] bool isInitialized() const override;
     void shutdown() override;
-    // In order, unless suspended: the queued undo and redo, the engine tasks, the render
-    // engine's frame, the auto-save timer; then, always: the imports and the document's tasks.
+    // In order, unless suspended: the queued undo and redo, the engine tasks, the tasks of the
+    // entity scripts changed since the last tick, the render engine's frame, the auto-save timer;
+    // then, always: the imports and the document's tasks.
     void update(double seconds) override;
     void newDocument() override;
 

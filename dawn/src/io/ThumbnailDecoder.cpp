@@ -2,6 +2,8 @@
 
 #include "io/Thumbnail.h"
 
+#include "foundation/util/ImageBudget.h"
+
 #include <FreeImage.h>
 
 #include <cstring>
@@ -23,8 +25,13 @@ struct BitmapUnloader {
 using Memory = std::unique_ptr<FIMEMORY, MemoryCloser>;
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapUnloader>;
 
-bool fitsThumbnail(unsigned width, unsigned height) {
-    return width <= kMaxThumbnailSide && height <= kMaxThumbnailSide;
+// A thumbnail's sides are limited, and its decoded pixels (at the file's own depth, before the
+// conversion to 32 bits) must fit the image budget.
+bool fitsThumbnail(FIBITMAP* image) {
+    const unsigned width = FreeImage_GetWidth(image);
+    const unsigned height = FreeImage_GetHeight(image);
+    return width <= kMaxThumbnailSide && height <= kMaxThumbnailSide &&
+           foundation::fitsImageBudget(width, height, foundation::bytesPerPixel(FreeImage_GetBPP(image)));
 }
 
 // The image's size from its header alone, when the format can be read that way; otherwise the
@@ -35,8 +42,7 @@ bool headerFits(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
     }
     const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
     FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    return header == nullptr ||
-           fitsThumbnail(FreeImage_GetWidth(header.get()), FreeImage_GetHeight(header.get()));
+    return header == nullptr || fitsThumbnail(header.get());
 }
 
 // The decoded image as 32-bit pixels, or null.
@@ -55,8 +61,7 @@ Bitmap decodeImage(std::span<const std::uint8_t> fileBytes) {
         return nullptr;
     }
     const Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
-    if (image == nullptr ||
-        !fitsThumbnail(FreeImage_GetWidth(image.get()), FreeImage_GetHeight(image.get()))) {
+    if (image == nullptr || !fitsThumbnail(image.get())) {
         return nullptr;
     }
     return Bitmap(FreeImage_ConvertTo32Bits(image.get()));

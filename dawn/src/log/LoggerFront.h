@@ -41,6 +41,15 @@ public:
     template <typename... Args> void warning(fmt::format_string<Args...> format, Args&&... args) {
         log(LogLevel::Warning, 0, format, std::forward<Args>(args)...);
     }
+    template <typename... Args>
+    void warning(std::uint32_t code, fmt::format_string<Args...> format, Args&&... args) {
+        log(LogLevel::Warning, code, format, std::forward<Args>(args)...);
+    }
+
+    template <typename... Args>
+    void error(std::uint32_t code, fmt::format_string<Args...> format, Args&&... args) {
+        log(LogLevel::Error, code, format, std::forward<Args>(args)...);
+    }
 
     template <typename... Args>
     void error(const std::filesystem::path& source, std::uint32_t code, fmt::format_string<Args...> format,

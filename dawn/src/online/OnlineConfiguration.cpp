@@ -125,6 +125,10 @@ OnlineConfiguration OnlineConfiguration::load(const std::filesystem::path& rootP
     readMilliseconds(object, "connectTimeoutMs", configuration.connectTimeout, file);
     readMilliseconds(object, "readTimeoutMs", configuration.readTimeout, file);
     readCount(object, "refreshRetrySeconds", 24 * 3600, configuration.refreshRetrySeconds, file);
+    readText(object, "mediaStore", configuration.mediaStore, file);
+    std::int64_t megabytes = configuration.maxPackageBytes / (1024 * 1024);
+    readCount(object, "maxPackageMegabytes", 64 * 1024, megabytes, file);
+    configuration.maxPackageBytes = megabytes * 1024 * 1024;
     return configuration;
 }
 

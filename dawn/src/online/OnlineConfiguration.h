@@ -22,9 +22,12 @@ namespace quorin::dawn {
 //   "connectTimeoutMs", "readTimeoutMs"   the time-outs of every request, in milliseconds
 //   "refreshRetrySeconds"        how long a refresh that got no usable answer waits to be tried
 //                                again
+//   "mediaStore"       the media store's base address, "https://host[:port]"
+//   "maxPackageMegabytes"        the largest media package a download may bring
 //
 // Without an identity server address (the default) the account client has no server: its
-// requests end at once as not performed and nothing goes on the network.
+// requests end at once as not performed and nothing goes on the network; the same holds for the
+// media manager without a media store address.
 struct OnlineConfiguration {
     static constexpr const char* kFileName = "online.json";
 
@@ -36,6 +39,8 @@ struct OnlineConfiguration {
     std::chrono::milliseconds connectTimeout{10'000};
     std::chrono::milliseconds readTimeout{30'000};
     std::int64_t refreshRetrySeconds = 60;
+    std::string mediaStore;
+    std::int64_t maxPackageBytes = 2LL * 1024 * 1024 * 1024;
 
     // The defaults described above, with the program's fixed sign-in key and vector.
     [[nodiscard]] static OnlineConfiguration defaults();

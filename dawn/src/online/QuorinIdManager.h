@@ -47,6 +47,8 @@ public:
     [[nodiscard]] virtual std::optional<std::string> userName() const = 0;
     // Whether a sign-in is held whose access token has not expired.
     [[nodiscard]] virtual bool isTokenValid() const = 0;
+    // The access token of the sign-in held, valid or not: the bearer of the media store.
+    [[nodiscard]] virtual std::optional<std::string> accessToken() const = 0;
     // Whether the identity server's configuration is known.
     [[nodiscard]] virtual bool isConfigured() const = 0;
     // Signs in with a password; nothing happens while the client is not configured.

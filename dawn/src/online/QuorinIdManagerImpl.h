@@ -48,8 +48,7 @@ public:
     void requestUserInfo() override;
     void logOut() override;
 
-    // The access token of the sign-in held, valid or not: the bearer of the media store.
-    [[nodiscard]] std::optional<std::string> accessToken() const;
+    [[nodiscard]] std::optional<std::string> accessToken() const override;
     // When the sign-in held stops being valid, in seconds since 1970.
     [[nodiscard]] std::optional<std::int64_t> expiry() const;
     [[nodiscard]] const std::filesystem::path& signInFilePath() const;

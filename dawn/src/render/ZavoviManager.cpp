@@ -243,9 +243,6 @@ void ZavoviManager::setShadowMaps(bool enable) {
     m_impl->setShadowMaps(enable);
 }
 
-void ZavoviManager::setScriptTaskFactory(ScriptTaskFactory factory) {
-    m_impl->m_scriptTasks = std::move(factory);
-}
 
 void ZavoviManager::setInstanceMatrix(entt::entity entity, const RED::Matrix& matrix) {
     m_impl->setInstanceMatrix(entity, matrix);

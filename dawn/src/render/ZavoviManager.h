@@ -48,19 +48,6 @@ struct WorldPick;
 // runs on the GUI thread except a global-illumination bake.
 class ZavoviManager : public foundation::Subject<ZavoviObserver> {
 public:
-    // The script tasks that an edited script starts, by the kind of its entity.
-    enum class ScriptTaskKind {
-        Environment,
-        RealisticMaterial,
-        PbrMetallicMaterial,
-        EmissiveMaterial,
-        WaterMaterial,
-        Instance,
-    };
-    // Makes the task that runs an entity's script; installed by the script engine.
-    using ScriptTaskFactory = std::function<std::shared_ptr<foundation::Task>(
-        ScriptTaskKind kind, foundation::TaskList& tasks, Document& document, entt::entity entity)>;
-
     // How a bake ended.
     enum class BakeOutcome { Finished, Cancelled, NothingToBake };
 
@@ -103,7 +90,6 @@ public:
     void touchEnvironment();
     void touchVisibilityConfig();
     void setShadowMaps(bool enable);
-    void setScriptTaskFactory(ScriptTaskFactory factory);
     // Moves the world geometry of an instance to `_origin` x matrix.
     void setInstanceMatrix(entt::entity entity, const RED::Matrix& matrix);
 

@@ -116,15 +116,12 @@ public:
     void rebuildInstancesOf(entt::entity definition, DefinitionKind kind, const std::vector<entt::entity>& hidden);
     template <class Marker> bool updateMaterialsOf();
     template <class Marker> void updateHeliodonOf(RED::IWindow* window);
-    // Hands the entity's changed script to the script engine as a task on the engine's list.
-    void queueScriptTask(entt::entity entity);
     void updateLightLinks();
     void updateObjectLinks();
     void updateLightDefinitions();
     void updateObjectDefinitions();
     bool updateMeshes();
     bool updateMaterials();
-    void updateScripts();
     void updateHeliodon(RED::IWindow* window);
     bool removeDeadInstances();
     // `detachPlaced` false keeps the target gizmos placed before in this tick in the views.
@@ -146,7 +143,7 @@ public:
     bool updateCameraGizmo();
     bool updateGrid();
     // Gives the overlay entity of the kind its shape when its definition link changed; its
-    // RedComponent (valid until another RedComponent is added), or null while it has none.
+    // RedComponent (valid until a RedComponent is removed), or null while it has none.
     template <class Tag> RedComponent* refreshOverlay();
     // Takes the auxiliary transform of every component of the kind off the auxiliary root.
     template <class RedMesh> void detachAuxiliaryCopies();
@@ -203,7 +200,6 @@ public:
     std::optional<std::pair<entt::entity, std::int32_t>> m_highlightedPart;
     bool m_compassVisible = false;
     bool m_selectionBoxesVisible = false;
-    ScriptTaskFactory m_scriptTasks;
 };
 
 } // namespace quorin::dawn

@@ -294,63 +294,6 @@ bool ZavoviManager::Impl::updateMaterials() {
     return changed;
 }
 
-void ZavoviManager::Impl::updateScripts() {
-    Registry& entities = registry();
-    const std::vector<entt::entity> scripted = entitiesOf(entities.view<Changed<ScriptComponent>>());
-    for (const entt::entity entity : scripted) {
-        if (!isSoftDeleted(entities, entity)) {
-            queueScriptTask(entity);
-        }
-        entities.remove<Changed<ScriptComponent>>(entity);
-    }
-}
-
-void ZavoviManager::Impl::queueScriptTask(entt::entity entity) {
-    if (!m_scriptTasks) {
-        return;
-    }
-    const std::optional<Archetype::Type> kind = m_document->typeOf(entity);
-    if (!kind) {
-        return;
-    }
-    std::optional<ScriptTaskKind> task;
-    switch (*kind) {
-    case Archetype::Type::Environment:
-        task = ScriptTaskKind::Environment;
-        break;
-    case Archetype::Type::Material:
-        switch (materialModel(*m_document, entity)) {
-        case MaterialModel::Realistic:
-            task = ScriptTaskKind::RealisticMaterial;
-            break;
-        case MaterialModel::PbrMetallic:
-            task = ScriptTaskKind::PbrMetallicMaterial;
-            break;
-        case MaterialModel::Emissive:
-            task = ScriptTaskKind::EmissiveMaterial;
-            break;
-        case MaterialModel::Water:
-            task = ScriptTaskKind::WaterMaterial;
-            break;
-        default:
-            break;
-        }
-        break;
-    case Archetype::Type::ObjectInstance:
-    case Archetype::Type::GroupInstance:
-        task = ScriptTaskKind::Instance;
-        break;
-    default:
-        break;
-    }
-    if (!task) {
-        return;
-    }
-    if (std::shared_ptr<foundation::Task> made = m_scriptTasks(*task, *m_tasks, *m_document, entity)) {
-        m_tasks->append(std::move(made));
-    }
-}
-
 template <class Marker> void ZavoviManager::Impl::updateHeliodonOf(RED::IWindow* window) {
     Registry& entities = registry();
     const entt::entity environment = firstSelected(std::uint64_t(SelectionContext::Environment));

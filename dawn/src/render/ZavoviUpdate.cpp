@@ -58,7 +58,6 @@ template <class Marker> bool clearMarkers(Registry& registry) {
 void ZavoviManager::Impl::update(RED::IWindow* window, const std::shared_ptr<ArtRenderTarget>& art) {
     pruneManagers();
     updateOverlays(art.get());
-    updateScripts();
     updateHeliodon(window);
     if (updateAwake()) {
         addFrames(kFramesForNewInstances);

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <string>
+
+struct lua_State;
+
 namespace sol {
 class state_view;
 }
 
+namespace quorin::foundation {
+class TaskList;
+}
+
 namespace quorin::dawn {
+
+class Document;
 
 // The registrations of the program's script types on a Lua state. Each makes a global table named
 // after the type; values are userdata holding their own copy (of a value, or of an entity handle).
@@ -18,6 +28,15 @@ public:
     static void projectSettings(sol::state_view& lua);
     static void heliodon(sol::state_view& lua);
     static void environment(sol::state_view& lua);
+    // The global `Document`, whose functions work on `document` (not owned; it outlives the
+    // state).
+    static void document(sol::state_view& lua, Document* document);
+    // The global function `task`, which appends a step task to `tasks`.
+    static void task(sol::state_view& lua, foundation::TaskList* tasks);
+
+    // Calls the global `info` with `text` when the global `verbose` holds true. A failing or
+    // missing `info` loses the report; nothing is raised. Called from bound C++ functions.
+    static void reportIfVerbose(lua_State* L, const std::string& text);
 };
 
 // The ObjectInstance entity type.

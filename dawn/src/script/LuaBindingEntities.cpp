@@ -43,7 +43,7 @@ template <typename Handle> const Handle& live(const Handle& handle, const char* 
 
 // Calls `info` with the text when `verbose` holds true. It runs inside a protected call, which
 // also covers the look-ups of the two globals, and it owns nothing.
-int reportIfVerbose(lua_State* L) {
+int verboseInfo(lua_State* L) {
     lua_getglobal(L, "verbose");
     if (lua_type(L, -1) != LUA_TBOOLEAN || lua_toboolean(L, -1) == 0) {
         return 0;
@@ -54,15 +54,9 @@ int reportIfVerbose(lua_State* L) {
     return 0;
 }
 
-// Reports a setter's result as "Type:method:TRUE" or "...:FALSE". A failing or missing `info`
-// loses the report; the edit stands either way.
+// Reports a setter's result as "Type:method:TRUE" or "...:FALSE"; the edit stands either way.
 void reportSetter(lua_State* L, const char* typeName, const char* method, bool result) {
-    const std::string text = std::string(typeName) + ":" + method + ":" + (result ? "TRUE" : "FALSE");
-    const int top = lua_gettop(L);
-    lua_pushcfunction(L, &reportIfVerbose);
-    lua_pushlstring(L, text.data(), text.size());
-    lua_pcall(L, 1, 0, 0);
-    lua_settop(L, top);
+    LuaBinding::reportIfVerbose(L, std::string(typeName) + ":" + method + ":" + (result ? "TRUE" : "FALSE"));
 }
 
 enum class Liveness { Needed, NotNeeded };
@@ -168,6 +162,14 @@ void bindEnvironment(sol::state_view& lua) {
 }
 
 } // namespace
+
+void LuaBinding::reportIfVerbose(lua_State* L, const std::string& text) {
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &verboseInfo);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_pcall(L, 1, 0, 0);
+    lua_settop(L, top);
+}
 
 void InstanceLuaBinding::instance(sol::state_view& lua) {
     bindObjectInstance(lua);

@@ -11,6 +11,7 @@
 
 #include "sol/sol.hpp"
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -127,6 +128,135 @@ void setBaseGlobals(sol::state& lua) {
     });
 }
 
+// --- Confinement of outside code ---------------------------------------------------------------
+
+// How many instructions run between two looks of the hook at the budget and the memory.
+constexpr int kHookInterval = 1000;
+// A request at least this large that would pass the memory cap is refused at once. Smaller ones
+// go through and the hook ends the run: a refused allocation raises Lua's memory error from
+// wherever it happens, which may be a bound C++ function whose frame the error would skip.
+constexpr std::size_t kLargeRequest = 1024;
+
+// load(chunk [, name [, mode [, env]]]) that loads text only, whatever mode it is given.
+int textOnlyLoad(lua_State* L) {
+    if (lua_gettop(L) < 3) {
+        lua_settop(L, 3);
+    }
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// collectgarbage("count"): the one question a confined script may ask of the collector.
+int countOnlyCollect(lua_State* L) {
+    const char* option = luaL_optstring(L, 1, "collect");
+    if (std::string_view(option) != "count") {
+        return luaL_error(L, "collectgarbage: only \"count\" is available to this script");
+    }
+    lua_settop(L, 0);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushliteral(L, "count");
+    lua_call(L, 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void setGlobalNil(lua_State* L, const char* name) {
+    lua_pushnil(L);
+    lua_setglobal(L, name);
+}
+
+// Takes away what outside code must not reach: files, processes, the environment, modules,
+// binary chunks, the debug library and control of the collector.
+void confineLibraries(lua_State* L) {
+    for (const char* name : {"io", "package", "require", "loadfile", "dofile", "debug"}) {
+        setGlobalNil(L, name);
+    }
+    lua_getglobal(L, "os");
+    lua_createtable(L, 0, 4);
+    for (const char* name : {"time", "date", "clock", "difftime"}) {
+        lua_getfield(L, -2, name);
+        lua_setfield(L, -2, name);
+    }
+    lua_setglobal(L, "os");
+    lua_pop(L, 1);
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, &textOnlyLoad, 1);
+    lua_setglobal(L, "load");
+    lua_getglobal(L, "collectgarbage");
+    lua_pushcclosure(L, &countOnlyCollect, 1);
+    lua_setglobal(L, "collectgarbage");
+}
+
+} // namespace
+
+struct LuaEngineImpl::Limits {
+    Confinement confinement;
+    // Bytes the state holds.
+    std::size_t used = 0;
+    // Instructions of the current run, counted by the hook.
+    std::uint64_t executed = 0;
+    // Whether a chunk runs. Only then is the cap enforced: outside a run the program itself
+    // pushes values (an entity's inputs, say), unprotected, where a memory error would end the
+    // program, and what it pushes is small.
+    bool enforcing = false;
+};
+
+namespace {
+
+using Limits = LuaEngineImpl::Limits;
+
+void* confinedAllocate(void* data, void* block, std::size_t oldSize, std::size_t newSize) {
+    auto& limits = *static_cast<Limits*>(data);
+    // Without a block, Lua passes the kind of the new object in oldSize.
+    const std::size_t held = block == nullptr ? 0 : oldSize;
+    if (newSize == 0) {
+        std::free(block);
+        limits.used -= held;
+        return nullptr;
+    }
+    const std::size_t cap = limits.confinement.memoryBytes;
+    if (limits.enforcing && newSize > held) {
+        const std::size_t after = limits.used + (newSize - held);
+        if (after > cap && (newSize - held >= kLargeRequest || after > 2 * cap)) {
+            return nullptr;
+        }
+    }
+    void* moved = std::realloc(block, newSize);
+    if (moved != nullptr) {
+        limits.used = limits.used - held + newSize;
+    }
+    return moved;
+}
+
+// Looks at the budget and the memory every kHookInterval instructions and ends the run when
+// either is spent. The error is raised from here, a frame that owns nothing. Once it has been
+// raised the hook looks at every instruction, so that a script catching the error with pcall
+// meets it again at once.
+void confinedHook(lua_State* L, lua_Debug* /*debug*/) {
+    void* data = nullptr;
+    lua_getallocf(L, &data);
+    auto& limits = *static_cast<Limits*>(data);
+    limits.executed += static_cast<std::uint64_t>(lua_gethookcount(L));
+    if (limits.used > limits.confinement.memoryBytes) {
+        lua_gc(L, LUA_GCCOLLECT);
+    }
+    const bool tooLong = limits.executed > limits.confinement.instructionsPerRun;
+    const bool tooLarge = limits.used > limits.confinement.memoryBytes;
+    if (!tooLong && !tooLarge) {
+        return;
+    }
+    lua_sethook(L, &confinedHook, LUA_MASKCOUNT, 1);
+    if (tooLong) {
+        luaL_error(L, "the script was stopped: it ran more than %I instructions in one call",
+                   static_cast<lua_Integer>(limits.confinement.instructionsPerRun));
+    }
+    luaL_error(L, "the script was stopped: it used more than %I bytes of memory",
+               static_cast<lua_Integer>(limits.confinement.memoryBytes));
+}
+
 } // namespace
 
 LuaEngineImpl::LuaEngineImpl() : m_state(std::make_unique<sol::state>(&atPanic)) {
@@ -135,6 +265,48 @@ LuaEngineImpl::LuaEngineImpl() : m_state(std::make_unique<sol::state>(&atPanic))
     LuaBinding::sunPosition(*m_state);
     LuaBinding::glm(*m_state);
 }
+
+LuaEngineImpl::LuaEngineImpl(const Confinement& confinement)
+    : m_limits(std::make_unique<Limits>(Limits{confinement})),
+      m_state(std::make_unique<sol::state>(&atPanic, &confinedAllocate, m_limits.get())) {
+    m_state->open_libraries();
+    confineLibraries(m_state->lua_state());
+    setBaseGlobals(*m_state);
+    LuaBinding::sunPosition(*m_state);
+    LuaBinding::glm(*m_state);
+    lua_sethook(m_state->lua_state(), &confinedHook, LUA_MASKCOUNT, kHookInterval);
+}
+
+std::size_t LuaEngineImpl::memoryInUse() const {
+    return m_limits ? m_limits->used : 0;
+}
+
+namespace {
+
+// The limits of one run of a confined engine: its budget starts afresh and the memory cap holds
+// until the run ends.
+class RunLimits {
+public:
+    RunLimits(Limits* limits, lua_State* L) : m_limits(limits) {
+        if (m_limits != nullptr) {
+            m_limits->executed = 0;
+            m_limits->enforcing = true;
+            lua_sethook(L, &confinedHook, LUA_MASKCOUNT, kHookInterval);
+        }
+    }
+    ~RunLimits() {
+        if (m_limits != nullptr) {
+            m_limits->enforcing = false;
+        }
+    }
+    RunLimits(const RunLimits&) = delete;
+    RunLimits& operator=(const RunLimits&) = delete;
+
+private:
+    Limits* m_limits;
+};
+
+} // namespace
 
 LuaEngineImpl::~LuaEngineImpl() = default;
 
@@ -154,21 +326,31 @@ void LuaEngineImpl::bindDocument(Document& document, foundation::TaskList& tasks
     const bool typesRegistered = m_document != nullptr;
     m_document = &document;
     m_tasks = &tasks;
-    // The types do not depend on the document (each value carries its own), and registering them
-    // again would leave the values already made with a metatable no longer recognised.
-    if (typesRegistered) {
-        return;
+    // The entity types do not depend on the document (each value carries its own), and
+    // registering them again would leave the values already made with a metatable no longer
+    // recognised. `Document` and `task` hold the document and the list, so they are made anew.
+    if (!typesRegistered) {
+        InstanceLuaBinding::instance(*m_state);
+        LuaBinding::projectSettings(*m_state);
+        LuaBinding::heliodon(*m_state);
+        LuaBinding::environment(*m_state);
     }
-    InstanceLuaBinding::instance(*m_state);
-    LuaBinding::projectSettings(*m_state);
-    LuaBinding::heliodon(*m_state);
-    LuaBinding::environment(*m_state);
+    LuaBinding::document(*m_state, m_document);
+    LuaBinding::task(*m_state, m_tasks);
 }
 
 bool LuaEngineImpl::runString(const std::string& code) {
     m_history.push_back(code);
     m_historyIndex = static_cast<std::int32_t>(m_history.size());
-    const sol::protected_function_result result = m_state->safe_script(code, chunkName(code));
+    return runChunk(code);
+}
+
+bool LuaEngineImpl::runChunk(const std::string& code) {
+    sol::protected_function_result result;
+    {
+        const RunLimits limits(m_limits.get(), m_state->lua_state());
+        result = m_state->safe_script(code, chunkName(code));
+    }
     return report(result.valid(), result.error_text());
 }
 
@@ -179,7 +361,11 @@ bool LuaEngineImpl::runFile(const std::string& path) {
         batch.emplace(m_document->commandStack(), true);
     }
     m_historyIndex = static_cast<std::int32_t>(m_history.size());
-    const sol::protected_function_result result = m_state->safe_script_file(path);
+    sol::protected_function_result result;
+    {
+        const RunLimits limits(m_limits.get(), m_state->lua_state());
+        result = m_state->safe_script_file(path);
+    }
     return report(result.valid(), result.error_text());
 }
 

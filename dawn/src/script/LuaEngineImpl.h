@@ -2,6 +2,7 @@
 
 #include "script/LuaEngine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,15 +16,32 @@ class state;
 
 namespace quorin::dawn {
 
-// The LuaEngine over Lua 5.4 with every standard library open (file and system access included:
-// scripts are code the user runs on purpose). Its base globals are `print`, `error` (the error
-// printer, which raises nothing), `info`, `verbose`, `generate_name` and `Math.sigmoid`, then the
-// date, time and sun types and the vector and matrix types. Every chunk runs in a protected call
-// with a traceback, so a script's failure is reported, never fatal. Once bound to the document it
-// also carries the entity types, and a script file runs as one undo step. GUI thread only.
+// The LuaEngine over Lua 5.4. Its base globals are `print`, `error` (the error printer, which
+// raises nothing), `info`, `verbose`, `generate_name` and `Math.sigmoid`, then the date, time and
+// sun types and the vector and matrix types. Every chunk runs in a protected call with a
+// traceback, so a script's failure is reported, never fatal. Once bound to the document it also
+// carries the document API, and a script file runs as one undo step. GUI thread only.
+//
+// An engine for scripts the user runs on purpose has every standard library open, file and
+// system access included. An engine for outside code (the entity scripts that travel inside
+// project files and store packages) is confined: no `io`, no `os` beyond time and date, no
+// `package`, `require`, `loadfile`, `dofile` or `debug`, `load` of text chunks only,
+// `collectgarbage` only for "count"; and every chunk it runs has an instruction budget and the
+// state a memory cap, so that a runaway loop or allocation ends that run with an error.
 class LuaEngineImpl final : public LuaEngine {
 public:
+    // The limits of a confined engine.
+    struct Confinement {
+        // Lua instructions one run (one chunk, with everything it calls) may execute.
+        std::uint64_t instructionsPerRun = 10'000'000;
+        // Bytes the state may hold.
+        std::size_t memoryBytes = std::size_t{64} << 20U;
+    };
+
+    // An engine with every library.
     LuaEngineImpl();
+    // A confined engine for outside code.
+    explicit LuaEngineImpl(const Confinement& confinement);
     ~LuaEngineImpl() override;
     LuaEngineImpl(const LuaEngineImpl&) = delete;
     LuaEngineImpl& operator=(const LuaEngineImpl&) = delete;
@@ -35,9 +53,9 @@ public:
     std::string historyPrevious() override;
     std::string historyNext() override;
 
-    // Registers the entity types ObjectInstance, ProjectSettings, Heliodon and Environment;
-    // `document` and `tasks` (where script tasks will go) are kept. A second call only replaces
-    // the two.
+    // Registers the entity types ObjectInstance, ProjectSettings, Heliodon and Environment, then
+    // the global `Document` over `document` and the global function `task`, whose step tasks go
+    // on `tasks`. A second call rebinds `Document` and `task` to the new pair.
     void bindDocument(Document& document, foundation::TaskList& tasks) override;
 
     // The bound document and task list; null before bindDocument.
@@ -48,9 +66,22 @@ public:
     // The raw state, for the bindings and for tests.
     [[nodiscard]] lua_State* luaState() const;
 
+    // Runs `code` as runString does, without adding it to the history (for chunks the program
+    // itself makes on every tick).
+    bool runChunk(const std::string& code);
+
+    // Whether the engine is confined, and the bytes its state holds now (0 for an engine with
+    // every library, which does not count them).
+    [[nodiscard]] bool isConfined() const { return m_limits != nullptr; }
+    [[nodiscard]] std::size_t memoryInUse() const;
+
+    struct Limits;
+
 private:
     bool report(bool ok, const std::string& error);
 
+    // Declared before the state, which its allocator serves until the state is closed.
+    std::unique_ptr<Limits> m_limits;
     std::unique_ptr<sol::state> m_state;
     std::vector<std::string> m_history;
     std::int32_t m_historyIndex = -1;

@@ -4,12 +4,12 @@
 #include "document/Registry.h"
 #include "engine/EngineImpl.h"
 #include "engine/HeadlessEngine.h"
-#include "script/LuaEngineImpl.h"
 #include "io/StorageManagerImpl.h"
 #include "log/JournalEntry.h"
 #include "log/LogFile.h"
-#include "online/OfflineMediaManager.h"
+#include "online/MediaManagerImpl.h"
 #include "online/QuorinIdManagerImpl.h"
+#include "script/LuaEngineImpl.h"
 
 #include <stdexcept>
 #include <system_error>
@@ -58,7 +58,7 @@ struct SystemImpl::Impl {
                                  system.document().setPartState(parts, state);
                              }
                          }),
-          idManager(system, rootPath, std::move(online)), mediaManager(system, idManager, rootPath),
+          idManager(system, rootPath, online), mediaManager(system, idManager, rootPath, std::move(online)),
           document(attachedStorage(system, storageManager), storageManager),
           engine(makeEngine(attachedDocument(system, document), document)) {
         if (!engine) {
@@ -81,7 +81,7 @@ struct SystemImpl::Impl {
     LogFile logFile;
     StorageManagerImpl storageManager;
     QuorinIdManagerImpl idManager;
-    OfflineMediaManager mediaManager;
+    MediaManagerImpl mediaManager;
     DocumentImpl document;
     std::unique_ptr<Engine> engine;
 };
@@ -92,6 +92,10 @@ std::unique_ptr<Engine> SystemImpl::makeRenderingEngine(System& system, Document
 
 std::unique_ptr<Engine> SystemImpl::makeHeadlessEngine(System& system, DocumentImpl& document) {
     return std::make_unique<HeadlessEngine>(system, document, document);
+}
+
+std::unique_ptr<Engine> SystemImpl::makeScriptingHeadlessEngine(System& system, DocumentImpl& document) {
+    return std::make_unique<HeadlessEngine>(system, document, document, std::make_unique<LuaEngineImpl>());
 }
 
 std::unique_ptr<System> System::create(const std::filesystem::path& rootPath) {
@@ -144,7 +148,7 @@ void SystemImpl::update(double seconds) {
         m_impl->engine->update(seconds);
     }
     m_impl->idManager.update();
-    static_cast<void>(m_impl->mediaManager.pendingRequestCount());
+    static_cast<void>(m_impl->mediaManager.update());
 }
 
 QuorinIdManager& SystemImpl::idManager() {

@@ -29,6 +29,10 @@ public:
     // The engine that renders nothing and has no script state, for tools and tests that run
     // without a display.
     [[nodiscard]] static std::unique_ptr<Engine> makeHeadlessEngine(System& system, DocumentImpl& document);
+    // The same with the engine-wide script state: scripts, step tasks and entity scripts run
+    // without a display.
+    [[nodiscard]] static std::unique_ptr<Engine> makeScriptingHeadlessEngine(System& system,
+                                                                             DocumentImpl& document);
 
     // The System for the data directory, whose working copy lies in the system's temporary folder.
     explicit SystemImpl(const std::filesystem::path& rootPath);

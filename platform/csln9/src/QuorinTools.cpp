@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -142,18 +143,28 @@ XCThread& XCThread::operator=(const XCThread& other) {
 }
 
 XCThread::~XCThread() {
-    Join();
+    if (m_thread.joinable() && m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        Join();
 }
 
 bool XCThread::Start() {
-    if (m_running.load())
+    if (m_running->load())
         return false;
     Join();
-    m_running.store(true);
-    m_thread = std::thread([this] {
-        Run();
-        m_running.store(false);
-    });
+    m_running->store(true);
+    try {
+        m_thread = std::thread([this, running = m_running, name = m_name] {
+            // The system keeps at most 15 bytes of a thread's name.
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            Run();
+            running->store(false);
+        });
+    } catch (...) {
+        m_running->store(false);
+        throw;
+    }
     return true;
 }
 

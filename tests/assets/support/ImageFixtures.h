@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ImageHeaders.h"
+
 #include <FreeImage.h>
 
 #include <array>
@@ -85,43 +87,6 @@ inline void writeFile(const std::filesystem::path& path, const std::vector<std::
 inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-// A PNG file whose header declares width by height pixels, with an empty image data chunk.
-inline std::vector<std::uint8_t> pngHeaderDeclaring(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto putBig = [&bytes](std::uint32_t value) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
-        }
-    };
-    putBig(13);
-    const std::size_t typeAt = bytes.size();
-    bytes.insert(bytes.end(), {'I', 'H', 'D', 'R'});
-    putBig(width);
-    putBig(height);
-    bytes.insert(bytes.end(), {8, 2, 0, 0, 0});
-    putBig(crc32(bytes.data() + typeAt, bytes.size() - typeAt));
-    putBig(0);
-    const std::size_t dataAt = bytes.size();
-    bytes.insert(bytes.end(), {'I', 'D', 'A', 'T'});
-    putBig(crc32(bytes.data() + dataAt, 4));
-    putBig(0);
-    const std::size_t endAt = bytes.size();
-    bytes.insert(bytes.end(), {'I', 'E', 'N', 'D'});
-    putBig(crc32(bytes.data() + endAt, 4));
-    return bytes;
 }
 
 } // namespace quorin::test

@@ -2,7 +2,8 @@
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"
-#include "engine/Engine.h"
+#include "engine/HeadlessEngine.h"
+#include "script/LuaEngineImpl.h"
 
 #include "foundation/task/TaskList.h"
 
@@ -10,15 +11,26 @@
 
 namespace quorin::test {
 
-DocumentSystem::DocumentSystem()
-    // The storage tests run without a display: an engine that renders nothing.
-    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(),
-                                                  &dawn::SystemImpl::makeHeadlessEngine)) {}
+DocumentSystem::DocumentSystem(const dawn::SystemImpl::EngineFactory& makeEngine)
+    // The tests run without a display: an engine that renders nothing.
+    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(), makeEngine)) {}
 
 DocumentSystem::~DocumentSystem() = default;
 
+dawn::HeadlessEngine& DocumentSystem::engine() {
+    return dynamic_cast<dawn::HeadlessEngine&>(m_system->engine());
+}
+
+dawn::LuaEngineImpl& DocumentSystem::lua() {
+    return dynamic_cast<dawn::LuaEngineImpl&>(m_system->engine().luaEngine());
+}
+
 void DocumentSystem::start() {
     static_cast<void>(m_system->engine().initialize());
+}
+
+void DocumentSystem::tick(double seconds) {
+    m_system->update(seconds);
 }
 
 bool DocumentSystem::settle() {

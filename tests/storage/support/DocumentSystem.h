@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/observers/DocumentObserver.h"
+#include "engine/Engine.h"
 #include "support/TempDir.h"
 #include "system/SystemImpl.h"
 
@@ -8,6 +9,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace quorin::dawn {
+class HeadlessEngine;
+class LuaEngineImpl;
+} // namespace quorin::dawn
 
 namespace quorin::test {
 
@@ -50,21 +56,29 @@ private:
 };
 
 // A System of the application over temporary folders: the data directory and the folder of the
-// working copy.
+// working copy. Its engine renders nothing; by default it has no script state either, and
+// makeScriptingHeadlessEngine gives it one that runs scripts, step tasks and entity scripts. Its
+// clock is the test's: every tick passes the seconds the test gives.
 class DocumentSystem {
 public:
-    DocumentSystem();
+    explicit DocumentSystem(
+        const dawn::SystemImpl::EngineFactory& makeEngine = &dawn::SystemImpl::makeHeadlessEngine);
     ~DocumentSystem();
     DocumentSystem(const DocumentSystem&) = delete;
     DocumentSystem& operator=(const DocumentSystem&) = delete;
 
     [[nodiscard]] dawn::SystemImpl& system() { return *m_system; }
     [[nodiscard]] dawn::DocumentImpl& document() { return m_system->documentImpl(); }
+    [[nodiscard]] dawn::HeadlessEngine& engine();
+    // The engine-wide script state (with the scripting engine only).
+    [[nodiscard]] dawn::LuaEngineImpl& lua();
     // A file path in a folder of the test's own.
     [[nodiscard]] std::filesystem::path file(const std::string& name) const { return m_files.path() / name; }
 
     // Initialises the engine, which gives the document its default content.
     void start();
+    // One tick of the System with `seconds` passed.
+    void tick(double seconds = 0.0);
     // Ticks until the document's and the asset library's tasks are all done; false when they
     // are still running after many ticks. Ticks pass no time.
     bool settle();

@@ -118,4 +118,18 @@ void MaterialAsset::setModel(MaterialModel model) {
     m_model = model;
 }
 
+RealisticMaterialAsset& makeImportedRealistic(MaterialAsset& material, const glm::vec3& diffuse) {
+    material.setModel(MaterialModel::Realistic);
+    auto& realistic = dynamic_cast<RealisticMaterialAsset&>(*material.modelAsset());
+    realistic.channels.diffuse.color = diffuse;
+    realistic.channels.reflectance.value = 0.0;
+    realistic.channels.ior.value = 1.0;
+    realistic.channels.glossiness.value = 0.0;
+    realistic.visibility = RealisticMaterialVisibilityComponent{};
+    auto& sections = static_cast<MaterialVisibilityComponent&>(material);
+    sections.model = MaterialVisibility::Private;
+    sections.third = MaterialVisibility::Private;
+    return realistic;
+}
+
 } // namespace quorin::dawn

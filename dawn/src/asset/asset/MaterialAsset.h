@@ -54,4 +54,9 @@ private:
     std::unique_ptr<MaterialModelAsset> m_modelAsset;
 };
 
+// Gives an imported material the realistic model as the importers start it: the diffuse colour,
+// no reflectance and no gloss, IOR 1, every channel shown, and the model and third sections of
+// the editor hidden. Returns the model for the importer's own values.
+RealisticMaterialAsset& makeImportedRealistic(MaterialAsset& material, const glm::vec3& diffuse);
+
 } // namespace quorin::dawn

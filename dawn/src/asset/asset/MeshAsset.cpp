@@ -1,6 +1,7 @@
 #include "asset/asset/MeshAsset.h"
 
 #include "asset/AssetEncodings.h"
+#include "asset/asset/MeshGeometry.h"
 #include "document/CreateDestroy.h"
 #include "document/Edits.h"
 #include "document/Mesh.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace quorin::dawn {
@@ -87,10 +89,41 @@ void readRecord(InputArchive& in, SubLine& line) {
     readVec3List(in, line.vertices);
 }
 
+bool isNaN(const glm::vec3& v) {
+    return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+}
+
 bool hasNaN(const std::vector<glm::vec3>& vertices) {
-    return std::any_of(vertices.begin(), vertices.end(), [](const glm::vec3& v) {
-        return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
-    });
+    return std::any_of(vertices.begin(), vertices.end(), isNaN);
+}
+
+// Gives each NaN corner normal the face normal of the first triangle, in list order, that reaches
+// its vertex; once repaired it is no longer NaN, so later triangles leave it. Degenerate
+// triangles have no face normal and repair nothing. Triangles whose indices leave the section
+// (a damaged file) are skipped.
+void repairNaNNormals(SubMesh& mesh) {
+    if (mesh.normals.empty()) {
+        return;
+    }
+    const std::size_t count = std::min(mesh.vertices.size(), mesh.normals.size());
+    for (const glm::uvec3& triangle : mesh.triangles) {
+        if (triangle.x >= count || triangle.y >= count || triangle.z >= count) {
+            continue;
+        }
+        std::optional<std::optional<glm::vec3>> face;
+        for (int corner = 0; corner < 3; ++corner) {
+            glm::vec3& normal = mesh.normals[triangle[corner]];
+            if (!isNaN(normal)) {
+                continue;
+            }
+            if (!face.has_value()) {
+                face = triangleNormal(mesh.vertices[triangle.x], mesh.vertices[triangle.y], mesh.vertices[triangle.z]);
+            }
+            if (face->has_value()) {
+                normal = **face;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -149,7 +182,11 @@ void MeshAsset::load(InputArchive& in, std::uint32_t version) {
         if (topology == SubSectionType::Mesh) {
             auto mesh = std::make_shared<SubMesh>();
             readRecord(in, *mesh);
-            m_sections.push_back(std::move(mesh));
+            // A refused section leaves an empty one in its place: the sections after it keep
+            // their indices, which the materials and texture-coordinate overrides follow.
+            if (!addSection(mesh)) {
+                m_sections.push_back(std::make_shared<SubMesh>());
+            }
         } else if (topology == SubSectionType::Line) {
             auto line = std::make_shared<SubLine>();
             readRecord(in, *line);
@@ -163,9 +200,11 @@ bool MeshAsset::addSection(std::shared_ptr<MeshSection> section) {
     if (section == nullptr) {
         return false;
     }
-    if (const auto* mesh = dynamic_cast<const SubMesh*>(section.get());
-        mesh != nullptr && hasNaN(mesh->vertices)) {
-        return false;
+    if (auto* mesh = dynamic_cast<SubMesh*>(section.get())) {
+        if (hasNaN(mesh->vertices)) {
+            return false;
+        }
+        repairNaNNormals(*mesh);
     }
     m_sections.push_back(std::move(section));
     return true;

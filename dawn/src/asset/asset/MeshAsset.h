@@ -32,7 +32,10 @@ public:
     [[nodiscard]] std::uint32_t version() const override { return 1; }
 
     // Appends a section. A triangle section with a NaN vertex coordinate is refused (false):
-    // such geometry would poison the bounding box and the renderer's acceleration structures.
+    // neither the rasteriser nor the ray tracer can draw it, and it would poison the bounding box
+    // and the acceleration structures. A NaN normal of an accepted triangle section is repaired:
+    // it takes the face normal of the first triangle that uses its vertex (a vertex used only by
+    // degenerate triangles keeps it). `load` reads every triangle section through here.
     bool addSection(std::shared_ptr<MeshSection> section);
     [[nodiscard]] const std::vector<std::shared_ptr<MeshSection>>& sections() const noexcept {
         return m_sections;

@@ -10,7 +10,9 @@
 #include "document/Registry.h"
 #include "document/components/Components.h"
 
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace quorin::dawn {
 namespace {
@@ -34,6 +36,11 @@ bool isMaterialOf(const Document& document, entt::entity entity, const Uri& uri)
 Uri imageOf(const UriMap& images, const Uri& uri) {
     const auto found = images.find(uri);
     return found == images.end() ? Uri() : found->second;
+}
+
+// The name a slot gets from its index: "Slot 1" for the first.
+std::string slotName(std::size_t index) {
+    return "Slot " + std::to_string(index + 1);
 }
 
 } // namespace
@@ -81,8 +88,11 @@ void ObjectDefinitionAsset::updateFrom(Document& document, entt::entity entity) 
     for (const entt::entity material : objectDefinitionMaterials(document, entity)) {
         materials.push_back(uriOf(document, material));
     }
+    m_materials = std::move(materials);
     // Every slot keeps a name, also when the entity's slots carry none.
-    setMaterials(materials);
+    for (std::size_t slot = m_slotNames.size(); slot < m_materials.size(); ++slot) {
+        m_slotNames.push_back(slotName(slot));
+    }
 }
 
 AssetInfo ObjectDefinitionAsset::info() const {
@@ -135,10 +145,13 @@ void ObjectDefinitionAsset::setMesh(const Uri& mesh) {
 }
 
 void ObjectDefinitionAsset::setMaterials(const std::vector<Uri>& materials) {
-    m_materials = materials;
-    for (std::size_t slot = m_slotNames.size(); slot < m_materials.size(); ++slot) {
-        m_slotNames.push_back("Slot-" + std::to_string(slot));
+    if (materials.size() != m_materials.size()) {
+        m_slotNames.clear();
+        for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+            m_slotNames.push_back(slotName(slot));
+        }
     }
+    m_materials = materials;
 }
 
 void ObjectDefinitionAsset::setSlotNames(const std::vector<std::string>& names) {

@@ -42,8 +42,8 @@ public:
     [[nodiscard]] const std::vector<Uri>& materials() const noexcept { return m_materials; }
 
     void setMesh(const Uri& mesh);
-    // Sets the slot materials. Slots keep their names; a slot added by a longer list is named
-    // after its position ("Slot-<n>", counting from 0).
+    // Sets the slot materials. With as many materials as before the slots keep their names;
+    // otherwise every slot is named again after its position ("Slot 1", "Slot 2", ...).
     void setMaterials(const std::vector<Uri>& materials);
     void setSlotNames(const std::vector<std::string>& names);
 

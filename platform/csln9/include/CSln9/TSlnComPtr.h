@@ -3,7 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
-// Holds one reference on a reference-counted object of the scene library (addRef/release).
+// Holds one reference on a reference-counted object: of the scene library (addRef/release) or an
+// interface in the manner of COM (AddRef/Release).
 template <typename T> class TSlnComPtr {
 public:
     TSlnComPtr() = default;
@@ -13,9 +14,14 @@ public:
         p.m_object = object;
         return p;
     }
+    // Takes a reference of its own.
+    explicit TSlnComPtr(T* object) : m_object(object) {
+        if (m_object)
+            addRef(m_object);
+    }
     TSlnComPtr(const TSlnComPtr& other) : m_object(other.m_object) {
         if (m_object)
-            m_object->addRef();
+            addRef(m_object);
     }
     TSlnComPtr(TSlnComPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
     TSlnComPtr& operator=(TSlnComPtr other) noexcept {
@@ -26,7 +32,7 @@ public:
 
     void reset() {
         if (m_object)
-            std::exchange(m_object, nullptr)->release();
+            release(std::exchange(m_object, nullptr));
     }
     // For factories that write a new reference: the held one is released first.
     T** receive() {
@@ -43,5 +49,18 @@ public:
     explicit operator bool() const { return m_object != nullptr; }
 
 private:
+    static void addRef(T* object) {
+        if constexpr (requires { object->AddRef(); })
+            object->AddRef();
+        else
+            object->addRef();
+    }
+    static void release(T* object) {
+        if constexpr (requires { object->Release(); })
+            object->Release();
+        else
+            object->release();
+    }
+
     T* m_object = nullptr;
 };

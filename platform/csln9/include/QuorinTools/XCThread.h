@@ -9,6 +9,9 @@ namespace Quorin {
 
 // A named thread whose body is the subclass's Run. The destructor waits for the body to end, so
 // a subclass must make its Run return (and join in its own destructor when Run uses its members).
+// The object may also be destroyed by its own thread inside Run (a reference-counted object
+// whose thread held the last reference): the thread is then detached, and nothing of the object
+// is touched once Run has returned.
 class XCThread {
 public:
     explicit XCThread(const char* name);
@@ -20,7 +23,7 @@ public:
     [[nodiscard]] const std::string& GetName() const { return m_name; }
     // Starts Run on a new thread; false when the thread is already running.
     bool Start();
-    [[nodiscard]] bool IsRunning() const { return m_running.load(); }
+    [[nodiscard]] bool IsRunning() const { return m_running->load(); }
     // Waits for the body to end.
     void Join();
     static void Sleep(unsigned milliseconds);
@@ -31,7 +34,8 @@ protected:
 private:
     std::string m_name;
     std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    // Shared with the thread, which clears it after Run even when Run destroyed the object.
+    std::shared_ptr<std::atomic<bool>> m_running = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace Quorin

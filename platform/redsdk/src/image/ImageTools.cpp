@@ -6,10 +6,13 @@
 #include "image/Image2DImpl.h"
 #include "image/PixelFormat.h"
 
+#include "foundation/util/ImageBudget.h"
+
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -36,6 +39,17 @@ detail::Image2DImpl* liveImage(ObjectRef object) {
         return nullptr;
     }
     return image;
+}
+
+// Whether loading the image into `format` stays within the image budget: its largest pixel
+// buffer is the decoded bitmap, the RGBA bytes or floats it is read into, or the pixels in
+// `format`, whichever has the widest pixels.
+bool fitsBudget(FIBITMAP* image, FORMAT format) {
+    const bool floats = detail::isFloatFormat(format) || FreeImage_GetImageType(image) != FIT_BITMAP;
+    const std::uint64_t widest =
+        std::max({quorin::foundation::bytesPerPixel(FreeImage_GetBPP(image)), std::uint64_t{floats ? 16u : 4u},
+                  std::uint64_t(detail::pixelSize(format))});
+    return quorin::foundation::fitsImageBudget(FreeImage_GetWidth(image), FreeImage_GetHeight(image), widest);
 }
 
 // The bitmap's pixels as FMT_FLOAT_RGBA or FMT_RGBA, bottom row first (FreeImage's order).
@@ -163,9 +177,19 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
     if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) {
         return fail(RED_FILE_NOT_FOUND, std::string("ImageTools::Load: cannot open or identify ") + file);
     }
+    // Refused from the header where the format has one, before any pixel is allocated.
+    if (FreeImage_FIFSupportsNoPixels(fif)) {
+        const Bitmap header(FreeImage_Load(fif, file, FIF_LOAD_NOPIXELS));
+        if (header && !fitsBudget(header.get(), format)) {
+            return fail(RED_ALLOC_FAILURE, std::string("ImageTools::Load: image too large ") + file);
+        }
+    }
     const Bitmap bitmap(FreeImage_Load(fif, file, 0));
     if (!bitmap) {
         return fail(RED_FILE_DATA_ERROR, std::string("ImageTools::Load: cannot decode ") + file);
+    }
+    if (!fitsBudget(bitmap.get(), format)) {
+        return fail(RED_ALLOC_FAILURE, std::string("ImageTools::Load: image too large ") + file);
     }
     // High dynamic range files are read as floats whatever format is asked for.
     const bool floats = detail::isFloatFormat(format) || FreeImage_GetImageType(bitmap.get()) != FIT_BITMAP;

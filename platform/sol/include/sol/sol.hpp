@@ -1229,13 +1229,17 @@ private:
 class state : public state_view {
 public:
     explicit state(lua_CFunction at_panic = &detail::default_at_panic) : state_view(create(at_panic)) {}
+    // The same over an allocator of the caller's (Lua's lua_Alloc contract; `user_data` is handed
+    // to every call and must outlive the state), e.g. one that caps the state's memory.
+    state(lua_CFunction at_panic, lua_Alloc allocator, void* user_data)
+        : state_view(create(at_panic, allocator, user_data)) {}
     ~state() { lua_close(lua_state()); }
     state(const state&) = delete;
     state& operator=(const state&) = delete;
 
 private:
-    static lua_State* create(lua_CFunction at_panic) {
-        lua_State* L = luaL_newstate();
+    static lua_State* create(lua_CFunction at_panic, lua_Alloc allocator = nullptr, void* user_data = nullptr) {
+        lua_State* L = allocator == nullptr ? luaL_newstate() : lua_newstate(allocator, user_data);
         if (L == nullptr) {
             throw std::bad_alloc();
         }

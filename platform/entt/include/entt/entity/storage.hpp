@@ -1,5 +1,5 @@
 // The storage of one component type: a sparse set of the entities that carry the component and
-// the components themselves, kept in the same packed order, plus the construction, update and
+// the components themselves, kept in the same packed order in pages that never move, plus the construction, update and
 // destruction signals of the type. Only the registry adds and removes elements, so that every
 // change goes through its signals.
 #pragma once
@@ -8,6 +8,9 @@
 #include "entt/entity/sparse_set.hpp"
 #include "entt/signal/sigh.hpp"
 
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -18,6 +21,60 @@ namespace entt {
 class registry;
 
 namespace internal {
+
+// The components of one storage in fixed-size pages that never move: adding a component never
+// relocates the others, so a reference to a component stays valid while other entities get the
+// same type (the document's observers and scripts hold such references across edits). Elements
+// are constructed in place; only the last one is ever destroyed.
+template <typename Type> class paged_array {
+public:
+    using size_type = std::size_t;
+    // Elements per page: about 16 KiB of components, at least one.
+    static constexpr size_type page_size = sizeof(Type) >= 16384 ? 1 : 16384 / sizeof(Type);
+
+    paged_array() = default;
+    paged_array(const paged_array&) = delete;
+    paged_array& operator=(const paged_array&) = delete;
+    ~paged_array() {
+        while (m_size != 0) {
+            pop_back();
+        }
+        for (Type* page : m_pages) {
+            std::allocator<Type>{}.deallocate(page, page_size);
+        }
+    }
+
+    [[nodiscard]] size_type size() const noexcept { return m_size; }
+    [[nodiscard]] Type& operator[](const size_type pos) noexcept { return m_pages[pos / page_size][pos % page_size]; }
+    [[nodiscard]] const Type& operator[](const size_type pos) const noexcept {
+        return m_pages[pos / page_size][pos % page_size];
+    }
+    [[nodiscard]] Type& back() noexcept { return (*this)[m_size - 1]; }
+
+    // Builds the new last element from the prvalue that `make` returns. On failure nothing has
+    // changed (a page allocated for it stays, empty).
+    template <typename Make> void push_back(Make&& make) {
+        if (m_size / page_size == m_pages.size()) {
+            m_pages.reserve(m_pages.size() + 1);
+            m_pages.push_back(std::allocator<Type>{}.allocate(page_size));
+        }
+        ::new (static_cast<void*>(slot(m_size))) Type(std::forward<Make>(make)());
+        ++m_size;
+    }
+
+    // Destroys the last element. Pages stay allocated for later elements.
+    void pop_back() noexcept {
+        --m_size;
+        std::destroy_at(slot(m_size));
+    }
+
+private:
+    [[nodiscard]] Type* slot(const size_type pos) noexcept { return m_pages[pos / page_size] + pos % page_size; }
+
+    std::vector<Type*> m_pages;
+    size_type m_size = 0;
+};
+
 // Builds a component from arguments: aggregates from braces (unless a constructor fits the
 // arguments), other types from parentheses. No arguments value-initializes.
 template <typename Type, typename... Args> [[nodiscard]] Type make_component(Args&&... args) {
@@ -58,7 +115,7 @@ private:
 
     // Appends the entity with its component. On failure nothing has changed.
     template <typename... Args> void emplace(const entity value, Args&&... args) {
-        m_payload.push_back(internal::make_component<Type>(std::forward<Args>(args)...));
+        m_payload.push_back([&] { return internal::make_component<Type>(std::forward<Args>(args)...); });
         try {
             push(value);
         } catch (...) {
@@ -77,7 +134,7 @@ private:
         swap_and_pop(pos);
     }
 
-    std::vector<Type> m_payload;
+    internal::paged_array<Type> m_payload;
     signal_type m_construct;
     signal_type m_update;
     signal_type m_destroy;

@@ -1,0 +1,23 @@
+#include "bridge/SkpAssetImporter.h"
+
+#include "bridge/SKP2SLNNOX.h"
+
+namespace quorin::dawn {
+namespace {
+
+constexpr std::uint32_t kConversionFailed = 4;
+
+} // namespace
+
+bool SkpAssetImporter::import() {
+    logger().info("Import begin : {}", describeImporter(descriptor()));
+    SKP2SLNNOX receiver(*this);
+    if (!receiver.convertFile(descriptor().path, false)) {
+        logger().critical(kConversionFailed, "An error occured, import can't progress anymore: {}",
+                          descriptor().path.string());
+        return false;
+    }
+    return true;
+}
+
+} // namespace quorin::dawn

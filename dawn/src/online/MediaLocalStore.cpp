@@ -1,0 +1,295 @@
+// The local package store of the media manager: one chunk store per signed-in user, with the
+// tables of a media package, into which every downloaded package is copied.
+#include "online/MediaManagerImpl.h"
+
+#include "document/MediaPackageExport.h"
+#include "document/Uri.h"
+#include "io/SqlStorage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::string kIdTable = "id";
+const std::string kInfoTable = "medx_info";
+const std::string kCoverTable = "medx_cover";
+const std::string kAssetInfoTable = "asset_info";
+const std::string kContentTable = "asset_content";
+constexpr std::string_view kStoreScheme = "mediastore";
+const std::string kPackageElement = "mediastore.medx";
+
+// A package listing more assets than this is refused rather than copied.
+constexpr std::size_t kMaxPackageAssets = 10'000;
+constexpr std::size_t kMaxUidLength = 128;
+
+// A uid names a file of the store's folder: only a plain name of letters, digits, "-", "_", "."
+// and "@" may, and never one made only of dots.
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name.size() > kMaxUidLength || name.find_first_not_of('.') == std::string::npos) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+               c == '.' || c == '@';
+    });
+}
+
+foundation::DataBuffer bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+// One asset of a downloaded package, read and checked, ready to be written into the store.
+struct MediaManagerImpl::PreparedAsset {
+    std::string target;
+    foundation::DataBuffer info;
+    foundation::DataBuffer content;
+    // The media of the store that the asset depends on.
+    std::vector<std::string> storeDependencies;
+};
+
+bool MediaManagerImpl::openUserStore(const std::string& uid) {
+    if (!isPlainFileName(uid)) {
+        m_logger.warning("The user's uid [{}] is no plain file name: no local store is opened", uid);
+        return false;
+    }
+    try {
+        auto store = std::make_unique<SqlStorage>(m_storeFolder / fs::path(uid), SqlStorage::Mode::Create, false);
+        ensurePackageTables(*store);
+        m_store = std::move(store);
+    } catch (const std::exception& error) {
+        m_logger.warning("The local store of [{}] cannot be opened : {}", uid, error.what());
+        return false;
+    }
+    if (const std::optional<foundation::DataBuffer> owner = m_store->loadChunk(kIdTable, kIdTable)) {
+        return *owner == bytesOf(uid);
+    }
+    m_store->write(kIdTable, bytesOf(uid), {}, kIdTable);
+    return true;
+}
+
+void MediaManagerImpl::closeStore() {
+    m_store.reset();
+}
+
+std::optional<fs::path> MediaManagerImpl::storePath() const {
+    if (!m_store) {
+        return std::nullopt;
+    }
+    return m_store->filePath();
+}
+
+bool MediaManagerImpl::hasPackageInfo(const MediaId& id) const {
+    return m_store && m_store->contains(id.uuid, kInfoTable);
+}
+
+bool MediaManagerImpl::hasPackageAssets(const MediaId& id) const {
+    return m_store && m_store->contains(id.uuid, kContentTable) && m_store->contains(id.uuid, kAssetInfoTable);
+}
+
+bool MediaManagerImpl::isDownloaded(const MediaId& id) const {
+    return hasPackageAssets(id) && hasPackageInfo(id);
+}
+
+std::optional<foundation::DataBuffer> MediaManagerImpl::readStoreChunk(const MediaId& id,
+                                                                       const std::string& table) const {
+    if (!m_store || !m_store->contains(id.uuid, table)) {
+        return std::nullopt;
+    }
+    return m_store->loadChunk(id.uuid, table);
+}
+
+ThumbnailImpl MediaManagerImpl::readStoredCover(const MediaId& id) const {
+    ThumbnailImpl thumbnail;
+    if (const std::optional<foundation::DataBuffer> chunk = readStoreChunk(id, kCoverTable)) {
+        loadThumbnail(thumbnail, *chunk);
+    }
+    return thumbnail;
+}
+
+std::optional<MediaInfo> MediaManagerImpl::readPackageInfo(const MediaId& id, const std::string& key) const {
+    const std::optional<foundation::DataBuffer> chunk = readStoreChunk(id, kInfoTable);
+    if (!chunk || chunk->empty()) {
+        return std::nullopt;
+    }
+    const json value = parseJsonBytes(*chunk);
+    MediaInfo info;
+    if (key.empty()) {
+        readMediaInfo(value, info);
+        return info;
+    }
+    if (!value.is_object() || !value.contains(key)) {
+        return std::nullopt;
+    }
+    readMediaInfo(value.at(key), info);
+    return info;
+}
+
+std::optional<std::string> MediaManagerImpl::readPackageInfoText(const MediaId& id, const std::string& key) const {
+    const std::optional<foundation::DataBuffer> chunk = readStoreChunk(id, kInfoTable);
+    if (!chunk || chunk->empty()) {
+        return std::nullopt;
+    }
+    const json value = parseJsonBytes(*chunk);
+    if (key.empty()) {
+        return value.get<std::string>();
+    }
+    if (!value.is_object() || !value.contains(key)) {
+        return std::nullopt;
+    }
+    return value.at(key).get<std::string>();
+}
+
+std::vector<MediaManagerImpl::PreparedAsset>
+MediaManagerImpl::preparePackageAssets(const SqlStorage& package, const std::string& mainName, const MediaId& id) const {
+    if (!package.tableExists(kAssetInfoTable) || !package.tableExists(kContentTable)) {
+        throw std::runtime_error("the package has no assets");
+    }
+    const std::vector<std::string> names = package.names(kAssetInfoTable);
+    if (names.size() > kMaxPackageAssets) {
+        throw std::runtime_error("the package lists too many assets");
+    }
+    if (std::find(names.begin(), names.end(), mainName) == names.end()) {
+        throw std::runtime_error("the package lacks its main asset");
+    }
+    std::vector<PreparedAsset> assets;
+    for (const std::string& name : names) {
+        PreparedAsset asset;
+        asset.target = name == mainName ? id.uuid : name;
+        // An asset must not take the place of the media asked for, nor of another media of the
+        // store.
+        if (name != mainName && (name == id.uuid || hasPackageInfo(MediaId(name)))) {
+            throw std::runtime_error("the asset [" + name + "] would replace a media of the store");
+        }
+        const std::optional<foundation::DataBuffer> info = package.loadChunk(name, kAssetInfoTable);
+        std::optional<foundation::DataBuffer> content = package.loadChunk(name, kContentTable);
+        if (!info || !content) {
+            throw std::runtime_error("the asset [" + name + "] is incomplete");
+        }
+        MediaAssetInfo record;
+        readAssetInfo(parseJsonBytes(*info), record);
+        for (std::string& dependency : record.dependencies) {
+            const std::optional<Uri> uri = Uri::parse(dependency);
+            if (uri && uri->scheme() == kStoreScheme) {
+                asset.storeDependencies.push_back(uri->path());
+                dependency.replace(0, kStoreScheme.size(), kStorageScheme);
+            }
+        }
+        json value;
+        writeAssetInfo(value, record);
+        asset.info = compactJsonBytes(value);
+        asset.content = std::move(*content);
+        assets.push_back(std::move(asset));
+    }
+    return assets;
+}
+
+void MediaManagerImpl::copyPackageAsset(const PreparedAsset& asset) {
+    m_store->writeCopy(asset.target, asset.info, {}, kAssetInfoTable);
+    m_store->writeCopy(asset.target, asset.content, {}, kContentTable);
+}
+
+MediaManagerImpl::ImportResult MediaManagerImpl::importDownloadedPackage(const fs::path& file, const MediaId& id) {
+    std::error_code error;
+    if (!m_store || !fs::is_regular_file(file, error)) {
+        return {};
+    }
+    std::vector<PreparedAsset> assets;
+    MediaInfo info;
+    {
+        // Read-only: the downloaded file is outside input and is never written.
+        const SqlStorage package(file, SqlStorage::Mode::ReadOnly, false);
+        if (!package.isIntact() || !package.tableExists(kInfoTable)) {
+            m_logger.warning("Media [{}]: the downloaded package is damaged", id.uuid);
+            return {};
+        }
+        const std::vector<std::string> names = package.names(kInfoTable);
+        if (names.empty()) {
+            m_logger.warning("Media [{}]: the downloaded package describes no media", id.uuid);
+            return {};
+        }
+        const std::optional<foundation::DataBuffer> chunk = package.loadChunk(names.front(), kInfoTable);
+        if (!chunk) {
+            return {};
+        }
+        readMediaInfo(parseJsonBytes(*chunk), info);
+        if (info.version > kMediaPackageVersion) {
+            m_logger.warning("Media [{}]: the package was made by a newer version of the application", id.uuid);
+            return {};
+        }
+        if (!info.id.uuid.empty() && info.id.uuid != id.uuid) {
+            m_logger.warning("Media [{}]: the downloaded package is of another media [{}]", id.uuid, info.id.uuid);
+            return {};
+        }
+        assets = preparePackageAssets(package, names.front(), id);
+    }
+    m_store->runAsOneTransaction([&] {
+        for (const PreparedAsset& asset : assets) {
+            copyPackageAsset(asset);
+        }
+    });
+    // The content is in; until its record has arrived the media counts as on its way, so that a
+    // package depending back on it does not fetch it again.
+    m_awaitingRecord.insert(id.uuid);
+    std::set<std::string> started;
+    for (const PreparedAsset& asset : assets) {
+        for (const std::string& dependency : asset.storeDependencies) {
+            const MediaId media(dependency);
+            if (m_closing || dependency == id.uuid || started.contains(dependency) || isDownloaded(media) ||
+                isDownloading(media)) {
+                continue;
+            }
+            started.insert(dependency);
+            download(media);
+        }
+    }
+    return {info.version, true};
+}
+
+std::filesystem::path MediaManagerImpl::packagePath(const MediaId& id) const {
+    if (!isDownloaded(id)) {
+        return {};
+    }
+    std::string fileName = kPackageElement;
+    std::optional<MediaInfo> record;
+    try {
+        record = readPackageInfo(id, "");
+    } catch (const std::exception& error) {
+        m_logger.warning("Media [{}]: unusable stored record : {}", id.uuid, error.what());
+    }
+    if (record && !record->translations.empty()) {
+        std::string label = record->translations.begin()->second.label;
+        // White space goes, and so does anything that would make the name more than one element.
+        std::erase_if(label, [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '/' ||
+                   c == '\\' || c == '\0';
+        });
+        if (label.find_first_not_of('.') == std::string::npos) {
+            label = "mediastore";
+        }
+        fileName = label + ".medx";
+    }
+    return fs::path(id.uuid) / kPackageElement / fileName;
+}
+
+std::optional<MediaId> MediaManagerImpl::mediaIdOfPackagePath(const fs::path& path) {
+    std::vector<std::string> elements;
+    for (const auto& element : path) {
+        elements.push_back(element.string());
+    }
+    if (elements.size() < 3 || elements[elements.size() - 2] != kPackageElement) {
+        return std::nullopt;
+    }
+    return MediaId(elements[elements.size() - 3]);
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,484 @@
+#include "online/MediaManagerImpl.h"
+
+#include "io/SqlStorage.h"
+#include "io/ThumbnailDecoder.h"
+#include "online/MediaStoreClient.h"
+#include "system/System.h"
+
+#include "foundation/net/HttpRequestTask.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <span>
+#include <system_error>
+#include <utility>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::HttpError;
+using foundation::HttpResponse;
+using nlohmann::json;
+
+// The status of a 200 reply that cannot be used.
+constexpr std::int32_t kUnusable = 500;
+// The status of a downloaded package that the local store refuses.
+constexpr std::int32_t kRefusedPackage = 403;
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+} // namespace
+
+void MediaManagerImpl::tellFailure(void (MediaManagerObserver::*operation)(MediaManager&, HttpError,
+                                                                           const std::string&),
+                                   std::int32_t status, const std::string& id) {
+    tell(operation, static_cast<HttpError>(status), id);
+}
+
+MediaManagerImpl::MediaManagerImpl(System& system, QuorinIdManager& idManager, const fs::path& rootPath,
+                                   OnlineConfiguration configuration)
+    : QuorinIdManagerObserver(idManager), m_system(system), m_logger(system, "dawn", "media", LogLevel::Info),
+      m_configuration(std::move(configuration)), m_client(std::make_unique<MediaStoreClient>(m_configuration)),
+      m_idManager(idManager), m_storeFolder(rootPath / "mediaStore") {
+    std::error_code error;
+    if (!fs::exists(m_storeFolder, error)) {
+        fs::create_directories(m_storeFolder, error);
+        if (error) {
+            throw fs::filesystem_error("create_directories", m_storeFolder, error);
+        }
+    }
+    applyBearerHeader();
+}
+
+MediaManagerImpl::~MediaManagerImpl() {
+    // The pool ends the requests in flight while everything else is whole; their handlers see
+    // m_closing and send nothing further.
+    m_closing = true;
+    m_client.reset();
+}
+
+std::size_t MediaManagerImpl::pendingRequests() const {
+    return m_client->pendingRequests();
+}
+
+bool MediaManagerImpl::update() {
+    return m_client->update();
+}
+
+// --- account client ----------------------------------------------------------------------------
+
+void MediaManagerImpl::applyBearerHeader() {
+    const std::optional<std::string> token = m_idManager.accessToken();
+    if (!token || !m_idManager.isTokenValid()) {
+        return;
+    }
+    MediaStoreClient::Headers headers;
+    headers.emplace("authorization", "bearer " + *token);
+    m_client->setHeaders(headers);
+    requestCredits();
+}
+
+void MediaManagerImpl::clearHeaders() {
+    m_client->setHeaders({});
+}
+
+void MediaManagerImpl::connectionDone(QuorinIdManager& /*client*/) {
+    applyBearerHeader();
+}
+
+void MediaManagerImpl::refreshDone(QuorinIdManager& /*client*/) {
+    applyBearerHeader();
+}
+
+void MediaManagerImpl::logOutDone(QuorinIdManager& /*client*/) {
+    clearHeaders();
+}
+
+void MediaManagerImpl::connectionFailed(QuorinIdManager& /*client*/, HttpError /*error*/) {
+    clearHeaders();
+}
+
+void MediaManagerImpl::logOutFailed(QuorinIdManager& /*client*/, HttpError /*error*/) {
+    clearHeaders();
+}
+
+void MediaManagerImpl::userInfoAvailable(QuorinIdManager& /*client*/, const UserInfo& info) {
+    if (m_openedUid && *m_openedUid == info.uid) {
+        return;
+    }
+    if (openUserStore(info.uid)) {
+        m_openedUid = info.uid;
+        tellPlain(&MediaManagerObserver::mediaListChanged);
+    } else {
+        closeStore();
+        m_openedUid.reset();
+    }
+}
+
+// --- requests and replies ----------------------------------------------------------------------
+
+MediaManagerImpl::CoverEntry& MediaManagerImpl::coverEntry(const MediaId& id) {
+    return m_covers[id.uuid];
+}
+
+void MediaManagerImpl::requestMediaInfo(const MediaId& id) {
+    m_client->requestMedia([this, id](const HttpResponse& response) { mediaInfoReceived(id, response); },
+                           id.uuid);
+}
+
+void MediaManagerImpl::mediaInfoReceived(const MediaId& id, const HttpResponse& response) {
+    std::int32_t status = response.status;
+    if (status == 200) {
+        try {
+            MediaInfo info;
+            readMediaInfo(parseJsonText(response.data), info);
+            coverEntry(id).coverName = info.cover;
+            applyLocalState(info);
+            tell(&MediaManagerObserver::mediaInfoAvailable, info);
+            return;
+        } catch (const std::exception& error) {
+            m_logger.warning("Media [{}]: unusable details : {}", id.uuid, error.what());
+            status = kUnusable;
+        }
+    }
+    try {
+        if (hasPackageInfo(id) && hasPackageAssets(id)) {
+            if (const std::optional<MediaInfo> stored = readPackageInfo(id, "")) {
+                coverEntry(id).coverName = stored->cover;
+                tell(&MediaManagerObserver::mediaInfoAvailable, *stored);
+                return;
+            }
+        }
+    } catch (const std::exception& error) {
+        m_logger.warning("Media [{}]: unusable stored details : {}", id.uuid, error.what());
+    }
+    tellFailure(&MediaManagerObserver::mediaInfoFailed, status, id.uuid);
+}
+
+void MediaManagerImpl::suggest(Language language, const std::string& text) {
+    m_client->suggest(
+        [this](const HttpResponse& response) {
+            std::int32_t status = response.status;
+            if (status == 200) {
+                try {
+                    const SearchReply reply = parseSearchReply(parseJsonText(response.data));
+                    tell(&MediaManagerObserver::suggestionsReceived, reply.medias, reply.tags);
+                    return;
+                } catch (const std::exception& error) {
+                    m_logger.warning("Unusable suggestions : {}", error.what());
+                    status = kUnusable;
+                }
+            }
+            tell(&MediaManagerObserver::suggestFailed, static_cast<HttpError>(status));
+        },
+        language, text);
+}
+
+void MediaManagerImpl::requestCover(const MediaId& id) {
+    CoverEntry& entry = coverEntry(id);
+    if (entry.coverName.empty() && hasPackageInfo(id)) {
+        try {
+            if (std::optional<std::string> cover = readPackageInfoText(id, "cover")) {
+                entry.coverName = std::move(*cover);
+            }
+        } catch (const std::exception& error) {
+            m_logger.warning("Media [{}]: unusable stored cover reference : {}", id.uuid, error.what());
+        }
+    }
+    if (entry.state == CoverState::Requested) {
+        return;
+    }
+    if (!isThumbnailEmpty(entry.thumbnail)) {
+        tell(&MediaManagerObserver::coverReceived, id.uuid, entry.thumbnail);
+        return;
+    }
+    if (m_store && m_store->contains(id.uuid, "medx_cover") && hasPackageAssets(id)) {
+        try {
+            entry.thumbnail = readStoredCover(id);
+            entry.state = CoverState::Loaded;
+            tell(&MediaManagerObserver::coverReceived, id.uuid, entry.thumbnail);
+            return;
+        } catch (const std::exception& error) {
+            m_logger.warning("Media [{}]: damaged stored cover : {}", id.uuid, error.what());
+        }
+    }
+    if (entry.coverName.empty()) {
+        tellFailure(&MediaManagerObserver::coverFailed, -1, id.uuid);
+        return;
+    }
+    entry.state = CoverState::Requested;
+    m_client->requestCover([this, id](const HttpResponse& response) { coverReceivedFor(id, response); },
+                           entry.coverName);
+}
+
+void MediaManagerImpl::coverReceivedFor(const MediaId& id, const HttpResponse& response) {
+    CoverEntry& entry = coverEntry(id);
+    if (response.status != 200) {
+        entry.state = CoverState::None;
+        tellFailure(&MediaManagerObserver::coverFailed, response.status, id.uuid);
+        return;
+    }
+    if (!decodeThumbnail(entry.thumbnail, bytesOf(response.data))) {
+        m_logger.warning("Media [{}]: the cover could not be decoded", id.uuid);
+    }
+    entry.state = CoverState::Loaded;
+    tell(&MediaManagerObserver::coverReceived, id.uuid, entry.thumbnail);
+}
+
+void MediaManagerImpl::download(const MediaId& id) {
+    const std::uint64_t serial = ++m_nextSerial;
+    const auto task = m_client->download(
+        [this, id, serial](const HttpResponse& response) { downloadReceived(id, serial, response); }, id.uuid,
+        "medx",
+        [this, id](std::uint64_t received, std::uint64_t total) {
+            tellPlain(&MediaManagerObserver::downloadProgressed, id.uuid, received, total);
+        });
+    m_downloads.emplace(serial, std::make_pair(id.uuid, task));
+    tell(&MediaManagerObserver::downloadStarted, id.uuid);
+}
+
+void MediaManagerImpl::cancelDownload(const MediaId& id) {
+    for (const auto& [serial, download] : m_downloads) {
+        if (download.first == id.uuid) {
+            if (const auto task = download.second.lock()) {
+                task->cancel();
+            }
+        }
+    }
+}
+
+bool MediaManagerImpl::isDownloading(const MediaId& id) const {
+    return m_awaitingRecord.contains(id.uuid) ||
+           std::any_of(m_downloads.begin(), m_downloads.end(),
+                       [&](const auto& download) { return download.second.first == id.uuid; });
+}
+
+// The reply written, under a name of its own, to a temporary file that is then renamed: the
+// name is the identifier encoded so that it stays one plain file name in the store's folder.
+std::optional<fs::path> MediaManagerImpl::writeDownloadFile(const MediaId& id, const std::string& bytes) {
+    const fs::path folder = m_store->filePath().parent_path();
+    const fs::path file = folder / (percentEncodeSegment(id.uuid) + ".medx");
+    const fs::path partial = folder / (percentEncodeSegment(id.uuid) + ".medx.part");
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(partial, ignored);
+            return std::nullopt;
+        }
+    }
+    std::error_code error;
+    fs::rename(partial, file, error);
+    if (error) {
+        fs::remove(partial, error);
+        return std::nullopt;
+    }
+    return file;
+}
+
+void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response) {
+    m_downloads.erase(serial);
+    if (response.status != 200) {
+        tellFailure(&MediaManagerObserver::downloadFailed, response.status, id.uuid);
+        return;
+    }
+    if (!m_store) {
+        m_logger.warning("Media [{}] downloaded while no local store is open", id.uuid);
+        tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
+        return;
+    }
+    const std::optional<fs::path> file = writeDownloadFile(id, response.data);
+    if (!file) {
+        m_logger.warning("Media [{}]: the downloaded package could not be written", id.uuid);
+        tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
+        return;
+    }
+    ImportResult result;
+    try {
+        result = importDownloadedPackage(*file, id);
+    } catch (const std::exception& error) {
+        m_logger.warning("Media [{}]: the downloaded package is refused : {}", id.uuid, error.what());
+        result.ok = false;
+    }
+    std::error_code error;
+    fs::remove(*file, error);
+    if (error) {
+        m_logger.warning("The downloaded package {} could not be removed : {}", file->string(), error.message());
+    }
+    if (!result.ok) {
+        tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
+        return;
+    }
+    if (m_closing) {
+        m_awaitingRecord.erase(id.uuid);
+        return;
+    }
+    m_client->requestMedia(
+        [this, id, version = result.version](const HttpResponse& record) {
+            downloadedRecordReceived(id, version, record);
+        },
+        id.uuid);
+}
+
+void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version,
+                                                const HttpResponse& response) {
+    m_awaitingRecord.erase(id.uuid);
+    // The package's content is in the store, but without its record the media is not
+    // downloaded: the observers hear of it rather than nothing.
+    if (response.status != 200) {
+        tellFailure(&MediaManagerObserver::downloadFailed, response.status, id.uuid);
+        return;
+    }
+    std::string coverName;
+    try {
+        json record = parseJsonText(response.data);
+        if (!record.is_object()) {
+            throw std::runtime_error("the record is not an object");
+        }
+        // The members go where the record's reader looks: into "media" when the reply wraps the
+        // record in it.
+        json& media = record.contains("media") && record.at("media").is_object() ? record.at("media") : record;
+        media["mediaStatus"] = static_cast<std::int32_t>(MediaStatus::Downloaded);
+        media["version"] = version;
+        if (const auto cover = media.find("cover"); cover != media.end() && cover->is_string()) {
+            coverName = cover->get<std::string>();
+        }
+        if (!m_store) {
+            throw std::runtime_error("no local store is open");
+        }
+        m_store->write(id.uuid, compactJsonBytes(record), {}, "medx_info");
+    } catch (const std::exception& error) {
+        m_logger.warning("Media [{}]: unusable record after the download : {}", id.uuid, error.what());
+        tellFailure(&MediaManagerObserver::downloadFailed, kUnusable, id.uuid);
+        return;
+    }
+    CoverEntry& entry = coverEntry(id);
+    if (!coverName.empty()) {
+        entry.coverName = coverName;
+    }
+    if (!entry.coverName.empty() && !m_closing) {
+        m_client->requestCover(
+            [this, id](const HttpResponse& cover) {
+                if (cover.status != 200 || !m_store) {
+                    m_logger.info("Media [{}]: no cover stored, the store answered {}", id.uuid, cover.status);
+                    return;
+                }
+                ThumbnailImpl thumbnail;
+                static_cast<void>(decodeThumbnail(thumbnail, bytesOf(cover.data)));
+                foundation::DataBuffer buffer;
+                saveThumbnail(thumbnail, buffer);
+                try {
+                    m_store->write(id.uuid, std::move(buffer), {}, "medx_cover");
+                } catch (const std::exception& error) {
+                    m_logger.warning("Media [{}]: the cover could not be stored : {}", id.uuid, error.what());
+                }
+            },
+            entry.coverName);
+    }
+    m_logger.info("Media [{}] downloaded", id.uuid);
+    tell(&MediaManagerObserver::mediaDownloaded, id.uuid);
+}
+
+void MediaManagerImpl::sendBuy(const MediaId& id, bool thenDownload) {
+    m_client->buy(id.uuid,
+                  [this, id, thenDownload](const HttpResponse& response) { buyReceived(id, thenDownload, response); });
+}
+
+void MediaManagerImpl::buy(const MediaId& id) {
+    sendBuy(id, false);
+}
+
+void MediaManagerImpl::buyAndDownload(const MediaId& id) {
+    sendBuy(id, true);
+}
+
+void MediaManagerImpl::buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response) {
+    if (response.status != 200) {
+        tellFailure(&MediaManagerObserver::buyFailed, response.status, id.uuid);
+        return;
+    }
+    tell(&MediaManagerObserver::mediaBought, id.uuid);
+    if (thenDownload && !m_closing) {
+        download(id);
+    }
+}
+
+std::vector<MediaInfo> MediaManagerImpl::readMediaList(const json& list) {
+    std::vector<MediaInfo> medias;
+    for (const json& element : list.get<std::vector<json>>()) {
+        MediaInfo info;
+        readMediaInfo(element, info);
+        medias.push_back(std::move(info));
+    }
+    return medias;
+}
+
+void MediaManagerImpl::requestPurchases() {
+    m_client->requestPurchases([this](const HttpResponse& response) {
+        std::int32_t status = response.status;
+        if (status == 200) {
+            try {
+                const json reply = parseJsonText(response.data);
+                std::vector<MediaInfo> medias;
+                if (reply.is_object() && reply.contains("purchases")) {
+                    medias = readMediaList(reply.at("purchases"));
+                }
+                for (const MediaInfo& media : medias) {
+                    m_covers[media.id.uuid] = CoverEntry{media.cover, CoverState::None, {}};
+                }
+                tell(&MediaManagerObserver::purchasesReceived, medias);
+                return;
+            } catch (const std::exception& error) {
+                m_logger.warning("Unusable purchases : {}", error.what());
+                status = kUnusable;
+            }
+        }
+        tell(&MediaManagerObserver::purchasesFailed, static_cast<HttpError>(status));
+    });
+}
+
+void MediaManagerImpl::requestTags() {
+    m_client->requestTags([this](const HttpResponse& response) {
+        std::int32_t status = response.status;
+        if (status == 200) {
+            try {
+                std::vector<TagInfo> tags;
+                readTagList(parseJsonText(response.data), tags);
+                tell(&MediaManagerObserver::tagsReceived, tags);
+                return;
+            } catch (const std::exception& error) {
+                m_logger.warning("Unusable tags : {}", error.what());
+                status = kUnusable;
+            }
+        }
+        tell(&MediaManagerObserver::tagsFailed, static_cast<HttpError>(status));
+    });
+}
+
+void MediaManagerImpl::requestCredits() {
+    m_client->requestMe([this](const HttpResponse& response) {
+        if (response.status != 200) {
+            return;
+        }
+        std::int32_t credits = 0;
+        try {
+            const json reply = parseJsonText(response.data);
+            if (reply.is_object() && reply.contains("credit")) {
+                credits = readInt32(reply.at("credit"));
+            }
+        } catch (const std::exception& error) {
+            m_logger.warning("Unusable credits : {}", error.what());
+            return;
+        }
+        tellPlain(&MediaManagerObserver::creditsChanged, credits);
+    });
+}
+
+} // namespace quorin::dawn

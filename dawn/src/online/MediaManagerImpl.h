@@ -1,0 +1,233 @@
+#pragma once
+
+#include "io/Thumbnail.h"
+#include "log/LoggerFront.h"
+#include "online/MediaManager.h"
+#include "online/OnlineConfiguration.h"
+#include "online/QuorinIdManager.h"
+
+#include "foundation/buffer/DataBuffer.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorin::foundation {
+class HttpRequestTask;
+struct HttpResponse;
+} // namespace quorin::foundation
+
+namespace quorin::dawn {
+
+class MediaStoreClient;
+class SqlStorage;
+class System;
+
+// The media manager of the System. It sends the media store's requests through its own
+// MediaStoreClient, turns every reply into a notification of its observers, keeps the covers it
+// received, and keeps each signed-in user's downloaded packages in that user's local package
+// store: the chunk store named by the user's uid in the folder "mediaStore" of the data
+// directory, with the tables of a media package, into which each downloaded package is copied.
+//
+// It observes the account client: a valid sign-in gives the store's requests the bearer header
+// and asks for the credits, a sign-out takes the header away, and the user's information opens
+// that user's store. Everything runs on the GUI thread; the reply handlers run inside `update`.
+//
+// Replies and packages are outside input. A reply that is not what the store should send is
+// reported as a failure with 500 and never escapes the tick; a downloaded package is written to a
+// temporary file, checked (a chunk store, intact, of a package version this program reads, about
+// the media asked for, every listed asset whole) before anything of it is copied, and then
+// removed; a uid that is no plain file name opens no store; identifiers go into file names and
+// request paths only encoded.
+class MediaManagerImpl final : public MediaManager, public QuorinIdManagerObserver {
+public:
+    enum class CoverState : std::int32_t { None = 0, Requested = 1, Loaded = 2 };
+
+    struct CoverEntry {
+        std::string coverName;
+        CoverState state = CoverState::None;
+        ThumbnailImpl thumbnail;
+    };
+
+    // Result of `compareUpdateDates`.
+    enum class DateOrder : std::int32_t { Later = 0, Earlier = 1, Same = 2 };
+
+    struct ImportResult {
+        std::int32_t version = 0;
+        bool ok = false;
+    };
+
+    // Makes the folder "mediaStore" of `rootPath` when it is missing (throws
+    // std::filesystem::filesystem_error "create_directories" when that fails); sends nothing
+    // unless the account client already holds a valid sign-in.
+    MediaManagerImpl(System& system, QuorinIdManager& idManager, const std::filesystem::path& rootPath,
+                     OnlineConfiguration configuration = OnlineConfiguration::defaults());
+    // The requests in flight end first (their handlers find the manager whole but send nothing
+    // further), then the rest.
+    ~MediaManagerImpl() override;
+    MediaManagerImpl(const MediaManagerImpl&) = delete;
+    MediaManagerImpl& operator=(const MediaManagerImpl&) = delete;
+
+    // --- MediaManager ---
+    void requestMediaInfo(const MediaId& id) override;
+    void search(Language language, const std::string& term, const std::string& tags, MediaType type,
+                std::uint32_t pageSize, MediaSort sort) override;
+    void nextPage(Language language, const std::string& term, const std::string& tags, MediaType type,
+                  std::uint32_t pageSize, MediaSort sort) override;
+    void suggest(Language language, const std::string& text) override;
+    void requestCover(const MediaId& id) override;
+    void download(const MediaId& id) override;
+    void buyAndDownload(const MediaId& id) override;
+    void buy(const MediaId& id) override;
+    void requestPurchases() override;
+    void requestTags() override;
+    [[nodiscard]] bool isDownloaded(const MediaId& id) const override;
+    [[nodiscard]] std::filesystem::path packagePath(const MediaId& id) const override;
+    bool update() override;
+    void requestCredits() override;
+    [[nodiscard]] QuorinIdManager& idManager() override { return m_idManager; }
+    void cancelDownload(const MediaId& id) override;
+    [[nodiscard]] std::optional<std::filesystem::path> localStorePath() const override { return storePath(); }
+
+    // --- local package store ---
+    // Opens or creates the store of `uid` and makes it the manager's; false when the uid is no
+    // plain file name, the file cannot be opened, or it belongs to another uid (the store then
+    // stays open; the caller closes it).
+    [[nodiscard]] bool openUserStore(const std::string& uid);
+    [[nodiscard]] bool hasPackageInfo(const MediaId& id) const;
+    [[nodiscard]] bool hasPackageAssets(const MediaId& id) const;
+    [[nodiscard]] std::optional<foundation::DataBuffer> readStoreChunk(const MediaId& id, const std::string& table) const;
+    [[nodiscard]] ThumbnailImpl readStoredCover(const MediaId& id) const;
+    // Copies a downloaded package file into the store, or copies nothing.
+    [[nodiscard]] ImportResult importDownloadedPackage(const std::filesystem::path& file, const MediaId& id);
+    [[nodiscard]] std::optional<std::filesystem::path> storePath() const;
+    [[nodiscard]] const std::filesystem::path& storeFolder() const { return m_storeFolder; }
+    // The media named by a package path: the element before a second-to-last element
+    // "mediastore.medx", in a path of at least three elements.
+    [[nodiscard]] static std::optional<MediaId> mediaIdOfPackagePath(const std::filesystem::path& path);
+
+    // --- package information ---
+    [[nodiscard]] std::optional<MediaInfo> readPackageInfo(const MediaId& id, const std::string& key) const;
+    [[nodiscard]] std::optional<std::string> readPackageInfoText(const MediaId& id, const std::string& key) const;
+
+    // --- search ---
+    [[nodiscard]] static DateOrder compareUpdateDates(const MediaInfo& a, const MediaInfo& b);
+    void applyLocalState(MediaInfo& info) const;
+    [[nodiscard]] std::size_t pendingRequests() const;
+    [[nodiscard]] const std::unordered_map<std::string, CoverEntry>& covers() const { return m_covers; }
+    [[nodiscard]] std::uint64_t storeOffset() const { return m_storeOffset; }
+    [[nodiscard]] std::uint64_t localCursor() const { return m_localCursor; }
+    [[nodiscard]] std::uint64_t downloadedCursor() const { return m_downloadedCursor; }
+    [[nodiscard]] const std::vector<TagInfo>& tagFacets() const { return m_tagFacets; }
+
+private:
+    using HttpResponse = foundation::HttpResponse;
+    struct PreparedAsset;
+
+    // --- account client ---
+    void connectionDone(QuorinIdManager& client) override;
+    void refreshDone(QuorinIdManager& client) override;
+    void logOutDone(QuorinIdManager& client) override;
+    void connectionFailed(QuorinIdManager& client, HttpError error) override;
+    void logOutFailed(QuorinIdManager& client, HttpError error) override;
+    void userInfoAvailable(QuorinIdManager& client, const UserInfo& info) override;
+    void applyBearerHeader();
+    void clearHeaders();
+
+    // Every observer hears `operation` with the manager first.
+    template <typename Operation, typename... Arguments> void tell(Operation operation, const Arguments&... arguments);
+    // Every observer hears `operation` without the sender.
+    template <typename Operation, typename... Arguments>
+    void tellPlain(Operation operation, const Arguments&... arguments);
+    void tellFailure(void (MediaManagerObserver::*operation)(MediaManager&, HttpError, const std::string&),
+                     std::int32_t status, const std::string& id);
+
+    // --- reply handlers ---
+    void mediaInfoReceived(const MediaId& id, const HttpResponse& response);
+    void coverReceivedFor(const MediaId& id, const HttpResponse& response);
+    void downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response);
+    void downloadedRecordReceived(const MediaId& id, std::int32_t version, const HttpResponse& response);
+    void buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response);
+    void searchReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response);
+    void nextPageReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response);
+    CoverEntry& coverEntry(const MediaId& id);
+    void sendBuy(const MediaId& id, bool thenDownload);
+    [[nodiscard]] bool isDownloading(const MediaId& id) const;
+    [[nodiscard]] std::optional<std::filesystem::path> writeDownloadFile(const MediaId& id, const std::string& bytes);
+
+    // --- local store ---
+    void closeStore();
+    [[nodiscard]] std::vector<PreparedAsset> preparePackageAssets(const SqlStorage& package, const std::string& mainName,
+                                                                  const MediaId& id) const;
+    void copyPackageAsset(const PreparedAsset& asset);
+
+    // --- search ---
+    void searchLocal(Language language, const std::string& term, const std::string& tags, MediaType type,
+                     MediaSort sort);
+    [[nodiscard]] std::vector<MediaInfo> mergePage(std::vector<MediaInfo> first, const std::vector<MediaInfo>& second,
+                                                   std::uint32_t pageSize, std::uint64_t& firstCounter,
+                                                   std::uint64_t& secondCounter, MediaSort sort) const;
+    struct SearchReply {
+        std::vector<MediaInfo> medias;
+        std::vector<TagInfo> tags;
+    };
+    [[nodiscard]] std::vector<MediaInfo> parseMediaList(const nlohmann::json& reply);
+    [[nodiscard]] SearchReply parseSearchReply(const nlohmann::json& reply);
+    // The page of a store reply of 200: the next local slice merged with the store's medias,
+    // the cursors moved on.
+    [[nodiscard]] std::vector<MediaInfo> mergeStorePage(const std::vector<MediaInfo>& local,
+                                                        const std::vector<MediaInfo>& medias, std::uint32_t pageSize,
+                                                        MediaSort sort);
+    [[nodiscard]] std::vector<MediaInfo> readMediaList(const nlohmann::json& list);
+
+    System& m_system;
+    // Mutable: the const readers log what they cannot read.
+    mutable LoggerFront m_logger;
+    const OnlineConfiguration m_configuration;
+    std::unique_ptr<MediaStoreClient> m_client;
+    QuorinIdManager& m_idManager;
+    std::unordered_map<std::string, CoverEntry> m_covers;
+    std::unique_ptr<SqlStorage> m_store;
+    std::uint64_t m_storeOffset = 0;
+    std::uint64_t m_localCursor = 0;
+    std::uint64_t m_downloadedCursor = 0;
+    std::vector<MediaInfo> m_localMedias;
+    std::vector<MediaInfo> m_downloadedMedias;
+    std::vector<TagInfo> m_tagFacets;
+    std::filesystem::path m_storeFolder;
+    // The uid of the user whose store was opened last.
+    std::optional<std::string> m_openedUid;
+    // The downloads in flight, by serial number: the media and the request.
+    std::map<std::uint64_t, std::pair<std::string, std::weak_ptr<foundation::HttpRequestTask>>> m_downloads;
+    std::uint64_t m_nextSerial = 0;
+    // The media whose package was copied into the store and whose record is on its way.
+    std::set<std::string> m_awaitingRecord;
+    // Set while the manager goes: handlers send no further request.
+    bool m_closing = false;
+};
+
+template <typename Operation, typename... Arguments>
+inline void MediaManagerImpl::tell(Operation operation, const Arguments&... arguments) {
+    auto& list = MediaManager::observers();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        (list.at(i)->*operation)(*this, arguments...);
+    }
+}
+
+template <typename Operation, typename... Arguments>
+inline void MediaManagerImpl::tellPlain(Operation operation, const Arguments&... arguments) {
+    auto& list = MediaManager::observers();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        (list.at(i)->*operation)(arguments...);
+    }
+}
+
+} // namespace quorin::dawn

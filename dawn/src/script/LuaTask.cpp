@@ -1,0 +1,36 @@
+#include "script/LuaTask.h"
+
+#include "script/ScriptOutput.h"
+
+#include "sol/sol.hpp"
+
+#include <string>
+
+namespace quorin::dawn {
+
+LuaTask::LuaTask(std::unique_ptr<sol::protected_function> step)
+    : Task(Policy::Deferred), m_step(std::move(step)) {}
+
+LuaTask::~LuaTask() = default;
+
+foundation::Task::Code LuaTask::run(double seconds) {
+    if (state() == Code::CancelRequested) {
+        return Code::Cancelled;
+    }
+    if (!m_step || !m_step->valid()) {
+        emitScriptError("task: the step task has no function to call");
+        return Code::Failed;
+    }
+    const sol::protected_function_result result = (*m_step)(seconds);
+    if (!result.valid()) {
+        emitScriptError("task: " + result.error_text());
+        return Code::Failed;
+    }
+    if (result.return_count() == 0 || result.get<sol::object>(0).get_type() != sol::type::boolean) {
+        emitScriptError("task: the step function must return true (done) or false (call again)");
+        return Code::Failed;
+    }
+    return result.get<bool>(0) ? Code::Finished : Code::Running;
+}
+
+} // namespace quorin::dawn

@@ -1,0 +1,937 @@
+// The media manager against the scripted media store and identity server on 127.0.0.1: sign-in,
+// credits, search and paging, buying, downloading into the local package store, covers, and
+// every kind of failure a store or a package can bring.
+#include "asset/AssetImporter.h"
+#include "asset/AssetForms.h"
+#include "asset/MedxAssetImporter.h"
+#include "asset/asset/MaterialAsset.h"
+#include "asset/asset/MaterialModelAsset.h"
+#include "document/MediaPackageExport.h"
+#include "io/SqlStorage.h"
+#include "online/MediaManagerImpl.h"
+#include "online/MediaStoreClient.h"
+#include "online/QuorinIdManagerImpl.h"
+#include "support/IdentityServer.h"
+#include "support/MediaStoreServer.h"
+#include "support/TempDir.h"
+#include "support/TestCertificates.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/DocumentImpl.h"
+#include "engine/Engine.h"
+#include "system/SystemImpl.h"
+
+#include "foundation/id/Uid.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorin::dawn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using foundation::DataBuffer;
+using foundation::HttpError;
+using nlohmann::json;
+using test::IdentityServer;
+using test::MediaStoreServer;
+using test::Reply;
+
+using Events = std::vector<std::string>;
+
+class QuietSystem final : public System {
+public:
+    explicit QuietSystem(const fs::path& root) : System(root) {}
+    void write(const JournalEntry& /*entry*/) override {}
+};
+
+std::string text(HttpError error) {
+    return std::to_string(static_cast<int>(error));
+}
+
+// Writes down the media manager's notifications, in order; progress is kept apart.
+class Recorder final : public MediaManagerObserver {
+public:
+    explicit Recorder(MediaManager& manager) : MediaManagerObserver(manager) {}
+
+    void searchDone(MediaManager&, const std::vector<MediaInfo>& page, const std::vector<TagInfo>& tags) override {
+        events.push_back("searchDone " + std::to_string(page.size()));
+        lastPage = page;
+        lastTags = tags;
+    }
+    void nextPageDone(MediaManager&, const std::vector<MediaInfo>& page) override {
+        events.push_back("nextPageDone " + std::to_string(page.size()));
+        lastPage = page;
+    }
+    void coverReceived(MediaManager&, const std::string& id, const ThumbnailImpl& cover) override {
+        events.push_back("coverReceived " + id);
+        lastCover = cover;
+    }
+    void mediaDownloaded(MediaManager&, const std::string& id) override { events.push_back("mediaDownloaded " + id); }
+    void mediaBought(MediaManager&, const std::string& id) override { events.push_back("mediaBought " + id); }
+    void purchasesReceived(MediaManager&, const std::vector<MediaInfo>& medias) override {
+        events.push_back("purchasesReceived " + std::to_string(medias.size()));
+    }
+    void suggestionsReceived(MediaManager&, const std::vector<MediaInfo>& medias,
+                             const std::vector<TagInfo>& tags) override {
+        events.push_back("suggestionsReceived " + std::to_string(medias.size()) + " " + std::to_string(tags.size()));
+    }
+    void mediaInfoAvailable(MediaManager&, const MediaInfo& info) override {
+        events.push_back("mediaInfoAvailable " + info.id.uuid);
+        lastInfo = info;
+    }
+    void tagsReceived(MediaManager&, const std::vector<TagInfo>& tags) override {
+        events.push_back("tagsReceived " + std::to_string(tags.size()));
+    }
+    void creditsChanged(std::int32_t credits) override { events.push_back("creditsChanged " + std::to_string(credits)); }
+    void downloadStarted(MediaManager&, const std::string& id) override { events.push_back("downloadStarted " + id); }
+    void downloadProgressed(const std::string& id, std::uint64_t received, std::uint64_t total) override {
+        progress.push_back({id, received, total});
+    }
+    void mediaListChanged() override { events.emplace_back("mediaListChanged"); }
+    void searchFailed(MediaManager&, HttpError error) override { events.push_back("searchFailed " + text(error)); }
+    void nextPageFailed(MediaManager&, HttpError error) override { events.push_back("nextPageFailed " + text(error)); }
+    void coverFailed(MediaManager&, HttpError error, const std::string& id) override {
+        events.push_back("coverFailed " + text(error) + " " + id);
+    }
+    void downloadFailed(MediaManager&, HttpError error, const std::string& id) override {
+        events.push_back("downloadFailed " + text(error) + " " + id);
+    }
+    void buyFailed(MediaManager&, HttpError error, const std::string& id) override {
+        events.push_back("buyFailed " + text(error) + " " + id);
+    }
+    void purchasesFailed(MediaManager&, HttpError error) override { events.push_back("purchasesFailed " + text(error)); }
+    void suggestFailed(MediaManager&, HttpError error) override { events.push_back("suggestFailed " + text(error)); }
+    void mediaInfoFailed(MediaManager&, HttpError error, const std::string& id) override {
+        events.push_back("mediaInfoFailed " + text(error) + " " + id);
+    }
+    void tagsFailed(MediaManager&, HttpError error) override { events.push_back("tagsFailed " + text(error)); }
+
+    struct Progress {
+        std::string id;
+        std::uint64_t received;
+        std::uint64_t total;
+    };
+
+    Events events;
+    std::vector<Progress> progress;
+    std::vector<MediaInfo> lastPage;
+    std::vector<TagInfo> lastTags;
+    MediaInfo lastInfo;
+    ThumbnailImpl lastCover;
+};
+
+DataBuffer bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+DataBuffer materialContent() {
+    MaterialAsset material(AssetDescriptor(AssetType::Material, Uri("importer", "source", "wood"), "wood",
+                                           foundation::Uid(), false, AssetDescriptor::State::None, "n/a"));
+    dynamic_cast<RealisticMaterialAsset*>(material.modelAsset())->channels.diffuse = {{0.1f, 0.2f, 0.3f}, {}};
+    DataBuffer buffer;
+    saveAssetContent(material, buffer);
+    return buffer;
+}
+
+// A 2 by 1 picture as a PPM file.
+std::string coverImage() {
+    return std::string("P6\n2 1\n255\n") + std::string("\xff\x00\x00\x00\xff\x00", 6);
+}
+
+// One asset of a package under construction.
+struct PackageAsset {
+    PackageAsset(const char* name, std::vector<std::string> dependencies = {}, bool withContent = true)
+        : name(name), dependencies(std::move(dependencies)), withContent(withContent) {}
+
+    std::string name;
+    std::vector<std::string> dependencies;
+    bool withContent = true;
+};
+
+// The bytes of a media package made with our own chunk store: the record text under the first
+// asset's name (the main asset) and one material asset per entry.
+std::string packageBytes(const fs::path& folder, const std::string& record, const std::vector<PackageAsset>& assets) {
+    const fs::path file = folder / (foundation::Uid::generate().toString() + ".medx");
+    {
+        SqlStorage storage(file, SqlStorage::Mode::Create, false);
+        ensurePackageTables(storage);
+        storage.write(assets.front().name, bytesOf(record), {}, "medx_info");
+        for (const PackageAsset& asset : assets) {
+            const json info{{"uri", "storage://" + asset.name},
+                            {"name", "wood"},
+                            {"type", "Material"},
+                            {"dependencies", asset.dependencies},
+                            {"metadata", json::object()}};
+            storage.write(asset.name, bytesOf(info.dump()), {}, "asset_info");
+            if (asset.withContent) {
+                storage.write(asset.name, materialContent(), {}, "asset_content");
+            }
+        }
+    }
+    std::string bytes = readFile(file);
+    fs::remove(file);
+    return bytes;
+}
+
+json recordOf(const std::string& id, int price, const std::string& label, const std::string& updatedAt = {}) {
+    json record{{"id", id},
+                {"price", price},
+                {"translations", {{"en", {{"label", label}, {"description", "about " + label}}}}},
+                {"type", "slns"}};
+    if (!updatedAt.empty()) {
+        record["updatedAt"] = updatedAt;
+    }
+    return record;
+}
+
+class MediaStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_identity.isRunning());
+        ASSERT_TRUE(m_store.isRunning());
+        m_identity.addUser("ada", "secret");
+        // The identity server's first grant is "access-1".
+        m_store.addUser("access-1", 100);
+    }
+
+    [[nodiscard]] OnlineConfiguration configuration() const {
+        OnlineConfiguration online = OnlineConfiguration::defaults();
+        online.identityServer = m_identity.baseUrl();
+        online.clientId = IdentityServer::kClientId;
+        online.clientSecret = IdentityServer::kClientSecret;
+        online.mediaStore = m_store.baseUrl();
+        online.connectTimeout = 2s;
+        online.readTimeout = 5s;
+        return online;
+    }
+
+    void start(std::optional<OnlineConfiguration> online = std::nullopt) {
+        m_recorder.reset();
+        m_media.reset();
+        m_ids.reset();
+        const OnlineConfiguration used = online ? *online : configuration();
+        m_ids = std::make_unique<QuorinIdManagerImpl>(m_system, m_root.path(), used, [] { return 1'700'000'000; });
+        m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), used);
+        m_recorder = std::make_unique<Recorder>(*m_media);
+    }
+
+    // Ticks both clients until `done` holds; false when it does not within a generous while.
+    bool tickUntil(const std::function<bool()>& done, const std::function<void()>& eachTick = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            if (eachTick) {
+                eachTick();
+            }
+            m_ids->update();
+            m_media->update();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
+    // Ticks until no request of either client is left.
+    bool settle() {
+        return tickUntil([&] { return m_ids->pendingRequests() == 0 && m_media->pendingRequests() == 0; });
+    }
+
+    bool heard(const std::string& event) const {
+        return std::find(m_recorder->events.begin(), m_recorder->events.end(), event) != m_recorder->events.end();
+    }
+
+    // Signed in as "ada" with the user's store open; the recorder starts empty afterwards.
+    void signIn() {
+        start();
+        m_ids->requestConfig();
+        ASSERT_TRUE(settle());
+        m_ids->connect("ada", "secret");
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(m_ids->isTokenValid());
+        m_ids->requestUserInfo();
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(m_media->storePath());
+        m_recorder->events.clear();
+    }
+
+    // The files of the store's folder.
+    [[nodiscard]] std::vector<std::string> storeFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_root.path() / "mediaStore")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // Writes a record straight into the open user store, as an earlier run left it.
+    void storeLocally(const json& record, const std::string& id) {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::OpenExisting, false);
+        store.write(id, bytesOf(record.dump()), {}, "medx_info");
+        store.write(id, bytesOf(R"({"type":"Material","uri":"storage://x"})"), {}, "asset_info");
+        store.write(id, materialContent(), {}, "asset_content");
+    }
+
+    test::TempDir m_root;
+    test::TempDir m_scratch;
+    IdentityServer m_identity;
+    MediaStoreServer m_store;
+    QuietSystem m_system{m_root.path()};
+    std::unique_ptr<QuorinIdManagerImpl> m_ids;
+    std::unique_ptr<MediaManagerImpl> m_media;
+    std::unique_ptr<Recorder> m_recorder;
+};
+
+// --- the web client -------------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, TheClientBuildsEachEndPointWithTheHeadersOfItsTime) {
+    MediaStoreClient client(configuration());
+    int replies = 0;
+    const auto count = [&](const foundation::HttpResponse&) { ++replies; };
+    client.requestTags(count);
+    client.setHeaders({{"Authorization", "bearer t"}});
+    client.requestPurchases(count);
+    client.buy("id x", count);
+    client.search(count, 0, 30, "", "", Language::En, MediaType::Object, MediaSort::DateDescending);
+    client.search(count, 5, 10, "a,b", "x&y=z", static_cast<Language>(42), static_cast<MediaType>(9),
+                  static_cast<MediaSort>(7));
+    client.suggest(count, static_cast<Language>(42), "term");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (replies < 6 && std::chrono::steady_clock::now() < deadline) {
+        client.update();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(replies, 6);
+    EXPECT_EQ(m_store.last("GET", "/api/tags")->header("authorization"), "") << "built before the header was set";
+    EXPECT_EQ(m_store.last("GET", "/api/me/buy")->header("authorization"), "bearer t");
+    const auto buy = m_store.last("POST", "/api/media/id x/buy");
+    ASSERT_TRUE(buy);
+    EXPECT_EQ(buy->target, "/api/media/id%20x/buy");
+    EXPECT_EQ(buy->body, "");
+    EXPECT_EQ(buy->header("content-type"), "application/json");
+    std::vector<std::string> searches;
+    for (const auto& request : m_store.requests()) {
+        if (request.path == "/api/medias") {
+            searches.push_back(request.target);
+        }
+    }
+    std::sort(searches.begin(), searches.end());
+    EXPECT_EQ(searches, (std::vector<std::string>{
+                            "/api/medias?compatibilities%5B%5D=6&lang=&len=10&sort=&start=5&tags=a%2Cb&term=x%26y%3Dz&type=",
+                            "/api/medias?compatibilities%5B%5D=6&lang=en&len=30&sort=date-desc&start=0&tags=&term=&type=slno",
+                        }));
+    EXPECT_EQ(m_store.count("GET", "/api/suggest//term"), 1U);
+}
+
+// --- sign-in and the user's store --------------------------------------------------------------
+
+TEST_F(MediaStoreTest, SignInGivesTheBearerAsksTheCreditsAndOpensTheUsersStoreOnce) {
+    start();
+    EXPECT_TRUE(fs::is_directory(m_root.path() / "mediaStore"));
+    EXPECT_FALSE(m_media->storePath());
+    m_ids->requestConfig();
+    ASSERT_TRUE(settle());
+    m_ids->connect("ada", "secret");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"creditsChanged 100"});
+    EXPECT_EQ(m_store.last("GET", "/api/me")->header("authorization"), "bearer access-1");
+
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"creditsChanged 100", "mediaListChanged"}));
+    ASSERT_TRUE(m_media->storePath());
+    EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-ada");
+    {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        EXPECT_EQ(store.loadChunk("id", "id"), bytesOf("uid-ada"));
+        for (const char* table : {"id", "asset_content", "medx_cover", "medx_info", "asset_info"}) {
+            EXPECT_TRUE(store.tableExists(table)) << table;
+        }
+    }
+
+    // After a sign-out the store's requests go without the bearer, and the store stays open.
+    m_ids->logOut();
+    ASSERT_TRUE(settle());
+    m_media->requestTags();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.last("GET", "/api/tags")->header("authorization"), "");
+    EXPECT_TRUE(m_media->storePath());
+
+    // Signing in as the same user again keeps the store; another user's store takes its place.
+    m_recorder->events.clear();
+    m_ids->connect("ada", "secret");
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(heard("mediaListChanged"));
+    m_ids->logOut();
+    m_identity.addUser("bob", "pw");
+    m_ids->connect("bob", "pw");
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("mediaListChanged"));
+    EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-bob");
+}
+
+TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensNothing) {
+    start();
+    EXPECT_TRUE(m_media->openUserStore("u1"));
+    EXPECT_TRUE(m_media->openUserStore("u1"));
+    {
+        SqlStorage other(m_root.path() / "mediaStore" / "u2", SqlStorage::Mode::Create, false);
+        other.createTable("id");
+        other.write("id", bytesOf("someone else"), {}, "id");
+    }
+    EXPECT_FALSE(m_media->openUserStore("u2"));
+    ASSERT_TRUE(m_media->openUserStore("u1"));
+    {
+        // Information without content is no downloaded media.
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::OpenExisting, false);
+        store.write("half", bytesOf(recordOf("half", 1, "Half").dump()), {}, "medx_info");
+    }
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("half")));
+    EXPECT_TRUE(m_media->packagePath(MediaId("half")).empty());
+    for (const char* uid : {"../evil", "a/b", "..", "", "x\\y"}) {
+        SCOPED_TRACE(uid);
+        EXPECT_FALSE(m_media->openUserStore(uid));
+    }
+    EXPECT_FALSE(fs::exists(m_root.path() / "evil"));
+
+    // The identity server's uid reaches no file outside the store's folder.
+    m_identity.route("GET", IdentityServer::kUserInfo, Reply{200, R"({"UID":"../../escaped"})", "application/json"});
+    start();
+    m_ids->requestConfig();
+    ASSERT_TRUE(settle());
+    m_ids->connect("ada", "secret");
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(m_media->storePath());
+    EXPECT_FALSE(heard("mediaListChanged"));
+    EXPECT_FALSE(fs::exists(m_root.path().parent_path() / "escaped"));
+    EXPECT_FALSE(fs::exists(m_root.path() / "escaped"));
+}
+
+// --- search and paging -------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, SearchMergesLocalMediaWithTheStoresPagesAndPagesOn) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (int i = 0; i < 35; ++i) {
+        m_store.addMedia(recordOf("store-" + std::to_string(100 + i), 10 + i, "Chair " + std::to_string(i)).dump(), "");
+    }
+    m_store.setTags(R"([{"id":"wood","translations":{"en":"Wood"},"count":4}])");
+    for (int i = 0; i < 10; ++i) {
+        json record = recordOf("local-" + std::to_string(i), i, "Local chair " + std::to_string(i));
+        record["mediaStatus"] = 0;
+        record["tags"] = json::array({{{"id", "wood"}, {"translations", {{"en", "Wood"}}}}});
+        storeLocally(record, "local-" + std::to_string(i));
+    }
+
+    m_media->search(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"searchDone 30"});
+    const auto sent = m_store.last("GET", "/api/medias");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->target,
+              "/api/medias?compatibilities%5B%5D=6&lang=en&len=30&sort=price-asc&start=0&tags=&term=chair&type=");
+    // The 10 local media, then the first 20 of the store, in price order.
+    const std::vector<MediaInfo>& page = m_recorder->lastPage;
+    EXPECT_EQ(page.front().id.uuid, "local-0");
+    EXPECT_EQ(page[9].id.uuid, "local-9");
+    EXPECT_EQ(page[10].id.uuid, "store-100");
+    EXPECT_EQ(page.back().id.uuid, "store-119");
+    EXPECT_EQ(m_media->localCursor(), 10U);
+    EXPECT_EQ(m_media->storeOffset(), 20U);
+    // The store's tag counts add the local ones.
+    ASSERT_EQ(m_recorder->lastTags.size(), 1U);
+    EXPECT_EQ(m_recorder->lastTags[0].count, 14);
+
+    m_media->nextPage(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.last("GET", "/api/medias")->params.find("start")->second, "20");
+    EXPECT_EQ(m_recorder->events.back(), "nextPageDone 15");
+    EXPECT_EQ(m_recorder->lastPage.front().id.uuid, "store-120");
+    EXPECT_EQ(m_media->storeOffset(), 35U);
+
+    // A store that answers with an error gives a page of local matches alone, with their facets;
+    // a term with characters of a pattern is taken literally.
+    m_store.route("GET", "/api/medias", Reply{500, "", "text/plain"});
+    m_media->search(Language::En, "chair 3", "wood", MediaType::Unset, 30, MediaSort::PriceDescending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "searchDone 1");
+    EXPECT_EQ(m_recorder->lastPage.at(0).id.uuid, "local-3");
+    ASSERT_EQ(m_recorder->lastTags.size(), 1U);
+    EXPECT_EQ(m_recorder->lastTags[0].count, 1);
+    m_media->search(Language::En, "(.*[", "", MediaType::Unset, 30, MediaSort::PriceDescending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "searchDone 0");
+    // A tags text ending with "," requires an empty identifier too: nothing matches.
+    m_media->search(Language::En, "", "wood,", MediaType::Unset, 30, MediaSort::PriceDescending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "searchDone 0");
+}
+
+TEST_F(MediaStoreTest, LocalFacetsCountTheMatchedMediaAndKeepTheTwentyFirst) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::OpenExisting, false);
+        store.runAsOneTransaction([&] {
+            for (int i = 0; i < 25; ++i) {
+                json record = recordOf("m" + std::to_string(i), i, "Item");
+                record["mediaStatus"] = 0;
+                record["tags"] = json::array({{{"id", "all"}}, {{"id", "t" + std::to_string(100 + i)}}});
+                if (i < 3) {
+                    record["tags"].push_back({{"id", "three"}, {"translations", {{"en", "Three"}}}});
+                }
+                store.write("m" + std::to_string(i), bytesOf(record.dump()), {}, "medx_info");
+            }
+        });
+    }
+    m_media->search(Language::En, "item", "", MediaType::Unset, 5, MediaSort::PriceDescending);
+    ASSERT_TRUE(settle());
+    const std::vector<TagInfo>& facets = m_media->tagFacets();
+    ASSERT_EQ(facets.size(), 20U);
+    EXPECT_EQ(facets[0].id.uuid, "all");
+    EXPECT_EQ(facets[0].count, 25);
+    EXPECT_EQ(facets[1].id.uuid, "three");
+    EXPECT_EQ(facets[1].count, 3);
+    EXPECT_EQ(facets[1].labels.at("en"), "Three");
+    EXPECT_EQ(facets[2].count, 1);
+    // The page holds the five dearest, and a tag's label also finds its media.
+    ASSERT_EQ(m_recorder->lastPage.size(), 5U);
+    EXPECT_EQ(m_recorder->lastPage.front().price, 24);
+    m_media->search(Language::En, "thr", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_media->tagFacets().at(0).count, 3);
+}
+
+TEST_F(MediaStoreTest, StoreResultsTakeTheirStatusFromTheLocalPackages) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    json same = recordOf("same", 1, "Same", "2024-03-01T10:00:00+01:00");
+    json older = recordOf("older", 2, "Older", "2024-03-01 10:00:00");
+    same["mediaStatus"] = 2;
+    older["mediaStatus"] = 2;
+    storeLocally(same, "same");
+    storeLocally(older, "older");
+    m_store.addMedia(recordOf("same", 1, "Same", "2024-03-01 10:00:00").dump(), "");
+    m_store.addMedia(recordOf("older", 2, "Older", "2024-03-01 10:01:00").dump(), "");
+    m_store.addMedia(recordOf("new", 3, "New", "2024-03-01 10:00:00").dump(), "");
+
+    m_media->search(Language::En, "", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(m_recorder->lastPage.size(), 3U) << "each media once";
+    EXPECT_EQ(m_recorder->lastPage[0].status, MediaStatus::Downloaded);
+    EXPECT_EQ(m_recorder->lastPage[1].status, MediaStatus::Outdated);
+    EXPECT_EQ(m_recorder->lastPage[2].status, MediaStatus::Store);
+
+    // Details answered with an error for a downloaded media come from the local store.
+    m_media->requestMediaInfo(MediaId("same"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "mediaInfoAvailable same");
+    EXPECT_EQ(m_recorder->lastInfo.status, MediaStatus::Downloaded);
+    m_store.route("GET", "/api/media/same", Reply{503, "", "text/plain"});
+    m_media->requestMediaInfo(MediaId("same"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "mediaInfoAvailable same");
+    EXPECT_EQ(m_recorder->lastInfo.translations.at("en").label, "Same");
+}
+
+// --- buy, download, import ---------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, BuyAndDownloadShowsProgressStoresThePackageAndItImportsIntoADocument) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    json record = recordOf("chair-1", 30, "Oak \tchair");
+    record["cover"] = "chair.ppm";
+    record["updatedAt"] = "2024-05-01 12:00:00";
+    const std::string package = packageBytes(m_scratch.path(), json{{"id", "chair-1"}, {"version", 1}}.dump(),
+                                             {{"main", {"mediastore://wood-2"}}});
+    m_store.addMedia(record.dump(), package, coverImage());
+    m_store.addMedia(recordOf("wood-2", 0, "Wood").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "wood-2"}}.dump(), {{"w"}}));
+    m_store.setDownloadPartSize(512);
+
+    m_media->buyAndDownload(MediaId("chair-1"));
+    ASSERT_TRUE(tickUntil(
+        [&] {
+            return heard("mediaDownloaded chair-1") && heard("mediaDownloaded wood-2") &&
+                   m_media->pendingRequests() == 0;
+        },
+        // Parts go one per tick once the download is on its way, so that its progress shows.
+        [&] {
+            if (heard("downloadStarted chair-1")) {
+                m_store.release();
+            }
+        }));
+    EXPECT_EQ(m_store.credits("access-1"), 70);
+    const Events& events = m_recorder->events;
+    ASSERT_GE(events.size(), 4U);
+    EXPECT_EQ(events[0], "mediaBought chair-1");
+    EXPECT_EQ(events[1], "downloadStarted chair-1");
+    EXPECT_TRUE(heard("downloadStarted wood-2")) << "the dependency is fetched too";
+    // Progress goes from 0 to the whole package.
+    std::vector<Recorder::Progress> chair;
+    for (const auto& p : m_recorder->progress) {
+        if (p.id == "chair-1") {
+            chair.push_back(p);
+        }
+    }
+    ASSERT_GE(chair.size(), 2U);
+    EXPECT_EQ(chair.front().received, 0U);
+    EXPECT_EQ(chair.back().received, package.size());
+    EXPECT_EQ(chair.back().total, package.size());
+
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("chair-1")));
+    EXPECT_EQ(m_media->packagePath(MediaId("chair-1")), fs::path("chair-1") / "mediastore.medx" / "Oakchair.medx");
+    EXPECT_EQ(storeFiles(), std::vector<std::string>{"uid-ada"}) << "no downloaded file is left";
+    {
+        const std::optional<MediaInfo> stored = m_media->readPackageInfo(MediaId("chair-1"), "");
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->status, MediaStatus::Downloaded);
+        EXPECT_EQ(stored->version, 1);
+        EXPECT_EQ(stored->cover, "chair.ppm");
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        const auto assetInfo = store.loadChunk("chair-1", "asset_info");
+        ASSERT_TRUE(assetInfo);
+        EXPECT_EQ(json::parse(std::string(assetInfo->begin(), assetInfo->end())).at("dependencies"),
+                  json::array({"storage://wood-2"}));
+        EXPECT_FALSE(store.contains("main", "asset_info")) << "the main asset is stored under the media's id";
+    }
+    // The cover follows the download.
+    ASSERT_TRUE(tickUntil([&] {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        return store.contains("chair-1", "medx_cover");
+    }));
+    m_media->requestCover(MediaId("chair-1"));
+    EXPECT_EQ(m_recorder->events.back(), "coverReceived chair-1");
+    EXPECT_EQ(m_recorder->lastCover.width(), 2U);
+
+    // The package path imports from the user's store.
+    const MediaManager& manager = *m_media;
+    MedxAssetImporter importer(nullptr,
+                               [&] {
+                                   ImporterDescriptor descriptor;
+                                   descriptor.type = ImporterType::Medx;
+                                   descriptor.id = foundation::Uid::generate();
+                                   descriptor.state = 1;
+                                   descriptor.path = m_media->packagePath(MediaId("chair-1"));
+                                   descriptor.name = descriptor.path.filename().string();
+                                   return descriptor;
+                               }(),
+                               &manager);
+    ASSERT_TRUE(importer.runAllSteps());
+    ASSERT_FALSE(importer.assets().empty());
+    EXPECT_EQ(importer.assets().front()->descriptor().name, "wood");
+
+    // Not enough credits left: no purchase, no download.
+    m_store.addMedia(recordOf("dear", 500, "Dear").dump(), package);
+    m_recorder->events.clear();
+    m_media->buyAndDownload(MediaId("dear"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"buyFailed 402 dear"});
+
+    m_media->requestPurchases();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "purchasesReceived 1");
+}
+
+TEST_F(MediaStoreTest, ADownloadCanBeCancelledAndLeavesNothingBehind) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::string package = packageBytes(m_scratch.path(), json{{"id", "free"}}.dump(), {{"main"}});
+    m_store.addMedia(recordOf("free", 0, "Free").dump(), package);
+    m_store.setDownloadPartSize(256);
+
+    m_media->download(MediaId("free"));
+    ASSERT_TRUE(tickUntil([&] { return !m_recorder->progress.empty() && m_recorder->progress.back().received > 0; }));
+    EXPECT_LT(m_recorder->progress.back().received, package.size());
+    m_media->cancelDownload(MediaId("free"));
+    ASSERT_TRUE(tickUntil([&] { return heard("downloadFailed -2 free"); }));
+    EXPECT_EQ(m_recorder->events, (Events{"downloadStarted free", "downloadFailed -2 free"}));
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("free")));
+    EXPECT_EQ(storeFiles(), std::vector<std::string>{"uid-ada"});
+    m_store.openAll();
+
+    // A package larger than the configured bound is abandoned as it arrives.
+    OnlineConfiguration bounded = configuration();
+    bounded.maxPackageBytes = static_cast<std::int64_t>(package.size() / 2);
+    m_recorder.reset();
+    m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), bounded);
+    m_recorder = std::make_unique<Recorder>(*m_media);
+    ASSERT_TRUE(m_media->openUserStore("uid-ada"));
+    m_media->download(MediaId("free"));
+    ASSERT_TRUE(tickUntil([&] { return heard("downloadFailed -2 free"); }));
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("free")));
+}
+
+// Each fault of a downloaded package refuses it with 403, and nothing of it reaches the store.
+TEST_F(MediaStoreTest, DamagedTooNewOrForeignPackagesAreRefusedAndLeaveNothing) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const fs::path scratch = m_scratch.path();
+    const std::string good = packageBytes(scratch, json{{"id", "m"}}.dump(), {{"main"}, {"part"}});
+    struct Case {
+        const char* name;
+        std::string package;
+    };
+    const Case cases[] = {
+        {"not a chunk store", std::string(4096, 'x')},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"too new", packageBytes(scratch, json{{"id", "m"}, {"version", 2}}.dump(), {{"main"}})},
+        {"of another media", packageBytes(scratch, json{{"id", "other"}}.dump(), {{"main"}})},
+        {"asset without content", packageBytes(scratch, json{{"id", "m"}}.dump(), {{"main"}, {"part", {}, false}})},
+        {"record that is no JSON", packageBytes(scratch, "{\"id\":", {{"main"}})},
+        {"asset taking another media's place", packageBytes(scratch, json{{"id", "m"}}.dump(), {{"main"}, {"kept"}})},
+    };
+    json kept = recordOf("kept", 0, "Kept");
+    kept["mediaStatus"] = 2;
+    storeLocally(kept, "kept");
+    const auto keptContent = [&] {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        return store.loadChunk("kept", "asset_content");
+    };
+    const auto before = keptContent();
+    m_store.addMedia(recordOf("m", 0, "M").dump(), good);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder->events.clear();
+        m_store.setPackage("m", c.package);
+        m_media->download(MediaId("m"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_recorder->events, (Events{"downloadStarted m", "downloadFailed 403 m"}));
+        EXPECT_FALSE(m_media->isDownloaded(MediaId("m")));
+        EXPECT_EQ(storeFiles(), std::vector<std::string>{"uid-ada"});
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        EXPECT_FALSE(store.contains("m", "asset_content"));
+        EXPECT_FALSE(store.contains("part", "asset_content"));
+    }
+    EXPECT_EQ(keptContent(), before);
+
+    // The good package goes in.
+    m_store.setPackage("m", good);
+    m_recorder->events.clear();
+    m_media->download(MediaId("m"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"downloadStarted m", "mediaDownloaded m"}));
+}
+
+TEST_F(MediaStoreTest, DependenciesAreFetchedOnceEachEvenWhenTheyReferToEachOther) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const fs::path scratch = m_scratch.path();
+    m_store.addMedia(recordOf("a", 0, "A").dump(),
+                     packageBytes(scratch, json{{"id", "a"}}.dump(), {{"a-main", {"mediastore://b", "mediastore://c"}}}));
+    m_store.addMedia(recordOf("b", 0, "B").dump(),
+                     packageBytes(scratch, json{{"id", "b"}}.dump(), {{"b-main", {"mediastore://a", "mediastore://c"}}}));
+    m_store.addMedia(recordOf("c", 0, "C").dump(),
+                     packageBytes(scratch, json{{"id", "c"}}.dump(), {{"c-main", {"mediastore://b", "other://x"}}}));
+    m_media->download(MediaId("a"));
+    ASSERT_TRUE(settle());
+    for (const char* id : {"a", "b", "c"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(m_store.count("GET", std::string("/api/media/") + id + "/download/medx"), 1U);
+        EXPECT_TRUE(m_media->isDownloaded(MediaId(id)));
+    }
+    SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+    const auto info = store.loadChunk("c", "asset_info");
+    EXPECT_EQ(json::parse(std::string(info->begin(), info->end())).at("dependencies"),
+              json::array({"storage://b", "other://x"}));
+}
+
+// --- covers, tags, suggestions, credits and unusable replies ----------------------------------
+
+TEST_F(MediaStoreTest, CoversAreAskedOnceCachedAndAskedAgainAfterAFailure) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    m_media->requestCover(MediaId("nothing"));
+    EXPECT_EQ(m_recorder->events, Events{"coverFailed -1 nothing"});
+    EXPECT_EQ(m_store.requestCount(), 1U) << "only the credits were asked for";
+
+    json record = recordOf("lamp", 5, "Lamp");
+    record["cover"] = "lamp cover/../x.ppm";
+    m_store.addMedia(record.dump(), "", coverImage());
+    m_media->requestMediaInfo(MediaId("lamp"));
+    ASSERT_TRUE(settle());
+    m_store.route("GET", "/images/thumb/lamp cover/../x.ppm", Reply{200, coverImage(), "image/x-portable-pixmap",
+                                                                    Reply::Timing::Held});
+    m_recorder->events.clear();
+    m_media->requestCover(MediaId("lamp"));
+    m_media->requestCover(MediaId("lamp"));
+    ASSERT_TRUE(tickUntil([&] { return m_store.count("GET", "/images/thumb/lamp cover/../x.ppm") == 1; }));
+    EXPECT_NE(m_store.last("GET", "/images/thumb/lamp cover/../x.ppm")->target.find("lamp%20cover%2F..%2Fx.ppm"),
+              std::string::npos);
+    m_store.release();
+    ASSERT_TRUE(settle());
+    m_media->requestCover(MediaId("lamp"));
+    EXPECT_EQ(m_recorder->events, (Events{"coverReceived lamp", "coverReceived lamp"}));
+    EXPECT_EQ(m_store.count("GET", "/images/thumb/lamp cover/../x.ppm"), 1U);
+
+    json other = recordOf("gone", 5, "Gone");
+    other["cover"] = "gone.ppm";
+    m_store.addMedia(other.dump(), "");
+    m_store.route("GET", "/images/thumb/gone.ppm", Reply{404, "", "text/plain"});
+    m_media->requestMediaInfo(MediaId("gone"));
+    ASSERT_TRUE(settle());
+    m_media->requestCover(MediaId("gone"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events.back(), "coverFailed 404 gone");
+    m_media->requestCover(MediaId("gone"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.count("GET", "/images/thumb/gone.ppm"), 2U);
+}
+
+TEST_F(MediaStoreTest, RepliesThatAreNotWhatTheStoreSendsAreFailuresNeverExceptions) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    m_store.setTags(R"([{"id":"a","translations":{"en":"A"},"count":3}])");
+    m_media->requestTags();
+    m_store.route("GET", "/api/suggest/en/so fa", Reply{200, R"({"medias":[{"id":"s"}],"tags":[]})"});
+    m_media->suggest(Language::En, "so fa");
+    ASSERT_TRUE(settle());
+    std::sort(m_recorder->events.begin(), m_recorder->events.end());
+    EXPECT_EQ(m_recorder->events, (Events{"suggestionsReceived 1 0", "tagsReceived 1"}));
+
+    m_recorder->events.clear();
+    m_store.route("GET", "/api/tags", Reply{200, "not json"});
+    m_store.route("GET", "/api/me/buy", Reply{200, R"({"purchases":3})"});
+    m_store.route("GET", "/api/media/x", Reply{200, R"({"price":"free"})"});
+    m_store.route("GET", "/api/suggest/en/x", Reply{200, R"({"medias":{}})"});
+    m_store.route("GET", "/api/me", Reply{200, R"({"credit":"many"})"});
+    m_store.route("GET", "/api/medias", Reply{200, R"([1,2,3)"});
+    m_media->requestTags();
+    m_media->requestPurchases();
+    m_media->requestMediaInfo(MediaId("x"));
+    m_media->suggest(Language::En, "x");
+    m_media->requestCredits();
+    m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending);
+    ASSERT_TRUE(settle());
+    std::sort(m_recorder->events.begin(), m_recorder->events.end());
+    EXPECT_EQ(m_recorder->events, (Events{"mediaInfoFailed 500 x", "purchasesFailed 500", "searchDone 0",
+                                          "suggestFailed 500", "tagsFailed 500"}));
+
+    m_recorder->events.clear();
+    for (const char* credit : {R"({"credit":12.9})", "{}"}) {
+        m_store.route("GET", "/api/me", Reply{200, credit});
+        m_media->requestCredits();
+        ASSERT_TRUE(settle());
+    }
+    m_store.route("GET", "/api/me", Reply{401, "{}"});
+    m_media->requestCredits();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"creditsChanged 12", "creditsChanged 0"}));
+}
+
+// --- offline ------------------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, WithTheStoreUnreachableTheLocalStoreStaysUsableAndEveryRequestFails) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    json local = recordOf("mine", 3, "My chair");
+    local["mediaStatus"] = 2;
+    storeLocally(local, "mine");
+    const test::RefusingPort refusing;
+    OnlineConfiguration offline = configuration();
+    offline.mediaStore = "http://127.0.0.1:" + std::to_string(refusing.port());
+    m_recorder.reset();
+    m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), offline);
+    m_recorder = std::make_unique<Recorder>(*m_media);
+    ASSERT_TRUE(m_media->openUserStore("uid-ada"));
+
+    m_media->search(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    m_media->download(MediaId("mine-2"));
+    m_media->buy(MediaId("mine-2"));
+    m_media->requestMediaInfo(MediaId("mine"));
+    m_media->requestTags();
+    ASSERT_TRUE(settle());
+    std::sort(m_recorder->events.begin(), m_recorder->events.end());
+    EXPECT_EQ(m_recorder->events, (Events{"buyFailed -2 mine-2", "downloadFailed -2 mine-2", "downloadStarted mine-2",
+                                          "mediaInfoAvailable mine", "searchDone 1", "tagsFailed -2"}));
+    EXPECT_EQ(m_recorder->lastPage.at(0).id.uuid, "mine");
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("mine")));
+    EXPECT_FALSE(m_media->packagePath(MediaId("mine")).empty());
+
+    // Without any store address nothing goes on the network and search fails at once.
+    OnlineConfiguration none = configuration();
+    none.mediaStore.clear();
+    m_recorder.reset();
+    m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), none);
+    m_recorder = std::make_unique<Recorder>(*m_media);
+    m_media->search(Language::En, "", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"searchFailed -1"});
+}
+
+// --- the System ----------------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, TheSystemsMediaManagerDownloadsAPackageThatItsDocumentImports) {
+    m_store.addMedia(recordOf("desk", 0, "Desk").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "desk"}}.dump(), {{"main"}}));
+    const test::TempDir temporary;
+    SystemImpl system(m_root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine, configuration());
+    ASSERT_TRUE(system.engine().initialize());
+    MediaManager& media = system.mediaManager();
+    Recorder recorder(media);
+    const auto tickUntil = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            system.update(0.001);
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    ASSERT_TRUE(tickUntil([&] { return system.idManager().isConfigured(); }));
+    system.idManager().connect("ada", "secret");
+    ASSERT_TRUE(tickUntil([&] { return system.idManager().isTokenValid(); }));
+    system.idManager().requestUserInfo();
+    ASSERT_TRUE(tickUntil([&] { return media.localStorePath().has_value(); }));
+
+    media.download(MediaId("desk"));
+    ASSERT_TRUE(tickUntil([&] {
+        return std::find(recorder.events.begin(), recorder.events.end(), "mediaDownloaded desk") !=
+               recorder.events.end();
+    }));
+    const fs::path path = media.packagePath(MediaId("desk"));
+    AssetLibraryImpl& library = system.documentImpl().assetLibraryImpl();
+    library.import(path, {});
+    ASSERT_TRUE(tickUntil([&] { return library.tasks().empty() && system.documentImpl().tasks().empty(); }));
+    const foundation::Uid importer = library.importerOfFile(path);
+    ASSERT_FALSE(importer.isNull());
+    EXPECT_EQ(library.importerAssets(importer).size(), 1U);
+}
+
+// --- over TLS -----------------------------------------------------------------------------------
+
+TEST_F(MediaStoreTest, TheStoreIsReachedOverTlsOnlyWithATrustedCertificate) {
+    const test::TestCertificates certificates;
+    MediaStoreServer secure(certificates.localPath(), certificates.keyPath());
+    ASSERT_TRUE(secure.isRunning());
+    secure.setTags(R"([{"id":"a"}])");
+    OnlineConfiguration online = configuration();
+    online.mediaStore = secure.baseUrl();
+    start(online);
+    {
+        const test::ScopedCaBundle trusted(certificates.caPath());
+        m_media->requestTags();
+        ASSERT_TRUE(settle());
+    }
+    m_media->requestTags();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"tagsReceived 1", "tagsFailed -2"}));
+}
+
+} // namespace
+} // namespace quorin::dawn
