@@ -524,3 +524,23 @@ TEST(DefinitionMesh, DamagedGeometryIsLeftOutInsteadOfReadPastTheVertexList) {
     // The kept triangle and the self-touching polygon, which covers the unit square once more.
     EXPECT_NEAR(meshArea(*mesh), 0.5 + 1.0, 1e-6);
 }
+
+TEST(DefinitionMesh, ATesselatorErrorLeavesTheMeshAsFarAsItWasBuilt) {
+    auto manager = newManager();
+    ISlnObject* object = addObject(*manager, 1, "Mixed",
+                                   {{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 1}, {3, 1}, {3, 3}, {1, 3}});
+    addFace(*object, 0, {{0}, {1}, {2}});
+    // A hole that crosses the outline, its corners without texture coordinates: the vertices GLU
+    // creates where they cross cannot be given consistent ones.
+    addFace(*object, 0, {{0}, {1}, {2}, {3}}, {{{4, false}, {5, false}, {6, false}, {7, false}}});
+    addFace(*object, 0, {{1}, {2}, {3}});
+    MeshFixture f;
+    f.load(*manager);
+    std::shared_ptr<Qrv::Mesh> mesh;
+    EXPECT_EQ(quorin::test::messageOf<std::runtime_error>([&] { f.definitions.at("Mixed")->getMesh(mesh); }),
+              "XCPolygonTriangulator::CombineTess - Error : Inconsistent use of UV coordinates");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->impl().triangles.size(), 1u);
+    EXPECT_EQ(mesh->impl().triangles[0], (Qrv::Mesh::Triangle{0, 1, 2}));
+    EXPECT_EQ(mesh->sectionCount(), 1u);
+}
