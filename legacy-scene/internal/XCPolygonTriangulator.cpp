@@ -62,9 +62,7 @@ void XCPolygonTriangulator::newTesselator() {
 
 XCPolygonTriangulator::~XCPolygonTriangulator() {
     freeVertices();
-    if (!tesselator)
-        return;
-    {
+    if (tesselator) {
         const XCCurrentTriangulator current(this);
         gluDeleteTess(tesselator);
     }
