@@ -350,6 +350,9 @@ Task::Code HttpRequestTask::run(double /*seconds*/) {
         reportProgress();
         return Code::Running;
     }
+    // The bytes that arrived since the last poll are reported before the response, so that the
+    // progress the owner shows ends at the whole transfer however the polls fell.
+    reportProgress();
     return deliver();
 }
 
