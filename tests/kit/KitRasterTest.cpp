@@ -209,6 +209,132 @@ std::string lightName(const ::testing::TestParamInfo<LightKind>& info) {
 INSTANTIATE_TEST_SUITE_P(Lights, Shadows,
                          ::testing::Values(LightKind::Point, LightKind::Spot, LightKind::Sun), lightName);
 
+// The sun over the document's own ground (5 km wide), at 45 degrees above the horizon from the
+// south-east: a 1 m box at the origin casts a shadow 1 m long towards the north-west.
+class SunShadows : public KitFixture {
+protected:
+    static constexpr double groundHalfSide = 2500.0;
+    const RED::Vector3 towardsSun{0.5, -0.5, std::sqrt(0.5)};
+    // Ground points in the box's shadow, and in the sun.
+    const std::vector<RED::Vector3> shadowed{{-0.8, 0.3, 0.0}, {-0.6, 0.8, 0.0}, {-0.9, 0.6, 0.0}};
+    const std::vector<RED::Vector3> lit{{2.0, -1.0, 0.0}, {-1.5, -1.5, 0.0}, {1.0, 1.5, 0.0}};
+
+    struct Measure {
+        double shadow = 0.0;
+        double ground = 0.0;
+    };
+
+    // Renders the scene seen from eye (looking at the shadow's side of the box) and measures the
+    // mean of the shadowed and the lit ground samples.
+    Measure render(const RED::Vector3& eye, double halfAngle, const std::string& name,
+                   const std::vector<RED::Vector3>& litPoints) {
+        const int size = 128;
+        const Picture picture = makePicture(size, size, RED::Color{0.55, 0.7, 0.9, 1.0});
+        const RED::Vector3 target{-0.4, 0.4, 0.3};
+        aim(picture, eye, target, halfAngle);
+        RED::ITransformShape* root = makeTransform();
+        RED::IMeshShape* ground = makeQuad(-groundHalfSide, -groundHalfSide, groundHalfSide, groundHalfSide, 0.0);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sun->SetDirectionalLight(-towardsSun, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        EXPECT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        EXPECT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        auto* sky = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->SetAmbientLight(RED::Color{0.25}, state()), RED_OK);
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(ground), static_cast<RED::IShape*>(box),
+                                   static_cast<RED::IShape*>(sun), static_cast<RED::IShape*>(sky)}) {
+            EXPECT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        EXPECT_EQ(root->SetMaterial(makeDiffuseMaterial(RED::Color{0.6}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        savePicture(picture, name);
+        const auto mean = [&](const std::vector<RED::Vector3>& points) {
+            double sum = 0.0;
+            for (const RED::Vector3& p : points) {
+                const auto [x, y] = project(picture, eye, target, halfAngle, p);
+                EXPECT_TRUE(x >= 0 && y >= 0 && x < size && y < size) << name << ": point off the picture";
+                sum += meanLuminance(rgba, picture, x, y, 1);
+            }
+            return sum / double(points.size());
+        };
+        return {mean(shadowed), mean(litPoints)};
+    }
+};
+
+// From 10 m the shadow is as dark as the sun leaves it; from 200 m (a long lens) a 1 m box still
+// casts one, as it does from 5 m.
+TEST_F(SunShadows, ABoxOnTheDocumentGroundCastsAShadowNearAndFar) {
+    const RED::Vector3 away{-1.0, -1.0, 1.0};
+    const RED::Vector3 unit = away * (1.0 / away.GetLength());
+    struct Case {
+        const char* name;
+        double distance;
+        double halfAngle;
+    } cases[] = {{"sun-shadow-10m", 10.0, 0.5}, {"sun-shadow-5m", 5.0, 0.5}, {"sun-shadow-200m", 200.0, 0.02}};
+    for (const Case& c : cases) {
+        const Measure m = render(RED::Vector3{-0.4, 0.4, 0.3} + unit * c.distance, c.halfAngle, c.name, lit);
+        EXPECT_GT(m.ground, 60.0) << c.name;
+        EXPECT_LT(m.shadow, 0.7 * m.ground) << c.name << ": shadow " << m.shadow << ", ground " << m.ground;
+        RecordProperty(std::string(c.name) + "_shadow_over_ground", std::to_string(m.shadow / m.ground));
+    }
+}
+
+// Lit ground shows no self-shadowing streaks: lit samples between the camera and the box, seen
+// at a grazing angle and from above, are as bright as sunlit ground is.
+TEST_F(SunShadows, LitGroundHasNoAcneAtGrazingViews) {
+    const std::vector<RED::Vector3> front{{-2.0, -3.0, 0.0}, {-3.0, -2.0, 0.0}, {-4.0, -4.0, 0.0},
+                                          {-1.5, -2.5, 0.0}, {2.0, -2.0, 0.0}};
+    const Measure grazing = render({-30.0, -30.0, 1.5}, 0.2, "sun-shadow-grazing", front);
+    const Measure steep = render({-6.0, -6.0, 10.0}, 0.6, "sun-shadow-steep", front);
+    // 0.6 x (0.25 ambient + cos 45 sun): the lit ground's brightness.
+    const double expected = 255.0 * 0.6 * (0.25 + std::sqrt(0.5));
+    EXPECT_NEAR(grazing.ground, expected, 3.0);
+    EXPECT_NEAR(steep.ground, expected, 3.0);
+    EXPECT_LT(steep.shadow, 0.7 * steep.ground);
+}
+
+// The maps follow the camera on a fixed grid of texels: moving a parallel view by one pixel
+// moves the picture by exactly one pixel, shadow edges included (no crawling).
+TEST_F(Raster, SunShadowsDoNotCrawlWhenTheViewMoves) {
+    std::vector<std::vector<unsigned char>> pictures;
+    for (const double shift : {0.0, 0.1}) {
+        const Picture picture = makePicture(80, 80, RED::Color::BLACK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({shift, 0.0, 10.0}), state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumParallel(8.0, 8.0, state()), RED_OK);
+        RED::ITransformShape* root = makeTransform();
+        RED::IMeshShape* plane = makeQuad(-40.0, -40.0, 40.0, 40.0, 0.0);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(sun->SetDirectionalLight({-0.55, 0.3, -0.6}, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(plane), static_cast<RED::IShape*>(box),
+                                   static_cast<RED::IShape*>(sun)}) {
+            ASSERT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        ASSERT_EQ(root->SetMaterial(makeDiffuseMaterial(RED::Color::WHITE), state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        pictures.push_back(draw(picture));
+        ASSERT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+    }
+    const Picture size{nullptr, nullptr, nullptr, 80, 80};
+    int differing = 0;
+    int shadowPixels = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x + 1 < 80; ++x) {
+            const int before = pixel(pictures[0], size, x + 1, y).r;
+            const int after = pixel(pictures[1], size, x, y).r;
+            differing += std::abs(before - after) > 2 ? 1 : 0;
+            shadowPixels += before < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shadowPixels, 50) << "the box casts a shadow";
+    EXPECT_EQ(differing, 0);
+}
+
 // Without anti-aliasing every pixel is the quad's or the background's; four samples blend the
 // edges of a slanted triangle.
 TEST_F(Raster, MultisamplingBlendsEdges) {

@@ -1,12 +1,17 @@
 #include "KitFixture.h"
 
+#include "support/TestHome.h"
+
 #include <SDL2/SDL.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -283,6 +288,54 @@ RED::Matrix KitFixture::lookFrom(const RED::Vector3& eye, const RED::Vector3& ta
     m.SetColumn(2, RED::Vector4(back, 0.0));
     m.SetColumn(3, RED::Vector4(eye, 1.0));
     return m;
+}
+
+void KitFixture::aim(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target,
+                     double halfAngle) {
+    EXPECT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom(eye, target), state()), RED_OK);
+    EXPECT_EQ(picture.viewpoint->SetFrustumPerspective(halfAngle, double(picture.height) / picture.width, state()),
+              RED_OK);
+}
+
+std::array<int, 2> KitFixture::project(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target,
+                                       double halfAngle, const RED::Vector3& point) {
+    const RED::Vector3 q = lookFrom(eye, target).Inverse().TransformPoint(point);
+    if (q._z >= 0.0) {
+        return {-1, -1};
+    }
+    const double tanX = std::tan(halfAngle);
+    const double tanY = tanX * picture.height / picture.width;
+    const double x = (q._x / -q._z / tanX * 0.5 + 0.5) * picture.width;
+    const double y = (q._y / -q._z / tanY * 0.5 + 0.5) * picture.height;
+    return {int(std::floor(x)), int(std::floor(y))};
+}
+
+double KitFixture::meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture, int x, int y,
+                                 int radius) {
+    double sum = 0.0;
+    int count = 0;
+    for (int j = y - radius; j <= y + radius; ++j) {
+        for (int i = x - radius; i <= x + radius; ++i) {
+            if (i >= 0 && j >= 0 && i < picture.width && j < picture.height) {
+                const Rgba p = pixel(rgba, picture, i, j);
+                sum += (p.r + p.g + p.b) / 3.0;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+double KitFixture::meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture) {
+    return meanLuminance(rgba, picture, picture.width / 2, picture.height / 2,
+                         std::max(picture.width, picture.height) / 2 + 1);
+}
+
+void KitFixture::savePicture(const Picture& picture, const std::string& name) {
+    const std::filesystem::path file = quorin::test::testOutputDir("kit") / (name + ".png");
+    EXPECT_EQ(RED::ImageTools::Save(picture.image, true, RED::String(file.string().c_str()), true, false, 1.0f),
+              RED_OK)
+        << file;
 }
 
 } // namespace kittest

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kittest {
@@ -68,6 +69,19 @@ protected:
 
     // A camera at eye looking at target with +Z up (kit axes).
     static RED::Matrix lookFrom(const RED::Vector3& eye, const RED::Vector3& target);
+    // A perspective camera at eye looking at target with the horizontal half angle.
+    void aim(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target, double halfAngle);
+    // The pixel (bottom row first, as read back) where a world point appears in the picture of a
+    // camera aimed with aim(); {-1, -1} behind the camera.
+    static std::array<int, 2> project(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target,
+                                      double halfAngle, const RED::Vector3& point);
+    // Mean of (r + g + b) / 3 over the square of side 2 x radius + 1 around a pixel (clipped).
+    static double meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture, int x, int y,
+                                int radius);
+    static double meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture);
+    // Writes the picture as last drawn into the test output folder (kit/<name>.png), for a person
+    // to look at.
+    static void savePicture(const Picture& picture, const std::string& name);
 
 private:
     RED::IResourceManager* m_resources = nullptr;

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "core/Registry.h"
 #include "gl/Shaders.h"
+#include "gl/ShadowCascades.h"
 #include "image/Image2DImpl.h"
 #include "material/MaterialImpl.h"
 #include "scene/LineShapeImpl.h"
@@ -17,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace RED::detail::gl {
@@ -63,15 +65,6 @@ Matrix perspective(double fovY, double nearDistance, double farDistance) {
     return m;
 }
 
-Matrix ortho(double halfSize, double nearDistance, double farDistance) {
-    Matrix m;
-    m(0, 0) = float(1.0 / halfSize);
-    m(1, 1) = float(1.0 / halfSize);
-    m(2, 2) = float(-2.0 / (farDistance - nearDistance));
-    m(2, 3) = float(-(farDistance + nearDistance) / (farDistance - nearDistance));
-    return m;
-}
-
 Vector3 centerOf(const Bounds& b) {
     return (b.minimum + b.maximum) * 0.5;
 }
@@ -86,7 +79,7 @@ struct SurfaceUniforms {
         diffuseMapAlpha, useEmissiveMap, useReflectionMap, useBumpMap, diffuseMap, emissiveMap, reflectionMap,
         bumpMap, diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount,
         lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
-        lightShadow, shadowMatrix, shadowMaps, shadowTexel;
+        lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel;
 };
 
 struct PostUniforms {
@@ -123,10 +116,19 @@ struct Target {
     std::uint64_t lastFrame = 0;
 };
 
-// A light of the frame as the shader sees it.
+// A light of the frame as the shader sees it: its first shadow layer and, for the sun, how many
+// cascades follow from there.
 struct ShaderLight {
     const LightItem* item = nullptr;
     int shadowLayer = -1;
+    int cascades = 0;
+};
+
+// The shadow maps of a frame: per layer its matrix and the world size of one texel (0 for the
+// perspective maps of spots and point lights).
+struct ShadowLayers {
+    std::vector<Matrix> matrices;
+    std::vector<float> texelSizes;
 };
 } // namespace
 
@@ -160,9 +162,9 @@ struct Renderer::Impl {
     void destroyTarget(Target& target);
     void ensureShadowLayers(int layers);
 
-    std::vector<ShaderLight> renderShadows(const SceneList& scene, std::vector<Matrix>& shadowMatrices);
-    void setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
-                   const std::vector<Matrix>& shadowMatrices);
+    std::vector<ShaderLight> renderShadows(const SceneList& scene, const CameraVolume& camera,
+                                           ShadowLayers& layers);
+    void setLights(const SceneList& scene, const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
     void drawItem(const DrawItem& item, bool line);
     void drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
@@ -220,7 +222,9 @@ bool Renderer::Impl::init(std::string& error) {
                u("uLightAttenuation"),
                u("uLightCone"),
                u("uLightShadow"),
+               u("uLightCascades"),
                u("uShadowMatrix"),
+               u("uShadowTexelWorld"),
                u("uShadowMaps"),
                u("uShadowTexel")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
@@ -485,52 +489,78 @@ void Renderer::Impl::ensureShadowLayers(int layers) {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
-std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
-                                                       std::vector<Matrix>& shadowMatrices) {
+std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, const CameraVolume& camera,
+                                                       ShadowLayers& layers) {
     std::vector<ShaderLight> lights;
-    shadowMatrices.clear();
+    layers = ShadowLayers{};
     const Vector3 center = centerOf(scene.bounds);
     const double radius = scene.bounds.empty() ? 1.0 : radiusOf(scene.bounds);
     struct Pending {
-        std::size_t light;
         Matrix viewProjection;
         double bias;
+        const Cascade* cascade; // null: every mesh is drawn
     };
     std::vector<Pending> passes;
+    std::vector<Cascade> cascades; // of every sun, kept while the passes point into it
+    cascades.reserve(std::size_t(maxShadowLayers));
+    // The depths at which the camera sees the scene, worked out once for the suns.
+    bool rangeKnown = false;
+    double lowest = std::numeric_limits<double>::max();
+    double highest = -std::numeric_limits<double>::max();
     for (const LightItem& item : scene.lights) {
         if (int(lights.size()) == maxLights) {
             break;
         }
-        ShaderLight light{&item, -1};
-        const int layersNeeded = item.kind == LightKind::Point ? 6 : 1;
+        ShaderLight light{&item, -1, 0};
+        const int layersNeeded =
+            item.kind == LightKind::Point ? 6 : item.kind == LightKind::Directional ? sunCascades : 1;
         if (item.shadowMap && !scene.meshes.empty() &&
-            int(shadowMatrices.size()) + layersNeeded <= maxShadowLayers) {
-            light.shadowLayer = int(shadowMatrices.size());
+            int(layers.matrices.size()) + layersNeeded <= maxShadowLayers) {
+            const int first = int(layers.matrices.size());
             const double distance = (item.position - center).GetLength();
             const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
             const double farDistance = distance + radius * 1.01 + 1e-3;
             if (item.kind == LightKind::Directional) {
-                const Vector3 eye = center - item.direction * (radius * 2.0);
-                shadowMatrices.push_back(ortho(radius, radius * 0.5, radius * 3.5) *
-                                         lookAt(eye, center, Vector3::ZAXIS));
+                if (!rangeKnown) {
+                    rangeKnown = true;
+                    for (const DrawItem& mesh : scene.meshes) {
+                        double low = 0.0, high = 0.0;
+                        if (visibleDepthRange(camera, mesh.worldBounds, low, high)) {
+                            lowest = std::min(lowest, low);
+                            highest = std::max(highest, high);
+                        }
+                    }
+                }
+                const std::size_t before = cascades.size();
+                for (const Cascade& cascade :
+                     placeSunCascades(camera, lowest, highest, item.direction, scene.bounds, shadowMapSize)) {
+                    cascades.push_back(cascade);
+                    layers.matrices.push_back(cascade.viewProjection);
+                    layers.texelSizes.push_back(float(cascade.texelSize));
+                    passes.push_back({cascade.viewProjection, item.shadowBias, &cascades.back()});
+                }
+                light.cascades = int(cascades.size() - before);
             } else if (item.kind == LightKind::Spot) {
                 const double cone =
                     std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
-                shadowMatrices.push_back(
-                    perspective(cone, nearDistance, farDistance) *
-                    lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+                layers.matrices.push_back(perspective(cone, nearDistance, farDistance) *
+                                          lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+                layers.texelSizes.push_back(0.0f);
+                passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
             } else {
                 static const Vector3 axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
                 static const Vector3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1},
                                                {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
                 for (int face = 0; face < 6; ++face) {
-                    shadowMatrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
-                                             lookAt(item.position, item.position + axes[face], ups[face]));
+                    layers.matrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
+                                              lookAt(item.position, item.position + axes[face], ups[face]));
+                    layers.texelSizes.push_back(0.0f);
+                    passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
                 }
             }
-            for (int layer = light.shadowLayer; layer < int(shadowMatrices.size()); ++layer) {
-                passes.push_back({lights.size(), shadowMatrices[layer], item.shadowBias});
+            if (int(layers.matrices.size()) > first) {
+                light.shadowLayer = first;
             }
         }
         lights.push_back(light);
@@ -538,7 +568,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
     if (passes.empty()) {
         return lights;
     }
-    ensureShadowLayers(int(shadowMatrices.size()));
+    ensureShadowLayers(int(layers.matrices.size()));
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
@@ -550,14 +580,18 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     for (std::size_t layer = 0; layer < passes.size(); ++layer) {
-        glPolygonOffset(float(1.5 + 10.0 * passes[layer].bias), 4.0f);
+        const Pending& pass = passes[layer];
+        glPolygonOffset(float(1.5 + 10.0 * pass.bias), 4.0f);
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(layer));
         glClear(GL_DEPTH_BUFFER_BIT);
-        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, passes[layer].viewProjection.Data());
+        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, pass.viewProjection.Data());
         for (const DrawItem& item : scene.meshes) {
             const MaterialImpl* material = item.material;
             if (material && material->data().alpha() < 0.5f) {
                 continue; // mostly transparent surfaces let the light through
+            }
+            if (pass.cascade && !cascadeTouches(*pass.cascade, item.worldBounds)) {
+                continue;
             }
             GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
             if (!geometry) {
@@ -576,9 +610,9 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
 }
 
 void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
-                               const std::vector<Matrix>& shadowMatrices) {
+                               const ShadowLayers& layers) {
     const int count = int(lights.size());
-    std::array<int, maxLights> type{}, attenuation{}, shadow{};
+    std::array<int, maxLights> type{}, attenuation{}, shadow{}, cascadeCounts{};
     std::array<float, maxLights * 3> position{}, direction{}, color{}, specular{};
     std::array<float, maxLights * 2> cone{};
     for (int i = 0; i < count; ++i) {
@@ -586,6 +620,7 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
         type[i] = item.kind == LightKind::Spot ? 1 : item.kind == LightKind::Directional ? 2 : 0;
         attenuation[i] = item.attenuation == ATN_PHYSICAL ? 2 : item.attenuation;
         shadow[i] = lights[i].shadowLayer;
+        cascadeCounts[i] = lights[i].cascades;
         const float p[3] = {float(item.position._x), float(item.position._y), float(item.position._z)};
         const float d[3] = {float(item.direction._x), float(item.direction._y), float(item.direction._z)};
         std::copy(p, p + 3, &position[i * 3]);
@@ -602,19 +637,21 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
         glUniform1iv(surface.lightType, count, type.data());
         glUniform1iv(surface.lightAttenuation, count, attenuation.data());
         glUniform1iv(surface.lightShadow, count, shadow.data());
+        glUniform1iv(surface.lightCascades, count, cascadeCounts.data());
         glUniform3fv(surface.lightPosition, count, position.data());
         glUniform3fv(surface.lightDirection, count, direction.data());
         glUniform3fv(surface.lightColor, count, color.data());
         glUniform3fv(surface.lightSpecular, count, specular.data());
         glUniform2fv(surface.lightCone, count, cone.data());
     }
-    if (!shadowMatrices.empty()) {
+    if (!layers.matrices.empty()) {
         std::vector<float> values;
-        values.reserve(shadowMatrices.size() * 16);
-        for (const Matrix& m : shadowMatrices) {
+        values.reserve(layers.matrices.size() * 16);
+        for (const Matrix& m : layers.matrices) {
             values.insert(values.end(), m.Data(), m.Data() + 16);
         }
-        glUniformMatrix4fv(surface.shadowMatrix, GLsizei(shadowMatrices.size()), GL_FALSE, values.data());
+        glUniformMatrix4fv(surface.shadowMatrix, GLsizei(layers.matrices.size()), GL_FALSE, values.data());
+        glUniform1fv(surface.shadowTexelWorld, GLsizei(layers.texelSizes.size()), layers.texelSizes.data());
     }
     glUniform1f(surface.shadowTexel, 1.0f / float(shadowMapSize));
     glActiveTexture(GL_TEXTURE4);
@@ -726,8 +763,15 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
               [](const auto& a, const auto& b) { return a.first > b.first; });
     frameStatistics.collectMilliseconds += millisecondsSince(collectStart);
 
-    std::vector<Matrix> shadowMatrices;
-    const std::vector<ShaderLight> lights = renderShadows(scene, shadowMatrices);
+    CameraVolume camera;
+    camera.cameraToWorld = viewpoint.GetViewingMatrix();
+    camera.perspective = viewpoint.IsPerspective();
+    camera.extentX = 1.0 / std::max(double(projection.projection(0, 0)), 1e-12);
+    camera.extentY = 1.0 / std::max(double(projection.projection(1, 1)), 1e-12);
+    camera.nearDistance = projection.nearDistance;
+    camera.farDistance = projection.farDistance;
+    ShadowLayers shadowLayers;
+    const std::vector<ShaderLight> lights = renderShadows(scene, camera, shadowLayers);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
     glUseProgram(surfaceProgram);
@@ -736,7 +780,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glUniform3f(surface.eye, float(eye._x), float(eye._y), float(eye._z));
     glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
                 float(viewDirection._z));
-    setLights(scene, lights, shadowMatrices);
+    setLights(scene, lights, shadowLayers);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);

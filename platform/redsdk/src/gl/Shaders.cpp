@@ -74,7 +74,9 @@ uniform vec3 uLightSpecular[MAX_LIGHTS];
 uniform int uLightAttenuation[MAX_LIGHTS];
 uniform vec2 uLightCone[MAX_LIGHTS];
 uniform int uLightShadow[MAX_LIGHTS];
+uniform int uLightCascades[MAX_LIGHTS];
 uniform mat4 uShadowMatrix[24];
+uniform float uShadowTexelWorld[24];
 uniform sampler2DArrayShadow uShadowMaps;
 uniform float uShadowTexel;
 
@@ -86,9 +88,34 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
-float shadowFactor(int i) {
+float filteredShadow(vec3 c, int layer) {
+    float sum = 0.0;
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            sum += texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
+        }
+    }
+    return sum / 9.0;
+}
+
+// The share of the light i that reaches the fragment. The sun looks in the first of its cascades
+// that holds the fragment, from a point moved off the surface by one and a half texels of that
+// cascade along the normal: no self-shadowing streaks, and shadows stay attached to their casters.
+float shadowFactor(int i, vec3 n) {
     int layer = uLightShadow[i];
     if (layer < 0) {
+        return 1.0;
+    }
+    if (uLightType[i] == 2) {
+        float margin = 2.0 * uShadowTexel;
+        for (int k = 0; k < uLightCascades[i]; ++k) {
+            vec3 p = vWorld + n * (1.5 * uShadowTexelWorld[layer + k]);
+            vec4 q = uShadowMatrix[layer + k] * vec4(p, 1.0);
+            vec3 c = q.xyz * 0.5 + 0.5;
+            if (c.x > margin && c.x < 1.0 - margin && c.y > margin && c.y < 1.0 - margin && c.z <= 1.0) {
+                return filteredShadow(c, layer + k);
+            }
+        }
         return 1.0;
     }
     if (uLightType[i] == 0) {
@@ -102,13 +129,7 @@ float shadowFactor(int i) {
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
         return 1.0;
     }
-    float sum = 0.0;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            sum += texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
-        }
-    }
-    return sum / 9.0;
+    return filteredShadow(c, layer);
 }
 
 void main() {
@@ -134,6 +155,7 @@ void main() {
     if (dot(n, v) < 0.0) {
         n = -n;
     }
+    vec3 geometricNormal = n;
     if (uUseBumpMap && uHasUvs && uHasTangents) {
         vec2 uv = mapUv(uBumpMatrix);
         vec2 texel = 1.0 / vec2(textureSize(uBumpMap, 0));
@@ -174,7 +196,7 @@ void main() {
         if (ndotl <= 0.0 || attenuation <= 0.0) {
             continue;
         }
-        float visible = shadowFactor(i);
+        float visible = shadowFactor(i, geometricNormal);
         vec3 h = normalize(l + v);
         diffuseSum += uLightColor[i] * (attenuation * visible * ndotl);
         specularSum += uLightSpecular[i] * (attenuation * visible * ndotl * uSpecularScale *
