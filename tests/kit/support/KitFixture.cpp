@@ -230,17 +230,52 @@ RED::IMaterial* KitFixture::makeUnlitMaterial(const RED::Color& color) {
 }
 
 RED::IMaterial* KitFixture::makeDiffuseMaterial(const RED::Color& color) {
+    return makeRealisticMaterial(color, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f);
+}
+
+RED::IMaterial* KitFixture::makeRealisticMaterial(const RED::Color& diffuse, const RED::Color& reflection,
+                                                  double glossiness, const RED::Color& transmission, float index) {
     RED::IMaterial* material = makeMaterial();
     const RED::Matrix& I = RED::Matrix::IDENTITY;
     const int uv = RED::MCL_TEX0;
     EXPECT_EQ(material->SetupRealisticMaterial(
-                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
-                  0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, 1.0f,
-                  nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.0, 0.0, 0.0}, nullptr, I,
-                  uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+                  true, false, diffuse, nullptr, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0, true,
+                  false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, index, nullptr, I, uv,
+                  RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness, glossiness, glossiness}, nullptr,
+                  I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
                   &RED::LayerSet::ALL_LAYERS, m_resources, state()),
               RED_OK);
     return material;
+}
+
+RED::IMeshShape* KitFixture::makeSphere(const RED::Vector3& centre, double radius, int bands) {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<int> triangles;
+    const double pi = 3.14159265358979323846;
+    for (int j = 0; j <= bands; ++j) {
+        const double theta = pi * j / bands;
+        for (int i = 0; i <= 2 * bands; ++i) {
+            const double phi = pi * i / bands;
+            const RED::Vector3 n{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+            const RED::Vector3 p = centre + n * radius;
+            positions.insert(positions.end(), {float(p._x), float(p._y), float(p._z)});
+            normals.insert(normals.end(), {float(n._x), float(n._y), float(n._z)});
+        }
+    }
+    const int row = 2 * bands + 1;
+    for (int j = 0; j < bands; ++j) {
+        for (int i = 0; i < 2 * bands; ++i) {
+            const int a = j * row + i;
+            triangles.insert(triangles.end(), {a, a + row, a + row + 1, a, a + row + 1, a + 1});
+        }
+    }
+    auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
+    const int count = int(positions.size() / 3);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
+    EXPECT_EQ(mesh->AddTriangles(triangles.data(), int(triangles.size() / 3), state()), RED_OK);
+    return mesh;
 }
 
 KitFixture::Picture KitFixture::makePicture(int width, int height, const RED::Color& clear) {

@@ -52,6 +52,12 @@ protected:
     RED::IMaterial* makeUnlitMaterial(const RED::Color& color);
     // A realistic diffuse material.
     RED::IMaterial* makeDiffuseMaterial(const RED::Color& color);
+    // A realistic material: diffuse, reflection with its glossiness (1 a mirror), transmission
+    // with its index of refraction.
+    RED::IMaterial* makeRealisticMaterial(const RED::Color& diffuse, const RED::Color& reflection, double glossiness,
+                                          const RED::Color& transmission, float index);
+    // A sphere of latitude and longitude bands with outward normals.
+    RED::IMeshShape* makeSphere(const RED::Vector3& centre, double radius, int bands);
 
     // An off-screen render list of the size with a viewpoint, drawing into a bound image.
     struct Picture {

@@ -44,6 +44,8 @@ public:
     // Mean radiance of the environment's upper and lower halves times its intensity (black
     // without an environment).
     [[nodiscard]] const RED::Color& skyRadiance() const { return m_skyRadiance; }
+    // The factor the environment image's radiance is taken with.
+    [[nodiscard]] double environmentScale() const { return m_environmentIntensity; }
     [[nodiscard]] const RED::Color& horizonRadiance() const { return m_horizonRadiance; }
 
     static constexpr double sunDistance = 1.495978707e11;

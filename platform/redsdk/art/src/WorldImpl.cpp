@@ -12,6 +12,7 @@
 #include "RED/IMeshShape.h"
 #include "RED/ITransformShape.h"
 #include "RED/IViewpoint.h"
+#include "image/Image2DImpl.h"
 #include "scene/ViewpointImpl.h"
 #include "window/Picking.h"
 #include "window/ViewpointRenderListImpl.h"
@@ -221,10 +222,18 @@ void WorldImpl::rebuildEnvironment() {
     node->AddChild(sun, RED_SHP_DAG_UPDATE, state);
 
     const bool hasEnvironment = earth.GetEnvironment() != nullptr;
-    RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
-    ambient->As<RED::ILightShape>()->SetAmbientLight(
-        scaled(hasEnvironment ? earth.skyRadiance() : defaultAmbient, m_environmentIntensity), state);
-    node->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+    // The environment image lights the scene itself (diffuse light from its irradiance, reflections
+    // of it); without one, an even ambient light stands for the sky.
+    auto* image = dynamic_cast<RED::detail::Image2DImpl*>(earth.GetEnvironment());
+    if (auto* scene = dynamic_cast<ViewpointImpl*>(m_scene.get())) {
+        scene->setEnvironment(image, earth.environmentScale() * m_environmentIntensity);
+    }
+    if (!image) {
+        RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
+        ambient->As<RED::ILightShape>()->SetAmbientLight(
+            scaled(hasEnvironment ? earth.skyRadiance() : defaultAmbient, m_environmentIntensity), state);
+        node->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+    }
 
     RED::Color sky = hasEnvironment ? scaled(earth.horizonRadiance(), m_environmentIntensity) : defaultSky;
     sky.A = 1.0f;

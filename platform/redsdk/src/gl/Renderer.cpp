@@ -2,9 +2,12 @@
 
 #include "core/Errors.h"
 #include "core/Registry.h"
+#include "gl/Environment.h"
 #include "gl/Shaders.h"
 #include "gl/ShadowCascades.h"
 #include "image/Image2DImpl.h"
+#include "image/PhysicalSky.h"
+#include "ray/EnvironmentMap.h"
 #include "material/MaterialImpl.h"
 #include "scene/LineShapeImpl.h"
 #include "scene/MeshShapeImpl.h"
@@ -79,7 +82,16 @@ struct SurfaceUniforms {
         diffuseMapAlpha, useEmissiveMap, useReflectionMap, useBumpMap, diffuseMap, emissiveMap, reflectionMap,
         bumpMap, diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount,
         lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
-        lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel;
+        lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
+        environmentIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss, transmission,
+        glassReflectance, pass;
+};
+
+// The environment of a frame, filtered and uploaded; kept while frames use it.
+struct EnvironmentEntry {
+    GLuint texture = 0;
+    std::array<Color, 9> irradiance{};
+    std::uint64_t lastFrame = 0;
 };
 
 struct PostUniforms {
@@ -148,6 +160,7 @@ struct Renderer::Impl {
     std::unordered_map<const void*, BufferEntry> buffers;
     std::unordered_map<std::uint64_t, GeometryEntry> geometries;
     std::unordered_map<std::uint64_t, Target> targets;
+    std::unordered_map<std::uint64_t, EnvironmentEntry> environments;
     std::uint64_t frame = 0;
     int drawCalls = 0;
 
@@ -164,8 +177,10 @@ struct Renderer::Impl {
 
     std::vector<ShaderLight> renderShadows(const SceneList& scene, const CameraVolume& camera,
                                            ShadowLayers& layers);
-    void setLights(const SceneList& scene, const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
+    void setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
+    // Binds the viewpoint's environment and sets the ambient light the shader adds.
+    void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
     void drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
                        ViewpointStatistics& statistics, FrameStatistics& frameStatistics);
@@ -226,7 +241,16 @@ bool Renderer::Impl::init(std::string& error) {
                u("uShadowMatrix"),
                u("uShadowTexelWorld"),
                u("uShadowMaps"),
-               u("uShadowTexel")};
+               u("uShadowTexel"),
+               u("uEnvironment"),
+               u("uEnvironmentIrradiance"),
+               u("uUseIrradiance"),
+               u("uReflection"),
+               u("uReflectionLod"),
+               u("uReflectionGloss"),
+               u("uTransmission"),
+               u("uGlassReflectance"),
+               u("uPass")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -240,6 +264,7 @@ bool Renderer::Impl::init(std::string& error) {
     glUniform1i(surface.reflectionMap, 2);
     glUniform1i(surface.bumpMap, 3);
     glUniform1i(surface.shadowMaps, 4);
+    glUniform1i(surface.environment, 5);
     glUseProgram(postProgram);
     glUniform1i(post.color, 0);
     glUseProgram(0);
@@ -264,6 +289,10 @@ void Renderer::Impl::release() {
     for (auto& [key, entry] : targets) {
         destroyTarget(entry);
     }
+    for (auto& [key, entry] : environments) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    environments.clear();
     buffers.clear();
     geometries.clear();
     targets.clear();
@@ -609,8 +638,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     return lights;
 }
 
-void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
-                               const ShadowLayers& layers) {
+void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers) {
     const int count = int(lights.size());
     std::array<int, maxLights> type{}, attenuation{}, shadow{}, cascadeCounts{};
     std::array<float, maxLights * 3> position{}, direction{}, color{}, specular{};
@@ -631,7 +659,6 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
         cone[i * 2] = float(item.cosOuter);
         cone[i * 2 + 1] = float(item.cosInner);
     }
-    glUniform3f(surface.ambientLight, scene.ambient.R, scene.ambient.G, scene.ambient.B);
     glUniform1i(surface.lightCount, count);
     if (count > 0) {
         glUniform1iv(surface.lightType, count, type.data());
@@ -659,6 +686,122 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
 }
 
 namespace {
+// FNV-1a over the words that tell one environment from another.
+class KeyHash {
+public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_value = (m_value ^ bytes[i]) * 0x100000001B3ull;
+        }
+    }
+    template <class T> void add(const T& value) { add(&value, sizeof(T)); }
+    void addImage(const Image2DImpl& image) {
+        add(image.GetLocalWidth());
+        add(image.GetLocalHeight());
+        add(int(image.GetLocalFormat()));
+        const std::vector<unsigned char>& bytes = image.pixels();
+        add(bytes.size());
+        // Every 61st byte: enough to see a new picture, cheap for a large one.
+        for (std::size_t i = 0; i < bytes.size(); i += 61) {
+            add(bytes[i]);
+        }
+    }
+    [[nodiscard]] std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0xCBF29CE484222325ull;
+};
+} // namespace
+
+void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint) {
+    // The environment: the scene's sky light, else the viewpoint's environment image, else the
+    // ambient light seen in every direction (reflections only: it lights diffuse surfaces as the
+    // constant it is).
+    const Image2DImpl* skyTexture = scene.sky ? scene.sky->skyTexture() : nullptr;
+    const bool physicalSky = scene.sky && !skyTexture && scene.sky->sky().physical;
+    const Image2DImpl* image = skyTexture ? skyTexture : scene.sky ? nullptr : viewpoint.environmentImage();
+    if (image && image->pixels().empty()) {
+        image = nullptr;
+    }
+    const double scale = image && !skyTexture ? viewpoint.environmentScale() : 1.0;
+    const bool fromSky = image || physicalSky;
+    Color ambient = scene.ambient;
+    if (scene.sky) {
+        ambient = Color(ambient.R - scene.skyAmbient.R, ambient.G - scene.skyAmbient.G,
+                        ambient.B - scene.skyAmbient.B);
+    }
+    KeyHash key;
+    if (image) {
+        key.add(1);
+        key.addImage(*image);
+        key.add(scale);
+    } else if (physicalSky) {
+        const SkyModel& sky = scene.sky->sky();
+        key.add(2);
+        for (const double value : {sky.multiplier, sky.turbidity, sky.skyIntensity, sky.sunDirection._x,
+                                   sky.sunDirection._y, sky.sunDirection._z, sky.sunIntensity,
+                                   double(sky.groundColor.R), double(sky.groundColor.G),
+                                   double(sky.groundColor.B)}) {
+            key.add(value);
+        }
+    } else {
+        key.add(3);
+        for (const float value : {ambient.R, ambient.G, ambient.B}) {
+            key.add(value);
+        }
+    }
+    EnvironmentEntry& entry = environments[key.value()];
+    entry.lastFrame = frame;
+    if (entry.texture == 0) {
+        ray::EnvironmentMap map;
+        if (image) {
+            map.fromImage(*image);
+        } else if (physicalSky) {
+            map.fromSky(scene.sky->sky(), 256);
+        } else {
+            map.fromUniform(ray::toRgb(ambient));
+        }
+        const FilteredEnvironment filtered = filterEnvironment(map, scale);
+        entry.irradiance = filtered.irradiance;
+        glGenTextures(1, &entry.texture);
+        glBindTexture(GL_TEXTURE_2D, entry.texture);
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        for (int level = 0; level < environmentLevels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGB16F, environmentWidth >> level,
+                         (environmentWidth / 2) >> level, 0, GL_RGB, GL_FLOAT,
+                         filtered.levels[std::size_t(level)].data());
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, environmentLevels - 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, entry.texture);
+    std::array<float, 27> irradiance{};
+    for (std::size_t k = 0; k < 9; ++k) {
+        irradiance[k * 3] = entry.irradiance[k].R;
+        irradiance[k * 3 + 1] = entry.irradiance[k].G;
+        irradiance[k * 3 + 2] = entry.irradiance[k].B;
+    }
+    glUniform3fv(surface.environmentIrradiance, 9, irradiance.data());
+    glUniform1i(surface.useIrradiance, fromSky ? 1 : 0);
+    glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
+}
+
+namespace {
+// A realistic material that lets light through: drawn as glass (transmission tints what lies
+// behind, Fresnel's reflection adds), not blended by its opacity.
+bool isGlass(const MaterialData& m) {
+    return m.model == MaterialModel::Realistic && std::max({m.transmission.R, m.transmission.G, m.transmission.B}) > 0.0f;
+}
+
 bool bindTexture(const TextureSlot& slot, GLenum unit, GLint useLocation, GLint matrixLocation) {
     Image2DImpl* image = slot.image.get();
     const bool use = image && !image->pixels().empty();
@@ -682,6 +825,18 @@ void Renderer::Impl::setMaterial(const MaterialImpl* material, bool line) {
     glUniform3f(surface.ambient, m.ambient.R, m.ambient.G, m.ambient.B);
     glUniform3f(surface.diffuse, m.diffuse.R, m.diffuse.G, m.diffuse.B);
     glUniform1f(surface.alpha, m.alpha());
+    // Reflection of the environment: its colour is the reflectance facing the surface, Fresnel's
+    // rise towards grazing angles is capped by the glossiness (rough surfaces reflect less there).
+    glUniform3f(surface.reflection, m.reflection.R, m.reflection.G, m.reflection.B);
+    glUniform1f(surface.reflectionGloss, float(std::clamp(m.glossiness, 0.0, 1.0)));
+    glUniform1f(surface.reflectionLod,
+                float(std::clamp((10.0 - 11.0 * m.glossiness) / 2.0, 0.0, double(environmentLevels - 1))));
+    const bool glass = realistic && isGlass(m);
+    glUniform3f(surface.transmission, glass ? m.transmission.R : 0.0f, glass ? m.transmission.G : 0.0f,
+                glass ? m.transmission.B : 0.0f);
+    const double index = std::max(double(m.refractionIndex), 1.0);
+    const double facing = (index - 1.0) / (index + 1.0);
+    glUniform1f(surface.glassReflectance, float(facing * facing));
     if (realistic || m.model == MaterialModel::None) {
         const double shininess = std::exp2(1.0 + 11.0 * m.glossiness);
         glUniform3f(surface.specular, m.reflection.R, m.reflection.G, m.reflection.B);
@@ -780,7 +935,9 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glUniform3f(surface.eye, float(eye._x), float(eye._y), float(eye._z));
     glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
                 float(viewDirection._z));
-    setLights(scene, lights, shadowLayers);
+    setLights(lights, shadowLayers);
+    setEnvironment(scene, viewpoint);
+    glUniform1i(surface.pass, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -804,7 +961,20 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glDepthMask(GL_FALSE);
     for (const auto& [distance, item] : transparent) {
         setMaterial(item->material, false);
-        drawItem(*item, false);
+        if (isGlass(item->material->data())) {
+            // Glass: what lies behind is tinted by the light the pane lets through, then the
+            // pane's own light (reflection, highlights, what it scatters) is added.
+            glUniform1i(surface.pass, 1);
+            glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+            drawItem(*item, false);
+            glUniform1i(surface.pass, 2);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            drawItem(*item, false);
+            glUniform1i(surface.pass, 0);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            drawItem(*item, false);
+        }
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -960,6 +1130,14 @@ void Renderer::endFrame() {
         if (it->second.owner.expired()) {
             glDeleteBuffers(1, &it->second.name);
             it = impl.buffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = impl.environments.begin(); it != impl.environments.end();) {
+        if (impl.frame - it->second.lastFrame > 2) {
+            glDeleteTextures(1, &it->second.texture);
+            it = impl.environments.erase(it);
         } else {
             ++it;
         }

@@ -79,6 +79,39 @@ uniform mat4 uShadowMatrix[24];
 uniform float uShadowTexelWorld[24];
 uniform sampler2DArrayShadow uShadowMaps;
 uniform float uShadowTexel;
+uniform sampler2D uEnvironment;
+uniform vec3 uEnvironmentIrradiance[9];
+uniform bool uUseIrradiance;
+uniform vec3 uReflection;
+uniform float uReflectionLod;
+uniform float uReflectionGloss;
+uniform vec3 uTransmission;
+uniform float uGlassReflectance;
+uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2 glass light (added)
+
+const float PI = 3.14159265358979;
+
+// The environment's radiance along a direction, blurred to the level of a roughness.
+vec3 environment(vec3 d, float lod) {
+    float u = atan(d.y, d.x) / (2.0 * PI);
+    u = u < 0.0 ? u + 1.0 : u;
+    float t = 1.0 - acos(clamp(d.z, -1.0, 1.0)) / PI;
+    return textureLod(uEnvironment, vec2(u, t), lod).rgb;
+}
+
+// The environment's irradiance on a surface facing n.
+vec3 irradiance(vec3 d) {
+    vec3 e = uEnvironmentIrradiance[0] * 0.282095
+           + uEnvironmentIrradiance[1] * (0.488603 * d.y)
+           + uEnvironmentIrradiance[2] * (0.488603 * d.z)
+           + uEnvironmentIrradiance[3] * (0.488603 * d.x)
+           + uEnvironmentIrradiance[4] * (1.092548 * d.x * d.y)
+           + uEnvironmentIrradiance[5] * (1.092548 * d.y * d.z)
+           + uEnvironmentIrradiance[6] * (0.315392 * (3.0 * d.z * d.z - 1.0))
+           + uEnvironmentIrradiance[7] * (1.092548 * d.x * d.z)
+           + uEnvironmentIrradiance[8] * (0.546274 * (d.x * d.x - d.y * d.y));
+    return max(e, vec3(0.0));
+}
 
 vec2 mapUv(mat4 m) {
     return (m * vec4(vUv, 0.0, 1.0)).xy;
@@ -202,13 +235,37 @@ void main() {
         specularSum += uLightSpecular[i] * (attenuation * visible * ndotl * uSpecularScale *
                                             pow(max(dot(n, h), 0.0), uShininess));
     }
+    vec3 ambientLight = uAmbientLight + (uUseIrradiance ? irradiance(n) : vec3(0.0));
+    float cosView = clamp(dot(n, v), 0.0, 1.0);
+    float grazing = pow(1.0 - cosView, 5.0);
+    vec3 reflectance = uReflection;
+    if (uUseReflectionMap && uHasUvs) {
+        reflectance *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
+    }
+    bool glass = uPass != 0;
+    if (glass) {
+        // Clear glass: a mirror-smooth surface whose reflectance comes from its index.
+        reflectance = max(reflectance, vec3(uGlassReflectance));
+    }
+    vec3 fresnel = vec3(0.0);
+    if (max(reflectance.r, max(reflectance.g, reflectance.b)) > 0.0) {
+        vec3 top = glass ? vec3(1.0) : max(reflectance, vec3(uReflectionGloss));
+        fresnel = reflectance + (top - reflectance) * grazing;
+    }
+    if (uPass == 1) {
+        oColor = vec4((vec3(1.0) - fresnel) * uTransmission, 1.0);
+        return;
+    }
+    vec3 reflected = fresnel * environment(reflect(-v, n), glass ? 0.0 : uReflectionLod);
     vec3 color;
     if (uShading == 0) {
-        color = emissive + uAmbient * uAmbientLight + base * diffuseSum + specularColor * specularSum;
+        color = emissive + uAmbient * ambientLight + base * diffuseSum + specularColor * specularSum + reflected;
     } else {
-        color = emissive + base * (uAmbientLight + diffuseSum) + specularColor * specularSum;
+        vec3 diffuseShare = (vec3(1.0) - fresnel) * (vec3(1.0) - uTransmission);
+        color = emissive + base * diffuseShare * (ambientLight + diffuseSum) + specularColor * specularSum +
+                reflected;
     }
-    oColor = vec4(color, alpha);
+    oColor = vec4(color, glass ? 1.0 : alpha);
 }
 )";
 

@@ -4,6 +4,7 @@
 #include "RED/IViewpoint.h"
 #include "RED/LayerSet.h"
 #include "RED/PostProcess.h"
+#include "core/Registry.h"
 
 #include <array>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace RED::detail {
 
 class ShapeImpl;
+class Image2DImpl;
 
 // The projection of a viewpoint for a picture of a given size.
 struct Projection {
@@ -61,6 +63,12 @@ public:
 
     void forgetShape(const ShapeImpl* shape);
 
+    // An environment image that lights the viewpoint's scene when it holds no sky light (the
+    // world module's earth), its radiance scaled; null for none. Not owned.
+    void setEnvironment(Image2DImpl* image, double scale);
+    [[nodiscard]] Image2DImpl* environmentImage() const;
+    [[nodiscard]] double environmentScale() const { return m_environmentScale; }
+
 private:
     RED_RC setOption(OPTIONS option, double value);
 
@@ -77,6 +85,8 @@ private:
     double m_far = 10000.0;
     std::array<double, OPTIONS_SIZE> m_options{};
     PostProcess m_postProcess;
+    Handle<Image2DImpl> m_environment;
+    double m_environmentScale = 1.0;
 };
 
 } // namespace RED::detail
