@@ -44,7 +44,9 @@ protected:
         root = makeTransform();
         open = makeQuad(100.0, 0.0, 101.0, 1.0, 0.0);
         shut = makeQuad(0.0, 0.0, 1.0, 1.0, 0.0);
-        RED::IMeshShape* box = makeBox({-1.0, -1.0, -0.5}, {2.0, 2.0, 2.0});
+        box = makeBox({-1.0, -1.0, -0.5}, {2.0, 2.0, 2.0});
+        // Black walls bounce nothing: what reaches the tiles is the sky's and the light's own.
+        ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color::BLACK), state()), RED_OK);
         light = make<RED::ILightShape>(RED::CID_LightShape);
         const float intensity = 2.0f;
         ASSERT_EQ(light->SetPointLight(RED::ATN_NONE, &intensity, {0.5, 0.5, 1.5}, RED::Color::WHITE,
@@ -80,6 +82,7 @@ protected:
     }
 
     RED::ITransformShape* root = nullptr;
+    RED::IMeshShape* box = nullptr;
     RED::IMeshShape* open = nullptr;
     RED::IMeshShape* shut = nullptr;
     RED::ILightShape* light = nullptr;
@@ -124,6 +127,22 @@ TEST_F(Bake, LightsWhatTheSkyAndTheLightsReach) {
     EXPECT_EQ(progress.values.back(), 1.0f);
     EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
     EXPECT_EQ(std::count(progress.values.begin(), progress.values.end(), 1.0f), 1);
+}
+
+// Light-coloured walls bounce the light inside the box back and forth: the tile receives much more
+// than the light's direct share, and the walls' colour tints it.
+TEST_F(Bake, GathersLightBouncedBetweenSurfaces) {
+    Caches black;
+    ASSERT_EQ(bake(black, 256, nullptr), RED_OK);
+    const float direct = cacheOf(black.record.giCaches, shut).points[0].irradiance.G;
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial({0.8, 0.8, 0.4}), state()), RED_OK);
+    Caches tinted;
+    ASSERT_EQ(bake(tinted, 256, nullptr), RED_OK);
+    const RED::Color bounced = cacheOf(tinted.record.giCaches, shut).points[0].irradiance;
+    EXPECT_GT(bounced.G, 1.5f * direct) << "bounced " << bounced.G << ", direct " << direct;
+    EXPECT_LT(bounced.B, bounced.G) << "the yellow walls tint what they bounce";
+    // The outside tile, far from the box, sees only the sky either way.
+    EXPECT_NEAR(cacheOf(tinted.record.giCaches, open).points[0].irradiance.R, 1.0, 1e-6);
 }
 
 TEST_F(Bake, TheSunCountsOnlyWhenAskedFor) {

@@ -4,7 +4,11 @@
 #include "KitAccess.h"
 #include "RED/Color.h"
 
+#include "scene/IrradianceVolume.h"
+
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ART::detail {
@@ -50,6 +54,11 @@ public:
 
     static constexpr double sunDistance = 1.495978707e11;
 
+    // The indirect light of the last bake, which the world draws with (null for none). Set by the
+    // bake's thread, read by the drawing one.
+    void setIrradianceVolume(std::shared_ptr<const RED::detail::IrradianceVolume> volume);
+    [[nodiscard]] std::shared_ptr<const RED::detail::IrradianceVolume> irradianceVolume(std::uint64_t& version) const;
+
 private:
     PlanetImpl() = default;
     void dropEnvironment();
@@ -62,6 +71,9 @@ private:
     RED::Vector3 m_sunDirection{0.0, 0.0, 1.0};
     std::vector<Handle<GeometryInstanceImpl>> m_instances;
     std::uint64_t m_environmentVersion = 1;
+    mutable std::mutex m_volumeMutex;
+    std::shared_ptr<const RED::detail::IrradianceVolume> m_volume;
+    std::uint64_t m_volumeVersion = 1;
     std::uint64_t m_geometryVersion = 1;
 };
 

@@ -84,7 +84,13 @@ struct SurfaceUniforms {
         lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss, transmission,
-        glassReflectance, pass;
+        glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize;
+};
+
+// A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
+struct VolumeEntry {
+    std::weak_ptr<const IrradianceVolume> owner;
+    GLuint texture = 0;
 };
 
 // The environment of a frame, filtered and uploaded; kept while frames use it.
@@ -161,6 +167,7 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, GeometryEntry> geometries;
     std::unordered_map<std::uint64_t, Target> targets;
     std::unordered_map<std::uint64_t, EnvironmentEntry> environments;
+    std::unordered_map<const IrradianceVolume*, VolumeEntry> volumes;
     std::uint64_t frame = 0;
     int drawCalls = 0;
 
@@ -181,6 +188,8 @@ struct Renderer::Impl {
     void setMaterial(const MaterialImpl* material, bool line);
     // Binds the viewpoint's environment and sets the ambient light the shader adds.
     void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint);
+    // Binds the viewpoint's baked indirect light, when it has some.
+    void setVolume(const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
     void drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
                        ViewpointStatistics& statistics, FrameStatistics& frameStatistics);
@@ -250,7 +259,12 @@ bool Renderer::Impl::init(std::string& error) {
                u("uReflectionGloss"),
                u("uTransmission"),
                u("uGlassReflectance"),
-               u("uPass")};
+               u("uPass"),
+               u("uUseVolume"),
+               u("uVolume"),
+               u("uVolumeOrigin"),
+               u("uVolumeSpacing"),
+               u("uVolumeSize")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -265,6 +279,7 @@ bool Renderer::Impl::init(std::string& error) {
     glUniform1i(surface.bumpMap, 3);
     glUniform1i(surface.shadowMaps, 4);
     glUniform1i(surface.environment, 5);
+    glUniform1i(surface.volume, 6);
     glUseProgram(postProgram);
     glUniform1i(post.color, 0);
     glUseProgram(0);
@@ -293,6 +308,10 @@ void Renderer::Impl::release() {
         glDeleteTextures(1, &entry.texture);
     }
     environments.clear();
+    for (auto& [key, entry] : volumes) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    volumes.clear();
     buffers.clear();
     geometries.clear();
     targets.clear();
@@ -795,6 +814,50 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
     glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
 }
 
+void Renderer::Impl::setVolume(const ViewpointImpl& viewpoint) {
+    const std::shared_ptr<const IrradianceVolume>& volume = viewpoint.irradianceVolume();
+    if (!volume || volume->empty()) {
+        glUniform1i(surface.useVolume, 0);
+        return;
+    }
+    VolumeEntry& entry = volumes[volume.get()];
+    if (entry.texture == 0 || entry.owner.lock() != volume) {
+        if (entry.texture == 0) {
+            glGenTextures(1, &entry.texture);
+        }
+        entry.owner = volume;
+        glBindTexture(GL_TEXTURE_3D, entry.texture);
+        // The six directions' blocks side by side along X.
+        const int nx = volume->nx, ny = volume->ny, nz = volume->nz;
+        std::vector<float> texels(std::size_t(6) * nx * ny * nz * 3);
+        for (int d = 0; d < 6; ++d) {
+            for (int z = 0; z < nz; ++z) {
+                for (int y = 0; y < ny; ++y) {
+                    const float* from = &volume->values[(((std::size_t(d) * nz + z) * ny + y) * nx) * 3];
+                    float* to = &texels[((std::size_t(z) * ny + y) * (6 * nx) + std::size_t(d) * nx) * 3];
+                    std::copy(from, from + std::size_t(nx) * 3, to);
+                }
+            }
+        }
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, 6 * nx, ny, nz, 0, GL_RGB, GL_FLOAT, texels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (const GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
+            glTexParameteri(GL_TEXTURE_3D, wrap, GL_CLAMP_TO_EDGE);
+        }
+    }
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_3D, entry.texture);
+    glUniform1i(surface.useVolume, 1);
+    glUniform3f(surface.volumeOrigin, float(volume->origin._x), float(volume->origin._y), float(volume->origin._z));
+    glUniform1f(surface.volumeSpacing, float(volume->spacing));
+    glUniform3f(surface.volumeSize, float(volume->nx), float(volume->ny), float(volume->nz));
+}
+
 namespace {
 // A realistic material that lets light through: drawn as glass (transmission tints what lies
 // behind, Fresnel's reflection adds), not blended by its opacity.
@@ -937,6 +1000,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
                 float(viewDirection._z));
     setLights(lights, shadowLayers);
     setEnvironment(scene, viewpoint);
+    setVolume(viewpoint);
     glUniform1i(surface.pass, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1130,6 +1194,14 @@ void Renderer::endFrame() {
         if (it->second.owner.expired()) {
             glDeleteBuffers(1, &it->second.name);
             it = impl.buffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = impl.volumes.begin(); it != impl.volumes.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = impl.volumes.erase(it);
         } else {
             ++it;
         }

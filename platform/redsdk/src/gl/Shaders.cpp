@@ -88,6 +88,30 @@ uniform float uReflectionGloss;
 uniform vec3 uTransmission;
 uniform float uGlassReflectance;
 uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2 glass light (added)
+uniform bool uUseVolume;
+uniform sampler3D uVolume;
+uniform vec3 uVolumeOrigin;
+uniform float uVolumeSpacing;
+uniform vec3 uVolumeSize;
+
+// The baked indirect light at the fragment for a normal, and how far inside the grid it is
+// (1 inside, fading to 0 half a cell beyond the outer probes). Read half a cell off the surface
+// along its normal, so that probes behind a wall count less.
+vec3 bakedIrradiance(vec3 n, out float weight) {
+    vec3 g = (vWorld + n * (0.5 * uVolumeSpacing) - uVolumeOrigin) / uVolumeSpacing;
+    vec3 beyond = max(max(-g, g - (uVolumeSize - 1.0)), vec3(0.0));
+    weight = clamp(1.0 - 2.0 * max(beyond.x, max(beyond.y, beyond.z)), 0.0, 1.0);
+    vec3 c = clamp(g, vec3(0.0), uVolumeSize - 1.0);
+    vec3 sq = n * n;
+    vec3 sum = vec3(0.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        float block = float(axis * 2 + (n[axis] < 0.0 ? 1 : 0));
+        vec3 t = vec3((block * uVolumeSize.x + c.x + 0.5) / (6.0 * uVolumeSize.x), (c.y + 0.5) / uVolumeSize.y,
+                      (c.z + 0.5) / uVolumeSize.z);
+        sum += sq[axis] * texture(uVolume, t).rgb;
+    }
+    return sum;
+}
 
 const float PI = 3.14159265358979;
 
@@ -236,6 +260,11 @@ void main() {
                                             pow(max(dot(n, h), 0.0), uShininess));
     }
     vec3 ambientLight = uAmbientLight + (uUseIrradiance ? irradiance(n) : vec3(0.0));
+    if (uUseVolume) {
+        float inside;
+        vec3 baked = bakedIrradiance(n, inside);
+        ambientLight = mix(ambientLight, baked, inside);
+    }
     float cosView = clamp(dot(n, v), 0.0, 1.0);
     float grazing = pow(1.0 - cosView, 5.0);
     vec3 reflectance = uReflection;

@@ -5,8 +5,10 @@
 #include "RED/LayerSet.h"
 #include "RED/PostProcess.h"
 #include "core/Registry.h"
+#include "scene/IrradianceVolume.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace RED::detail {
@@ -68,6 +70,9 @@ public:
     void setEnvironment(Image2DImpl* image, double scale);
     [[nodiscard]] Image2DImpl* environmentImage() const;
     [[nodiscard]] double environmentScale() const { return m_environmentScale; }
+    // Baked indirect light for the viewpoint's scene (the world module's bake); null for none.
+    void setIrradianceVolume(std::shared_ptr<const IrradianceVolume> volume) { m_volume = std::move(volume); }
+    [[nodiscard]] const std::shared_ptr<const IrradianceVolume>& irradianceVolume() const { return m_volume; }
 
 private:
     RED_RC setOption(OPTIONS option, double value);
@@ -87,6 +92,7 @@ private:
     PostProcess m_postProcess;
     Handle<Image2DImpl> m_environment;
     double m_environmentScale = 1.0;
+    std::shared_ptr<const IrradianceVolume> m_volume;
 };
 
 } // namespace RED::detail
