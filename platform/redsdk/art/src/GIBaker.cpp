@@ -408,13 +408,17 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
         }
         const Vector3 extent = high - low;
         constexpr int maxProbes = 24;
-        grid.spacing = std::max({extent._x, extent._y, extent._z, 1e-3}) / (maxProbes - 1);
+        grid.spacing = std::max({extent._x, extent._y, extent._z, 1e-3}) / maxProbes;
         grid.spacing = std::max(grid.spacing, 0.25);
+        // One probe in the middle of each cell: none on the building's outer faces, where half its
+        // rays would see outside.
         const auto count = [&](double length) {
-            return std::clamp(int(std::ceil(length / grid.spacing)) + 1, 2, maxProbes);
+            return std::clamp(int(std::ceil(length / grid.spacing - 1e-9)), 1, maxProbes);
         };
         grid.nx = count(extent._x), grid.ny = count(extent._y), grid.nz = count(extent._z);
-        const Vector3 centre = (low + high) * 0.5;
+        Vector3 centre = (low + high) * 0.5;
+        // A flat scene (a ground) has its probes half a cell above it.
+        centre._z = std::max(centre._z, low._z + 0.5 * grid.spacing);
         grid.origin = centre - Vector3((grid.nx - 1) * 0.5, (grid.ny - 1) * 0.5, (grid.nz - 1) * 0.5) * grid.spacing;
         grid.values.assign(std::size_t(6) * grid.nx * grid.ny * grid.nz * 3, 0.0f);
     }

@@ -94,13 +94,14 @@ uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
 
-// The baked indirect light at the fragment for a normal, and how far inside the grid it is
-// (1 inside, fading to 0 half a cell beyond the outer probes). Read half a cell off the surface
+// The baked indirect light at the fragment for a normal, and how far inside the grid it is (1
+// within the baked building, whose faces lie half a cell beyond the outer probes, fading to 0 a
+// cell beyond them). Read half a cell off the surface
 // along its normal, so that probes behind a wall count less.
 vec3 bakedIrradiance(vec3 n, out float weight) {
     vec3 g = (vWorld + n * (0.5 * uVolumeSpacing) - uVolumeOrigin) / uVolumeSpacing;
     vec3 beyond = max(max(-g, g - (uVolumeSize - 1.0)), vec3(0.0));
-    weight = clamp(1.0 - 2.0 * max(beyond.x, max(beyond.y, beyond.z)), 0.0, 1.0);
+    weight = clamp(2.0 - 2.0 * max(beyond.x, max(beyond.y, beyond.z)), 0.0, 1.0);
     vec3 c = clamp(g, vec3(0.0), uVolumeSize - 1.0);
     vec3 sq = n * n;
     vec3 sum = vec3(0.0);
