@@ -34,6 +34,11 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 constexpr int shadowMapSize = 1024;
+// Sky visibility without a bake: shadow maps of the scene seen from directions of the sky, over
+// what the camera sees up to a distance where it still shows in a room's light.
+constexpr int skyMapSize = 512;
+constexpr int skyDirections = 8;
+constexpr double skyVisibilityDistance = 40.0;
 constexpr std::uint64_t unusedFramesBeforeRelease = 240;
 
 Matrix lookAt(const Vector3& eye, const Vector3& target, const Vector3& upHint) {
@@ -76,6 +81,33 @@ double radiusOf(const Bounds& b) {
     return std::max((b.maximum - b.minimum).GetLength() * 0.5, 1e-3);
 }
 
+// FNV-1a over the words that tell one environment, scene or picture from another.
+class KeyHash {
+public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_value = (m_value ^ bytes[i]) * 0x100000001B3ull;
+        }
+    }
+    template <class T> void add(const T& value) { add(&value, sizeof(T)); }
+    void addImage(const Image2DImpl& image) {
+        add(image.GetLocalWidth());
+        add(image.GetLocalHeight());
+        add(int(image.GetLocalFormat()));
+        const std::vector<unsigned char>& bytes = image.pixels();
+        add(bytes.size());
+        // Every 61st byte: enough to see a new picture, cheap for a large one.
+        for (std::size_t i = 0; i < bytes.size(); i += 61) {
+            add(bytes[i]);
+        }
+    }
+    [[nodiscard]] std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0xCBF29CE484222325ull;
+};
+
 struct SurfaceUniforms {
     GLint model, normalMatrix, viewProjection, shading, hasNormals, hasUvs, hasTangents, perspective, eye,
         viewDirection, emissive, ambient, diffuse, specular, shininess, specularScale, alpha, useDiffuseMap,
@@ -84,7 +116,8 @@ struct SurfaceUniforms {
         lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss, transmission,
-        glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize;
+        glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize, useSkyVisibility,
+        skyMaps, skyMatrix, skyDirection, skyTexel;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -168,6 +201,9 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, Target> targets;
     std::unordered_map<std::uint64_t, EnvironmentEntry> environments;
     std::unordered_map<const IrradianceVolume*, VolumeEntry> volumes;
+    GLuint skyTexture = 0;
+    std::uint64_t skySignature = 0; // of the scene and maps the sky maps hold
+    std::array<Cascade, skyDirections> skyMaps{};
     std::uint64_t frame = 0;
     int drawCalls = 0;
 
@@ -182,8 +218,12 @@ struct Renderer::Impl {
     void destroyTarget(Target& target);
     void ensureShadowLayers(int layers);
 
-    std::vector<ShaderLight> renderShadows(const SceneList& scene, const CameraVolume& camera,
-                                           ShadowLayers& layers);
+    std::vector<ShaderLight> renderShadows(const SceneList& scene, const CameraVolume& camera, double lowest,
+                                           double highest, ShadowLayers& layers);
+    // Renders (when the scene or the maps moved) and binds the sky-visibility maps; false when
+    // the viewpoint takes no sky light.
+    bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest, double highest);
+    void drawDepth(const SceneList& scene, const Cascade* cascade);
     void setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
     // Binds the viewpoint's environment and sets the ambient light the shader adds.
@@ -264,7 +304,12 @@ bool Renderer::Impl::init(std::string& error) {
                u("uVolume"),
                u("uVolumeOrigin"),
                u("uVolumeSpacing"),
-               u("uVolumeSize")};
+               u("uVolumeSize"),
+               u("uUseSkyVisibility"),
+               u("uSkyMaps"),
+               u("uSkyMatrix"),
+               u("uSkyDirection"),
+               u("uSkyTexel")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -280,6 +325,7 @@ bool Renderer::Impl::init(std::string& error) {
     glUniform1i(surface.shadowMaps, 4);
     glUniform1i(surface.environment, 5);
     glUniform1i(surface.volume, 6);
+    glUniform1i(surface.skyMaps, 7);
     glUseProgram(postProgram);
     glUniform1i(post.color, 0);
     glUseProgram(0);
@@ -316,6 +362,7 @@ void Renderer::Impl::release() {
     geometries.clear();
     targets.clear();
     glDeleteTextures(1, &shadowTexture);
+    glDeleteTextures(1, &skyTexture);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteFramebuffers(1, &postFbo);
     glDeleteVertexArrays(1, &emptyVao);
@@ -538,7 +585,7 @@ void Renderer::Impl::ensureShadowLayers(int layers) {
 }
 
 std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, const CameraVolume& camera,
-                                                       ShadowLayers& layers) {
+                                                       double lowest, double highest, ShadowLayers& layers) {
     std::vector<ShaderLight> lights;
     layers = ShadowLayers{};
     const Vector3 center = centerOf(scene.bounds);
@@ -551,10 +598,6 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     std::vector<Pending> passes;
     std::vector<Cascade> cascades; // of every sun, kept while the passes point into it
     cascades.reserve(std::size_t(maxShadowLayers));
-    // The depths at which the camera sees the scene, worked out once for the suns.
-    bool rangeKnown = false;
-    double lowest = std::numeric_limits<double>::max();
-    double highest = -std::numeric_limits<double>::max();
     for (const LightItem& item : scene.lights) {
         if (int(lights.size()) == maxLights) {
             break;
@@ -569,16 +612,6 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
             const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
             const double farDistance = distance + radius * 1.01 + 1e-3;
             if (item.kind == LightKind::Directional) {
-                if (!rangeKnown) {
-                    rangeKnown = true;
-                    for (const DrawItem& mesh : scene.meshes) {
-                        double low = 0.0, high = 0.0;
-                        if (visibleDepthRange(camera, mesh.worldBounds, low, high)) {
-                            lowest = std::min(lowest, low);
-                            highest = std::max(highest, high);
-                        }
-                    }
-                }
                 const std::size_t before = cascades.size();
                 for (const Cascade& cascade :
                      placeSunCascades(camera, lowest, highest, item.direction, scene.bounds, shadowMapSize)) {
@@ -633,28 +666,117 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
         glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(layer));
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, pass.viewProjection.Data());
-        for (const DrawItem& item : scene.meshes) {
-            const MaterialImpl* material = item.material;
-            if (material && material->data().alpha() < 0.5f) {
-                continue; // mostly transparent surfaces let the light through
-            }
-            if (pass.cascade && !cascadeTouches(*pass.cascade, item.worldBounds)) {
-                continue;
-            }
-            GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
-            if (!geometry) {
-                continue;
-            }
-            glUniformMatrix4fv(depthModel, 1, GL_FALSE, item.world.Data());
-            glBindVertexArray(geometry->vao);
-            glDrawElements(GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++drawCalls;
-        }
+        drawDepth(scene, pass.cascade);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     return lights;
+}
+
+void Renderer::Impl::drawDepth(const SceneList& scene, const Cascade* cascade) {
+    for (const DrawItem& item : scene.meshes) {
+        const MaterialImpl* material = item.material;
+        if (material && material->data().alpha() < 0.5f) {
+            continue; // mostly transparent surfaces let the light through
+        }
+        if (cascade && !cascadeTouches(*cascade, item.worldBounds)) {
+            continue;
+        }
+        GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
+        if (!geometry) {
+            continue;
+        }
+        glUniformMatrix4fv(depthModel, 1, GL_FALSE, item.world.Data());
+        glBindVertexArray(geometry->vao);
+        glDrawElements(GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+}
+
+bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest,
+                                         double highest) {
+    const double far = std::min(highest, lowest + skyVisibilityDistance);
+    if (scene.meshes.empty() || !(far > lowest)) {
+        return false;
+    }
+    // The zenith and seven directions 35 degrees above the horizon.
+    std::array<Vector3, skyDirections> directions;
+    directions[0] = {0.0, 0.0, 1.0};
+    for (int k = 1; k < skyDirections; ++k) {
+        const double azimuth = 2.0 * 3.14159265358979 * (k - 1) / (skyDirections - 1);
+        directions[std::size_t(k)] = {std::cos(0.61) * std::cos(azimuth), std::cos(0.61) * std::sin(azimuth),
+                                      std::sin(0.61)};
+    }
+    KeyHash signature;
+    for (int k = 0; k < skyDirections; ++k) {
+        skyMaps[std::size_t(k)] =
+            placeSlice(camera, lowest, far, -directions[std::size_t(k)], scene.bounds, skyMapSize);
+        signature.add(skyMaps[std::size_t(k)].viewProjection.Data(), 16 * sizeof(float));
+    }
+    for (const DrawItem& item : scene.meshes) {
+        const auto& mesh = static_cast<const MeshShapeImpl&>(*item.leaf);
+        signature.add(mesh.GetSerial());
+        signature.add(item.world.Data(), 16 * sizeof(float));
+        const FloatArrayPtr& positions = mesh.channel(MCL_VERTEX);
+        signature.add(positions.get());
+        signature.add(positions ? positions->version() : 0);
+        signature.add(mesh.triangles().get());
+        signature.add(mesh.triangles() ? mesh.triangles()->version() : 0);
+        signature.add(item.material ? item.material->data().alpha() : 1.0f);
+    }
+    if (skyTexture == 0) {
+        glGenTextures(1, &skyTexture);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, skyTexture);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, skyMapSize, skyMapSize, skyDirections, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        skySignature = 0;
+    }
+    if (signature.value() != skySignature) {
+        // Drawn only when the scene or the maps moved: a still view costs nothing more.
+        skySignature = signature.value();
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glViewport(0, 0, skyMapSize, skyMapSize);
+        glUseProgram(depthProgram);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 4.0f);
+        for (int k = 0; k < skyDirections; ++k) {
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, skyTexture, 0, k);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, skyMaps[std::size_t(k)].viewProjection.Data());
+            drawDepth(scene, &skyMaps[std::size_t(k)]);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+    }
+    std::vector<float> matrices, towards, texels;
+    for (int k = 0; k < skyDirections; ++k) {
+        const Cascade& map = skyMaps[std::size_t(k)];
+        matrices.insert(matrices.end(), map.viewProjection.Data(), map.viewProjection.Data() + 16);
+        const Vector3& d = directions[std::size_t(k)];
+        towards.insert(towards.end(), {float(d._x), float(d._y), float(d._z)});
+        texels.push_back(float(map.texelSize));
+    }
+    glUseProgram(surfaceProgram);
+    glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, matrices.data());
+    glUniform3fv(surface.skyDirection, skyDirections, towards.data());
+    glUniform1fv(surface.skyTexel, skyDirections, texels.data());
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skyTexture);
+    return true;
 }
 
 void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers) {
@@ -704,34 +826,6 @@ void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const Sha
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
 }
 
-namespace {
-// FNV-1a over the words that tell one environment from another.
-class KeyHash {
-public:
-    void add(const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            m_value = (m_value ^ bytes[i]) * 0x100000001B3ull;
-        }
-    }
-    template <class T> void add(const T& value) { add(&value, sizeof(T)); }
-    void addImage(const Image2DImpl& image) {
-        add(image.GetLocalWidth());
-        add(image.GetLocalHeight());
-        add(int(image.GetLocalFormat()));
-        const std::vector<unsigned char>& bytes = image.pixels();
-        add(bytes.size());
-        // Every 61st byte: enough to see a new picture, cheap for a large one.
-        for (std::size_t i = 0; i < bytes.size(); i += 61) {
-            add(bytes[i]);
-        }
-    }
-    [[nodiscard]] std::uint64_t value() const { return m_value; }
-
-private:
-    std::uint64_t m_value = 0xCBF29CE484222325ull;
-};
-} // namespace
 
 void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint) {
     // The environment: the scene's sky light, else the viewpoint's environment image, else the
@@ -988,8 +1082,21 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     camera.extentY = 1.0 / std::max(double(projection.projection(1, 1)), 1e-12);
     camera.nearDistance = projection.nearDistance;
     camera.farDistance = projection.farDistance;
+    // The depths at which the camera sees the scene (each mesh's bounds clipped to the view).
+    double lowest = std::numeric_limits<double>::max();
+    double highest = -std::numeric_limits<double>::max();
+    for (const DrawItem& mesh : scene.meshes) {
+        double low = 0.0, high = 0.0;
+        if (visibleDepthRange(camera, mesh.worldBounds, low, high)) {
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
+    }
     ShadowLayers shadowLayers;
-    const std::vector<ShaderLight> lights = renderShadows(scene, camera, shadowLayers);
+    const std::vector<ShaderLight> lights = renderShadows(scene, camera, lowest, highest, shadowLayers);
+    const Color& ambient = scene.ambient;
+    const bool skyLight = scene.sky || viewpoint.environmentImage() || std::max({ambient.R, ambient.G, ambient.B}) > 0.0f;
+    const bool skyVisibility = skyLight && renderSkyVisibility(scene, camera, lowest, highest);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
     glUseProgram(surfaceProgram);
@@ -1001,6 +1108,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     setLights(lights, shadowLayers);
     setEnvironment(scene, viewpoint);
     setVolume(viewpoint);
+    glUniform1i(surface.useSkyVisibility, skyVisibility ? 1 : 0);
     glUniform1i(surface.pass, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

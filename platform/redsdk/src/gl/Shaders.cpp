@@ -88,11 +88,39 @@ uniform float uReflectionGloss;
 uniform vec3 uTransmission;
 uniform float uGlassReflectance;
 uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2 glass light (added)
+uniform bool uUseSkyVisibility;
+uniform sampler2DArrayShadow uSkyMaps;
+uniform mat4 uSkyMatrix[8];
+uniform vec3 uSkyDirection[8];
+uniform float uSkyTexel[8];
 uniform bool uUseVolume;
 uniform sampler3D uVolume;
 uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
+
+// The share of the sky a surface facing n sees, without a bake: eight directions of the upper sky,
+// each weighed by how much it faces the surface, each looked up in its shadow map from a point
+// two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
+float skyVisibility(vec3 n) {
+    float seen = 0.0;
+    float weights = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        float w = dot(n, uSkyDirection[k]);
+        if (w <= 0.0) {
+            continue;
+        }
+        vec4 q = uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0);
+        vec3 c = q.xyz * 0.5 + 0.5;
+        float s = 1.0;
+        if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
+            s = texture(uSkyMaps, vec4(c.xy, float(k), c.z));
+        }
+        seen += w * s;
+        weights += w;
+    }
+    return weights > 0.0 ? seen / weights : 1.0;
+}
 
 // The baked indirect light at the fragment for a normal, and how far inside the grid it is (1
 // within the baked building, whose faces lie half a cell beyond the outer probes, fading to 0 a
@@ -261,6 +289,9 @@ void main() {
                                             pow(max(dot(n, h), 0.0), uShininess));
     }
     vec3 ambientLight = uAmbientLight + (uUseIrradiance ? irradiance(n) : vec3(0.0));
+    if (uUseSkyVisibility) {
+        ambientLight *= skyVisibility(geometricNormal);
+    }
     if (uUseVolume) {
         float inside;
         vec3 baked = bakedIrradiance(n, inside);

@@ -159,6 +159,16 @@ std::vector<Cascade> placeSunCascades(const CameraVolume& camera, double lowest,
         const double uniform = start + (highest - start) * t;
         splits[i] = std::max(splits[i - 1], 0.9 * logarithmic + 0.1 * uniform);
     }
+    for (int i = 0; i < sunCascades; ++i) {
+        if (splits[i + 1] > splits[i]) {
+            cascades.push_back(placeSlice(camera, splits[i], splits[i + 1], direction, sceneBounds, mapSize));
+        }
+    }
+    return cascades;
+}
+
+Cascade placeSlice(const CameraVolume& camera, double lowest, double highest, const Vector3& direction,
+                   const Bounds& sceneBounds, int mapSize) {
     const Matrix rotation = lightRotation(direction);
     Vector3 forward = direction;
     forward.Normalize();
@@ -171,43 +181,37 @@ std::vector<Cascade> placeSunCascades(const CameraVolume& camera, double lowest,
     const double margin = std::max(1e-3, (depthHigh - depthLow) * 1e-3);
     const double n = depthLow - margin;
     const double f = depthHigh + margin;
-    for (int i = 0; i < sunCascades; ++i) {
-        if (splits[i + 1] <= splits[i]) {
-            continue;
-        }
-        std::array<Vector3, 8> slice{};
-        const std::array<Vector3, 4> front = section(camera, splits[i]);
-        const std::array<Vector3, 4> back = section(camera, splits[i + 1]);
-        std::copy(front.begin(), front.end(), slice.begin());
-        std::copy(back.begin(), back.end(), slice.begin() + 4);
-        Vector3 centre = Vector3::ZERO;
-        for (const Vector3& p : slice) {
-            centre = centre + p * 0.125;
-        }
-        double radius = 1e-4;
-        for (const Vector3& p : slice) {
-            radius = std::max(radius, (p - centre).GetLength());
-        }
-        // Rounded up to a step of 2^(1/8): the texel size changes only now and then.
-        radius = std::exp2(std::ceil(std::log2(radius) * 8.0) / 8.0);
-        Cascade cascade;
-        cascade.lightView = rotation;
-        cascade.radius = radius;
-        cascade.texelSize = 2.0 * radius / mapSize;
-        const Vector3 inLight = rotation.TransformPoint(centre);
-        cascade.centerX = std::floor(inLight._x / cascade.texelSize) * cascade.texelSize;
-        cascade.centerY = std::floor(inLight._y / cascade.texelSize) * cascade.texelSize;
-        Matrix projection;
-        projection(0, 0) = float(1.0 / radius);
-        projection(0, 3) = float(-cascade.centerX / radius);
-        projection(1, 1) = float(1.0 / radius);
-        projection(1, 3) = float(-cascade.centerY / radius);
-        projection(2, 2) = float(-2.0 / (f - n));
-        projection(2, 3) = float(-(f + n) / (f - n));
-        cascade.viewProjection = projection * rotation;
-        cascades.push_back(cascade);
+    std::array<Vector3, 8> slice{};
+    const std::array<Vector3, 4> front = section(camera, lowest);
+    const std::array<Vector3, 4> back = section(camera, highest);
+    std::copy(front.begin(), front.end(), slice.begin());
+    std::copy(back.begin(), back.end(), slice.begin() + 4);
+    Vector3 centre = Vector3::ZERO;
+    for (const Vector3& p : slice) {
+        centre = centre + p * 0.125;
     }
-    return cascades;
+    double radius = 1e-4;
+    for (const Vector3& p : slice) {
+        radius = std::max(radius, (p - centre).GetLength());
+    }
+    // Rounded up to a step of 2^(1/8): the texel size changes only now and then.
+    radius = std::exp2(std::ceil(std::log2(radius) * 8.0) / 8.0);
+    Cascade cascade;
+    cascade.lightView = rotation;
+    cascade.radius = radius;
+    cascade.texelSize = 2.0 * radius / mapSize;
+    const Vector3 inLight = rotation.TransformPoint(centre);
+    cascade.centerX = std::floor(inLight._x / cascade.texelSize) * cascade.texelSize;
+    cascade.centerY = std::floor(inLight._y / cascade.texelSize) * cascade.texelSize;
+    Matrix projection;
+    projection(0, 0) = float(1.0 / radius);
+    projection(0, 3) = float(-cascade.centerX / radius);
+    projection(1, 1) = float(1.0 / radius);
+    projection(1, 3) = float(-cascade.centerY / radius);
+    projection(2, 2) = float(-2.0 / (f - n));
+    projection(2, 3) = float(-(f + n) / (f - n));
+    cascade.viewProjection = projection * rotation;
+    return cascade;
 }
 
 bool cascadeTouches(const Cascade& cascade, const Bounds& worldBounds) {

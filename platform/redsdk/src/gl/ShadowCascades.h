@@ -49,6 +49,10 @@ struct Cascade {
 std::vector<Cascade> placeSunCascades(const CameraVolume& camera, double lowest, double highest,
                                       const Vector3& direction, const Bounds& sceneBounds, int mapSize);
 
+// One map over the slice [lowest, highest] of the view, placed as each sun cascade is.
+[[nodiscard]] Cascade placeSlice(const CameraVolume& camera, double lowest, double highest, const Vector3& direction,
+                                 const Bounds& sceneBounds, int mapSize);
+
 // True when the box (world space) may cast into the cascade's map.
 bool cascadeTouches(const Cascade& cascade, const Bounds& worldBounds);
 
