@@ -3,6 +3,11 @@
 // light. Reports frames per second and splits each frame into the kit's own CPU work (walking the
 // shape graph, culling, sorting), the submission of the OpenGL commands (the kit's per-draw work
 // and the driver's) and the wait for the driver to finish the frame.
+//
+// The second case adds what an architectural view under the sun has: a physical sky light (its
+// environment reflected by the glossy material and lighting it by its irradiance), its sun with
+// a shadow map, a ground under the instances and a glass pane in front of them. Built against an
+// earlier kit, the same source measures that kit on the same scene.
 #include "RedBenchWindow.h"
 
 #include "RED/RED.h"
@@ -68,9 +73,59 @@ struct Scene {
     RED::Object* definition = nullptr;
     RED::Object* material = nullptr;
     RED::Object* image = nullptr;
+    RED::Object* glass = nullptr;
     std::vector<RED::Object*> instances;
 
-    bool open() {
+    RED::Object* makeQuad(const RED::Vector3& a, const RED::Vector3& b, const RED::Vector3& c, const RED::Vector3& d,
+                          const RED::State& state) {
+        RED::Vector3 n = (b - a).Cross(c - a);
+        n.Normalize();
+        std::vector<float> positions, normals;
+        for (const RED::Vector3& p : {a, b, c, d}) {
+            positions.insert(positions.end(), {float(p._x), float(p._y), float(p._z)});
+            normals.insert(normals.end(), {float(n._x), float(n._y), float(n._z)});
+        }
+        const int triangles[] = {0, 1, 2, 0, 2, 3};
+        RED::Object* mesh = RED::Factory::CreateInstance(RED::CID_MeshShape);
+        auto* shape = mesh->As<RED::IMeshShape>();
+        shape->SetArray(RED::MCL_VERTEX, positions.data(), 4, 3, RED::MFT_FLOAT, state);
+        shape->SetArray(RED::MCL_NORMAL, normals.data(), 4, 3, RED::MFT_FLOAT, state);
+        shape->AddTriangles(triangles, 2, state);
+        return mesh;
+    }
+
+    // The sky, its sun with a shadow map, a ground and a glass pane.
+    void addArchitecturalPasses(RED::IResourceManager* resources, const RED::State& state) {
+        auto* rootShape = root->As<RED::ITransformShape>();
+        RED::Object* skyObject = RED::Factory::CreateInstance(RED::CID_LightShape);
+        auto* sky = skyObject->As<RED::ISkyLightShape>();
+        RED::Vector3 towardsSun{-0.3, 1.0, 0.8};
+        towardsSun.Normalize();
+        sky->SetPhysicalModel(1.0, 3.0, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0, -towardsSun, 1.0,
+                              1.0, 0.0, 0.7, state);
+        rootShape->AddChild(skyObject, RED_SHP_DAG_UPDATE, state);
+        RED::Object* sun = RED::Factory::CreateInstance(RED::CID_LightShape);
+        sun->As<RED::ILightShape>()->SetDirectionalLight(-towardsSun, RED::Color::WHITE, RED::Color::WHITE, state);
+        sun->As<RED::ILightShape>()->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state);
+        sun->As<RED::ILightShape>()->SetRenderMode(RED::RM_SHADOW_MAP, 1, state);
+        rootShape->AddChild(sun, RED_SHP_DAG_UPDATE, state);
+        rootShape->AddChild(makeQuad({-2500, -2500, -0.3}, {2500, -2500, -0.3}, {2500, 2500, -0.3},
+                                     {-2500, 2500, -0.3}, state),
+                            RED_SHP_DAG_UPDATE, state);
+        resources->CreateMaterial(glass, state);
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        glass->As<RED::IMaterial>()->SetupRealisticMaterial(
+            true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, 0.0,
+            true, false, nullptr, I, RED::Color{0.9}, nullptr, I, uv, 0.0, nullptr, I, uv, 1.5f, nullptr, I, uv,
+            RED::Color::WHITE, 1.0, false, false, RED::Color{1.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I,
+            uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, resources, state);
+        RED::Object* pane = makeQuad({-12, -16, -0.3}, {12, -16, -0.3}, {12, -16, 6}, {-12, -16, 6}, state);
+        pane->As<RED::IShape>()->SetMaterial(glass, state);
+        rootShape->AddChild(pane, RED_SHP_DAG_UPDATE, state);
+    }
+
+    bool open(bool architectural) {
         if (!redbench::openWindow(width, height, sdlWindow, context, window)) {
             return false;
         }
@@ -130,6 +185,9 @@ struct Scene {
         RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
         ambient->As<RED::ILightShape>()->SetAmbientLight(RED::Color{0.1}, state);
         rootShape->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+        if (architectural) {
+            addArchitecturalPasses(resources, state);
+        }
         view->AddShape(root, state);
         return true;
     }
@@ -145,6 +203,9 @@ struct Scene {
         RED::Factory::DeleteInstance(definition, state);
         RED::Factory::DeleteInstance(window, state);
         resources->DeleteMaterial(material, state);
+        if (glass) {
+            resources->DeleteMaterial(glass, state);
+        }
         resources->DeleteImage(image, state);
         redbench::closeWindow(sdlWindow, context);
     }
@@ -152,7 +213,7 @@ struct Scene {
 
 void RedRasterMillionTriangles(benchmark::State& bench) {
     Scene scene;
-    if (!scene.open()) {
+    if (!scene.open(bench.range(0) != 0)) {
         bench.SkipWithError("no OpenGL context");
         return;
     }
@@ -182,6 +243,8 @@ void RedRasterMillionTriangles(benchmark::State& bench) {
     scene.close();
 }
 
-BENCHMARK(RedRasterMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// 0: point and ambient light; 1: with the sky, the sun's shadows, the ground and glass.
+BENCHMARK(RedRasterMillionTriangles)->ArgName("architectural")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->MinTime(5.0);
 
 } // namespace

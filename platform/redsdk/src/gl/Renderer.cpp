@@ -201,6 +201,7 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, Target> targets;
     std::unordered_map<std::uint64_t, EnvironmentEntry> environments;
     std::unordered_map<const IrradianceVolume*, VolumeEntry> volumes;
+    std::uint64_t shadowSignature = 0; // of the scene and the maps the shadow layers hold
     GLuint skyTexture = 0;
     std::uint64_t skySignature = 0; // of the scene and maps the sky maps hold
     std::array<Cascade, skyDirections> skyMaps{};
@@ -224,6 +225,9 @@ struct Renderer::Impl {
     // the viewpoint takes no sky light.
     bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest, double highest);
     void drawDepth(const SceneList& scene, const Cascade* cascade);
+    // Tells one drawn scene from another: the meshes, their placement, their arrays' versions and
+    // whether they cast shadows.
+    static void addScene(KeyHash& signature, const SceneList& scene);
     void setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
     // Binds the viewpoint's environment and sets the ambient light the shader adds.
@@ -570,6 +574,7 @@ void Renderer::Impl::ensureShadowLayers(int layers) {
         return;
     }
     glDeleteTextures(1, &shadowTexture);
+    shadowSignature = 0;
     shadowLayers = std::max(layers, 1);
     glGenTextures(1, &shadowTexture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
@@ -650,6 +655,18 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
         return lights;
     }
     ensureShadowLayers(int(layers.matrices.size()));
+    // The maps stay on their texel grids while the camera moves a little, so a still or gently
+    // moving view of an unchanged scene draws them again only when they have moved.
+    KeyHash signature;
+    for (const Pending& pass : passes) {
+        signature.add(pass.viewProjection.Data(), 16 * sizeof(float));
+        signature.add(pass.bias);
+    }
+    addScene(signature, scene);
+    if (signature.value() == shadowSignature) {
+        return lights;
+    }
+    shadowSignature = signature.value();
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
@@ -672,6 +689,20 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     return lights;
+}
+
+void Renderer::Impl::addScene(KeyHash& signature, const SceneList& scene) {
+    for (const DrawItem& item : scene.meshes) {
+        const auto& mesh = static_cast<const MeshShapeImpl&>(*item.leaf);
+        signature.add(mesh.GetSerial());
+        signature.add(item.world.Data(), 16 * sizeof(float));
+        const FloatArrayPtr& positions = mesh.channel(MCL_VERTEX);
+        signature.add(positions.get());
+        signature.add(positions ? positions->version() : 0);
+        signature.add(mesh.triangles().get());
+        signature.add(mesh.triangles() ? mesh.triangles()->version() : 0);
+        signature.add(item.material ? item.material->data().alpha() : 1.0f);
+    }
 }
 
 void Renderer::Impl::drawDepth(const SceneList& scene, const Cascade* cascade) {
@@ -714,17 +745,7 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
             placeSlice(camera, lowest, far, -directions[std::size_t(k)], scene.bounds, skyMapSize);
         signature.add(skyMaps[std::size_t(k)].viewProjection.Data(), 16 * sizeof(float));
     }
-    for (const DrawItem& item : scene.meshes) {
-        const auto& mesh = static_cast<const MeshShapeImpl&>(*item.leaf);
-        signature.add(mesh.GetSerial());
-        signature.add(item.world.Data(), 16 * sizeof(float));
-        const FloatArrayPtr& positions = mesh.channel(MCL_VERTEX);
-        signature.add(positions.get());
-        signature.add(positions ? positions->version() : 0);
-        signature.add(mesh.triangles().get());
-        signature.add(mesh.triangles() ? mesh.triangles()->version() : 0);
-        signature.add(item.material ? item.material->data().alpha() : 1.0f);
-    }
+    addScene(signature, scene);
     if (skyTexture == 0) {
         glGenTextures(1, &skyTexture);
         glBindTexture(GL_TEXTURE_2D_ARRAY, skyTexture);
