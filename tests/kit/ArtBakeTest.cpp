@@ -265,12 +265,7 @@ protected:
             positions.insert(positions.end(), {float(p._x), float(p._y), float(p._z)});
             normals.insert(normals.end(), {float(n._x), float(n._y), float(n._z)});
         }
-        const int triangles[] = {0, 1, 2, 0, 2, 3};
-        auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
-        EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), 4, 3, RED::MFT_FLOAT, state()), RED_OK);
-        EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals.data(), 4, 3, RED::MFT_FLOAT, state()), RED_OK);
-        EXPECT_EQ(mesh->AddTriangles(triangles, 2, state()), RED_OK);
-        return mesh;
+        return makeMesh(positions, normals, {0, 1, 2, 0, 2, 3});
     }
 
     // The room (walls and ceiling unless open, the floor always), light grey.

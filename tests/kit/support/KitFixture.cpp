@@ -193,6 +193,11 @@ RED::IMeshShape* KitFixture::makeBox(const RED::Vector3& low, const RED::Vector3
     face({{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}}, {-1, 0, 0});
     face({{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}}, {0, 1, 0});
     face({{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}, {0, -1, 0});
+    return makeMesh(positions, normals, triangles);
+}
+
+RED::IMeshShape* KitFixture::makeMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                                      const std::vector<int>& triangles) {
     auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
     const int count = int(positions.size() / 3);
     EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
@@ -270,12 +275,7 @@ RED::IMeshShape* KitFixture::makeSphere(const RED::Vector3& centre, double radiu
             triangles.insert(triangles.end(), {a, a + row, a + row + 1, a, a + row + 1, a + 1});
         }
     }
-    auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
-    const int count = int(positions.size() / 3);
-    EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
-    EXPECT_EQ(mesh->SetArray(RED::MCL_NORMAL, normals.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
-    EXPECT_EQ(mesh->AddTriangles(triangles.data(), int(triangles.size() / 3), state()), RED_OK);
-    return mesh;
+    return makeMesh(positions, normals, triangles);
 }
 
 KitFixture::Picture KitFixture::makePicture(int width, int height, const RED::Color& clear) {

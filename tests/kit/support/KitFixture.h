@@ -44,6 +44,9 @@ protected:
 
     // A transform shape under nothing, with a matrix.
     RED::ITransformShape* makeTransform(const RED::Matrix& matrix = RED::Matrix::IDENTITY);
+    // A mesh of xyz positions, their normals and triangles.
+    RED::IMeshShape* makeMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                              const std::vector<int>& triangles);
     // A mesh of the axis-aligned box between two corners, outward normals, 12 triangles.
     RED::IMeshShape* makeBox(const RED::Vector3& low, const RED::Vector3& high);
     // A quad in the plane z = height, from (x0, y0) to (x1, y1), facing +Z, with UVs.

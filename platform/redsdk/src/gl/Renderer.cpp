@@ -225,6 +225,10 @@ struct Renderer::Impl {
     // the viewpoint takes no sky light.
     bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest, double highest);
     void drawDepth(const SceneList& scene, const Cascade* cascade);
+    // The state of drawing depth maps of size x size into layers attached to the shadow
+    // framebuffer, and back.
+    void beginDepthPasses(int size);
+    void endDepthPasses();
     // Tells one drawn scene from another: the meshes, their placement, their arrays' versions and
     // whether they cast shadows.
     static void addScene(KeyHash& signature, const SceneList& scene);
@@ -667,16 +671,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
         return lights;
     }
     shadowSignature = signature.value();
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
-    glUseProgram(depthProgram);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
+    beginDepthPasses(shadowMapSize);
     for (std::size_t layer = 0; layer < passes.size(); ++layer) {
         const Pending& pass = passes[layer];
         glPolygonOffset(float(1.5 + 10.0 * pass.bias), 4.0f);
@@ -685,9 +680,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
         glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, pass.viewProjection.Data());
         drawDepth(scene, pass.cascade);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    endDepthPasses();
     return lights;
 }
 
@@ -703,6 +696,25 @@ void Renderer::Impl::addScene(KeyHash& signature, const SceneList& scene) {
         signature.add(mesh.triangles() ? mesh.triangles()->version() : 0);
         signature.add(item.material ? item.material->data().alpha() : 1.0f);
     }
+}
+
+void Renderer::Impl::beginDepthPasses(int size) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glViewport(0, 0, size, size);
+    glUseProgram(depthProgram);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::endDepthPasses() {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
 }
 
 void Renderer::Impl::drawDepth(const SceneList& scene, const Cascade* cascade) {
@@ -762,16 +774,7 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
     if (signature.value() != skySignature) {
         // Drawn only when the scene or the maps moved: a still view costs nothing more.
         skySignature = signature.value();
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        glViewport(0, 0, skyMapSize, skyMapSize);
-        glUseProgram(depthProgram);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_POLYGON_OFFSET_FILL);
+        beginDepthPasses(skyMapSize);
         glPolygonOffset(1.5f, 4.0f);
         for (int k = 0; k < skyDirections; ++k) {
             glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, skyTexture, 0, k);
@@ -779,9 +782,7 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
             glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, skyMaps[std::size_t(k)].viewProjection.Data());
             drawDepth(scene, &skyMaps[std::size_t(k)]);
         }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        endDepthPasses();
     }
     std::vector<float> matrices, towards, texels;
     for (int k = 0; k < skyDirections; ++k) {
@@ -1115,8 +1116,8 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     }
     ShadowLayers shadowLayers;
     const std::vector<ShaderLight> lights = renderShadows(scene, camera, lowest, highest, shadowLayers);
-    const Color& ambient = scene.ambient;
-    const bool skyLight = scene.sky || viewpoint.environmentImage() || std::max({ambient.R, ambient.G, ambient.B}) > 0.0f;
+    // The sky's light is occluded; plain ambient lights stay the constant they are.
+    const bool skyLight = scene.sky || viewpoint.environmentImage();
     const bool skyVisibility = skyLight && renderSkyVisibility(scene, camera, lowest, highest);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);

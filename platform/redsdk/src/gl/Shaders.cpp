@@ -288,10 +288,11 @@ void main() {
         specularSum += uLightSpecular[i] * (attenuation * visible * ndotl * uSpecularScale *
                                             pow(max(dot(n, h), 0.0), uShininess));
     }
-    vec3 ambientLight = uAmbientLight + (uUseIrradiance ? irradiance(n) : vec3(0.0));
+    vec3 skyLight = uUseIrradiance ? irradiance(n) : vec3(0.0);
     if (uUseSkyVisibility) {
-        ambientLight *= skyVisibility(geometricNormal);
+        skyLight *= skyVisibility(geometricNormal);
     }
+    vec3 ambientLight = uAmbientLight + skyLight;
     if (uUseVolume) {
         float inside;
         vec3 baked = bakedIrradiance(n, inside);
