@@ -10,11 +10,13 @@
 // earlier kit, the same source measures that kit on the same scene.
 #include "RedBenchWindow.h"
 
+#include "ART/ART.h"
 #include "RED/RED.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -242,6 +244,39 @@ void RedRasterMillionTriangles(benchmark::State& bench) {
     bench.counters["draw_calls"] = double(drawCalls);
     scene.close();
 }
+
+// The light bake of a room of 4 x 4 x 3 m with a window in its south wall and the sun shining
+// through it (the kit's sunlit-room test), 32 hemisphere rays a point: seconds per bake.
+void ArtBakeSunlitRoom(benchmark::State& bench) {
+    auto* resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
+    const RED::State state = resources->GetState();
+    RED::Object* room = RED::Factory::CreateInstance(RED::CID_TransformShape);
+    auto* roomShape = room->As<RED::ITransformShape>();
+    Scene quads;
+    using V = RED::Vector3;
+    const std::vector<std::array<V, 4>> panels{
+        {V(-2, -2, 0), V(2, -2, 0), V(2, 2, 0), V(-2, 2, 0)},       {V(-2, -2, 3), V(-2, 2, 3), V(2, 2, 3), V(2, -2, 3)},
+        {V(-2, 2, 0), V(2, 2, 0), V(2, 2, 3), V(-2, 2, 3)},         {V(-2, -2, 0), V(-2, 2, 0), V(-2, 2, 3), V(-2, -2, 3)},
+        {V(2, 2, 0), V(2, -2, 0), V(2, -2, 3), V(2, 2, 3)},         {V(-2, -2, 0), V(-1, -2, 0), V(-1, -2, 3), V(-2, -2, 3)},
+        {V(1, -2, 0), V(2, -2, 0), V(2, -2, 3), V(1, -2, 3)},       {V(-1, -2, 0), V(1, -2, 0), V(1, -2, 0.8), V(-1, -2, 0.8)},
+        {V(-1, -2, 2.2), V(1, -2, 2.2), V(1, -2, 3), V(-1, -2, 3)}};
+    for (const auto& p : panels) {
+        roomShape->AddChild(quads.makeQuad(p[0], p[1], p[2], p[3], state), RED_SHP_DAG_UPDATE, state);
+    }
+    ART::IAssetManager* assets = ART::Factory::CreateInstance(ART::CID_AssetManager)->As<ART::IAssetManager>();
+    const RED::Vector3 towardsSun{0.0, -std::cos(0.7), std::sin(0.7)};
+    for (auto _ : bench) {
+        ART::GICaches r;
+        ART::GIFilteringPositions indoor, outdoor;
+        const std::vector<RED::Object*> none;
+        assets->GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc, room,
+                                        RED::LayerSet::ALL_LAYERS, indoor, outdoor, none, none, none, none, none, false,
+                                        RED::Color(0.3), 0.0, 100, 1, 32, 30, 1000, 10, 0.5, false, towardsSun, nullptr,
+                                        nullptr);
+    }
+    RED::Factory::DeleteInstance(room, state);
+}
+BENCHMARK(ArtBakeSunlitRoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // 0: point and ambient light; 1: with the sky, the sun's shadows, the ground and glass.
 BENCHMARK(RedRasterMillionTriangles)->ArgName("architectural")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
