@@ -162,6 +162,7 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         const double castShadow = picture.meanAround(scene->castShadowPixel(320, 240), 2);
         const double litGround = picture.meanAround(scene->sunlitGroundPixel(320, 240), 2);
         EXPECT_LT(castShadow, 0.7 * litGround) << "cast shadow " << castShadow << ", ground " << litGround;
+        RecordProperty(std::string(still.name) + "_cast_shadow_over_ground", std::to_string(castShadow / litGround));
         means.push_back(picture.meanLuminance());
     }
     ASSERT_EQ(means.size(), 2U);
