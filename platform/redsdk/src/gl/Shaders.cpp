@@ -288,9 +288,12 @@ void main() {
         specularSum += uLightSpecular[i] * (attenuation * visible * ndotl * uSpecularScale *
                                             pow(max(dot(n, h), 0.0), uShininess));
     }
-    vec3 skyLight = uUseIrradiance ? irradiance(n) : vec3(0.0);
-    if (uUseSkyVisibility) {
-        skyLight *= skyVisibility(geometricNormal);
+    vec3 skyLight = vec3(0.0);
+    if (uUseIrradiance) {
+        skyLight = irradiance(n);
+        if (uUseSkyVisibility) {
+            skyLight *= skyVisibility(geometricNormal);
+        }
     }
     vec3 ambientLight = uAmbientLight + skyLight;
     if (uUseVolume) {
@@ -318,7 +321,10 @@ void main() {
         oColor = vec4((vec3(1.0) - fresnel) * uTransmission, 1.0);
         return;
     }
-    vec3 reflected = fresnel * environment(reflect(-v, n), glass ? 0.0 : uReflectionLod);
+    vec3 reflected = vec3(0.0);
+    if (max(fresnel.r, max(fresnel.g, fresnel.b)) > 0.0) {
+        reflected = fresnel * environment(reflect(-v, n), glass ? 0.0 : uReflectionLod);
+    }
     vec3 color;
     if (uShading == 0) {
         color = emissive + uAmbient * ambientLight + base * diffuseSum + specularColor * specularSum + reflected;
