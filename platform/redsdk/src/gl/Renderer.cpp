@@ -37,7 +37,7 @@ constexpr int shadowMapSize = 1024;
 // Sky visibility without a bake: shadow maps of the scene seen from directions of the sky, over
 // what the camera sees up to a distance where it still shows in a room's light.
 constexpr int skyMapSize = 512;
-constexpr int skyDirections = 8;
+constexpr int skyDirections = 6;
 constexpr double skyVisibilityDistance = 40.0;
 constexpr std::uint64_t unusedFramesBeforeRelease = 240;
 
@@ -750,7 +750,7 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
     if (scene.meshes.empty() || !(far > lowest)) {
         return false;
     }
-    // The zenith and seven directions 35 degrees above the horizon.
+    // The zenith and five directions 35 degrees above the horizon.
     std::array<Vector3, skyDirections> directions;
     directions[0] = {0.0, 0.0, 1.0};
     for (int k = 1; k < skyDirections; ++k) {

@@ -90,22 +90,23 @@ uniform float uGlassReflectance;
 uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2 glass light (added)
 uniform bool uUseSkyVisibility;
 uniform sampler2DArrayShadow uSkyMaps;
-uniform mat4 uSkyMatrix[8];
-uniform vec3 uSkyDirection[8];
-uniform float uSkyTexel[8];
+const int SKY_DIRECTIONS = 6;
+uniform mat4 uSkyMatrix[SKY_DIRECTIONS];
+uniform vec3 uSkyDirection[SKY_DIRECTIONS];
+uniform float uSkyTexel[SKY_DIRECTIONS];
 uniform bool uUseVolume;
 uniform sampler3D uVolume;
 uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
 
-// The share of the sky a surface facing n sees, without a bake: eight directions of the upper sky,
+// The share of the sky a surface facing n sees, without a bake: six directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
 // two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
 float skyVisibility(vec3 n) {
     float seen = 0.0;
     float weights = 0.0;
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < SKY_DIRECTIONS; ++k) {
         float w = dot(n, uSkyDirection[k]);
         if (w <= 0.0) {
             continue;
@@ -174,14 +175,16 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
+// Four bilinear comparisons half a texel apart: a tent filter over 3 x 3 texels.
 float filteredShadow(vec3 c, int layer) {
     float sum = 0.0;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            sum += texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 2; ++dy) {
+            vec2 offset = (vec2(dx, dy) - 0.5) * uShadowTexel;
+            sum += texture(uShadowMaps, vec4(c.xy + offset, float(layer), c.z));
         }
     }
-    return sum / 9.0;
+    return sum * 0.25;
 }
 
 // The share of the light i that reaches the fragment. The sun looks in the first of its cascades
