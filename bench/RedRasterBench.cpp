@@ -3,13 +3,20 @@
 // light. Reports frames per second and splits each frame into the kit's own CPU work (walking the
 // shape graph, culling, sorting), the submission of the OpenGL commands (the kit's per-draw work
 // and the driver's) and the wait for the driver to finish the frame.
+//
+// The second case adds what an architectural view under the sun has: a physical sky light (its
+// environment reflected by the glossy material and lighting it by its irradiance), its sun with
+// a shadow map, a ground under the instances and a glass pane in front of them. Built against an
+// earlier kit, the same source measures that kit on the same scene.
 #include "RedBenchWindow.h"
 
+#include "ART/ART.h"
 #include "RED/RED.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -68,9 +75,59 @@ struct Scene {
     RED::Object* definition = nullptr;
     RED::Object* material = nullptr;
     RED::Object* image = nullptr;
+    RED::Object* glass = nullptr;
     std::vector<RED::Object*> instances;
 
-    bool open() {
+    RED::Object* makeQuad(const RED::Vector3& a, const RED::Vector3& b, const RED::Vector3& c, const RED::Vector3& d,
+                          const RED::State& state) {
+        RED::Vector3 n = (b - a).Cross(c - a);
+        n.Normalize();
+        std::vector<float> positions, normals;
+        for (const RED::Vector3& p : {a, b, c, d}) {
+            positions.insert(positions.end(), {float(p._x), float(p._y), float(p._z)});
+            normals.insert(normals.end(), {float(n._x), float(n._y), float(n._z)});
+        }
+        const int triangles[] = {0, 1, 2, 0, 2, 3};
+        RED::Object* mesh = RED::Factory::CreateInstance(RED::CID_MeshShape);
+        auto* shape = mesh->As<RED::IMeshShape>();
+        shape->SetArray(RED::MCL_VERTEX, positions.data(), 4, 3, RED::MFT_FLOAT, state);
+        shape->SetArray(RED::MCL_NORMAL, normals.data(), 4, 3, RED::MFT_FLOAT, state);
+        shape->AddTriangles(triangles, 2, state);
+        return mesh;
+    }
+
+    // The sky, its sun with a shadow map, a ground and a glass pane.
+    void addArchitecturalPasses(RED::IResourceManager* resources, const RED::State& state) {
+        auto* rootShape = root->As<RED::ITransformShape>();
+        RED::Object* skyObject = RED::Factory::CreateInstance(RED::CID_LightShape);
+        auto* sky = skyObject->As<RED::ISkyLightShape>();
+        RED::Vector3 towardsSun{-0.3, 1.0, 0.8};
+        towardsSun.Normalize();
+        sky->SetPhysicalModel(1.0, 3.0, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0, -towardsSun, 1.0,
+                              1.0, 0.0, 0.7, state);
+        rootShape->AddChild(skyObject, RED_SHP_DAG_UPDATE, state);
+        RED::Object* sun = RED::Factory::CreateInstance(RED::CID_LightShape);
+        sun->As<RED::ILightShape>()->SetDirectionalLight(-towardsSun, RED::Color::WHITE, RED::Color::WHITE, state);
+        sun->As<RED::ILightShape>()->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state);
+        sun->As<RED::ILightShape>()->SetRenderMode(RED::RM_SHADOW_MAP, 1, state);
+        rootShape->AddChild(sun, RED_SHP_DAG_UPDATE, state);
+        rootShape->AddChild(makeQuad({-2500, -2500, -0.3}, {2500, -2500, -0.3}, {2500, 2500, -0.3},
+                                     {-2500, 2500, -0.3}, state),
+                            RED_SHP_DAG_UPDATE, state);
+        resources->CreateMaterial(glass, state);
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        glass->As<RED::IMaterial>()->SetupRealisticMaterial(
+            true, false, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK, 0.0,
+            true, false, nullptr, I, RED::Color{0.9}, nullptr, I, uv, 0.0, nullptr, I, uv, 1.5f, nullptr, I, uv,
+            RED::Color::WHITE, 1.0, false, false, RED::Color{1.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I,
+            uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, resources, state);
+        RED::Object* pane = makeQuad({-12, -16, -0.3}, {12, -16, -0.3}, {12, -16, 6}, {-12, -16, 6}, state);
+        pane->As<RED::IShape>()->SetMaterial(glass, state);
+        rootShape->AddChild(pane, RED_SHP_DAG_UPDATE, state);
+    }
+
+    bool open(bool architectural) {
         if (!redbench::openWindow(width, height, sdlWindow, context, window)) {
             return false;
         }
@@ -130,6 +187,9 @@ struct Scene {
         RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
         ambient->As<RED::ILightShape>()->SetAmbientLight(RED::Color{0.1}, state);
         rootShape->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+        if (architectural) {
+            addArchitecturalPasses(resources, state);
+        }
         view->AddShape(root, state);
         return true;
     }
@@ -145,6 +205,9 @@ struct Scene {
         RED::Factory::DeleteInstance(definition, state);
         RED::Factory::DeleteInstance(window, state);
         resources->DeleteMaterial(material, state);
+        if (glass) {
+            resources->DeleteMaterial(glass, state);
+        }
         resources->DeleteImage(image, state);
         redbench::closeWindow(sdlWindow, context);
     }
@@ -152,7 +215,7 @@ struct Scene {
 
 void RedRasterMillionTriangles(benchmark::State& bench) {
     Scene scene;
-    if (!scene.open()) {
+    if (!scene.open(bench.range(0) != 0)) {
         bench.SkipWithError("no OpenGL context");
         return;
     }
@@ -182,6 +245,41 @@ void RedRasterMillionTriangles(benchmark::State& bench) {
     scene.close();
 }
 
-BENCHMARK(RedRasterMillionTriangles)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// The light bake of a room of 4 x 4 x 3 m with a window in its south wall and the sun shining
+// through it (the kit's sunlit-room test), 32 hemisphere rays a point: seconds per bake.
+void ArtBakeSunlitRoom(benchmark::State& bench) {
+    auto* resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
+    const RED::State state = resources->GetState();
+    RED::Object* room = RED::Factory::CreateInstance(RED::CID_TransformShape);
+    auto* roomShape = room->As<RED::ITransformShape>();
+    Scene quads;
+    using V = RED::Vector3;
+    const std::vector<std::array<V, 4>> panels{
+        {V(-2, -2, 0), V(2, -2, 0), V(2, 2, 0), V(-2, 2, 0)},       {V(-2, -2, 3), V(-2, 2, 3), V(2, 2, 3), V(2, -2, 3)},
+        {V(-2, 2, 0), V(2, 2, 0), V(2, 2, 3), V(-2, 2, 3)},         {V(-2, -2, 0), V(-2, 2, 0), V(-2, 2, 3), V(-2, -2, 3)},
+        {V(2, 2, 0), V(2, -2, 0), V(2, -2, 3), V(2, 2, 3)},         {V(-2, -2, 0), V(-1, -2, 0), V(-1, -2, 3), V(-2, -2, 3)},
+        {V(1, -2, 0), V(2, -2, 0), V(2, -2, 3), V(1, -2, 3)},       {V(-1, -2, 0), V(1, -2, 0), V(1, -2, 0.8), V(-1, -2, 0.8)},
+        {V(-1, -2, 2.2), V(1, -2, 2.2), V(1, -2, 3), V(-1, -2, 3)}};
+    for (const auto& p : panels) {
+        roomShape->AddChild(quads.makeQuad(p[0], p[1], p[2], p[3], state), RED_SHP_DAG_UPDATE, state);
+    }
+    ART::IAssetManager* assets = ART::Factory::CreateInstance(ART::CID_AssetManager)->As<ART::IAssetManager>();
+    const RED::Vector3 towardsSun{0.0, -std::cos(0.7), std::sin(0.7)};
+    for (auto _ : bench) {
+        ART::GICaches r;
+        ART::GIFilteringPositions indoor, outdoor;
+        const std::vector<RED::Object*> none;
+        assets->GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo, r.groundBc, room,
+                                        RED::LayerSet::ALL_LAYERS, indoor, outdoor, none, none, none, none, none, false,
+                                        RED::Color(0.3), 0.0, 100, 1, 32, 30, 1000, 10, 0.5, false, towardsSun, nullptr,
+                                        nullptr);
+    }
+    RED::Factory::DeleteInstance(room, state);
+}
+BENCHMARK(ArtBakeSunlitRoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// 0: point and ambient light; 1: with the sky, the sun's shadows, the ground and glass.
+BENCHMARK(RedRasterMillionTriangles)->ArgName("architectural")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime()->MinTime(5.0);
 
 } // namespace

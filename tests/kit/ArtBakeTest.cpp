@@ -2,6 +2,7 @@
 #include "support/ArtFixture.h"
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <mutex>
 
@@ -44,7 +45,9 @@ protected:
         root = makeTransform();
         open = makeQuad(100.0, 0.0, 101.0, 1.0, 0.0);
         shut = makeQuad(0.0, 0.0, 1.0, 1.0, 0.0);
-        RED::IMeshShape* box = makeBox({-1.0, -1.0, -0.5}, {2.0, 2.0, 2.0});
+        box = makeBox({-1.0, -1.0, -0.5}, {2.0, 2.0, 2.0});
+        // Black walls bounce nothing: what reaches the tiles is the sky's and the light's own.
+        ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color::BLACK), state()), RED_OK);
         light = make<RED::ILightShape>(RED::CID_LightShape);
         const float intensity = 2.0f;
         ASSERT_EQ(light->SetPointLight(RED::ATN_NONE, &intensity, {0.5, 0.5, 1.5}, RED::Color::WHITE,
@@ -80,6 +83,7 @@ protected:
     }
 
     RED::ITransformShape* root = nullptr;
+    RED::IMeshShape* box = nullptr;
     RED::IMeshShape* open = nullptr;
     RED::IMeshShape* shut = nullptr;
     RED::ILightShape* light = nullptr;
@@ -124,6 +128,22 @@ TEST_F(Bake, LightsWhatTheSkyAndTheLightsReach) {
     EXPECT_EQ(progress.values.back(), 1.0f);
     EXPECT_TRUE(std::is_sorted(progress.values.begin(), progress.values.end()));
     EXPECT_EQ(std::count(progress.values.begin(), progress.values.end(), 1.0f), 1);
+}
+
+// Light-coloured walls bounce the light inside the box back and forth: the tile receives much more
+// than the light's direct share, and the walls' colour tints it.
+TEST_F(Bake, GathersLightBouncedBetweenSurfaces) {
+    Caches black;
+    ASSERT_EQ(bake(black, 256, nullptr), RED_OK);
+    const float direct = cacheOf(black.record.giCaches, shut).points[0].irradiance.G;
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial({0.8, 0.8, 0.4}), state()), RED_OK);
+    Caches tinted;
+    ASSERT_EQ(bake(tinted, 256, nullptr), RED_OK);
+    const RED::Color bounced = cacheOf(tinted.record.giCaches, shut).points[0].irradiance;
+    EXPECT_GT(bounced.G, 1.5f * direct) << "bounced " << bounced.G << ", direct " << direct;
+    EXPECT_LT(bounced.B, bounced.G) << "the yellow walls tint what they bounce";
+    // The outside tile, far from the box, sees only the sky either way.
+    EXPECT_NEAR(cacheOf(tinted.record.giCaches, open).points[0].irradiance.R, 1.0, 1e-6);
 }
 
 TEST_F(Bake, TheSunCountsOnlyWhenAskedFor) {
@@ -220,6 +240,155 @@ TEST_F(Bake, FilteringPositionsCoverTheSceneAtTheSpacing) {
     EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, root, 1e-6, 0.0), RED_BAD_PARAM);
     EXPECT_EQ(assets().GenerateGIFilteringPositions(positions, {}, true, makeTransform(), 1.0, 0.0),
               RED_NOTHING_CHANGED);
+}
+
+// A room of 4 x 4 x 3 m with a window in its south wall, the sun low in the south shining through
+// it onto the floor, under an even sky; seen from beside the window. The world's real-time view of
+// it, once baked, is about as bright as the ray tracer's path-traced picture of the same room.
+class SunlitRoom : public ArtFixture {
+protected:
+    static constexpr int width = 96;
+    static constexpr int height = 72;
+    const RED::Vector3 towardsSun{0.0, -std::cos(0.7), std::sin(0.7)};
+    const RED::Vector3 eye{0.0, -1.6, 1.6};
+    const RED::Vector3 target{0.0, 2.0, 0.6};
+    static constexpr double halfAngle = 0.6;
+    const RED::Color skyColor{0.6, 0.7, 0.9};
+
+    // A quad of four corners, counter-clockwise seen from where its normal points.
+    RED::IMeshShape* makePanel(const RED::Vector3& a, const RED::Vector3& b, const RED::Vector3& c,
+                               const RED::Vector3& d) {
+        RED::Vector3 n = (b - a).Cross(c - a);
+        n.Normalize();
+        std::vector<float> positions, normals;
+        for (const RED::Vector3& p : {a, b, c, d}) {
+            positions.insert(positions.end(), {float(p._x), float(p._y), float(p._z)});
+            normals.insert(normals.end(), {float(n._x), float(n._y), float(n._z)});
+        }
+        return makeMesh(positions, normals, {0, 1, 2, 0, 2, 3});
+    }
+
+    // The room (walls and ceiling unless open, the floor always), light grey.
+    RED::ITransformShape* makeRoom(bool open) {
+        RED::ITransformShape* root = makeTransform();
+        const auto add = [&](RED::IMeshShape* mesh) { EXPECT_EQ(root->AddChild(mesh, RED_SHP_DAG_UPDATE, state()), RED_OK); };
+        using V = RED::Vector3;
+        add(makePanel(V(-2, -2, 0), V(2, -2, 0), V(2, 2, 0), V(-2, 2, 0)));
+        if (!open) {
+            add(makePanel(V(-2, -2, 3), V(-2, 2, 3), V(2, 2, 3), V(2, -2, 3)));
+            add(makePanel(V(-2, 2, 0), V(2, 2, 0), V(2, 2, 3), V(-2, 2, 3)));
+            add(makePanel(V(-2, -2, 0), V(-2, 2, 0), V(-2, 2, 3), V(-2, -2, 3)));
+            add(makePanel(V(2, 2, 0), V(2, -2, 0), V(2, -2, 3), V(2, 2, 3)));
+            // The south wall around the window (x -1..1, z 0.8..2.2).
+            add(makePanel(V(-2, -2, 0), V(-1, -2, 0), V(-1, -2, 3), V(-2, -2, 3)));
+            add(makePanel(V(1, -2, 0), V(2, -2, 0), V(2, -2, 3), V(1, -2, 3)));
+            add(makePanel(V(-1, -2, 0), V(1, -2, 0), V(1, -2, 0.8), V(-1, -2, 0.8)));
+            add(makePanel(V(-1, -2, 2.2), V(1, -2, 2.2), V(1, -2, 3), V(-1, -2, 3)));
+        }
+        EXPECT_EQ(root->SetMaterial(makeDiffuseMaterial(RED::Color{0.7}), state()), RED_OK);
+        return root;
+    }
+
+    RED::IImage2D* makeSkyImage() {
+        std::vector<float> texels;
+        for (int i = 0; i < 16 * 8; ++i) {
+            texels.insert(texels.end(), {skyColor.R, skyColor.G, skyColor.B});
+        }
+        RED::Object* made = nullptr;
+        EXPECT_EQ(resources().CreateImage2D(made, state()), RED_OK);
+        auto* image = made->As<RED::IImage2D>();
+        EXPECT_EQ(image->SetLocalPixels(texels.data(), RED::FMT_FLOAT_RGB, 16, 8, state()), RED_OK);
+        return image;
+    }
+
+    // The world's picture of the room under the sky and the sun.
+    double renderArt(RED::ITransformShape* room, bool bake, const std::string& name, double* bakeSeconds = nullptr) {
+        ART::IOptions* options = world().As<ART::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(ART::OPTIONS_SHADOWS, 1), RED_OK);
+        EXPECT_EQ(earth().SetEnvironment(makeSkyImage(), 1.0, RED::Matrix::IDENTITY, 10000.0), RED_OK);
+        RED::Matrix sun = RED::Matrix::Translation(towardsSun * earth().GetSunDistance());
+        EXPECT_TRUE(sun.Invert());
+        EXPECT_EQ(earth().SetSunMatrix(sun), RED_OK);
+        EXPECT_EQ(observer().SetViewMatrix(lookFrom(eye, target)), RED_OK);
+        EXPECT_EQ(observer().SetFOV(halfAngle), RED_OK);
+        const Picture picture = startWorld(width, height);
+        const Placed placed = place(room, RED::Matrix::IDENTITY);
+        if (bake) {
+            ART::GICaches r;
+            ART::GIFilteringPositions indoor, outdoor;
+            const std::vector<RED::Object*> none;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(assets().GenerateGeometryGICache(r.giCaches, r.giCachesBakedLights, r.aoCaches, r.groundAo,
+                                                       r.groundBc, room, RED::LayerSet::ALL_LAYERS, indoor, outdoor,
+                                                       none, none, none, none, none, false, RED::Color(0.3), 0.0,
+                                                       100, 1, 32, 30, 1000, 10, 0.5, false, towardsSun, nullptr,
+                                                       nullptr),
+                      RED_OK);
+            if (bakeSeconds) {
+                *bakeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+        }
+        const std::vector<unsigned char> rgba = render(picture);
+        savePicture(picture, name);
+        EXPECT_EQ(world().Shutdown(), RED_OK);
+        EXPECT_EQ(earth().RemoveGeometry(placed.instance), RED_OK);
+        EXPECT_EQ(earth().SetSunMatrix(RED::Matrix::Translation({0.0, 0.0, -earth().GetSunDistance()})), RED_OK);
+        return meanLuminance(rgba, picture);
+    }
+
+    // The ray tracer's picture of the same room, sky and sun, with two diffuse bounces.
+    double renderRay(RED::ITransformShape* room, const std::string& name) {
+        const Picture picture = makePicture(width, height, RED::Color{skyColor.R, skyColor.G, skyColor.B, 1.0});
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_PRIMARY, true, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_SHADOWS, 1, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, 3, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 2, state()), RED_OK);
+        EXPECT_EQ(picture.list->SetSoftAntiAlias(3, state()), RED_OK);
+        aim(picture, eye, target, halfAngle);
+        auto* sky = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->As<RED::ISkyLightShape>()->SetSkyTexture(makeSkyImage(), true, RED::Vector3::XAXIS,
+                                                                 RED::Vector3::ZAXIS, state()),
+                  RED_OK);
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sun->SetDirectionalLight(-towardsSun, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        EXPECT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        RED::ITransformShape* root = makeTransform();
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(room), static_cast<RED::IShape*>(sky),
+                                   static_cast<RED::IShape*>(sun)}) {
+            EXPECT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        EXPECT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        bool complete = false;
+        for (int calls = 0; !complete && calls < 10000; ++calls) {
+            EXPECT_EQ(window().FrameTracing(complete, nullptr, 10000.0), RED_OK);
+        }
+        EXPECT_TRUE(complete);
+        EXPECT_EQ(picture.image->GetPixels(RED::State()), RED_OK);
+        const unsigned char* pixels = picture.image->GetLocalPixels();
+        const std::vector<unsigned char> rgba(pixels, pixels + std::size_t(width) * height * 4);
+        savePicture(picture, name);
+        EXPECT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+        EXPECT_EQ(root->RemoveChild(0, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        return meanLuminance(rgba, picture);
+    }
+};
+
+TEST_F(SunlitRoom, BakedRoomMatchesTheRayTracerAndUnbakedIndoorSkyIsOccluded) {
+    RED::ITransformShape* room = makeRoom(false);
+    const double ray = renderRay(room, "room-ray");
+    double bakeSeconds = 0.0;
+    const double baked = renderArt(room, true, "room-art-baked", &bakeSeconds);
+    const double unbaked = renderArt(room, false, "room-art-unbaked");
+    const double open = renderArt(makeRoom(true), false, "room-art-open");
+    RecordProperty("ray_mean", std::to_string(ray));
+    RecordProperty("art_baked_mean", std::to_string(baked));
+    RecordProperty("art_unbaked_mean", std::to_string(unbaked));
+    RecordProperty("art_open_mean", std::to_string(open));
+    RecordProperty("bake_seconds", std::to_string(bakeSeconds));
+    EXPECT_LE(std::abs(baked - ray), 0.25 * ray) << "Art (baked) " << baked << ", Ray " << ray;
+    EXPECT_LT(unbaked, open) << "unbaked room " << unbaked << ", open floor " << open;
 }
 
 } // namespace

@@ -209,6 +209,283 @@ std::string lightName(const ::testing::TestParamInfo<LightKind>& info) {
 INSTANTIATE_TEST_SUITE_P(Lights, Shadows,
                          ::testing::Values(LightKind::Point, LightKind::Spot, LightKind::Sun), lightName);
 
+// The sun over the document's own ground (5 km wide), at 45 degrees above the horizon from the
+// south-east: a 1 m box at the origin casts a shadow 1 m long towards the north-west.
+class SunShadows : public KitFixture {
+protected:
+    static constexpr double groundHalfSide = 2500.0;
+    const RED::Vector3 towardsSun{0.5, -0.5, std::sqrt(0.5)};
+    // Ground points in the box's shadow, and in the sun.
+    const std::vector<RED::Vector3> shadowed{{-0.8, 0.3, 0.0}, {-0.6, 0.8, 0.0}, {-0.9, 0.6, 0.0}};
+    const std::vector<RED::Vector3> lit{{2.0, -1.0, 0.0}, {-1.5, -1.5, 0.0}, {1.0, 1.5, 0.0}};
+
+    struct Measure {
+        double shadow = 0.0;
+        double ground = 0.0;
+    };
+
+    // Renders the scene seen from eye (looking at the shadow's side of the box) and measures the
+    // mean of the shadowed and the lit ground samples.
+    Measure render(const RED::Vector3& eye, double halfAngle, const std::string& name,
+                   const std::vector<RED::Vector3>& litPoints) {
+        const int size = 128;
+        const Picture picture = makePicture(size, size, RED::Color{0.55, 0.7, 0.9, 1.0});
+        const RED::Vector3 target{-0.4, 0.4, 0.3};
+        aim(picture, eye, target, halfAngle);
+        RED::ITransformShape* root = makeTransform();
+        RED::IMeshShape* ground = makeQuad(-groundHalfSide, -groundHalfSide, groundHalfSide, groundHalfSide, 0.0);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sun->SetDirectionalLight(-towardsSun, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+        EXPECT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        EXPECT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        auto* sky = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->SetAmbientLight(RED::Color{0.25}, state()), RED_OK);
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(ground), static_cast<RED::IShape*>(box),
+                                   static_cast<RED::IShape*>(sun), static_cast<RED::IShape*>(sky)}) {
+            EXPECT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        EXPECT_EQ(root->SetMaterial(makeDiffuseMaterial(RED::Color{0.6}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        savePicture(picture, name);
+        const auto mean = [&](const std::vector<RED::Vector3>& points) {
+            double sum = 0.0;
+            for (const RED::Vector3& p : points) {
+                const auto [x, y] = project(picture, eye, target, halfAngle, p);
+                EXPECT_TRUE(x >= 0 && y >= 0 && x < size && y < size) << name << ": point off the picture";
+                sum += meanLuminance(rgba, picture, x, y, 1);
+            }
+            return sum / double(points.size());
+        };
+        return {mean(shadowed), mean(litPoints)};
+    }
+};
+
+// From 10 m the shadow is as dark as the sun leaves it; from 200 m (a long lens) a 1 m box still
+// casts one, as it does from 5 m.
+TEST_F(SunShadows, ABoxOnTheDocumentGroundCastsAShadowNearAndFar) {
+    const RED::Vector3 away{-1.0, -1.0, 1.0};
+    const RED::Vector3 unit = away * (1.0 / away.GetLength());
+    struct Case {
+        const char* name;
+        double distance;
+        double halfAngle;
+    } cases[] = {{"sun-shadow-10m", 10.0, 0.5}, {"sun-shadow-5m", 5.0, 0.5}, {"sun-shadow-200m", 200.0, 0.02}};
+    for (const Case& c : cases) {
+        const Measure m = render(RED::Vector3{-0.4, 0.4, 0.3} + unit * c.distance, c.halfAngle, c.name, lit);
+        EXPECT_GT(m.ground, 60.0) << c.name;
+        EXPECT_LT(m.shadow, 0.7 * m.ground) << c.name << ": shadow " << m.shadow << ", ground " << m.ground;
+        RecordProperty(std::string(c.name) + "_shadow_over_ground", std::to_string(m.shadow / m.ground));
+    }
+}
+
+// Lit ground shows no self-shadowing streaks: lit samples between the camera and the box, seen
+// at a grazing angle and from above, are as bright as sunlit ground is.
+TEST_F(SunShadows, LitGroundHasNoAcneAtGrazingViews) {
+    const std::vector<RED::Vector3> front{{-2.0, -3.0, 0.0}, {-3.0, -2.0, 0.0}, {-4.0, -4.0, 0.0},
+                                          {-1.5, -2.5, 0.0}, {2.0, -2.0, 0.0}};
+    const Measure grazing = render({-30.0, -30.0, 1.5}, 0.2, "sun-shadow-grazing", front);
+    const Measure steep = render({-6.0, -6.0, 10.0}, 0.6, "sun-shadow-steep", front);
+    // 0.6 x (0.25 ambient + cos 45 sun): the lit ground's brightness.
+    const double expected = 255.0 * 0.6 * (0.25 + std::sqrt(0.5));
+    EXPECT_NEAR(grazing.ground, expected, 3.0);
+    EXPECT_NEAR(steep.ground, expected, 3.0);
+    EXPECT_LT(steep.shadow, 0.7 * steep.ground);
+}
+
+// The maps follow the camera on a fixed grid of texels: moving a parallel view by one pixel
+// moves the picture by exactly one pixel, shadow edges included (no crawling).
+TEST_F(Raster, SunShadowsDoNotCrawlWhenTheViewMoves) {
+    std::vector<std::vector<unsigned char>> pictures;
+    for (const double shift : {0.0, 0.1}) {
+        const Picture picture = makePicture(80, 80, RED::Color::BLACK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({shift, 0.0, 10.0}), state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumParallel(8.0, 8.0, state()), RED_OK);
+        RED::ITransformShape* root = makeTransform();
+        RED::IMeshShape* plane = makeQuad(-40.0, -40.0, 40.0, 40.0, 0.0);
+        RED::IMeshShape* box = makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0});
+        auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(sun->SetDirectionalLight({-0.55, 0.3, -0.6}, RED::Color::WHITE, RED::Color::WHITE, state()),
+                  RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(plane), static_cast<RED::IShape*>(box),
+                                   static_cast<RED::IShape*>(sun)}) {
+            ASSERT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        ASSERT_EQ(root->SetMaterial(makeDiffuseMaterial(RED::Color::WHITE), state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        pictures.push_back(draw(picture));
+        ASSERT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+    }
+    const Picture size{nullptr, nullptr, nullptr, 80, 80};
+    int differing = 0;
+    int shadowPixels = 0;
+    for (int y = 0; y < 80; ++y) {
+        for (int x = 0; x + 1 < 80; ++x) {
+            const int before = pixel(pictures[0], size, x + 1, y).r;
+            const int after = pixel(pictures[1], size, x, y).r;
+            differing += std::abs(before - after) > 2 ? 1 : 0;
+            shadowPixels += before < 100 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shadowPixels, 50) << "the box casts a shadow";
+    EXPECT_EQ(differing, 0);
+}
+
+// Image-based light: a sky light's environment is reflected by specular surfaces (blurred by
+// their roughness, stronger at grazing angles) and lights diffuse ones from every side.
+class ImageBasedLight : public KitFixture {
+protected:
+    static constexpr int size = 96;
+    const RED::Vector3 eye{0.0, -5.0, 0.0};
+    static constexpr double halfAngle = 0.3;
+
+    // A sky of blue above the horizon and brown ground below, as a spherical float map.
+    RED::ILightShape* makeSky() {
+        constexpr int width = 64, height = 32;
+        std::vector<float> texels;
+        for (int j = 0; j < height; ++j) {
+            for (int i = 0; i < width; ++i) {
+                const bool above = j >= height / 2;
+                texels.insert(texels.end(), above ? std::initializer_list<float>{0.2f, 0.4f, 0.9f}
+                                                  : std::initializer_list<float>{0.45f, 0.25f, 0.08f});
+            }
+        }
+        RED::IImage2D* image = makeImage();
+        EXPECT_EQ(image->SetLocalPixels(texels.data(), RED::FMT_FLOAT_RGB, width, height, state()), RED_OK);
+        auto* sky = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->As<RED::ISkyLightShape>()->SetSkyTexture(image, true, RED::Vector3::XAXIS,
+                                                                 RED::Vector3::ZAXIS, state()),
+                  RED_OK);
+        return sky;
+    }
+
+    // A unit sphere at the origin of the material, seen from the south, under the light.
+    std::vector<unsigned char> renderSphere(RED::IMaterial* material, RED::ILightShape* light,
+                                            const std::string& name) {
+        const Picture picture = makePicture(size, size, RED::Color::BLACK);
+        aim(picture, eye, RED::Vector3::ZERO, halfAngle);
+        RED::ITransformShape* root = makeTransform();
+        RED::IMeshShape* sphere = makeSphere(RED::Vector3::ZERO, 1.0, 48);
+        EXPECT_EQ(sphere->SetMaterial(material, state()), RED_OK);
+        EXPECT_EQ(root->AddChild(sphere, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        EXPECT_EQ(root->AddChild(light, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        std::vector<unsigned char> rgba = draw(picture);
+        savePicture(picture, name);
+        EXPECT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+        return rgba;
+    }
+
+    // Pixel rows of the sphere: its centre and its radius in pixels.
+    [[nodiscard]] static int radiusPixels() { return int(size / 2 * (1.0 / 5.0) / std::tan(halfAngle)); }
+};
+
+// A mirror sphere shows the sky above its middle and the ground below: the horizon runs across it.
+TEST_F(ImageBasedLight, AMirrorSphereShowsTheSkyAndTheHorizon) {
+    RED::IMaterial* mirror = makeRealisticMaterial(RED::Color::BLACK, RED::Color::WHITE, 1.0, RED::Color::BLACK, 1.0f);
+    const std::vector<unsigned char> rgba = renderSphere(mirror, makeSky(), "ibl-mirror-sphere");
+    const Picture size96{nullptr, nullptr, nullptr, size, size};
+    const int c = size / 2, r = radiusPixels();
+    const Rgba upper = pixel(rgba, size96, c, c + r / 2);
+    const Rgba lower = pixel(rgba, size96, c, c - r / 2);
+    EXPECT_GT(meanLuminance(rgba, size96, c, c, r / 2), 40.0) << "the mirror is not black";
+    EXPECT_GT(upper.b, upper.r + 60) << "sky above the horizon";
+    EXPECT_GT(lower.r, lower.b + 40) << "ground below it";
+    EXPECT_NEAR(upper.b, toByte(0.9), 12);
+}
+
+// The rougher the surface, the blurrier the horizon it reflects.
+TEST_F(ImageBasedLight, ReflectionsBlurWithRoughness) {
+    const Picture size96{nullptr, nullptr, nullptr, size, size};
+    const int c = size / 2;
+    std::vector<int> steps;
+    for (const double glossiness : {1.0, 0.3}) {
+        RED::IMaterial* metal =
+            makeRealisticMaterial(RED::Color::BLACK, RED::Color::WHITE, glossiness, RED::Color::BLACK, 1.0f);
+        const std::vector<unsigned char> rgba =
+            renderSphere(metal, makeSky(), "ibl-gloss-" + std::to_string(int(glossiness * 10)));
+        // The blue channel's rise over three rows across the horizon.
+        steps.push_back(pixel(rgba, size96, c, c + 1).b - pixel(rgba, size96, c, c - 1).b);
+    }
+    EXPECT_GT(steps[0], 80) << "a sharp horizon in the mirror";
+    EXPECT_LT(steps[1], steps[0] / 2) << "a soft one on the rough metal";
+    EXPECT_GT(steps[1], 0);
+}
+
+// A varnish-like dielectric (reflectance 0.04 facing it) under an even white environment
+// reflects little in the middle and much more towards its rim; diffuse surfaces take the
+// environment's irradiance: a white one facing a blue sky turns blue.
+TEST_F(ImageBasedLight, FresnelRaisesReflectionTowardsGrazingAngles) {
+    auto* white = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(white->SetAmbientLight(RED::Color::WHITE, state()), RED_OK);
+    RED::IMaterial* varnish =
+        makeRealisticMaterial(RED::Color::BLACK, RED::Color{0.04}, 1.0, RED::Color::BLACK, 1.0f);
+    const std::vector<unsigned char> rgba = renderSphere(varnish, white, "ibl-fresnel");
+    const Picture size96{nullptr, nullptr, nullptr, size, size};
+    const int c = size / 2, r = radiusPixels();
+    const double middle = meanLuminance(rgba, size96, c, c, 1);
+    // The brightest of the outermost pixels of the middle row.
+    double rim = 0.0;
+    for (int x = c - r - 2; x <= c - r + 3; ++x) {
+        rim = std::max(rim, meanLuminance(rgba, size96, x, c, 0));
+    }
+    EXPECT_NEAR(middle, toByte(0.04), 3);
+    EXPECT_GT(rim, 5.0 * middle) << "rim " << rim << ", middle " << middle;
+
+    const std::vector<unsigned char> diffuse =
+        renderSphere(makeDiffuseMaterial(RED::Color::WHITE), makeSky(), "ibl-diffuse-sphere");
+    const Rgba top = pixel(diffuse, size96, c, c + int(r * 0.8));
+    const Rgba bottom = pixel(diffuse, size96, c, c - int(r * 0.8));
+    EXPECT_GT(top.b, top.r + 40) << "lit by the blue sky above";
+    EXPECT_GT(bottom.r, bottom.b) << "lit by the brown ground below";
+}
+
+// Glass in front of a red wall: the red comes through, and more of the white environment is
+// reflected when the pane is seen at a grazing angle than head-on.
+TEST_F(Raster, GlassLetsColourThroughAndReflectsMoreAtGrazingAngles) {
+    std::vector<double> reflected;
+    for (const double angle : {0.0, 1.25}) {
+        const Picture picture = makePicture(64, 64, RED::Color::BLACK);
+        const RED::Vector3 eye{5.0 * std::sin(angle), -5.0 * std::cos(angle), 0.5};
+        aim(picture, eye, {0.0, 0.0, 0.5}, 0.25);
+        RED::ITransformShape* root = makeTransform();
+        // The wall at y = 2, facing the camera; the pane at y = 0, both upright.
+        RED::ITransformShape* wallPlace =
+            makeTransform(RED::Matrix::Translation({0.0, 2.0, 0.0}) * RED::Matrix::Rotation(RED::Vector3::XAXIS, 1.5707963));
+        RED::IMeshShape* wall = makeQuad(-20.0, -20.0, 20.0, 20.0, 0.0);
+        ASSERT_EQ(wall->SetMaterial(makeDiffuseMaterial({0.8, 0.1, 0.1}), state()), RED_OK);
+        ASSERT_EQ(wallPlace->AddChild(wall, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        RED::ITransformShape* panePlace = makeTransform(RED::Matrix::Rotation(RED::Vector3::XAXIS, 1.5707963));
+        RED::IMeshShape* pane = makeQuad(-3.0, -3.0, 3.0, 3.0, 0.0);
+        ASSERT_EQ(pane->SetMaterial(makeRealisticMaterial(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE,
+                                                          1.5f),
+                                    state()),
+                  RED_OK);
+        ASSERT_EQ(panePlace->AddChild(pane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        auto* white = make<RED::ILightShape>(RED::CID_LightShape);
+        ASSERT_EQ(white->SetAmbientLight(RED::Color::WHITE, state()), RED_OK);
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(wallPlace), static_cast<RED::IShape*>(panePlace),
+                                   static_cast<RED::IShape*>(white)}) {
+            ASSERT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        const std::vector<unsigned char> rgba = draw(picture);
+        savePicture(picture, "glass-" + std::to_string(int(angle * 100)));
+        const Rgba through = pixel(rgba, picture, 32, 32);
+        EXPECT_GT(through.r, 2 * through.b) << "the wall's red comes through at " << angle;
+        EXPECT_GT(through.r, toByte(0.8 * 0.6)) << angle;
+        // The wall's blue is 0.1: what the pane adds to it is the reflected white.
+        reflected.push_back(through.b / 255.0 - 0.1 * (1.0 - (through.b / 255.0 - 0.1)));
+        ASSERT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+    }
+    EXPECT_NEAR(reflected[0], 0.04, 0.02) << "head-on, glass reflects about 4%";
+    EXPECT_GT(reflected[1], reflected[0] + 0.08) << "at a grazing angle it reflects much more";
+}
+
 // Without anti-aliasing every pixel is the quad's or the background's; four samples blend the
 // edges of a slanted triangle.
 TEST_F(Raster, MultisamplingBlendsEdges) {

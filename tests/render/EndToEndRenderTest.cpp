@@ -157,6 +157,12 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         // A box lit evenly from all sides would show no difference; a sun on the wrong side, a
         // negative one.
         EXPECT_GT(sunlit - shadowed, 15.0) << "sunlit " << sunlit << ", shadowed " << shadowed;
+        // The box's shadow on the document's ground (5 km wide) is clearly darker than the
+        // ground in the sun.
+        const double castShadow = picture.meanAround(scene->castShadowPixel(320, 240), 2);
+        const double litGround = picture.meanAround(scene->sunlitGroundPixel(320, 240), 2);
+        EXPECT_LT(castShadow, 0.7 * litGround) << "cast shadow " << castShadow << ", ground " << litGround;
+        RecordProperty(std::string(still.name) + "_cast_shadow_over_ground", std::to_string(castShadow / litGround));
         means.push_back(picture.meanLuminance());
     }
     ASSERT_EQ(means.size(), 2U);

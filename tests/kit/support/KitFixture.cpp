@@ -1,12 +1,17 @@
 #include "KitFixture.h"
 
+#include "support/TestHome.h"
+
 #include <SDL2/SDL.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
@@ -188,6 +193,11 @@ RED::IMeshShape* KitFixture::makeBox(const RED::Vector3& low, const RED::Vector3
     face({{{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}}, {-1, 0, 0});
     face({{{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}}, {0, 1, 0});
     face({{{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}}, {0, -1, 0});
+    return makeMesh(positions, normals, triangles);
+}
+
+RED::IMeshShape* KitFixture::makeMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                                      const std::vector<int>& triangles) {
     auto* mesh = make<RED::IMeshShape>(RED::CID_MeshShape);
     const int count = int(positions.size() / 3);
     EXPECT_EQ(mesh->SetArray(RED::MCL_VERTEX, positions.data(), count, 3, RED::MFT_FLOAT, state()), RED_OK);
@@ -225,17 +235,47 @@ RED::IMaterial* KitFixture::makeUnlitMaterial(const RED::Color& color) {
 }
 
 RED::IMaterial* KitFixture::makeDiffuseMaterial(const RED::Color& color) {
+    return makeRealisticMaterial(color, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f);
+}
+
+RED::IMaterial* KitFixture::makeRealisticMaterial(const RED::Color& diffuse, const RED::Color& reflection,
+                                                  double glossiness, const RED::Color& transmission, float index) {
     RED::IMaterial* material = makeMaterial();
     const RED::Matrix& I = RED::Matrix::IDENTITY;
     const int uv = RED::MCL_TEX0;
     EXPECT_EQ(material->SetupRealisticMaterial(
-                  true, false, color, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, RED::Color::BLACK,
-                  0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0, nullptr, I, uv, 1.0f,
-                  nullptr, I, uv, RED::Color::WHITE, 1.0, false, false, RED::Color{0.0, 0.0, 0.0}, nullptr, I,
-                  uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
+                  true, false, diffuse, nullptr, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0, true,
+                  false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, index, nullptr, I, uv,
+                  RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness, glossiness, glossiness}, nullptr,
+                  I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr,
                   &RED::LayerSet::ALL_LAYERS, m_resources, state()),
               RED_OK);
     return material;
+}
+
+RED::IMeshShape* KitFixture::makeSphere(const RED::Vector3& centre, double radius, int bands) {
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<int> triangles;
+    const double pi = 3.14159265358979323846;
+    for (int j = 0; j <= bands; ++j) {
+        const double theta = pi * j / bands;
+        for (int i = 0; i <= 2 * bands; ++i) {
+            const double phi = pi * i / bands;
+            const RED::Vector3 n{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
+            const RED::Vector3 p = centre + n * radius;
+            positions.insert(positions.end(), {float(p._x), float(p._y), float(p._z)});
+            normals.insert(normals.end(), {float(n._x), float(n._y), float(n._z)});
+        }
+    }
+    const int row = 2 * bands + 1;
+    for (int j = 0; j < bands; ++j) {
+        for (int i = 0; i < 2 * bands; ++i) {
+            const int a = j * row + i;
+            triangles.insert(triangles.end(), {a, a + row, a + row + 1, a, a + row + 1, a + 1});
+        }
+    }
+    return makeMesh(positions, normals, triangles);
 }
 
 KitFixture::Picture KitFixture::makePicture(int width, int height, const RED::Color& clear) {
@@ -283,6 +323,54 @@ RED::Matrix KitFixture::lookFrom(const RED::Vector3& eye, const RED::Vector3& ta
     m.SetColumn(2, RED::Vector4(back, 0.0));
     m.SetColumn(3, RED::Vector4(eye, 1.0));
     return m;
+}
+
+void KitFixture::aim(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target,
+                     double halfAngle) {
+    EXPECT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom(eye, target), state()), RED_OK);
+    EXPECT_EQ(picture.viewpoint->SetFrustumPerspective(halfAngle, double(picture.height) / picture.width, state()),
+              RED_OK);
+}
+
+std::array<int, 2> KitFixture::project(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target,
+                                       double halfAngle, const RED::Vector3& point) {
+    const RED::Vector3 q = lookFrom(eye, target).Inverse().TransformPoint(point);
+    if (q._z >= 0.0) {
+        return {-1, -1};
+    }
+    const double tanX = std::tan(halfAngle);
+    const double tanY = tanX * picture.height / picture.width;
+    const double x = (q._x / -q._z / tanX * 0.5 + 0.5) * picture.width;
+    const double y = (q._y / -q._z / tanY * 0.5 + 0.5) * picture.height;
+    return {int(std::floor(x)), int(std::floor(y))};
+}
+
+double KitFixture::meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture, int x, int y,
+                                 int radius) {
+    double sum = 0.0;
+    int count = 0;
+    for (int j = y - radius; j <= y + radius; ++j) {
+        for (int i = x - radius; i <= x + radius; ++i) {
+            if (i >= 0 && j >= 0 && i < picture.width && j < picture.height) {
+                const Rgba p = pixel(rgba, picture, i, j);
+                sum += (p.r + p.g + p.b) / 3.0;
+                ++count;
+            }
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+double KitFixture::meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture) {
+    return meanLuminance(rgba, picture, picture.width / 2, picture.height / 2,
+                         std::max(picture.width, picture.height) / 2 + 1);
+}
+
+void KitFixture::savePicture(const Picture& picture, const std::string& name) {
+    const std::filesystem::path file = quorin::test::testOutputDir("kit") / (name + ".png");
+    EXPECT_EQ(RED::ImageTools::Save(picture.image, true, RED::String(file.string().c_str()), true, false, 1.0f),
+              RED_OK)
+        << file;
 }
 
 } // namespace kittest

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kittest {
@@ -43,6 +44,9 @@ protected:
 
     // A transform shape under nothing, with a matrix.
     RED::ITransformShape* makeTransform(const RED::Matrix& matrix = RED::Matrix::IDENTITY);
+    // A mesh of xyz positions, their normals and triangles.
+    RED::IMeshShape* makeMesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                              const std::vector<int>& triangles);
     // A mesh of the axis-aligned box between two corners, outward normals, 12 triangles.
     RED::IMeshShape* makeBox(const RED::Vector3& low, const RED::Vector3& high);
     // A quad in the plane z = height, from (x0, y0) to (x1, y1), facing +Z, with UVs.
@@ -51,6 +55,12 @@ protected:
     RED::IMaterial* makeUnlitMaterial(const RED::Color& color);
     // A realistic diffuse material.
     RED::IMaterial* makeDiffuseMaterial(const RED::Color& color);
+    // A realistic material: diffuse, reflection with its glossiness (1 a mirror), transmission
+    // with its index of refraction.
+    RED::IMaterial* makeRealisticMaterial(const RED::Color& diffuse, const RED::Color& reflection, double glossiness,
+                                          const RED::Color& transmission, float index);
+    // A sphere of latitude and longitude bands with outward normals.
+    RED::IMeshShape* makeSphere(const RED::Vector3& centre, double radius, int bands);
 
     // An off-screen render list of the size with a viewpoint, drawing into a bound image.
     struct Picture {
@@ -68,6 +78,19 @@ protected:
 
     // A camera at eye looking at target with +Z up (kit axes).
     static RED::Matrix lookFrom(const RED::Vector3& eye, const RED::Vector3& target);
+    // A perspective camera at eye looking at target with the horizontal half angle.
+    void aim(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target, double halfAngle);
+    // The pixel (bottom row first, as read back) where a world point appears in the picture of a
+    // camera aimed with aim(); {-1, -1} behind the camera.
+    static std::array<int, 2> project(const Picture& picture, const RED::Vector3& eye, const RED::Vector3& target,
+                                      double halfAngle, const RED::Vector3& point);
+    // Mean of (r + g + b) / 3 over the square of side 2 x radius + 1 around a pixel (clipped).
+    static double meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture, int x, int y,
+                                int radius);
+    static double meanLuminance(const std::vector<unsigned char>& rgba, const Picture& picture);
+    // Writes the picture as last drawn into the test output folder (kit/<name>.png), for a person
+    // to look at.
+    static void savePicture(const Picture& picture, const std::string& name);
 
 private:
     RED::IResourceManager* m_resources = nullptr;

@@ -236,4 +236,14 @@ glm::ivec2 SunlitScene::shadowedFacePixel(int width, int height) const {
     return glm::ivec2(project({-kBoxHalfSide, kBoxHeight * 0.5F, 0.0F}, width, height));
 }
 
+glm::ivec2 SunlitScene::castShadowPixel(int width, int height) const {
+    const glm::vec3 towardsSun = expectedSun().direction();
+    const glm::vec3 onWestFace{-kBoxHalfSide, kBoxHeight * 0.3F, 0.0F};
+    return glm::ivec2(project(onWestFace - towardsSun * (onWestFace.y / towardsSun.y), width, height));
+}
+
+glm::ivec2 SunlitScene::sunlitGroundPixel(int width, int height) const {
+    return glm::ivec2(project({-2.5F, 0.0F, 2.5F}, width, height));
+}
+
 } // namespace quorin::test

@@ -88,6 +88,10 @@ public:
     // still image of the camera of `width` x `height` pixels: column and row, row 0 at the top.
     [[nodiscard]] glm::ivec2 sunlitFacePixel(int width, int height) const;
     [[nodiscard]] glm::ivec2 shadowedFacePixel(int width, int height) const;
+    // Where the ground appears in the box's cast shadow (just off its west face, under the sun's
+    // ray through a point of that face), and where it lies in the sun (south-west of the box).
+    [[nodiscard]] glm::ivec2 castShadowPixel(int width, int height) const;
+    [[nodiscard]] glm::ivec2 sunlitGroundPixel(int width, int height) const;
     // Where a world point appears in such an image (column and row, row 0 at the top), from the
     // document camera's transform and field of view.
     [[nodiscard]] glm::vec2 project(const glm::vec3& point, int width, int height) const;

@@ -7,6 +7,7 @@
 #include "KitAccess.h"
 #include "PlanetImpl.h"
 #include "ShapeWalk.h"
+#include "WorldImpl.h"
 
 #include "RED/IMeshShape.h"
 #include "RED/IShape.h"
@@ -263,6 +264,12 @@ RED_RC AssetManagerImpl::GenerateGeometryGICache(
     }
     BakeSettings settings;
     settings.sky = environmentSky();
+    const WorldImpl& world = WorldImpl::instance();
+    settings.volumeSky = PlanetImpl::instance().GetEnvironment()
+                             ? RED::Color(settings.sky.R * world.environmentIntensity(),
+                                          settings.sky.G * world.environmentIntensity(),
+                                          settings.sky.B * world.environmentIntensity())
+                             : world.ambientSky();
     settings.directLighting = directLighting;
     settings.sunDirection = sunDirection;
     settings.hasGround = hasGround;
@@ -286,6 +293,8 @@ RED_RC AssetManagerImpl::GenerateGeometryGICache(
     aoCaches = std::move(result.aoCaches);
     groundAo = std::move(result.groundAo);
     groundBc = std::move(result.groundBc);
+    // The world shows the bake from its next frame on; a stopped bake leaves none.
+    PlanetImpl::instance().setIrradianceVolume(std::move(result.volume));
     return rc;
 }
 

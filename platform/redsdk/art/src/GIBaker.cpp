@@ -5,6 +5,7 @@
 
 #include "RED/IMeshShape.h"
 #include "core/Threads.h"
+#include "material/MaterialImpl.h"
 #include "scene/LightShapeImpl.h"
 
 #include <embree3/rtcore.h>
@@ -45,9 +46,48 @@ struct MeshRange {
     std::uint32_t triangleCount = 0;
 };
 
+// A surface light bounces off: its diffuse colour, as the ray tracer shares energy (none for glass
+// and unlit surfaces, which the bake's rays pass or ignore). Without a material, the renderer's
+// light grey.
+struct Surface {
+    RED::Color albedo{0.6};
+    bool traced = true; // false: light passes (glass)
+};
+
+Surface surfaceOf(const RED::Object* material) {
+    const auto* kit = dynamic_cast<const RED::detail::MaterialImpl*>(material);
+    if (!kit) {
+        return {};
+    }
+    const RED::detail::MaterialData& m = kit->data();
+    const float transmission = (m.transmission.R + m.transmission.G + m.transmission.B) / 3.0f;
+    if (m.model == RED::detail::MaterialModel::Realistic && transmission > 0.5f) {
+        return {RED::Color::BLACK, false};
+    }
+    if (m.unlit) {
+        return {RED::Color::BLACK, true};
+    }
+    const bool realistic = m.model == RED::detail::MaterialModel::Realistic;
+    const auto share = [&](float diffuse, float reflection, float through) {
+        return realistic ? diffuse * (1.0f - reflection) * (1.0f - through) : diffuse;
+    };
+    return {RED::Color(share(m.diffuse.R, m.reflection.R, m.transmission.R),
+                       share(m.diffuse.G, m.reflection.G, m.transmission.G),
+                       share(m.diffuse.B, m.reflection.B, m.transmission.B)),
+            true};
+}
+
 struct Scene {
     std::vector<float> vertices;
     std::vector<std::uint32_t> triangles;
+    std::vector<Surface> surfaces; // per triangle
+    // The triangles light does not pass, as Embree numbers them, and the bounds of those of
+    // architectural size (the probe grid covers them, not a kilometres-wide ground).
+    std::vector<std::uint32_t> traced;
+    RED::Vector3 buildingLow{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::max()};
+    RED::Vector3 buildingHigh{-std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                              -std::numeric_limits<double>::max()};
     std::vector<MeshRange> meshes;
     std::vector<Light> lights;
     Vector3 low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
@@ -85,13 +125,31 @@ void addMesh(Scene& scene, const WalkedLeaf& leaf) {
                       std::max(scene.high._z, world._z)};
     }
     MeshRange range{leaf.leaf, leaf.world, std::uint32_t(scene.triangles.size() / 3), 0};
+    const Surface surface = surfaceOf(leaf.material);
+    constexpr double architecturalSize = 200.0;
     for (int t = 0; t < triangles; ++t) {
         const int a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
         if (a < 0 || b < 0 || c < 0 || a >= vertices || b >= vertices || c >= vertices) {
             continue; // an index outside the mesh is not drawn either
         }
+        const std::uint32_t index = std::uint32_t(scene.triangles.size() / 3);
         scene.triangles.insert(scene.triangles.end(),
                                {base + std::uint32_t(a), base + std::uint32_t(b), base + std::uint32_t(c)});
+        scene.surfaces.push_back(surface);
+        if (surface.traced) {
+            scene.traced.push_back(index);
+        }
+        const Vector3 pa = scene.vertex(base + std::uint32_t(a)), pb = scene.vertex(base + std::uint32_t(b)),
+                      pc = scene.vertex(base + std::uint32_t(c));
+        if (std::max({(pb - pa).GetLength(), (pc - pb).GetLength(), (pa - pc).GetLength()}) < architecturalSize) {
+            for (const Vector3& p : {pa, pb, pc}) {
+                scene.buildingLow = {std::min(scene.buildingLow._x, p._x), std::min(scene.buildingLow._y, p._y),
+                                     std::min(scene.buildingLow._z, p._z)};
+                scene.buildingHigh = {std::max(scene.buildingHigh._x, p._x),
+                                      std::max(scene.buildingHigh._y, p._y),
+                                      std::max(scene.buildingHigh._z, p._z)};
+            }
+        }
         ++range.triangleCount;
     }
     scene.meshes.push_back(range);
@@ -180,7 +238,12 @@ public:
             return false;
         }
         m_scene = rtcNewScene(m_device);
-        attach(scene.vertices, scene.triangles);
+        std::vector<std::uint32_t> traced;
+        traced.reserve(scene.traced.size() * 3);
+        for (const std::uint32_t t : scene.traced) {
+            traced.insert(traced.end(), {scene.triangles[3 * t], scene.triangles[3 * t + 1], scene.triangles[3 * t + 2]});
+        }
+        attach(scene.vertices, traced);
         if (settings.hasGround) {
             const double extent =
                 std::max({scene.high._x - scene.low._x, scene.high._y - scene.low._y, 1.0}) * 100.0;
@@ -195,8 +258,14 @@ public:
         return rtcGetDeviceError(m_device) == RTC_ERROR_NONE;
     }
 
-    // The geometry hit along the ray (RTC_INVALID_GEOMETRY_ID for none).
-    unsigned int hit(const Vector3& origin, const Vector3& direction) const {
+    struct Hit {
+        unsigned int geometry = RTC_INVALID_GEOMETRY_ID; // RTC_INVALID_GEOMETRY_ID for none
+        unsigned int primitive = 0;
+        float distance = 0.0f;
+    };
+
+    // What the ray meets first.
+    [[nodiscard]] Hit trace(const Vector3& origin, const Vector3& direction) const {
         RTCIntersectContext context;
         rtcInitIntersectContext(&context);
         RTCRayHit query{};
@@ -204,7 +273,12 @@ public:
         query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         query.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(m_scene, &context, &query);
-        return query.hit.geomID;
+        return {query.hit.geomID, query.hit.primID, query.ray.tfar};
+    }
+
+    // The geometry hit along the ray (RTC_INVALID_GEOMETRY_ID for none).
+    unsigned int hit(const Vector3& origin, const Vector3& direction) const {
+        return trace(origin, direction).geometry;
     }
 
     bool occluded(const Vector3& origin, const Vector3& direction, double distance) const {
@@ -324,21 +398,106 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
                     "ART::IAssetManager::GenerateGeometryGICache: the ray tracer cannot start");
     }
     const int cells = GICaches::groundGridSize * GICaches::groundGridSize;
-    const std::size_t work = scene.triangles.size() / 3 + (scene.triangles.empty() ? 0 : std::size_t(cells));
+    // The probe grid over the building (the triangles of architectural size), cells of at least
+    // a quarter metre, at most 24 probes a side, probes at the cells' centres.
+    RED::detail::IrradianceVolume grid;
+    if (!scene.traced.empty()) {
+        Vector3 low = scene.buildingLow, high = scene.buildingHigh;
+        if (low._x > high._x) {
+            low = scene.low, high = scene.high;
+        }
+        const Vector3 extent = high - low;
+        constexpr int maxProbes = 24;
+        grid.spacing = std::max({extent._x, extent._y, extent._z, 1e-3}) / maxProbes;
+        grid.spacing = std::max(grid.spacing, 0.25);
+        // One probe in the middle of each cell: none on the building's outer faces, where half its
+        // rays would see outside.
+        const auto count = [&](double length) {
+            return std::clamp(int(std::ceil(length / grid.spacing - 1e-9)), 1, maxProbes);
+        };
+        grid.nx = count(extent._x), grid.ny = count(extent._y), grid.nz = count(extent._z);
+        Vector3 centre = (low + high) * 0.5;
+        // A flat scene (a ground) has its probes half a cell above it.
+        centre._z = std::max(centre._z, low._z + 0.5 * grid.spacing);
+        grid.origin = centre - Vector3((grid.nx - 1) * 0.5, (grid.ny - 1) * 0.5, (grid.nz - 1) * 0.5) * grid.spacing;
+        grid.values.assign(std::size_t(6) * grid.nx * grid.ny * grid.nz * 3, 0.0f);
+    }
+    const std::size_t probes = std::size_t(grid.nx) * std::size_t(grid.ny) * std::size_t(grid.nz);
+    const std::size_t work =
+        scene.triangles.size() / 3 + (scene.triangles.empty() ? 0 : std::size_t(cells)) + probes;
     std::size_t done = 0;
     const double size = std::max(
         {scene.high._x - scene.low._x, scene.high._y - scene.low._y, scene.high._z - scene.low._z, 1e-3});
     const double offset = size * 1e-5;
-    const RED::Color groundRadiance =
-        RED::Color(settings.groundColor.R * (settings.sky.R + std::max(0.0, settings.sunDirection._z)),
-                   settings.groundColor.G * (settings.sky.G + std::max(0.0, settings.sunDirection._z)),
-                   settings.groundColor.B * (settings.sky.B + std::max(0.0, settings.sunDirection._z)));
+    const auto groundLight = [&](const RED::Color& sky) {
+        const double sunUp = std::max(0.0, settings.sunDirection._z);
+        return RED::Color(settings.groundColor.R * (sky.R + sunUp), settings.groundColor.G * (sky.G + sunUp),
+                          settings.groundColor.B * (sky.B + sunUp));
+    };
+    const RED::Color groundRadiance = groundLight(settings.sky);
+    const RED::Color volumeGroundRadiance = groundLight(settings.volumeSky);
     const int hemisphereRays = std::max(1, settings.hemisphereRays);
     const int lightRays = std::max(1, settings.lightRays);
     Vector3 sun = settings.sunDirection;
     sun.Normalize();
+    const bool sunUp = sun._z > 0.0;
 
-    // The light arriving at a point: sky, ground bounce, sun and lights. false when stopped.
+    // The light a diffuse surface met by a ray sends back along it: its albedo times the light it
+    // receives (the sun's and the lights' directly, the rest by one further ray), for `depth`
+    // bounces more. Estimates with one path; the callers average many.
+    const auto bounced = [&](const Tracer::Hit& hit, const Vector3& origin, const Vector3& direction,
+                             const RED::Color& sky, const RED::Color& ground, Random& random) {
+        RED::Color throughput = RED::Color::WHITE;
+        RED::Color sum = RED::Color::BLACK;
+        Tracer::Hit at = hit;
+        Vector3 from = origin;
+        Vector3 along = direction;
+        for (int depth = 0; depth < std::max(1, settings.bounces); ++depth) {
+            const std::uint32_t triangle = scene.traced[at.primitive];
+            const RED::Color& albedo = scene.surfaces[triangle].albedo;
+            throughput = RED::Color(throughput.R * albedo.R, throughput.G * albedo.G, throughput.B * albedo.B);
+            if (std::max({throughput.R, throughput.G, throughput.B}) <= 0.0f) {
+                break;
+            }
+            const Vector3 a = scene.vertex(scene.triangles[3 * triangle]);
+            const Vector3 b = scene.vertex(scene.triangles[3 * triangle + 1]);
+            const Vector3 c = scene.vertex(scene.triangles[3 * triangle + 2]);
+            Vector3 n = (b - a).Cross(c - a);
+            if (n.Normalize() <= 0.0) {
+                break;
+            }
+            if (n.Dot(along) > 0.0) {
+                n = -n; // the side the ray came from
+            }
+            const Vector3 point = from + along * double(at.distance) + n * offset;
+            RED::Color received = RED::Color::BLACK;
+            if (sunUp && sun.Dot(n) > 0.0 && !tracer.occluded(point, sun, 1e30)) {
+                received = add(received, settings.sunColor, sun.Dot(n));
+            }
+            for (const Light& light : scene.lights) {
+                received = add(received, lightAt(light, tracer, point, n, 1, random));
+            }
+            const Vector3 next = cosineDirection(n, random);
+            const Tracer::Hit further = tracer.trace(point, next);
+            if (further.geometry == RTC_INVALID_GEOMETRY_ID) {
+                received = add(received, sky);
+            } else if (further.geometry == groundGeometry) {
+                received = add(received, ground);
+            }
+            sum = RED::Color(sum.R + throughput.R * received.R, sum.G + throughput.G * received.G,
+                             sum.B + throughput.B * received.B);
+            if (further.geometry != 0) {
+                break; // the sky, the ground or nothing more to bounce off
+            }
+            at = further;
+            from = point;
+            along = next;
+        }
+        return sum;
+    };
+
+    // The light arriving at a point: sky, ground bounce, light bounced by the scene, sun and
+    // lights. false when stopped.
     const auto gather = [&](const Vector3& point, const Vector3& n, Random& random, RED::Color& all,
                             RED::Color& baked, float& occlusion) {
         all = baked = RED::Color::BLACK;
@@ -348,13 +507,14 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
                 return false;
             }
             const Vector3 direction = cosineDirection(n, random);
-            const unsigned int geometry = tracer.hit(point, direction);
-            if (geometry == RTC_INVALID_GEOMETRY_ID) {
+            const Tracer::Hit hit = tracer.trace(point, direction);
+            if (hit.geometry == RTC_INVALID_GEOMETRY_ID) {
                 all = add(all, settings.sky, 1.0 / hemisphereRays);
-            } else if (geometry == groundGeometry) {
+            } else if (hit.geometry == groundGeometry) {
                 all = add(all, groundRadiance, 1.0 / hemisphereRays);
             } else {
                 ++occluded;
+                all = add(all, bounced(hit, point, direction, settings.sky, groundRadiance, random), 1.0 / hemisphereRays);
             }
         }
         occlusion = float(occluded) / float(hemisphereRays);
@@ -428,6 +588,47 @@ RED_RC bakeGlobalIllumination(RED::Object* root, const RED::LayerSet& layers, co
                 report(double(++done) / double(work + 1));
             }
         }
+    }
+    // The probes: per axis direction, the sky they see and the light the scene bounces to them,
+    // plus the direct light of the baked lights (the renderer draws the others and the sun).
+    static const Vector3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const int probeRays = std::max(8, hemisphereRays);
+    for (std::size_t index = 0; index < probes; ++index) {
+        if (stop.load(std::memory_order_relaxed)) {
+            result = BakeResult{};
+            return RED_NOTHING_CHANGED;
+        }
+        const int x = int(index % std::size_t(grid.nx));
+        const int y = int(index / std::size_t(grid.nx) % std::size_t(grid.ny));
+        const int z = int(index / (std::size_t(grid.nx) * std::size_t(grid.ny)));
+        const Vector3 at = grid.origin + Vector3(x, y, z) * grid.spacing;
+        Random random(std::uint64_t(0x200000000ull) + index);
+        for (int d = 0; d < 6; ++d) {
+            RED::Color sum = RED::Color::BLACK;
+            for (int r = 0; r < probeRays; ++r) {
+                const Vector3 direction = cosineDirection(axes[d], random);
+                const Tracer::Hit hit = tracer.trace(at, direction);
+                if (hit.geometry == RTC_INVALID_GEOMETRY_ID) {
+                    sum = add(sum, settings.volumeSky);
+                } else if (hit.geometry == groundGeometry) {
+                    sum = add(sum, volumeGroundRadiance);
+                } else {
+                    sum = add(sum, bounced(hit, at, direction, settings.volumeSky, volumeGroundRadiance, random));
+                }
+            }
+            sum = RED::Color(sum.R / probeRays, sum.G / probeRays, sum.B / probeRays);
+            for (const Light& light : scene.lights) {
+                if (light.baked) {
+                    sum = add(sum, lightAt(light, tracer, at, axes[d], lightRays, random));
+                }
+            }
+            float* value = &grid.values[(((std::size_t(d) * grid.nz + z) * grid.ny + y) * grid.nx + x) * 3];
+            value[0] = sum.R, value[1] = sum.G, value[2] = sum.B;
+        }
+        report(double(++done) / double(work + 1));
+    }
+    if (probes > 0) {
+        result.volume = std::make_shared<RED::detail::IrradianceVolume>(std::move(grid));
     }
     report(1.0);
     return RED_OK;

@@ -7,7 +7,10 @@
 #include "ART/Types.h"
 #include "RED/LayerSet.h"
 
+#include "scene/IrradianceVolume.h"
+
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace ART::detail {
@@ -23,6 +26,10 @@ struct BakeSettings {
     int hemisphereRays = 16;
     int lightRays = 1;
     std::vector<const RED::Object*> bakedLights; // lights counted apart
+    // The light of the probe grid the real-time renderer reads: the sky as the world shows it.
+    RED::Color volumeSky{0.3};
+    // Diffuse surfaces a path of light may bounce off before reaching a baked point.
+    int bounces = 3;
     GI_PROGRESS_CALLBACK progress = nullptr;
     void* userData = nullptr;
 };
@@ -33,6 +40,7 @@ struct BakeResult {
     AOCacheList aoCaches;
     std::vector<float> groundAo;
     std::vector<RED::Color> groundBc;
+    std::shared_ptr<RED::detail::IrradianceVolume> volume; // null when the scene has no triangles
 };
 
 // Bakes root's meshes. RED_NOTHING_CHANGED when stop became true (result empty),

@@ -115,6 +115,18 @@ void PlanetImpl::dropEnvironment() {
     m_skyRadiance = m_horizonRadiance = RED::Color::BLACK;
 }
 
+void PlanetImpl::setIrradianceVolume(std::shared_ptr<const RED::detail::IrradianceVolume> volume) {
+    const std::lock_guard lock(m_volumeMutex);
+    m_volume = std::move(volume);
+    ++m_volumeVersion;
+}
+
+std::shared_ptr<const RED::detail::IrradianceVolume> PlanetImpl::irradianceVolume(std::uint64_t& version) const {
+    const std::lock_guard lock(m_volumeMutex);
+    version = m_volumeVersion;
+    return m_volume;
+}
+
 RED_RC PlanetImpl::SetEnvironment(RED::ObjectRef image, double intensityScale, const RED::Matrix&,
                                   double radius) {
     RED::Object* raw = image.get();

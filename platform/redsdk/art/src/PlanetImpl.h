@@ -4,7 +4,11 @@
 #include "KitAccess.h"
 #include "RED/Color.h"
 
+#include "scene/IrradianceVolume.h"
+
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ART::detail {
@@ -44,9 +48,16 @@ public:
     // Mean radiance of the environment's upper and lower halves times its intensity (black
     // without an environment).
     [[nodiscard]] const RED::Color& skyRadiance() const { return m_skyRadiance; }
+    // The factor the environment image's radiance is taken with.
+    [[nodiscard]] double environmentScale() const { return m_environmentIntensity; }
     [[nodiscard]] const RED::Color& horizonRadiance() const { return m_horizonRadiance; }
 
     static constexpr double sunDistance = 1.495978707e11;
+
+    // The indirect light of the last bake, which the world draws with (null for none). Set by the
+    // bake's thread, read by the drawing one.
+    void setIrradianceVolume(std::shared_ptr<const RED::detail::IrradianceVolume> volume);
+    [[nodiscard]] std::shared_ptr<const RED::detail::IrradianceVolume> irradianceVolume(std::uint64_t& version) const;
 
 private:
     PlanetImpl() = default;
@@ -60,6 +71,9 @@ private:
     RED::Vector3 m_sunDirection{0.0, 0.0, 1.0};
     std::vector<Handle<GeometryInstanceImpl>> m_instances;
     std::uint64_t m_environmentVersion = 1;
+    mutable std::mutex m_volumeMutex;
+    std::shared_ptr<const RED::detail::IrradianceVolume> m_volume;
+    std::uint64_t m_volumeVersion = 1;
     std::uint64_t m_geometryVersion = 1;
 };
 

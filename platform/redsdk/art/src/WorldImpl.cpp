@@ -12,6 +12,7 @@
 #include "RED/IMeshShape.h"
 #include "RED/ITransformShape.h"
 #include "RED/IViewpoint.h"
+#include "image/Image2DImpl.h"
 #include "scene/ViewpointImpl.h"
 #include "window/Picking.h"
 #include "window/ViewpointRenderListImpl.h"
@@ -82,6 +83,10 @@ WorldImpl& WorldImpl::instance() {
     return *world;
 }
 
+RED::Color WorldImpl::ambientSky() const {
+    return scaled(defaultAmbient, m_environmentIntensity);
+}
+
 RED_RC WorldImpl::SetupEarthSystem() {
     if (m_earth) {
         return RED_NOTHING_CHANGED;
@@ -140,6 +145,7 @@ RED_RC WorldImpl::Start(RED::ObjectRef window) {
     }
     m_started = true;
     m_environmentDrawn = 0;
+    m_volumeDrawn = 0;
     m_geometryDrawn = 0;
     return sync();
 }
@@ -163,6 +169,8 @@ RED_RC WorldImpl::Shutdown() {
         Registry::instance().destroy(list);
     }
     deleteEnvironment();
+    // A bake lights the scene it was made for while the world shows it.
+    PlanetImpl::instance().setIrradianceVolume(nullptr);
     deleteKitObject(m_scene.get());
     deleteKitObject(m_overlay.get());
     deleteKitObject(m_geometryRoot.get());
@@ -196,7 +204,15 @@ RED_RC WorldImpl::sync() {
         rebuildEnvironment();
         m_environmentDrawn = earth.environmentVersion();
     }
-    // Asking for the instances forgets deleted ones, which changes the geometry version.
+    std::uint64_t volumeVersion = 0;
+    std::shared_ptr<const RED::detail::IrradianceVolume> volume = earth.irradianceVolume(volumeVersion);
+    if (volumeVersion != m_volumeDrawn) {
+        if (auto* scene = dynamic_cast<ViewpointImpl*>(m_scene.get())) {
+            scene->setIrradianceVolume(std::move(volume));
+        }
+        m_volumeDrawn = volumeVersion;
+    }
+        // Asking for the instances forgets deleted ones, which changes the geometry version.
     const std::vector<GeometryInstanceImpl*> instances = earth.instances();
     if (earth.geometryVersion() != m_geometryDrawn) {
         syncGeometries(instances);
@@ -221,10 +237,18 @@ void WorldImpl::rebuildEnvironment() {
     node->AddChild(sun, RED_SHP_DAG_UPDATE, state);
 
     const bool hasEnvironment = earth.GetEnvironment() != nullptr;
-    RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
-    ambient->As<RED::ILightShape>()->SetAmbientLight(
-        scaled(hasEnvironment ? earth.skyRadiance() : defaultAmbient, m_environmentIntensity), state);
-    node->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+    // The environment image lights the scene itself (diffuse light from its irradiance, reflections
+    // of it); without one, an even ambient light stands for the sky.
+    auto* image = dynamic_cast<RED::detail::Image2DImpl*>(earth.GetEnvironment());
+    if (auto* scene = dynamic_cast<ViewpointImpl*>(m_scene.get())) {
+        scene->setEnvironment(image, earth.environmentScale() * m_environmentIntensity);
+    }
+    if (!image) {
+        RED::Object* ambient = RED::Factory::CreateInstance(RED::CID_LightShape);
+        ambient->As<RED::ILightShape>()->SetAmbientLight(
+            scaled(hasEnvironment ? earth.skyRadiance() : defaultAmbient, m_environmentIntensity), state);
+        node->AddChild(ambient, RED_SHP_DAG_UPDATE, state);
+    }
 
     RED::Color sky = hasEnvironment ? scaled(earth.horizonRadiance(), m_environmentIntensity) : defaultSky;
     sky.A = 1.0f;

@@ -2,6 +2,7 @@
 
 #include "ART/IOptions.h"
 #include "ART/IWorld.h"
+#include "RED/Color.h"
 #include "KitAccess.h"
 
 #include <cstdint>
@@ -32,6 +33,10 @@ public:
     RED_RC SetRenderListNumber(int number) override;
     RED_RC Start(RED::ObjectRef window) override;
     [[nodiscard]] bool IsStarted() const override { return m_started; }
+    // The sky radiance the real-time view lights the scene with when the earth has no
+    // environment image (times the environment intensity), and that intensity.
+    [[nodiscard]] RED::Color ambientSky() const;
+    [[nodiscard]] double environmentIntensity() const { return m_environmentIntensity; }
     RED_RC Update(bool skipRender) override;
     [[nodiscard]] bool IsLandscapeUpdateDone() const override { return m_started; }
     RED_RC Shutdown() override;
@@ -89,6 +94,7 @@ private:
     std::uint64_t m_environmentDrawn = 0;
     std::uint64_t m_geometryDrawn = 0;
     double m_environmentIntensity = 1.0;
+    std::uint64_t m_volumeDrawn = 0;
     int m_shadows = 1;
     int m_quality = QUALITY_INTERACTIVE;
 };

@@ -2,8 +2,12 @@
 
 #include "core/Errors.h"
 #include "core/Registry.h"
+#include "gl/Environment.h"
 #include "gl/Shaders.h"
+#include "gl/ShadowCascades.h"
 #include "image/Image2DImpl.h"
+#include "image/PhysicalSky.h"
+#include "ray/EnvironmentMap.h"
 #include "material/MaterialImpl.h"
 #include "scene/LineShapeImpl.h"
 #include "scene/MeshShapeImpl.h"
@@ -17,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace RED::detail::gl {
@@ -29,6 +34,11 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 constexpr int shadowMapSize = 1024;
+// Sky visibility without a bake: shadow maps of the scene seen from directions of the sky, over
+// what the camera sees up to a distance where it still shows in a room's light.
+constexpr int skyMapSize = 512;
+constexpr int skyDirections = 6;
+constexpr double skyVisibilityDistance = 40.0;
 constexpr std::uint64_t unusedFramesBeforeRelease = 240;
 
 Matrix lookAt(const Vector3& eye, const Vector3& target, const Vector3& upHint) {
@@ -63,15 +73,6 @@ Matrix perspective(double fovY, double nearDistance, double farDistance) {
     return m;
 }
 
-Matrix ortho(double halfSize, double nearDistance, double farDistance) {
-    Matrix m;
-    m(0, 0) = float(1.0 / halfSize);
-    m(1, 1) = float(1.0 / halfSize);
-    m(2, 2) = float(-2.0 / (farDistance - nearDistance));
-    m(2, 3) = float(-(farDistance + nearDistance) / (farDistance - nearDistance));
-    return m;
-}
-
 Vector3 centerOf(const Bounds& b) {
     return (b.minimum + b.maximum) * 0.5;
 }
@@ -80,13 +81,73 @@ double radiusOf(const Bounds& b) {
     return std::max((b.maximum - b.minimum).GetLength() * 0.5, 1e-3);
 }
 
+// FNV-1a over the words that tell one environment, scene or picture from another.
+class KeyHash {
+public:
+    void add(const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            m_value = (m_value ^ bytes[i]) * 0x100000001B3ull;
+        }
+    }
+    template <class T> void add(const T& value) { add(&value, sizeof(T)); }
+    void addImage(const Image2DImpl& image) {
+        add(image.GetLocalWidth());
+        add(image.GetLocalHeight());
+        add(int(image.GetLocalFormat()));
+        const std::vector<unsigned char>& bytes = image.pixels();
+        add(bytes.size());
+        // Every 61st byte: enough to see a new picture, cheap for a large one.
+        for (std::size_t i = 0; i < bytes.size(); i += 61) {
+            add(bytes[i]);
+        }
+    }
+    [[nodiscard]] std::uint64_t value() const { return m_value; }
+
+private:
+    std::uint64_t m_value = 0xCBF29CE484222325ull;
+};
+
+// A 2D array of depth layers, size x size, compared when sampled (shadow maps).
+GLuint makeDepthArray(int size, int layers) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, size, size, layers, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    return texture;
+}
+
 struct SurfaceUniforms {
     GLint model, normalMatrix, viewProjection, shading, hasNormals, hasUvs, hasTangents, perspective, eye,
         viewDirection, emissive, ambient, diffuse, specular, shininess, specularScale, alpha, useDiffuseMap,
         diffuseMapAlpha, useEmissiveMap, useReflectionMap, useBumpMap, diffuseMap, emissiveMap, reflectionMap,
         bumpMap, diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount,
         lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
-        lightShadow, shadowMatrix, shadowMaps, shadowTexel;
+        lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
+        environmentIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss, transmission,
+        glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize, useSkyVisibility,
+        skyMaps, skyMatrix, skyDirection, skyTexel;
+};
+
+// A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
+struct VolumeEntry {
+    std::weak_ptr<const IrradianceVolume> owner;
+    GLuint texture = 0;
+};
+
+// The environment of a frame, filtered and uploaded; kept while frames use it.
+struct EnvironmentEntry {
+    GLuint texture = 0;
+    std::array<Color, 9> irradiance{};
+    std::uint64_t lastFrame = 0;
 };
 
 struct PostUniforms {
@@ -123,10 +184,19 @@ struct Target {
     std::uint64_t lastFrame = 0;
 };
 
-// A light of the frame as the shader sees it.
+// A light of the frame as the shader sees it: its first shadow layer and, for the sun, how many
+// cascades follow from there.
 struct ShaderLight {
     const LightItem* item = nullptr;
     int shadowLayer = -1;
+    int cascades = 0;
+};
+
+// The shadow maps of a frame: per layer its matrix and the world size of one texel (0 for the
+// perspective maps of spots and point lights).
+struct ShadowLayers {
+    std::vector<Matrix> matrices;
+    std::vector<float> texelSizes;
 };
 } // namespace
 
@@ -146,6 +216,12 @@ struct Renderer::Impl {
     std::unordered_map<const void*, BufferEntry> buffers;
     std::unordered_map<std::uint64_t, GeometryEntry> geometries;
     std::unordered_map<std::uint64_t, Target> targets;
+    std::unordered_map<std::uint64_t, EnvironmentEntry> environments;
+    std::unordered_map<const IrradianceVolume*, VolumeEntry> volumes;
+    std::uint64_t shadowSignature = 0; // of the scene and the maps the shadow layers hold
+    GLuint skyTexture = 0;
+    std::uint64_t skySignature = 0; // of the scene and maps the sky maps hold
+    std::array<Cascade, skyDirections> skyMaps{};
     std::uint64_t frame = 0;
     int drawCalls = 0;
 
@@ -160,10 +236,25 @@ struct Renderer::Impl {
     void destroyTarget(Target& target);
     void ensureShadowLayers(int layers);
 
-    std::vector<ShaderLight> renderShadows(const SceneList& scene, std::vector<Matrix>& shadowMatrices);
-    void setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
-                   const std::vector<Matrix>& shadowMatrices);
+    std::vector<ShaderLight> renderShadows(const SceneList& scene, const CameraVolume& camera, double lowest,
+                                           double highest, ShadowLayers& layers);
+    // Renders (when the scene or the maps moved) and binds the sky-visibility maps; false when
+    // the viewpoint takes no sky light.
+    bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest, double highest);
+    void drawDepth(const SceneList& scene, const Cascade* cascade);
+    // The state of drawing depth maps of size x size into layers attached to the shadow
+    // framebuffer, and back.
+    void beginDepthPasses(int size);
+    void endDepthPasses();
+    // Tells one drawn scene from another: the meshes, their placement, their arrays' versions and
+    // whether they cast shadows.
+    static void addScene(KeyHash& signature, const SceneList& scene);
+    void setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
+    // Binds the viewpoint's environment and sets the ambient light the shader adds.
+    void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint);
+    // Binds the viewpoint's baked indirect light, when it has some.
+    void setVolume(const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
     void drawViewpoint(const ViewpointImpl& viewpoint, int width, int height, const Target& target,
                        ViewpointStatistics& statistics, FrameStatistics& frameStatistics);
@@ -220,9 +311,30 @@ bool Renderer::Impl::init(std::string& error) {
                u("uLightAttenuation"),
                u("uLightCone"),
                u("uLightShadow"),
+               u("uLightCascades"),
                u("uShadowMatrix"),
+               u("uShadowTexelWorld"),
                u("uShadowMaps"),
-               u("uShadowTexel")};
+               u("uShadowTexel"),
+               u("uEnvironment"),
+               u("uEnvironmentIrradiance"),
+               u("uUseIrradiance"),
+               u("uReflection"),
+               u("uReflectionLod"),
+               u("uReflectionGloss"),
+               u("uTransmission"),
+               u("uGlassReflectance"),
+               u("uPass"),
+               u("uUseVolume"),
+               u("uVolume"),
+               u("uVolumeOrigin"),
+               u("uVolumeSpacing"),
+               u("uVolumeSize"),
+               u("uUseSkyVisibility"),
+               u("uSkyMaps"),
+               u("uSkyMatrix"),
+               u("uSkyDirection"),
+               u("uSkyTexel")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -236,6 +348,9 @@ bool Renderer::Impl::init(std::string& error) {
     glUniform1i(surface.reflectionMap, 2);
     glUniform1i(surface.bumpMap, 3);
     glUniform1i(surface.shadowMaps, 4);
+    glUniform1i(surface.environment, 5);
+    glUniform1i(surface.volume, 6);
+    glUniform1i(surface.skyMaps, 7);
     glUseProgram(postProgram);
     glUniform1i(post.color, 0);
     glUseProgram(0);
@@ -260,10 +375,19 @@ void Renderer::Impl::release() {
     for (auto& [key, entry] : targets) {
         destroyTarget(entry);
     }
+    for (auto& [key, entry] : environments) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    environments.clear();
+    for (auto& [key, entry] : volumes) {
+        glDeleteTextures(1, &entry.texture);
+    }
+    volumes.clear();
     buffers.clear();
     geometries.clear();
     targets.clear();
     glDeleteTextures(1, &shadowTexture);
+    glDeleteTextures(1, &skyTexture);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteFramebuffers(1, &postFbo);
     glDeleteVertexArrays(1, &emptyVao);
@@ -471,66 +595,69 @@ void Renderer::Impl::ensureShadowLayers(int layers) {
         return;
     }
     glDeleteTextures(1, &shadowTexture);
+    shadowSignature = 0;
     shadowLayers = std::max(layers, 1);
-    glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, shadowLayers, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    shadowTexture = makeDepthArray(shadowMapSize, shadowLayers);
 }
 
-std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
-                                                       std::vector<Matrix>& shadowMatrices) {
+std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, const CameraVolume& camera,
+                                                       double lowest, double highest, ShadowLayers& layers) {
     std::vector<ShaderLight> lights;
-    shadowMatrices.clear();
+    layers = ShadowLayers{};
     const Vector3 center = centerOf(scene.bounds);
     const double radius = scene.bounds.empty() ? 1.0 : radiusOf(scene.bounds);
     struct Pending {
-        std::size_t light;
         Matrix viewProjection;
         double bias;
+        const Cascade* cascade; // null: every mesh is drawn
     };
     std::vector<Pending> passes;
+    std::vector<Cascade> cascades; // of every sun, kept while the passes point into it
+    cascades.reserve(std::size_t(maxShadowLayers));
     for (const LightItem& item : scene.lights) {
         if (int(lights.size()) == maxLights) {
             break;
         }
-        ShaderLight light{&item, -1};
-        const int layersNeeded = item.kind == LightKind::Point ? 6 : 1;
+        ShaderLight light{&item, -1, 0};
+        const int layersNeeded =
+            item.kind == LightKind::Point ? 6 : item.kind == LightKind::Directional ? sunCascades : 1;
         if (item.shadowMap && !scene.meshes.empty() &&
-            int(shadowMatrices.size()) + layersNeeded <= maxShadowLayers) {
-            light.shadowLayer = int(shadowMatrices.size());
+            int(layers.matrices.size()) + layersNeeded <= maxShadowLayers) {
+            const int first = int(layers.matrices.size());
             const double distance = (item.position - center).GetLength();
             const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
             const double farDistance = distance + radius * 1.01 + 1e-3;
             if (item.kind == LightKind::Directional) {
-                const Vector3 eye = center - item.direction * (radius * 2.0);
-                shadowMatrices.push_back(ortho(radius, radius * 0.5, radius * 3.5) *
-                                         lookAt(eye, center, Vector3::ZAXIS));
+                const std::size_t before = cascades.size();
+                for (const Cascade& cascade :
+                     placeSunCascades(camera, lowest, highest, item.direction, scene.bounds, shadowMapSize)) {
+                    cascades.push_back(cascade);
+                    layers.matrices.push_back(cascade.viewProjection);
+                    layers.texelSizes.push_back(float(cascade.texelSize));
+                    passes.push_back({cascade.viewProjection, item.shadowBias, &cascades.back()});
+                }
+                light.cascades = int(cascades.size() - before);
             } else if (item.kind == LightKind::Spot) {
                 const double cone =
                     std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
-                shadowMatrices.push_back(
-                    perspective(cone, nearDistance, farDistance) *
-                    lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+                layers.matrices.push_back(perspective(cone, nearDistance, farDistance) *
+                                          lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+                layers.texelSizes.push_back(0.0f);
+                passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
             } else {
                 static const Vector3 axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
                 static const Vector3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1},
                                                {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
                 for (int face = 0; face < 6; ++face) {
-                    shadowMatrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
-                                             lookAt(item.position, item.position + axes[face], ups[face]));
+                    layers.matrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
+                                              lookAt(item.position, item.position + axes[face], ups[face]));
+                    layers.texelSizes.push_back(0.0f);
+                    passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
                 }
             }
-            for (int layer = light.shadowLayer; layer < int(shadowMatrices.size()); ++layer) {
-                passes.push_back({lights.size(), shadowMatrices[layer], item.shadowBias});
+            if (int(layers.matrices.size()) > first) {
+                light.shadowLayer = first;
             }
         }
         lights.push_back(light);
@@ -538,47 +665,143 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene,
     if (passes.empty()) {
         return lights;
     }
-    ensureShadowLayers(int(shadowMatrices.size()));
+    ensureShadowLayers(int(layers.matrices.size()));
+    // The maps stay on their texel grids while the camera moves a little, so a still or gently
+    // moving view of an unchanged scene draws them again only when they have moved.
+    KeyHash signature;
+    for (const Pending& pass : passes) {
+        signature.add(pass.viewProjection.Data(), 16 * sizeof(float));
+        signature.add(pass.bias);
+    }
+    addScene(signature, scene);
+    if (signature.value() == shadowSignature) {
+        return lights;
+    }
+    shadowSignature = signature.value();
+    beginDepthPasses(shadowMapSize);
+    for (std::size_t layer = 0; layer < passes.size(); ++layer) {
+        const Pending& pass = passes[layer];
+        glPolygonOffset(float(1.5 + 10.0 * pass.bias), 4.0f);
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(layer));
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, pass.viewProjection.Data());
+        drawDepth(scene, pass.cascade);
+    }
+    endDepthPasses();
+    return lights;
+}
+
+void Renderer::Impl::addScene(KeyHash& signature, const SceneList& scene) {
+    for (const DrawItem& item : scene.meshes) {
+        const auto& mesh = static_cast<const MeshShapeImpl&>(*item.leaf);
+        signature.add(mesh.GetSerial());
+        signature.add(item.world.Data(), 16 * sizeof(float));
+        const FloatArrayPtr& positions = mesh.channel(MCL_VERTEX);
+        signature.add(positions.get());
+        signature.add(positions ? positions->version() : 0);
+        signature.add(mesh.triangles().get());
+        signature.add(mesh.triangles() ? mesh.triangles()->version() : 0);
+        signature.add(item.material ? item.material->data().alpha() : 1.0f);
+    }
+}
+
+void Renderer::Impl::beginDepthPasses(int size) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glViewport(0, 0, size, size);
     glUseProgram(depthProgram);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
-    for (std::size_t layer = 0; layer < passes.size(); ++layer) {
-        glPolygonOffset(float(1.5 + 10.0 * passes[layer].bias), 4.0f);
-        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(layer));
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, passes[layer].viewProjection.Data());
-        for (const DrawItem& item : scene.meshes) {
-            const MaterialImpl* material = item.material;
-            if (material && material->data().alpha() < 0.5f) {
-                continue; // mostly transparent surfaces let the light through
-            }
-            GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
-            if (!geometry) {
-                continue;
-            }
-            glUniformMatrix4fv(depthModel, 1, GL_FALSE, item.world.Data());
-            glBindVertexArray(geometry->vao);
-            glDrawElements(GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++drawCalls;
-        }
-    }
+}
+
+void Renderer::Impl::endDepthPasses() {
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    return lights;
 }
 
-void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderLight>& lights,
-                               const std::vector<Matrix>& shadowMatrices) {
+void Renderer::Impl::drawDepth(const SceneList& scene, const Cascade* cascade) {
+    for (const DrawItem& item : scene.meshes) {
+        const MaterialImpl* material = item.material;
+        if (material && material->data().alpha() < 0.5f) {
+            continue; // mostly transparent surfaces let the light through
+        }
+        if (cascade && !cascadeTouches(*cascade, item.worldBounds)) {
+            continue;
+        }
+        GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item.leaf));
+        if (!geometry) {
+            continue;
+        }
+        glUniformMatrix4fv(depthModel, 1, GL_FALSE, item.world.Data());
+        glBindVertexArray(geometry->vao);
+        glDrawElements(GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+    }
+}
+
+bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest,
+                                         double highest) {
+    const double far = std::min(highest, lowest + skyVisibilityDistance);
+    if (scene.meshes.empty() || !(far > lowest)) {
+        return false;
+    }
+    // The zenith and five directions 35 degrees above the horizon.
+    std::array<Vector3, skyDirections> directions;
+    directions[0] = {0.0, 0.0, 1.0};
+    for (int k = 1; k < skyDirections; ++k) {
+        const double azimuth = 2.0 * 3.14159265358979 * (k - 1) / (skyDirections - 1);
+        directions[std::size_t(k)] = {std::cos(0.61) * std::cos(azimuth), std::cos(0.61) * std::sin(azimuth),
+                                      std::sin(0.61)};
+    }
+    KeyHash signature;
+    for (int k = 0; k < skyDirections; ++k) {
+        skyMaps[std::size_t(k)] =
+            placeSlice(camera, lowest, far, -directions[std::size_t(k)], scene.bounds, skyMapSize);
+        signature.add(skyMaps[std::size_t(k)].viewProjection.Data(), 16 * sizeof(float));
+    }
+    addScene(signature, scene);
+    if (skyTexture == 0) {
+        skyTexture = makeDepthArray(skyMapSize, skyDirections);
+        skySignature = 0;
+    }
+    if (signature.value() != skySignature) {
+        // Drawn only when the scene or the maps moved: a still view costs nothing more.
+        skySignature = signature.value();
+        beginDepthPasses(skyMapSize);
+        glPolygonOffset(1.5f, 4.0f);
+        for (int k = 0; k < skyDirections; ++k) {
+            glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, skyTexture, 0, k);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, skyMaps[std::size_t(k)].viewProjection.Data());
+            drawDepth(scene, &skyMaps[std::size_t(k)]);
+        }
+        endDepthPasses();
+    }
+    std::vector<float> matrices, towards, texels;
+    for (int k = 0; k < skyDirections; ++k) {
+        const Cascade& map = skyMaps[std::size_t(k)];
+        matrices.insert(matrices.end(), map.viewProjection.Data(), map.viewProjection.Data() + 16);
+        const Vector3& d = directions[std::size_t(k)];
+        towards.insert(towards.end(), {float(d._x), float(d._y), float(d._z)});
+        texels.push_back(float(map.texelSize));
+    }
+    glUseProgram(surfaceProgram);
+    glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, matrices.data());
+    glUniform3fv(surface.skyDirection, skyDirections, towards.data());
+    glUniform1fv(surface.skyTexel, skyDirections, texels.data());
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, skyTexture);
+    return true;
+}
+
+void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers) {
     const int count = int(lights.size());
-    std::array<int, maxLights> type{}, attenuation{}, shadow{};
+    std::array<int, maxLights> type{}, attenuation{}, shadow{}, cascadeCounts{};
     std::array<float, maxLights * 3> position{}, direction{}, color{}, specular{};
     std::array<float, maxLights * 2> cone{};
     for (int i = 0; i < count; ++i) {
@@ -586,6 +809,7 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
         type[i] = item.kind == LightKind::Spot ? 1 : item.kind == LightKind::Directional ? 2 : 0;
         attenuation[i] = item.attenuation == ATN_PHYSICAL ? 2 : item.attenuation;
         shadow[i] = lights[i].shadowLayer;
+        cascadeCounts[i] = lights[i].cascades;
         const float p[3] = {float(item.position._x), float(item.position._y), float(item.position._z)};
         const float d[3] = {float(item.direction._x), float(item.direction._y), float(item.direction._z)};
         std::copy(p, p + 3, &position[i * 3]);
@@ -596,32 +820,165 @@ void Renderer::Impl::setLights(const SceneList& scene, const std::vector<ShaderL
         cone[i * 2] = float(item.cosOuter);
         cone[i * 2 + 1] = float(item.cosInner);
     }
-    glUniform3f(surface.ambientLight, scene.ambient.R, scene.ambient.G, scene.ambient.B);
     glUniform1i(surface.lightCount, count);
     if (count > 0) {
         glUniform1iv(surface.lightType, count, type.data());
         glUniform1iv(surface.lightAttenuation, count, attenuation.data());
         glUniform1iv(surface.lightShadow, count, shadow.data());
+        glUniform1iv(surface.lightCascades, count, cascadeCounts.data());
         glUniform3fv(surface.lightPosition, count, position.data());
         glUniform3fv(surface.lightDirection, count, direction.data());
         glUniform3fv(surface.lightColor, count, color.data());
         glUniform3fv(surface.lightSpecular, count, specular.data());
         glUniform2fv(surface.lightCone, count, cone.data());
     }
-    if (!shadowMatrices.empty()) {
+    if (!layers.matrices.empty()) {
         std::vector<float> values;
-        values.reserve(shadowMatrices.size() * 16);
-        for (const Matrix& m : shadowMatrices) {
+        values.reserve(layers.matrices.size() * 16);
+        for (const Matrix& m : layers.matrices) {
             values.insert(values.end(), m.Data(), m.Data() + 16);
         }
-        glUniformMatrix4fv(surface.shadowMatrix, GLsizei(shadowMatrices.size()), GL_FALSE, values.data());
+        glUniformMatrix4fv(surface.shadowMatrix, GLsizei(layers.matrices.size()), GL_FALSE, values.data());
+        glUniform1fv(surface.shadowTexelWorld, GLsizei(layers.texelSizes.size()), layers.texelSizes.data());
     }
     glUniform1f(surface.shadowTexel, 1.0f / float(shadowMapSize));
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
 }
 
+
+void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint) {
+    // The environment: the scene's sky light, else the viewpoint's environment image, else the
+    // ambient light seen in every direction (reflections only: it lights diffuse surfaces as the
+    // constant it is).
+    const Image2DImpl* skyTexture = scene.sky ? scene.sky->skyTexture() : nullptr;
+    const bool physicalSky = scene.sky && !skyTexture && scene.sky->sky().physical;
+    const Image2DImpl* image = skyTexture ? skyTexture : scene.sky ? nullptr : viewpoint.environmentImage();
+    if (image && image->pixels().empty()) {
+        image = nullptr;
+    }
+    const double scale = image && !skyTexture ? viewpoint.environmentScale() : 1.0;
+    const bool fromSky = image || physicalSky;
+    Color ambient = scene.ambient;
+    if (scene.sky) {
+        ambient = Color(ambient.R - scene.skyAmbient.R, ambient.G - scene.skyAmbient.G,
+                        ambient.B - scene.skyAmbient.B);
+    }
+    KeyHash key;
+    if (image) {
+        key.add(1);
+        key.addImage(*image);
+        key.add(scale);
+    } else if (physicalSky) {
+        const SkyModel& sky = scene.sky->sky();
+        key.add(2);
+        for (const double value : {sky.multiplier, sky.turbidity, sky.skyIntensity, sky.sunDirection._x,
+                                   sky.sunDirection._y, sky.sunDirection._z, sky.sunIntensity,
+                                   double(sky.groundColor.R), double(sky.groundColor.G),
+                                   double(sky.groundColor.B)}) {
+            key.add(value);
+        }
+    } else {
+        key.add(3);
+        for (const float value : {ambient.R, ambient.G, ambient.B}) {
+            key.add(value);
+        }
+    }
+    EnvironmentEntry& entry = environments[key.value()];
+    entry.lastFrame = frame;
+    if (entry.texture == 0) {
+        ray::EnvironmentMap map;
+        if (image) {
+            map.fromImage(*image);
+        } else if (physicalSky) {
+            map.fromSky(scene.sky->sky(), 256);
+        } else {
+            map.fromUniform(ray::toRgb(ambient));
+        }
+        const FilteredEnvironment filtered = filterEnvironment(map, scale);
+        entry.irradiance = filtered.irradiance;
+        glGenTextures(1, &entry.texture);
+        glBindTexture(GL_TEXTURE_2D, entry.texture);
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        for (int level = 0; level < environmentLevels; ++level) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGB16F, environmentWidth >> level,
+                         (environmentWidth / 2) >> level, 0, GL_RGB, GL_FLOAT,
+                         filtered.levels[std::size_t(level)].data());
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, environmentLevels - 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, entry.texture);
+    std::array<float, 27> irradiance{};
+    for (std::size_t k = 0; k < 9; ++k) {
+        irradiance[k * 3] = entry.irradiance[k].R;
+        irradiance[k * 3 + 1] = entry.irradiance[k].G;
+        irradiance[k * 3 + 2] = entry.irradiance[k].B;
+    }
+    glUniform3fv(surface.environmentIrradiance, 9, irradiance.data());
+    glUniform1i(surface.useIrradiance, fromSky ? 1 : 0);
+    glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
+}
+
+void Renderer::Impl::setVolume(const ViewpointImpl& viewpoint) {
+    const std::shared_ptr<const IrradianceVolume>& volume = viewpoint.irradianceVolume();
+    if (!volume || volume->empty()) {
+        glUniform1i(surface.useVolume, 0);
+        return;
+    }
+    VolumeEntry& entry = volumes[volume.get()];
+    if (entry.texture == 0 || entry.owner.lock() != volume) {
+        if (entry.texture == 0) {
+            glGenTextures(1, &entry.texture);
+        }
+        entry.owner = volume;
+        glBindTexture(GL_TEXTURE_3D, entry.texture);
+        // The six directions' blocks side by side along X.
+        const int nx = volume->nx, ny = volume->ny, nz = volume->nz;
+        std::vector<float> texels(std::size_t(6) * nx * ny * nz * 3);
+        for (int d = 0; d < 6; ++d) {
+            for (int z = 0; z < nz; ++z) {
+                for (int y = 0; y < ny; ++y) {
+                    const float* from = &volume->values[(((std::size_t(d) * nz + z) * ny + y) * nx) * 3];
+                    float* to = &texels[((std::size_t(z) * ny + y) * (6 * nx) + std::size_t(d) * nx) * 3];
+                    std::copy(from, from + std::size_t(nx) * 3, to);
+                }
+            }
+        }
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, 6 * nx, ny, nz, 0, GL_RGB, GL_FLOAT, texels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        for (const GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R}) {
+            glTexParameteri(GL_TEXTURE_3D, wrap, GL_CLAMP_TO_EDGE);
+        }
+    }
+    glActiveTexture(GL_TEXTURE6);
+    glBindTexture(GL_TEXTURE_3D, entry.texture);
+    glUniform1i(surface.useVolume, 1);
+    glUniform3f(surface.volumeOrigin, float(volume->origin._x), float(volume->origin._y), float(volume->origin._z));
+    glUniform1f(surface.volumeSpacing, float(volume->spacing));
+    glUniform3f(surface.volumeSize, float(volume->nx), float(volume->ny), float(volume->nz));
+}
+
 namespace {
+// A realistic material that lets light through: drawn as glass (transmission tints what lies
+// behind, Fresnel's reflection adds), not blended by its opacity.
+bool isGlass(const MaterialData& m) {
+    return m.model == MaterialModel::Realistic && std::max({m.transmission.R, m.transmission.G, m.transmission.B}) > 0.0f;
+}
+
 bool bindTexture(const TextureSlot& slot, GLenum unit, GLint useLocation, GLint matrixLocation) {
     Image2DImpl* image = slot.image.get();
     const bool use = image && !image->pixels().empty();
@@ -645,6 +1002,18 @@ void Renderer::Impl::setMaterial(const MaterialImpl* material, bool line) {
     glUniform3f(surface.ambient, m.ambient.R, m.ambient.G, m.ambient.B);
     glUniform3f(surface.diffuse, m.diffuse.R, m.diffuse.G, m.diffuse.B);
     glUniform1f(surface.alpha, m.alpha());
+    // Reflection of the environment: its colour is the reflectance facing the surface, Fresnel's
+    // rise towards grazing angles is capped by the glossiness (rough surfaces reflect less there).
+    glUniform3f(surface.reflection, m.reflection.R, m.reflection.G, m.reflection.B);
+    glUniform1f(surface.reflectionGloss, float(std::clamp(m.glossiness, 0.0, 1.0)));
+    glUniform1f(surface.reflectionLod,
+                float(std::clamp((10.0 - 11.0 * m.glossiness) / 2.0, 0.0, double(environmentLevels - 1))));
+    const bool glass = realistic && isGlass(m);
+    glUniform3f(surface.transmission, glass ? m.transmission.R : 0.0f, glass ? m.transmission.G : 0.0f,
+                glass ? m.transmission.B : 0.0f);
+    const double index = std::max(double(m.refractionIndex), 1.0);
+    const double facing = (index - 1.0) / (index + 1.0);
+    glUniform1f(surface.glassReflectance, float(facing * facing));
     if (realistic || m.model == MaterialModel::None) {
         const double shininess = std::exp2(1.0 + 11.0 * m.glossiness);
         glUniform3f(surface.specular, m.reflection.R, m.reflection.G, m.reflection.B);
@@ -726,8 +1095,28 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
               [](const auto& a, const auto& b) { return a.first > b.first; });
     frameStatistics.collectMilliseconds += millisecondsSince(collectStart);
 
-    std::vector<Matrix> shadowMatrices;
-    const std::vector<ShaderLight> lights = renderShadows(scene, shadowMatrices);
+    CameraVolume camera;
+    camera.cameraToWorld = viewpoint.GetViewingMatrix();
+    camera.perspective = viewpoint.IsPerspective();
+    camera.extentX = 1.0 / std::max(double(projection.projection(0, 0)), 1e-12);
+    camera.extentY = 1.0 / std::max(double(projection.projection(1, 1)), 1e-12);
+    camera.nearDistance = projection.nearDistance;
+    camera.farDistance = projection.farDistance;
+    // The depths at which the camera sees the scene (each mesh's bounds clipped to the view).
+    double lowest = std::numeric_limits<double>::max();
+    double highest = -std::numeric_limits<double>::max();
+    for (const DrawItem& mesh : scene.meshes) {
+        double low = 0.0, high = 0.0;
+        if (visibleDepthRange(camera, mesh.worldBounds, low, high)) {
+            lowest = std::min(lowest, low);
+            highest = std::max(highest, high);
+        }
+    }
+    ShadowLayers shadowLayers;
+    const std::vector<ShaderLight> lights = renderShadows(scene, camera, lowest, highest, shadowLayers);
+    // The sky's light is occluded; plain ambient lights stay the constant they are.
+    const bool skyLight = scene.sky || viewpoint.environmentImage();
+    const bool skyVisibility = skyLight && renderSkyVisibility(scene, camera, lowest, highest);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
     glUseProgram(surfaceProgram);
@@ -736,7 +1125,11 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glUniform3f(surface.eye, float(eye._x), float(eye._y), float(eye._z));
     glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
                 float(viewDirection._z));
-    setLights(scene, lights, shadowMatrices);
+    setLights(lights, shadowLayers);
+    setEnvironment(scene, viewpoint);
+    setVolume(viewpoint);
+    glUniform1i(surface.useSkyVisibility, skyVisibility ? 1 : 0);
+    glUniform1i(surface.pass, 0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -760,7 +1153,20 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glDepthMask(GL_FALSE);
     for (const auto& [distance, item] : transparent) {
         setMaterial(item->material, false);
-        drawItem(*item, false);
+        if (isGlass(item->material->data())) {
+            // Glass: what lies behind is tinted by the light the pane lets through, then the
+            // pane's own light (reflection, highlights, what it scatters) is added.
+            glUniform1i(surface.pass, 1);
+            glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+            drawItem(*item, false);
+            glUniform1i(surface.pass, 2);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            drawItem(*item, false);
+            glUniform1i(surface.pass, 0);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            drawItem(*item, false);
+        }
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -916,6 +1322,22 @@ void Renderer::endFrame() {
         if (it->second.owner.expired()) {
             glDeleteBuffers(1, &it->second.name);
             it = impl.buffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = impl.volumes.begin(); it != impl.volumes.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = impl.volumes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = impl.environments.begin(); it != impl.environments.end();) {
+        if (impl.frame - it->second.lastFrame > 2) {
+            glDeleteTextures(1, &it->second.texture);
+            it = impl.environments.erase(it);
         } else {
             ++it;
         }

@@ -74,9 +74,98 @@ uniform vec3 uLightSpecular[MAX_LIGHTS];
 uniform int uLightAttenuation[MAX_LIGHTS];
 uniform vec2 uLightCone[MAX_LIGHTS];
 uniform int uLightShadow[MAX_LIGHTS];
+uniform int uLightCascades[MAX_LIGHTS];
 uniform mat4 uShadowMatrix[24];
+uniform float uShadowTexelWorld[24];
 uniform sampler2DArrayShadow uShadowMaps;
 uniform float uShadowTexel;
+uniform sampler2D uEnvironment;
+uniform vec3 uEnvironmentIrradiance[9];
+uniform bool uUseIrradiance;
+uniform vec3 uReflection;
+uniform float uReflectionLod;
+uniform float uReflectionGloss;
+uniform vec3 uTransmission;
+uniform float uGlassReflectance;
+uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2 glass light (added)
+uniform bool uUseSkyVisibility;
+uniform sampler2DArrayShadow uSkyMaps;
+const int SKY_DIRECTIONS = 6;
+uniform mat4 uSkyMatrix[SKY_DIRECTIONS];
+uniform vec3 uSkyDirection[SKY_DIRECTIONS];
+uniform float uSkyTexel[SKY_DIRECTIONS];
+uniform bool uUseVolume;
+uniform sampler3D uVolume;
+uniform vec3 uVolumeOrigin;
+uniform float uVolumeSpacing;
+uniform vec3 uVolumeSize;
+
+// The share of the sky a surface facing n sees, without a bake: six directions of the upper sky,
+// each weighed by how much it faces the surface, each looked up in its shadow map from a point
+// two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
+float skyVisibility(vec3 n) {
+    float seen = 0.0;
+    float weights = 0.0;
+    for (int k = 0; k < SKY_DIRECTIONS; ++k) {
+        float w = dot(n, uSkyDirection[k]);
+        if (w <= 0.0) {
+            continue;
+        }
+        vec4 q = uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0);
+        vec3 c = q.xyz * 0.5 + 0.5;
+        float s = 1.0;
+        if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
+            s = texture(uSkyMaps, vec4(c.xy, float(k), c.z));
+        }
+        seen += w * s;
+        weights += w;
+    }
+    return weights > 0.0 ? seen / weights : 1.0;
+}
+
+// The baked indirect light at the fragment for a normal, and how far inside the grid it is (1
+// within the baked building, whose faces lie half a cell beyond the outer probes, fading to 0 a
+// cell beyond them). Read half a cell off the surface
+// along its normal, so that probes behind a wall count less.
+vec3 bakedIrradiance(vec3 n, out float weight) {
+    vec3 g = (vWorld + n * (0.5 * uVolumeSpacing) - uVolumeOrigin) / uVolumeSpacing;
+    vec3 beyond = max(max(-g, g - (uVolumeSize - 1.0)), vec3(0.0));
+    weight = clamp(2.0 - 2.0 * max(beyond.x, max(beyond.y, beyond.z)), 0.0, 1.0);
+    vec3 c = clamp(g, vec3(0.0), uVolumeSize - 1.0);
+    vec3 sq = n * n;
+    vec3 sum = vec3(0.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        float block = float(axis * 2 + (n[axis] < 0.0 ? 1 : 0));
+        vec3 t = vec3((block * uVolumeSize.x + c.x + 0.5) / (6.0 * uVolumeSize.x), (c.y + 0.5) / uVolumeSize.y,
+                      (c.z + 0.5) / uVolumeSize.z);
+        sum += sq[axis] * texture(uVolume, t).rgb;
+    }
+    return sum;
+}
+
+const float PI = 3.14159265358979;
+
+// The environment's radiance along a direction, blurred to the level of a roughness.
+vec3 environment(vec3 d, float lod) {
+    float u = atan(d.y, d.x) / (2.0 * PI);
+    u = u < 0.0 ? u + 1.0 : u;
+    float t = 1.0 - acos(clamp(d.z, -1.0, 1.0)) / PI;
+    return textureLod(uEnvironment, vec2(u, t), lod).rgb;
+}
+
+// The environment's irradiance on a surface facing n.
+vec3 irradiance(vec3 d) {
+    vec3 e = uEnvironmentIrradiance[0] * 0.282095
+           + uEnvironmentIrradiance[1] * (0.488603 * d.y)
+           + uEnvironmentIrradiance[2] * (0.488603 * d.z)
+           + uEnvironmentIrradiance[3] * (0.488603 * d.x)
+           + uEnvironmentIrradiance[4] * (1.092548 * d.x * d.y)
+           + uEnvironmentIrradiance[5] * (1.092548 * d.y * d.z)
+           + uEnvironmentIrradiance[6] * (0.315392 * (3.0 * d.z * d.z - 1.0))
+           + uEnvironmentIrradiance[7] * (1.092548 * d.x * d.z)
+           + uEnvironmentIrradiance[8] * (0.546274 * (d.x * d.x - d.y * d.y));
+    return max(e, vec3(0.0));
+}
 
 vec2 mapUv(mat4 m) {
     return (m * vec4(vUv, 0.0, 1.0)).xy;
@@ -86,9 +175,36 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
-float shadowFactor(int i) {
+// Four bilinear comparisons half a texel apart: a tent filter over 3 x 3 texels.
+float filteredShadow(vec3 c, int layer) {
+    float sum = 0.0;
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 2; ++dy) {
+            vec2 offset = (vec2(dx, dy) - 0.5) * uShadowTexel;
+            sum += texture(uShadowMaps, vec4(c.xy + offset, float(layer), c.z));
+        }
+    }
+    return sum * 0.25;
+}
+
+// The share of the light i that reaches the fragment. The sun looks in the first of its cascades
+// that holds the fragment, from a point moved off the surface by one and a half texels of that
+// cascade along the normal: no self-shadowing streaks, and shadows stay attached to their casters.
+float shadowFactor(int i, vec3 n) {
     int layer = uLightShadow[i];
     if (layer < 0) {
+        return 1.0;
+    }
+    if (uLightType[i] == 2) {
+        float margin = 2.0 * uShadowTexel;
+        for (int k = 0; k < uLightCascades[i]; ++k) {
+            vec3 p = vWorld + n * (1.5 * uShadowTexelWorld[layer + k]);
+            vec4 q = uShadowMatrix[layer + k] * vec4(p, 1.0);
+            vec3 c = q.xyz * 0.5 + 0.5;
+            if (c.x > margin && c.x < 1.0 - margin && c.y > margin && c.y < 1.0 - margin && c.z <= 1.0) {
+                return filteredShadow(c, layer + k);
+            }
+        }
         return 1.0;
     }
     if (uLightType[i] == 0) {
@@ -102,13 +218,7 @@ float shadowFactor(int i) {
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
         return 1.0;
     }
-    float sum = 0.0;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            sum += texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
-        }
-    }
-    return sum / 9.0;
+    return filteredShadow(c, layer);
 }
 
 void main() {
@@ -134,6 +244,7 @@ void main() {
     if (dot(n, v) < 0.0) {
         n = -n;
     }
+    vec3 geometricNormal = n;
     if (uUseBumpMap && uHasUvs && uHasTangents) {
         vec2 uv = mapUv(uBumpMatrix);
         vec2 texel = 1.0 / vec2(textureSize(uBumpMap, 0));
@@ -174,19 +285,58 @@ void main() {
         if (ndotl <= 0.0 || attenuation <= 0.0) {
             continue;
         }
-        float visible = shadowFactor(i);
+        float visible = shadowFactor(i, geometricNormal);
         vec3 h = normalize(l + v);
         diffuseSum += uLightColor[i] * (attenuation * visible * ndotl);
         specularSum += uLightSpecular[i] * (attenuation * visible * ndotl * uSpecularScale *
                                             pow(max(dot(n, h), 0.0), uShininess));
     }
+    vec3 skyLight = vec3(0.0);
+    if (uUseIrradiance) {
+        skyLight = irradiance(n);
+        if (uUseSkyVisibility) {
+            skyLight *= skyVisibility(geometricNormal);
+        }
+    }
+    vec3 ambientLight = uAmbientLight + skyLight;
+    if (uUseVolume) {
+        float inside;
+        vec3 baked = bakedIrradiance(n, inside);
+        ambientLight = mix(ambientLight, baked, inside);
+    }
+    float cosView = clamp(dot(n, v), 0.0, 1.0);
+    float grazing = pow(1.0 - cosView, 5.0);
+    vec3 reflectance = uReflection;
+    if (uUseReflectionMap && uHasUvs) {
+        reflectance *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
+    }
+    bool glass = uPass != 0;
+    if (glass) {
+        // Clear glass: a mirror-smooth surface whose reflectance comes from its index.
+        reflectance = max(reflectance, vec3(uGlassReflectance));
+    }
+    vec3 fresnel = vec3(0.0);
+    if (max(reflectance.r, max(reflectance.g, reflectance.b)) > 0.0) {
+        vec3 top = glass ? vec3(1.0) : max(reflectance, vec3(uReflectionGloss));
+        fresnel = reflectance + (top - reflectance) * grazing;
+    }
+    if (uPass == 1) {
+        oColor = vec4((vec3(1.0) - fresnel) * uTransmission, 1.0);
+        return;
+    }
+    vec3 reflected = vec3(0.0);
+    if (max(fresnel.r, max(fresnel.g, fresnel.b)) > 0.0) {
+        reflected = fresnel * environment(reflect(-v, n), glass ? 0.0 : uReflectionLod);
+    }
     vec3 color;
     if (uShading == 0) {
-        color = emissive + uAmbient * uAmbientLight + base * diffuseSum + specularColor * specularSum;
+        color = emissive + uAmbient * ambientLight + base * diffuseSum + specularColor * specularSum + reflected;
     } else {
-        color = emissive + base * (uAmbientLight + diffuseSum) + specularColor * specularSum;
+        vec3 diffuseShare = (vec3(1.0) - fresnel) * (vec3(1.0) - uTransmission);
+        color = emissive + base * diffuseShare * (ambientLight + diffuseSum) + specularColor * specularSum +
+                reflected;
     }
-    oColor = vec4(color, alpha);
+    oColor = vec4(color, glass ? 1.0 : alpha);
 }
 )";
 

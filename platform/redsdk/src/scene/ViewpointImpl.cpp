@@ -1,6 +1,7 @@
 #include "scene/ViewpointImpl.h"
 
 #include "core/Errors.h"
+#include "image/Image2DImpl.h"
 #include "scene/ShapeImpl.h"
 
 #include <algorithm>
@@ -100,6 +101,15 @@ RED_RC ViewpointImpl::SetNearFar(double nearDistance, double farDistance, const 
     m_near = nearDistance;
     m_far = farDistance;
     return RED_OK;
+}
+
+void ViewpointImpl::setEnvironment(Image2DImpl* image, double scale) {
+    m_environment = Handle<Image2DImpl>(image);
+    m_environmentScale = scale;
+}
+
+Image2DImpl* ViewpointImpl::environmentImage() const {
+    return m_environment.get();
 }
 
 Projection ViewpointImpl::projection(int width, int height, double sceneNear, double sceneFar) const {

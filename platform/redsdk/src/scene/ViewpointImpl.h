@@ -4,13 +4,17 @@
 #include "RED/IViewpoint.h"
 #include "RED/LayerSet.h"
 #include "RED/PostProcess.h"
+#include "core/Registry.h"
+#include "scene/IrradianceVolume.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace RED::detail {
 
 class ShapeImpl;
+class Image2DImpl;
 
 // The projection of a viewpoint for a picture of a given size.
 struct Projection {
@@ -61,6 +65,15 @@ public:
 
     void forgetShape(const ShapeImpl* shape);
 
+    // An environment image that lights the viewpoint's scene when it holds no sky light (the
+    // world module's earth), its radiance scaled; null for none. Not owned.
+    void setEnvironment(Image2DImpl* image, double scale);
+    [[nodiscard]] Image2DImpl* environmentImage() const;
+    [[nodiscard]] double environmentScale() const { return m_environmentScale; }
+    // Baked indirect light for the viewpoint's scene (the world module's bake); null for none.
+    void setIrradianceVolume(std::shared_ptr<const IrradianceVolume> volume) { m_volume = std::move(volume); }
+    [[nodiscard]] const std::shared_ptr<const IrradianceVolume>& irradianceVolume() const { return m_volume; }
+
 private:
     RED_RC setOption(OPTIONS option, double value);
 
@@ -77,6 +90,9 @@ private:
     double m_far = 10000.0;
     std::array<double, OPTIONS_SIZE> m_options{};
     PostProcess m_postProcess;
+    Handle<Image2DImpl> m_environment;
+    double m_environmentScale = 1.0;
+    std::shared_ptr<const IrradianceVolume> m_volume;
 };
 
 } // namespace RED::detail

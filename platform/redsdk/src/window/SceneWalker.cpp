@@ -129,7 +129,12 @@ SceneList collectScene(const ViewpointImpl& viewpoint) {
             if (light->data().kind == LightKind::Ambient) {
                 scene.ambient = scene.ambient + light->data().diffuse * light->data().intensity;
             } else if (light->data().kind == LightKind::Sky) {
-                scene.ambient = scene.ambient + skyAmbient(*light);
+                const Color share = skyAmbient(*light);
+                scene.ambient = scene.ambient + share;
+                if (!scene.sky) {
+                    scene.sky = light;
+                    scene.skyAmbient = share;
+                }
             } else {
                 scene.lights.push_back(lightItem(*light, *visit.world));
             }

@@ -59,6 +59,9 @@ struct SceneList {
     std::vector<DrawItem> lines;
     std::vector<LightItem> lights;
     Color ambient = Color::BLACK;
+    // The first active sky light, the environment of the scene, and its share of ambient.
+    const LightShapeImpl* sky = nullptr;
+    Color skyAmbient = Color::BLACK;
     Bounds bounds; // of meshes and lines
     long long triangles = 0;
 };
