@@ -200,7 +200,17 @@ TEST_F(RenderEngineImages, ABakeRunsOnTheEnginesOwnTaskAndEndsComplete) {
     }
     ASSERT_EQ(engine.state(), RenderEngine::Idle);
     ASSERT_FALSE(log.reports.empty());
-    EXPECT_EQ(log.reports.front(), (Report{2, {0.0}}));
+    // The bake's thread may be under way, or even done, before the first tick looks, so the
+    // reports are shares that only grow, whatever the first one was; the last is the whole.
+    double previous = 0.0;
+    for (std::size_t i = 0; i + 1 < log.reports.size(); ++i) {
+        const Report& report = log.reports[i];
+        ASSERT_EQ(report.state, 2u);
+        ASSERT_EQ(report.fractions.size(), 1u);
+        EXPECT_GE(report.fractions[0], previous) << "report " << i;
+        EXPECT_LE(report.fractions[0], 1.0) << "report " << i;
+        previous = report.fractions[0];
+    }
     EXPECT_EQ(log.reports.back(), (Report{2, {1.0}}));
 }
 
