@@ -57,6 +57,19 @@ protected:
                   RED_OK);
         return material;
     }
+    // A generic material that emits and diffuses.
+    RED::IMaterial* makeGenericMaterial(const RED::Color& emissive, const RED::Color& diffuse) {
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        EXPECT_EQ(material->SetupGenericMaterial(
+                      true, false, emissive, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, diffuse,
+                      nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK, nullptr, I,
+                      uv, 0.0, false, false, nullptr, I, 0.0, false, RED::Color::WHITE, nullptr, I, uv, 0.0,
+                      nullptr, I, uv, uv, &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
+                  RED_OK);
+        return material;
+    }
     RED::IMaterial* makeMirror() {
         return makeRealistic(RED::Color::BLACK, RED::Color::WHITE, 1.0, RED::Color::BLACK, 1.0f);
     }
@@ -639,6 +652,46 @@ TEST_F(RayTrace, WhiteFurnaceSendsBackTheAlbedoOfASphereInAnEvenEnvironment) {
         EXPECT_GT(sum / count, c.low);
         EXPECT_LT(sum / count, c.high);
         EXPECT_LE(outliers, count / 50);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// A furnace closed on every side: walls of albedo a that each emit E. A path picks up E at each
+// wall it meets, so with a cap of n diffuse bounces the radiance is E (1 + a + ... + a^n), the
+// geometric series, reaching E / (1 - a) as the cap grows. The paths that Russian roulette ends
+// early must be made up for by the ones it keeps.
+TEST_F(RayTrace, ClosedFurnaceReachesTheGeometricSeriesOfItsBounceCap) {
+    constexpr double albedo = 0.8;
+    constexpr double emitted = 0.1;
+    struct Case {
+        int cap;
+        double expected;
+    } cases[] = {
+        {4, emitted * (1.0 - std::pow(albedo, 5)) / (1.0 - albedo)},
+        {64, emitted / (1.0 - albedo)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cap " << c.cap);
+        const Picture picture = makeRayPicture(16, 1.0);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, c.cap, state()), RED_OK);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.6, 1.0, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.5, 0.2, 0.3}, {2.0, 1.0, 1.5}), state()),
+                  RED_OK);
+        RED::IMeshShape* box = makeBox({-2.0, -2.0, -2.0}, {2.0, 2.0, 2.0});
+        ASSERT_EQ(box->SetMaterial(makeGenericMaterial(RED::Color{emitted}, RED::Color{albedo}), state()),
+                  RED_OK);
+        show(picture, {box});
+        const std::vector<unsigned char> rgba = trace(picture);
+        double mean = 0.0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                mean += grey(pixel(rgba, picture, x, y)) / 255.0 / (16.0 * 16.0);
+            }
+        }
+        EXPECT_NEAR(mean, c.expected, 0.02 * c.expected);
         ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
     }
 }

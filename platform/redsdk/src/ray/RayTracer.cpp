@@ -30,6 +30,9 @@ constexpr int tileSize = 16;
 // Angular radius of the sun's disc (radians): soft shadows of directional lights.
 constexpr double sunDiscRadius = 0.00465;
 constexpr float rayEpsilon = 1e-4f;
+// Surfaces of a path met before Russian roulette may end it: the first bounces carry most of the
+// light and always go on.
+constexpr int rouletteDepth = 3;
 // Width of the table of a physical sky without a texture.
 constexpr int skyTableWidth = 256;
 
@@ -566,7 +569,7 @@ Settings settingsOf(const ViewpointImpl& viewpoint) {
     s.globalIllumination = viewpoint.option(OPTIONS_RAY_GI) != 0.0;
     // The cache passes of the options count the diffuse bounces (2 when unset).
     const int passes = int(viewpoint.option(OPTIONS_RAY_GI_CACHE_PASSES_COUNT));
-    s.diffuseBounces = s.globalIllumination ? std::clamp(passes > 0 ? passes : 2, 1, 16) : 0;
+    s.diffuseBounces = s.globalIllumination ? std::clamp(passes > 0 ? passes : 2, 1, 64) : 0;
     s.glossy = viewpoint.option(OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS) != 0.0;
     s.lightSamples = std::clamp(int(viewpoint.option(OPTIONS_RAY_LIGHTS_SAMPLING_RATE)), 1, 64);
     s.glossySamples = std::clamp(int(viewpoint.option(OPTIONS_RAY_GLOSSY_SAMPLING_RATE)), 1, 64);
@@ -896,6 +899,15 @@ private:
             throughput = throughput * weight;
             if (throughput.maximum() <= 0.0) {
                 break;
+            }
+            // Russian roulette: a path that carries little goes on only by chance, and when it
+            // does it carries that much more, so the mean stays the same.
+            if (depth + 1 >= rouletteDepth) {
+                const double survival = std::min(0.95, throughput.maximum());
+                if (random.next() >= survival) {
+                    break;
+                }
+                throughput = throughput * (1.0 / survival);
             }
         }
         return result;
