@@ -656,6 +656,60 @@ TEST_F(RayTrace, WhiteFurnaceSendsBackTheAlbedoOfASphereInAnEvenEnvironment) {
     }
 }
 
+// A reflector under an even sky of radiance 1, seen at an angle, shows its Fresnel reflectance:
+// Schlick's curve from its colour for a bare conductor; for a coat over a diffuse base the
+// dielectric curve of its index rising from its colour, and the base lit by what the coat lets by.
+TEST_F(RayTrace, ReflectionFollowsFresnelFromItsColourAtNormalIncidence) {
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double f0 = 0.2;
+    const auto schlick = [](double c) { return f0 + (1.0 - f0) * std::pow(1.0 - c, 5.0); };
+    const auto dielectric = [](double c, double n) {
+        const double cosT = std::sqrt(1.0 - (1.0 - c * c) / (n * n));
+        const double rp = (n * c - cosT) / (n * c + cosT);
+        const double rs = (c - n * cosT) / (c + n * cosT);
+        return 0.5 * (rp * rp + rs * rs);
+    };
+    const auto coat = [&](double c) {
+        const double head = dielectric(1.0, 1.5);
+        return f0 + (1.0 - f0) * (dielectric(c, 1.5) - head) / (1.0 - head);
+    };
+    for (const double degrees : {0.0, 60.0, 85.0}) {
+        const double c = std::cos(degrees * pi / 180.0);
+        struct Case {
+            const char* name;
+            double base;
+            double expected;
+        } cases[] = {
+            {"conductor", 0.0, schlick(c)},
+            {"coat", 0.5, coat(c) + 0.5 * (1.0 - coat(c))},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << " at " << degrees << " degrees");
+            const Picture picture = makeRayPicture(8, 0.5);
+            ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+            const double s = std::sin(degrees * pi / 180.0);
+            ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({10.0 * s + 1e-6, 0.0, 10.0 * c}, {0.0, 0.0, 0.0}),
+                                                          state()),
+                      RED_OK);
+            RED::IMeshShape* plane = makeQuad(-200.0, -200.0, 200.0, 200.0, 0.0);
+            ASSERT_EQ(plane->SetMaterial(makeRealistic(RED::Color{k.base}, RED::Color{f0}, 1.0, RED::Color::BLACK,
+                                                       1.5f),
+                                         state()),
+                      RED_OK);
+            show(picture, {plane, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+            const std::vector<unsigned char> rgba = trace(picture);
+            double mean = 0.0;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    mean += grey(pixel(rgba, picture, x, y)) / 255.0 / 64.0;
+                }
+            }
+            EXPECT_NEAR(mean, k.expected, 0.008);
+            ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+        }
+    }
+}
+
 // A furnace closed on every side: walls of albedo a that each emit E. A path picks up E at each
 // wall it meets, so with a cap of n diffuse bounces the radiance is E (1 + a + ... + a^n), the
 // geometric series, reaching E / (1 - a) as the cap grows. The paths that Russian roulette ends

@@ -754,7 +754,7 @@ private:
         }
     }
 
-    [[nodiscard]] Surface surfaceAt(const Hit& hit) const {
+    [[nodiscard]] Surface surfaceAt(const Hit& hit, const V3& view) const {
         const Instance& instance = *hit.instance;
         const MaterialData& m = *instance.material;
         Surface s;
@@ -784,8 +784,18 @@ private:
         if (hit.hasUv && instance.transmissionMap.usable()) {
             transmission = transmission * instance.transmissionMap.sample(hit.u, hit.v);
         }
-        s.kr = std::clamp(s.reflection.maximum(), 0.0, 1.0);
         const double tMax = std::clamp(transmission.maximum(), 0.0, 1.0);
+        if (s.reflection.maximum() > 0.0) {
+            // The reflection colour is the reflectance at normal incidence; towards grazing angles
+            // it rises by Fresnel's law: a bare reflector is a conductor, one over a diffuse or
+            // transmitting base is a dielectric coat of the material's index (1.5 when unset).
+            const double cosView = dot(hit.normal, view);
+            const bool conductor = base.maximum() <= 0.0 && tMax <= 0.0;
+            const double coatIndex = m.refractionIndex > 1.001f ? double(m.refractionIndex) : 1.5;
+            s.reflection = conductor ? conductorFresnel(s.reflection, cosView)
+                                     : coatFresnel(s.reflection, cosView, coatIndex);
+        }
+        s.kr = std::clamp(s.reflection.maximum(), 0.0, 1.0);
         s.transmission = transmission * (1.0 - s.kr);
         s.kt = tMax * (1.0 - s.kr);
         // Energy is shared: what reflects or passes through is not diffused.
@@ -824,7 +834,7 @@ private:
             if (camera && depth == 0 && covered) {
                 *covered = true;
             }
-            const Surface s = surfaceAt(hit);
+            const Surface s = surfaceAt(hit, -direction);
             const V3 offset =
                 hit.geometry * (rayEpsilon * (1.0 + std::sqrt(dot(hit.position, hit.position)) * 1e-3));
             const V3 above = hit.position + offset;
@@ -1008,7 +1018,7 @@ private:
             return false;
         }
         const double sin2T = eta * eta * (1.0 - cosI * cosI);
-        const double f = sin2T >= 1.0 ? 1.0 : fresnel(cosI, etaI, etaT);
+        const double f = fresnel(cosI, etaI, etaT);
         if (random.next() < f) {
             direction = reflect(-view, m);
             through = false;

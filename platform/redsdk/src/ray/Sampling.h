@@ -103,11 +103,51 @@ inline V3 reflect(const V3& d, const V3& n) {
 }
 
 // Fresnel reflectance of a dielectric (Schlick's approximation) for cosI on the incident side.
+// Leaving the denser medium the curve follows the transmitted angle (the cosine on the thin side),
+// which reaches total internal reflection where Snell's law does.
 inline double fresnel(double cosI, double etaI, double etaT) {
     const double r0 = (etaI - etaT) / (etaI + etaT);
     const double f0 = r0 * r0;
-    const double m = 1.0 - std::clamp(cosI, 0.0, 1.0);
+    double c = std::clamp(cosI, 0.0, 1.0);
+    if (etaI > etaT) {
+        const double eta = etaI / etaT;
+        const double sin2T = eta * eta * (1.0 - c * c);
+        if (sin2T >= 1.0) {
+            return 1.0;
+        }
+        c = std::sqrt(1.0 - sin2T);
+    }
+    const double m = 1.0 - c;
     return f0 + (1.0 - f0) * (m * m) * (m * m) * m;
+}
+
+// Exact Fresnel reflectance of unpolarised light entering a dielectric of index eta from air.
+inline double dielectricFresnel(double cosI, double eta) {
+    const double c = std::clamp(cosI, 0.0, 1.0);
+    const double sin2T = (1.0 - c * c) / (eta * eta);
+    if (sin2T >= 1.0) {
+        return 1.0;
+    }
+    const double cosT = std::sqrt(1.0 - sin2T);
+    const double parallel = (eta * c - cosT) / (eta * c + cosT);
+    const double perpendicular = (c - eta * cosT) / (c + eta * cosT);
+    return 0.5 * (parallel * parallel + perpendicular * perpendicular);
+}
+
+// Schlick's reflectance of a conductor whose colour at normal incidence is f0.
+inline Rgb conductorFresnel(const Rgb& f0, double cosI) {
+    const double m = 1.0 - std::clamp(cosI, 0.0, 1.0);
+    const double rise = (m * m) * (m * m) * m;
+    return {f0.r + (1.0 - f0.r) * rise, f0.g + (1.0 - f0.g) * rise, f0.b + (1.0 - f0.b) * rise};
+}
+
+// The reflectance of a dielectric coat of index eta whose colour at normal incidence is f0: it
+// rises to white at grazing angles as the coat's own Fresnel curve does.
+inline Rgb coatFresnel(const Rgb& f0, double cosI, double eta) {
+    const double head = dielectricFresnel(1.0, eta);
+    const double rise = head < 1.0 ? std::clamp((dielectricFresnel(cosI, eta) - head) / (1.0 - head), 0.0, 1.0)
+                                   : 0.0;
+    return {f0.r + (1.0 - f0.r) * rise, f0.g + (1.0 - f0.g) * rise, f0.b + (1.0 - f0.b) * rise};
 }
 
 // The GGX (Trowbridge-Reitz) microfacet distribution of roughness alpha, with Smith's shadowing.
