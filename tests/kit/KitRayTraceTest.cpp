@@ -750,6 +750,50 @@ TEST_F(RayTrace, ClosedFurnaceReachesTheGeometricSeriesOfItsBounceCap) {
     }
 }
 
+// A small emissive panel under the ceiling of a closed room lights the floor through global
+// illumination. Drawing points on the panel as a light (weighed against the bounces that meet it)
+// makes a picture of two samples per pixel close to a long reference (a relative error of about
+// 0.13); found only by the bounces, the panel's light left an error of about 1.2.
+TEST_F(RayTrace, EmissivePanelLightsARoomWithLittleNoiseAtFewSamples) {
+    const auto render = [&](int softAntiAlias) {
+        const Picture picture = makeRayPicture(16, 1.0);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, 2, state()), RED_OK);
+        EXPECT_EQ(picture.list->SetSoftAntiAlias(softAntiAlias, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetFrustumPerspective(0.5, 1.0, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, -1.0, 1.5}, {0.3, 0.5, 0.0}), state()),
+                  RED_OK);
+        RED::IMeshShape* room = makeBox({-2.0, -2.0, 0.0}, {2.0, 2.0, 2.5});
+        EXPECT_EQ(room->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        RED::IMeshShape* panel = makeQuad(-0.3, -0.3, 0.3, 0.3, 2.4);
+        EXPECT_EQ(panel->SetMaterial(makeUnlitMaterial(RED::Color{50.0}), state()), RED_OK);
+        show(picture, {room, panel});
+        std::vector<double> grey(16 * 16);
+        const std::vector<unsigned char> rgba = trace(picture);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                grey[std::size_t(y) * 16 + x] = (p.r + p.g + p.b) / 3.0;
+            }
+        }
+        EXPECT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+        return grey;
+    };
+    const std::vector<double> reference = render(16);
+    const std::vector<double> quick = render(1);
+    double mean = 0.0;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        mean += reference[i] / double(reference.size());
+        squares += (quick[i] - reference[i]) * (quick[i] - reference[i]) / double(reference.size());
+    }
+    ASSERT_GT(mean, 20.0);
+    ASSERT_LT(mean, 200.0);
+    const double relativeError = std::sqrt(squares) / mean;
+    EXPECT_LT(relativeError, 0.3);
+}
+
 // Seen through a glass ball, what lies well behind it appears upside down (the ball is a lens
 // whose focus lies between it and the floor): the red left half of the floor shows on the right of
 // the ball and the green right half on its left.

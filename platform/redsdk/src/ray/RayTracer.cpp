@@ -131,6 +131,9 @@ struct Instance {
     Texture bumpMap;
     // Shadow rays stop at the surface (nothing passes through it).
     bool blocksLight = true;
+    // The index of its first triangle among the scene's emitters (one per triangle, in order),
+    // -1 when the material emits nothing.
+    int firstEmitter = -1;
 
     [[nodiscard]] V3 toWorldDirection(const V3& d) const {
         const double* m = linear;
@@ -188,6 +191,24 @@ struct Light {
     double cosOuter = -1.0;
     double cosInner = 1.0;
     int samples = 1;
+};
+
+// A triangle of an emissive surface, in world space, lighting the scene as an area light.
+struct Emitter {
+    V3 corner;
+    V3 edge1;
+    V3 edge2;
+    double area = 0.0;
+    unsigned instance = 0;
+    unsigned prim = 0;
+};
+
+// A point drawn on the emitters, with what the shading needs of it.
+struct EmitterSample {
+    V3 position;
+    V3 normal;
+    Rgb radiance;
+    double areaDensity = 0.0; // per unit area of the emitters
 };
 
 // The list's background cube, seen by camera rays that meet nothing.
@@ -458,10 +479,15 @@ public:
             rtcCommitGeometry(geometry);
             rtcAttachGeometryByID(m_top, geometry, unsigned(m_instances.size()));
             rtcReleaseGeometry(geometry);
+            if (!m.unlit && toRgb(m.emissive).maximum() > 0.0) {
+                instance.firstEmitter = int(m_emitters.size());
+                addEmitters(*mesh, item.world, unsigned(m_instances.size()));
+            }
             m_instances.push_back(instance);
             m_triangles += mesh->triangleCount();
         }
         rtcCommitScene(m_top);
+        buildEmitterDistribution();
         for (const LightItem& item : scene.lights) {
             Light light;
             light.kind = item.kind;
@@ -509,7 +535,97 @@ public:
     // Of everything the viewpoint shows (lines included).
     [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
 
+    [[nodiscard]] bool hasEmitters() const { return m_emitterPower > 0.0; }
+
+    // A point on the emissive triangles, drawn in proportion to their power (the luminance of
+    // their emission times their area), then evenly over the triangle's area.
+    [[nodiscard]] EmitterSample sampleEmitter(double u0, double u1, double u2) const {
+        EmitterSample sample;
+        const auto found = std::upper_bound(m_emitterCdf.begin(), m_emitterCdf.end(), u0 * m_emitterPower);
+        const std::size_t index = std::min<std::size_t>(std::size_t(found - m_emitterCdf.begin()),
+                                                        m_emitters.size() - 1);
+        const Emitter& e = m_emitters[index];
+        const double root = std::sqrt(u1);
+        const double bu = u2 * root;
+        const double bv = 1.0 - root;
+        sample.position = e.corner + e.edge1 * bu + e.edge2 * bv;
+        sample.normal = normalized(cross(e.edge1, e.edge2));
+        sample.radiance = emission(e.instance, e.prim, bu, bv);
+        sample.areaDensity = emitterAreaDensity(m_instances[e.instance], e.prim);
+        return sample;
+    }
+
+    // The density per unit area with which sampleEmitter draws a point of the triangle prim of
+    // the instance; 0 when it is no emitter.
+    [[nodiscard]] double emitterAreaDensity(const Instance& instance, unsigned prim) const {
+        if (instance.firstEmitter < 0 || m_emitterPower <= 0.0) {
+            return 0.0;
+        }
+        const std::size_t index = std::size_t(instance.firstEmitter) + prim;
+        if (index >= m_emitters.size() || m_emitters[index].area <= 0.0) {
+            return 0.0;
+        }
+        const double low = index == 0 ? 0.0 : m_emitterCdf[index - 1];
+        return (m_emitterCdf[index] - low) / m_emitterPower / m_emitters[index].area;
+    }
+
 private:
+    // The emitted radiance at a point of a triangle (its emissive colour, times its texture).
+    [[nodiscard]] Rgb emission(unsigned instanceIndex, unsigned prim, double bu, double bv) const {
+        const Instance& instance = m_instances[instanceIndex];
+        Rgb radiance = toRgb(instance.material->emissive);
+        double u = 0.0;
+        double v = 0.0;
+        if (instance.emissiveMap.usable() && instance.uvAt(prim, bu, bv, u, v)) {
+            radiance = radiance * instance.emissiveMap.sample(u, v);
+        }
+        return radiance;
+    }
+
+    void addEmitters(const MeshShapeImpl& mesh, const Matrix& world, unsigned instanceIndex) {
+        const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
+        const std::vector<int>& triangles = mesh.triangles()->values();
+        const std::vector<float>& p = vertices->values();
+        const std::size_t k = std::size_t(vertices->components());
+        const int count = vertices->count();
+        const auto corner = [&](int i) {
+            const Vector3 local{p[std::size_t(i) * k], p[std::size_t(i) * k + 1], p[std::size_t(i) * k + 2]};
+            return toV3(world.TransformPoint(local));
+        };
+        for (int t = 0; t < mesh.triangleCount(); ++t) {
+            Emitter e;
+            e.instance = instanceIndex;
+            e.prim = unsigned(t);
+            const int a = triangles[std::size_t(t) * 3];
+            const int b = triangles[std::size_t(t) * 3 + 1];
+            const int c = triangles[std::size_t(t) * 3 + 2];
+            if (std::min({a, b, c}) >= 0 && std::max({a, b, c}) < count) {
+                e.corner = corner(a);
+                e.edge1 = corner(b) - e.corner;
+                e.edge2 = corner(c) - e.corner;
+                const V3 normal = cross(e.edge1, e.edge2);
+                e.area = 0.5 * std::sqrt(dot(normal, normal));
+            }
+            m_emitters.push_back(e);
+        }
+    }
+
+    void buildEmitterDistribution() {
+        m_emitterCdf.resize(m_emitters.size());
+        double total = 0.0;
+        for (std::size_t i = 0; i < m_emitters.size(); ++i) {
+            const Emitter& e = m_emitters[i];
+            const double luminance = std::max(0.0, toRgb(m_instances[e.instance].material->emissive).luminance());
+            total += luminance * e.area;
+            m_emitterCdf[i] = total;
+        }
+        m_emitterPower = total;
+    }
+
+    std::vector<Emitter> m_emitters;
+    std::vector<double> m_emitterCdf; // running sum of the power
+    double m_emitterPower = 0.0;
+
     RTCScene m_top = nullptr;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
@@ -629,6 +745,12 @@ private:
         int diffuse = 0;
         int transparency = 0;
         bool lastDiffuse = false; // the sky met next was counted by the sky's own samples
+        // When the last bounce was diffuse from a surface that also sampled the emitters: the
+        // density of its direction times the bounce's count (the paths split at the first
+        // surface, or the chance of the lobe further on), and the emitter samples it drew. An
+        // emitter met next is weighed against those samples (balance heuristic).
+        double diffuseDensity = 0.0;
+        int emitterSamples = 0;
     };
 
     bool intersect(const V3& origin, const V3& direction, Hit& hit) const {
@@ -846,7 +968,7 @@ private:
                 origin = below;
                 continue;
             }
-            result = result + throughput * s.emissive;
+            result = result + throughput * s.emissive * emitterWeight(hit, origin, direction, state);
             if (s.unlit) {
                 result = result + throughput * s.unlitColor;
                 break;
@@ -858,18 +980,27 @@ private:
                 result = result + throughput * direct(hit, above, view, s, primary, random);
             }
             const bool glossyRefraction = s.kt > 0.0 && !s.clear;
-            if (primary && (diffuse || glossyReflection || glossyRefraction)) {
-                result = result + throughput * split(hit, above, below, view, s, state, random);
+            // The lobes a path may go on through, by their weights.
+            const bool bounces = m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces;
+            const double wd = bounces ? s.diffuse.mean() : 0.0;
+            const double wr = state.reflections < m_settings.reflections ? s.kr : 0.0;
+            const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
+            const double total = wd + wr + wt;
+            const bool split = primary && (diffuse || glossyReflection || glossyRefraction);
+            if (bounces && diffuse && m_scene.hasEmitters()) {
+                // Light from emissive surfaces is what the diffuse bounce would find: drawn here
+                // as well, and weighed against it.
+                const double bounceCount = split ? double(m_settings.indirectSamples) : wd / total;
+                result = result + throughput * s.diffuse *
+                                      emitted(hit, above, primary ? m_settings.lightSamples : 1, bounceCount,
+                                              random);
+            }
+            if (split) {
+                result = result + throughput * this->split(hit, above, below, view, s, state, random);
                 break;
             }
 
             // The path goes on through one lobe, picked by its weight.
-            const double wd = (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces)
-                                  ? s.diffuse.mean()
-                                  : 0.0;
-            const double wr = state.reflections < m_settings.reflections ? s.kr : 0.0;
-            const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
-            const double total = wd + wr + wt;
             if (total <= 0.0) {
                 break;
             }
@@ -884,6 +1015,8 @@ private:
                 origin = above;
                 ++state.diffuse;
                 state.lastDiffuse = true;
+                state.diffuseDensity = wd / total * std::max(0.0, dot(hit.normal, direction)) / pi;
+                state.emitterSamples = 1;
             } else if (pick < wd + wr) {
                 double factor = 0.0;
                 if (!reflectSample(hit, view, s, random, direction, factor)) {
@@ -893,6 +1026,7 @@ private:
                 origin = above;
                 ++state.reflections;
                 state.lastDiffuse = false;
+                state.diffuseDensity = 0.0;
             } else {
                 double factor = 0.0;
                 bool through = false;
@@ -905,6 +1039,9 @@ private:
                 // The sky seen through glass after a diffuse bounce was counted by the sky's
                 // samples, whose shadow rays pass glass.
                 state.lastDiffuse = state.lastDiffuse && through;
+                if (!state.lastDiffuse) {
+                    state.diffuseDensity = 0.0;
+                }
             }
             throughput = throughput * weight;
             if (throughput.maximum() <= 0.0) {
@@ -937,6 +1074,10 @@ private:
             for (int i = 0; i < count; ++i) {
                 const V3 d = cosineSample(hit.normal, random.next(), random.next());
                 if (dot(d, hit.geometry) > 0.0) {
+                    if (m_scene.hasEmitters()) {
+                        next.diffuseDensity = count * dot(hit.normal, d) / pi;
+                        next.emitterSamples = m_settings.lightSamples;
+                    }
                     indirect = indirect + path(above, d, next, false, false, random, nullptr);
                 }
             }
@@ -1156,6 +1297,53 @@ private:
             sum = sum + s.diffuse * sky * (1.0 / count);
         }
         return sum;
+    }
+
+    // The weight of an emitter met by a path: what the emitter samples of the surface it bounced
+    // from leave to the bounce (1 when there were none).
+    [[nodiscard]] double emitterWeight(const Hit& hit, const V3& origin, const V3& direction,
+                                       const PathState& state) const {
+        if (state.diffuseDensity <= 0.0 || state.emitterSamples <= 0) {
+            return 1.0;
+        }
+        const double areaDensity = m_scene.emitterAreaDensity(*hit.instance, hit.prim);
+        if (areaDensity <= 0.0) {
+            return 1.0;
+        }
+        const V3 travelled = hit.position - origin;
+        const double cosine = std::abs(dot(hit.geometry, direction));
+        if (cosine <= 1e-12) {
+            return 0.0;
+        }
+        const double byEmitters = state.emitterSamples * areaDensity * dot(travelled, travelled) / cosine;
+        return state.diffuseDensity / (state.diffuseDensity + byEmitters);
+    }
+
+    // Light reaching a diffuse surface from the emitters, per unit of its albedo: count points
+    // drawn by the emitters' power, each weighed against bounceCount cosine-drawn directions.
+    Rgb emitted(const Hit& hit, const V3& above, int count, double bounceCount, Random& random) const {
+        Rgb sum;
+        const V3& n = hit.normal;
+        for (int i = 0; i < count; ++i) {
+            const EmitterSample sample = m_scene.sampleEmitter(random.next(), random.next(), random.next());
+            const V3 toLight = sample.position - hit.position;
+            const double distance2 = dot(toLight, toLight);
+            if (distance2 <= 1e-18 || sample.radiance.maximum() <= 0.0) {
+                continue;
+            }
+            const double distance = std::sqrt(distance2);
+            const V3 l = toLight * (1.0 / distance);
+            const double c = dot(n, l);
+            const double cosLight = std::abs(dot(sample.normal, l));
+            if (c <= 0.0 || dot(hit.geometry, l) <= 0.0 || cosLight <= 1e-9) {
+                continue;
+            }
+            const double byEmitters = sample.areaDensity * distance2 / cosLight;
+            const double byBounce = bounceCount * c / pi;
+            const double weight = count * byEmitters / (count * byEmitters + byBounce);
+            sum = sum + sample.radiance * passing(above, l, distance) * (c / pi / byEmitters * weight);
+        }
+        return sum * (1.0 / count);
     }
 
     // The share of light that reaches origin from origin + direction * distance: 0 behind an
