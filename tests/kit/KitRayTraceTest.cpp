@@ -750,6 +750,56 @@ TEST_F(RayTrace, ClosedFurnaceReachesTheGeometricSeriesOfItsBounceCap) {
     }
 }
 
+// A rough reflector under a dark sky with one small bright patch: its reflection rays alone find
+// the patch in few samples; the sky's own samples, weighed against them, find it in every one
+// (at two samples per pixel a relative error of about 0.09 to a long reference, against 1.1).
+TEST_F(RayTrace, RoughReflectorFindsABrightSkyPatchWithLittleNoiseAtFewSamples) {
+    constexpr int w = 64;
+    constexpr int h = 32;
+    std::vector<float> map(std::size_t(w) * h * 3, 0.01f);
+    for (int row = 24; row <= 25; ++row) {
+        for (int column = 10; column <= 11; ++column) {
+            for (int c = 0; c < 3; ++c) {
+                map[(std::size_t(row) * w + column) * 3 + c] = 150.0f;
+            }
+        }
+    }
+    const auto render = [&](int softAntiAlias) {
+        const Picture picture = makeRayPicture(16, 10.0);
+        EXPECT_EQ(picture.list->SetSoftAntiAlias(softAntiAlias, state()), RED_OK);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 8, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 8, state()), RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        EXPECT_EQ(plane->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color{0.5}, 0.25, RED::Color::BLACK,
+                                                   1.0f),
+                                     state()),
+                  RED_OK);
+        show(picture, {plane, makeSky(map, w, h)});
+        std::vector<double> grey(16 * 16);
+        const std::vector<unsigned char> rgba = trace(picture);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                grey[std::size_t(y) * 16 + x] = (p.r + p.g + p.b) / 3.0;
+            }
+        }
+        EXPECT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+        return grey;
+    };
+    const std::vector<double> reference = render(16);
+    const std::vector<double> quick = render(1);
+    double mean = 0.0;
+    double squares = 0.0;
+    for (std::size_t i = 0; i < reference.size(); ++i) {
+        mean += reference[i] / double(reference.size());
+        squares += (quick[i] - reference[i]) * (quick[i] - reference[i]) / double(reference.size());
+    }
+    ASSERT_GT(mean, 10.0);
+    ASSERT_LT(mean, 200.0);
+    EXPECT_LT(std::sqrt(squares) / mean, 0.3);
+}
+
 // A small emissive panel under the ceiling of a closed room lights the floor through global
 // illumination. Drawing points on the panel as a light (weighed against the bounces that meet it)
 // makes a picture of two samples per pixel close to a long reference (a relative error of about

@@ -751,6 +751,12 @@ private:
         // emitter met next is weighed against those samples (balance heuristic).
         double diffuseDensity = 0.0;
         int emitterSamples = 0;
+        // Likewise when the last bounce was a glossy reflection from a surface that also sampled
+        // the sky: the density of its direction times the bounce's count, the sky samples and
+        // the surface's normal (the sky's density depends on it).
+        double glossyDensity = 0.0;
+        int skySamples = 0;
+        V3 glossyNormal;
     };
 
     bool intersect(const V3& origin, const V3& direction, Hit& hit) const {
@@ -949,7 +955,8 @@ private:
             if (!intersect(origin, direction, hit)) {
                 // A camera ray meeting nothing shows the list's background (the caller's).
                 if ((!camera || depth > 0) && !state.lastDiffuse) {
-                    result = result + throughput * m_scene.environment().radiance(direction);
+                    result = result + throughput * m_scene.environment().radiance(direction) *
+                                          skyWeight(direction, state);
                 }
                 break;
             }
@@ -976,9 +983,6 @@ private:
             const V3 view = -direction;
             const bool diffuse = s.diffuse.maximum() > 0.0;
             const bool glossyReflection = s.kr > 0.0 && !s.mirror;
-            if (diffuse || glossyReflection) {
-                result = result + throughput * direct(hit, above, view, s, primary, random);
-            }
             const bool glossyRefraction = s.kt > 0.0 && !s.clear;
             // The lobes a path may go on through, by their weights.
             const bool bounces = m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces;
@@ -987,6 +991,13 @@ private:
             const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
             const double total = wd + wr + wt;
             const bool split = primary && (diffuse || glossyReflection || glossyRefraction);
+            if (diffuse || glossyReflection) {
+                // The glossy lobe takes sky samples where its reflection rays go on, weighed
+                // against them.
+                const double glossyCount =
+                    glossyReflection && wr > 0.0 ? (split ? double(m_settings.glossySamples) : wr / total) : 0.0;
+                result = result + throughput * direct(hit, above, view, s, primary, glossyCount, random);
+            }
             if (bounces && diffuse && m_scene.hasEmitters()) {
                 // Light from emissive surfaces is what the diffuse bounce would find: drawn here
                 // as well, and weighed against it.
@@ -1013,6 +1024,7 @@ private:
                 }
                 weight = s.diffuse * (total / wd);
                 origin = above;
+                state.glossyDensity = 0.0;
                 ++state.diffuse;
                 state.lastDiffuse = true;
                 state.diffuseDensity = wd / total * std::max(0.0, dot(hit.normal, direction)) / pi;
@@ -1027,6 +1039,7 @@ private:
                 ++state.reflections;
                 state.lastDiffuse = false;
                 state.diffuseDensity = 0.0;
+                glossyBounce(state, hit, view, s, direction, wr / total, 1);
             } else {
                 double factor = 0.0;
                 bool through = false;
@@ -1041,6 +1054,9 @@ private:
                 state.lastDiffuse = state.lastDiffuse && through;
                 if (!state.lastDiffuse) {
                     state.diffuseDensity = 0.0;
+                }
+                if (!through) {
+                    state.glossyDensity = 0.0;
                 }
             }
             throughput = throughput * weight;
@@ -1070,6 +1086,7 @@ private:
             PathState next = state;
             ++next.diffuse;
             next.lastDiffuse = true;
+            next.glossyDensity = 0.0;
             Rgb indirect;
             for (int i = 0; i < count; ++i) {
                 const V3 d = cosineSample(hit.normal, random.next(), random.next());
@@ -1088,11 +1105,13 @@ private:
             PathState next = state;
             ++next.reflections;
             next.lastDiffuse = false;
+            next.diffuseDensity = 0.0;
             Rgb reflected;
             for (int i = 0; i < count; ++i) {
                 V3 d;
                 double factor = 0.0;
                 if (reflectSample(hit, view, s, random, d, factor)) {
+                    glossyBounce(next, hit, view, s, d, count, m_settings.lightSamples);
                     reflected = reflected + path(above, d, next, false, false, random, nullptr) * factor;
                 }
             }
@@ -1103,6 +1122,8 @@ private:
             PathState next = state;
             ++next.refractions;
             next.lastDiffuse = false;
+            next.diffuseDensity = 0.0;
+            next.glossyDensity = 0.0;
             Rgb transmitted;
             for (int i = 0; i < count; ++i) {
                 V3 d;
@@ -1203,7 +1224,7 @@ private:
     // Light arriving directly from the lights, the ambient light and the sky, reflected towards
     // the viewer by the diffuse and glossy lobes.
     Rgb direct(const Hit& hit, const V3& above, const V3& view, const Surface& s, bool primary,
-               Random& random) const {
+               double glossyCount, Random& random) const {
         Rgb sum = s.diffuse * m_scene.ambient();
         const V3& n = hit.normal;
         const bool glossy = s.kr > 0.0 && !s.mirror;
@@ -1262,7 +1283,8 @@ private:
         // The sky: samples drawn by its brightness or by the cosine, weighed together (one-sample
         // multiple importance sampling), so bright spots and broad skies both converge.
         const EnvironmentMap& environment = m_scene.environment();
-        if (environment.present() && s.diffuse.maximum() > 0.0) {
+        const bool glossySky = glossy && glossyCount > 0.0;
+        if (environment.present() && (s.diffuse.maximum() > 0.0 || glossySky)) {
             const int count = primary ? m_settings.lightSamples : 1;
             Rgb sky;
             for (int i = 0; i < count; ++i) {
@@ -1292,11 +1314,43 @@ private:
                 if (c <= 0.0 || density <= 0.0 || dot(d, hit.geometry) <= 0.0 || radiance.maximum() <= 0.0) {
                     continue;
                 }
-                sky = sky + radiance * passing(above, d, 1e30) * (c / pi / density);
+                Rgb response = s.diffuse * (c / pi / density);
+                if (glossySky) {
+                    const double byLobe = glossyCount * s.lobe.reflectionDensity(n, view, d);
+                    const double weight = count * density / (count * density + byLobe);
+                    response = response + s.reflection * (specular(n, view, d, s.lobe) / pi / density * weight);
+                }
+                sky = sky + radiance * response * passing(above, d, 1e30);
             }
-            sum = sum + s.diffuse * sky * (1.0 / count);
+            sum = sum + sky * (1.0 / count);
         }
         return sum;
+    }
+
+    // What a glossy reflection towards direction leaves to the sky samples of the surface it
+    // left (see PathState).
+    void glossyBounce(PathState& state, const Hit& hit, const V3& view, const Surface& s, const V3& direction,
+                      double count, int skySamples) const {
+        state.glossyDensity = 0.0;
+        if (s.mirror || !m_scene.environment().present()) {
+            return;
+        }
+        state.glossyDensity = count * s.lobe.reflectionDensity(hit.normal, view, direction);
+        state.skySamples = skySamples;
+        state.glossyNormal = hit.normal;
+    }
+
+    // The weight of the sky met by a path: what the sky samples of the glossy surface it left
+    // leave to the reflection (1 when there were none).
+    [[nodiscard]] double skyWeight(const V3& direction, const PathState& state) const {
+        if (state.glossyDensity <= 0.0 || state.skySamples <= 0) {
+            return 1.0;
+        }
+        const EnvironmentMap& environment = m_scene.environment();
+        const double share = environment.importanceShare();
+        const double c = std::max(0.0, dot(state.glossyNormal, direction));
+        const double bySky = share * (share > 0.0 ? environment.density(direction) : 0.0) + (1.0 - share) * c / pi;
+        return state.glossyDensity / (state.glossyDensity + state.skySamples * bySky);
     }
 
     // The weight of an emitter met by a path: what the emitter samples of the surface it bounced

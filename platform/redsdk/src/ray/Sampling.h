@@ -172,6 +172,12 @@ struct Ggx {
         const double a2 = alpha * alpha;
         return 2.0 * c / (c + std::sqrt(a2 + (1.0 - a2) * c * c));
     }
+    // The density per steradian of reflecting view into l by a normal drawn by sampleNormal.
+    [[nodiscard]] double reflectionDensity(const V3& n, const V3& view, const V3& l) const {
+        const V3 h = normalized(view + l);
+        const double vh = dot(view, h);
+        return vh > 0.0 ? d(dot(n, h)) * dot(n, h) / (4.0 * vh) : 0.0;
+    }
     // A microfacet normal around n with the density d(cos) cos.
     [[nodiscard]] V3 sampleNormal(const V3& n, double u1, double u2) const {
         const double tan2 = alpha * alpha * u1 / std::max(1.0 - u1, 1e-12);
