@@ -396,12 +396,55 @@ private:
     std::map<Key, Entry> m_entries;
 };
 
+// The environment of the last call, kept while the sky light's texture or model stays the same:
+// its sampling tables are built once, not at every call.
+class EnvironmentCache {
+public:
+    std::shared_ptr<const EnvironmentMap> fromImage(const Image2DImpl& image) {
+        std::vector<unsigned char> key = image.pixels();
+        append(key, {double(image.GetLocalWidth()), double(image.GetLocalHeight()),
+                     double(image.GetLocalFormat()), 1.0});
+        return get(std::move(key), [&](EnvironmentMap& map) { map.fromImage(image); });
+    }
+
+    std::shared_ptr<const EnvironmentMap> fromSky(const SkyModel& sky, int width) {
+        std::vector<unsigned char> key;
+        append(key, {sky.multiplier, sky.turbidity, sky.skyIntensity, sky.groundColor.R, sky.groundColor.G,
+                     sky.groundColor.B, sky.sunDirection._x, sky.sunDirection._y, sky.sunDirection._z,
+                     sky.sunIntensity, sky.sunDiscSize, double(width), 2.0});
+        return get(std::move(key), [&](EnvironmentMap& map) { map.fromSky(sky, width); });
+    }
+
+private:
+    static void append(std::vector<unsigned char>& key, std::initializer_list<double> values) {
+        for (const double value : values) {
+            unsigned char bytes[sizeof value];
+            std::memcpy(bytes, &value, sizeof value);
+            key.insert(key.end(), bytes, bytes + sizeof value);
+        }
+    }
+
+    template <class Make> std::shared_ptr<const EnvironmentMap> get(std::vector<unsigned char> key, Make make) {
+        if (!m_map || key != m_key) {
+            auto map = std::make_shared<EnvironmentMap>();
+            make(*map);
+            m_map = std::move(map);
+            m_key = std::move(key);
+        }
+        return m_map;
+    }
+
+    std::vector<unsigned char> m_key;
+    std::shared_ptr<const EnvironmentMap> m_map;
+};
+
 } // namespace
 
 struct RayTracer::Device {
     RTCDevice device = nullptr;
     std::string error;
     std::unique_ptr<MeshCache> meshes;
+    EnvironmentCache environments;
 
     Device() {
         device = rtcNewDevice("threads=1");
@@ -436,7 +479,7 @@ struct ShadowContext {
 // The scene of one call: Embree scenes and the shading data of every instance.
 class Scene {
 public:
-    Scene(RTCDevice device, MeshCache& meshes, const ViewpointImpl& viewpoint) {
+    Scene(RTCDevice device, MeshCache& meshes, EnvironmentCache& environments, const ViewpointImpl& viewpoint) {
         static const MaterialData fallback = [] {
             MaterialData data;
             data.diffuse = Color{0.8};
@@ -512,12 +555,12 @@ public:
             }
             if (light->data().kind == LightKind::Ambient) {
                 m_ambient = m_ambient + toRgb(light->data().diffuse) * light->data().intensity;
-            } else if (light->data().kind == LightKind::Sky && !m_environment.present()) {
+            } else if (light->data().kind == LightKind::Sky && !m_environment->present()) {
                 Image2DImpl* texture = light->skyTexture();
                 if (texture && !texture->pixels().empty() && texture->GetLocalWidth() > 0) {
-                    m_environment.fromImage(*texture);
+                    m_environment = environments.fromImage(*texture);
                 } else if (light->sky().physical) {
-                    m_environment.fromSky(light->sky(), skyTableWidth);
+                    m_environment = environments.fromSky(light->sky(), skyTableWidth);
                 }
             }
         });
@@ -530,7 +573,7 @@ public:
     [[nodiscard]] const std::vector<Instance>& instances() const { return m_instances; }
     [[nodiscard]] const std::vector<Light>& lights() const { return m_lights; }
     [[nodiscard]] const Rgb& ambient() const { return m_ambient; }
-    [[nodiscard]] const EnvironmentMap& environment() const { return m_environment; }
+    [[nodiscard]] const EnvironmentMap& environment() const { return *m_environment; }
     [[nodiscard]] long long triangles() const { return m_triangles; }
     // Of everything the viewpoint shows (lines included).
     [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
@@ -630,7 +673,7 @@ private:
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     Rgb m_ambient;
-    EnvironmentMap m_environment;
+    std::shared_ptr<const EnvironmentMap> m_environment = std::make_shared<const EnvironmentMap>();
     long long m_triangles = 0;
     Bounds m_bounds;
 };
@@ -1502,7 +1545,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     const int height = list.height();
     // Meshes left out of the last call are let go; unchanged ones are reused.
     m_device->meshes->sweep();
-    const Scene scene(m_device->device, *m_device->meshes, viewpoint);
+    const Scene scene(m_device->device, *m_device->meshes, m_device->environments, viewpoint);
     report.leaves = int(scene.instances().size());
     report.triangles = scene.triangles();
 
