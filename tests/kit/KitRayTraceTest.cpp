@@ -710,10 +710,11 @@ TEST_F(RayTrace, ReflectionFollowsFresnelFromItsColourAtNormalIncidence) {
     }
 }
 
-// A furnace closed on every side: walls of albedo a that each emit E. A path picks up E at each
-// wall it meets, so with a cap of n diffuse bounces the radiance is E (1 + a + ... + a^n), the
-// geometric series, reaching E / (1 - a) as the cap grows. The paths that Russian roulette ends
-// early must be made up for by the ones it keeps.
+// A furnace closed on every side: walls of albedo a that each emit E. With a cap of n diffuse
+// bounces a path meets n + 1 walls, and the last one is lit by the walls as by every other light,
+// so the radiance is E (1 + a + ... + a^(n + 1)), the geometric series, reaching E / (1 - a) as
+// the cap grows. The paths that Russian roulette ends early must be made up for by the ones it
+// keeps.
 TEST_F(RayTrace, ClosedFurnaceReachesTheGeometricSeriesOfItsBounceCap) {
     constexpr double albedo = 0.8;
     constexpr double emitted = 0.1;
@@ -721,7 +722,7 @@ TEST_F(RayTrace, ClosedFurnaceReachesTheGeometricSeriesOfItsBounceCap) {
         int cap;
         double expected;
     } cases[] = {
-        {4, emitted * (1.0 - std::pow(albedo, 5)) / (1.0 - albedo)},
+        {4, emitted * (1.0 - std::pow(albedo, 6)) / (1.0 - albedo)},
         {64, emitted / (1.0 - albedo)},
     };
     for (const Case& c : cases) {

@@ -1041,10 +1041,11 @@ private:
                     glossyReflection && wr > 0.0 ? (split ? double(m_settings.glossySamples) : wr / total) : 0.0;
                 result = result + throughput * direct(hit, above, view, s, primary, glossyCount, random);
             }
-            if (bounces && diffuse && m_scene.hasEmitters()) {
-                // Light from emissive surfaces is what the diffuse bounce would find: drawn here
-                // as well, and weighed against it.
-                const double bounceCount = split ? double(m_settings.indirectSamples) : wd / total;
+            if (m_settings.globalIllumination && diffuse && m_scene.hasEmitters()) {
+                // Light from emissive surfaces reaches every diffuse surface of a path, as the
+                // sky's and the lights' do; where a diffuse bounce follows, it would find that
+                // light too: the two are weighed against each other.
+                const double bounceCount = !bounces ? 0.0 : split ? double(m_settings.indirectSamples) : wd / total;
                 result = result + throughput * s.diffuse *
                                       emitted(hit, above, primary ? m_settings.lightSamples : 1, bounceCount,
                                               random);
