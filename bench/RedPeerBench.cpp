@@ -3,7 +3,7 @@
 // - "room": a closed room, walls of albedo 0.5, floor and ceiling of albedo 0.8, one emissive
 //   panel under the ceiling and one point light, traced to completion with a fixed number of
 //   samples per pixel and a fixed diffuse bounce cap; the mean radiance is reported.
-// - "sunlit": a room lit by the sun and a physical sky through a window (a table, a glass pane,
+// - "sunlit": a room lit by the sun and a physical sky through an open window (a table, a glass,
 //   a metal and a white ball), traced for a fixed time budget.
 // Each run writes its picture (linear radiance times the exposure, 8 bits, top row first) to the
 // file given. Environment: PEER_SCENE (room or sunlit), PEER_SECONDS (budget), PEER_SAMPLES (room:
@@ -267,7 +267,7 @@ void buildSunlit(Peer& peer) {
         table.box(x, y, 0.0, x + 0.05, y + 0.05, 0.72);
     }
     Mesh glass;
-    glass.box(1.5, 4.09, 0.8, 3.5, 4.11, 2.2);
+    glass.sphere(2.7, 2.3, 0.91, 0.15);
     Mesh metal;
     metal.sphere(2.2, 2.1, 0.96, 0.2);
     Mesh white;
@@ -314,11 +314,12 @@ void PeerScene(benchmark::State& benchState) {
     if (scene == "room") {
         buildRoom(peer);
     } else {
-        // The program's sampling rates (Ray options), many passes: the budget ends the picture.
+        // The program's sampling rates (Ray options) and the most passes a list takes (256): the
+        // budget ends the picture, the whole of them makes the reference.
         peer.options().SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state);
         peer.options().SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 8, state);
         peer.options().SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state);
-        peer.list().SetSoftAntiAlias(200, state);
+        peer.list().SetSoftAntiAlias(16, state);
         buildSunlit(peer);
     }
     resources()->EndState();

@@ -169,8 +169,7 @@ def sunlit(seconds, out):
         table += box_quads(x, y, 0.0, x + 0.05, y + 0.05, 0.72)
     mesh("table", table, shader("table", "ShaderNodeBsdfPrincipled", **{"Base Color": (0.45, 0.3, 0.2, 1),
                                                                          "Roughness": 0.3, "Specular": 0.5}))
-    mesh("glass", box_quads(1.5, 4.09, 0.8, 3.5, 4.11, 2.2), shader("glass", "ShaderNodeBsdfGlass", IOR=1.5,
-                                                                   Roughness=0.0))
+    sphere("glass", (2.7, 2.3, 0.91), 0.15, shader("glass", "ShaderNodeBsdfGlass", IOR=1.5, Roughness=0.0))
     sphere("metal", (2.2, 2.1, 0.96), 0.2, shader("metal", "ShaderNodeBsdfGlossy", Color=(0.9, 0.9, 0.9, 1),
                                                    Roughness=0.2))
     sphere("white", (3.0, 2.0, 0.91), 0.15, diffuse("white", (0.8, 0.8, 0.8)))

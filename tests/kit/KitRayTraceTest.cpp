@@ -138,6 +138,33 @@ protected:
         return sun;
     }
 
+    // Traces the picture to completion, deletes its list and answers its grey levels.
+    std::vector<double> traceGrey(const Picture& picture) {
+        const std::vector<unsigned char> rgba = trace(picture);
+        std::vector<double> grey(std::size_t(picture.width) * picture.height);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                grey[std::size_t(y) * picture.width + x] = (p.r + p.g + p.b) / 3.0;
+            }
+        }
+        EXPECT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+        return grey;
+    }
+
+    // The root-mean-square difference of a picture from a reference, relative to the reference's
+    // mean (answered in mean).
+    static double relativeError(const std::vector<double>& picture, const std::vector<double>& reference,
+                                double& mean) {
+        mean = 0.0;
+        double squares = 0.0;
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            mean += reference[i] / double(reference.size());
+            squares += (picture[i] - reference[i]) * (picture[i] - reference[i]) / double(reference.size());
+        }
+        return mean > 0.0 ? std::sqrt(squares) / mean : 0.0;
+    }
+
     void show(const Picture& picture, std::initializer_list<RED::Object*> shapes) {
         for (RED::Object* shape : shapes) {
             ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
@@ -777,28 +804,13 @@ TEST_F(RayTrace, RoughReflectorFindsABrightSkyPatchWithLittleNoiseAtFewSamples) 
                                      state()),
                   RED_OK);
         show(picture, {plane, makeSky(map, w, h)});
-        std::vector<double> grey(16 * 16);
-        const std::vector<unsigned char> rgba = trace(picture);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const Rgba p = pixel(rgba, picture, x, y);
-                grey[std::size_t(y) * 16 + x] = (p.r + p.g + p.b) / 3.0;
-            }
-        }
-        EXPECT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
-        return grey;
+        return traceGrey(picture);
     };
-    const std::vector<double> reference = render(16);
-    const std::vector<double> quick = render(1);
     double mean = 0.0;
-    double squares = 0.0;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        mean += reference[i] / double(reference.size());
-        squares += (quick[i] - reference[i]) * (quick[i] - reference[i]) / double(reference.size());
-    }
+    const double error = relativeError(render(1), render(16), mean);
     ASSERT_GT(mean, 10.0);
     ASSERT_LT(mean, 200.0);
-    EXPECT_LT(std::sqrt(squares) / mean, 0.3);
+    EXPECT_LT(error, 0.3);
 }
 
 // A small emissive panel under the ceiling of a closed room lights the floor through global
@@ -820,29 +832,13 @@ TEST_F(RayTrace, EmissivePanelLightsARoomWithLittleNoiseAtFewSamples) {
         RED::IMeshShape* panel = makeQuad(-0.3, -0.3, 0.3, 0.3, 2.4);
         EXPECT_EQ(panel->SetMaterial(makeUnlitMaterial(RED::Color{50.0}), state()), RED_OK);
         show(picture, {room, panel});
-        std::vector<double> grey(16 * 16);
-        const std::vector<unsigned char> rgba = trace(picture);
-        for (int y = 0; y < 16; ++y) {
-            for (int x = 0; x < 16; ++x) {
-                const Rgba p = pixel(rgba, picture, x, y);
-                grey[std::size_t(y) * 16 + x] = (p.r + p.g + p.b) / 3.0;
-            }
-        }
-        EXPECT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
-        return grey;
+        return traceGrey(picture);
     };
-    const std::vector<double> reference = render(16);
-    const std::vector<double> quick = render(1);
     double mean = 0.0;
-    double squares = 0.0;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        mean += reference[i] / double(reference.size());
-        squares += (quick[i] - reference[i]) * (quick[i] - reference[i]) / double(reference.size());
-    }
+    const double error = relativeError(render(1), render(16), mean);
     ASSERT_GT(mean, 20.0);
     ASSERT_LT(mean, 200.0);
-    const double relativeError = std::sqrt(squares) / mean;
-    EXPECT_LT(relativeError, 0.3);
+    EXPECT_LT(error, 0.3);
 }
 
 // Seen through a glass ball, what lies well behind it appears upside down (the ball is a lens
