@@ -1284,8 +1284,10 @@ private:
                     V3 t, b;
                     frame(-light.direction, t, b);
                     const double r = sunDiscRadius * std::sqrt(random.next());
-                    const double phi = 2.0 * pi * random.next();
-                    l = normalized(-light.direction + t * (r * std::cos(phi)) + b * (r * std::sin(phi)));
+                    double cosine = 0.0;
+                    double sine = 0.0;
+                    unitCircle(random.next(), cosine, sine);
+                    l = normalized(-light.direction + t * (r * cosine) + b * (r * sine));
                 } else {
                     const V3 toLight = light.position - hit.position;
                     distance = std::sqrt(dot(toLight, toLight));
