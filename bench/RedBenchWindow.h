@@ -55,4 +55,22 @@ inline RED::Matrix viewFrom(const RED::Vector3& eye, RED::Vector3 back) {
     return camera;
 }
 
+// A realistic material of the resource manager: diffuse (with an optional texture), reflection of
+// a glossiness, transmission of a refraction index.
+inline RED::Object* makeRealisticMaterial(RED::IResourceManager* resources, const RED::Color& diffuse,
+                                          RED::Object* diffuseTexture, const RED::Color& reflection,
+                                          double glossiness, const RED::Color& transmission, float ior) {
+    const RED::State state = resources->GetState();
+    RED::Object* m = nullptr;
+    resources->CreateMaterial(m, state);
+    const RED::Matrix& I = RED::Matrix::IDENTITY;
+    const int uv = RED::MCL_TEX0;
+    m->As<RED::IMaterial>()->SetupRealisticMaterial(
+        true, false, diffuse, diffuseTexture, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0, false,
+        false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, ior, nullptr, I, uv,
+        RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr,
+        I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, resources, state);
+    return m;
+}
+
 } // namespace redbench

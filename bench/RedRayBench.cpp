@@ -243,17 +243,8 @@ struct TracedScene {
     RED::Object* material(const RED::Color& diffuse, RED::Object* diffuseTexture,
                           const RED::Color& reflection, double glossiness, const RED::Color& transmission,
                           float ior) {
-        const RED::State state = resources()->GetState();
-        RED::Object* m = nullptr;
-        resources()->CreateMaterial(m, state);
-        const RED::Matrix& I = RED::Matrix::IDENTITY;
-        const int uv = RED::MCL_TEX0;
-        m->As<RED::IMaterial>()->SetupRealisticMaterial(
-            true, false, diffuse, diffuseTexture, I, uv, reflection, nullptr, I, uv, RED::Color::BLACK, 0.0,
-            false, false, nullptr, I, transmission, nullptr, I, uv, 0.0, nullptr, I, uv, ior, nullptr, I, uv,
-            RED::Color::WHITE, 1.0, false, false, RED::Color{glossiness}, nullptr, I, uv, 0.0, nullptr, I, uv,
-            nullptr, I, uv, uv, 0.0, 0.0, nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, resources(),
-            state);
+        RED::Object* m = redbench::makeRealisticMaterial(resources(), diffuse, diffuseTexture, reflection,
+                                                         glossiness, transmission, ior);
         materials.push_back(m);
         return m;
     }

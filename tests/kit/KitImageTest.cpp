@@ -221,6 +221,45 @@ TEST_F(Images, EnvironmentMapsFollowTheSphericalLayout) {
     ASSERT_EQ(resources().DeleteImage(object, state()), RED_OK);
 }
 
+// The sky of one environment is made into a cube once: every image and panorama face made from
+// it shares the same faces, until the sun moves; a cube deleted leaves the others whole.
+TEST_F(Images, EnvironmentCubesOfOneSkyAreSharedUntilTheSkyChanges) {
+    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+    const auto cubeOf = [&](const RED::Vector3& sun) {
+        EXPECT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, sun, 1.0, 1.0, -sun, 1.0,
+                                        1.0, 0.0, 0.7, state()),
+                  RED_OK);
+        RED::Object* texture = nullptr;
+        EXPECT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 64, false, true, false, state()), RED_OK);
+        auto* image = texture->As<RED::IImage2D>();
+        RED::Object* cube = nullptr;
+        EXPECT_EQ(resources().CreateImageCube(cube, state()), RED_OK);
+        EXPECT_EQ(cube->As<RED::IImageCube>()->CreateEnvironmentMap(
+                      RED::FMT_FLOAT_RGBA, RED::ENV_SPHERICAL, 16, image->GetLocalPixels(), image->GetLocalWidth(),
+                      image->GetLocalHeight(), image->GetLocalFormat(), RED::WM_CLAMP_TO_BORDER,
+                      RED::WM_CLAMP_TO_BORDER, RED::Color::BLACK, RED::Matrix::IDENTITY, RED::Matrix::IDENTITY,
+                      state()),
+                  RED_OK);
+        EXPECT_EQ(resources().DeleteImage(texture, state()), RED_OK);
+        return cube;
+    };
+    const auto faces = [](RED::Object* cube) {
+        const auto* p = reinterpret_cast<const float*>(cube->As<RED::IImageCube>()->GetLocalPixels(4));
+        return std::vector<float>(p, p + 16 * 16 * 4);
+    };
+    RED::Object* first = cubeOf({0.0, 0.6, 0.8});
+    RED::Object* second = cubeOf({0.0, 0.6, 0.8});
+    EXPECT_EQ(first->As<RED::IImageCube>()->GetLocalPixels(4), second->As<RED::IImageCube>()->GetLocalPixels(4));
+    const std::vector<float> noon = faces(first);
+    RED::Object* evening = cubeOf({0.8, 0.0, 0.6});
+    EXPECT_NE(evening->As<RED::IImageCube>()->GetLocalPixels(4), first->As<RED::IImageCube>()->GetLocalPixels(4));
+    EXPECT_NE(faces(evening), noon);
+    ASSERT_EQ(resources().DeleteImage(first, state()), RED_OK);
+    EXPECT_EQ(faces(second), noon);
+    ASSERT_EQ(resources().DeleteImage(second, state()), RED_OK);
+    ASSERT_EQ(resources().DeleteImage(evening, state()), RED_OK);
+}
+
 TEST_F(Images, PhysicalSkyTextureIsBlueAboveAndHoldsTheSun) {
     auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
     const RED::Vector3 sun{0.0, 0.6, 0.8};

@@ -57,6 +57,19 @@ protected:
                   RED_OK);
         return material;
     }
+    // A generic material that emits and diffuses.
+    RED::IMaterial* makeGenericMaterial(const RED::Color& emissive, const RED::Color& diffuse) {
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        EXPECT_EQ(material->SetupGenericMaterial(
+                      true, false, emissive, nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, diffuse,
+                      nullptr, I, uv, RED::Color::BLACK, nullptr, I, uv, 0.0, RED::Color::BLACK, nullptr, I,
+                      uv, 0.0, false, false, nullptr, I, 0.0, false, RED::Color::WHITE, nullptr, I, uv, 0.0,
+                      nullptr, I, uv, uv, &RED::LayerSet::ALL_LAYERS, nullptr, &resources(), state()),
+                  RED_OK);
+        return material;
+    }
     RED::IMaterial* makeMirror() {
         return makeRealistic(RED::Color::BLACK, RED::Color::WHITE, 1.0, RED::Color::BLACK, 1.0f);
     }
@@ -123,6 +136,33 @@ protected:
         EXPECT_EQ(sun->SetDirectionalLight(travelling, RED::Color::WHITE, RED::Color::WHITE, state()),
                   RED_OK);
         return sun;
+    }
+
+    // Traces the picture to completion, deletes its list and answers its grey levels.
+    std::vector<double> traceGrey(const Picture& picture) {
+        const std::vector<unsigned char> rgba = trace(picture);
+        std::vector<double> grey(std::size_t(picture.width) * picture.height);
+        for (int y = 0; y < picture.height; ++y) {
+            for (int x = 0; x < picture.width; ++x) {
+                const Rgba p = pixel(rgba, picture, x, y);
+                grey[std::size_t(y) * picture.width + x] = (p.r + p.g + p.b) / 3.0;
+            }
+        }
+        EXPECT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+        return grey;
+    }
+
+    // The root-mean-square difference of a picture from a reference, relative to the reference's
+    // mean (answered in mean).
+    static double relativeError(const std::vector<double>& picture, const std::vector<double>& reference,
+                                double& mean) {
+        mean = 0.0;
+        double squares = 0.0;
+        for (std::size_t i = 0; i < reference.size(); ++i) {
+            mean += reference[i] / double(reference.size());
+            squares += (picture[i] - reference[i]) * (picture[i] - reference[i]) / double(reference.size());
+        }
+        return mean > 0.0 ? std::sqrt(squares) / mean : 0.0;
     }
 
     void show(const Picture& picture, std::initializer_list<RED::Object*> shapes) {
@@ -641,6 +681,164 @@ TEST_F(RayTrace, WhiteFurnaceSendsBackTheAlbedoOfASphereInAnEvenEnvironment) {
         EXPECT_LE(outliers, count / 50);
         ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
     }
+}
+
+// A reflector under an even sky of radiance 1, seen at an angle, shows its Fresnel reflectance:
+// Schlick's curve from its colour for a bare conductor; for a coat over a diffuse base the
+// dielectric curve of its index rising from its colour, and the base lit by what the coat lets by.
+TEST_F(RayTrace, ReflectionFollowsFresnelFromItsColourAtNormalIncidence) {
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double f0 = 0.2;
+    const auto schlick = [](double c) { return f0 + (1.0 - f0) * std::pow(1.0 - c, 5.0); };
+    const auto dielectric = [](double c, double n) {
+        const double cosT = std::sqrt(1.0 - (1.0 - c * c) / (n * n));
+        const double rp = (n * c - cosT) / (n * c + cosT);
+        const double rs = (c - n * cosT) / (c + n * cosT);
+        return 0.5 * (rp * rp + rs * rs);
+    };
+    const auto coat = [&](double c) {
+        const double head = dielectric(1.0, 1.5);
+        return f0 + (1.0 - f0) * (dielectric(c, 1.5) - head) / (1.0 - head);
+    };
+    for (const double degrees : {0.0, 60.0, 85.0}) {
+        const double c = std::cos(degrees * pi / 180.0);
+        struct Case {
+            const char* name;
+            double base;
+            double expected;
+        } cases[] = {
+            {"conductor", 0.0, schlick(c)},
+            {"coat", 0.5, coat(c) + 0.5 * (1.0 - coat(c))},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << " at " << degrees << " degrees");
+            const Picture picture = makeRayPicture(8, 0.5);
+            ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+            const double s = std::sin(degrees * pi / 180.0);
+            ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({10.0 * s + 1e-6, 0.0, 10.0 * c}, {0.0, 0.0, 0.0}),
+                                                          state()),
+                      RED_OK);
+            RED::IMeshShape* plane = makeQuad(-200.0, -200.0, 200.0, 200.0, 0.0);
+            ASSERT_EQ(plane->SetMaterial(makeRealistic(RED::Color{k.base}, RED::Color{f0}, 1.0, RED::Color::BLACK,
+                                                       1.5f),
+                                         state()),
+                      RED_OK);
+            show(picture, {plane, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+            const std::vector<unsigned char> rgba = trace(picture);
+            double mean = 0.0;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    mean += grey(pixel(rgba, picture, x, y)) / 255.0 / 64.0;
+                }
+            }
+            EXPECT_NEAR(mean, k.expected, 0.008);
+            ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+        }
+    }
+}
+
+// A furnace closed on every side: walls of albedo a that each emit E. With a cap of n diffuse
+// bounces a path meets n + 1 walls, and the last one is lit by the walls as by every other light,
+// so the radiance is E (1 + a + ... + a^(n + 1)), the geometric series, reaching E / (1 - a) as
+// the cap grows. The paths that Russian roulette ends early must be made up for by the ones it
+// keeps.
+TEST_F(RayTrace, ClosedFurnaceReachesTheGeometricSeriesOfItsBounceCap) {
+    constexpr double albedo = 0.8;
+    constexpr double emitted = 0.1;
+    struct Case {
+        int cap;
+        double expected;
+    } cases[] = {
+        {4, emitted * (1.0 - std::pow(albedo, 6)) / (1.0 - albedo)},
+        {64, emitted / (1.0 - albedo)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cap " << c.cap);
+        const Picture picture = makeRayPicture(16, 1.0);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, c.cap, state()), RED_OK);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.6, 1.0, state()), RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.5, 0.2, 0.3}, {2.0, 1.0, 1.5}), state()),
+                  RED_OK);
+        RED::IMeshShape* box = makeBox({-2.0, -2.0, -2.0}, {2.0, 2.0, 2.0});
+        ASSERT_EQ(box->SetMaterial(makeGenericMaterial(RED::Color{emitted}, RED::Color{albedo}), state()),
+                  RED_OK);
+        show(picture, {box});
+        const std::vector<unsigned char> rgba = trace(picture);
+        double mean = 0.0;
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                mean += grey(pixel(rgba, picture, x, y)) / 255.0 / (16.0 * 16.0);
+            }
+        }
+        EXPECT_NEAR(mean, c.expected, 0.02 * c.expected);
+        ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
+    }
+}
+
+// A rough reflector under a dark sky with one small bright patch: its reflection rays alone find
+// the patch in few samples; the sky's own samples, weighed against them, find it in every one
+// (at two samples per pixel a relative error of about 0.09 to a long reference, against 1.1).
+TEST_F(RayTrace, RoughReflectorFindsABrightSkyPatchWithLittleNoiseAtFewSamples) {
+    constexpr int w = 64;
+    constexpr int h = 32;
+    std::vector<float> map(std::size_t(w) * h * 3, 0.01f);
+    for (int row = 24; row <= 25; ++row) {
+        for (int column = 10; column <= 11; ++column) {
+            for (int c = 0; c < 3; ++c) {
+                map[(std::size_t(row) * w + column) * 3 + c] = 150.0f;
+            }
+        }
+    }
+    const auto render = [&](int softAntiAlias) {
+        const Picture picture = makeRayPicture(16, 10.0);
+        EXPECT_EQ(picture.list->SetSoftAntiAlias(softAntiAlias, state()), RED_OK);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 8, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 8, state()), RED_OK);
+        RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
+        EXPECT_EQ(plane->SetMaterial(makeRealistic(RED::Color::BLACK, RED::Color{0.5}, 0.25, RED::Color::BLACK,
+                                                   1.0f),
+                                     state()),
+                  RED_OK);
+        show(picture, {plane, makeSky(map, w, h)});
+        return traceGrey(picture);
+    };
+    double mean = 0.0;
+    const double error = relativeError(render(1), render(16), mean);
+    ASSERT_GT(mean, 10.0);
+    ASSERT_LT(mean, 200.0);
+    EXPECT_LT(error, 0.3);
+}
+
+// A small emissive panel under the ceiling of a closed room lights the floor through global
+// illumination. Drawing points on the panel as a light (weighed against the bounces that meet it)
+// makes a picture of two samples per pixel close to a long reference (a relative error of about
+// 0.13); found only by the bounces, the panel's light left an error of about 1.2.
+TEST_F(RayTrace, EmissivePanelLightsARoomWithLittleNoiseAtFewSamples) {
+    const auto render = [&](int softAntiAlias) {
+        const Picture picture = makeRayPicture(16, 1.0);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, true, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_PASSES_COUNT, 2, state()), RED_OK);
+        EXPECT_EQ(picture.list->SetSoftAntiAlias(softAntiAlias, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetFrustumPerspective(0.5, 1.0, state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, -1.0, 1.5}, {0.3, 0.5, 0.0}), state()),
+                  RED_OK);
+        RED::IMeshShape* room = makeBox({-2.0, -2.0, 0.0}, {2.0, 2.0, 2.5});
+        EXPECT_EQ(room->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        RED::IMeshShape* panel = makeQuad(-0.3, -0.3, 0.3, 0.3, 2.4);
+        EXPECT_EQ(panel->SetMaterial(makeUnlitMaterial(RED::Color{50.0}), state()), RED_OK);
+        show(picture, {room, panel});
+        return traceGrey(picture);
+    };
+    double mean = 0.0;
+    const double error = relativeError(render(1), render(16), mean);
+    ASSERT_GT(mean, 20.0);
+    ASSERT_LT(mean, 200.0);
+    EXPECT_LT(error, 0.3);
 }
 
 // Seen through a glass ball, what lies well behind it appears upside down (the ball is a lens

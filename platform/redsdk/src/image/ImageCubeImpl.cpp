@@ -10,11 +10,60 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <thread>
 #include <vector>
 
 namespace RED::detail {
+
+namespace {
+
+// The faces of the last environment map made, with everything they were made from: a sky is
+// turned into a cube once and shared by every image and panorama face that shows it, until the
+// environment changes. A cube's faces cost about as much as a second of tracing to make.
+class EnvironmentCache {
+public:
+    struct Key {
+        std::vector<unsigned char> source; // FMT_FLOAT_RGBA
+        int sourceWidth = 0;
+        int sourceHeight = 0;
+        FORMAT format = FMT_FLOAT_RGBA;
+        ENV_TYPE type = ENV_SPHERICAL;
+        int faceSize = 0;
+        Color border;
+        Matrix environment;
+
+        bool operator==(const Key& o) const {
+            return sourceWidth == o.sourceWidth && sourceHeight == o.sourceHeight && format == o.format &&
+                   type == o.type && faceSize == o.faceSize && border == o.border &&
+                   environment == o.environment && source == o.source;
+        }
+    };
+
+    static EnvironmentCache& instance() {
+        static EnvironmentCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const ImageCubeImpl::Faces> find(const Key& key) {
+        const std::lock_guard lock(m_mutex);
+        return m_faces && m_key == key ? m_faces : nullptr;
+    }
+
+    void keep(Key key, std::shared_ptr<const ImageCubeImpl::Faces> faces) {
+        const std::lock_guard lock(m_mutex);
+        m_key = std::move(key);
+        m_faces = std::move(faces);
+    }
+
+private:
+    std::mutex m_mutex;
+    Key m_key;
+    std::shared_ptr<const ImageCubeImpl::Faces> m_faces;
+};
+
+} // namespace
 
 ImageCubeImpl::~ImageCubeImpl() {
     if (m_texture != 0) {
@@ -37,7 +86,7 @@ RED_RC ImageCubeImpl::GetOpenGLInfo(unsigned int& textureName) {
         const GLint internalFormat = floats ? GL_RGBA32F : GL_RGBA8;
         for (int face = 0; face < 6; ++face) {
             const std::vector<unsigned char> rgba = convertPixels(
-                m_faces[face].data(), m_format, m_faceSize, m_faceSize, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
+                (*m_faces)[face].data(), m_format, m_faceSize, m_faceSize, floats ? FMT_FLOAT_RGBA : FMT_RGBA);
             glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, internalFormat, m_faceSize, m_faceSize, 0,
                          GL_RGBA, floats ? GL_FLOAT : GL_UNSIGNED_BYTE, rgba.data());
         }
@@ -72,10 +121,10 @@ RED_RC ImageCubeImpl::SetBorderColor(const Color&, const State&) {
 }
 
 const unsigned char* ImageCubeImpl::GetLocalPixels(int face) const {
-    if (face < 0 || face >= 6 || m_faces[face].empty()) {
+    if (!m_faces || face < 0 || face >= 6 || (*m_faces)[face].empty()) {
         return nullptr;
     }
-    return m_faces[face].data();
+    return (*m_faces)[face].data();
 }
 
 Vector3 ImageCubeImpl::faceDirection(int face, double column, double row, int faceSize) {
@@ -116,8 +165,23 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
         (type != ENV_SPHERICAL && type != ENV_CYLINDRICAL)) {
         return fail(RED_BAD_PARAM, "IImageCube::CreateEnvironmentMap: bad source, size, format or type");
     }
-    const std::vector<unsigned char> source =
-        convertPixels(sourcePixels, sourceFormat, sourceWidth, sourceHeight, FMT_FLOAT_RGBA);
+    EnvironmentCache::Key key{convertPixels(sourcePixels, sourceFormat, sourceWidth, sourceHeight, FMT_FLOAT_RGBA),
+                              sourceWidth,
+                              sourceHeight,
+                              format,
+                              type,
+                              faceSize,
+                              borderColor,
+                              environmentMatrix};
+    if (std::shared_ptr<const Faces> made = EnvironmentCache::instance().find(key)) {
+        m_faces = std::move(made);
+        m_format = format;
+        m_faceSize = faceSize;
+        m_uploadPending = true;
+        return RED_OK;
+    }
+    const std::vector<unsigned char>& source = key.source;
+    auto faces = std::make_shared<Faces>();
     const auto sample = [&](double u, double v) {
         // Bilinear, wrapping around in u and clamped in v.
         const double x = u * sourceWidth - 0.5;
@@ -166,7 +230,7 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
                             sizeof(float) * 4);
             }
         }
-        m_faces[f] = convertPixels(face.data(), FMT_FLOAT_RGBA, faceSize, faceSize, format);
+        (*faces)[f] = convertPixels(face.data(), FMT_FLOAT_RGBA, faceSize, faceSize, format);
     };
     {
         std::vector<std::jthread> workers;
@@ -176,6 +240,8 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
         }
         makeFace(0);
     }
+    m_faces = faces;
+    EnvironmentCache::instance().keep(std::move(key), std::move(faces));
     m_format = format;
     m_faceSize = faceSize;
     m_uploadPending = true;

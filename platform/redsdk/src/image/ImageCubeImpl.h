@@ -3,6 +3,7 @@
 #include "RED/IImage.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace RED::detail {
@@ -33,8 +34,11 @@ public:
     // Unit direction (kit space) of pixel (column, row) of a face, rows bottom first.
     [[nodiscard]] static Vector3 faceDirection(int face, double column, double row, int faceSize);
 
+    using Faces = std::array<std::vector<unsigned char>, 6>;
+
 private:
-    std::array<std::vector<unsigned char>, 6> m_faces;
+    // Never changed once made: cubes made from the same environment share them.
+    std::shared_ptr<const Faces> m_faces;
     FORMAT m_format = FMT_FLOAT_RGBA;
     int m_faceSize = 0;
     unsigned int m_texture = 0;

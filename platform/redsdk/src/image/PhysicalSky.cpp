@@ -1,7 +1,11 @@
 #include "image/PhysicalSky.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <numbers>
 
 namespace RED::detail {
@@ -106,7 +110,70 @@ Color sunRadiance(const SkyModel& sky) {
     return {scale * extinction(0.02), scale * extinction(0.05), scale * extinction(0.11), 1.0};
 }
 
+namespace {
+
+std::vector<float> makeSkyPixels(const SkyModel& sky, int width, int height, bool withSunDisc);
+
+// The last few skies tabulated, by everything their pixels depend on: the same sky is asked for
+// by every image and panorama face (and at several sizes) until the date, time, place or sky
+// settings change.
+class SkyCache {
+public:
+    static SkyCache& instance() {
+        static SkyCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const std::vector<float>> get(const SkyModel& sky, int width, int height, bool withSunDisc) {
+        const Key key{sky.multiplier,
+                      sky.turbidity,
+                      sky.skyIntensity,
+                      sky.groundColor.R,
+                      sky.groundColor.G,
+                      sky.groundColor.B,
+                      sky.sunDirection._x,
+                      sky.sunDirection._y,
+                      sky.sunDirection._z,
+                      sky.sunIntensity,
+                      sky.sunDiscSize,
+                      double(width),
+                      double(height),
+                      withSunDisc ? 1.0 : 0.0};
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const auto& [known, pixels] : m_entries) {
+                if (known == key) {
+                    return pixels;
+                }
+            }
+        }
+        auto pixels = std::make_shared<const std::vector<float>>(makeSkyPixels(sky, width, height, withSunDisc));
+        const std::lock_guard lock(m_mutex);
+        m_entries.emplace_front(key, pixels);
+        if (m_entries.size() > 4) {
+            m_entries.pop_back();
+        }
+        return pixels;
+    }
+
+private:
+    using Key = std::array<double, 14>;
+    std::mutex m_mutex;
+    std::deque<std::pair<Key, std::shared_ptr<const std::vector<float>>>> m_entries;
+};
+
+} // namespace
+
 std::vector<float> skyPixels(const SkyModel& sky, int width, int height, bool withSunDisc) {
+    if (width < 1 || height < 1) {
+        return {};
+    }
+    return *SkyCache::instance().get(sky, width, height, withSunDisc);
+}
+
+namespace {
+
+std::vector<float> makeSkyPixels(const SkyModel& sky, int width, int height, bool withSunDisc) {
     std::vector<float> pixels(std::size_t(width) * std::size_t(height) * 3);
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
@@ -136,5 +203,7 @@ std::vector<float> skyPixels(const SkyModel& sky, int width, int height, bool wi
     }
     return pixels;
 }
+
+} // namespace
 
 } // namespace RED::detail

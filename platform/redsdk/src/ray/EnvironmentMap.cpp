@@ -81,83 +81,118 @@ void EnvironmentMap::fromUniform(const Rgb& radiance) {
 
 void EnvironmentMap::buildDistribution() {
     const std::size_t count = std::size_t(m_width) * m_height;
-    m_pixelProbability.assign(count, 0.0);
-    m_columnCdf.assign(std::size_t(m_width + 1) * m_height, 0.0);
-    m_rowCdf.assign(std::size_t(m_height) + 1, 0.0);
+    m_rowZ.resize(std::size_t(m_height) + 1);
+    for (int row = 0; row <= m_height; ++row) {
+        m_rowZ[std::size_t(row)] = std::cos(pi * (1.0 - double(row) / m_height));
+    }
+    m_rowZ.front() = -1.0;
+    m_rowZ.back() = 1.0;
+    m_columnCos.resize(std::size_t(m_width));
+    m_columnSin.resize(std::size_t(m_width));
+    for (int column = 0; column < m_width; ++column) {
+        m_columnCos[std::size_t(column)] = std::cos(2.0 * pi * column / m_width);
+        m_columnSin[std::size_t(column)] = std::sin(2.0 * pi * column / m_width);
+    }
+    // Weights: luminance times solid angle. A floor keeps every direction reachable, so dark
+    // regions are still sampled a little.
+    std::vector<double> weights(count);
     double total = 0.0;
+    double brightest = 0.0;
+    double weighted = 0.0;
     for (int row = 0; row < m_height; ++row) {
-        const double zenith = pi * (1.0 - (row + 0.5) / m_height);
-        const double sine = std::sin(zenith);
-        double* cdf = &m_columnCdf[std::size_t(row) * (m_width + 1)];
+        const double solidAngle = (2.0 * pi / m_width) * (m_rowZ[std::size_t(row) + 1] - m_rowZ[std::size_t(row)]);
         for (int column = 0; column < m_width; ++column) {
             const std::size_t index = std::size_t(row) * m_width + column;
-            // A floor keeps every direction reachable, so dark regions are still sampled a little.
-            const double weight = (m_pixels[index].luminance() + 1e-6) * sine;
-            m_pixelProbability[index] = weight;
-            cdf[column + 1] = cdf[column] + weight;
+            const double luminance = m_pixels[index].luminance();
+            weights[index] = (luminance + 1e-6) * solidAngle;
+            total += weights[index];
+            brightest = std::max(brightest, luminance);
+            weighted += luminance * solidAngle;
         }
-        m_rowCdf[std::size_t(row) + 1] = m_rowCdf[std::size_t(row)] + cdf[m_width];
-        total += cdf[m_width];
     }
     if (total <= 0.0) {
         total = 1.0;
     }
     // How far the brightest pixel stands above the mean radiance over the sphere.
-    double brightest = 0.0;
-    double weighted = 0.0;
-    double solidAngle = 0.0;
-    for (int row = 0; row < m_height; ++row) {
-        const double sine = std::sin(pi * (1.0 - (row + 0.5) / m_height));
-        for (int column = 0; column < m_width; ++column) {
-            const double luminance = m_pixels[std::size_t(row) * m_width + column].luminance();
-            brightest = std::max(brightest, luminance);
-            weighted += luminance * sine;
-            solidAngle += sine;
-        }
-    }
-    const double mean = solidAngle > 0.0 ? weighted / solidAngle : 0.0;
+    const double mean = weighted / (4.0 * pi);
     m_importanceShare = mean > 0.0 && brightest > 2.0 * mean ? 0.5 : 0.0;
+    m_pixelDensity.resize(count);
     for (int row = 0; row < m_height; ++row) {
-        double* cdf = &m_columnCdf[std::size_t(row) * (m_width + 1)];
-        const double rowTotal = cdf[m_width];
-        for (int column = 1; column <= m_width; ++column) {
-            cdf[column] = rowTotal > 0.0 ? cdf[column] / rowTotal : double(column) / m_width;
+        const double solidAngle = (2.0 * pi / m_width) * (m_rowZ[std::size_t(row) + 1] - m_rowZ[std::size_t(row)]);
+        for (int column = 0; column < m_width; ++column) {
+            const std::size_t index = std::size_t(row) * m_width + column;
+            m_pixelDensity[index] = solidAngle > 0.0 ? weights[index] / total / solidAngle : 0.0;
         }
     }
-    for (double& value : m_rowCdf) {
-        value /= total;
+    // Walker's alias table: each of the count slots holds its own pixel with a probability and
+    // sends the rest to an alias.
+    m_aliasProbability.assign(count, 1.0);
+    m_alias.resize(count);
+    std::vector<double> scaled(count);
+    std::vector<std::uint32_t> small;
+    std::vector<std::uint32_t> large;
+    for (std::size_t i = 0; i < count; ++i) {
+        scaled[i] = weights[i] / total * double(count);
+        m_alias[i] = std::uint32_t(i);
+        (scaled[i] < 1.0 ? small : large).push_back(std::uint32_t(i));
     }
-    for (double& value : m_pixelProbability) {
-        value /= total;
+    while (!small.empty() && !large.empty()) {
+        const std::uint32_t less = small.back();
+        small.pop_back();
+        const std::uint32_t more = large.back();
+        m_aliasProbability[less] = scaled[less];
+        m_alias[less] = more;
+        scaled[more] -= 1.0 - scaled[less];
+        if (scaled[more] < 1.0) {
+            large.pop_back();
+            small.push_back(more);
+        }
     }
 }
 
-int EnvironmentMap::pixelOf(const V3& d, int& row) const {
-    double u = std::atan2(d.y, d.x) / (2.0 * pi);
+namespace {
+
+// atan2 to about 1e-5 radians by a polynomial: enough to find the pixel of a direction, at a
+// fraction of the library's cost.
+double fastAtan2(double y, double x) {
+    const double ax = std::abs(x);
+    const double ay = std::abs(y);
+    const double high = std::max(ax, ay);
+    if (high <= 0.0) {
+        return 0.0;
+    }
+    const double a = std::min(ax, ay) / high;
+    const double s = a * a;
+    double r = a * (0.99997726 + s * (-0.33262347 + s * (0.19354346 + s * (-0.11643287 + s * (0.05265332 +
+                                                                                               s * -0.01172120)))));
+    if (ay > ax) {
+        r = 0.5 * pi - r;
+    }
+    if (x < 0.0) {
+        r = pi - r;
+    }
+    return y < 0.0 ? -r : r;
+}
+
+} // namespace
+
+std::size_t EnvironmentMap::pixelOf(const V3& d) const {
+    double u = fastAtan2(d.y, d.x) / (2.0 * pi);
     if (u < 0.0) {
         u += 1.0;
     }
-    const double v = 1.0 - std::acos(std::clamp(d.z, -1.0, 1.0)) / pi;
-    row = std::clamp(int(v * m_height), 0, m_height - 1);
-    return std::clamp(int(u * m_width), 0, m_width - 1);
+    const double zenith = fastAtan2(std::sqrt(d.x * d.x + d.y * d.y), d.z);
+    const int row = std::clamp(int((1.0 - zenith / pi) * m_height), 0, m_height - 1);
+    const int column = std::clamp(int(u * m_width), 0, m_width - 1);
+    return std::size_t(row) * m_width + column;
 }
 
 Rgb EnvironmentMap::radiance(const V3& direction) const {
     if (m_width == 0) {
         return {};
     }
-    int row = 0;
-    const int column = pixelOf(direction, row);
-    return m_pixels[std::size_t(row) * m_width + column];
+    return m_pixels[pixelOf(direction)];
 }
-
-namespace {
-// The first index i in [0, n) with cdf[i + 1] > u (cdf holds n + 1 rising values from 0 to 1).
-int search(const double* cdf, int n, double u) {
-    const double* found = std::upper_bound(cdf + 1, cdf + n + 1, u);
-    return std::clamp(int(found - cdf) - 1, 0, n - 1);
-}
-} // namespace
 
 V3 EnvironmentMap::sample(double u1, double u2, double& density, Rgb& radiance) const {
     density = 0.0;
@@ -165,40 +200,49 @@ V3 EnvironmentMap::sample(double u1, double u2, double& density, Rgb& radiance) 
     if (m_width == 0) {
         return {0.0, 0.0, 1.0};
     }
-    const int row = search(m_rowCdf.data(), m_height, u1);
-    const double rowLow = m_rowCdf[std::size_t(row)];
-    const double rowSpan = m_rowCdf[std::size_t(row) + 1] - rowLow;
-    const double fv = rowSpan > 0.0 ? std::clamp((u1 - rowLow) / rowSpan, 0.0, 1.0) : 0.5;
-    const double* cdf = &m_columnCdf[std::size_t(row) * (m_width + 1)];
-    const int column = search(cdf, m_width, u2);
-    const double columnSpan = cdf[column + 1] - cdf[column];
-    const double fu = columnSpan > 0.0 ? std::clamp((u2 - cdf[column]) / columnSpan, 0.0, 1.0) : 0.5;
-    const double u = (column + fu) / m_width;
-    const double v = (row + fv) / m_height;
-    const double zenith = pi * (1.0 - v);
-    const double azimuth = 2.0 * pi * u;
-    const double sine = std::sin(zenith);
-    const V3 direction{sine * std::cos(azimuth), sine * std::sin(azimuth), std::cos(zenith)};
-    const std::size_t index = std::size_t(row) * m_width + column;
-    radiance = m_pixels[index];
-    if (sine > 1e-9) {
-        density = m_pixelProbability[index] * m_width * m_height / (2.0 * pi * pi * sine);
+    const std::size_t count = m_pixels.size();
+    const double scaled = u1 * double(count);
+    const std::size_t slot = std::min(std::size_t(scaled), count - 1);
+    const double f = std::clamp(scaled - double(slot), 0.0, 1.0);
+    const double keep = m_aliasProbability[slot];
+    std::size_t index = slot;
+    double fu = 0.0;
+    if (f < keep) {
+        fu = f / keep;
+    } else {
+        index = m_alias[slot];
+        fu = keep < 1.0 ? (f - keep) / (1.0 - keep) : 0.0;
     }
-    return direction;
+    fu = std::clamp(fu, 0.0, 1.0);
+    const std::size_t row = index / std::size_t(m_width);
+    const std::size_t column = index % std::size_t(m_width);
+    const double z = m_rowZ[row] + (m_rowZ[row + 1] - m_rowZ[row]) * u2;
+    const double sine = std::sqrt(std::max(0.0, 1.0 - z * z));
+    // The azimuth within the column, turned from the column's edge.
+    const double delta = fu * (2.0 * pi / m_width);
+    double c = 0.0;
+    double s = 0.0;
+    if (m_width >= 64) {
+        const double d2 = delta * delta;
+        const double cd = 1.0 - d2 * (0.5 - d2 / 24.0);
+        const double sd = delta * (1.0 - d2 * (1.0 / 6.0 - d2 / 120.0));
+        c = m_columnCos[column] * cd - m_columnSin[column] * sd;
+        s = m_columnSin[column] * cd + m_columnCos[column] * sd;
+    } else {
+        const double azimuth = 2.0 * pi * (double(column) + fu) / m_width;
+        c = std::cos(azimuth);
+        s = std::sin(azimuth);
+    }
+    radiance = m_pixels[index];
+    density = m_pixelDensity[index];
+    return {sine * c, sine * s, z};
 }
 
 double EnvironmentMap::density(const V3& direction) const {
     if (m_width == 0) {
         return 0.0;
     }
-    const double sine = std::sqrt(std::max(0.0, 1.0 - direction.z * direction.z));
-    if (sine <= 1e-9) {
-        return 0.0;
-    }
-    int row = 0;
-    const int column = pixelOf(direction, row);
-    return m_pixelProbability[std::size_t(row) * m_width + column] * m_width * m_height /
-           (2.0 * pi * pi * sine);
+    return m_pixelDensity[pixelOf(direction)];
 }
 
 void EnvironmentMap::lookup(const V3& direction, Rgb& radiance, double& density) const {
@@ -207,14 +251,9 @@ void EnvironmentMap::lookup(const V3& direction, Rgb& radiance, double& density)
     if (m_width == 0) {
         return;
     }
-    int row = 0;
-    const int column = pixelOf(direction, row);
-    const std::size_t index = std::size_t(row) * m_width + column;
+    const std::size_t index = pixelOf(direction);
     radiance = m_pixels[index];
-    const double sine = std::sqrt(std::max(0.0, 1.0 - direction.z * direction.z));
-    if (sine > 1e-9) {
-        density = m_pixelProbability[index] * m_width * m_height / (2.0 * pi * pi * sine);
-    }
+    density = m_pixelDensity[index];
 }
 
 } // namespace RED::detail::ray

@@ -7,6 +7,7 @@
 
 #include "ray/Sampling.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace RED::detail {
@@ -43,14 +44,19 @@ public:
 
 private:
     void buildDistribution();
-    [[nodiscard]] int pixelOf(const V3& direction, int& row) const;
+    [[nodiscard]] std::size_t pixelOf(const V3& direction) const;
 
     int m_width = 0;
     int m_height = 0;
     std::vector<Rgb> m_pixels;
-    std::vector<double> m_rowCdf;    // m_height + 1 values, from 0 to 1
-    std::vector<double> m_columnCdf; // per row, m_width + 1 values from 0 to 1
-    std::vector<double> m_pixelProbability;
+    // Pixels are drawn by Walker's alias method (one look-up), then evenly over their solid angle:
+    // the density is constant within a pixel, and drawing a direction needs no trigonometry.
+    std::vector<double> m_aliasProbability;
+    std::vector<std::uint32_t> m_alias;
+    std::vector<double> m_pixelDensity; // per steradian
+    std::vector<double> m_rowZ;         // m_height + 1 heights of the rows' edges, from the nadir
+    std::vector<double> m_columnCos;    // of the azimuth of each column's first edge
+    std::vector<double> m_columnSin;
     double m_importanceShare = 0.0;
 };
 

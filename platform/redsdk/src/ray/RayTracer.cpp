@@ -30,6 +30,9 @@ constexpr int tileSize = 16;
 // Angular radius of the sun's disc (radians): soft shadows of directional lights.
 constexpr double sunDiscRadius = 0.00465;
 constexpr float rayEpsilon = 1e-4f;
+// Surfaces of a path met before Russian roulette may end it: the first bounces carry most of the
+// light and always go on.
+constexpr int rouletteDepth = 3;
 // Width of the table of a physical sky without a texture.
 constexpr int skyTableWidth = 256;
 
@@ -128,6 +131,9 @@ struct Instance {
     Texture bumpMap;
     // Shadow rays stop at the surface (nothing passes through it).
     bool blocksLight = true;
+    // The index of its first triangle among the scene's emitters (one per triangle, in order),
+    // -1 when the material emits nothing.
+    int firstEmitter = -1;
 
     [[nodiscard]] V3 toWorldDirection(const V3& d) const {
         const double* m = linear;
@@ -185,6 +191,24 @@ struct Light {
     double cosOuter = -1.0;
     double cosInner = 1.0;
     int samples = 1;
+};
+
+// A triangle of an emissive surface, in world space, lighting the scene as an area light.
+struct Emitter {
+    V3 corner;
+    V3 edge1;
+    V3 edge2;
+    double area = 0.0;
+    unsigned instance = 0;
+    unsigned prim = 0;
+};
+
+// A point drawn on the emitters, with what the shading needs of it.
+struct EmitterSample {
+    V3 position;
+    V3 normal;
+    Rgb radiance;
+    double areaDensity = 0.0; // per unit area of the emitters
 };
 
 // The list's background cube, seen by camera rays that meet nothing.
@@ -372,12 +396,55 @@ private:
     std::map<Key, Entry> m_entries;
 };
 
+// The environment of the last call, kept while the sky light's texture or model stays the same:
+// its sampling tables are built once, not at every call.
+class EnvironmentCache {
+public:
+    std::shared_ptr<const EnvironmentMap> fromImage(const Image2DImpl& image) {
+        std::vector<unsigned char> key = image.pixels();
+        append(key, {double(image.GetLocalWidth()), double(image.GetLocalHeight()),
+                     double(image.GetLocalFormat()), 1.0});
+        return get(std::move(key), [&](EnvironmentMap& map) { map.fromImage(image); });
+    }
+
+    std::shared_ptr<const EnvironmentMap> fromSky(const SkyModel& sky, int width) {
+        std::vector<unsigned char> key;
+        append(key, {sky.multiplier, sky.turbidity, sky.skyIntensity, sky.groundColor.R, sky.groundColor.G,
+                     sky.groundColor.B, sky.sunDirection._x, sky.sunDirection._y, sky.sunDirection._z,
+                     sky.sunIntensity, sky.sunDiscSize, double(width), 2.0});
+        return get(std::move(key), [&](EnvironmentMap& map) { map.fromSky(sky, width); });
+    }
+
+private:
+    static void append(std::vector<unsigned char>& key, std::initializer_list<double> values) {
+        for (const double value : values) {
+            unsigned char bytes[sizeof value];
+            std::memcpy(bytes, &value, sizeof value);
+            key.insert(key.end(), bytes, bytes + sizeof value);
+        }
+    }
+
+    template <class Make> std::shared_ptr<const EnvironmentMap> get(std::vector<unsigned char> key, Make make) {
+        if (!m_map || key != m_key) {
+            auto map = std::make_shared<EnvironmentMap>();
+            make(*map);
+            m_map = std::move(map);
+            m_key = std::move(key);
+        }
+        return m_map;
+    }
+
+    std::vector<unsigned char> m_key;
+    std::shared_ptr<const EnvironmentMap> m_map;
+};
+
 } // namespace
 
 struct RayTracer::Device {
     RTCDevice device = nullptr;
     std::string error;
     std::unique_ptr<MeshCache> meshes;
+    EnvironmentCache environments;
 
     Device() {
         device = rtcNewDevice("threads=1");
@@ -412,7 +479,7 @@ struct ShadowContext {
 // The scene of one call: Embree scenes and the shading data of every instance.
 class Scene {
 public:
-    Scene(RTCDevice device, MeshCache& meshes, const ViewpointImpl& viewpoint) {
+    Scene(RTCDevice device, MeshCache& meshes, EnvironmentCache& environments, const ViewpointImpl& viewpoint) {
         static const MaterialData fallback = [] {
             MaterialData data;
             data.diffuse = Color{0.8};
@@ -455,10 +522,15 @@ public:
             rtcCommitGeometry(geometry);
             rtcAttachGeometryByID(m_top, geometry, unsigned(m_instances.size()));
             rtcReleaseGeometry(geometry);
+            if (!m.unlit && toRgb(m.emissive).maximum() > 0.0) {
+                instance.firstEmitter = int(m_emitters.size());
+                addEmitters(*mesh, item.world, unsigned(m_instances.size()));
+            }
             m_instances.push_back(instance);
             m_triangles += mesh->triangleCount();
         }
         rtcCommitScene(m_top);
+        buildEmitterDistribution();
         for (const LightItem& item : scene.lights) {
             Light light;
             light.kind = item.kind;
@@ -483,12 +555,12 @@ public:
             }
             if (light->data().kind == LightKind::Ambient) {
                 m_ambient = m_ambient + toRgb(light->data().diffuse) * light->data().intensity;
-            } else if (light->data().kind == LightKind::Sky && !m_environment.present()) {
+            } else if (light->data().kind == LightKind::Sky && !m_environment->present()) {
                 Image2DImpl* texture = light->skyTexture();
                 if (texture && !texture->pixels().empty() && texture->GetLocalWidth() > 0) {
-                    m_environment.fromImage(*texture);
+                    m_environment = environments.fromImage(*texture);
                 } else if (light->sky().physical) {
-                    m_environment.fromSky(light->sky(), skyTableWidth);
+                    m_environment = environments.fromSky(light->sky(), skyTableWidth);
                 }
             }
         });
@@ -501,17 +573,107 @@ public:
     [[nodiscard]] const std::vector<Instance>& instances() const { return m_instances; }
     [[nodiscard]] const std::vector<Light>& lights() const { return m_lights; }
     [[nodiscard]] const Rgb& ambient() const { return m_ambient; }
-    [[nodiscard]] const EnvironmentMap& environment() const { return m_environment; }
+    [[nodiscard]] const EnvironmentMap& environment() const { return *m_environment; }
     [[nodiscard]] long long triangles() const { return m_triangles; }
     // Of everything the viewpoint shows (lines included).
     [[nodiscard]] const Bounds& bounds() const { return m_bounds; }
 
+    [[nodiscard]] bool hasEmitters() const { return m_emitterPower > 0.0; }
+
+    // A point on the emissive triangles, drawn in proportion to their power (the luminance of
+    // their emission times their area), then evenly over the triangle's area.
+    [[nodiscard]] EmitterSample sampleEmitter(double u0, double u1, double u2) const {
+        EmitterSample sample;
+        const auto found = std::upper_bound(m_emitterCdf.begin(), m_emitterCdf.end(), u0 * m_emitterPower);
+        const std::size_t index = std::min<std::size_t>(std::size_t(found - m_emitterCdf.begin()),
+                                                        m_emitters.size() - 1);
+        const Emitter& e = m_emitters[index];
+        const double root = std::sqrt(u1);
+        const double bu = u2 * root;
+        const double bv = 1.0 - root;
+        sample.position = e.corner + e.edge1 * bu + e.edge2 * bv;
+        sample.normal = normalized(cross(e.edge1, e.edge2));
+        sample.radiance = emission(e.instance, e.prim, bu, bv);
+        sample.areaDensity = emitterAreaDensity(m_instances[e.instance], e.prim);
+        return sample;
+    }
+
+    // The density per unit area with which sampleEmitter draws a point of the triangle prim of
+    // the instance; 0 when it is no emitter.
+    [[nodiscard]] double emitterAreaDensity(const Instance& instance, unsigned prim) const {
+        if (instance.firstEmitter < 0 || m_emitterPower <= 0.0) {
+            return 0.0;
+        }
+        const std::size_t index = std::size_t(instance.firstEmitter) + prim;
+        if (index >= m_emitters.size() || m_emitters[index].area <= 0.0) {
+            return 0.0;
+        }
+        const double low = index == 0 ? 0.0 : m_emitterCdf[index - 1];
+        return (m_emitterCdf[index] - low) / m_emitterPower / m_emitters[index].area;
+    }
+
 private:
+    // The emitted radiance at a point of a triangle (its emissive colour, times its texture).
+    [[nodiscard]] Rgb emission(unsigned instanceIndex, unsigned prim, double bu, double bv) const {
+        const Instance& instance = m_instances[instanceIndex];
+        Rgb radiance = toRgb(instance.material->emissive);
+        double u = 0.0;
+        double v = 0.0;
+        if (instance.emissiveMap.usable() && instance.uvAt(prim, bu, bv, u, v)) {
+            radiance = radiance * instance.emissiveMap.sample(u, v);
+        }
+        return radiance;
+    }
+
+    void addEmitters(const MeshShapeImpl& mesh, const Matrix& world, unsigned instanceIndex) {
+        const FloatArrayPtr& vertices = mesh.channel(MCL_VERTEX);
+        const std::vector<int>& triangles = mesh.triangles()->values();
+        const std::vector<float>& p = vertices->values();
+        const std::size_t k = std::size_t(vertices->components());
+        const int count = vertices->count();
+        const auto corner = [&](int i) {
+            const Vector3 local{p[std::size_t(i) * k], p[std::size_t(i) * k + 1], p[std::size_t(i) * k + 2]};
+            return toV3(world.TransformPoint(local));
+        };
+        for (int t = 0; t < mesh.triangleCount(); ++t) {
+            Emitter e;
+            e.instance = instanceIndex;
+            e.prim = unsigned(t);
+            const int a = triangles[std::size_t(t) * 3];
+            const int b = triangles[std::size_t(t) * 3 + 1];
+            const int c = triangles[std::size_t(t) * 3 + 2];
+            if (std::min({a, b, c}) >= 0 && std::max({a, b, c}) < count) {
+                e.corner = corner(a);
+                e.edge1 = corner(b) - e.corner;
+                e.edge2 = corner(c) - e.corner;
+                const V3 normal = cross(e.edge1, e.edge2);
+                e.area = 0.5 * std::sqrt(dot(normal, normal));
+            }
+            m_emitters.push_back(e);
+        }
+    }
+
+    void buildEmitterDistribution() {
+        m_emitterCdf.resize(m_emitters.size());
+        double total = 0.0;
+        for (std::size_t i = 0; i < m_emitters.size(); ++i) {
+            const Emitter& e = m_emitters[i];
+            const double luminance = std::max(0.0, toRgb(m_instances[e.instance].material->emissive).luminance());
+            total += luminance * e.area;
+            m_emitterCdf[i] = total;
+        }
+        m_emitterPower = total;
+    }
+
+    std::vector<Emitter> m_emitters;
+    std::vector<double> m_emitterCdf; // running sum of the power
+    double m_emitterPower = 0.0;
+
     RTCScene m_top = nullptr;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     Rgb m_ambient;
-    EnvironmentMap m_environment;
+    std::shared_ptr<const EnvironmentMap> m_environment = std::make_shared<const EnvironmentMap>();
     long long m_triangles = 0;
     Bounds m_bounds;
 };
@@ -566,7 +728,7 @@ Settings settingsOf(const ViewpointImpl& viewpoint) {
     s.globalIllumination = viewpoint.option(OPTIONS_RAY_GI) != 0.0;
     // The cache passes of the options count the diffuse bounces (2 when unset).
     const int passes = int(viewpoint.option(OPTIONS_RAY_GI_CACHE_PASSES_COUNT));
-    s.diffuseBounces = s.globalIllumination ? std::clamp(passes > 0 ? passes : 2, 1, 16) : 0;
+    s.diffuseBounces = s.globalIllumination ? std::clamp(passes > 0 ? passes : 2, 1, 64) : 0;
     s.glossy = viewpoint.option(OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS) != 0.0;
     s.lightSamples = std::clamp(int(viewpoint.option(OPTIONS_RAY_LIGHTS_SAMPLING_RATE)), 1, 64);
     s.glossySamples = std::clamp(int(viewpoint.option(OPTIONS_RAY_GLOSSY_SAMPLING_RATE)), 1, 64);
@@ -626,6 +788,18 @@ private:
         int diffuse = 0;
         int transparency = 0;
         bool lastDiffuse = false; // the sky met next was counted by the sky's own samples
+        // When the last bounce was diffuse from a surface that also sampled the emitters: the
+        // density of its direction times the bounce's count (the paths split at the first
+        // surface, or the chance of the lobe further on), and the emitter samples it drew. An
+        // emitter met next is weighed against those samples (balance heuristic).
+        double diffuseDensity = 0.0;
+        int emitterSamples = 0;
+        // Likewise when the last bounce was a glossy reflection from a surface that also sampled
+        // the sky: the density of its direction times the bounce's count, the sky samples and
+        // the surface's normal (the sky's density depends on it).
+        double glossyDensity = 0.0;
+        int skySamples = 0;
+        V3 glossyNormal;
     };
 
     bool intersect(const V3& origin, const V3& direction, Hit& hit) const {
@@ -751,7 +925,7 @@ private:
         }
     }
 
-    [[nodiscard]] Surface surfaceAt(const Hit& hit) const {
+    [[nodiscard]] Surface surfaceAt(const Hit& hit, const V3& view) const {
         const Instance& instance = *hit.instance;
         const MaterialData& m = *instance.material;
         Surface s;
@@ -781,8 +955,18 @@ private:
         if (hit.hasUv && instance.transmissionMap.usable()) {
             transmission = transmission * instance.transmissionMap.sample(hit.u, hit.v);
         }
-        s.kr = std::clamp(s.reflection.maximum(), 0.0, 1.0);
         const double tMax = std::clamp(transmission.maximum(), 0.0, 1.0);
+        if (s.reflection.maximum() > 0.0) {
+            // The reflection colour is the reflectance at normal incidence; towards grazing angles
+            // it rises by Fresnel's law: a bare reflector is a conductor, one over a diffuse or
+            // transmitting base is a dielectric coat of the material's index (1.5 when unset).
+            const double cosView = dot(hit.normal, view);
+            const bool conductor = base.maximum() <= 0.0 && tMax <= 0.0;
+            const double coatIndex = m.refractionIndex > 1.001f ? double(m.refractionIndex) : 1.5;
+            s.reflection = conductor ? conductorFresnel(s.reflection, cosView)
+                                     : coatFresnel(s.reflection, cosView, coatIndex);
+        }
+        s.kr = std::clamp(s.reflection.maximum(), 0.0, 1.0);
         s.transmission = transmission * (1.0 - s.kr);
         s.kt = tMax * (1.0 - s.kr);
         // Energy is shared: what reflects or passes through is not diffused.
@@ -814,14 +998,15 @@ private:
             if (!intersect(origin, direction, hit)) {
                 // A camera ray meeting nothing shows the list's background (the caller's).
                 if ((!camera || depth > 0) && !state.lastDiffuse) {
-                    result = result + throughput * m_scene.environment().radiance(direction);
+                    result = result + throughput * m_scene.environment().radiance(direction) *
+                                          skyWeight(direction, state);
                 }
                 break;
             }
             if (camera && depth == 0 && covered) {
                 *covered = true;
             }
-            const Surface s = surfaceAt(hit);
+            const Surface s = surfaceAt(hit, -direction);
             const V3 offset =
                 hit.geometry * (rayEpsilon * (1.0 + std::sqrt(dot(hit.position, hit.position)) * 1e-3));
             const V3 above = hit.position + offset;
@@ -833,7 +1018,7 @@ private:
                 origin = below;
                 continue;
             }
-            result = result + throughput * s.emissive;
+            result = result + throughput * s.emissive * emitterWeight(hit, origin, direction, state);
             if (s.unlit) {
                 result = result + throughput * s.unlitColor;
                 break;
@@ -841,22 +1026,36 @@ private:
             const V3 view = -direction;
             const bool diffuse = s.diffuse.maximum() > 0.0;
             const bool glossyReflection = s.kr > 0.0 && !s.mirror;
-            if (diffuse || glossyReflection) {
-                result = result + throughput * direct(hit, above, view, s, primary, random);
-            }
             const bool glossyRefraction = s.kt > 0.0 && !s.clear;
-            if (primary && (diffuse || glossyReflection || glossyRefraction)) {
-                result = result + throughput * split(hit, above, below, view, s, state, random);
+            // The lobes a path may go on through, by their weights.
+            const bool bounces = m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces;
+            const double wd = bounces ? s.diffuse.mean() : 0.0;
+            const double wr = state.reflections < m_settings.reflections ? s.kr : 0.0;
+            const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
+            const double total = wd + wr + wt;
+            const bool split = primary && (diffuse || glossyReflection || glossyRefraction);
+            if (diffuse || glossyReflection) {
+                // The glossy lobe takes sky samples where its reflection rays go on, weighed
+                // against them.
+                const double glossyCount =
+                    glossyReflection && wr > 0.0 ? (split ? double(m_settings.glossySamples) : wr / total) : 0.0;
+                result = result + throughput * direct(hit, above, view, s, primary, glossyCount, random);
+            }
+            if (m_settings.globalIllumination && diffuse && m_scene.hasEmitters()) {
+                // Light from emissive surfaces reaches every diffuse surface of a path, as the
+                // sky's and the lights' do; where a diffuse bounce follows, it would find that
+                // light too: the two are weighed against each other.
+                const double bounceCount = !bounces ? 0.0 : split ? double(m_settings.indirectSamples) : wd / total;
+                result = result + throughput * s.diffuse *
+                                      emitted(hit, above, primary ? m_settings.lightSamples : 1, bounceCount,
+                                              random);
+            }
+            if (split) {
+                result = result + throughput * this->split(hit, above, below, view, s, state, random);
                 break;
             }
 
             // The path goes on through one lobe, picked by its weight.
-            const double wd = (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces)
-                                  ? s.diffuse.mean()
-                                  : 0.0;
-            const double wr = state.reflections < m_settings.reflections ? s.kr : 0.0;
-            const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
-            const double total = wd + wr + wt;
             if (total <= 0.0) {
                 break;
             }
@@ -869,8 +1068,11 @@ private:
                 }
                 weight = s.diffuse * (total / wd);
                 origin = above;
+                state.glossyDensity = 0.0;
                 ++state.diffuse;
                 state.lastDiffuse = true;
+                state.diffuseDensity = wd / total * std::max(0.0, dot(hit.normal, direction)) / pi;
+                state.emitterSamples = 1;
             } else if (pick < wd + wr) {
                 double factor = 0.0;
                 if (!reflectSample(hit, view, s, random, direction, factor)) {
@@ -880,6 +1082,8 @@ private:
                 origin = above;
                 ++state.reflections;
                 state.lastDiffuse = false;
+                state.diffuseDensity = 0.0;
+                glossyBounce(state, hit, view, s, direction, wr / total, 1);
             } else {
                 double factor = 0.0;
                 bool through = false;
@@ -892,10 +1096,25 @@ private:
                 // The sky seen through glass after a diffuse bounce was counted by the sky's
                 // samples, whose shadow rays pass glass.
                 state.lastDiffuse = state.lastDiffuse && through;
+                if (!state.lastDiffuse) {
+                    state.diffuseDensity = 0.0;
+                }
+                if (!through) {
+                    state.glossyDensity = 0.0;
+                }
             }
             throughput = throughput * weight;
             if (throughput.maximum() <= 0.0) {
                 break;
+            }
+            // Russian roulette: a path that carries little goes on only by chance, and when it
+            // does it carries that much more, so the mean stays the same.
+            if (depth + 1 >= rouletteDepth) {
+                const double survival = std::min(0.95, throughput.maximum());
+                if (random.next() >= survival) {
+                    break;
+                }
+                throughput = throughput * (1.0 / survival);
             }
         }
         return result;
@@ -911,10 +1130,15 @@ private:
             PathState next = state;
             ++next.diffuse;
             next.lastDiffuse = true;
+            next.glossyDensity = 0.0;
             Rgb indirect;
             for (int i = 0; i < count; ++i) {
                 const V3 d = cosineSample(hit.normal, random.next(), random.next());
                 if (dot(d, hit.geometry) > 0.0) {
+                    if (m_scene.hasEmitters()) {
+                        next.diffuseDensity = count * dot(hit.normal, d) / pi;
+                        next.emitterSamples = m_settings.lightSamples;
+                    }
                     indirect = indirect + path(above, d, next, false, false, random, nullptr);
                 }
             }
@@ -925,11 +1149,13 @@ private:
             PathState next = state;
             ++next.reflections;
             next.lastDiffuse = false;
+            next.diffuseDensity = 0.0;
             Rgb reflected;
             for (int i = 0; i < count; ++i) {
                 V3 d;
                 double factor = 0.0;
                 if (reflectSample(hit, view, s, random, d, factor)) {
+                    glossyBounce(next, hit, view, s, d, count, m_settings.lightSamples);
                     reflected = reflected + path(above, d, next, false, false, random, nullptr) * factor;
                 }
             }
@@ -940,6 +1166,8 @@ private:
             PathState next = state;
             ++next.refractions;
             next.lastDiffuse = false;
+            next.diffuseDensity = 0.0;
+            next.glossyDensity = 0.0;
             Rgb transmitted;
             for (int i = 0; i < count; ++i) {
                 V3 d;
@@ -996,7 +1224,7 @@ private:
             return false;
         }
         const double sin2T = eta * eta * (1.0 - cosI * cosI);
-        const double f = sin2T >= 1.0 ? 1.0 : fresnel(cosI, etaI, etaT);
+        const double f = fresnel(cosI, etaI, etaT);
         if (random.next() < f) {
             direction = reflect(-view, m);
             through = false;
@@ -1040,7 +1268,7 @@ private:
     // Light arriving directly from the lights, the ambient light and the sky, reflected towards
     // the viewer by the diffuse and glossy lobes.
     Rgb direct(const Hit& hit, const V3& above, const V3& view, const Surface& s, bool primary,
-               Random& random) const {
+               double glossyCount, Random& random) const {
         Rgb sum = s.diffuse * m_scene.ambient();
         const V3& n = hit.normal;
         const bool glossy = s.kr > 0.0 && !s.mirror;
@@ -1056,8 +1284,10 @@ private:
                     V3 t, b;
                     frame(-light.direction, t, b);
                     const double r = sunDiscRadius * std::sqrt(random.next());
-                    const double phi = 2.0 * pi * random.next();
-                    l = normalized(-light.direction + t * (r * std::cos(phi)) + b * (r * std::sin(phi)));
+                    double cosine = 0.0;
+                    double sine = 0.0;
+                    unitCircle(random.next(), cosine, sine);
+                    l = normalized(-light.direction + t * (r * cosine) + b * (r * sine));
                 } else {
                     const V3 toLight = light.position - hit.position;
                     distance = std::sqrt(dot(toLight, toLight));
@@ -1099,7 +1329,8 @@ private:
         // The sky: samples drawn by its brightness or by the cosine, weighed together (one-sample
         // multiple importance sampling), so bright spots and broad skies both converge.
         const EnvironmentMap& environment = m_scene.environment();
-        if (environment.present() && s.diffuse.maximum() > 0.0) {
+        const bool glossySky = glossy && glossyCount > 0.0;
+        if (environment.present() && (s.diffuse.maximum() > 0.0 || glossySky)) {
             const int count = primary ? m_settings.lightSamples : 1;
             Rgb sky;
             for (int i = 0; i < count; ++i) {
@@ -1129,11 +1360,90 @@ private:
                 if (c <= 0.0 || density <= 0.0 || dot(d, hit.geometry) <= 0.0 || radiance.maximum() <= 0.0) {
                     continue;
                 }
-                sky = sky + radiance * passing(above, d, 1e30) * (c / pi / density);
+                Rgb response = s.diffuse * (c / pi / density);
+                if (glossySky) {
+                    const double byLobe = glossyCount * s.lobe.reflectionDensity(n, view, d);
+                    const double weight = count * density / (count * density + byLobe);
+                    response = response + s.reflection * (specular(n, view, d, s.lobe) / pi / density * weight);
+                }
+                sky = sky + radiance * response * passing(above, d, 1e30);
             }
-            sum = sum + s.diffuse * sky * (1.0 / count);
+            sum = sum + sky * (1.0 / count);
         }
         return sum;
+    }
+
+    // What a glossy reflection towards direction leaves to the sky samples of the surface it
+    // left (see PathState).
+    void glossyBounce(PathState& state, const Hit& hit, const V3& view, const Surface& s, const V3& direction,
+                      double count, int skySamples) const {
+        state.glossyDensity = 0.0;
+        if (s.mirror || !m_scene.environment().present()) {
+            return;
+        }
+        state.glossyDensity = count * s.lobe.reflectionDensity(hit.normal, view, direction);
+        state.skySamples = skySamples;
+        state.glossyNormal = hit.normal;
+    }
+
+    // The weight of the sky met by a path: what the sky samples of the glossy surface it left
+    // leave to the reflection (1 when there were none).
+    [[nodiscard]] double skyWeight(const V3& direction, const PathState& state) const {
+        if (state.glossyDensity <= 0.0 || state.skySamples <= 0) {
+            return 1.0;
+        }
+        const EnvironmentMap& environment = m_scene.environment();
+        const double share = environment.importanceShare();
+        const double c = std::max(0.0, dot(state.glossyNormal, direction));
+        const double bySky = share * (share > 0.0 ? environment.density(direction) : 0.0) + (1.0 - share) * c / pi;
+        return state.glossyDensity / (state.glossyDensity + state.skySamples * bySky);
+    }
+
+    // The weight of an emitter met by a path: what the emitter samples of the surface it bounced
+    // from leave to the bounce (1 when there were none).
+    [[nodiscard]] double emitterWeight(const Hit& hit, const V3& origin, const V3& direction,
+                                       const PathState& state) const {
+        if (state.diffuseDensity <= 0.0 || state.emitterSamples <= 0) {
+            return 1.0;
+        }
+        const double areaDensity = m_scene.emitterAreaDensity(*hit.instance, hit.prim);
+        if (areaDensity <= 0.0) {
+            return 1.0;
+        }
+        const V3 travelled = hit.position - origin;
+        const double cosine = std::abs(dot(hit.geometry, direction));
+        if (cosine <= 1e-12) {
+            return 0.0;
+        }
+        const double byEmitters = state.emitterSamples * areaDensity * dot(travelled, travelled) / cosine;
+        return state.diffuseDensity / (state.diffuseDensity + byEmitters);
+    }
+
+    // Light reaching a diffuse surface from the emitters, per unit of its albedo: count points
+    // drawn by the emitters' power, each weighed against bounceCount cosine-drawn directions.
+    Rgb emitted(const Hit& hit, const V3& above, int count, double bounceCount, Random& random) const {
+        Rgb sum;
+        const V3& n = hit.normal;
+        for (int i = 0; i < count; ++i) {
+            const EmitterSample sample = m_scene.sampleEmitter(random.next(), random.next(), random.next());
+            const V3 toLight = sample.position - hit.position;
+            const double distance2 = dot(toLight, toLight);
+            if (distance2 <= 1e-18 || sample.radiance.maximum() <= 0.0) {
+                continue;
+            }
+            const double distance = std::sqrt(distance2);
+            const V3 l = toLight * (1.0 / distance);
+            const double c = dot(n, l);
+            const double cosLight = std::abs(dot(sample.normal, l));
+            if (c <= 0.0 || dot(hit.geometry, l) <= 0.0 || cosLight <= 1e-9) {
+                continue;
+            }
+            const double byEmitters = sample.areaDensity * distance2 / cosLight;
+            const double byBounce = bounceCount * c / pi;
+            const double weight = count * byEmitters / (count * byEmitters + byBounce);
+            sum = sum + sample.radiance * passing(above, l, distance) * (c / pi / byEmitters * weight);
+        }
+        return sum * (1.0 / count);
     }
 
     // The share of light that reaches origin from origin + direction * distance: 0 behind an
@@ -1238,7 +1548,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     const int height = list.height();
     // Meshes left out of the last call are let go; unchanged ones are reused.
     m_device->meshes->sweep();
-    const Scene scene(m_device->device, *m_device->meshes, viewpoint);
+    const Scene scene(m_device->device, *m_device->meshes, m_device->environments, viewpoint);
     report.leaves = int(scene.instances().size());
     report.triangles = scene.triangles();
 

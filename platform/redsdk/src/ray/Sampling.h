@@ -81,6 +81,35 @@ private:
     std::uint64_t m_state = 0;
 };
 
+// The point of the unit circle at the angle 2 pi u (u in [0, 1)): cosine and sine to about 2e-9
+// by short series on an eighth of the circle, a fraction of the library's sincos.
+inline void unitCircle(double u, double& c, double& s) {
+    const double x = (u - std::floor(u)) * 4.0;
+    const int quadrant = std::min(int(x), 3);
+    const double t = (x - quadrant - 0.5) * (pi / 2.0); // in [-pi / 4, pi / 4]
+    const double t2 = t * t;
+    const double sinT = t * (1.0 - t2 / 6.0 * (1.0 - t2 / 20.0 * (1.0 - t2 / 42.0 * (1.0 - t2 / 72.0))));
+    const double cosT = 1.0 - t2 / 2.0 * (1.0 - t2 / 12.0 * (1.0 - t2 / 30.0 * (1.0 - t2 / 56.0 * (1.0 - t2 / 90.0))));
+    constexpr double half = 0.70710678118654752440;
+    // The angle within the quadrant is t + pi / 4.
+    const double cq = (cosT - sinT) * half;
+    const double sq = (sinT + cosT) * half;
+    switch (quadrant) {
+    case 0:
+        c = cq, s = sq;
+        break;
+    case 1:
+        c = -sq, s = cq;
+        break;
+    case 2:
+        c = -cq, s = -sq;
+        break;
+    default:
+        c = sq, s = -cq;
+        break;
+    }
+}
+
 // An orthonormal frame around a unit normal.
 inline void frame(const V3& n, V3& t, V3& b) {
     const V3 helper = std::abs(n.x) > 0.9 ? V3{0.0, 1.0, 0.0} : V3{1.0, 0.0, 0.0};
@@ -91,11 +120,12 @@ inline void frame(const V3& n, V3& t, V3& b) {
 // A direction around n with the density cos / pi.
 inline V3 cosineSample(const V3& n, double u1, double u2) {
     const double r = std::sqrt(u1);
-    const double phi = 2.0 * pi * u2;
+    double c = 0.0;
+    double s = 0.0;
+    unitCircle(u2, c, s);
     V3 t, b;
     frame(n, t, b);
-    return normalized(t * (r * std::cos(phi)) + b * (r * std::sin(phi)) +
-                      n * std::sqrt(std::max(0.0, 1.0 - u1)));
+    return normalized(t * (r * c) + b * (r * s) + n * std::sqrt(std::max(0.0, 1.0 - u1)));
 }
 
 inline V3 reflect(const V3& d, const V3& n) {
@@ -103,11 +133,51 @@ inline V3 reflect(const V3& d, const V3& n) {
 }
 
 // Fresnel reflectance of a dielectric (Schlick's approximation) for cosI on the incident side.
+// Leaving the denser medium the curve follows the transmitted angle (the cosine on the thin side),
+// which reaches total internal reflection where Snell's law does.
 inline double fresnel(double cosI, double etaI, double etaT) {
     const double r0 = (etaI - etaT) / (etaI + etaT);
     const double f0 = r0 * r0;
-    const double m = 1.0 - std::clamp(cosI, 0.0, 1.0);
+    double c = std::clamp(cosI, 0.0, 1.0);
+    if (etaI > etaT) {
+        const double eta = etaI / etaT;
+        const double sin2T = eta * eta * (1.0 - c * c);
+        if (sin2T >= 1.0) {
+            return 1.0;
+        }
+        c = std::sqrt(1.0 - sin2T);
+    }
+    const double m = 1.0 - c;
     return f0 + (1.0 - f0) * (m * m) * (m * m) * m;
+}
+
+// Exact Fresnel reflectance of unpolarised light entering a dielectric of index eta from air.
+inline double dielectricFresnel(double cosI, double eta) {
+    const double c = std::clamp(cosI, 0.0, 1.0);
+    const double sin2T = (1.0 - c * c) / (eta * eta);
+    if (sin2T >= 1.0) {
+        return 1.0;
+    }
+    const double cosT = std::sqrt(1.0 - sin2T);
+    const double parallel = (eta * c - cosT) / (eta * c + cosT);
+    const double perpendicular = (c - eta * cosT) / (c + eta * cosT);
+    return 0.5 * (parallel * parallel + perpendicular * perpendicular);
+}
+
+// Schlick's reflectance of a conductor whose colour at normal incidence is f0.
+inline Rgb conductorFresnel(const Rgb& f0, double cosI) {
+    const double m = 1.0 - std::clamp(cosI, 0.0, 1.0);
+    const double rise = (m * m) * (m * m) * m;
+    return {f0.r + (1.0 - f0.r) * rise, f0.g + (1.0 - f0.g) * rise, f0.b + (1.0 - f0.b) * rise};
+}
+
+// The reflectance of a dielectric coat of index eta whose colour at normal incidence is f0: it
+// rises to white at grazing angles as the coat's own Fresnel curve does.
+inline Rgb coatFresnel(const Rgb& f0, double cosI, double eta) {
+    const double head = dielectricFresnel(1.0, eta);
+    const double rise = head < 1.0 ? std::clamp((dielectricFresnel(cosI, eta) - head) / (1.0 - head), 0.0, 1.0)
+                                   : 0.0;
+    return {f0.r + (1.0 - f0.r) * rise, f0.g + (1.0 - f0.g) * rise, f0.b + (1.0 - f0.b) * rise};
 }
 
 // The GGX (Trowbridge-Reitz) microfacet distribution of roughness alpha, with Smith's shadowing.
@@ -132,15 +202,23 @@ struct Ggx {
         const double a2 = alpha * alpha;
         return 2.0 * c / (c + std::sqrt(a2 + (1.0 - a2) * c * c));
     }
+    // The density per steradian of reflecting view into l by a normal drawn by sampleNormal.
+    [[nodiscard]] double reflectionDensity(const V3& n, const V3& view, const V3& l) const {
+        const V3 h = normalized(view + l);
+        const double vh = dot(view, h);
+        return vh > 0.0 ? d(dot(n, h)) * dot(n, h) / (4.0 * vh) : 0.0;
+    }
     // A microfacet normal around n with the density d(cos) cos.
     [[nodiscard]] V3 sampleNormal(const V3& n, double u1, double u2) const {
         const double tan2 = alpha * alpha * u1 / std::max(1.0 - u1, 1e-12);
         const double cosTheta = 1.0 / std::sqrt(1.0 + tan2);
         const double sinTheta = std::sqrt(std::max(0.0, 1.0 - cosTheta * cosTheta));
-        const double phi = 2.0 * pi * u2;
+        double c = 0.0;
+        double s = 0.0;
+        unitCircle(u2, c, s);
         V3 t, b;
         frame(n, t, b);
-        return normalized(t * (sinTheta * std::cos(phi)) + b * (sinTheta * std::sin(phi)) + n * cosTheta);
+        return normalized(t * (sinTheta * c) + b * (sinTheta * s) + n * cosTheta);
     }
 };
 

@@ -1,0 +1,226 @@
+# The peer path tracer's side of RedPeerBench: builds the same scenes in Blender's Cycles (CPU, 4
+# threads, no denoising, no adaptive sampling, no clamping, linear "Standard" output) and renders
+# them, and compares pictures. Run with `blender -b -P bench/cycles_peer.py -- <mode> ...`:
+#   room <samples> <bounces>            closed room, prints the mean radiance (times the exposure)
+#   sunlit <seconds> <out.f32>          sunlit room for a time budget, saves the linear picture
+#   compare <exposure> <ref> <pic>...   relative RMSE of each picture against the reference (.f32
+#                                       from here, or 8-bit .ppm from RedPeerBench), the .f32 ones
+#                                       first brought to RedPeerBench's 8 bits at the exposure
+import array
+import math
+import sys
+
+import bpy
+from mathutils import Vector
+
+PI = math.pi
+
+
+def args():
+    return sys.argv[sys.argv.index("--") + 1:]
+
+
+def reset(width, height, bounces):
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    scene = bpy.context.scene
+    scene.render.engine = "CYCLES"
+    c = scene.cycles
+    c.device = "CPU"
+    c.use_denoising = False
+    c.use_adaptive_sampling = False
+    c.sample_clamp_direct = 0.0
+    c.sample_clamp_indirect = 0.0
+    c.blur_glossy = 0.0
+    c.max_bounces = bounces + 8
+    c.diffuse_bounces = bounces
+    c.glossy_bounces = 6
+    c.transmission_bounces = 16
+    c.transparent_max_bounces = 16
+    c.caustics_reflective = True
+    c.caustics_refractive = True
+    scene.render.threads_mode = "FIXED"
+    scene.render.threads = 4
+    scene.render.resolution_x = width
+    scene.render.resolution_y = height
+    scene.render.resolution_percentage = 100
+    scene.view_settings.view_transform = "Standard"
+    scene.view_settings.look = "None"
+    scene.view_settings.exposure = 0.0
+    scene.view_settings.gamma = 1.0
+    scene.render.image_settings.file_format = "OPEN_EXR"
+    scene.render.image_settings.color_depth = "32"
+    world = bpy.data.worlds.new("world")
+    world.use_nodes = True
+    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 0.0
+    scene.world = world
+    return scene
+
+
+def mesh(name, quads, material):
+    verts = []
+    faces = []
+    for quad in quads:
+        first = len(verts)
+        verts.extend(quad)
+        faces.append((first, first + 1, first + 2, first + 3))
+    data = bpy.data.meshes.new(name)
+    data.from_pydata(verts, [], faces)
+    data.materials.append(material)
+    obj = bpy.data.objects.new(name, data)
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def box_quads(x0, y0, z0, x1, y1, z1):
+    p = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1),
+         (x0, y1, z1)]
+    faces = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (2, 3, 7, 6), (1, 2, 6, 5), (3, 0, 4, 7)]
+    return [[p[i] for i in f] for f in faces]
+
+
+def sphere(name, centre, radius, material):
+    bpy.ops.mesh.primitive_uv_sphere_add(segments=48, ring_count=24, radius=radius, location=centre)
+    obj = bpy.context.active_object
+    obj.name = name
+    obj.data.materials.append(material)
+    return obj
+
+
+def shader(name, kind, **inputs):
+    m = bpy.data.materials.new(name)
+    m.use_nodes = True
+    nodes = m.node_tree.nodes
+    nodes.clear()
+    out = nodes.new("ShaderNodeOutputMaterial")
+    node = nodes.new(kind)
+    for key, value in inputs.items():
+        node.inputs[key].default_value = value
+    m.node_tree.links.new(node.outputs[0], out.inputs["Surface"])
+    return m
+
+
+def diffuse(name, rgb):
+    return shader(name, "ShaderNodeBsdfDiffuse", Color=(*rgb, 1.0))
+
+
+def camera(eye, target, width, height):
+    data = bpy.data.cameras.new("camera")
+    data.sensor_fit = "HORIZONTAL"
+    data.angle = math.radians(60.0)
+    obj = bpy.data.objects.new("camera", data)
+    obj.location = eye
+    obj.rotation_euler = (Vector(target) - Vector(eye)).to_track_quat("-Z", "Y").to_euler()
+    bpy.context.scene.collection.objects.link(obj)
+    bpy.context.scene.camera = obj
+
+
+def render_pixels(path="/tmp/cycles_peer.exr"):
+    """The linear picture as RGB floats, top row first, with its width and height."""
+    scene = bpy.context.scene
+    scene.render.filepath = path
+    bpy.ops.render.render(write_still=True)
+    image = bpy.data.images.load(path)
+    rgba = image.pixels[:]
+    w, h = image.size
+    bpy.data.images.remove(image)
+    rgb = array.array("f")
+    for y in range(h - 1, -1, -1):  # Blender keeps the bottom row first
+        row = rgba[y * w * 4:(y + 1) * w * 4]
+        for x in range(w):
+            rgb.extend(row[x * 4:x * 4 + 3])
+    return rgb, w, h
+
+
+def room(samples, bounces):
+    scene = reset(160, 120, bounces)
+    scene.cycles.samples = samples
+    p = [(0, 0, 0), (4, 0, 0), (4, 3, 0), (0, 3, 0), (0, 0, 2.5), (4, 0, 2.5), (4, 3, 2.5), (0, 3, 2.5)]
+    walls = [[p[0], p[1], p[5], p[4]], [p[1], p[2], p[6], p[5]], [p[2], p[3], p[7], p[6]], [p[3], p[0], p[4], p[7]]]
+    mesh("walls", walls, diffuse("walls", (0.5, 0.5, 0.5)))
+    mesh("floor and ceiling", [[p[0], p[3], p[2], p[1]], [p[4], p[5], p[6], p[7]]], diffuse("fc", (0.8, 0.8, 0.8)))
+    mesh("panel", [[(0.9, 1.2, 2.45), (1.5, 1.2, 2.45), (1.5, 1.8, 2.45), (0.9, 1.8, 2.45)]],
+         shader("panel", "ShaderNodeEmission", Color=(1, 1, 1, 1), Strength=5.0))
+    # RedPeerBench's point light of colour 1 with inverse-square fall-off has a radiant intensity
+    # of pi W/sr; Cycles' point light of power P has P / (4 pi).
+    light = bpy.data.lights.new("point", "POINT")
+    light.energy = 4.0 * PI * PI
+    light.shadow_soft_size = 0.0
+    obj = bpy.data.objects.new("point", light)
+    obj.location = (3.0, 1.5, 1.5)
+    scene.collection.objects.link(obj)
+    camera((0.3, 0.3, 1.2), (3.5, 2.5, 1.0), 160, 120)
+    pixels, w, h = render_pixels()
+    print("cycles room mean %.6f (clipped to 1: %.6f)" % (sum(pixels) / len(pixels),
+                                                         sum(min(v, 1.0) for v in pixels) / len(pixels)))
+
+
+def sunlit(seconds, out):
+    scene = reset(320, 240, 2)
+    scene.cycles.samples = 1000000
+    scene.cycles.time_limit = seconds
+    shell = []
+    for b in [(-0.2, -0.2, -0.2, 0.0, 4.2, 2.9), (5.0, -0.2, -0.2, 5.2, 4.2, 2.9), (0.0, -0.2, -0.2, 5.0, 0.0, 2.9),
+              (0.0, -0.2, -0.2, 5.0, 4.2, 0.0), (0.0, -0.2, 2.7, 5.0, 4.2, 2.9), (0.0, 4.0, 0.0, 1.5, 4.2, 2.7),
+              (3.5, 4.0, 0.0, 5.0, 4.2, 2.7), (1.5, 4.0, 0.0, 3.5, 4.2, 0.8), (1.5, 4.0, 2.2, 3.5, 4.2, 2.7)]:
+        shell += box_quads(*b)
+    mesh("shell", shell, diffuse("shell", (0.7, 0.7, 0.7)))
+    table = box_quads(1.8, 1.6, 0.72, 3.4, 2.6, 0.76)
+    for x, y in [(1.85, 1.65), (3.30, 1.65), (1.85, 2.50), (3.30, 2.50)]:
+        table += box_quads(x, y, 0.0, x + 0.05, y + 0.05, 0.72)
+    mesh("table", table, shader("table", "ShaderNodeBsdfPrincipled", **{"Base Color": (0.45, 0.3, 0.2, 1),
+                                                                         "Roughness": 0.3, "Specular": 0.5}))
+    sphere("glass", (2.7, 2.3, 0.91), 0.15, shader("glass", "ShaderNodeBsdfGlass", IOR=1.5, Roughness=0.0))
+    sphere("metal", (2.2, 2.1, 0.96), 0.2, shader("metal", "ShaderNodeBsdfGlossy", Color=(0.9, 0.9, 0.9, 1),
+                                                   Roughness=0.2))
+    sphere("white", (3.0, 2.0, 0.91), 0.15, diffuse("white", (0.8, 0.8, 0.8)))
+    towards = Vector((-0.3, 1.0, 0.55)).normalized()
+    world = scene.world
+    nodes = world.node_tree.nodes
+    sky = nodes.new("ShaderNodeTexSky")
+    sky.sky_type = "PREETHAM"
+    sky.turbidity = 1.8
+    sky.sun_direction = towards
+    background = nodes["Background"]
+    background.inputs["Strength"].default_value = 0.03
+    world.node_tree.links.new(sky.outputs["Color"], background.inputs["Color"])
+    sun = bpy.data.lights.new("sun", "SUN")
+    sun.energy = PI  # the kit shows a white surface facing a sun of 1 at 1, Cycles at 1 / pi
+    sun.angle = 2 * 0.00465
+    obj = bpy.data.objects.new("sun", sun)
+    obj.rotation_euler = towards.to_track_quat("Z", "Y").to_euler()
+    scene.collection.objects.link(obj)
+    camera((0.5, 0.4, 1.5), (2.6, 3.6, 0.9), 320, 240)
+    pixels, w, h = render_pixels()
+    with open(out, "wb") as f:
+        f.write(b"%d %d\n" % (w, h))
+        pixels.tofile(f)
+
+
+def load(path, exposure):
+    """A picture as a list of 8-bit values (floats), as RedPeerBench writes them."""
+    with open(path, "rb") as f:
+        header = f.readline()
+        body = f.read()
+    if path.endswith(".f32"):
+        linear = array.array("f")
+        linear.frombytes(body)
+        return [float(round(min(max(v * exposure, 0.0), 1.0) * 255.0)) for v in linear]
+    return [float(v) for v in body]
+
+
+def compare(exposure, reference, pictures):
+    ref = load(reference, exposure)
+    mean = sum(ref) / len(ref)
+    for path in pictures:
+        pic = load(path, exposure)
+        squares = sum((a - b) ** 2 for a, b in zip(pic, ref)) / len(ref)
+        print("relative RMSE %s %.5f (reference mean %.2f)" % (path, math.sqrt(squares) / max(mean, 1e-9), mean))
+
+
+mode = args()[0]
+if mode == "room":
+    room(int(args()[1]), int(args()[2]))
+elif mode == "sunlit":
+    sunlit(float(args()[1]), args()[2])
+elif mode == "compare":
+    compare(float(args()[1]), args()[2], args()[3:])
