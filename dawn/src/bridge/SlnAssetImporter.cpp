@@ -114,6 +114,18 @@ std::string hashText(const std::string& text) {
     return std::to_string(fnv1a64(text));
 }
 
+// The model name of a legacy material, "Basic" when its shader gives none.
+std::string modelName(ISlnMaterial& material) {
+    ISlnTCE* shader = material.getTCE();
+    std::string model = shader == nullptr ? std::string() : textOf(shader->getKindName());
+    return model.empty() ? "Basic" : model;
+}
+
+// The key of a legacy material's asset: the identifier's hexadecimal text and the model name.
+std::string materialKey(ISlnMaterial& material) {
+    return hexOf(material.getId()) + modelName(material);
+}
+
 // The realistic model of a material, made (at its defaults) when the material has another.
 RealisticMaterialAsset& realisticOf(MaterialAsset& material) {
     if (material.model() != MaterialModel::Realistic ||
@@ -409,8 +421,9 @@ void SlnAssetImporter::convertDefinition(QrSln::ISlnLoaderDefinition& definition
     Sections sections;
     const Uri mesh = legacyMesh == nullptr ? Uri() : createMeshAsset(*legacyMesh, name + "_mesh", sections);
 
-    // The definitions made so far, by the instances' lists of materials.
-    std::map<std::vector<ISlnMaterial*>, Uri> cache;
+    // The definitions made so far, by the instances' lists of materials. Every placement holds
+    // copies of its materials, so a list is known by its materials' keys (identifier and model).
+    std::map<std::vector<std::string>, Uri> cache;
     ISlnMgr* legacy = manager();
     for (std::uint32_t k = 0; k < instances; ++k) {
         QrSln::ISlnLoaderInstance* instance = definition.getInstance(k);
@@ -423,10 +436,12 @@ void SlnAssetImporter::convertDefinition(QrSln::ISlnLoaderDefinition& definition
             continue;
         }
         std::vector<ISlnMaterial*> materials;
+        std::vector<std::string> keys;
         for (std::uint32_t m = 0; m < instance->getMaterialCount(); ++m) {
             materials.push_back(instance->getMaterial(m));
+            keys.push_back(materials.back() == nullptr ? std::string() : materialKey(*materials.back()));
         }
-        auto cached = cache.find(materials);
+        auto cached = cache.find(keys);
         if (cached == cache.end()) {
             for (ISlnMaterial* material : materials) {
                 ISlnMedia* media = material == nullptr ? nullptr : material->getMedia();
@@ -442,7 +457,7 @@ void SlnAssetImporter::convertDefinition(QrSln::ISlnLoaderDefinition& definition
                 }
             }
             const Uri made = createDefinitionAsset(mesh, sections, materials, nameOf(object), cache.empty());
-            cached = cache.emplace(materials, made).first;
+            cached = cache.emplace(keys, made).first;
         }
 
         // The object placed: its layer and whether it is left out, when this file holds it.
@@ -571,11 +586,8 @@ void SlnAssetImporter::applyProjections(Sections& sections, const std::vector<IS
 
 Uri SlnAssetImporter::convertMaterial(ISlnMaterial& material) {
     ISlnTCE* shader = material.getTCE();
-    std::string model = shader == nullptr ? std::string() : textOf(shader->getKindName());
-    if (model.empty()) {
-        model = "Basic";
-    }
-    const auto asset = findOrCreateMaterial(hexOf(material.getId()) + model);
+    const std::string model = modelName(material);
+    const auto asset = findOrCreateMaterial(materialKey(material));
     asset->setName(model);
     auto& sections = static_cast<MaterialVisibilityComponent&>(*asset);
     sections.model = MaterialVisibility::Private;
