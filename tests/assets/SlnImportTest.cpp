@@ -15,6 +15,7 @@
 #include "asset/AssetImporter.h"
 #include "asset/asset/FileAsset.h"
 #include "asset/asset/FileConfigAsset.h"
+#include "asset/asset/LightDefinitionAsset.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
@@ -36,6 +37,8 @@
 
 #include "QrSln/CSlnFileWriteStream.h"
 #include "QrSln/CSlnURLTool.h"
+#include "QrSln/XCXMLShader.h"
+#include "QuorinXML/XMLStream.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -547,6 +551,208 @@ TEST(SlnProject, ASceneIsImportedPlacedSavedAndOpenedAgainWithEveryKindOfElement
     ASSERT_TRUE(reader.document().open(project));
     ASSERT_TRUE(reader.settle());
     expectPlacedRoom(reader);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The importer on its own: file kinds, failures and the journal.
+
+// The assets and journal of one import run without a library. Files named in `skipped` are
+// given up when they are missing, so that no step waits for an answer.
+struct Imported : quorin::test::ImportedAssets {
+    [[nodiscard]] std::vector<std::string> entries(LogLevel level) const {
+        std::vector<std::string> found;
+        for (const JournalEntry& entry : importer->journal().entries()) {
+            if (entry.level == level) {
+                found.push_back(std::to_string(entry.code) + ":" + entry.message);
+            }
+        }
+        return found;
+    }
+};
+
+Imported importAlone(const fs::path& path, const std::vector<std::string>& skipped = {}) {
+    Imported result;
+    result.importer = createImporter(nullptr, ImporterDescriptor(path, foundation::Uid::generate(), {}));
+    EXPECT_NE(result.importer, nullptr);
+    if (result.importer == nullptr) {
+        return result;
+    }
+    // The first step opens the file and forgets earlier answers; the skips follow it.
+    if (!result.importer->runNextStep()) {
+        return result;
+    }
+    for (const std::string& name : skipped) {
+        result.importer->skipFile(name);
+    }
+    result.succeeded = result.importer->runAllSteps();
+    return result;
+}
+
+void save(ISlnMgr& manager, const fs::path& path) {
+    QrSln::CSlnFileWriteStream out(path.string().c_str());
+    manager.write(out, 0);
+    ASSERT_FALSE(out.gotError());
+}
+
+// One object with one triangle, placed once; materials as given.
+ISlnObject* addTriangleObject(ISlnMgr& manager, const CSlnUUID& identifier, const char* name) {
+    ISlnObject* object = manager.getObjects()->createItem(-1);
+    object->getInfo()->setId(identifier);
+    object->setName(name);
+    for (const CSlnPoint& p : {CSlnPoint{0, 0, 0}, CSlnPoint{1, 0, 0}, CSlnPoint{0, 1, 0}}) {
+        *object->getVertices()->createItem(-1) = p;
+    }
+    ISlnFace* face = object->getFaces()->createItem(-1);
+    for (int v = 0; v < 3; ++v) {
+        face->getCorners()->createItem(-1)->vertex = v;
+    }
+    return object;
+}
+
+TEST(SlnImport, ObjectAndShaderFilesQueueOnlyTheirSteps) {
+    quorin::test::TempDir dir;
+    auto manager = quorin::test::newManager();
+    addTriangleObject(*manager, id(0x10), "Chair");
+    addColour(manager->getObjects()->getItem(0)->getMaterials(), id(0x20), "Seat", {255, 0, 0, 255});
+    manager->getViews()->createItem(-1)->getInfo()->setName("Ignored");
+    save(*manager, dir.path() / "chair.slno");
+
+    const Imported object = importAlone(dir.path() / "chair.slno");
+    ASSERT_TRUE(object.succeeded);
+    EXPECT_EQ(object.importer->descriptor().type, ImporterType::SolvaneObject);
+    // No view step runs for an object file; its one object is placed.
+    const auto configuration = object.byName<FileConfigAsset>("chair.slno");
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_TRUE(configuration->views.empty());
+    const auto sceneGraph = object.byName<SceneGraphAsset>("chair");
+    ASSERT_NE(sceneGraph, nullptr);
+    ASSERT_EQ(sceneGraph->nodes.size(), 1U);
+    EXPECT_EQ(sceneGraph->nodes.begin()->second.size(), 1U);
+    EXPECT_EQ(object.all<ObjectDefinitionAsset>().size(), 1U);
+    const std::vector<std::string> infos = object.entries(LogLevel::Info);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.front().rfind("0:Import begin : ", 0), 0U);
+
+    // A shader file: one material and nothing else of the importer's own.
+    auto scratch = quorin::test::newManager();
+    ISlnMaterial* glass = addColour(scratch->getMaterials(), id(0x21), "Window", {255, 10, 20, 30});
+    auto* shader = new Quorin::Vexil::XCXMLShader();
+    shader->AddRef();
+    shader->Init("Solvane", "1.0");
+    shader->SetModel(1);
+    shader->SetVersion(5);
+    shader->SaveProperty(glass);
+    QuorinXML::CStringXMLWriteStream text;
+    shader->Write(text);
+    shader->Release();
+    std::ofstream(dir.path() / "window.slns", std::ios::binary) << text.text();
+
+    const Imported material = importAlone(dir.path() / "window.slns");
+    ASSERT_TRUE(material.succeeded) << ::testing::PrintToString(material.entries(LogLevel::Critical));
+    EXPECT_EQ(material.all<MaterialAsset>().size(), 1U);
+    EXPECT_TRUE(material.all<SceneGraphAsset>().empty());
+    EXPECT_TRUE(material.all<FileConfigAsset>().empty());
+}
+
+TEST(SlnImport, FilesThatCannotBeReadOrLackWhatAnImportNeedsFail) {
+    quorin::test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> write;
+        LogLevel level;
+        std::string entry;
+    };
+    const auto sceneWith = [](bool definitions, bool views) {
+        return [definitions, views](const fs::path& path) {
+            auto manager = quorin::test::newManager();
+            if (definitions) {
+                addTriangleObject(*manager, id(0x10), "Box");
+                place(*manager, id(0x30), "Box", id(0x10));
+            }
+            manager->getHeliodons()->createItem(-1)->getInfo()->setName("Sun");
+            manager->getLights()->createItem(-1)->getInfo()->setName("Lamp");
+            if (views) {
+                manager->getPanoramaViews()->createItem(-1)->getNodes()->createItem(-1);
+            }
+            save(*manager, path);
+        };
+    };
+    const Case cases[] = {
+        {"damaged.sln", [](const fs::path& path) { std::ofstream(path) << "<SlnScene format=\"1\"><Objects>"; },
+         LogLevel::Critical, "7:Init from file failed "},
+        {"empty.sln", sceneWith(false, false), LogLevel::Critical, "8:No used definitions found!"},
+        {"panoramas.sln", sceneWith(true, true), LogLevel::Error, "6:No view found!"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const fs::path path = dir.path() / each.name;
+        each.write(path);
+        const Imported imported = importAlone(path);
+        EXPECT_FALSE(imported.succeeded);
+        const std::vector<std::string> entries = imported.entries(each.level);
+        ASSERT_EQ(entries.size(), 1U);
+        EXPECT_EQ(entries.front().rfind(each.entry, 0), 0U) << entries.front();
+    }
+
+    // Without a view the lights and heliodons made before stay, and no panorama is read.
+    const Imported panoramas = importAlone(dir.path() / "panoramas.sln");
+    EXPECT_EQ(panoramas.all<LightDefinitionAsset>().size(), 1U);
+    const auto configuration = panoramas.byName<FileConfigAsset>("panoramas.sln");
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_EQ(configuration->heliodons.size(), 1U);
+    EXPECT_TRUE(configuration->views.empty());
+}
+
+TEST(SlnImport, MissingFilesAreRecordedOnceAndWarningsKeepTheirText) {
+    quorin::test::TempDir dir;
+    auto manager = quorin::test::newManager();
+    addTriangleObject(*manager, id(0x10), "Box");
+    ISlnMaterial* stone = addColour(manager->getObjects()->getItem(0)->getMaterials(), id(0x20), "Stone",
+                                    {255, 9, 9, 9});
+    stone->getMedia()->setURL(urlOf(dir.path() / "gone" / "stone.png").c_str());
+    place(*manager, id(0x30), "First", id(0x10));
+    // A second material list on the same object: its materials are relocated again.
+    ISlnObjectInstance* second = place(*manager, id(0x31), "Second", id(0x10));
+    addColour(second->getOwnMaterials(), id(0x20), "Stone", {255, 1, 1, 1})
+        ->getMedia()
+        ->setURL(urlOf(dir.path() / "gone" / "stone.png").c_str());
+    second->getOwnMaterials()->getItem(0)->getTCE()->setKindName("Marble");
+    // A reference to a damaged file whose name holds braces.
+    std::ofstream(dir.path() / "{A1}.slna") << "not a scene";
+    ISlnObjectInstance* reference = manager->getObjectInstances()->createItem(-1);
+    reference->getInfo()->setId(id(0x32));
+    reference->createFileReference()->setURL(urlOf(dir.path() / "{A1}.slna").c_str());
+    ISlnHeliodon* sun = manager->getHeliodons()->createItem(-1);
+    sun->getInfo()->setName("Sun");
+    sun->setMode(2);
+    sun->setNorthAngle(-400);
+    ISlnView* view = manager->getViews()->createItem(-1);
+    view->getInfo()->setName("Top/Down");
+    view->getSettings()->setHeliodonName("Moon");
+    save(*manager, dir.path() / "yard.sln");
+
+    const Imported imported = importAlone(dir.path() / "yard.sln", {"stone.png"});
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    const auto files = imported.all<FileAsset>();
+    ASSERT_EQ(files.size(), 1U);
+    EXPECT_EQ(files[0]->descriptor().name, "stone");
+    EXPECT_EQ(files[0]->descriptor().state, AssetDescriptor::State::Unfound);
+    EXPECT_EQ(files[0]->text, (dir.path() / "gone" / "stone.png").string());
+    // Two material lists give two definitions; the missing texture is recorded once.
+    EXPECT_EQ(imported.all<ObjectDefinitionAsset>().size(), 2U);
+    bool braces = false;
+    for (const std::string& warning : imported.entries(LogLevel::Warning)) {
+        braces = braces || (warning.rfind("4:", 0) == 0 && warning.find("{A1}.slna") != std::string::npos);
+    }
+    EXPECT_TRUE(braces) << ::testing::PrintToString(imported.entries(LogLevel::Warning));
+
+    const auto configuration = imported.byName<FileConfigAsset>("yard.sln");
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_DOUBLE_EQ(configuration->northAngle, 40.0);
+    ASSERT_EQ(configuration->views.size(), 1U);
+    // No heliodon of that name: the index past every record; the picture stays on the desktop.
+    EXPECT_EQ(configuration->views[0].heliodon, 0xFFFFFFFFU);
+    EXPECT_EQ(configuration->views[0].output, fs::path(foundation::desktopPath()) / "Top_Down.png");
 }
 
 } // namespace
