@@ -3,6 +3,7 @@
 // again.
 #include "../legacy/support/SceneFixtures.h"
 #include "support/ImageFixtures.h"
+#include "support/EntityLookup.h"
 #include "support/ImportedAssets.h"
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
@@ -58,6 +59,7 @@ namespace {
 
 using namespace quorin;
 using namespace quorin::dawn;
+using quorin::test::entityNamed;
 using quorin::test::expectNear;
 using quorin::test::id;
 namespace fs = std::filesystem;
@@ -91,6 +93,8 @@ TEST(LegacyProjections, EachModeMapsItsExamples) {
          glm::vec2((1.0f - cylinderArc) * 0.01f, (1.0f - 5.0f) * 0.01f)},
         {"cylindrical about V, normal along V", 1, 0, {2, 5, 0}, {0, 1, 0}, {0, 0}, std::nullopt},
         {"cylindrical about U, normal along U", 2, 0, {2, 5, 0}, {1, 0, 0}, {0, 0}, std::nullopt},
+        {"cylindrical about U", 2, 0, {5, 2, 0}, {0, 1, 0}, {0, 0},
+         glm::vec2((1.0f - 5.0f) * 0.01f, (1.0f - cylinderArc) * 0.01f)},
         {"radial, facing the axis", 4, 0, {3, 4, 0}, {0, 0, 1}, {0, 0}, glm::vec2(-0.02f, -0.03f)},
         {"radial, across the axis", 4, 0, {3, 4, 0}, {1, 0, 0}, {0, 0},
          glm::vec2((1.0f - 0.6f * radialLength) * 0.01f, (1.0f - 0.8f * radialLength) * 0.01f)},
@@ -344,18 +348,6 @@ void writeRoom(const fs::path& path, const fs::path& missingTexture) {
     ASSERT_FALSE(out.gotError());
 }
 
-// The live entity of a kind named `name`; null when there is none.
-template <typename Component = ArchetypeComponent>
-entt::entity entityNamed(DocumentImpl& document, const std::string& name) {
-    const Registry& registry = document.registry();
-    for (const entt::entity entity : registry.view<const Component>()) {
-        if (!registry.all_of<UndeadComponent>(entity) && archetypeName(document, entity) == name) {
-            return entity;
-        }
-    }
-    return entt::null;
-}
-
 // Where a point of the definition lands through an instance's local transform.
 glm::vec3 placedPoint(DocumentImpl& document, entt::entity instance, const glm::vec3& point) {
     Transform transform = document.registry().get<Transform>(instance);
@@ -558,17 +550,7 @@ TEST(SlnProject, ASceneIsImportedPlacedSavedAndOpenedAgainWithEveryKindOfElement
 
 // The assets and journal of one import run without a library. Files named in `skipped` are
 // given up when they are missing, so that no step waits for an answer.
-struct Imported : quorin::test::ImportedAssets {
-    [[nodiscard]] std::vector<std::string> entries(LogLevel level) const {
-        std::vector<std::string> found;
-        for (const JournalEntry& entry : importer->journal().entries()) {
-            if (entry.level == level) {
-                found.push_back(std::to_string(entry.code) + ":" + entry.message);
-            }
-        }
-        return found;
-    }
-};
+using Imported = quorin::test::ImportedAssets;
 
 Imported importAlone(const fs::path& path, const std::vector<std::string>& skipped = {}) {
     Imported result;

@@ -45,6 +45,29 @@ float unrolled(float chord, float length, float angle) {
     return chord < 0.0f ? -arc : arc;
 }
 
+// A cylindrical projection of r (the position from the origin) about the direction `around`:
+// (the coordinate along `across`, unrolled onto the cylinder, and the coordinate along
+// `around`); none when the normal lies along `around`.
+std::optional<glm::vec2> cylindrical(const glm::vec3& r, const glm::vec3& n, const glm::vec3& axis,
+                                     const glm::vec3& around, const glm::vec3& across) {
+    const float d = glm::dot(n, around);
+    if (std::abs(d) > 0.99f) {
+        return std::nullopt;
+    }
+    float a = glm::dot(r, across);
+    const float along = glm::dot(r, around);
+    const glm::vec3 m = glm::normalize(n - d * around);
+    const float c = glm::dot(m, axis);
+    if (c > -1.0f && c < 1.0f) {
+        const float angle = std::acos(c);
+        if (angle != 0.0f) {
+            const float h = glm::dot(r, axis);
+            a = unrolled(a, std::sqrt(h * h + a * a), angle);
+        }
+    }
+    return glm::vec2{a, along};
+}
+
 struct CodeMode {
     std::uint32_t mode;
     std::uint32_t flags;
@@ -153,44 +176,16 @@ void QrProjections::setMode(std::uint32_t mode) {
 
 std::optional<glm::vec2> QrProjections::cylindricalV(const glm::vec3& p, const glm::vec3& n,
                                                      const glm::vec2& /*t*/) const {
-    const float d = glm::dot(n, m_turnedV);
-    if (std::abs(d) > 0.99f) {
-        return std::nullopt;
-    }
-    const glm::vec3 r = p - m_origin;
-    float a = glm::dot(r, m_turnedU);
-    const float v = glm::dot(r, m_turnedV);
-    const glm::vec3 m = glm::normalize(n - d * m_turnedV);
-    const float c = glm::dot(m, m_axis);
-    if (c > -1.0f && c < 1.0f) {
-        const float angle = std::acos(c);
-        if (angle != 0.0f) {
-            const float h = glm::dot(r, m_axis);
-            a = unrolled(a, std::sqrt(h * h + a * a), angle);
-        }
-    }
-    return glm::vec2{a, v};
+    return cylindrical(p - m_origin, n, m_axis, m_turnedV, m_turnedU);
 }
 
 std::optional<glm::vec2> QrProjections::cylindricalU(const glm::vec3& p, const glm::vec3& n,
                                                      const glm::vec2& /*t*/) const {
-    const float d = glm::dot(n, m_turnedU);
-    if (std::abs(d) > 0.99f) {
+    const std::optional<glm::vec2> turned = cylindrical(p - m_origin, n, m_axis, m_turnedU, m_turnedV);
+    if (!turned) {
         return std::nullopt;
     }
-    const glm::vec3 r = p - m_origin;
-    const float u = glm::dot(r, m_turnedU);
-    float b = glm::dot(r, m_turnedV);
-    const glm::vec3 m = glm::normalize(n - d * m_turnedU);
-    const float c = glm::dot(m, m_axis);
-    if (c > -1.0f && c < 1.0f) {
-        const float angle = std::acos(c);
-        if (angle != 0.0f) {
-            const float h = glm::dot(r, m_axis);
-            b = unrolled(b, std::sqrt(h * h + b * b), angle);
-        }
-    }
-    return glm::vec2{u, b};
+    return glm::vec2{turned->y, turned->x};
 }
 
 std::optional<glm::vec2> QrProjections::radial(const glm::vec3& p, const glm::vec3& n, const glm::vec2& /*t*/) const {
