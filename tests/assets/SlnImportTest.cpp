@@ -21,6 +21,7 @@
 #include "asset/asset/MeshAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
 #include "asset/asset/SceneGraphAsset.h"
+#include "asset/asset/TextureAsset.h"
 #include "bridge/QrProjections.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
@@ -735,6 +736,41 @@ TEST(SlnImport, MissingFilesAreRecordedOnceAndWarningsKeepTheirText) {
     // No heliodon of that name: the index past every record; the picture stays on the desktop.
     EXPECT_EQ(configuration->views[0].heliodon, 0xFFFFFFFFU);
     EXPECT_EQ(configuration->views[0].output, fs::path(foundation::desktopPath()) / "Top_Down.png");
+}
+
+TEST(SlnImport, AnAlphaChannelUsedAsTransparencyBecomesTheTransmissionTexture) {
+    quorin::test::TempDir dir;
+    ASSERT_TRUE(quorin::test::saveBitmap(quorin::test::patternBitmap(2, 2, 32, true), FIF_PNG,
+                                         dir.path() / "leaves.png"));
+    auto manager = quorin::test::newManager();
+    addTriangleObject(*manager, id(0x10), "Hedge");
+    ISlnMaterial* leaves = addBricks(manager->getObjects()->getItem(0)->getMaterials(), id(0x20),
+                                     urlOf(dir.path() / "leaves.png"));
+    ISlnTCENode* map = leaves->getTCE()->getRootNode();
+    map->setBool(SlnParam::kAlphaAsTransparency, true);
+    // A mapping code that keeps the texture size but still mirrors it.
+    map->setInt(SlnParam::kMappingCode, 6);
+    place(*manager, id(0x30), "Hedge", id(0x10));
+    manager->getViews()->createItem(-1)->getInfo()->setName("View");
+    save(*manager, dir.path() / "garden.sln");
+
+    const Imported imported = importAlone(dir.path() / "garden.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    const auto material = imported.byName<MaterialAsset>("Texture");
+    ASSERT_NE(material, nullptr);
+    const auto& realistic = dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset());
+    const auto diffuse = imported.byUri<TextureAsset>(realistic.channels.diffuse.texture);
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_TRUE(diffuse->hasAlphaChannel());
+    const auto alpha = imported.byUri<TextureAsset>(realistic.channels.transmission.texture);
+    ASSERT_NE(alpha, nullptr);
+    EXPECT_EQ(alpha->descriptor().name, diffuse->descriptor().name + "_alpha");
+    EXPECT_TRUE(alpha->descriptor().isPrivate);
+    EXPECT_EQ(alpha->size(), glm::uvec2(2, 2));
+    EXPECT_FALSE(alpha->data().empty());
+    // The map's transparency colour weighs the texture; the value stays.
+    EXPECT_DOUBLE_EQ(realistic.channels.transmission.value, 0.0);
+    expectNear(static_cast<const TextureSettingsComponent&>(*material).scale, {1.0f, -1.0f});
 }
 
 } // namespace
