@@ -773,4 +773,45 @@ TEST(SlnImport, AnAlphaChannelUsedAsTransparencyBecomesTheTransmissionTexture) {
     expectNear(static_cast<const TextureSettingsComponent&>(*material).scale, {1.0f, -1.0f});
 }
 
+TEST(SlnImport, ACarriedLightHangsUnderTheNodeOfItsCarrier) {
+    quorin::test::TempDir dir;
+    auto lamp = quorin::test::newManager();
+    for (const CSlnPoint& p : {CSlnPoint{0, 0, 0}, CSlnPoint{1, 0, 0}, CSlnPoint{0, 1, 0}}) {
+        *lamp->getVertices()->createItem(-1) = p;
+    }
+    ISlnFace* face = lamp->getFaces()->createItem(-1);
+    for (int v = 0; v < 3; ++v) {
+        face->getCorners()->createItem(-1)->vertex = v;
+    }
+    save(*lamp, dir.path() / "lamp.slna");
+
+    auto room = quorin::test::newManager();
+    ISlnObjectInstance* holder = room->getObjectInstances()->createItem(-1);
+    holder->getInfo()->setId(id(0x01));
+    holder->getInfo()->setName("Holder");
+    holder->createFileReference()->setURL(urlOf(dir.path() / "lamp.slna").c_str());
+    holder->setPosition({5, 0, 0});
+    holder->setLightSource(true);
+    ISlnLight* bulb = holder->getFileReference()->getLights()->createItem(-1);
+    bulb->getInfo()->setName("Bulb");
+    bulb->setPosition({0, 0, 2});
+    room->getViews()->createItem(-1)->getInfo()->setName("View");
+    save(*room, dir.path() / "room.sln");
+
+    const Imported imported = importAlone(dir.path() / "room.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    const auto sceneGraph = imported.byName<SceneGraphAsset>("room");
+    ASSERT_NE(sceneGraph, nullptr);
+    ASSERT_EQ(sceneGraph->nodes.size(), 1U);
+    ASSERT_EQ(sceneGraph->nodes.begin()->second.size(), 1U);
+    const SceneGraphAsset::Node& node = sceneGraph->nodes.begin()->second.front();
+    EXPECT_EQ(node.name, "Holder");
+    ASSERT_EQ(sceneGraph->targetedNodes.size(), 1U);
+    const SceneGraphAsset::TargetedNode& light = sceneGraph->targetedNodes.begin()->second.front();
+    EXPECT_EQ(light.name, "Bulb");
+    EXPECT_EQ(light.parent, node.instance);
+    // The light in the world, carried by the holder.
+    EXPECT_NEAR(light.position.x, 5.0f, 1e-5f);
+}
+
 } // namespace
