@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quorin::dawn {
 namespace {
@@ -75,28 +76,17 @@ struct CodeMode {
 
 // The mode and flags of a legacy mapping code; none for a code without one.
 std::optional<CodeMode> modeOfCode(std::int32_t code) {
-    switch (code) {
-    case 0:
-        return CodeMode{QrProjections::kFromNormal, 0};
-    case 1:
-        return CodeMode{QrProjections::kPlanarWithSides, 0};
-    case 2:
-        return CodeMode{QrProjections::kPlanar, 0};
-    case 3:
-        return CodeMode{QrProjections::kRadial, 0};
-    case 4:
-        return CodeMode{QrProjections::kCylindricalU, 0};
-    case 5:
-        return CodeMode{QrProjections::kCylindricalV, 0};
-    case 6:
-        return CodeMode{QrProjections::kTurn, 0};
-    case 7:
-        return CodeMode{QrProjections::kFacetPlanar, 0};
-    case 8:
-        return CodeMode{QrProjections::kPlanarWithSides, QrProjections::kFacingOnly};
-    default:
+    static constexpr CodeMode kCodes[] = {
+        {QrProjections::kFromNormal, 0},   {QrProjections::kPlanarWithSides, 0},
+        {QrProjections::kPlanar, 0},       {QrProjections::kRadial, 0},
+        {QrProjections::kCylindricalU, 0}, {QrProjections::kCylindricalV, 0},
+        {QrProjections::kTurn, 0},         {QrProjections::kFacetPlanar, 0},
+        {QrProjections::kPlanarWithSides, QrProjections::kFacingOnly},
+    };
+    if (code < 0 || code >= static_cast<std::int32_t>(std::size(kCodes))) {
         return std::nullopt;
     }
+    return kCodes[code];
 }
 
 } // namespace
@@ -140,37 +130,22 @@ void QrProjections::turn() {
 }
 
 void QrProjections::setMode(std::uint32_t mode) {
+    struct ModeFunction {
+        std::uint32_t mode;
+        Function function;
+    };
+    static constexpr ModeFunction kFunctions[] = {
+        {kCylindricalV, &QrProjections::cylindricalV}, {kCylindricalU, &QrProjections::cylindricalU},
+        {kRadial, &QrProjections::radial},             {kPlanarWithSides, &QrProjections::planarWithSides},
+        {kPlanar, &QrProjections::planar},             {kFromNormal, &QrProjections::fromNormal},
+        {kTurn, &QrProjections::turnCoordinates},      {kSpherical, &QrProjections::spherical},
+        {kFacetPlanar, &QrProjections::facetPlanar},
+    };
     m_mode = mode;
-    switch (mode) {
-    case kCylindricalV:
-        m_function = &QrProjections::cylindricalV;
-        break;
-    case kCylindricalU:
-        m_function = &QrProjections::cylindricalU;
-        break;
-    case kRadial:
-        m_function = &QrProjections::radial;
-        break;
-    case kPlanarWithSides:
-        m_function = &QrProjections::planarWithSides;
-        break;
-    case kPlanar:
-        m_function = &QrProjections::planar;
-        break;
-    case kFromNormal:
-        m_function = &QrProjections::fromNormal;
-        break;
-    case kTurn:
-        m_function = &QrProjections::turnCoordinates;
-        break;
-    case kSpherical:
-        m_function = &QrProjections::spherical;
-        break;
-    case kFacetPlanar:
-        m_function = &QrProjections::facetPlanar;
-        break;
-    default:
-        break;
+    for (const ModeFunction& entry : kFunctions) {
+        if (entry.mode == mode) {
+            m_function = entry.function;
+        }
     }
 }
 
