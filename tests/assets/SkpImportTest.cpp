@@ -1,3 +1,4 @@
+#include "support/EntityLookup.h"
 #include "support/ImportedAssets.h"
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
@@ -40,6 +41,7 @@ namespace {
 
 using namespace quorin;
 using namespace quorin::dawn;
+using quorin::test::entityNamed;
 using quorin::test::expectNear;
 namespace fs = std::filesystem;
 
@@ -347,15 +349,6 @@ struct Imported : quorin::test::ImportedAssets {
         EXPECT_NE(material, nullptr) << name;
         return dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset());
     }
-    [[nodiscard]] std::vector<std::string> entries(LogLevel level) const {
-        std::vector<std::string> found;
-        for (const JournalEntry& entry : importer->journal().entries()) {
-            if (entry.level == level) {
-                found.push_back(std::to_string(entry.code) + ":" + entry.message);
-            }
-        }
-        return found;
-    }
 };
 
 class SkpImport : public ::testing::Test {
@@ -617,18 +610,6 @@ TEST_F(SkpImport, FacesThatCannotBeTriangulatedAreJournalledAndTheRestIsKept) {
 // ---------------------------------------------------------------------------------------------
 // The whole road: the library imports the model with the SketchUp options, places it, saves it
 // and opens it again.
-
-// The live entity with the component named `name`; null when there is none.
-template <typename Component = ArchetypeComponent>
-entt::entity entityNamed(DocumentImpl& document, const std::string& name) {
-    const Registry& registry = document.registry();
-    for (const entt::entity entity : registry.view<const Component>()) {
-        if (!registry.all_of<UndeadComponent>(entity) && archetypeName(document, entity) == name) {
-            return entity;
-        }
-    }
-    return entt::null;
-}
 
 // What a placed model shows, gathered from the document and its library.
 struct PlacedModel {

@@ -153,6 +153,9 @@ protected:
     // and adopted by this one; an empty address when that import failed, none when the file is
     // not an image or was skipped before.
     [[nodiscard]] std::optional<Uri> requestTextureAsset(const std::filesystem::path& path);
+    // Records a referenced file that stays missing by the hash of its text, in the set that
+    // missing textures share; false when it was recorded before.
+    [[nodiscard]] bool recordMissingFile(std::uint64_t hash) { return m_reportedMissingTextures.insert(hash).second; }
 
 private:
     friend std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive& in,

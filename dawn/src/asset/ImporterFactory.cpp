@@ -5,6 +5,7 @@
 #include "asset/RawDataAssetImporter.h"
 #include "asset/TextureAssetImporter.h"
 #include "bridge/SkpAssetImporter.h"
+#include "bridge/SlnAssetImporter.h"
 #include "system/System.h"
 
 #include <stdexcept>
@@ -41,6 +42,10 @@ std::shared_ptr<AssetImporter> createImporter(AssetLibrary* library, const Impor
         return std::make_shared<RawDataAssetImporter>(library, descriptor);
     case ImporterType::SketchUp:
         return std::make_shared<SkpAssetImporter>(library, descriptor);
+    case ImporterType::SolvaneArchive:
+    case ImporterType::SolvaneObject:
+    case ImporterType::SolvaneShader:
+        return std::make_shared<SlnAssetImporter>(library, descriptor);
     default:
         return nullptr;
     }

@@ -6,8 +6,7 @@
 #include "asset/asset/SceneGraphAsset.h"
 #include "bridge/FaceTriangulation.h"
 #include "bridge/SkpAssetImporter.h"
-
-#include "foundation/system/KnownFolders.h"
+#include "bridge/ViewPicture.h"
 
 #include <glm/common.hpp>
 
@@ -20,18 +19,6 @@ namespace {
 
 constexpr std::uint32_t kFaceFault = 11;
 const glm::vec3 kDefaultDiffuse{0.0f, 0.6f, 0.898f};
-
-// The file name of a view's picture: the view's name with the characters that would lead out of
-// the desktop folder replaced, followed by ".png".
-std::string pictureName(const std::string& viewName) {
-    std::string name = viewName;
-    for (char& c : name) {
-        if (c == '/' || c == '\\' || c == '\0') {
-            c = '_';
-        }
-    }
-    return name + ".png";
-}
 
 // A coordinate in single precision; beyond its range infinite (which the triangulation refuses)
 // rather than the undefined result of a plain conversion.
@@ -265,7 +252,7 @@ void SKP2SLNNOX::beginView(const std::string& name, ViewType /*type*/) {
     m_view.name = name;
     m_view.type = RenderType::Perspective;
     m_view.heliodon = 0;
-    m_view.output = std::filesystem::path(foundation::desktopPath()) / pictureName(name);
+    m_view.output = viewPicturePath(name);
 }
 
 void SKP2SLNNOX::setCamera(const SUPoint3D& eye, const SUPoint3D& target, const SUVector3D& /*up*/) {

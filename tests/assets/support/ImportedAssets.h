@@ -13,6 +13,17 @@ struct ImportedAssets {
     std::shared_ptr<dawn::AssetImporter> importer;
     bool succeeded = false;
 
+    // The journal's entries of one level, each as "<code>:<message>".
+    [[nodiscard]] std::vector<std::string> entries(dawn::LogLevel level) const {
+        std::vector<std::string> found;
+        for (const dawn::JournalEntry& entry : importer->journal().entries()) {
+            if (entry.level == level) {
+                found.push_back(std::to_string(entry.code) + ":" + entry.message);
+            }
+        }
+        return found;
+    }
+
     template <typename T> [[nodiscard]] std::vector<std::shared_ptr<T>> all() const {
         std::vector<std::shared_ptr<T>> found;
         for (const auto& asset : importer->assets()) {
