@@ -89,6 +89,22 @@ std::optional<CodeMode> modeOfCode(std::int32_t code) {
     return kCodes[code];
 }
 
+// Gives a projection the placement a texture map or an image node holds: origin, axis, turn,
+// the two texture directions and the offset.
+template <class View>
+void placeAs(QrProjections& projection, const View& view) {
+    const glm::vec3 origin = toVec3(view.getOrigin());
+    const glm::vec3 axis = toVec3(view.getAxis());
+    const glm::vec3 u = toVec3(view.getUDirection());
+    const glm::vec3 v = toVec3(view.getVDirection());
+    projection.setOrigin(origin.x, origin.y, origin.z);
+    projection.setAxis(axis.x, axis.y, axis.z);
+    projection.setAngle(static_cast<float>(view.getAngle()));
+    projection.setUDirection(u.x, u.y, u.z);
+    projection.setVDirection(v.x, v.y, v.z);
+    projection.setOffset(static_cast<float>(view.getUOffset()), static_cast<float>(view.getVOffset()));
+}
+
 } // namespace
 
 void QrProjections::setAxis(float x, float y, float z) {
@@ -314,17 +330,8 @@ std::optional<glm::vec2> QrProjections::project(const glm::vec3& position, const
 
 QrProjections QrProjections::fromTextureMap(const ISlnStandardMaterialView& view) {
     QrProjections projection;
-    const glm::vec3 origin = toVec3(view.getOrigin());
-    const glm::vec3 axis = toVec3(view.getAxis());
-    const glm::vec3 u = toVec3(view.getUDirection());
-    const glm::vec3 v = toVec3(view.getVDirection());
-    projection.setOrigin(origin.x, origin.y, origin.z);
-    projection.setAxis(axis.x, axis.y, axis.z);
-    projection.setAngle(static_cast<float>(view.getAngle()));
-    projection.setUDirection(u.x, u.y, u.z);
-    projection.setVDirection(v.x, v.y, v.z);
+    placeAs(projection, view);
     projection.setSize(static_cast<float>(view.getUSize()), static_cast<float>(view.getVSize()));
-    projection.setOffset(static_cast<float>(view.getUOffset()), static_cast<float>(view.getVOffset()));
     if (const std::optional<CodeMode> code = modeOfCode(view.getMappingCode())) {
         projection.setMode(code->mode);
         projection.setFlags(code->flags);
@@ -336,16 +343,7 @@ QrProjections QrProjections::fromTextureMap(const ISlnStandardMaterialView& view
 
 QrProjections QrProjections::fromImage(const ISlnImageView& view) {
     QrProjections projection;
-    const glm::vec3 origin = toVec3(view.getOrigin());
-    const glm::vec3 axis = toVec3(view.getAxis());
-    const glm::vec3 u = toVec3(view.getUDirection());
-    const glm::vec3 v = toVec3(view.getVDirection());
-    projection.setOrigin(origin.x, origin.y, origin.z);
-    projection.setAngle(static_cast<float>(view.getAngle()));
-    projection.setAxis(axis.x, axis.y, axis.z);
-    projection.setUDirection(u.x, u.y, u.z);
-    projection.setVDirection(v.x, v.y, v.z);
-    projection.setOffset(static_cast<float>(view.getUOffset()), static_cast<float>(view.getVOffset()));
+    placeAs(projection, view);
     projection.setFlags(0);
     if (const std::optional<CodeMode> code = modeOfCode(view.getMappingCode())) {
         projection.setMode(code->mode);

@@ -6,7 +6,7 @@
 namespace quorin::dawn {
 
 // Where the picture of an imported view goes: the user's desktop folder, in a file named after
-// the view with the characters that would lead out of that folder replaced, followed by ".png".
+// the view made safe the way every render file name is, followed by ".png".
 // Throws when the desktop folder cannot be found.
 [[nodiscard]] std::filesystem::path viewPicturePath(const std::string& viewName);
 
