@@ -236,7 +236,9 @@ struct HttpRequestTask::Transfer {
             }
         }
         sent.content_receiver = [this](const char* data, std::size_t length, std::uint64_t /*offset*/,
-                                       std::uint64_t /*total*/) { return receive(data, length); };
+                                       std::uint64_t /*total*/) {
+            return receive(data, length);
+        };
         return library.send(sent);
     }
 

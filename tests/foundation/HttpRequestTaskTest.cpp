@@ -365,8 +365,9 @@ TEST_F(HttpRequestTaskTest, RepliesLongerThanTheirBoundEndAsNoReplyForEveryMetho
         SCOPED_TRACE(c.name);
         const std::string body(c.size, 'x');
         const char* method = c.method == Method::GET ? "GET" : c.method == Method::POST ? "POST" : "PUT";
-        m_server.route(method, "/large",
-                       Reply{c.status, body, "text/plain", Reply::Timing::Now, c.chunked ? 1024U : 0U, c.chunked});
+        m_server.route(
+            method, "/large",
+            Reply{c.status, body, "text/plain", Reply::Timing::Now, c.chunked ? 1024U : 0U, c.chunked});
         HttpRequest sent = request(c.method, "/large");
         sent.maxResponseBytes = kBound;
         Outcome outcome;

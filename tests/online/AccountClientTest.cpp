@@ -560,10 +560,9 @@ TEST_F(AccountClientTest, PasswordGrantReplies) {
          "connectionFailed 500",
          {}},
         {"nested too deeply",
-         Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,"x":)" + std::string(20'000, '[') +
-                        std::string(20'000, ']') + "}"},
-         "connectionFailed 500",
-         kStart + 3240},
+         Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,"x":)" +
+                        std::string(20'000, '[') + std::string(20'000, ']') + "}"},
+         "connectionFailed 500", kStart + 3240},
         {"fractional life", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":100.9})"},
          "connectionDone", kStart + 90},
         {"life of one second", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":1})"},
@@ -622,9 +621,9 @@ TEST_F(AccountClientTest, UserInformationReplies) {
         {"login of the wrong type", Reply{200, R"({"user_login":5})"}, "userInfoFailed 500", UserInfo{}},
         {"not JSON", Reply{200, "oops", "text/plain"}, "userInfoFailed 500", UserInfo{}},
         {"nested too deeply",
-         Reply{200, R"({"user_login":"deep","avatar":)" + std::string(20'000, '[') + std::string(20'000, ']') + "}"},
-         "userInfoFailed 500",
-         UserInfo{}},
+         Reply{200, R"({"user_login":"deep","avatar":)" + std::string(20'000, '[') +
+                        std::string(20'000, ']') + "}"},
+         "userInfoFailed 500", UserInfo{}},
         {"refused", Reply{401, "{}"}, "userInfoFailed 401", UserInfo{}},
     };
     for (const Case& c : cases) {
@@ -671,28 +670,30 @@ TEST_F(AccountClientTest, RepliesLongerThanTheirKindNeedsEndAsNoReply) {
         std::string event;
     };
     const Case cases[] = {
-        {"discovery", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), false, "configError -2"},
+        {"discovery", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), false,
+         "configError -2"},
         {"discovery in chunks", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), true,
          "configError -2"},
-        {"discovery of the largest size", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024), false,
-         "configDone"},
+        {"discovery of the largest size", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024),
+         false, "configDone"},
         {"password grant", "POST", IdentityServer::kToken, padded(grant, 64 * 1024 + 1), false,
          "connectionFailed -2"},
         {"password grant in chunks", "POST", IdentityServer::kToken, padded(grant, 64 * 1024 + 1), true,
          "connectionFailed -2"},
-        {"password grant of the largest size", "POST", IdentityServer::kToken, padded(grant, 64 * 1024), false,
-         "connectionDone"},
+        {"password grant of the largest size", "POST", IdentityServer::kToken, padded(grant, 64 * 1024),
+         false, "connectionDone"},
         {"user information", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024 + 1), false,
          "userInfoFailed -2"},
-        {"user information of the largest size", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024), false,
-         "userInfoAvailable"},
+        {"user information of the largest size", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024),
+         false, "userInfoAvailable"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_server.installStandardRoutes();
         ASSERT_NO_FATAL_FAILURE(signIn());
-        m_server.route(c.method, c.path,
-                       Reply{200, c.body, "application/json", Reply::Timing::Now, c.chunked ? 4096U : 0U, c.chunked});
+        m_server.route(
+            c.method, c.path,
+            Reply{200, c.body, "application/json", Reply::Timing::Now, c.chunked ? 4096U : 0U, c.chunked});
         if (c.path == std::string(IdentityServer::kDiscovery)) {
             m_client->requestConfig();
         } else if (c.path == std::string(IdentityServer::kToken)) {

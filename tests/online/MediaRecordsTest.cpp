@@ -154,7 +154,9 @@ TEST(MediaRecords, JsonNestedDeeperThanAnyRecordIsRefusedAsItIsParsed) {
             continue;
         }
         for (const auto& parse : std::vector<std::function<json()>>{[&] { return parseJsonText(c.text); },
-                                                                    [&] { return parseJsonBytes(bytes); }}) {
+                                                                    [&] {
+                                                                        return parseJsonBytes(bytes);
+                                                                    }}) {
             try {
                 static_cast<void>(parse());
                 ADD_FAILURE() << "accepted";

@@ -182,7 +182,8 @@ std::string packageBytes(const fs::path& folder, const std::string& record, cons
                             {"metadata", json::object()}};
             storage.write(asset.name, bytesOf(info.dump()), {}, "asset_info");
             if (asset.withContent) {
-                storage.write(asset.name, asset.content.empty() ? materialContent() : DataBuffer(asset.content), {},
+                storage.write(asset.name,
+                              asset.content.empty() ? materialContent() : DataBuffer(asset.content), {},
                               "asset_content");
             }
         }
@@ -415,8 +416,8 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
     EXPECT_FALSE(m_media->isDownloaded(MediaId("half")));
     EXPECT_TRUE(m_media->packagePath(MediaId("half")).empty());
     // Nor a uid named like a download or a journal of the store's folder, in any letter case.
-    for (const char* uid : {"../evil", "a/b", "..", "", "x\\y", "m.medx", "M.MedX", "m.medx.part", "u1-journal",
-                            "u1-WAL", "u1-shm"}) {
+    for (const char* uid : {"../evil", "a/b", "..", "", "x\\y", "m.medx", "M.MedX", "m.medx.part",
+                            "u1-journal", "u1-WAL", "u1-shm"}) {
         SCOPED_TRACE(uid);
         EXPECT_FALSE(m_media->openUserStore(uid));
     }
@@ -448,7 +449,8 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
     ASSERT_TRUE(settle());
     EXPECT_FALSE(m_media->storePath());
     EXPECT_FALSE(fs::exists(m_root.path() / "mediaStore" / "m.medx"));
-    m_store.addMedia(recordOf("m", 0, "M").dump(), packageBytes(m_scratch.path(), json{{"id", "m"}}.dump(), {{"main"}}));
+    m_store.addMedia(recordOf("m", 0, "M").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "m"}}.dump(), {{"main"}}));
     m_media->download(MediaId("m"));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(heard("downloadFailed 403 m"));
@@ -764,8 +766,9 @@ TEST_F(MediaStoreTest, AnAssetNamedLikeAnotherMediasAssetIsRefusedAndLeavesThatM
     const fs::path scratch = m_scratch.path();
     PackageAsset ownShared("shared");
     ownShared.content = bytesOf("the first media's own bytes");
-    m_store.addMedia(recordOf("a", 0, "A").dump(),
-                     packageBytes(scratch, json{{"id", "a"}}.dump(), {{"a-main", {"storage://shared"}}, ownShared}));
+    m_store.addMedia(
+        recordOf("a", 0, "A").dump(),
+        packageBytes(scratch, json{{"id", "a"}}.dump(), {{"a-main", {"storage://shared"}}, ownShared}));
     m_media->download(MediaId("a"));
     ASSERT_TRUE(settle());
     ASSERT_TRUE(m_media->isDownloaded(MediaId("a")));
@@ -801,7 +804,8 @@ TEST_F(MediaStoreTest, AnAssetNamedLikeAnotherMediasAssetIsRefusedAndLeavesThatM
          packageBytes(scratch, json{{"id", "b"}}.dump(), {{"b-main", {"storage://shared"}}, otherShared})},
         {"an asset of the same name and the same bytes", "c",
          packageBytes(scratch, json{{"id", "c"}}.dump(), {{"c-main"}, ownShared})},
-        {"a media named like the asset", "shared", packageBytes(scratch, json{{"id", "shared"}}.dump(), {{"main"}})},
+        {"a media named like the asset", "shared",
+         packageBytes(scratch, json{{"id", "shared"}}.dump(), {{"main"}})},
         {"an asset stored before owners were recorded", "d",
          packageBytes(scratch, json{{"id", "d"}}.dump(), {{"d-main"}, otherOlder})},
     };
@@ -821,7 +825,8 @@ TEST_F(MediaStoreTest, AnAssetNamedLikeAnotherMediasAssetIsRefusedAndLeavesThatM
     // is then left as it was.
     PackageAsset sameOlder("older");
     sameOlder.content = bytesOf("older bytes");
-    m_store.addMedia(recordOf("e", 0, "E").dump(), packageBytes(scratch, json{{"id", "e"}}.dump(), {{"e-main"}, sameOlder}));
+    m_store.addMedia(recordOf("e", 0, "E").dump(),
+                     packageBytes(scratch, json{{"id", "e"}}.dump(), {{"e-main"}, sameOlder}));
     m_media->download(MediaId("e"));
     ASSERT_TRUE(settle());
     EXPECT_TRUE(m_media->isDownloaded(MediaId("e")));
@@ -980,7 +985,8 @@ TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm)
     EXPECT_TRUE(importer.assets().empty());
 
     // The store's replies, the record after a download among them.
-    m_store.addMedia(recordOf("r", 0, "R").dump(), packageBytes(m_scratch.path(), json{{"id", "r"}}.dump(), {{"main"}}));
+    m_store.addMedia(recordOf("r", 0, "R").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "r"}}.dump(), {{"main"}}));
     const std::string deepList = R"({"medias":[)" + deepRecord + "]}";
     m_store.route("GET", "/api/media/x", Reply{200, deepRecord});
     m_store.route("GET", "/api/media/r", Reply{200, R"({"id":"r","metadata":)" + deepArrays() + "}"});
@@ -1000,8 +1006,8 @@ TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm)
     ASSERT_TRUE(settle());
     std::sort(m_recorder->events.begin(), m_recorder->events.end());
     EXPECT_EQ(m_recorder->events,
-              (Events{"downloadFailed 500 r", "downloadStarted r", "mediaInfoFailed 500 x", "purchasesFailed 500",
-                      "searchDone 0", "suggestFailed 500", "tagsFailed 500"}));
+              (Events{"downloadFailed 500 r", "downloadStarted r", "mediaInfoFailed 500 x",
+                      "purchasesFailed 500", "searchDone 0", "suggestFailed 500", "tagsFailed 500"}));
     EXPECT_FALSE(m_media->isDownloaded(MediaId("r")));
 }
 
@@ -1040,14 +1046,14 @@ TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
     const json media = recordOf("x", 0, "X");
     const json medias{{"medias", json::array({media})}};
     const Case cases[] = {
-        {"details", "GET", "/api/media/x", padded(media, record + 1), false, [&] { m_media->requestMediaInfo(MediaId("x")); },
-         "mediaInfoFailed -2 x"},
+        {"details", "GET", "/api/media/x", padded(media, record + 1), false,
+         [&] { m_media->requestMediaInfo(MediaId("x")); }, "mediaInfoFailed -2 x"},
         {"details of the largest size", "GET", "/api/media/x", padded(media, record), false,
          [&] { m_media->requestMediaInfo(MediaId("x")); }, "mediaInfoAvailable x"},
-        {"credits", "GET", "/api/me", padded(json{{"credit", 5}}, record + 1), true, [&] { m_media->requestCredits(); },
-         ""},
-        {"buying", "POST", "/api/media/x/buy", std::string(record + 1, ' '), false, [&] { m_media->buy(MediaId("x")); },
-         "buyFailed -2 x"},
+        {"credits", "GET", "/api/me", padded(json{{"credit", 5}}, record + 1), true,
+         [&] { m_media->requestCredits(); }, ""},
+        {"buying", "POST", "/api/media/x/buy", std::string(record + 1, ' '), false,
+         [&] { m_media->buy(MediaId("x")); }, "buyFailed -2 x"},
         {"a search page", "GET", "/api/medias", padded(medias, list + 1), false,
          [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
          "searchDone 0"},
@@ -1059,20 +1065,22 @@ TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
          "searchDone 1"},
         {"suggestions", "GET", "/api/suggest/en/x", padded(medias, list + 1), false,
          [&] { m_media->suggest(Language::En, "x"); }, "suggestFailed -2"},
-        {"purchases", "GET", "/api/me/buy", padded(json{{"purchases", json::array({media})}}, list + 1), false,
-         [&] { m_media->requestPurchases(); }, "purchasesFailed -2"},
-        {"tags", "GET", "/api/tags", "[" + std::string(list, ' ') + "]", false, [&] { m_media->requestTags(); },
-         "tagsFailed -2"},
-        {"a cover", "GET", "/images/thumb/c.ppm", coverImage() + std::string(cover + 1 - coverImage().size(), '\0'),
-         false, [&] { m_media->requestCover(MediaId("c")); }, "coverFailed -2 c"},
+        {"purchases", "GET", "/api/me/buy", padded(json{{"purchases", json::array({media})}}, list + 1),
+         false, [&] { m_media->requestPurchases(); }, "purchasesFailed -2"},
+        {"tags", "GET", "/api/tags", "[" + std::string(list, ' ') + "]", false,
+         [&] { m_media->requestTags(); }, "tagsFailed -2"},
+        {"a cover", "GET", "/images/thumb/c.ppm",
+         coverImage() + std::string(cover + 1 - coverImage().size(), '\0'), false,
+         [&] { m_media->requestCover(MediaId("c")); }, "coverFailed -2 c"},
         {"a cover in chunks", "GET", "/images/thumb/c.ppm",
          coverImage() + std::string(cover + 1 - coverImage().size(), '\0'), true,
          [&] { m_media->requestCover(MediaId("c")); }, "coverFailed -2 c"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_store.route(c.method, c.path,
-                      Reply{200, c.body, "application/json", Reply::Timing::Now, c.chunked ? 65536U : 0U, c.chunked});
+        m_store.route(
+            c.method, c.path,
+            Reply{200, c.body, "application/json", Reply::Timing::Now, c.chunked ? 65536U : 0U, c.chunked});
         m_recorder->events.clear();
         c.ask();
         ASSERT_TRUE(settle());

@@ -10,7 +10,8 @@ using nlohmann::json;
 // Refuses a container that would open below the deepest level allowed. The parser reports the
 // number of containers already open as the depth of each new one.
 bool limitDepth(int depth, json::parse_event_t event, json& /*parsed*/) {
-    const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    const bool opens =
+        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
     if (opens && depth >= kMaxJsonDepth) {
         throw JsonTooDeep();
     }

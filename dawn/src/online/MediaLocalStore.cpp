@@ -46,8 +46,10 @@ constexpr std::array<std::string_view, 5> kReservedEnds{".medx", ".medx.part", "
 bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
     return text.size() >= end.size() &&
            std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
 // A uid names a file of the store's folder: only a plain name of letters, digits, "-", "_", "."
@@ -104,7 +106,8 @@ std::optional<std::string> MediaManagerImpl::storedAssetOwner(const std::string&
 // media's own when it is the main asset of the media's earlier download; any other is taken
 // only when it holds the very same content, and is then left as it is.
 bool MediaManagerImpl::mayStoreAsset(PreparedAsset& asset, const MediaId& id) const {
-    if (!m_store->contains(asset.target, kAssetInfoTable) && !m_store->contains(asset.target, kContentTable)) {
+    if (!m_store->contains(asset.target, kAssetInfoTable) &&
+        !m_store->contains(asset.target, kContentTable)) {
         return true;
     }
     if (const std::optional<std::string> owner = storedAssetOwner(asset.target)) {
@@ -250,7 +253,8 @@ MediaManagerImpl::preparePackageAssets(const SqlStorage& package, const std::str
         asset.info = compactJsonBytes(value);
         asset.content = std::move(*content);
         if (!mayStoreAsset(asset, id)) {
-            throw std::runtime_error("the asset [" + name + "] would replace an asset of another media of the store");
+            throw std::runtime_error("the asset [" + name +
+                                     "] would replace an asset of another media of the store");
         }
         assets.push_back(std::move(asset));
     }

@@ -49,7 +49,8 @@ bool MediaStoreClient::update() {
 }
 
 foundation::HttpRequest MediaStoreClient::makeRequest(Callback onResponse, const std::string& endPoint,
-                                                      Params params, Method method, std::uint64_t maxReplyBytes,
+                                                      Params params, Method method,
+                                                      std::uint64_t maxReplyBytes,
                                                       Progress onProgress) const {
     foundation::HttpRequest request;
     request.method = method;
@@ -68,7 +69,8 @@ foundation::HttpRequest MediaStoreClient::makeRequest(Callback onResponse, const
 }
 
 MediaStoreClient::Task MediaStoreClient::send(Callback onResponse, const std::string& endPoint, Params params,
-                                              Method method, std::uint64_t maxReplyBytes, Progress onProgress) {
+                                              Method method, std::uint64_t maxReplyBytes,
+                                              Progress onProgress) {
     return createRequestTask(m_pool, makeRequest(std::move(onResponse), endPoint, std::move(params), method,
                                                  maxReplyBytes, std::move(onProgress)));
 }
@@ -80,8 +82,9 @@ MediaStoreClient::Task MediaStoreClient::requestMe(Callback onResponse) {
 MediaStoreClient::Task MediaStoreClient::download(Callback onResponse, const std::string& mediaId,
                                                   const std::string& format, Progress onProgress) {
     return send(std::move(onResponse),
-                "/api/media/" + percentEncodeSegment(mediaId) + "/download/" + percentEncodeSegment(format), {},
-                Method::GET, static_cast<std::uint64_t>(m_configuration.maxPackageBytes), std::move(onProgress));
+                "/api/media/" + percentEncodeSegment(mediaId) + "/download/" + percentEncodeSegment(format),
+                {}, Method::GET, static_cast<std::uint64_t>(m_configuration.maxPackageBytes),
+                std::move(onProgress));
 }
 
 MediaStoreClient::Task MediaStoreClient::requestCover(Callback onResponse, const std::string& coverName) {
@@ -110,8 +113,9 @@ MediaStoreClient::Task MediaStoreClient::search(Callback onResponse, std::int32_
 
 MediaStoreClient::Task MediaStoreClient::suggest(Callback onResponse, Language language, const std::string& term) {
     return send(std::move(onResponse),
-                "/api/suggest/" + percentEncodeSegment(languageCode(language)) + "/" + percentEncodeSegment(term), {},
-                Method::GET, kMaxListReplyBytes);
+                "/api/suggest/" + percentEncodeSegment(languageCode(language)) + "/" +
+                    percentEncodeSegment(term),
+                {}, Method::GET, kMaxListReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::requestTags(Callback onResponse) {
@@ -123,8 +127,8 @@ MediaStoreClient::Task MediaStoreClient::requestPurchases(Callback onResponse) {
 }
 
 MediaStoreClient::Task MediaStoreClient::buy(const std::string& mediaId, Callback onResponse) {
-    return send(std::move(onResponse), "/api/media/" + percentEncodeSegment(mediaId) + "/buy", {}, Method::POST,
-                kMaxRecordReplyBytes);
+    return send(std::move(onResponse), "/api/media/" + percentEncodeSegment(mediaId) + "/buy", {},
+                Method::POST, kMaxRecordReplyBytes);
 }
 
 } // namespace quorin::dawn

@@ -77,7 +77,8 @@ public:
 
 private:
     foundation::HttpRequest makeRequest(Callback onResponse, const std::string& endPoint, Params params,
-                                        Method method, std::uint64_t maxReplyBytes, Progress onProgress) const;
+                                        Method method, std::uint64_t maxReplyBytes,
+                                        Progress onProgress) const;
 
     const OnlineConfiguration m_configuration;
     Headers m_headers;

@@ -250,8 +250,8 @@ struct QuorinIdManagerImpl::Impl {
     // --- discovery ---
 
     void requestConfig() {
-        send(Method::GET, "/.well-known/openid-configuration", std::nullopt, std::nullopt, kMaxDiscoveryReplyBytes,
-             [this](const HttpResponse& response) { configReceived(response); });
+        send(Method::GET, "/.well-known/openid-configuration", std::nullopt, std::nullopt,
+             kMaxDiscoveryReplyBytes, [this](const HttpResponse& response) { configReceived(response); });
     }
 
     void configReceived(const HttpResponse& response) {
@@ -412,8 +412,8 @@ struct QuorinIdManagerImpl::Impl {
     // --- user information ---
 
     void requestUserInfo() {
-        send(Method::GET, configuration->userinfoEndpoint, signIn->accessToken, std::nullopt, kMaxUserInfoReplyBytes,
-             [this](const HttpResponse& response) { userInfoReceived(response); });
+        send(Method::GET, configuration->userinfoEndpoint, signIn->accessToken, std::nullopt,
+             kMaxUserInfoReplyBytes, [this](const HttpResponse& response) { userInfoReceived(response); });
     }
 
     void userInfoReceived(const HttpResponse& response) {
@@ -446,7 +446,8 @@ struct QuorinIdManagerImpl::Impl {
         const json body{{"token", signIn->accessToken}, {"refresh_token", signIn->refreshToken}};
         dropSignInAndFile();
         if (configuration) {
-            send(Method::POST, configuration->endSessionEndpoint, std::nullopt, body, kMaxLogOutReplyBytes, {});
+            send(Method::POST, configuration->endSessionEndpoint, std::nullopt, body, kMaxLogOutReplyBytes,
+                 {});
         }
     }
 
