@@ -131,7 +131,8 @@ void drawElidedMultilineText(QPainter* painter, const QRect& rect, const QString
                              QSize(width, static_cast<int>(line.height())));
         const bool wholeText = i < last || last == layout.lineCount() - 1;
         if (wholeText && line.naturalTextWidth() < width) {
-            line.draw(painter, lineRect.topLeft());
+            // A laid-out line draws itself at its own position from the given origin.
+            line.draw(painter, rect.topLeft());
             continue;
         }
         QString lineText = withoutTrailingSpace(text.mid(line.textStart(), line.textLength()));

@@ -765,16 +765,23 @@ TEST(TextDrawingTest, MultilineTextWrapsAndElidesItsLastVisibleLine) {
     }
     EXPECT_EQ(inkIn(none, none.rect(), white), 0);
 
-    // All three lines fit: drawn as laid out, the second line no wider than "beta".
+    // All three lines fit: each word in its own band, as wide as the word, and nothing below.
     const QImage all = draw(3);
-    const QRect second(0, lineHeight, width + 20, lineHeight);
-    const int beta = metrics.horizontalAdvance(QStringLiteral("beta"));
-    EXPECT_LE(inkColumns(all, second, white).second, beta + 1);
-    EXPECT_GT(inkIn(all, QRect(0, 2 * lineHeight, width, lineHeight), white), 0);
+    const auto band = [&](int index) { return QRect(0, index * lineHeight, width + 20, lineHeight); };
+    const char* words[] = {"alpha", "beta", "gamma"};
+    for (int index = 0; index < 3; ++index) {
+        const auto [first, last] = inkColumns(all, band(index), white);
+        const int advance = metrics.horizontalAdvance(QString::fromLatin1(words[index]));
+        EXPECT_GE(first, 0) << words[index] << " is missing from its line";
+        EXPECT_GE(last, advance - 3) << words[index];
+        EXPECT_LE(last, advance + 1) << words[index];
+    }
+    EXPECT_EQ(inkIn(all, QRect(0, 3 * lineHeight + 1, width + 20, 20), white), 0);
 
     // Two lines: the second ends with an ellipsis although "beta" alone would fit.
     const QImage two = draw(2);
-    EXPECT_GT(inkColumns(two, second, white).second, beta + 2);
+    const int beta = metrics.horizontalAdvance(QStringLiteral("beta"));
+    EXPECT_GT(inkColumns(two, band(1), white).second, beta + 2);
     EXPECT_EQ(inkIn(two, QRect(0, 2 * lineHeight + 1, width + 20, lineHeight), white), 0);
 }
 

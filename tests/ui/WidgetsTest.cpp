@@ -28,6 +28,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
@@ -402,6 +403,46 @@ TEST_F(WidgetsTest, ActionButtonFollowsAndTriggersItsAction) {
     button.setAction(&other);
     action.setText(QStringLiteral("Gone"));
     EXPECT_EQ(button.text(), QStringLiteral("Other"));
+    button.click();
+    EXPECT_EQ(runs, 1);
+}
+
+// An owner may delete what it handed over (the popover's content, the button's action) and then
+// hand over another: the widgets must notice the deletion instead of using or freeing it again.
+TEST_F(WidgetsTest, PopoverAndActionButtonSurviveTheirPartsBeingDeleted) {
+    QWidget anchor;
+    anchor.setGeometry(400, 300, 80, 24);
+    anchor.show();
+    Popover popover;
+    popover.setAnchorWidget(&anchor);
+    auto* first = new Label(QStringLiteral("First"));
+    popover.setContentWidget(first);
+    delete first;
+    EXPECT_EQ(popover.contentWidget(), nullptr);
+    auto* second = new Label(QStringLiteral("Second"));
+    popover.setContentWidget(second);
+    EXPECT_EQ(popover.contentWidget(), second);
+    popover.openPopover();
+    popover.adjustSize();
+    EXPECT_TRUE(popover.frame()->geometry().contains(second->geometry().translated(popover.frame()->pos()).center()));
+    // Content deleted while open: closing and a new content still work.
+    delete second;
+    popover.closePopover();
+    popover.setContentWidget(new Label(QStringLiteral("Third")));
+    EXPECT_NE(popover.contentWidget(), nullptr);
+
+    ActionButton button;
+    auto* action = new Action(QStringLiteral("Render"), nullptr);
+    button.setAction(action);
+    EXPECT_EQ(button.text(), QStringLiteral("Render"));
+    delete action;
+    EXPECT_EQ(button.action(), nullptr);
+    button.click(); // triggers nothing, touches nothing
+    Action other(QStringLiteral("Bake"), nullptr);
+    int runs = 0;
+    other.setOnTriggered([&runs] { ++runs; });
+    button.setAction(&other);
+    EXPECT_EQ(button.text(), QStringLiteral("Bake"));
     button.click();
     EXPECT_EQ(runs, 1);
 }
@@ -936,6 +977,30 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     enabled = true;
     menu.updateState();
     EXPECT_TRUE(menu.isEnabled());
+
+    // The visible condition shows or hides the menu's entry in its bar; the menu never pops up.
+    QWidget holder;
+    auto* bar = new QMenuBar(&holder);
+    auto* view = new Menu(QStringLiteral("View"), bar);
+    bar->addMenu(view);
+    holder.resize(300, 40);
+    holder.show();
+    bool visible = true;
+    view->setVisibleCondition([&visible] { return visible; });
+    view->updateState();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->menuAction()->isVisible());
+    EXPECT_FALSE(bar->actionGeometry(view->menuAction()).isEmpty());
+    visible = false;
+    view->updateState();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(view->menuAction()->isVisible());
+    EXPECT_TRUE(bar->actionGeometry(view->menuAction()).isEmpty());
+    visible = true;
+    view->updateState();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->menuAction()->isVisible());
+    EXPECT_TRUE(QApplication::activePopupWidget() == nullptr);
 
     FramelessWindow window;
     window.setCentralWidget(new QWidget);
