@@ -19,6 +19,7 @@
 #include "noon/widgets/RoundedFocusFrame.h"
 #include "noon/widgets/StatusBadge.h"
 #include "noon/widgets/Switch.h"
+#include "support/PaintRecorder.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
@@ -54,7 +55,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace quorin::noon;
@@ -1162,6 +1165,88 @@ TEST_P(DrawingTest, ToolButtonsWithAMenuShowASeparatorAndAChevron) {
               3);
     // The separator at the right edge of the button part.
     EXPECT_FALSE(near(image.pixel(button.right(), 14), image.pixel(button.right() - 3, 14)));
+}
+
+// The contrast ratio of two opaque pixels by their relative luminance (1 alike, 21 black on white).
+double contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast of any pixel in the rectangle against the reference pixel.
+double strongestContrast(const QImage& image, const QRect& rect, QRgb reference) {
+    double strongest = 1.0;
+    const QRect area = rect.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) strongest = std::max(strongest, contrast(image.pixel(x, y), reference));
+    }
+    return strongest;
+}
+
+TEST_P(DrawingTest, DialNeedleStandsOutFromTheKnobAndNotchesStaySparse) {
+    QStyleOptionSlider dial;
+    dial.rect = QRect(0, 0, 64, 64);
+    dial.state = kNormal;
+    dial.minimum = 0;
+    dial.maximum = 100;
+    dial.sliderPosition = 50; // the needle points straight up
+    dial.singleStep = 1;
+    dial.pageStep = 10;
+    dial.notchTarget = 3.7;
+    dial.subControls = QStyle::SC_DialGroove | QStyle::SC_DialHandle;
+    for (const State state : {kNormal, State(QStyle::State_Active)}) {
+        dial.state = state;
+        const QImage image = complex(QStyle::CC_Dial, dial);
+        // The knob below the centre, away from the needle; the needle's middle near the top.
+        const QRgb knob = image.pixel(32, 44);
+        EXPECT_GT(strongestContrast(image, QRect(29, 7, 6, 5), knob), 3.0)
+            << (state == kNormal ? "enabled" : "disabled") << " knob " << hex(knob).toStdString();
+    }
+
+    // Notches: at most one per three pixels of arc, whatever the range.
+    dial.state = kNormal;
+    dial.subControls = QStyle::SC_DialGroove | QStyle::SC_DialHandle | QStyle::SC_DialTickmarks;
+    const auto notchLines = [&](int maximum) {
+        dial.maximum = maximum;
+        dial.sliderPosition = 0;
+        quorin::test::PaintRecorder recorder(dial.rect.size());
+        QPainter painter(&recorder);
+        style.drawComplexControl(QStyle::CC_Dial, &dial, &painter, nullptr);
+        painter.end();
+        return recorder.lines();
+    };
+    const int arc = static_cast<int>(32 * 4.71238898038469); // the notches' radius times 270 degrees
+    for (const int maximum : {100, 1000, 2000000, std::numeric_limits<int>::max()}) {
+        const long long lines = notchLines(maximum);
+        EXPECT_LE(lines, arc / 3 + 2) << maximum;
+        EXPECT_GE(lines, 10) << maximum;
+    }
+    // A short range keeps its page-step notches: 0, 10, ..., 100 and the needle.
+    EXPECT_EQ(notchLines(100), 12);
+}
+
+// Disabled text is dimmed, not lost: at least 3:1 against the button it is written on.
+TEST_P(DrawingTest, DisabledButtonTextStaysLegible) {
+    QPushButton button(QStringLiteral("Bake"));
+    button.setStyle(&style);
+    button.setFont(t().fontRegular);
+    button.setEnabled(false);
+    button.resize(180, 36);
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(t().backgroundColorMain1);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRgb face = image.pixel(20, 18);
+    const QRect text(60, 8, 60, 20);
+    ASSERT_GT(inkIn(image, text, face), 10);
+    EXPECT_GE(strongestContrast(image, text, face), 3.0) << "face " << hex(face).toStdString();
 }
 
 TEST_P(DrawingTest, DialsAndGroupBoxes) {
