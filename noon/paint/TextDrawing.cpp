@@ -144,6 +144,12 @@ void drawElidedMultilineText(QPainter* painter, const QRect& rect, const QString
     }
 }
 
+int textWidth(const QFontMetrics& metrics, const QString& text) {
+    if (text.isEmpty()) return 0;
+    // The bounding rectangle of the laid-out line covers its fractional width.
+    return metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::TextSingleLine, text).width();
+}
+
 std::pair<QString, QString> splitMenuItemText(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('\t'), Qt::KeepEmptyParts);
     return {parts.value(0), parts.size() > 1 ? parts.at(1) : QString()};

@@ -205,7 +205,7 @@ void drawHeaderLabel(const NoonStyle& style, const QStyleOptionHeader* option, Q
     const int e = style.pixelMetric(QStyle::PM_SmallIconSize, option, widget);
     const int k = showIcon ? e + t.spacing : 0;
     available -= k;
-    const int tw = std::min(metrics.horizontalAdvance(option->text), available);
+    const int tw = std::min(textWidth(metrics, option->text), available);
     const int block = k + tw;
     int left = rect.x() + (rect.width() - block) / 2;
     if (option->textAlignment.testFlag(Qt::AlignLeft)) {

@@ -1,6 +1,7 @@
 // The measuring half of NoonStyle: metrics, hints, sizes, sub-rectangles, hit tests and the
 // generated standard icons, all from the current theme.
 #include "noon/paint/GeneratedIcons.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/NoonStylePrivate.h"
 #include "noon/style/StyleOptions.h"
@@ -245,7 +246,7 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const bool hasText = !button->text.isEmpty();
             const bool hasIcon = !button->icon.isNull();
             const bool hasMenu = button->features.testFlag(QStyleOptionButton::HasMenu);
-            int width = hasText ? button->fontMetrics.horizontalAdvance(button->text) + 4 : 4;
+            int width = hasText ? textWidth(button->fontMetrics, button->text) + 4 : 4;
             if (hasIcon) width += t.iconSize.width() + (hasText ? t.spacing : 0);
             if (hasMenu) width += t.iconSize.width() + t.spacing;
             const int margin = pixelMetric(PM_ButtonMargin, option, widget);
@@ -393,7 +394,7 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const int m = pixelMetric(PM_HeaderMargin, option, widget);
             const int s = pixelMetric(PM_SmallIconSize, option, widget);
             const bool sort = header->sortIndicator != QStyleOptionHeader::None;
-            const int width = metrics.horizontalAdvance(header->text) + (header->icon.isNull() ? 0 : t.spacing + s) +
+            const int width = textWidth(metrics, header->text) + (header->icon.isNull() ? 0 : t.spacing + s) +
                               (sort ? t.spacing + s : 0) + 2 * (2 * m + t.borderWidth);
             return {width, std::max(s, metrics.height()) + 2 * (m + t.borderWidth)};
         }
@@ -416,8 +417,12 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const int textHeight = item->features.testFlag(QStyleOptionViewItem::HasDisplay) && !item->text.isEmpty()
                                        ? item->fontMetrics.height()
                                        : 0;
+            // The text's own width too, so that a column sized to its contents shows it whole.
+            const int text = item->features.testFlag(QStyleOptionViewItem::HasDisplay)
+                                 ? textWidth(item->fontMetrics, item->text)
+                                 : 0;
             const int width = 2 * t.spacing + (deco.width() > 0 ? t.spacing + deco.width() : 0) +
-                              (check.width() > 0 ? t.spacing + check.width() : 0);
+                              (check.width() > 0 ? t.spacing + check.width() : 0) + text;
             return {width, std::max({deco.height() + t.spacing, textHeight + t.spacing, t.controlHeightLarge})};
         }
         break;
@@ -497,7 +502,7 @@ QRect NoonStyle::subElementRect(SubElement element, const QStyleOption* option, 
             if (header->sortIndicator != QStyleOptionHeader::None) {
                 QFont bold = widget != nullptr ? widget->font() : QApplication::font();
                 bold.setBold(true);
-                const int title = QFontMetrics(bold).horizontalAdvance(header->text);
+                const int title = textWidth(QFontMetrics(bold), header->text);
                 const int arrow = t.spacing + pixelMetric(PM_SmallIconSize, option, widget);
                 // Only a centred title that would reach the sort arrow gives up the arrow's width.
                 if (r.x() + r.width() - arrow - 2 * m < r.x() + title + 2 * m + (r.width() - title) / 2) width -= arrow;

@@ -22,12 +22,14 @@
 #include "noon/widgets/StatusBadge.h"
 #include "noon/widgets/Switch.h"
 #include "noon/widgets/WindowsTitleBar.h"
+#include "support/PaintRecorder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmapCache>
@@ -35,12 +37,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace quorin::noon;
@@ -606,9 +612,13 @@ TEST_F(WidgetsTest, SegmentedControlAddsSizesAndLaysOutItsItems) {
     EXPECT_EQ(control.currentData().toInt(), 10);
 
     // Built-in measures: padding 4, item padding (16, 6, 16, 6), spacing 4, content spacing 8.
-    const QFontMetrics text(control.font());
-    const int planWidth = 32 + text.horizontalAdvance(QStringLiteral("Plan"));
-    const int sectionWidth = 32 + text.horizontalAdvance(QStringLiteral("Section"));
+    // Text widths are the fractional advances rounded up: the text fits its item.
+    const QFontMetricsF text(control.font());
+    const auto ceiled = [&text](const char* word) {
+        return static_cast<int>(std::ceil(text.horizontalAdvance(QString::fromLatin1(word))));
+    };
+    const int planWidth = 32 + ceiled("Plan");
+    const int sectionWidth = 32 + ceiled("Section");
     const QSize hint = control.sizeHint();
     control.resize(hint.width() + 100, hint.height());
     const auto& plan = control.item(0);
@@ -844,8 +854,8 @@ TEST_F(WidgetsTest, SwitchMeasuresAndAnimatesItsHandleAndColours) {
 TEST_F(WidgetsTest, SwitchTextElidesAndOtherStylesStillWork) {
     Switch toggle;
     toggle.setText(QStringLiteral("Cast shadows from the sun"));
-    const QFontMetrics metrics(toggle.font());
-    EXPECT_EQ(toggle.sizeHint().width(), 28 + metrics.horizontalAdvance(toggle.text()) + 8);
+    const QFontMetricsF metrics(toggle.font());
+    EXPECT_EQ(toggle.sizeHint().width(), 28 + static_cast<int>(std::ceil(metrics.horizontalAdvance(toggle.text()))) + 8);
     const auto render = [&toggle](int width) {
         toggle.resize(width, 24);
         QImage image(toggle.size(), QImage::Format_ARGB32_Premultiplied);
@@ -956,16 +966,11 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     CommandLinkButton link;
     link.setText(QStringLiteral("New project"));
     link.setDescription(QStringLiteral("Start from an empty scene"));
-    StyleOptionCommandLinkButton option;
-    option.initFrom(&link);
-    option.text = link.text();
-    option.description = link.description();
-    const int side = style().pixelMetric(PM_CommandLinkButtonIconSize, &option, &link);
-    option.iconSize = QSize(side, side);
-    link.ensurePolished();
-    option.initFrom(&link);
-    option.icon = link.icon(); // the command link's own arrow
-    EXPECT_EQ(link.sizeHint(), style().sizeFromContents(CT_CommandLinkButton, &option, QSize(0, 0), &link));
+    // At its preferred size the user reads the title and the description whole.
+    link.resize(link.sizeHint());
+    const QStringList painted = quorin::test::textsPainted(link);
+    EXPECT_TRUE(painted.contains(link.text())) << painted.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(painted.contains(link.description())) << painted.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(link.hasHeightForWidth());
     EXPECT_EQ(link.heightForWidth(77), 77);
 
@@ -1034,6 +1039,69 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     drag(QPoint(window.width() - 2, window.height() - 2), QPoint(-1000, -1000));
     EXPECT_EQ(window.size(), QSize(200, 100));
     EXPECT_EQ(window.pos(), moved.topLeft());
+}
+
+// What the user reads at a widget's own preferred size: every text whole, never elided. Text
+// widths are fractional; a size rounded down would cut the last letters off.
+TEST_F(WidgetsTest, TextsFitUnelidedAtTheirPreferredSize) {
+    const auto whole = [](QWidget& widget, const QStringList& texts) {
+        const QStringList painted = quorin::test::textsPainted(widget);
+        for (const QString& text : texts) {
+            EXPECT_TRUE(painted.contains(text))
+                << widget.metaObject()->className() << ": \"" << text.toStdString() << "\" painted as \""
+                << painted.join(QLatin1Char('|')).toStdString() << "\"";
+        }
+    };
+    const QStringList words = {QStringLiteral("Name"), QStringLiteral("Render"), QStringLiteral("Lights"),
+                               QStringLiteral("Plan"), QStringLiteral("Sun"),    QStringLiteral("3D"),
+                               QStringLiteral("Material"), QStringLiteral("Reinforced concrete wall")};
+    for (const QString& themePath : {kLight, kDark}) {
+        // The program's fonts, as the style gives them to the application and to each widget.
+        style().setTheme(Theme(themePath));
+        QApplication::setFont(theme().fontRegular);
+        for (const QString& word : words) {
+            Switch toggle;
+            toggle.setText(word);
+            toggle.ensurePolished();
+            toggle.resize(toggle.sizeHint());
+            whole(toggle, {word});
+
+            SegmentedControl control;
+            control.addItem(word);
+            control.addItem(QStringLiteral("3D"), {}, QStringLiteral("2"));
+            control.addItem(QStringLiteral("Sun"));
+            control.ensurePolished();
+            control.resize(control.sizeHint());
+            whole(control, {word, QStringLiteral("3D"), QStringLiteral("Sun")});
+        }
+
+        // Header sections and cells sized to their contents.
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Kind")});
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("Reinforced concrete wall")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("Mesh")));
+        model.setItem(1, 0, new QStandardItem(QStringLiteral("Roof")));
+        model.setItem(1, 1, new QStandardItem(QStringLiteral("Lights")));
+        QTableView table;
+        table.setModel(&model);
+        table.resize(600, 200);
+        table.show();
+        table.resizeColumnsToContents();
+        const int cell = QFontMetrics(table.font()).horizontalAdvance(QStringLiteral("Reinforced concrete wall"));
+        EXPECT_GE(table.columnWidth(0), cell);
+        whole(*table.horizontalHeader(), {QStringLiteral("Name"), QStringLiteral("Kind")});
+        whole(*table.viewport(), {QStringLiteral("Reinforced concrete wall"), QStringLiteral("Lights")});
+
+        QTreeView tree;
+        tree.setModel(&model);
+        tree.resize(600, 200);
+        tree.show();
+        tree.resizeColumnToContents(0);
+        tree.resizeColumnToContents(1);
+        tree.header()->resizeSection(1, tree.header()->sectionSizeHint(1));
+        whole(*tree.header(), {QStringLiteral("Name"), QStringLiteral("Kind")});
+        whole(*tree.viewport(), {QStringLiteral("Reinforced concrete wall"), QStringLiteral("Lights")});
+    }
 }
 
 TEST_F(WidgetsTest, SwitchAndLabelFollowAThemeOrStyleGivenLater) {
