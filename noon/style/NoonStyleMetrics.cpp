@@ -5,6 +5,7 @@
 #include "noon/style/NoonStyle.h"
 #include "noon/style/NoonStylePrivate.h"
 #include "noon/style/StyleOptions.h"
+#include "noon/style/WidgetKinds.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -289,7 +290,9 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const bool hasMenu = button->features.testFlag(QStyleOptionToolButton::HasMenu);
             const int menuWidth = hasMenu ? t.iconSize.width() + t.borderWidth + t.spacing / 2 : 0;
             const int textWidth = button->fontMetrics.boundingRect(option->rect, Qt::AlignCenter, button->text).width();
-            const int paddings = (hasMenu ? 3 : 4) * t.spacing;
+            // Buttons in a tool bar sit side by side: their text takes half the padding, so that a
+            // bar keeps as many in view as a user expects.
+            const int paddings = (hasMenu ? 3 : 4) * t.spacing / (isToolBarButton(widget) ? 2 : 1);
             switch (button->toolButtonStyle) {
             case Qt::ToolButtonIconOnly:
                 return {t.iconSize.width() + 2 * t.spacing + menuWidth, t.controlHeightLarge};
@@ -357,12 +360,22 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             if (!tab->leftButtonSize.isEmpty()) width += t.spacing - 4;
             if (!tab->rightButtonSize.isEmpty()) width += t.spacing - 4;
             if (!tab->icon.isNull()) width += t.spacing - 4;
-            width = std::clamp(t.controlHeightMedium + t.borderWidth + width + 2 * t.spacing, 6 * t.controlHeightLarge,
-                               9 * t.controlHeightLarge);
+            const int natural = t.controlHeightMedium + t.borderWidth + width + 2 * t.spacing;
+            width = std::clamp(natural, 6 * t.controlHeightLarge, 9 * t.controlHeightLarge);
             if (const auto* tabBar = qobject_cast<const QTabBar*>(widget)) {
                 const int index = tabBar->tabAt(option->rect.topLeft());
-                if (index == 0) width += t.spacing;
-                if (index >= 0 && index == tabBar->count() - 1) width += t.spacing;
+                int ends = 0;
+                if (index == 0) ends += t.spacing;
+                if (index >= 0 && index == tabBar->count() - 1) ends += t.spacing;
+                width += ends;
+                // In a narrow bar a tab is no wider than the room in front of the scroll buttons
+                // (though never narrower than its contents), so that the tab shown there keeps
+                // its text and close button clear of them.
+                if (tabBar->usesScrollButtons() && tabBar->width() > 0) {
+                    const int buttons = 2 * static_cast<int>(t.controlHeightMedium + 1.5 * t.spacing);
+                    const int room = tabBar->width() - buttons;
+                    width = std::min(width, std::max(room, natural));
+                }
             }
             return {width, t.controlHeightLarge + t.spacing};
         }

@@ -619,6 +619,71 @@ TEST_P(DrawingTest, TabsDrawSelectedShapesAndHoveredTops) {
     EXPECT_EQ(inkIn(control(QStyle::CE_TabBarTabLabel, option), option.rect, background()), 0);
 }
 
+// A bar too narrow for its tabs shows the current one whole in front of its scroll buttons, with
+// its text and its close button visible.
+TEST_P(DrawingTest, NarrowTabBarShowsItsCurrentTabInFrontOfTheScrollButtons) {
+    for (const int width : {180, 240, 320}) {
+        QTabBar bar;
+        bar.setStyle(&style);
+        bar.setTabsClosable(true);
+        bar.addTab(QStringLiteral("Scene"));
+        bar.addTab(QStringLiteral("Sun"));
+        bar.addTab(QStringLiteral("Materials"));
+        bar.setCurrentIndex(0);
+        bar.setStyle(&style);
+        bar.resize(width, 36);
+        bar.show();
+        int scrollLeft = width;
+        for (const QToolButton* button : bar.findChildren<QToolButton*>()) {
+            if (button->isVisible()) scrollLeft = std::min(scrollLeft, button->x());
+        }
+        ASSERT_LT(scrollLeft, width) << width << ": the bar scrolls";
+        for (const int index : {0, 1}) {
+            bar.setCurrentIndex(index);
+            const QRect tab = bar.tabRect(index);
+            const QWidget* close = bar.tabButton(index, QTabBar::RightSide);
+            ASSERT_NE(close, nullptr);
+            EXPECT_LE(tab.right(), scrollLeft) << width << " tab " << index;
+            EXPECT_TRUE(close->isVisible()) << width << " tab " << index;
+            EXPECT_LT(close->geometry().right(), scrollLeft) << width << " tab " << index;
+            EXPECT_GE(close->x(), tab.left()) << width << " tab " << index;
+        }
+        const QStringList painted = quorin::test::textsPainted(bar);
+        EXPECT_TRUE(painted.contains(QStringLiteral("Sun"))) << painted.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// A tool bar keeps in view every button that Fusion's tool bar of the same width keeps.
+TEST_P(DrawingTest, ToolBarFitsWhatFusionFits) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(fusion, nullptr);
+    const auto shownButtons = [](QStyle* barStyle, int width) {
+        QMainWindow window(nullptr, Qt::Widget);
+        window.setStyle(barStyle);
+        QToolBar* bar = window.addToolBar(QStringLiteral("Main"));
+        bar->setStyle(barStyle);
+        QList<QAction*> actions;
+        actions << bar->addAction(QStringLiteral("Move"));
+        bar->addSeparator();
+        actions << bar->addAction(QStringLiteral("Rotate"));
+        actions << bar->addAction(QStringLiteral("Scale"));
+        for (QWidget* child : window.findChildren<QWidget*>()) child->setStyle(barStyle);
+        window.resize(width, 44);
+        window.setAttribute(Qt::WA_DontShowOnScreen, true);
+        window.show();
+        int shown = 0;
+        for (QAction* action : actions) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (button != nullptr && button->isVisible()) ++shown;
+        }
+        return shown;
+    };
+    for (const int width : {140, 180, 220, 260}) {
+        const int theirs = shownButtons(fusion.get(), width);
+        EXPECT_GE(shownButtons(&style, width), theirs) << width;
+    }
+}
+
 TEST_P(DrawingTest, TabCloseButtonsHideUnderTheScrollButtons) {
     QTabBar bar;
     bar.setTabsClosable(true);
@@ -1067,6 +1132,13 @@ TEST_P(DrawingTest, ScrollBarsHugTheirEdgeAndWidenOnHover) {
     const QRect groove = style.subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarGroove);
     EXPECT_GT(inkIn(resting, QRect(0, groove.bottom(), 200, 1), background()), 0);
     EXPECT_EQ(inkIn(resting, QRect(0, 0, 200, groove.bottom() + 1 - t().scrollBarThicknessSmall), background()), 0);
+    // At rest it still reads as a scroll bar: a visible track, and a handle that stands out from it.
+    const int strip = groove.bottom() - 1;
+    const QRgb track = resting.pixel(150, strip);
+    const QRgb handle = resting.pixel(10, strip);
+    const auto lightness = [](QRgb rgb) { return QColor(rgb).lightness(); };
+    EXPECT_GE(std::abs(lightness(track) - lightness(background())), 12) << hex(track).toStdString();
+    EXPECT_GE(std::abs(lightness(handle) - lightness(track)), 12) << hex(handle).toStdString();
     bar.state |= QStyle::State_MouseOver;
     const QImage hovered = complex(QStyle::CC_ScrollBar, bar);
     EXPECT_EQ(rowsWithInk(hovered), t().scrollBarThicknessFull);
@@ -1283,6 +1355,9 @@ struct GalleryEntry {
     QString name;
     std::function<QWidget*(QWidget* parent)> make;
     QSize size;
+    // A change of the state the widget shows (its value, its check): Fusion and the style must
+    // both show it legibly. Empty for widgets with no such state.
+    std::function<void(QWidget*)> change = {};
 };
 
 void setStyleRecursively(QWidget* widget, QStyle* style) {
@@ -1290,11 +1365,12 @@ void setStyleRecursively(QWidget* widget, QStyle* style) {
     for (QWidget* child : widget->findChildren<QWidget*>()) child->setStyle(style);
 }
 
-QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& paper) {
+QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& paper, bool changed = false) {
     QWidget holder;
     holder.setStyle(style);
     holder.resize(entry.size);
     QWidget* widget = entry.make(&holder);
+    if (changed) entry.change(widget);
     widget->setGeometry(QRect(QPoint(0, 0), entry.size));
     if (widget->layout() != nullptr) widget->layout()->activate();
     setStyleRecursively(&holder, style);
@@ -1310,6 +1386,17 @@ QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& pape
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
     return image;
+}
+
+// How legibly a picture shows a change: the strongest contrast between a pixel before and after.
+double changeContrast(const QImage& before, const QImage& after) {
+    double strongest = 1.0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            strongest = std::max(strongest, contrast(before.pixel(x, y), after.pixel(x, y)));
+        }
+    }
+    return strongest;
 }
 
 QStandardItemModel* sampleModel(QObject* parent) {
@@ -1371,14 +1458,20 @@ std::vector<GalleryEntry> galleryEntries() {
              b->setChecked(true);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(false); }},
         {"QRadioButton",
          [](QWidget* p) {
              auto* b = new QRadioButton(QStringLiteral("Ray path"), p);
              b->setChecked(true);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) {
+             auto* b = static_cast<QRadioButton*>(w);
+             b->setAutoExclusive(false);
+             b->setChecked(false);
+         }},
         {"QTabBar",
          [](QWidget* p) {
              auto* b = new QTabBar(p);
@@ -1388,41 +1481,47 @@ std::vector<GalleryEntry> galleryEntries() {
              b->setCurrentIndex(0);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QTabBar*>(w)->setCurrentIndex(1); }},
         {"QProgressBar",
          [](QWidget* p) {
              auto* b = new QProgressBar(p);
              b->setValue(60);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QProgressBar*>(w)->setValue(20); }},
         {"QLineEdit",
          [](QWidget* p) {
              auto* e = new QLineEdit(QStringLiteral("Living room"), p);
              return e;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("Kitchen")); }},
         {"QSpinBox",
          [](QWidget* p) {
              auto* s = new QSpinBox(p);
              s->setValue(42);
              return s;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QSpinBox*>(w)->setValue(7); }},
         {"QComboBox",
          [](QWidget* p) {
              auto* c = new QComboBox(p);
              c->addItems({QStringLiteral("Metres"), QStringLiteral("Feet")});
              return c;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(1); }},
         {"QSlider",
          [](QWidget* p) {
              auto* s = new QSlider(Qt::Horizontal, p);
              s->setValue(40);
              return s;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QSlider*>(w)->setValue(80); }},
         {"QScrollBar",
          [](QWidget* p) {
              auto* s = new QScrollBar(Qt::Horizontal, p);
@@ -1439,7 +1538,8 @@ std::vector<GalleryEntry> galleryEntries() {
              d->setNotchesVisible(true);
              return d;
          },
-         QSize(180, 72)},
+         QSize(180, 72),
+         [](QWidget* w) { static_cast<QDial*>(w)->setValue(70); }},
         {"QToolButton",
          [](QWidget* p) {
              auto* b = new QToolButton(p);
@@ -1450,14 +1550,16 @@ std::vector<GalleryEntry> galleryEntries() {
              b->setChecked(true);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QToolButton*>(w)->setChecked(false); }},
         {"QGroupBox",
          [](QWidget* p) {
              auto* g = new QGroupBox(QStringLiteral("Heliodon"), p);
              g->setCheckable(true);
              return g;
          },
-         QSize(180, 60)},
+         QSize(180, 60),
+         [](QWidget* w) { static_cast<QGroupBox*>(w)->setChecked(false); }},
         {"QFrame HLine",
          [](QWidget* p) {
              auto* f = new QFrame(p);
@@ -1662,6 +1764,21 @@ TEST(GalleryTest, EveryStandardWidgetIsDrawnByTheStyleUnderBothThemes) {
             const QImage theirs = renderWidget(entry, fusion.get(), paper);
             QApplication::setPalette(style.standardPalette());
             EXPECT_NE(ours, theirs) << entry.name.toStdString() << " looks as Fusion draws it";
+            // Widget by widget: a change of state that Fusion shows legibly, the style shows too.
+            // A change that recolours whole areas (a check box's fill) is seen from about 2.5:1
+            // between before and after; a needle lost on its knob leaves only the value arc, near 2:1.
+            if (entry.change) {
+                const QImage oursChanged = renderWidget(entry, &style, paper, true);
+                QApplication::setPalette(fusion->standardPalette());
+                const QImage theirsChanged = renderWidget(entry, fusion.get(), paper, true);
+                QApplication::setPalette(style.standardPalette());
+                const double theirsShow = changeContrast(theirs, theirsChanged);
+                if (theirsShow >= 2.5) {
+                    EXPECT_GE(changeContrast(ours, oursChanged), 2.5)
+                        << entry.name.toStdString() << (column == 0 ? " (light)" : " (dark)")
+                        << " shows a change of its state less legibly than Fusion (" << theirsShow << ")";
+                }
+            }
             EXPECT_GT(inkIn(ours, ours.rect(), composed(Qt::transparent, paper)), 0) << entry.name.toStdString();
             painter.drawImage(nameWidth + column * columnWidth + margin, y, ours);
             if (column == 0) {
