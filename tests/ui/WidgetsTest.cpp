@@ -415,7 +415,7 @@ TEST_F(WidgetsTest, ActionButtonFollowsAndTriggersItsAction) {
 
 // An owner may delete what it handed over (the popover's content, the button's action) and then
 // hand over another: the widgets must notice the deletion instead of using or freeing it again.
-TEST_F(WidgetsTest, PopoverAndActionButtonSurviveTheirPartsBeingDeleted) {
+TEST_F(WidgetsTest, PopoverSurvivesItsContentBeingDeleted) {
     QWidget anchor;
     anchor.setGeometry(400, 300, 80, 24);
     anchor.show();
@@ -436,7 +436,9 @@ TEST_F(WidgetsTest, PopoverAndActionButtonSurviveTheirPartsBeingDeleted) {
     popover.closePopover();
     popover.setContentWidget(new Label(QStringLiteral("Third")));
     EXPECT_NE(popover.contentWidget(), nullptr);
+}
 
+TEST_F(WidgetsTest, ActionButtonSurvivesItsActionBeingDeleted) {
     ActionButton button;
     auto* action = new Action(QStringLiteral("Render"), nullptr);
     button.setAction(action);
