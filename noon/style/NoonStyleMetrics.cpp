@@ -31,6 +31,14 @@ QRect centeredVertically(const QRect& within, int x, int width, int height) {
     return {x, within.y() + (within.height() - height) / 2, width, height};
 }
 
+// Whether a tab bar shows its scroll buttons: the tool buttons it makes for them are shown only
+// while its tabs do not fit.
+bool showsScrollButtons(const QTabBar* tabBar) {
+    if (!tabBar->usesScrollButtons()) return false;
+    const auto buttons = tabBar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(buttons.begin(), buttons.end(), [](const QToolButton* button) { return !button->isHidden(); });
+}
+
 } // namespace
 
 int NoonStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
@@ -368,12 +376,15 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
                 if (index == 0) ends += t.spacing;
                 if (index >= 0 && index == tabBar->count() - 1) ends += t.spacing;
                 width += ends;
-                // In a narrow bar a tab is no wider than the room in front of the scroll buttons
-                // (though never narrower than its contents), so that the tab shown there keeps
-                // its text and close button clear of them.
-                if (tabBar->usesScrollButtons() && tabBar->width() > 0) {
-                    const int buttons = 2 * static_cast<int>(t.controlHeightMedium + 1.5 * t.spacing);
-                    const int room = tabBar->width() - buttons;
+                // While the bar scrolls, a tab is no wider than the room in front of the scroll
+                // buttons (though never narrower than its contents), so that the tab shown there
+                // keeps its text and close button clear of them. A bar whose tabs fit keeps
+                // their designed widths.
+                // Only while the narrowed tabs still cannot all fit: narrowing tabs into fitting
+                // would hide the buttons and undo itself.
+                const int buttons = 2 * static_cast<int>(t.controlHeightMedium + 1.5 * t.spacing);
+                const int room = tabBar->width() - buttons;
+                if (showsScrollButtons(tabBar) && static_cast<long long>(tabBar->count()) * room > tabBar->width()) {
                     width = std::min(width, std::max(room, natural));
                 }
             }

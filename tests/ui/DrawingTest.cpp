@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDial>
 #include <QFocusFrame>
 #include <QGroupBox>
@@ -48,6 +49,7 @@
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -633,6 +635,7 @@ TEST_P(DrawingTest, NarrowTabBarShowsItsCurrentTabInFrontOfTheScrollButtons) {
         bar.setStyle(&style);
         bar.resize(width, 36);
         bar.show();
+        QCoreApplication::sendPostedEvents(); // the layout that follows the scroll buttons' showing
         int scrollLeft = width;
         for (const QToolButton* button : bar.findChildren<QToolButton*>()) {
             if (button->isVisible()) scrollLeft = std::min(scrollLeft, button->x());
@@ -650,6 +653,18 @@ TEST_P(DrawingTest, NarrowTabBarShowsItsCurrentTabInFrontOfTheScrollButtons) {
         }
         const QStringList painted = quorin::test::textsPainted(bar);
         EXPECT_TRUE(painted.contains(QStringLiteral("Sun"))) << painted.join(QLatin1Char('|')).toStdString();
+    }
+    // Tabs that fit keep their designed width, also where the bar is sized by its own hint.
+    const int designed = 6 * t().controlHeightLarge;
+    for (const int tabs : {1, 2}) {
+        QTabWidget pages;
+        pages.setStyle(&style);
+        for (int index = 0; index < tabs; ++index) pages.addTab(new QWidget, QStringLiteral("Page"));
+        for (QWidget* child : pages.findChildren<QWidget*>()) child->setStyle(&style);
+        pages.resize(500, 200);
+        pages.show();
+        QCoreApplication::sendPostedEvents();
+        for (int index = 0; index < tabs; ++index) EXPECT_GE(pages.tabBar()->tabRect(index).width(), designed) << tabs;
     }
 }
 
@@ -1378,6 +1393,7 @@ QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& pape
     holder.setAttribute(Qt::WA_DontShowOnScreen, true);
     holder.show();
     widget->show();
+    QCoreApplication::sendPostedEvents(); // layouts that follow the first one
     // Polish makes children of its own (focus frames): they take the style too.
     setStyleRecursively(&holder, style);
     QImage image(entry.size, QImage::Format_ARGB32_Premultiplied);
