@@ -378,9 +378,8 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
                 width += ends;
                 // While the bar scrolls, a tab is no wider than the room in front of the scroll
                 // buttons (though never narrower than its contents), so that the tab shown there
-                // keeps its text and close button clear of them. A bar whose tabs fit keeps
-                // their designed widths.
-                // Only while the narrowed tabs still cannot all fit: narrowing tabs into fitting
+                // keeps its text and close button clear of them. A bar whose tabs fit keeps their
+                // designed widths, and so does one whose narrowed tabs would fit: narrowing them
                 // would hide the buttons and undo itself.
                 const int buttons = 2 * static_cast<int>(t.controlHeightMedium + 1.5 * t.spacing);
                 const int room = tabBar->width() - buttons;

@@ -1273,7 +1273,9 @@ double strongestContrast(const QImage& image, const QRect& rect, QRgb reference)
     double strongest = 1.0;
     const QRect area = rect.intersected(image.rect());
     for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) strongest = std::max(strongest, contrast(image.pixel(x, y), reference));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            strongest = std::max(strongest, contrast(image.pixel(x, y), reference));
+        }
     }
     return strongest;
 }

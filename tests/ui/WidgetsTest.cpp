@@ -857,7 +857,8 @@ TEST_F(WidgetsTest, SwitchTextElidesAndOtherStylesStillWork) {
     Switch toggle;
     toggle.setText(QStringLiteral("Cast shadows from the sun"));
     const QFontMetricsF metrics(toggle.font());
-    EXPECT_EQ(toggle.sizeHint().width(), 28 + static_cast<int>(std::ceil(metrics.horizontalAdvance(toggle.text()))) + 8);
+    const int advance = static_cast<int>(std::ceil(metrics.horizontalAdvance(toggle.text())));
+    EXPECT_EQ(toggle.sizeHint().width(), 28 + advance + 8);
     const auto render = [&toggle](int width) {
         toggle.resize(width, 24);
         QImage image(toggle.size(), QImage::Format_ARGB32_Premultiplied);
