@@ -153,7 +153,7 @@ const char* readIndex(const char* p, int& value) {
         magnitude = magnitude * 10 + (*p - '0');
         ++p;
     }
-    if (p == digits || isDigit(*p) || magnitude > std::numeric_limits<std::int32_t>::max()) {
+    if (p == digits || p - digits > 10 || magnitude > std::numeric_limits<std::int32_t>::max()) {
         return nullptr;
     }
     value = static_cast<int>(negative ? -magnitude : magnitude);
@@ -501,8 +501,9 @@ private:
     void closeShape(bool keepLinesAndPoints) {
         flush();
         const tinyobj::shape_t& shape = m_shape;
-        const bool keep = !shape.mesh.indices.empty() ||
-                          (keepLinesAndPoints && (!shape.lines.indices.empty() || !shape.points.indices.empty()));
+        const bool keep =
+            !shape.mesh.indices.empty() ||
+            (keepLinesAndPoints && (!shape.lines.indices.empty() || !shape.points.indices.empty()));
         if (keep) {
             m_contents.shapes.push_back(std::move(m_shape));
         }
@@ -519,7 +520,8 @@ private:
         flushFaces();
         tinyobj::lines_t& lines = m_shape.lines;
         lines.indices.insert(lines.indices.end(), m_lineCorners.begin(), m_lineCorners.end());
-        lines.num_line_vertices.insert(lines.num_line_vertices.end(), m_lineCounts.begin(), m_lineCounts.end());
+        lines.num_line_vertices.insert(lines.num_line_vertices.end(), m_lineCounts.begin(),
+                                       m_lineCounts.end());
         tinyobj::points_t& points = m_shape.points;
         points.indices.insert(points.indices.end(), m_pointCorners.begin(), m_pointCorners.end());
         m_lineCorners.clear();
@@ -790,7 +792,8 @@ ObjReadResult readObjFile(const std::filesystem::path& path, const std::filesyst
                 continue;
             }
         }
-        if (const Fault fault = reader.readLines(buffer.data(), buffer.data() + usable); fault != Fault::None) {
+        if (const Fault fault = reader.readLines(buffer.data(), buffer.data() + usable);
+            fault != Fault::None) {
             return {fault, reader.line()};
         }
         std::memmove(buffer.data(), buffer.data() + usable, filled - usable);

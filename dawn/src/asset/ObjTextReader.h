@@ -46,7 +46,8 @@ inline constexpr std::size_t kObjReadBlock = std::size_t{1} << 20;
 // LoadObj with triangulation on; numbers are read strictly: an optional sign, decimal digits, an
 // optional fraction and exponent, coordinates finite in double precision, indices within 32 bits.
 // Lines end at "\n", "\r\n" or a lone "\r". Reading stops at the first fault.
-[[nodiscard]] ObjReadResult readObjFile(const std::filesystem::path& path, const std::filesystem::path& mtlFolder,
-                                        ObjContents& contents, std::size_t blockSize = kObjReadBlock);
+[[nodiscard]] ObjReadResult readObjFile(const std::filesystem::path& path,
+                                        const std::filesystem::path& mtlFolder, ObjContents& contents,
+                                        std::size_t blockSize = kObjReadBlock);
 
 } // namespace quorin::dawn
