@@ -220,7 +220,6 @@ std::shared_ptr<T> ObjAssetImporter::makeAsset(AssetType kind, const std::string
 
 bool ObjAssetImporter::import() {
     const std::filesystem::path& path = descriptor().path;
-    const std::string folder = path.parent_path().string();
     logger().info("Import begin : {}", describeImporter(descriptor()));
 
     ObjImportState& state = *m_state;
