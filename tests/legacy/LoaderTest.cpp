@@ -22,6 +22,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -592,6 +593,41 @@ TEST(LegacyLoader, TransformToolHandlesItsEdgeCases) {
     const CSlnMatrix identity = general * CSlnMatrix::inverse(general);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(identity.m[i], i % 5 == 0 ? 1.0 : 0.0, 1e-12) << i;
+}
+
+TEST(LegacyLoader, RefusesFilesWhoseDatesAreNoDatesOfTheCalendar) {
+    Fixture f;
+    auto manager = newManager();
+    ISlnVariant* variant = manager->getModel()->getVariants()->createItem(-1);
+    variant->getStart()->assign(CSlnTime(2021, 1, 1));
+    variant->getEnd()->assign(CSlnTime(2021, 1, 31));
+    addObject(*manager, id(0x10), "Table");
+    placeObject(*manager, id(0x30), id(0x10))->createVariantSelector()->getDate()->assign(CSlnTime(2021, 1, 5));
+    f.save(*manager, "dated.sln");
+    std::ifstream in(f.path("dated.sln"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string start = "start=\"2021-01-01 00:00\"";
+    ASSERT_NE(written.find(start), std::string::npos);
+
+    struct Case {
+        const char* date;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"2021-01-300000 00:00", false}, {"2021-13-01 00:00", false}, {"2021-00-01 00:00", false},
+        {"2021-01-00 00:00", false},     {"2021-02-29 00:00", false}, {"2021-01-01 24:00", false},
+        {"2021-01-01 00:60", false},     {"0000-01-01 00:00", false}, {"-2021-01-01 00:00", false},
+        {"2020-02-29 23:59", true},      {"9999-12-31 00:00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        std::string text = written;
+        text.replace(text.find(start), start.size(), std::string("start=\"") + c.date + "\"");
+        f.saveText("dated.sln", text);
+        f.warnings.clear();
+        EXPECT_EQ(f.load("dated.sln"), c.valid);
+        EXPECT_EQ(f.warned("malformed value of 'start'"), !c.valid);
+    }
 }
 
 TEST(LegacyLoader, EffectiveMaterialsFollowOverridesAndVariants) {
