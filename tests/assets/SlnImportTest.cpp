@@ -50,6 +50,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -815,3 +816,141 @@ TEST(SlnImport, ACarriedLightHangsUnderTheNodeOfItsCarrier) {
 }
 
 } // namespace
+
+namespace {
+
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+TEST(SlnImport, NumbersThatAreNotFiniteNeverReachTheAssets) {
+    // Not-a-number, infinity and a double too large for single precision, in placements, lights,
+    // views, a panorama, the heliodon, a material and a texture coordinate; beside each, a sound
+    // element that is imported as usual.
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double huge = 1e300;
+    quorin::test::TempDir dir;
+    auto manager = quorin::test::newManager();
+    ISlnObject* box = addTriangleObject(*manager, id(0x10), "Box");
+    box->getFaces()->getItem(0)->getCorners()->getItem(0)->u = std::numeric_limits<float>::quiet_NaN();
+    for (int c = 0; c < 3; ++c) {
+        box->getFaces()->getItem(0)->getCorners()->getItem(c)->flags = SSlnCorner::kHasUV;
+    }
+    ISlnMaterial* paint = addColour(box->getMaterials(), id(0x20), "Paint", {255, 10, 20, 30});
+    paint->getTCE()->getRootNode()->setDouble(SlnParam::kRefractionIndex, nan);
+    paint->getTCE()->getRootNode()->setDouble(SlnParam::kBlur, inf);
+    place(*manager, id(0x30), "Good", id(0x10))->setPosition({1, 2, 3});
+    place(*manager, id(0x31), "Lost", id(0x10))->setPosition({nan, 0, 0});
+    place(*manager, id(0x32), "Wide", id(0x10))->setScale({inf, 1, 1});
+    place(*manager, id(0x33), "Far", id(0x10))->setPosition({huge, 0, 0});
+    const auto light = [&](const char* name, const CSlnPoint& position, const CSlnPoint& target, double power,
+                           double halfAngle) {
+        ISlnLight* made = manager->getLights()->createItem(-1);
+        made->getInfo()->setName(name);
+        made->setKind(ISlnLight::eSpot);
+        made->setPosition(position);
+        made->setTarget(target);
+        made->setPower(power);
+        made->setHalfAngle(halfAngle);
+    };
+    light("Lamp", {0, 0, 3}, {0, 0, 0}, 1000, 20);
+    light("Nowhere", {nan, 0, 3}, {0, 0, 0}, 1000, 20);
+    light("Aimless", {0, 0, 3}, {0, inf, 0}, 1000, 20);
+    light("Blinding", {0, 0, 3}, {0, 0, 0}, huge, 20);
+    light("Shapeless", {0, 0, 3}, {0, 0, 0}, 1000, nan);
+    ISlnHeliodon* sun = manager->getHeliodons()->createItem(-1);
+    sun->getInfo()->setName("Sun");
+    sun->setMode(2);
+    sun->setNorthAngle(nan);
+    sun->setSunAzimuth(inf);
+    sun->setSunZenith(huge);
+    const auto view = [&](const char* name, const CSlnPoint& eye, double focal) {
+        ISlnView* made = manager->getViews()->createItem(-1);
+        made->getInfo()->setName(name);
+        made->setEye(eye);
+        made->setFocal(focal);
+    };
+    view("Front", {0, -10, 2}, 40);
+    view("Blind", {nan, -10, 2}, 40);
+    view("Wide", {0, -10, 2}, inf);
+    for (const auto& [name, direction] :
+         std::vector<std::pair<const char*, CSlnPoint>>{{"P", {1, 0, 0}}, {"Q", {huge, 0, 0}}}) {
+        ISlnPanoramaView* panorama = manager->getPanoramaViews()->createItem(-1);
+        panorama->getInfo()->setName(name);
+        panorama->setDirection(direction);
+        panorama->setFocal(60);
+        panorama->getNodes()->createItem(-1)->setPosition({1, 1, 1});
+        panorama->getNodes()->createItem(-1)->setPosition({inf, 1, 1});
+    }
+    save(*manager, dir.path() / "wild.sln");
+
+    const Imported imported = importAlone(dir.path() / "wild.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+
+    const auto sceneGraph = imported.byName<SceneGraphAsset>("wild");
+    ASSERT_NE(sceneGraph, nullptr);
+    std::vector<std::string> placed;
+    for (const auto& [definition, nodes] : sceneGraph->nodes) {
+        for (const SceneGraphAsset::Node& node : nodes) {
+            placed.push_back(node.name);
+            EXPECT_TRUE(finite(node.transform.position()) && finite(node.transform.rotation()) &&
+                        finite(node.transform.scale()))
+                << node.name;
+        }
+    }
+    EXPECT_EQ(placed, std::vector<std::string>{"Good"});
+    std::vector<std::string> lights;
+    for (const auto& [definition, nodes] : sceneGraph->targetedNodes) {
+        for (const SceneGraphAsset::TargetedNode& node : nodes) {
+            lights.push_back(node.name);
+            EXPECT_TRUE(finite(node.position) && finite(node.target)) << node.name;
+        }
+    }
+    EXPECT_EQ(lights, std::vector<std::string>{"Lamp"});
+    for (const auto& definition : imported.all<LightDefinitionAsset>()) {
+        EXPECT_TRUE(std::isfinite(definition->intensity) && std::isfinite(definition->angle));
+    }
+
+    const auto configuration = imported.byName<FileConfigAsset>("wild.sln");
+    ASSERT_NE(configuration, nullptr);
+    std::vector<std::string> views;
+    for (const FileConfigAsset::ViewRecord& record : configuration->views) {
+        views.push_back(record.name);
+        EXPECT_TRUE(finite(record.position) && finite(record.target) && std::isfinite(record.fieldOfView))
+            << record.name;
+    }
+    EXPECT_EQ(views, (std::vector<std::string>{"Front", "P-1"}));
+    ASSERT_EQ(configuration->heliodons.size(), 1U);
+    EXPECT_TRUE(std::isfinite(configuration->heliodons[0].sun.elevation));
+    EXPECT_TRUE(std::isfinite(configuration->heliodons[0].sun.azimuth));
+    EXPECT_TRUE(std::isfinite(configuration->northAngle));
+
+    for (const auto& material : imported.all<MaterialAsset>()) {
+        const auto& channels = dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset()).channels;
+        for (const double value : {channels.ior.value, channels.glossiness.value, channels.transmission.value,
+                                   channels.reflectance.value}) {
+            EXPECT_TRUE(std::isfinite(value)) << material->descriptor().name;
+        }
+    }
+    for (const auto& mesh : imported.all<MeshAsset>()) {
+        for (const auto& section : mesh->sections()) {
+            const auto& triangles = dynamic_cast<const SubMesh&>(*section);
+            for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
+                EXPECT_TRUE(finite(triangles.vertices[i]) && finite(triangles.normals[i]));
+                EXPECT_TRUE(std::isfinite(triangles.uvs[i].x) && std::isfinite(triangles.uvs[i].y));
+            }
+        }
+    }
+    // Every element left out, and every value left at its default, is told in the journal.
+    std::size_t told = 0;
+    for (const std::string& warning : imported.entries(LogLevel::Warning)) {
+        told += warning.find("not a finite number") != std::string::npos ||
+                warning.find("not finite numbers") != std::string::npos;
+    }
+    // Three placements, four lights, two views, the heliodon, two values of the paint, a panorama
+    // and a station of the other.
+    EXPECT_EQ(told, 3U + 4U + 2U + 1U + 2U + 1U + 1U) << ::testing::PrintToString(imported.entries(LogLevel::Warning));
+}

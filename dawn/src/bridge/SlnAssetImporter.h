@@ -95,6 +95,9 @@ private:
     void convertStandardMaterial(const ISlnStandardMaterialView& view, MaterialAsset& material, int depth);
     void convertImageMaterial(const ISlnImageView& view, MaterialAsset& material);
     Uri textureUri(const char* url);
+    // Writes a value of a material's channel when it is a number; else journals it and keeps
+    // what the channel has.
+    void setFinite(double& channel, double value, const MaterialAsset& material);
     // The file path of a referenced media URL, through the loader's real URL; none for a URL
     // that names no file.
     std::optional<std::string> mediaPath(const char* url);
