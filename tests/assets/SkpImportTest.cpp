@@ -3,6 +3,7 @@
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
+#include "support/UnwritableDesktop.h"
 
 #include "api/ObjectDefinition.h"
 #include "api/RealisticMaterial.h"
@@ -729,6 +730,27 @@ TEST(SkpProject, AnImportedModelIsPlacedWithItsViewsAndSunAndOpensAgainWithoutIt
     opened.gather(reader);
     opened.expectAsImported();
     expectViewsAndSun(reader.document());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkpImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
+    const fs::path path = write("shed.skp", R"({"format": "sketchup-standin", "version": 1,
+      "entities": {"faces": [{"outer": [[0,0,0], [10,0,0], [0,10,0]]}]},
+      "scenes": [{"name": "Front", "camera": {"eye": [100, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]}}]})");
+    const quorin::test::UnwritableDesktop desktop;
+    const Imported imported = import(path);
+    ASSERT_TRUE(imported.succeeded);
+    const auto configuration = imported.byName<FileConfigAsset>("shed.skp");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(configuration->views.size(), 1U);
+    EXPECT_EQ(configuration->views[0].name, "Front");
+    EXPECT_TRUE(configuration->views[0].output.empty());
+    EXPECT_NE(imported.byName<MeshAsset>("Root"), nullptr);
+    EXPECT_EQ(imported.entries(LogLevel::Warning),
+              std::vector<std::string>{"4:The picture of the view Front cannot be written: Failed to find Desktop folder"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
+#include "support/UnwritableDesktop.h"
 
 #include "api/ObjectDefinition.h"
 #include "api/RealisticMaterial.h"
@@ -953,4 +954,32 @@ TEST(SlnImport, NumbersThatAreNotFiniteNeverReachTheAssets) {
     // Three placements, four lights, two views, the heliodon, two values of the paint, a panorama
     // and a station of the other.
     EXPECT_EQ(told, 3U + 4U + 2U + 1U + 2U + 1U + 1U) << ::testing::PrintToString(imported.entries(LogLevel::Warning));
+}
+
+TEST(SlnImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
+    quorin::test::TempDir dir;
+    auto manager = quorin::test::newManager();
+    addTriangleObject(*manager, id(0x10), "Box");
+    place(*manager, id(0x30), "Box", id(0x10));
+    manager->getViews()->createItem(-1)->getInfo()->setName("Front");
+    ISlnPanoramaView* panorama = manager->getPanoramaViews()->createItem(-1);
+    panorama->getInfo()->setName("P");
+    panorama->getNodes()->createItem(-1);
+    save(*manager, dir.path() / "porch.sln");
+
+    const quorin::test::UnwritableDesktop desktop;
+    const Imported imported = importAlone(dir.path() / "porch.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    const auto configuration = imported.byName<FileConfigAsset>("porch.sln");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(configuration->views.size(), 2U);
+    EXPECT_TRUE(configuration->views[0].output.empty());
+    EXPECT_TRUE(configuration->views[1].output.empty());
+    EXPECT_EQ(imported.byName<SceneGraphAsset>("porch")->nodes.size(), 1U);
+    const std::vector<std::string> warnings = imported.entries(LogLevel::Warning);
+    for (const char* view : {"Front", "P-1"}) {
+        const std::string expected =
+            std::string("4:The picture of the view ") + view + " cannot be written: Failed to find Desktop folder";
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << view;
+    }
 }

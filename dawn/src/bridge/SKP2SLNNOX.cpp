@@ -18,6 +18,7 @@ namespace quorin::dawn {
 namespace {
 
 constexpr std::uint32_t kFaceFault = 11;
+constexpr std::uint32_t kViewFault = 4;
 const glm::vec3 kDefaultDiffuse{0.0f, 0.6f, 0.898f};
 
 // A coordinate in single precision; beyond its range infinite (which the triangulation refuses)
@@ -252,7 +253,7 @@ void SKP2SLNNOX::beginView(const std::string& name, ViewType /*type*/) {
     m_view.name = name;
     m_view.type = RenderType::Perspective;
     m_view.heliodon = 0;
-    m_view.output = viewPicturePath(name);
+    m_view.output = viewPicturePath(name, m_importer->logger(), kViewFault);
 }
 
 void SKP2SLNNOX::setCamera(const SUPoint3D& eye, const SUPoint3D& target, const SUVector3D& /*up*/) {

@@ -960,7 +960,7 @@ bool SlnAssetImporter::importCamera(std::uint32_t index) {
     record.lock = view->isCurrent();
     record.type = RenderType::Perspective;
     record.hidden = excludedGroups(view->getSettings());
-    record.output = viewPicturePath(record.name);
+    record.output = viewPicturePath(record.name, logger(), kImportFailed);
     m_configuration->addView(record);
     logger().debug("camera n°{} : name [{}] position [X:{}, Y:{}, Z:{}] target [X:{}, Y:{}, Z:{}] focal [{}]", index + 1,
                    record.name, record.position.x, record.position.y, record.position.z, record.target.x,
@@ -1010,7 +1010,7 @@ bool SlnAssetImporter::importPanorama(std::uint32_t index) {
         record.lock = false;
         record.type = RenderType::Panorama;
         record.hidden = hidden;
-        record.output = viewPicturePath(record.name);
+        record.output = viewPicturePath(record.name, logger(), kImportFailed);
         m_configuration->addView(record);
         logger().debug("panoView n°{},{} : name [{}] position [X:{}, Y:{}, Z:{}] target [X:{}, Y:{}, Z:{}] focal [{}]",
                        index + 1, j + 1, record.name, record.position.x, record.position.y, record.position.z,
