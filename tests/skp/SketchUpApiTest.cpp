@@ -6,6 +6,11 @@
 
 #include <FreeImage.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
 using namespace quorin::test;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -195,4 +200,44 @@ TEST_F(SketchUpApi, MultiplyingTransformsAppliesTheRightOneFirst) {
     EXPECT_DOUBLE_EQ(point.z, 0.0);
     SUVector3D zero{0, 0, 0};
     EXPECT_EQ(SUVector3DNormalize(&zero), SU_ERROR_INVALID_INPUT);
+}
+
+namespace {
+
+// The memory the process holds, from the kernel's count of its resident pages.
+std::uint64_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+json modelWithFilledTextures(int count, int side) {
+    json model = emptyModel();
+    model["materials"] = json::array();
+    for (int i = 0; i < count; ++i) {
+        model["materials"].push_back({{"name", "M" + std::to_string(i)},
+                                      {"type", "textured"},
+                                      {"texture", {{"width", side}, {"height", side}, {"fill", {1, 2, 3}}}}});
+    }
+    return model;
+}
+
+} // namespace
+
+TEST_F(SketchUpApi, TexturesOfAModelShareOneImageBudgetAndHoldNoPixelsUntilWritten) {
+    // Seven textures of 4096 x 4096 (448 MiB of pixels) fit the image budget of 512 MiB; twelve
+    // do not, whatever their file's size.
+    const fs::path seven = writeModel(dir.path(), "seven.skp", modelWithFilledTextures(7, 4096));
+    const fs::path twelve = writeModel(dir.path(), "twelve.skp", modelWithFilledTextures(12, 4096));
+    EXPECT_LT(fs::file_size(twelve), 4096U);
+    EXPECT_EQ(OpenModel(twelve).result, SU_ERROR_MODEL_INVALID);
+
+    const std::uint64_t before = residentBytes();
+    const OpenModel open(seven);
+    ASSERT_EQ(open.result, SU_ERROR_NONE);
+    EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::uint64_t{32} << 20)
+        << "a texture of one colour held its pixels";
+    // Written, such a texture has its colour everywhere (checked where texture files are).
 }

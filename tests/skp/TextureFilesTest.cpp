@@ -92,6 +92,13 @@ TEST_F(TextureFiles, WritesOneRealImagePerTextureBesideTheModel) {
     const Pixels jpeg = readImage(expected[1]);
     EXPECT_EQ(jpeg.width, 8u);
     EXPECT_EQ(jpeg.height, 4u);
+    // A texture of one colour has it everywhere (within what JPEG keeps).
+    ASSERT_EQ(jpeg.rgbTopRowFirst.size(), 32u);
+    for (const std::array<int, 3>& pixel : jpeg.rgbTopRowFirst) {
+        EXPECT_NEAR(pixel[0], 200, 8);
+        EXPECT_NEAR(pixel[1], 80, 8);
+        EXPECT_NEAR(pixel[2], 60, 8);
+    }
 }
 
 TEST_F(TextureFiles, TextureNamesFromTheModelCannotLeaveTheTextureFolder) {

@@ -1,6 +1,8 @@
 // Reads the stand-in's JSON model format (described in the README) into a Model.
 #include "Model.h"
 
+#include "foundation/util/ImageBudget.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -90,27 +92,25 @@ SUTransformation readTransform(const json& value) {
     return transform;
 }
 
-std::unique_ptr<Texture> readTexture(const json& value, std::string fileName) {
+// Reads a texture, counting its pixels against the budget of the model's images: one image
+// budget of the program ("foundation/util/ImageBudget.h") for all the textures of a model
+// together. A texture of one colour holds no pixels until it is written.
+std::unique_ptr<Texture> readTexture(const json& value, std::string fileName, std::uint64_t& budget) {
     auto texture = std::make_unique<Texture>();
     texture->fileName = value.value("file", std::move(fileName));
     texture->width = value.value("width", 1);
     texture->height = value.value("height", 1);
     require(texture->width > 0 && texture->height > 0 && texture->width <= 4096 && texture->height <= 4096,
             "a texture is 1 to 4096 pixels wide and high");
-    const std::size_t bytes = static_cast<std::size_t>(texture->width) * texture->height * 4;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(texture->width) * texture->height * 4;
+    require(bytes <= budget, "the textures of the model take more than " +
+                                 std::to_string(quorin::foundation::kImageByteBudget) + " bytes");
+    budget -= bytes;
     if (value.contains("pixels")) {
         texture->rgba = value.at("pixels").get<std::vector<std::uint8_t>>();
         require(texture->rgba.size() == bytes, "\"pixels\" holds width * height * 4 bytes");
-    } else {
-        const SUColor fill =
-            value.contains("fill") ? readColor(value.at("fill")) : SUColor{255, 255, 255, 255};
-        texture->rgba.resize(bytes);
-        for (std::size_t i = 0; i < bytes; i += 4) {
-            texture->rgba[i] = fill.red;
-            texture->rgba[i + 1] = fill.green;
-            texture->rgba[i + 2] = fill.blue;
-            texture->rgba[i + 3] = fill.alpha;
-        }
+    } else if (value.contains("fill")) {
+        texture->fill = readColor(value.at("fill"));
     }
     if (value.contains("scale")) {
         const json& scale = value.at("scale");
@@ -183,7 +183,7 @@ private:
             material->useOpacity = value.value("useOpacity", false);
             material->opacity = value.value("opacity", 1.0);
             if (value.contains("texture")) {
-                material->texture = readTexture(value.at("texture"), material->name + ".png");
+                material->texture = readTexture(value.at("texture"), material->name + ".png", m_imageBudget);
             }
             readFailures(value, *material);
             m_model.materials.push_back(std::move(material));
@@ -296,7 +296,7 @@ private:
         image->width = value.value("width", 1.0);
         image->height = value.value("height", 1.0);
         image->transform = readTransform(value);
-        image->texture = readTexture(value.value("texture", json::object()), image->fileName);
+        image->texture = readTexture(value.value("texture", json::object()), image->fileName, m_imageBudget);
         image->ownDefinition = std::make_unique<Definition>();
         image->ownDefinition->name = value.value("name", image->fileName);
         image->ownDefinition->guid = "image-" + image->ownDefinition->name;
@@ -453,6 +453,8 @@ private:
     }
 
     Model& m_model;
+    // What the model's textures may still take.
+    std::uint64_t m_imageBudget = quorin::foundation::kImageByteBudget;
 };
 
 } // namespace
