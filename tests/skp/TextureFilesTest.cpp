@@ -5,6 +5,7 @@
 #include <FreeImage.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace quorin::test;
@@ -182,4 +183,30 @@ TEST_F(TextureFiles, FolderThatCannotBeCreatedEndsTheConversionWithoutCallbacks)
     EXPECT_NE(printed.find("create"), std::string::npos) << printed;
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "models" / "house"));
+}
+
+TEST_F(TextureFiles, NeverWritesThroughALinkNamedLikeATextureOrItsFolder) {
+    // Outside the model's folders: a file a link points at, and a folder another link points at.
+    const fs::path precious = dir.path() / "precious.txt";
+    std::ofstream(precious) << "keep me";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+
+    // The texture folder holds a link named like the texture the model writes.
+    fs::create_directories(textureDir());
+    fs::create_symlink(precious, textureDir() / "bricks-texture1.jpg");
+    ASSERT_TRUE(convert(texturedFaceModel({{{"file", "bricks.jpg"}, {"width", 2}, {"height", 2}}})));
+    std::ifstream kept(precious);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_FALSE(fs::is_symlink(textureDir() / "bricks-texture1.jpg"));
+    EXPECT_EQ(FreeImage_GetFileType((textureDir() / "bricks-texture1.jpg").c_str(), 0), FIF_JPEG);
+    // Nothing of the writing stays behind.
+    EXPECT_EQ(listing(textureDir()), std::set<std::string>{"bricks-texture1.jpg"});
+
+    // The texture folder is itself a link: nothing is written through it.
+    fs::remove_all(textureDir());
+    fs::create_directory_symlink(elsewhere, textureDir());
+    recorder.clear();
+    EXPECT_TRUE(convert(texturedFaceModel({{{"file", "bricks.jpg"}}})));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }

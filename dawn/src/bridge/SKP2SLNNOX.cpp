@@ -13,6 +13,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 namespace quorin::dawn {
 namespace {
@@ -37,7 +38,8 @@ template <typename T> void appendMoved(std::vector<T>& target, std::vector<T>& s
 
 } // namespace
 
-SKP2SLNNOX::SKP2SLNNOX(SkpAssetImporter& importer) : m_importer(&importer) {
+SKP2SLNNOX::SKP2SLNNOX(SkpAssetImporter& importer, std::uint64_t maxTriangles)
+    : m_importer(&importer), m_maxTriangles(maxTriangles) {
     const std::filesystem::path& path = importer.descriptor().path;
     m_configuration = makeAsset<FileConfigAsset>(AssetType::FileConfig, path.filename().string(), false);
     m_sceneGraph = makeAsset<SceneGraphAsset>(AssetType::SceneGraph, path.stem().string(), false);
@@ -45,6 +47,11 @@ SKP2SLNNOX::SKP2SLNNOX(SkpAssetImporter& importer) : m_importer(&importer) {
 }
 
 SKP2SLNNOX::~SKP2SLNNOX() = default;
+
+std::string SKP2SLNNOX::stopReason() const {
+    const std::string converter = lastError();
+    return converter.empty() ? m_stopReason : converter;
+}
 
 template <typename T>
 std::shared_ptr<T> SKP2SLNNOX::makeAsset(AssetType kind, const std::string& wanted, bool isPrivate) {
@@ -224,6 +231,13 @@ void SKP2SLNNOX::endDrawable() {
     case FaceFault::NoTriangle:
         logger.warning(kFaceFault, "Import error: We have some missing triangles.");
         return;
+    }
+
+    m_triangles += face.triangles.size();
+    if (m_triangles > m_maxTriangles) {
+        // Thrown through the converter, which ends the conversion.
+        m_stopReason = "the model places more than " + std::to_string(m_maxTriangles) + " triangles";
+        throw std::length_error(m_stopReason);
     }
 
     std::vector<glm::vec3> positions = m_outerVertices;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -203,6 +204,7 @@ private:
             definition->guid = value.value("guid", "guid-" + std::to_string(made.size() + 1));
             readFailures(value, *definition);
             made.push_back(definition.get());
+            m_definitions.emplace(definition->name, definition.get());
             auto& list = definition->isGroup ? m_model.groupDefinitions : m_model.componentDefinitions;
             list.push_back(std::move(definition));
         }
@@ -389,7 +391,8 @@ private:
         }
     }
 
-    // A definition that places itself, directly or not, would make every walk endless.
+    // A definition that places itself, directly or not, would make every walk endless. Depth
+    // first with a stack of its own: a model may nest its definitions as deep as it likes.
     void checkNoCycle() {
         std::set<const Definition*> done;
         std::set<const Definition*> open;
@@ -400,21 +403,45 @@ private:
         }
     }
 
-    static void visit(const Definition& definition, std::set<const Definition*>& open,
-                      std::set<const Definition*>& done) {
-        if (done.count(&definition) != 0) {
+    // The definitions a definition places, in order (instances, then groups).
+    static std::vector<const Definition*> placedBy(const Definition& definition) {
+        std::vector<const Definition*> placed;
+        for (const auto& instance : definition.entities->instances) {
+            placed.push_back(instance->definition);
+        }
+        for (const auto& group : definition.entities->groups) {
+            placed.push_back(group->definition);
+        }
+        return placed;
+    }
+
+    static void visit(const Definition& root, std::set<const Definition*>& open, std::set<const Definition*>& done) {
+        struct Step {
+            const Definition* definition;
+            std::vector<const Definition*> placed;
+            std::size_t next = 0;
+        };
+        if (done.count(&root) != 0) {
             return;
         }
-        require(open.insert(&definition).second, "definition " + definition.name + " places itself");
-        const auto visitAll = [&](const auto& placements) {
-            for (const auto& placement : placements) {
-                visit(*placement->definition, open, done);
+        std::vector<Step> path;
+        open.insert(&root);
+        path.push_back({&root, placedBy(root)});
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next < step.placed.size()) {
+                const Definition* placed = step.placed[step.next++];
+                if (done.count(placed) != 0) {
+                    continue;
+                }
+                require(open.insert(placed).second, "definition " + placed->name + " places itself");
+                path.push_back({placed, placedBy(*placed)});
+                continue;
             }
-        };
-        visitAll(definition.entities->instances);
-        visitAll(definition.entities->groups);
-        open.erase(&definition);
-        done.insert(&definition);
+            open.erase(step.definition);
+            done.insert(step.definition);
+            path.pop_back();
+        }
     }
 
     Layer* findLayer(const std::string& name) const {
@@ -442,17 +469,13 @@ private:
     }
 
     Definition* findDefinition(const std::string& name) const {
-        for (const auto* list : {&m_model.componentDefinitions, &m_model.groupDefinitions}) {
-            for (const auto& definition : *list) {
-                if (definition->name == name) {
-                    return definition.get();
-                }
-            }
-        }
-        return nullptr;
+        const auto found = m_definitions.find(name);
+        return found == m_definitions.end() ? nullptr : found->second;
     }
 
     Model& m_model;
+    // The definitions by name (a model may hold many thousands).
+    std::map<std::string, Definition*> m_definitions;
     // What the model's textures may still take.
     std::uint64_t m_imageBudget = quorin::foundation::kImageByteBudget;
 };
