@@ -983,3 +983,83 @@ TEST(SlnImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
         EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << view;
     }
 }
+
+TEST(SlnImport, EveryTextureMapOfAMaterialBecomesItsChannelsTexture) {
+    quorin::test::TempDir dir;
+    const std::map<std::int32_t, std::string> files{{eSlnMapDiffuse, "diffuse.png"},
+                                                    {eSlnMapGlossiness, "gloss.png"},
+                                                    {eSlnMapReflection, "reflection.png"},
+                                                    {eSlnMapTransparency, "transparency.png"},
+                                                    {eSlnMapBump, "bump.png"}};
+    for (const auto& [map, file] : files) {
+        ASSERT_TRUE(quorin::test::saveBitmap(quorin::test::patternBitmap(2 + map, 2, 24), FIF_PNG, dir.path() / file));
+    }
+    auto manager = quorin::test::newManager();
+    ISlnObject* object = addTriangleObject(*manager, id(0x10), "Panel");
+    // A standard material naming every map, once opaque and once weighted by its transparency
+    // colour; and an image material naming every map.
+    const auto withMaps = [&](ISlnTCENode* node) {
+        for (const auto& [map, file] : files) {
+            node->setText(SlnParam::textureMapURL(map), urlOf(dir.path() / file).c_str());
+        }
+    };
+    ISlnMaterial* opaque = addBricks(object->getMaterials(), id(0x20), urlOf(dir.path() / "diffuse.png"));
+    withMaps(opaque->getTCE()->getRootNode());
+    opaque->getTCE()->getRootNode()->setColor(SlnParam::kTransparencyColor, {0, 0, 0, 0});
+    ISlnObjectInstance* weighted = place(*manager, id(0x30), "Weighted", id(0x10));
+    ISlnMaterial* veiled = addBricks(weighted->getOwnMaterials(), id(0x20), urlOf(dir.path() / "diffuse.png"));
+    veiled->getTCE()->setKindName("Veil");
+    withMaps(veiled->getTCE()->getRootNode());
+    ISlnObjectInstance* pictured = place(*manager, id(0x31), "Pictured", id(0x10));
+    ISlnMaterial* picture = pictured->getOwnMaterials()->createItem(-1);
+    picture->getInfo()->setId(id(0x20));
+    picture->getTCE()->setKindName("Picture");
+    ISlnTCENode* image = picture->getTCE()->createNode(eSlnNodeImage);
+    withMaps(image);
+    picture->getTCE()->setRootNode(image);
+    image->release();
+    place(*manager, id(0x32), "Opaque", id(0x10));
+    manager->getViews()->createItem(-1)->getInfo()->setName("View");
+    save(*manager, dir.path() / "gallery.sln");
+
+    const Imported imported = importAlone(dir.path() / "gallery.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    // The texture asset of each file, by the width that tells the files apart.
+    std::map<std::int32_t, std::shared_ptr<TextureAsset>> textures;
+    for (const auto& texture : imported.all<TextureAsset>()) {
+        if (!texture->descriptor().name.ends_with("_alpha")) {
+            textures[static_cast<std::int32_t>(texture->size().x) - 2] = texture;
+        }
+    }
+    ASSERT_EQ(textures.size(), files.size());
+    const auto channels = [&](const char* name) {
+        const auto material = imported.byName<MaterialAsset>(name);
+        EXPECT_NE(material, nullptr) << name;
+        return dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset()).channels;
+    };
+    for (const char* name : {"Texture", "Veil", "Picture"}) {
+        SCOPED_TRACE(name);
+        const auto c = channels(name);
+        EXPECT_EQ(c.diffuse.texture, textures.at(eSlnMapDiffuse)->descriptor().uri);
+        EXPECT_EQ(c.glossiness.texture, textures.at(eSlnMapGlossiness)->descriptor().uri);
+        EXPECT_EQ(c.reflectance.texture, textures.at(eSlnMapReflection)->descriptor().uri);
+        EXPECT_EQ(c.bump, textures.at(eSlnMapBump)->descriptor().uri);
+    }
+    // Unweighted, the transparency map is the file's texture; weighted, a private copy of it is
+    // weighted, and the file's texture, which the other materials share, stays as it was read.
+    EXPECT_EQ(channels("Texture").transmission.texture, textures.at(eSlnMapTransparency)->descriptor().uri);
+    EXPECT_EQ(channels("Picture").transmission.texture, textures.at(eSlnMapTransparency)->descriptor().uri);
+    const auto copy = imported.byUri<TextureAsset>(channels("Veil").transmission.texture);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->descriptor().name, textures.at(eSlnMapTransparency)->descriptor().name + "_alpha");
+    EXPECT_TRUE(copy->descriptor().isPrivate);
+    EXPECT_EQ(copy->size(), textures.at(eSlnMapTransparency)->size());
+    EXPECT_NE(copy->data(), textures.at(eSlnMapTransparency)->data());
+    // The file's texture as another import reads it: the same pixels.
+    const Imported alone = importAlone(dir.path() / "gallery.sln");
+    for (const auto& texture : alone.all<TextureAsset>()) {
+        if (texture->descriptor().name == textures.at(eSlnMapTransparency)->descriptor().name) {
+            EXPECT_EQ(texture->data(), textures.at(eSlnMapTransparency)->data());
+        }
+    }
+}

@@ -684,28 +684,29 @@ void SlnAssetImporter::convertStandardMaterial(const ISlnStandardMaterialView& v
     if (!view.hasTexture() || !view.isTextureOn()) {
         return;
     }
-    const Uri diffuse = textureUri(view.getTextureURL());
-    // The file format of this library names one texture per map: the diffuse one. The maps of
-    // transparency, reflectance, glossiness and bump stay empty.
-    Uri transparency;
+    const Uri diffuse = textureUri(view.getMapURL(eSlnMapDiffuse));
+    Uri transparency = textureUri(view.getMapURL(eSlnMapTransparency));
     const auto diffuseTexture = std::dynamic_pointer_cast<TextureAsset>(findAsset(diffuse));
-    std::shared_ptr<TextureAsset> transparencyTexture;
-    if (diffuseTexture != nullptr && diffuseTexture->hasAlphaChannel() && view.isAlphaAsTransparency()) {
-        transparencyTexture = makeAsset<TextureAsset>(AssetType::Texture, diffuseTexture->descriptor().name + "_alpha",
-                                                      true);
-        if (transparencyTexture != nullptr) {
-            transparencyTexture->setRef("");
-            transparency = transparencyTexture->descriptor().uri;
-            utils::makeTransparencyTexture(transparencyTexture, diffuseTexture);
-        }
+    std::shared_ptr<TextureAsset> transparencyTexture =
+        std::dynamic_pointer_cast<TextureAsset>(findAsset(transparency));
+    const std::uint8_t opacity = view.getTransparencyColor().c1;
+    const bool alphaAsTransparency =
+        diffuseTexture != nullptr && diffuseTexture->hasAlphaChannel() && view.isAlphaAsTransparency();
+    // The texture of a transparency map is shared by every material that names its file: it is
+    // changed (the diffuse map's alpha, the material's weight) only in a copy of this material.
+    if (alphaAsTransparency || (transparencyTexture != nullptr && opacity != 0)) {
+        transparencyTexture = transparencyCopy(transparencyTexture, diffuseTexture);
+        transparency = transparencyTexture == nullptr ? Uri() : transparencyTexture->descriptor().uri;
+    }
+    if (alphaAsTransparency && transparencyTexture != nullptr) {
+        utils::makeTransparencyTexture(transparencyTexture, diffuseTexture);
     }
     realistic.channels.diffuse.texture = diffuse;
     realistic.channels.transmission.texture = transparency;
-    realistic.channels.reflectance.texture = Uri();
-    realistic.channels.glossiness.texture = Uri();
-    realistic.channels.bump = Uri();
+    realistic.channels.reflectance.texture = textureUri(view.getMapURL(eSlnMapReflection));
+    realistic.channels.glossiness.texture = textureUri(view.getMapURL(eSlnMapGlossiness));
+    realistic.channels.bump = textureUri(view.getMapURL(eSlnMapBump));
 
-    const std::uint8_t opacity = view.getTransparencyColor().c1;
     if (opacity == 0) {
         realistic.channels.transmission.value = 0.0;
     } else if (transparencyTexture != nullptr) {
@@ -739,11 +740,11 @@ void SlnAssetImporter::convertImageMaterial(const ISlnImageView& view, MaterialA
     realistic.channels.transmission.value = 0.0;
     realistic.channels.ior.value = 1.0;
     realistic.channels.glossiness.value = 0.0;
-    realistic.channels.diffuse.texture = textureUri(view.getTextureURL());
-    realistic.channels.transmission.texture = Uri();
-    realistic.channels.reflectance.texture = Uri();
-    realistic.channels.glossiness.texture = Uri();
-    realistic.channels.bump = Uri();
+    realistic.channels.diffuse.texture = textureUri(view.getMapURL(eSlnMapDiffuse));
+    realistic.channels.transmission.texture = textureUri(view.getMapURL(eSlnMapTransparency));
+    realistic.channels.reflectance.texture = textureUri(view.getMapURL(eSlnMapReflection));
+    realistic.channels.glossiness.texture = textureUri(view.getMapURL(eSlnMapGlossiness));
+    realistic.channels.bump = textureUri(view.getMapURL(eSlnMapBump));
     showChannels(material, realistic);
     if (view.getMappingCode() != 6) {
         auto& settings = static_cast<TextureSettingsComponent&>(material);
@@ -754,6 +755,20 @@ void SlnAssetImporter::convertImageMaterial(const ISlnImageView& view, MaterialA
             settings.scale.y = *v;
         }
     }
+}
+
+std::shared_ptr<TextureAsset> SlnAssetImporter::transparencyCopy(const std::shared_ptr<TextureAsset>& map,
+                                                                 const std::shared_ptr<TextureAsset>& diffuse) {
+    const std::shared_ptr<TextureAsset>& named = map != nullptr ? map : diffuse;
+    auto copy = makeAsset<TextureAsset>(AssetType::Texture, named->descriptor().name + "_alpha", true);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copy->setRef("");
+    if (map != nullptr) {
+        copy->setImage(map->size(), map->data(), map->format());
+    }
+    return copy;
 }
 
 void SlnAssetImporter::setFinite(double& channel, double value, const MaterialAsset& material) {
