@@ -754,6 +754,19 @@ TEST_F(SkpImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
               std::vector<std::string>{"4:The picture of the view Front cannot be written: Failed to find Desktop folder"});
 }
 
+TEST_F(SkpImport, AViewBeyondSinglePrecisionIsLeftOut) {
+    const Imported imported = import(write("far.skp", R"({"format": "sketchup-standin", "version": 1,
+      "scenes": [{"name": "Near", "camera": {"eye": [100, 0, 0], "target": [0, 0, 0]}},
+                 {"name": "Far", "camera": {"eye": [1e300, 0, 0], "target": [0, 0, 0]}}]})"));
+    ASSERT_TRUE(imported.succeeded);
+    const auto configuration = imported.byName<FileConfigAsset>("far.skp");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(configuration->views.size(), 1U);
+    EXPECT_EQ(configuration->views[0].name, "Near");
+    EXPECT_EQ(imported.entries(LogLevel::Warning),
+              std::vector<std::string>{"4:The view Far has values that are not finite numbers: it is left out"});
+}
+
 } // namespace
 
 namespace {
