@@ -165,7 +165,8 @@ bool CTimeTool::isBissextile(const ISlnTime& date) {
     return leapYear(date.getYear());
 }
 
-std::int64_t CTimeTool::dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths) {
+std::int64_t CTimeTool::dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears,
+                                              bool shiftSixMonths) {
     std::int64_t month = date.getMonth();
     if (shiftSixMonths) {
         month = (month + 6) % 12;
@@ -203,7 +204,9 @@ void CTimeTool::dayOfYearToDayAndMonth(int dayOfYear, ISlnTime& date) {
 bool CTimeTool::isInRange(const ISlnTime& date, const ISlnTime& start, const ISlnTime& end,
                           bool shiftSixMonths) {
     // In 64 bits: the fields of a date are whatever its maker set (day 300000 among them).
-    const auto key = [shiftSixMonths](const ISlnTime& t) { return dateToInteger(t, true, shiftSixMonths); };
+    const auto key = [shiftSixMonths](const ISlnTime& t) {
+        return dateToInteger(t, true, shiftSixMonths);
+    };
     const std::int64_t k = key(date);
     const std::int64_t ks = key(start);
     const std::int64_t ke = key(end);

@@ -271,7 +271,8 @@ bool CSlnLoader::Impl::fileLoad() {
         CSlnLoaderDefinition* definition = nullptr;
         if (ISlnComponent* component = objectInstance->getComponent()) {
             const CSlnUUID wanted = component->getInfo()->getId();
-            definition = findDefinition([&](const CSlnLoaderDefinition& d, const std::string&) { return d.id == wanted; });
+            definition = findDefinition(
+                [&](const CSlnLoaderDefinition& d, const std::string&) { return d.id == wanted; });
         } else if (const std::string reference = referenceURL(objectInstance); !reference.empty()) {
             // The definitions of the file the reference names, by whatever path it was loaded.
             const std::string& file = keyOf(reference);

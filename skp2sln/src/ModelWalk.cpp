@@ -78,7 +78,8 @@ bool ModelWalk::walkEntities(SUEntitiesRef entities) {
             frames[top].failures += entered == Entered::Failed ? 1 : 0;
             continue;
         }
-        for (const SUFaceRef face : readList(frames[top].entities, SUEntitiesGetNumFaces, SUEntitiesGetFaces)) {
+        for (const SUFaceRef face :
+             readList(frames[top].entities, SUEntitiesGetNumFaces, SUEntitiesGetFaces)) {
             reportFace(face);
         }
         for (const SUImageRef image :
@@ -110,8 +111,9 @@ ModelWalk::Entered ModelWalk::enterPlacement(Ref placement, const PlacementCalls
                               " components and groups");
     }
     const LayerState outer = m_layers.empty() ? LayerState{} : m_layers.back();
-    m_layers.push_back({own.decides ? own.layer : outer.decided,
-                        SUIsValid(outer.fallback) ? outer.fallback : (own.readable ? own.layer : SULayerRef{})});
+    m_layers.push_back(
+        {own.decides ? own.layer : outer.decided,
+         SUIsValid(outer.fallback) ? outer.fallback : (own.readable ? own.layer : SULayerRef{})});
     SUMaterialRef material{};
     const bool painted = SUDrawingElementGetMaterial(element, &material) == SU_ERROR_NONE;
     if (painted) {

@@ -160,7 +160,8 @@ bool SKP2SLN::Private::writeTexture(std::int32_t textureId, const std::filesyste
         stagingDirectory = pattern;
     }
     const std::filesystem::path staged = stagingDirectory / file.filename();
-    if (SUTextureWriterWriteTexture(textureWriter, textureId, staged.string().c_str(), false) != SU_ERROR_NONE) {
+    if (SUTextureWriterWriteTexture(textureWriter, textureId, staged.string().c_str(), false) !=
+        SU_ERROR_NONE) {
         return false;
     }
     // rename replaces a link named like the texture (the link, not its target).

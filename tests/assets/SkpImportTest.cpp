@@ -751,7 +751,8 @@ TEST_F(SkpImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
     EXPECT_TRUE(configuration->views[0].output.empty());
     EXPECT_NE(imported.byName<MeshAsset>("Root"), nullptr);
     EXPECT_EQ(imported.entries(LogLevel::Warning),
-              std::vector<std::string>{"4:The picture of the view Front cannot be written: Failed to find Desktop folder"});
+              std::vector<std::string>{
+                  "4:The picture of the view Front cannot be written: Failed to find Desktop folder"});
 }
 
 TEST_F(SkpImport, AViewBeyondSinglePrecisionIsLeftOut) {
@@ -763,8 +764,9 @@ TEST_F(SkpImport, AViewBeyondSinglePrecisionIsLeftOut) {
     ASSERT_NE(configuration, nullptr);
     ASSERT_EQ(configuration->views.size(), 1U);
     EXPECT_EQ(configuration->views[0].name, "Near");
-    EXPECT_EQ(imported.entries(LogLevel::Warning),
-              std::vector<std::string>{"4:The view Far has values that are not finite numbers: it is left out"});
+    EXPECT_EQ(
+        imported.entries(LogLevel::Warning),
+        std::vector<std::string>{"4:The view Far has values that are not finite numbers: it is left out"});
 }
 
 } // namespace
@@ -799,9 +801,11 @@ TEST_F(SkpImport, AModelPlacingMoreTrianglesThanTheLimitFailsWithItsReason) {
     EXPECT_FALSE(imported.importer->runAllSteps());
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(imported.entries(LogLevel::Error),
-              std::vector<std::string>{"4:The model is too large to import: the model places more than 100 triangles"});
-    EXPECT_EQ(imported.entries(LogLevel::Critical),
-              std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
+              std::vector<std::string>{
+                  "4:The model is too large to import: the model places more than 100 triangles"});
+    EXPECT_EQ(
+        imported.entries(LogLevel::Critical),
+        std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
 }
 
 TEST(SkpProject, AModelPlacingMoreThanTheLimitsIsRefusedAndTheDocumentStaysAsItWas) {

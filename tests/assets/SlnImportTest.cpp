@@ -2,8 +2,8 @@
 // stand-in scene library imported through the program's import queue, placed, saved and opened
 // again.
 #include "../legacy/support/SceneFixtures.h"
-#include "support/ImageFixtures.h"
 #include "support/EntityLookup.h"
+#include "support/ImageFixtures.h"
 #include "support/ImportedAssets.h"
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
@@ -953,7 +953,8 @@ TEST(SlnImport, NumbersThatAreNotFiniteNeverReachTheAssets) {
     }
     // Three placements, four lights, two views, the heliodon, two values of the paint, a panorama
     // and a station of the other.
-    EXPECT_EQ(told, 3U + 4U + 2U + 1U + 2U + 1U + 1U) << ::testing::PrintToString(imported.entries(LogLevel::Warning));
+    EXPECT_EQ(told, 3U + 4U + 2U + 1U + 2U + 1U + 1U)
+        << ::testing::PrintToString(imported.entries(LogLevel::Warning));
 }
 
 TEST(SlnImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
@@ -978,8 +979,8 @@ TEST(SlnImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
     EXPECT_EQ(imported.byName<SceneGraphAsset>("porch")->nodes.size(), 1U);
     const std::vector<std::string> warnings = imported.entries(LogLevel::Warning);
     for (const char* view : {"Front", "P-1"}) {
-        const std::string expected =
-            std::string("4:The picture of the view ") + view + " cannot be written: Failed to find Desktop folder";
+        const std::string expected = std::string("4:The picture of the view ") + view +
+                                     " cannot be written: Failed to find Desktop folder";
         EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << view;
     }
 }
@@ -992,7 +993,8 @@ TEST(SlnImport, EveryTextureMapOfAMaterialBecomesItsChannelsTexture) {
                                                     {eSlnMapTransparency, "transparency.png"},
                                                     {eSlnMapBump, "bump.png"}};
     for (const auto& [map, file] : files) {
-        ASSERT_TRUE(quorin::test::saveBitmap(quorin::test::patternBitmap(2 + map, 2, 24), FIF_PNG, dir.path() / file));
+        ASSERT_TRUE(quorin::test::saveBitmap(quorin::test::patternBitmap(2 + map, 2, 24), FIF_PNG,
+                                             dir.path() / file));
     }
     auto manager = quorin::test::newManager();
     ISlnObject* object = addTriangleObject(*manager, id(0x10), "Panel");
@@ -1007,7 +1009,8 @@ TEST(SlnImport, EveryTextureMapOfAMaterialBecomesItsChannelsTexture) {
     withMaps(opaque->getTCE()->getRootNode());
     opaque->getTCE()->getRootNode()->setColor(SlnParam::kTransparencyColor, {0, 0, 0, 0});
     ISlnObjectInstance* weighted = place(*manager, id(0x30), "Weighted", id(0x10));
-    ISlnMaterial* veiled = addBricks(weighted->getOwnMaterials(), id(0x20), urlOf(dir.path() / "diffuse.png"));
+    ISlnMaterial* veiled =
+        addBricks(weighted->getOwnMaterials(), id(0x20), urlOf(dir.path() / "diffuse.png"));
     veiled->getTCE()->setKindName("Veil");
     withMaps(veiled->getTCE()->getRootNode());
     ISlnObjectInstance* pictured = place(*manager, id(0x31), "Pictured", id(0x10));

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <ctime>
+#include <limits>
 #include <string>
 
 using QrSln::CKeyFrameTool;

@@ -279,7 +279,9 @@ TEST(LegacyLoader, OpensEveryFileOncePerImportWhicheverPathNamesIt) {
     // per reference would open the last file 2^7 times).
     constexpr int kLevels = 8;
     Fixture f;
-    const auto level = [](const char* kind, int k) { return std::string(kind) + std::to_string(k) + ".slna"; };
+    const auto level = [](const char* kind, int k) {
+        return std::string(kind) + std::to_string(k) + ".slna";
+    };
     saveGeometryFile(f, level("L", kLevels));
     saveGeometryFile(f, level("A", kLevels));
     saveGeometryFile(f, level("B", kLevels));
@@ -306,7 +308,8 @@ TEST(LegacyLoader, OpensEveryFileOncePerImportWhicheverPathNamesIt) {
     const Scene scene(f.loader->createScene());
     ASSERT_EQ(scene->getUsedDefinitionCount(), 3u);
     EXPECT_EQ(scene->getUsedDefinition(0)->getInstanceCount(), 2u);
-    EXPECT_EQ(f.loader->findInstance(id(0x02))->getDefinition(), f.loader->findInstance(id(0x01))->getDefinition());
+    EXPECT_EQ(f.loader->findInstance(id(0x02))->getDefinition(),
+              f.loader->findInstance(id(0x01))->getDefinition());
 }
 
 TEST(LegacyLoader, StopsOpeningFilesPastTheBoundsOfTheImport) {
@@ -318,10 +321,13 @@ TEST(LegacyLoader, StopsOpeningFilesPastTheBoundsOfTheImport) {
         placeFile(*top, id(static_cast<unsigned char>(0x01 + i)), f.url(name));
     }
     f.save(*top, "top.sln");
-    const auto bytesOf = [&](const std::string& name) { return std::filesystem::file_size(f.path(name)); };
+    const auto bytesOf = [&](const std::string& name) {
+        return std::filesystem::file_size(f.path(name));
+    };
     const auto refusals = [&] {
-        return std::count_if(f.warnings.begin(), f.warnings.end(),
-                             [](const std::string& w) { return w.find(": not opened: ") != std::string::npos; });
+        return std::count_if(f.warnings.begin(), f.warnings.end(), [](const std::string& w) {
+            return w.find(": not opened: ") != std::string::npos;
+        });
     };
     struct Case {
         const char* name;
@@ -602,7 +608,10 @@ TEST(LegacyLoader, RefusesFilesWhoseDatesAreNoDatesOfTheCalendar) {
     variant->getStart()->assign(CSlnTime(2021, 1, 1));
     variant->getEnd()->assign(CSlnTime(2021, 1, 31));
     addObject(*manager, id(0x10), "Table");
-    placeObject(*manager, id(0x30), id(0x10))->createVariantSelector()->getDate()->assign(CSlnTime(2021, 1, 5));
+    placeObject(*manager, id(0x30), id(0x10))
+        ->createVariantSelector()
+        ->getDate()
+        ->assign(CSlnTime(2021, 1, 5));
     f.save(*manager, "dated.sln");
     std::ifstream in(f.path("dated.sln"), std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

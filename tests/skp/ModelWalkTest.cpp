@@ -337,14 +337,16 @@ TEST_F(ModelWalk, NestsAsDeepAsTheModelDoesWithoutUsingTheCallStack) {
     ASSERT_TRUE(convert(nestedModel(kDepth, 1, true)));
     const Events begins = only(recorder, {"beginNode"});
     ASSERT_EQ(begins.size(), static_cast<std::size_t>(kDepth) + 1);
-    EXPECT_EQ(begins.back(), "beginNode(D" + std::to_string(kDepth - 1) + ",guid-" + std::to_string(kDepth) + ")");
+    EXPECT_EQ(begins.back(),
+              "beginNode(D" + std::to_string(kDepth - 1) + ",guid-" + std::to_string(kDepth) + ")");
     EXPECT_EQ(only(recorder, {"endNode"}).size(), static_cast<std::size_t>(kDepth) + 1);
     // Every level's step along x, applied on the way down.
     EXPECT_EQ(only(recorder, {"addVertex"}).front(), "addVertex(" + std::to_string(kDepth - 1) + ",0,0)");
     // The innermost node ends first, right after its drawable.
     const auto drawableEnd = std::find(recorder.events.begin(), recorder.events.end(), "endDrawable()");
     ASSERT_NE(drawableEnd, recorder.events.end());
-    EXPECT_EQ(*std::next(drawableEnd), "endNode(D" + std::to_string(kDepth - 1) + ",guid-" + std::to_string(kDepth) + ")");
+    EXPECT_EQ(*std::next(drawableEnd),
+              "endNode(D" + std::to_string(kDepth - 1) + ",guid-" + std::to_string(kDepth) + ")");
 }
 
 TEST_F(ModelWalk, StopsAtTheLimitsOfWhatOneConversionPlaces) {

@@ -281,10 +281,12 @@ void SKP2SLNNOX::setPerspectiveFrustumFOV(double fov) {
 
 void SKP2SLNNOX::endView(const std::string& /*name*/, ViewType /*type*/) {
     // A camera beyond single precision (an eye at 1e300 inches) has no place in the document.
-    const auto finite = [](const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    const auto finite = [](const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
     if (!finite(m_view.position) || !finite(m_view.target) || !std::isfinite(m_view.fieldOfView)) {
-        m_importer->logger().warning(kViewFault, "The view {} has values that are not finite numbers: it is left out",
-                                     m_view.name);
+        m_importer->logger().warning(
+            kViewFault, "The view {} has values that are not finite numbers: it is left out", m_view.name);
         return;
     }
     m_configuration->addView(m_view);

@@ -496,7 +496,8 @@ void SlnAssetImporter::convertDefinition(QrSln::ISlnLoaderDefinition& definition
         }
         const std::optional<Transform> transform = transformOf(instance->getMatrix());
         if (!transform) {
-            logger().warning(kImportFailed, "The placement of {} is not a finite number: the instance is left out",
+            logger().warning(kImportFailed,
+                             "The placement of {} is not a finite number: the instance is left out",
                              nameOf(object));
             continue;
         }
@@ -757,8 +758,9 @@ void SlnAssetImporter::convertImageMaterial(const ISlnImageView& view, MaterialA
     }
 }
 
-std::shared_ptr<TextureAsset> SlnAssetImporter::transparencyCopy(const std::shared_ptr<TextureAsset>& map,
-                                                                 const std::shared_ptr<TextureAsset>& diffuse) {
+std::shared_ptr<TextureAsset>
+SlnAssetImporter::transparencyCopy(const std::shared_ptr<TextureAsset>& map,
+                                   const std::shared_ptr<TextureAsset>& diffuse) {
     const std::shared_ptr<TextureAsset>& named = map != nullptr ? map : diffuse;
     auto copy = makeAsset<TextureAsset>(AssetType::Texture, named->descriptor().name + "_alpha", true);
     if (copy == nullptr) {
@@ -776,7 +778,8 @@ void SlnAssetImporter::setFinite(double& channel, double value, const MaterialAs
         channel = value;
         return;
     }
-    logger().warning(kImportFailed, "The material {} has a value that is not a finite number: it keeps its default",
+    logger().warning(kImportFailed,
+                     "The material {} has a value that is not a finite number: it keeps its default",
                      material.descriptor().name);
 }
 
@@ -819,8 +822,10 @@ bool SlnAssetImporter::importLight(std::uint32_t index) {
     const CSlnPoint legacyTarget = used->getTarget();
     const double intensity = light->getPower() / 1000.0;
     const double angle = light->getKind() == ISlnLight::ePoint ? 360.0 : 2.0 * light->getHalfAngle();
-    if (!isHoldable(legacyPosition) || !isHoldable(legacyTarget) || !isHoldable(intensity) || !isHoldable(angle)) {
-        logger().warning(kImportFailed, "The light {} has values that are not finite numbers: it is left out", name);
+    if (!isHoldable(legacyPosition) || !isHoldable(legacyTarget) || !isHoldable(intensity) ||
+        !isHoldable(angle)) {
+        logger().warning(kImportFailed, "The light {} has values that are not finite numbers: it is left out",
+                         name);
         return true;
     }
     const glm::vec3 position = toVec3(legacyPosition);
@@ -897,8 +902,9 @@ FileConfigAsset::HeliodonRecord SlnAssetImporter::makeHeliodonRecord(ISlnHeliodo
     const double azimuth = heliodon.getSunAzimuth() * kDegreesPerRadian + 90.0;
     if (!std::isfinite(elevation) || !std::isfinite(azimuth) || !std::isfinite(heliodon.getNorthAngle())) {
         // The sun keeps the record's default position, the north its default angle.
-        logger().warning(kImportFailed, "The heliodon {} has values that are not finite numbers: they are left at their defaults",
-                         name);
+        logger().warning(
+            kImportFailed,
+            "The heliodon {} has values that are not finite numbers: they are left at their defaults", name);
     }
     if (std::isfinite(elevation)) {
         record.sun.elevation = elevation;
@@ -997,8 +1003,8 @@ bool SlnAssetImporter::importPanorama(std::uint32_t index) {
     }
     const std::string name = nameOf(panorama);
     if (!isHoldable(panorama->getDirection()) || !std::isfinite(panorama->getFocal())) {
-        logger().warning(kImportFailed, "The panorama {} has values that are not finite numbers: it is left out",
-                         name);
+        logger().warning(kImportFailed,
+                         "The panorama {} has values that are not finite numbers: it is left out", name);
         return true;
     }
     const glm::vec3 direction = toVec3(panorama->getDirection());
@@ -1016,7 +1022,8 @@ bool SlnAssetImporter::importPanorama(std::uint32_t index) {
         record.position = toVec3(node->getPosition());
         record.target = record.position + direction;
         if (!isHoldable(node->getPosition()) || !isFinite(record.target)) {
-            logger().warning(kImportFailed, "The view {} has values that are not finite numbers: it is left out",
+            logger().warning(kImportFailed,
+                             "The view {} has values that are not finite numbers: it is left out",
                              record.name);
             continue;
         }

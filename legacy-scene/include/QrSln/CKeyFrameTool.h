@@ -51,7 +51,8 @@ public:
     // Day of the year; shiftSixMonths counts the month six months on (the same season on the
     // other hemisphere); the leap day is added from March of a leap year unless ignored.
     // Counted in 64 bits, so that no value of the date's fields can overflow.
-    static std::int64_t dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths);
+    static std::int64_t dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears,
+                                              bool shiftSixMonths);
     // Day of the year × 10000 + hour × 10 + minute (the hour counts ten, as stored files know it),
     // in 64 bits.
     static std::int64_t dateToInteger(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths);

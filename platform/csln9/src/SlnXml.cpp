@@ -194,8 +194,8 @@ void getTime(const XIXMLElement& e, const char* name, ISlnTime& out) {
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     constexpr int32_t kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > kMonthLengths[month - 1] + (month == 2 && leap ? 1 : 0) || hour < 0 || hour > 23 || minute < 0 ||
-        minute > 59)
+        day > kMonthLengths[month - 1] + (month == 2 && leap ? 1 : 0) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59)
         malformed(e, name);
     out.setYear(fields[0]);
     out.setMonth(fields[1]);

@@ -415,7 +415,8 @@ private:
         return placed;
     }
 
-    static void visit(const Definition& root, std::set<const Definition*>& open, std::set<const Definition*>& done) {
+    static void visit(const Definition& root, std::set<const Definition*>& open,
+                      std::set<const Definition*>& done) {
         struct Step {
             const Definition* definition;
             std::vector<const Definition*> placed;
