@@ -1,0 +1,215 @@
+// The two geometric predicates of the triangulation, exact for every finite double input.
+//
+// Each is first evaluated in plain floating point with an a-priori bound on its rounding error
+// (the bounds of the adaptive-precision literature, proved for exactly these formulas); when the
+// result is farther from zero than the bound its sign is certain. Otherwise the determinant is
+// evaluated exactly as a floating-point expansion: a sum of doubles of increasing magnitude that
+// do not overlap, built from error-free transformations (the sum and the product of two doubles
+// as a rounded result plus its exact rounding error). The sign of such an expansion is the sign
+// of its largest component. Inputs are assumed far enough from overflow and underflow that the
+// products involved neither overflow nor lose bits below the smallest normal double.
+#include "CDT.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace CDT::detail {
+namespace {
+
+// Half a unit in the last place of 1: the relative rounding error of one operation.
+constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2.0;
+constexpr double kOrientBound = (3.0 + 16.0 * kUnitRoundoff) * kUnitRoundoff;
+constexpr double kInCircleBound = (10.0 + 96.0 * kUnitRoundoff) * kUnitRoundoff;
+
+// a + b = sum + error exactly, for any doubles a and b (no precondition on their magnitudes).
+inline void twoSum(double a, double b, double& sum, double& error) {
+    sum = a + b;
+    const double bVirtual = sum - a;
+    const double aVirtual = sum - bVirtual;
+    error = (a - aVirtual) + (b - bVirtual);
+}
+
+// a + b = sum + error exactly, given |a| >= |b| (or a == 0).
+inline void fastTwoSum(double a, double b, double& sum, double& error) {
+    sum = a + b;
+    error = b - (sum - a);
+}
+
+// a * b = product + error exactly: the fused multiply-add rounds only once.
+inline void twoProduct(double a, double b, double& product, double& error) {
+    product = a * b;
+    error = std::fma(a, b, -product);
+}
+
+using Expansion = std::vector<double>;
+
+// a - b as an expansion of two components.
+Expansion difference(double a, double b) {
+    double sum = 0.0;
+    double error = 0.0;
+    twoSum(a, -b, sum, error);
+    Expansion result;
+    if (error != 0.0) {
+        result.push_back(error);
+    }
+    if (sum != 0.0) {
+        result.push_back(sum);
+    }
+    return result;
+}
+
+// e + f: the components of both merged by magnitude, then carried upwards with exact sums; zero
+// components are dropped.
+Expansion sum(const Expansion& e, const Expansion& f) {
+    Expansion merged;
+    merged.reserve(e.size() + f.size());
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < e.size() || j < f.size()) {
+        if (j == f.size() || (i < e.size() && std::abs(e[i]) < std::abs(f[j]))) {
+            merged.push_back(e[i++]);
+        } else {
+            merged.push_back(f[j++]);
+        }
+    }
+    Expansion result;
+    if (merged.empty()) {
+        return result;
+    }
+    result.reserve(merged.size());
+    double carry = merged[0];
+    for (std::size_t k = 1; k < merged.size(); ++k) {
+        double next = 0.0;
+        double error = 0.0;
+        twoSum(carry, merged[k], next, error);
+        if (error != 0.0) {
+            result.push_back(error);
+        }
+        carry = next;
+    }
+    if (carry != 0.0 || result.empty()) {
+        result.push_back(carry);
+    }
+    return result;
+}
+
+Expansion negated(Expansion e) {
+    for (double& component : e) {
+        component = -component;
+    }
+    return e;
+}
+
+// e * b: each component's exact product is folded into a running total from the smallest up.
+Expansion scaled(const Expansion& e, double b) {
+    Expansion result;
+    if (e.empty() || b == 0.0) {
+        return result;
+    }
+    result.reserve(2 * e.size());
+    double total = 0.0;
+    double error = 0.0;
+    twoProduct(e[0], b, total, error);
+    if (error != 0.0) {
+        result.push_back(error);
+    }
+    for (std::size_t i = 1; i < e.size(); ++i) {
+        double product = 0.0;
+        double productError = 0.0;
+        twoProduct(e[i], b, product, productError);
+        double partial = 0.0;
+        twoSum(total, productError, partial, error);
+        if (error != 0.0) {
+            result.push_back(error);
+        }
+        fastTwoSum(product, partial, total, error);
+        if (error != 0.0) {
+            result.push_back(error);
+        }
+    }
+    if (total != 0.0 || result.empty()) {
+        result.push_back(total);
+    }
+    return result;
+}
+
+Expansion product(const Expansion& e, const Expansion& f) {
+    Expansion result;
+    for (const double component : f) {
+        result = sum(result, scaled(e, component));
+    }
+    return result;
+}
+
+// The sign of an expansion is that of its largest (last) component.
+double signOf(const Expansion& e) {
+    return e.empty() ? 0.0 : e.back();
+}
+
+double exactOrient(const Point& a, const Point& b, const Point& c) {
+    const Expansion acx = difference(a[0], c[0]);
+    const Expansion acy = difference(a[1], c[1]);
+    const Expansion bcx = difference(b[0], c[0]);
+    const Expansion bcy = difference(b[1], c[1]);
+    return signOf(sum(product(acx, bcy), negated(product(acy, bcx))));
+}
+
+double exactInCircle(const Point& a, const Point& b, const Point& c, const Point& d) {
+    const Expansion adx = difference(a[0], d[0]);
+    const Expansion ady = difference(a[1], d[1]);
+    const Expansion bdx = difference(b[0], d[0]);
+    const Expansion bdy = difference(b[1], d[1]);
+    const Expansion cdx = difference(c[0], d[0]);
+    const Expansion cdy = difference(c[1], d[1]);
+    const Expansion aLift = sum(product(adx, adx), product(ady, ady));
+    const Expansion bLift = sum(product(bdx, bdx), product(bdy, bdy));
+    const Expansion cLift = sum(product(cdx, cdx), product(cdy, cdy));
+    const Expansion bc = sum(product(bdx, cdy), negated(product(cdx, bdy)));
+    const Expansion ca = sum(product(cdx, ady), negated(product(adx, cdy)));
+    const Expansion ab = sum(product(adx, bdy), negated(product(bdx, ady)));
+    return signOf(sum(sum(product(aLift, bc), product(bLift, ca)), product(cLift, ab)));
+}
+
+} // namespace
+
+double orient2d(const Point& a, const Point& b, const Point& c) {
+    const double left = (a[0] - c[0]) * (b[1] - c[1]);
+    const double right = (a[1] - c[1]) * (b[0] - c[0]);
+    const double determinant = left - right;
+    const double bound = kOrientBound * (std::abs(left) + std::abs(right));
+    if (determinant > bound || -determinant > bound) {
+        return determinant;
+    }
+    return exactOrient(a, b, c);
+}
+
+double inCircle(const Point& a, const Point& b, const Point& c, const Point& d) {
+    const double adx = a[0] - d[0];
+    const double ady = a[1] - d[1];
+    const double bdx = b[0] - d[0];
+    const double bdy = b[1] - d[1];
+    const double cdx = c[0] - d[0];
+    const double cdy = c[1] - d[1];
+    const double bdxcdy = bdx * cdy;
+    const double cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady;
+    const double adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy;
+    const double bdxady = bdx * ady;
+    const double aLift = adx * adx + ady * ady;
+    const double bLift = bdx * bdx + bdy * bdy;
+    const double cLift = cdx * cdx + cdy * cdy;
+    const double determinant =
+        aLift * (bdxcdy - cdxbdy) + bLift * (cdxady - adxcdy) + cLift * (adxbdy - bdxady);
+    const double permanent = (std::abs(bdxcdy) + std::abs(cdxbdy)) * aLift +
+                             (std::abs(cdxady) + std::abs(adxcdy)) * bLift +
+                             (std::abs(adxbdy) + std::abs(bdxady)) * cLift;
+    const double bound = kInCircleBound * permanent;
+    if (determinant > bound || -determinant > bound) {
+        return determinant;
+    }
+    return exactInCircle(a, b, c, d);
+}
+
+} // namespace CDT::detail
