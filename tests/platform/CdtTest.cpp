@@ -245,6 +245,9 @@ TEST(CdtTriangulation, PointSetsBecomeDelaunayTriangulationsOfTheirHull) {
     struct Case {
         const char* name;
         std::vector<V2> points;
+        // Every coordinate is a multiple of 2^-53 below 64, so that turns can be checked in
+        // integers, apart from the predicates under test.
+        bool onFineLattice = false;
     };
     std::vector<V2> grid;
     for (int x = 0; x < 20; ++x) {
@@ -257,14 +260,16 @@ TEST(CdtTriangulation, PointSetsBecomeDelaunayTriangulationsOfTheirHull) {
         lineAndOne.push_back({i * 0.1, i * 0.2});
     }
     lineAndOne.push_back({1.0, -3.0});
-    // The case of the predicates' test as a point set: a fan of points a few units in the last
-    // place about the line y = x, with far points on it and off it.
-    std::vector<V2> nearLine{{12, 12}, {24, 24}, {0, 30}, {30, 0}};
+    // The case of the predicates' test as a point set: points up to two units in the last place
+    // off the line y = x, with far points on it and off it. With plain floating-point predicates
+    // the point location goes astray here.
+    std::vector<V2> nearLine{{12, 12}, {24, 24}, {0, 30}, {30, 0}, {31, 31}};
     const double ulp = std::ldexp(1.0, -53);
-    for (int i = 0; i < 12; ++i) {
-        for (int j = 0; j < 12; ++j) {
-            nearLine.push_back({0.5 + i * ulp, 0.5 + j * ulp});
-        }
+    std::mt19937 random(2);
+    for (int i = 0; i < 300; ++i) {
+        const int along = static_cast<int>(random() % 64);
+        const int off = static_cast<int>(random() % 5) - 2;
+        nearLine.push_back({0.5 + along * ulp, 0.5 + (along + off) * ulp});
     }
     // Points on one circle moved far from the origin, where circumcircle tests are ill-conditioned.
     std::vector<V2> circle;
@@ -277,24 +282,38 @@ TEST(CdtTriangulation, PointSetsBecomeDelaunayTriangulationsOfTheirHull) {
         {"random points", randomPoints(2000, 1, 100.0)},
         {"a grid (every cell cocircular)", grid},
         {"points on a line and one beside it", lineAndOne},
-        {"points within units in the last place of a line", nearLine},
+        {"points within units in the last place of a line", nearLine, true},
         {"a circle far from the origin", circle},
         {"random points in a tiny box", randomPoints(300, 2, 1e-9)},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         Triangulation triangulation;
-        triangulation.insertVertices(each.points);
+        ASSERT_NO_THROW(triangulation.insertVertices(each.points));
         ASSERT_EQ(triangulation.vertices.size(), each.points.size());
         const double covered = expectConstrainedDelaunay(triangulation, {});
         const double hull = twiceHullArea(plain(each.points));
         EXPECT_NEAR(covered, hull, 1e-9 * hull);
-        // Every vertex is in a triangle.
+        if (each.onFineLattice) {
+            const auto integer = [](double value) {
+                return static_cast<I>(std::ldexp(value, 53));
+            };
+            for (const CDT::Triangle& triangle : triangulation.triangles) {
+                const V2& a = triangulation.vertices[triangle.vertices[0]];
+                const V2& b = triangulation.vertices[triangle.vertices[1]];
+                const V2& c = triangulation.vertices[triangle.vertices[2]];
+                const I turn = (integer(b.x) - integer(a.x)) * (integer(c.y) - integer(a.y)) -
+                               (integer(b.y) - integer(a.y)) * (integer(c.x) - integer(a.x));
+                EXPECT_GT(turn, I{0}) << "a triangle that is flat or turns clockwise";
+            }
+        }
+        // Every vertex but repeated ones is in a triangle.
         std::set<CDT::VertInd> used;
         for (const CDT::Triangle& triangle : triangulation.triangles) {
             used.insert(triangle.vertices.begin(), triangle.vertices.end());
         }
-        EXPECT_EQ(used.size(), each.points.size());
+        const std::vector<Point> all = plain(each.points);
+        EXPECT_EQ(used.size(), std::set<Point>(all.begin(), all.end()).size());
     }
 }
 
@@ -386,6 +405,49 @@ TEST(CdtTriangulation, ConstraintsBecomeSidesAndSplitWhereTheyMeetVerticesOrEach
         const double covered = expectConstrainedDelaunay(triangulation, constraints);
         const double hull = twiceHullArea(plain(each.points));
         EXPECT_NEAR(covered, hull, 1e-9 * hull);
+    }
+}
+
+// Many constraints crossing, overlapping and meeting at points of a small lattice, given in two
+// rounds (the second repeats the first): crossings are rounded, so the constraints bend by a unit
+// in the last place there; the mesh must stay sound and cover the hull.
+TEST(CdtTriangulation, TangledConstraintsOnALatticeKeepTheMeshSound) {
+    for (std::uint32_t seed = 0; seed < 150; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto count = static_cast<CDT::VertInd>(5 + random() % 50);
+        const auto range = 2 + random() % 9;
+        std::vector<V2> points;
+        for (CDT::VertInd i = 0; i < count; ++i) {
+            points.push_back({static_cast<double>(random() % range), static_cast<double>(random() % range)});
+        }
+        if (seed % 2 == 0) {
+            // Coordinates that are not exact in binary.
+            for (V2& p : points) {
+                p = {1e5 + 0.1 * p.x, 0.3 * p.y - 7.0};
+            }
+        }
+        CDT::EdgeVec edges;
+        for (std::uint32_t i = random() % 25; i > 0; --i) {
+            edges.emplace_back(static_cast<CDT::VertInd>(random() % count), static_cast<CDT::VertInd>(random() % count));
+        }
+        Triangulation triangulation;
+        triangulation.insertVertices(points);
+        triangulation.insertEdges(CDT::EdgeVec(edges.begin(), edges.begin() + static_cast<std::ptrdiff_t>(edges.size() / 2)));
+        triangulation.insertEdges(edges);
+        ASSERT_TRUE(CDT::verifyTopology(triangulation));
+        double covered = 0.0;
+        for (const CDT::Triangle& triangle : triangulation.triangles) {
+            const Point a = pointOf(triangulation.vertices[triangle.vertices[0]]);
+            const Point b = pointOf(triangulation.vertices[triangle.vertices[1]]);
+            const Point c = pointOf(triangulation.vertices[triangle.vertices[2]]);
+            ASSERT_GT(orient2d(a, b, c), 0.0);
+            covered += twiceArea(a, b, c);
+        }
+        const double hull = twiceHullArea(plain(points));
+        EXPECT_NEAR(covered, hull, 1e-9 * std::max(1.0, hull));
+        triangulation.eraseOuterTrianglesAndHoles();
+        EXPECT_TRUE(CDT::verifyTopology(triangulation));
     }
 }
 

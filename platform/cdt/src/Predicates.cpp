@@ -11,7 +11,9 @@
 #include "CDT.h"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <memory_resource>
 #include <vector>
 
 namespace CDT::detail {
@@ -42,14 +44,17 @@ inline void twoProduct(double a, double b, double& product, double& error) {
     error = std::fma(a, b, -product);
 }
 
-using Expansion = std::vector<double>;
+// Expansions live in an arena on the stack of the predicate that needs them (spilling to the heap
+// past it): the exact stage runs often on inputs with many cocircular points, such as grids.
+using Expansion = std::pmr::vector<double>;
+using Memory = std::pmr::memory_resource*;
 
 // a - b as an expansion of two components.
-Expansion difference(double a, double b) {
+Expansion difference(double a, double b, Memory memory) {
     double sum = 0.0;
     double error = 0.0;
     twoSum(a, -b, sum, error);
-    Expansion result;
+    Expansion result(memory);
     if (error != 0.0) {
         result.push_back(error);
     }
@@ -61,8 +66,8 @@ Expansion difference(double a, double b) {
 
 // e + f: the components of both merged by magnitude, then carried upwards with exact sums; zero
 // components are dropped.
-Expansion sum(const Expansion& e, const Expansion& f) {
-    Expansion merged;
+Expansion sum(const Expansion& e, const Expansion& f, Memory memory) {
+    Expansion merged(memory);
     merged.reserve(e.size() + f.size());
     std::size_t i = 0;
     std::size_t j = 0;
@@ -73,7 +78,7 @@ Expansion sum(const Expansion& e, const Expansion& f) {
             merged.push_back(f[j++]);
         }
     }
-    Expansion result;
+    Expansion result(memory);
     if (merged.empty()) {
         return result;
     }
@@ -94,16 +99,18 @@ Expansion sum(const Expansion& e, const Expansion& f) {
     return result;
 }
 
-Expansion negated(Expansion e) {
-    for (double& component : e) {
-        component = -component;
+Expansion negated(const Expansion& e, Memory memory) {
+    Expansion result(memory);
+    result.reserve(e.size());
+    for (const double component : e) {
+        result.push_back(-component);
     }
-    return e;
+    return result;
 }
 
 // e * b: each component's exact product is folded into a running total from the smallest up.
-Expansion scaled(const Expansion& e, double b) {
-    Expansion result;
+Expansion scaled(const Expansion& e, double b, Memory memory) {
+    Expansion result(memory);
     if (e.empty() || b == 0.0) {
         return result;
     }
@@ -134,13 +141,23 @@ Expansion scaled(const Expansion& e, double b) {
     return result;
 }
 
-Expansion product(const Expansion& e, const Expansion& f) {
-    Expansion result;
+Expansion product(const Expansion& e, const Expansion& f, Memory memory) {
+    Expansion result(memory);
     for (const double component : f) {
-        result = sum(result, scaled(e, component));
+        result = sum(result, scaled(e, component, memory), memory);
     }
     return result;
 }
+
+// The stack arena of one exact evaluation.
+class Arena {
+public:
+    [[nodiscard]] Memory memory() { return &m_resource; }
+
+private:
+    alignas(std::max_align_t) std::byte m_buffer[16384];
+    std::pmr::monotonic_buffer_resource m_resource{m_buffer, sizeof(m_buffer)};
+};
 
 // The sign of an expansion is that of its largest (last) component.
 double signOf(const Expansion& e) {
@@ -148,27 +165,31 @@ double signOf(const Expansion& e) {
 }
 
 double exactOrient(const Point& a, const Point& b, const Point& c) {
-    const Expansion acx = difference(a[0], c[0]);
-    const Expansion acy = difference(a[1], c[1]);
-    const Expansion bcx = difference(b[0], c[0]);
-    const Expansion bcy = difference(b[1], c[1]);
-    return signOf(sum(product(acx, bcy), negated(product(acy, bcx))));
+    Arena arena;
+    const Memory m = arena.memory();
+    const Expansion acx = difference(a[0], c[0], m);
+    const Expansion acy = difference(a[1], c[1], m);
+    const Expansion bcx = difference(b[0], c[0], m);
+    const Expansion bcy = difference(b[1], c[1], m);
+    return signOf(sum(product(acx, bcy, m), negated(product(acy, bcx, m), m), m));
 }
 
 double exactInCircle(const Point& a, const Point& b, const Point& c, const Point& d) {
-    const Expansion adx = difference(a[0], d[0]);
-    const Expansion ady = difference(a[1], d[1]);
-    const Expansion bdx = difference(b[0], d[0]);
-    const Expansion bdy = difference(b[1], d[1]);
-    const Expansion cdx = difference(c[0], d[0]);
-    const Expansion cdy = difference(c[1], d[1]);
-    const Expansion aLift = sum(product(adx, adx), product(ady, ady));
-    const Expansion bLift = sum(product(bdx, bdx), product(bdy, bdy));
-    const Expansion cLift = sum(product(cdx, cdx), product(cdy, cdy));
-    const Expansion bc = sum(product(bdx, cdy), negated(product(cdx, bdy)));
-    const Expansion ca = sum(product(cdx, ady), negated(product(adx, cdy)));
-    const Expansion ab = sum(product(adx, bdy), negated(product(bdx, ady)));
-    return signOf(sum(sum(product(aLift, bc), product(bLift, ca)), product(cLift, ab)));
+    Arena arena;
+    const Memory m = arena.memory();
+    const Expansion adx = difference(a[0], d[0], m);
+    const Expansion ady = difference(a[1], d[1], m);
+    const Expansion bdx = difference(b[0], d[0], m);
+    const Expansion bdy = difference(b[1], d[1], m);
+    const Expansion cdx = difference(c[0], d[0], m);
+    const Expansion cdy = difference(c[1], d[1], m);
+    const Expansion aLift = sum(product(adx, adx, m), product(ady, ady, m), m);
+    const Expansion bLift = sum(product(bdx, bdx, m), product(bdy, bdy, m), m);
+    const Expansion cLift = sum(product(cdx, cdx, m), product(cdy, cdy, m), m);
+    const Expansion bc = sum(product(bdx, cdy, m), negated(product(cdx, bdy, m), m), m);
+    const Expansion ca = sum(product(cdx, ady, m), negated(product(adx, cdy, m), m), m);
+    const Expansion ab = sum(product(adx, bdy, m), negated(product(bdx, ady, m), m), m);
+    return signOf(sum(sum(product(aLift, bc, m), product(bLift, ca, m), m), product(cLift, ab, m), m));
 }
 
 } // namespace

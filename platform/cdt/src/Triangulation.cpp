@@ -127,6 +127,8 @@ struct Engine::Private {
     std::uint32_t currentStamp = 0;
     std::vector<TriInd> startingAt;
     TriInd startingAtInfinite = kNone;
+    std::vector<TriInd> cavityScratch;
+    std::vector<BorderSide> borderScratch;
 
     [[nodiscard]] const Point& at(VertInd vertex) const { return vertices[vertex]; }
 
@@ -318,11 +320,11 @@ struct Engine::Private {
             canonical[vertex] = faces[location.face].v[location.index];
             return;
         }
-        std::vector<TriInd> seeds{location.face};
+        std::array<TriInd, 2> seeds{location.face, kNone};
         SideRef split;
         if (location.kind == Location::Kind::OnSide) {
             const Face& f = faces[location.face];
-            seeds.push_back(f.n[location.index]);
+            seeds[1] = f.n[location.index];
             if (f.isConstrained(location.index)) {
                 split = {location.face, location.index};
             }
@@ -332,7 +334,7 @@ struct Engine::Private {
 
     // Inserts `vertex` into the cavity grown from `seeds`. The cavity crosses no constraint edge
     // but `split`, which the vertex divides into two constraint edges.
-    void fillCavity(VertInd vertex, const std::vector<TriInd>& seeds, SideRef split) {
+    void fillCavity(VertInd vertex, const std::array<TriInd, 2>& seeds, SideRef split) {
         const Point& p = at(vertex);
         const bool hasSplit = split.face != kNone;
         VertInd splitA = kInfinite;
@@ -345,11 +347,16 @@ struct Engine::Private {
         currentStamp += 2;
         const std::uint32_t inCavity = currentStamp;
         const std::uint32_t outside = currentStamp + 1;
-        std::vector<TriInd> cavity = seeds;
+        std::vector<TriInd>& cavity = cavityScratch;
+        cavity.clear();
         for (const TriInd seed : seeds) {
-            stamp[seed] = inCavity;
+            if (seed != kNone) {
+                stamp[seed] = inCavity;
+                cavity.push_back(seed);
+            }
         }
-        std::vector<BorderSide> border;
+        std::vector<BorderSide>& border = borderScratch;
+        border.clear();
         for (std::size_t k = 0; k < cavity.size(); ++k) {
             const TriInd face = cavity[k];
             for (int side = 0; side < 3; ++side) {
@@ -366,7 +373,11 @@ struct Engine::Private {
                     }
                     continue;
                 }
-                if (!blocked && stamp[beyond] != outside) {
+                // The cavity grows only away from the point, so that it holds only triangles the
+                // point sees: behind a constraint's end a triangle may hold the point in its
+                // circumcircle without seeing it.
+                const bool away = isSplit || a == kInfinite || b == kInfinite || orient2d(at(a), at(b), p) > 0.0;
+                if (!blocked && away && stamp[beyond] != outside) {
                     if (isSplit || conflicts(faces[beyond], p)) {
                         stamp[beyond] = inCavity;
                         cavity.push_back(beyond);
@@ -388,7 +399,7 @@ struct Engine::Private {
                 throw std::runtime_error("CDT: a point cannot be joined to its cavity");
             }
         }
-        std::vector<TriInd> made = cavity;
+        std::vector<TriInd>& made = cavity;
         while (made.size() < border.size()) {
             made.push_back(static_cast<TriInd>(faces.size()));
             faces.emplace_back();
@@ -447,6 +458,21 @@ struct Engine::Private {
             face = f.n[next(index)];
         } while (face != first);
         return {};
+    }
+
+    // The sides of the triangles around a vertex.
+    [[nodiscard]] std::vector<std::pair<VertInd, VertInd>> sidesAround(VertInd vertex) const {
+        std::vector<std::pair<VertInd, VertInd>> sides;
+        const TriInd first = faceAt[vertex];
+        TriInd face = first;
+        do {
+            const Face& f = faces[face];
+            const int index = f.indexOf(vertex);
+            sides.emplace_back(vertex, f.v[next(index)]);
+            sides.emplace_back(f.v[next(index)], f.v[previous(index)]);
+            face = f.n[next(index)];
+        } while (face != first);
+        return sides;
     }
 
     void setConstrained(SideRef side) {
@@ -666,20 +692,24 @@ struct Engine::Private {
         const double sl = orient2d(pa, pb, pl);
         const double t = sr / (sr - sl);
         const Point crossing{pr[0] + t * (pl[0] - pr[0]), pr[1] + t * (pl[1] - pr[1])};
-        VertInd middle = kInfinite;
-        for (const VertInd end : {right, left}) {
-            if (at(end) == crossing) {
-                middle = end;
-            }
-        }
-        if (middle == kInfinite) {
-            middle = addVertex(crossing);
+        // The crossing is rounded. Where rounding puts it so close to an end of the crossed edge
+        // that it falls outside the two triangles at that edge, the constraint bends through that
+        // end instead.
+        const auto distance = [&](const Point& end) {
+            return std::hypot(end[0] - crossing[0], end[1] - crossing[1]);
+        };
+        VertInd middle = distance(pr) <= distance(pl) ? right : left;
+        if (at(middle) != crossing) {
+            const VertInd made = addVertex(crossing);
             const SideRef side = findSide(right, left);
             try {
-                fillCavity(middle, {side.face, faces[side.face].n[side.side]}, side);
-            } catch (...) {
+                fillCavity(made, {side.face, faces[side.face].n[side.side]}, side);
+                middle = made;
+                // Off the crossed edge by its rounding, the new vertex may leave sides around it
+                // that are not Delaunay: flip them.
+                restoreDelaunay(sidesAround(made));
+            } catch (const std::runtime_error&) {
                 removeLastVertex();
-                throw;
             }
         }
         work.emplace_back(middle, b);
