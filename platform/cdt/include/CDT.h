@@ -85,8 +85,8 @@ public:
     // Throws std::invalid_argument for a coordinate that is not finite, std::logic_error once the
     // outer triangles have been erased.
     void insertVertices(const std::vector<Point>& points);
-    // Throws std::out_of_range for an index past the inserted vertices; an edge from a vertex to
-    // itself is ignored.
+    // Throws std::out_of_range for an index past the vertices (inserted ones and crossings); an
+    // edge from a vertex to itself is ignored.
     void insertEdges(const EdgeVec& edges);
     void eraseOuterTrianglesAndHoles();
 

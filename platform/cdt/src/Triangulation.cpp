@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <map>
 #include <stdexcept>
 
@@ -651,11 +650,11 @@ struct Engine::Private {
         const auto sideOf = [&](VertInd vertex) {
             return orient2d(at(a), at(b), at(vertex));
         };
-        std::deque<std::pair<VertInd, VertInd>> queue(crossed.begin(), crossed.end());
+        // A queue: edges that cannot be flipped yet go to its back.
+        std::vector<std::pair<VertInd, VertInd>> queue(crossed.begin(), crossed.end());
         std::vector<std::pair<VertInd, VertInd>> made;
-        while (!queue.empty()) {
-            const auto [u, v] = queue.front();
-            queue.pop_front();
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const auto [u, v] = queue[head];
             const SideRef side = findSide(u, v);
             const Face& f = faces[side.face];
             const Face& other = faces[f.n[side.side]];
@@ -739,15 +738,16 @@ struct Engine::Private {
     // ghosts lie at depth 0.
     void computeDepths() {
         depths.assign(faces.size(), -1);
-        std::deque<TriInd> border;
+        // The triangles in the order their depth was set, so by depth: a breadth-first queue.
+        std::vector<TriInd> border;
+        border.reserve(faces.size());
         for (TriInd face = 0; face < faces.size(); ++face) {
             if (faces[face].isGhost() && depths[face] == -1) {
                 flood(face, 0, border);
             }
         }
-        while (!border.empty()) {
-            const TriInd face = border.front();
-            border.pop_front();
+        for (std::size_t head = 0; head < border.size(); ++head) {
+            const TriInd face = border[head];
             const int depth = depths[face] + 1;
             for (int side = 0; side < 3; ++side) {
                 const TriInd beyond = faces[face].n[side];
@@ -758,8 +758,9 @@ struct Engine::Private {
         }
     }
 
-    void flood(TriInd start, int depth, std::deque<TriInd>& border) {
-        std::vector<TriInd> stack{start};
+    void flood(TriInd start, int depth, std::vector<TriInd>& border) {
+        std::vector<TriInd>& stack = cavityScratch;
+        stack.assign(1, start);
         depths[start] = depth;
         while (!stack.empty()) {
             const TriInd face = stack.back();
@@ -796,6 +797,8 @@ void Engine::insertVertices(const std::vector<Point>& points) {
     }
     std::vector<VertInd> added;
     added.reserve(points.size());
+    // With the ghosts, n vertices make 2n - 2 triangles.
+    p.faces.reserve(2 * (p.vertices.size() + points.size()) + 2);
     for (const Point& point : points) {
         added.push_back(p.addVertex(point));
     }
