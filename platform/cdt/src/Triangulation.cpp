@@ -150,31 +150,29 @@ struct Engine::Private {
         waiting.push_back(vertex);
     }
 
-    // Makes the first triangle once three waiting vertices do not lie on one line, then inserts
-    // the other waiting vertices and constraints.
-    void tryToStart() {
-        if (waiting.size() < 3) {
-            return;
-        }
-        const VertInd a = waiting[0];
-        const VertInd b = waiting[1];
-        const auto third = std::find_if(waiting.begin() + 2, waiting.end(),
-                                        [&](VertInd c) { return orient2d(at(a), at(b), at(c)) != 0.0; });
-        if (third == waiting.end()) {
-            return;
-        }
-        const VertInd c = *third;
-        makeFirstTriangle(a, b, c);
-        planar = true;
-        std::vector<VertInd> rest;
-        for (const VertInd vertex : waiting) {
-            if (vertex != a && vertex != b && vertex != c) {
-                rest.push_back(vertex);
+    // Adds the vertices to those waiting until the first of them off the line of the others makes
+    // the first triangle; then inserts the other waiting vertices, the rest of `added` and the
+    // waiting constraints.
+    void addUntilPlanar(const std::vector<VertInd>& added) {
+        std::size_t next = 0;
+        while (next < added.size() && !planar) {
+            const VertInd vertex = added[next++];
+            addWaiting(vertex);
+            if (waiting.size() >= 3 && waiting.back() == vertex &&
+                orient2d(at(waiting[0]), at(waiting[1]), at(vertex)) != 0.0) {
+                makeFirstTriangle(waiting[0], waiting[1], vertex);
+                planar = true;
             }
         }
+        if (!planar) {
+            return;
+        }
+        // The waiting vertices come before the rest of the call's, as in their indices.
+        std::vector<VertInd> rest(waiting.begin() + 2, waiting.end() - 1);
+        rest.insert(rest.end(), added.begin() + static_cast<std::ptrdiff_t>(next), added.end());
         waiting.clear();
         waitingPlaces.clear();
-        insertInOrder(rest);
+        insertInOrder(std::move(rest));
         std::vector<std::pair<VertInd, VertInd>> edges;
         edges.swap(waitingEdges);
         for (const auto& [from, to] : edges) {
@@ -806,10 +804,7 @@ void Engine::insertVertices(const std::vector<Point>& points) {
         p.insertInOrder(std::move(added));
         return;
     }
-    for (const VertInd vertex : added) {
-        p.addWaiting(vertex);
-    }
-    p.tryToStart();
+    p.addUntilPlanar(added);
 }
 
 void Engine::insertEdges(const EdgeVec& edges) {
