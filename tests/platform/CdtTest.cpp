@@ -236,6 +236,21 @@ TEST(CdtPredicates, ResolveNearlyDegenerateCasesWhereFloatingPointFails) {
     EXPECT_LT(inCircle(a, b, c, outside), 0.0);
     EXPECT_GT(inCircle(a, b, c, inside), 0.0);
     EXPECT_LT(inCircle(a, c, b, inside), 0.0) << "clockwise triangles turn the sign";
+
+    // Beyond what any fixed precision settles: the line through far points (2^30, 2^30) and
+    // (2^31, 2^31) passed by units in the last place near 0.5, and points off a circle of radius 5
+    // along its tangent at (5, 0), by the square of their offset (2^-80 for an offset of 2^-40).
+    const Point far1{std::ldexp(1.0, 30), std::ldexp(1.0, 30)};
+    const Point far2{std::ldexp(1.0, 31), std::ldexp(1.0, 31)};
+    EXPECT_GT(orient2d(far1, far2, {0.5, 0.5 + ulp}), 0.0);
+    EXPECT_LT(orient2d(far1, far2, {0.5 + ulp, 0.5}), 0.0);
+    EXPECT_EQ(orient2d(far1, far2, {0.5, 0.5}), 0.0);
+    const Point p = {5, 0}, q = {3, 4}, r = {-4, 3};
+    const double tiny = std::ldexp(1.0, -40);
+    EXPECT_LT(inCircle(p, q, r, {5, tiny}), 0.0);
+    EXPECT_LT(inCircle(p, q, r, {5, -tiny}), 0.0);
+    EXPECT_EQ(inCircle(p, q, r, {5, 0}), 0.0);
+    EXPECT_GT(inCircle(p, q, r, {std::nextafter(5.0, 0.0), tiny}), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // The two geometric predicates of the triangulation, exact for every finite double input.
 //
 // Each is first evaluated in plain floating point with an a-priori bound on its rounding error
-// (the bounds of the adaptive-precision literature, proved for exactly these formulas); when the
-// result is farther from zero than the bound its sign is certain. Otherwise the determinant is
+// (the bounds of the adaptive-precision literature, proved for exactly these formulas and any
+// binary format, with that format's unit roundoff); when the result is farther from zero than the
+// bound its sign is certain. The same is tried in extended precision where there is one. Otherwise the determinant is
 // evaluated exactly as a floating-point expansion: a sum of doubles of increasing magnitude that
 // do not overlap, built from error-free transformations (the sum and the product of two doubles
 // as a rounded result plus its exact rounding error). The sign of such an expansion is the sign
@@ -18,11 +19,6 @@
 
 namespace CDT::detail {
 namespace {
-
-// Half a unit in the last place of 1: the relative rounding error of one operation.
-constexpr double kUnitRoundoff = std::numeric_limits<double>::epsilon() / 2.0;
-constexpr double kOrientBound = (3.0 + 16.0 * kUnitRoundoff) * kUnitRoundoff;
-constexpr double kInCircleBound = (10.0 + 96.0 * kUnitRoundoff) * kUnitRoundoff;
 
 // a + b = sum + error exactly, for any doubles a and b (no precondition on their magnitudes).
 inline void twoSum(double a, double b, double& sum, double& error) {
@@ -194,41 +190,89 @@ double exactInCircle(const Point& a, const Point& b, const Point& c, const Point
 
 } // namespace
 
+namespace {
+
+// The error bounds for evaluation in a format whose unit roundoff is `unit`.
+template <typename Real> struct Bounds {
+    static constexpr Real unit = std::numeric_limits<Real>::epsilon() / 2;
+    static constexpr Real orient = (3 + 16 * unit) * unit;
+    static constexpr Real inCircle = (10 + 96 * unit) * unit;
+};
+
+// The determinant evaluated in Real, and whether its sign is certain.
+template <typename Real> Real filteredOrient(const Point& a, const Point& b, const Point& c, bool& certain) {
+    const Real left = (Real(a[0]) - Real(c[0])) * (Real(b[1]) - Real(c[1]));
+    const Real right = (Real(a[1]) - Real(c[1])) * (Real(b[0]) - Real(c[0]));
+    const Real determinant = left - right;
+    const Real bound = Bounds<Real>::orient * (std::abs(left) + std::abs(right));
+    certain = determinant > bound || -determinant > bound;
+    return determinant;
+}
+
+template <typename Real>
+Real filteredInCircle(const Point& a, const Point& b, const Point& c, const Point& d, bool& certain) {
+    const Real adx = Real(a[0]) - Real(d[0]);
+    const Real ady = Real(a[1]) - Real(d[1]);
+    const Real bdx = Real(b[0]) - Real(d[0]);
+    const Real bdy = Real(b[1]) - Real(d[1]);
+    const Real cdx = Real(c[0]) - Real(d[0]);
+    const Real cdy = Real(c[1]) - Real(d[1]);
+    const Real bdxcdy = bdx * cdy;
+    const Real cdxbdy = cdx * bdy;
+    const Real cdxady = cdx * ady;
+    const Real adxcdy = adx * cdy;
+    const Real adxbdy = adx * bdy;
+    const Real bdxady = bdx * ady;
+    const Real aLift = adx * adx + ady * ady;
+    const Real bLift = bdx * bdx + bdy * bdy;
+    const Real cLift = cdx * cdx + cdy * cdy;
+    const Real determinant = aLift * (bdxcdy - cdxbdy) + bLift * (cdxady - adxcdy) + cLift * (adxbdy - bdxady);
+    const Real permanent = (std::abs(bdxcdy) + std::abs(cdxbdy)) * aLift +
+                           (std::abs(cdxady) + std::abs(adxcdy)) * bLift +
+                           (std::abs(adxbdy) + std::abs(bdxady)) * cLift;
+    const Real bound = Bounds<Real>::inCircle * permanent;
+    certain = determinant > bound || -determinant > bound;
+    return determinant;
+}
+
+// Between the double filter and the exact evaluation, the same filter in the extended format
+// where it is wider than double (x86's 64-bit significand): it settles most nearly degenerate
+// cases (points close to one circle, as on a polygon approximating one) at a fraction of the
+// exact cost. Its result is reported as a sign, which a conversion to double could lose.
+constexpr bool kExtendedStage = std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits;
+
+double signOfExtended(long double value) {
+    return value > 0 ? 1.0 : -1.0;
+}
+
+} // namespace
+
 double orient2d(const Point& a, const Point& b, const Point& c) {
-    const double left = (a[0] - c[0]) * (b[1] - c[1]);
-    const double right = (a[1] - c[1]) * (b[0] - c[0]);
-    const double determinant = left - right;
-    const double bound = kOrientBound * (std::abs(left) + std::abs(right));
-    if (determinant > bound || -determinant > bound) {
+    bool certain = false;
+    const double determinant = filteredOrient<double>(a, b, c, certain);
+    if (certain) {
         return determinant;
+    }
+    if constexpr (kExtendedStage) {
+        const long double extended = filteredOrient<long double>(a, b, c, certain);
+        if (certain) {
+            return signOfExtended(extended);
+        }
     }
     return exactOrient(a, b, c);
 }
 
 double inCircle(const Point& a, const Point& b, const Point& c, const Point& d) {
-    const double adx = a[0] - d[0];
-    const double ady = a[1] - d[1];
-    const double bdx = b[0] - d[0];
-    const double bdy = b[1] - d[1];
-    const double cdx = c[0] - d[0];
-    const double cdy = c[1] - d[1];
-    const double bdxcdy = bdx * cdy;
-    const double cdxbdy = cdx * bdy;
-    const double cdxady = cdx * ady;
-    const double adxcdy = adx * cdy;
-    const double adxbdy = adx * bdy;
-    const double bdxady = bdx * ady;
-    const double aLift = adx * adx + ady * ady;
-    const double bLift = bdx * bdx + bdy * bdy;
-    const double cLift = cdx * cdx + cdy * cdy;
-    const double determinant =
-        aLift * (bdxcdy - cdxbdy) + bLift * (cdxady - adxcdy) + cLift * (adxbdy - bdxady);
-    const double permanent = (std::abs(bdxcdy) + std::abs(cdxbdy)) * aLift +
-                             (std::abs(cdxady) + std::abs(adxcdy)) * bLift +
-                             (std::abs(adxbdy) + std::abs(bdxady)) * cLift;
-    const double bound = kInCircleBound * permanent;
-    if (determinant > bound || -determinant > bound) {
+    bool certain = false;
+    const double determinant = filteredInCircle<double>(a, b, c, d, certain);
+    if (certain) {
         return determinant;
+    }
+    if constexpr (kExtendedStage) {
+        const long double extended = filteredInCircle<long double>(a, b, c, d, certain);
+        if (certain) {
+            return signOfExtended(extended);
+        }
     }
     return exactInCircle(a, b, c, d);
 }
