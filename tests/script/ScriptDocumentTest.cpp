@@ -24,6 +24,7 @@
 
 #include "foundation/command/CommandStack.h"
 #include "foundation/task/TaskList.h"
+#include "foundation/time/SteadyClock.h"
 
 #include "sol/sol.hpp"
 
@@ -295,8 +296,11 @@ TEST(ScriptProject, OpeningAProjectAgainRestartsItsScriptsInsteadOfDoublingThem)
 }
 
 // A project carrying a script that loops for ever and one that allocates without end opens and
-// ticks: both tasks stop with a message, the document and the engine go on.
+// ticks: both tasks stop with a message, the document and the engine go on. The clock stands
+// still, so that the tasks meet their instruction and memory limits, not their time limit, which
+// a slow (sanitized) build would reach first.
 TEST(ScriptProject, RunawayScriptsInAnOpenedProjectStopWithAMessage) {
+    const foundation::ScopedClockOverride clock([] { return std::int64_t{0}; });
     LuaEngineImpl listener;
     test::RecordingScriptOutput output(listener);
     test::DocumentSystem writer;
