@@ -181,6 +181,44 @@ TEST_F(ScriptDocument, AFailingStepStopsItsTaskWithAMessageAndTheOthersGoOn) {
     EXPECT_THAT(lines[2], HasSubstr("no function"));
 }
 
+// The step function is held through the state's main thread: the coroutine that handed it over
+// is gone by the next tick.
+TEST_F(ScriptDocument, AStepTaskMadeInsideACoroutineRunsAfterTheCoroutineIsCollected) {
+    ASSERT_TRUE(run("steps = 0\n"
+                    "coroutine.wrap(function() task(function(t) steps = steps + 1 return steps == 3 end) end)()\n"
+                    "local co = coroutine.create(function() task(function(t) return true end) end)\n"
+                    "coroutine.resume(co) co = nil\n"
+                    "collectgarbage() collectgarbage()"));
+    for (int i = 0; i < 4; ++i) {
+        scene.tick();
+        ASSERT_TRUE(run("collectgarbage()"));
+    }
+    EXPECT_EQ(global<lua_Integer>("steps"), 3);
+    EXPECT_TRUE(output.lines().empty()) << output.lines().front();
+}
+
+// The user's own engine keeps every library, yet a script cannot make the program's types run
+// their finalizers on the wrong value, nor reach a raising look-up from inside a factory.
+TEST_F(ScriptDocument, ScriptsCannotReachTheFinalizersOfTheProgramsTypes) {
+    EXPECT_THAT(failure("getmetatable(Document.project_settings()).__gc({})"),
+                HasSubstr("attempt to call a nil value"));
+    ASSERT_TRUE(run("local face = getmetatable(Document.project_settings())\n"
+                    "assert(face.__name == 'ProjectSettings' and face.__gc == nil)\n"
+                    "local gc = debug.getmetatable(Document.project_settings()).__gc\n"
+                    "if gc then gc({}) gc(Vec3(1, 2, 3)) gc(nil) end\n"
+                    "collectgarbage()"));
+    ASSERT_TRUE(run("assert(#Document.objects() >= 0 and Document.project_settings() == Document.project_settings())"));
+}
+
+TEST_F(ScriptDocument, AFactoryReadsVerboseProtected) {
+    ASSERT_TRUE(run("verbose = nil\n"
+                    "setmetatable(_G, {__index = function(_, key) assert(false, 'no global ' .. key) end})\n"
+                    "made = Document.create_environment()\n"
+                    "setmetatable(_G, nil)"));
+    EXPECT_EQ(global<sol::object>("made").get_type(), sol::type::userdata);
+    EXPECT_EQ(output.take(), Lines{});
+}
+
 TEST(ScriptEngineEnd, DestroyingTheEngineCancelsRunningStepsWithoutCallingThemAgain) {
     LuaEngineImpl listener;
     test::RecordingScriptOutput output(listener);
