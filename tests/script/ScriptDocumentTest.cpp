@@ -182,10 +182,14 @@ TEST_F(ScriptDocument, AFailingStepStopsItsTaskWithAMessageAndTheOthersGoOn) {
 }
 
 // The step function is held through the state's main thread: the coroutine that handed it over
-// is gone by the next tick.
+// is gone by the next tick. The step recurses, so that a call on the coroutine's freed stack would
+// have to grow it.
 TEST_F(ScriptDocument, AStepTaskMadeInsideACoroutineRunsAfterTheCoroutineIsCollected) {
     ASSERT_TRUE(run("steps = 0\n"
-                    "coroutine.wrap(function() task(function(t) steps = steps + 1 return steps == 3 end) end)()\n"
+                    "local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end\n"
+                    "coroutine.wrap(function()\n"
+                    "  task(function(t) steps = steps + 1 + deep(200) - 200 return steps == 3 end)\n"
+                    "end)()\n"
                     "local co = coroutine.create(function() task(function(t) return true end) end)\n"
                     "coroutine.resume(co) co = nil\n"
                     "collectgarbage() collectgarbage()"));

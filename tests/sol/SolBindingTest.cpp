@@ -318,7 +318,8 @@ TEST(SolLuaFunction, HeldFunctionsAreCalledProtectedAndReleased) {
 }
 
 // A value taken inside a coroutine is held through the state's main thread: the coroutine may be
-// collected long before the value is used.
+// collected long before the value is used. The function recurses, so that a call made on the
+// collected coroutine's freed stack would have to grow it.
 TEST(SolLuaFunction, ValuesTakenInACoroutineOutliveIt) {
     sol::state lua;
     lua.open_libraries();
@@ -330,8 +331,10 @@ TEST(SolLuaFunction, ValuesTakenInACoroutineOutliveIt) {
         table = std::move(t);
         callable = std::move(c);
     });
-    ASSERT_EQ(failureOf(lua, "coroutine.wrap(function()\n"
-                             "  keep(function(n) return n + 1 end, {size = 3}, function() return 7 end)\n"
+    ASSERT_EQ(failureOf(lua, "local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end\n"
+                             "coroutine.wrap(function()\n"
+                             "  keep(function(n) return n + 1 + deep(200) - 200 end, {size = 3},\n"
+                             "       function() return 7 end)\n"
                              "end)()\n"
                              "collectgarbage() collectgarbage()"),
               "");
