@@ -555,8 +555,8 @@ TEST_F(ConfinedScripts, ScriptsCannotMakeFinalizersThatEscapeTheBudget) {
 
 // Lua's pattern functions backtrack inside one C call, where the hook never looks; the confined
 // ones charge their steps to the run's budget. A search that would take minutes stops with the
-// budget's message.
-TEST_F(ConfinedScripts, PatternSearchesThatWouldRunForMinutesStopAtTheBudget) {
+// budget's message, and so does a sort whose comparisons run in C.
+TEST_F(ConfinedScripts, SearchesAndSortsInCStopAtTheBudget) {
     const char* cases[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')",
         "string.match(string.rep('a', 40), string.rep('a-', 40) .. 'b')",
@@ -566,6 +566,8 @@ TEST_F(ConfinedScripts, PatternSearchesThatWouldRunForMinutesStopAtTheBudget) {
         "string.find(string.rep('a', 1 << 20), string.rep('a', 1 << 14) .. 'b', 1, true)",
         "string.find(string.rep('a', 1 << 20), string.rep('a', 1 << 14) .. 'b')",
         "pcall(string.find, string.rep('a', 40), string.rep('a*', 40) .. 'b') while true do end",
+        // The comparisons of a sort without a comparison function run in C as well.
+        "local t = {} for i = 1, 150000 do t[i] = -i end table.sort(t) table.sort(t) table.sort(t)",
     };
     for (const char* code : cases) {
         expectInChildInTime([code] {
@@ -574,7 +576,9 @@ TEST_F(ConfinedScripts, PatternSearchesThatWouldRunForMinutesStopAtTheBudget) {
                 std::cerr << code << ": " << confined.lastError() << "\n";
                 return false;
             }
-            return confined.runChunk("assert(('a+b'):find('+', 1, true) == 2)");
+            return confined.runChunk("assert(('a+b'):find('+', 1, true) == 2)\n"
+                                     "local t = {3, 1, 2} table.sort(t) assert(t[1] == 1 and t[3] == 3)\n"
+                                     "table.sort(t, function(a, b) return a > b end) assert(t[1] == 3)");
         });
     }
 }

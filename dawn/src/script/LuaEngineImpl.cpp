@@ -184,6 +184,24 @@ int noFinalizerSetMetatable(lua_State* L) {
     return lua_gettop(L);
 }
 
+// table.sort(t [, comp]). Without a comparison function the comparisons of numbers and strings run
+// in C, where the hook never looks: n log2 n of them are charged to the run's budget first. (A
+// comparison function, and any metamethod, is Lua code that the hook counts.)
+int chargedSort(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE && lua_isnoneornil(L, 2)) {
+        const auto count = static_cast<std::uint64_t>(lua_rawlen(L, 1));
+        std::uint64_t depth = 1;
+        while (depth < 63 && (std::uint64_t{1} << depth) < count) {
+            ++depth;
+        }
+        spendSteps(L, count * depth);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
 void setGlobalNil(lua_State* L, const char* name) {
     lua_pushnil(L);
     lua_setglobal(L, name);
@@ -212,6 +230,11 @@ void confineLibraries(lua_State* L) {
     lua_getglobal(L, "setmetatable");
     lua_pushcclosure(L, &noFinalizerSetMetatable, 1);
     lua_setglobal(L, "setmetatable");
+    lua_getglobal(L, "table");
+    lua_getfield(L, -1, "sort");
+    lua_pushcclosure(L, &chargedSort, 1);
+    lua_setfield(L, -2, "sort");
+    lua_pop(L, 1);
     installConfinedPatterns(L);
 }
 

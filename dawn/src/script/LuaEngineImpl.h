@@ -33,7 +33,8 @@ namespace quorin::dawn {
 // Nothing a confined script does escapes the budget:
 // - the pattern functions of `string` (find, match, gmatch, gsub) are the engine's own, which
 //   charge their matching steps to the budget (ConfinedPatterns.h), since Lua's run a whole
-//   backtracking match inside one C call;
+//   backtracking match inside one C call; `table.sort` without a comparison function charges its
+//   n log2 n comparisons, which run in C too;
 // - `setmetatable` refuses a metatable with a `__gc` field. Lua runs finalizers with the hook
 //   off, during any allocation and when the state is closed, so a finalizer of the script's
 //   would run unbounded, even in the destructor. Without `debug`, setmetatable is the only way
