@@ -416,7 +416,8 @@ TEST_F(EntityScripts, AHostileLookUpOfTheResultEndsOnlyItsTask) {
     const Case cases[] = {
         {"function main(t) setmetatable(_G, {__index = function(_, key) return nil + 1 end}) end",
          "attempt to perform arithmetic on a nil value"},
-        {"function main(t) setmetatable(_G, {__index = function() while true do end end}) end", "instructions"},
+        {"function main(t) setmetatable(_G, {__index = function() while true do end end}) end",
+         "instructions"},
     };
     const auto other = start<RealisticMaterialScriptTask>(material("function main(t) return false end"));
     for (const Case& c : cases) {
@@ -532,7 +533,8 @@ TEST_F(ConfinedScripts, ScriptsCannotMakeFinalizersThatEscapeTheBudget) {
              " end}))",
          false},
         {std::string("getmetatable(Vec3(1, 2, 3)).__gc = ") + kForever + " kept = Vec3(1, 2, 3)", false},
-        {std::string("getmetatable(Date(1, 2, 2003)).__gc = ") + kForever + " kept = Date(1, 2, 2003)", false},
+        {std::string("getmetatable(Date(1, 2, 2003)).__gc = ") + kForever + " kept = Date(1, 2, 2003)",
+         false},
     };
     for (const Case& c : cases) {
         expectInChildInTime([&c] {
@@ -540,8 +542,8 @@ TEST_F(ConfinedScripts, ScriptsCannotMakeFinalizersThatEscapeTheBudget) {
             {
                 LuaEngineImpl confined{LuaEngineImpl::Confinement{2'000'000, std::size_t{8} << 20U}};
                 const bool ran = confined.runChunk(c.code);
-                if (ran == c.refused || (c.refused && confined.lastError().find("finalizers (__gc)") ==
-                                                          std::string::npos)) {
+                if (ran == c.refused ||
+                    (c.refused && confined.lastError().find("finalizers (__gc)") == std::string::npos)) {
                     std::cerr << c.code << ": " << confined.lastError() << "\n";
                     ok = false;
                 }
@@ -653,17 +655,17 @@ TEST_F(ConfinedScripts, PatternFunctionsGiveLuasResults) {
         "gathered(string.gmatch('^a^a', '^a'))",
         "gathered(string.gmatch('hello', '()l'))",
     };
-    const std::string helpers =
-        "function summary(...)\n"
-        "  local t = table.pack(...)\n"
-        "  for i = 1, t.n do t[i] = math.type(t[i]) and tostring(t[i]) .. math.type(t[i]) or tostring(t[i]) end\n"
-        "  return table.concat(t, ',')\n"
-        "end\n"
-        "function gathered(f, s, c)\n"
-        "  local t = {}\n"
-        "  for a, b in f, s, c do t[#t + 1] = tostring(a) .. '/' .. tostring(b) end\n"
-        "  return table.concat(t, ';')\n"
-        "end";
+    const std::string helpers = "function summary(...)\n"
+                                "  local t = table.pack(...)\n"
+                                "  for i = 1, t.n do t[i] = math.type(t[i]) and tostring(t[i]) .. "
+                                "math.type(t[i]) or tostring(t[i]) end\n"
+                                "  return table.concat(t, ',')\n"
+                                "end\n"
+                                "function gathered(f, s, c)\n"
+                                "  local t = {}\n"
+                                "  for a, b in f, s, c do t[#t + 1] = tostring(a) .. '/' .. tostring(b) end\n"
+                                "  return table.concat(t, ';')\n"
+                                "end";
     LuaEngineImpl reference;
     ASSERT_TRUE(reference.runChunk(helpers)) << reference.lastError();
     ASSERT_TRUE(run(helpers)) << lua.lastError();

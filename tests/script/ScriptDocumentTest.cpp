@@ -211,7 +211,8 @@ TEST_F(ScriptDocument, ScriptsCannotReachTheFinalizersOfTheProgramsTypes) {
                     "local gc = debug.getmetatable(Document.project_settings()).__gc\n"
                     "if gc then gc({}) gc(Vec3(1, 2, 3)) gc(nil) end\n"
                     "collectgarbage()"));
-    ASSERT_TRUE(run("assert(#Document.objects() >= 0 and Document.project_settings() == Document.project_settings())"));
+    ASSERT_TRUE(run(
+        "assert(#Document.objects() >= 0 and Document.project_settings() == Document.project_settings())"));
 }
 
 TEST_F(ScriptDocument, AFactoryReadsVerboseProtected) {

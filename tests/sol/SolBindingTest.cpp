@@ -360,19 +360,23 @@ TEST(SolUsertype, TheMetatableIsHiddenAndTheFinalizerChecksItsValue) {
         auto counted = lua.new_usertype<Counted>("Counted");
         counted.readonly_property("value", [](const Counted& c) { return c.value; });
         lua.set_function("make", [](lua_Integer v) { return Counted(static_cast<int>(v)); });
-        EXPECT_EQ(failureOf(lua, "local face = getmetatable(make(1))\n"
-                                 "assert(face.__name == 'Counted' and face.__gc == nil and face.__index == nil)\n"
-                                 "assert(getmetatable(make(2)) == face)\n"
-                                 "assert(not pcall(setmetatable, make(3), {}))"),
+        EXPECT_EQ(failureOf(lua,
+                            "local face = getmetatable(make(1))\n"
+                            "assert(face.__name == 'Counted' and face.__gc == nil and face.__index == nil)\n"
+                            "assert(getmetatable(make(2)) == face)\n"
+                            "assert(not pcall(setmetatable, make(3), {}))"),
                   "");
-        EXPECT_TRUE(contains(failureOf(lua, "getmetatable(make(1)).__gc({})"), "attempt to call a nil value"));
+        EXPECT_TRUE(
+            contains(failureOf(lua, "getmetatable(make(1)).__gc({})"), "attempt to call a nil value"));
         // The debug library reaches the real metatable: the finalizer refuses what is not a Counted,
         // and a value it destroyed is no longer taken for one.
-        EXPECT_EQ(failureOf(lua, "local gc = debug.getmetatable(make(1)).__gc\n"
-                                 "gc({}) gc(5) gc(nil) gc(io.stdout)\n"
-                                 "kept = make(4) gc(kept) gc(kept)\n"
-                                 "assert(getmetatable(kept) == nil and not pcall(function() return kept.value end))"),
-                  "");
+        EXPECT_EQ(
+            failureOf(lua,
+                      "local gc = debug.getmetatable(make(1)).__gc\n"
+                      "gc({}) gc(5) gc(nil) gc(io.stdout)\n"
+                      "kept = make(4) gc(kept) gc(kept)\n"
+                      "assert(getmetatable(kept) == nil and not pcall(function() return kept.value end))"),
+            "");
         EXPECT_EQ(failureOf(lua, "collectgarbage() collectgarbage()"), "");
         EXPECT_EQ(Counted::alive, before) << "every value destroyed exactly once";
     }

@@ -486,7 +486,8 @@ int findOrMatch(lua_State* L, bool find) {
         const char* found = plainFind(L, text + init, textLength - init, pattern, patternLength);
         if (found != nullptr) {
             lua_pushinteger(L, static_cast<lua_Integer>(found - text) + 1);
-            lua_pushinteger(L, static_cast<lua_Integer>(found - text) + static_cast<lua_Integer>(patternLength));
+            lua_pushinteger(L,
+                            static_cast<lua_Integer>(found - text) + static_cast<lua_Integer>(patternLength));
             return 2;
         }
         luaL_pushfail(L);
@@ -632,8 +633,9 @@ int confinedGsub(lua_State* L) {
     const char* pattern = luaL_checklstring(L, 2, &patternLength);
     const int kind = lua_type(L, 3);
     const lua_Integer maxReplacements = luaL_optinteger(L, 4, static_cast<lua_Integer>(textLength) + 1);
-    luaL_argexpected(L, kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE,
-                     3, "string/function/table");
+    luaL_argexpected(
+        L, kind == LUA_TNUMBER || kind == LUA_TSTRING || kind == LUA_TFUNCTION || kind == LUA_TTABLE, 3,
+        "string/function/table");
     const bool anchored = *pattern == '^';
     if (anchored) {
         ++pattern;
@@ -679,11 +681,8 @@ int confinedGsub(lua_State* L) {
 void installConfinedPatterns(lua_State* L) {
     lua_getglobal(L, "string");
     const luaL_Reg functions[] = {
-        {"find", &confinedFind},
-        {"match", &confinedMatch},
-        {"gmatch", &confinedGmatch},
-        {"gsub", &confinedGsub},
-        {nullptr, nullptr},
+        {"find", &confinedFind}, {"match", &confinedMatch}, {"gmatch", &confinedGmatch},
+        {"gsub", &confinedGsub}, {nullptr, nullptr},
     };
     luaL_setfuncs(L, functions, 0);
     lua_pop(L, 1);

@@ -7,8 +7,8 @@
 #include "document/components/SharedComponents.h"
 #include "document/components/StateMarkers.h"
 #include "log/LoggerFront.h"
-#include "system/System.h"
 #include "script/ScriptTask.h"
+#include "system/System.h"
 
 #include "foundation/task/TaskList.h"
 #include "foundation/time/SteadyClock.h"

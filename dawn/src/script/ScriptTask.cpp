@@ -42,8 +42,8 @@ LuaEngineImpl::Confinement confinementFor(const std::shared_ptr<ScriptTickBudget
 } // namespace
 
 ScriptTask::ScriptTask(Document* document, entt::entity entity, std::shared_ptr<ScriptTickBudget> budget)
-    : Task(Policy::Deferred), m_budget(std::move(budget)), m_lua(confinementFor(m_budget)), m_document(document),
-      m_entity(entity) {}
+    : Task(Policy::Deferred), m_budget(std::move(budget)), m_lua(confinementFor(m_budget)),
+      m_document(document), m_entity(entity) {}
 
 ScriptTask::~ScriptTask() = default;
 

@@ -143,7 +143,8 @@ std::weak_ptr<foundation::Task> append(foundation::TaskList& tasks, Document* do
 
 #define QUORIN_MATERIAL_SCRIPT_TASK(Name, globals)                                                           \
     std::weak_ptr<foundation::Task> Name::create(foundation::TaskList& tasks, Document* document,            \
-                                                 entt::entity entity, std::shared_ptr<ScriptTickBudget> budget) { \
+                                                 entt::entity entity,                                        \
+                                                 std::shared_ptr<ScriptTickBudget> budget) {                 \
         return append<Name>(tasks, document, entity, std::move(budget));                                     \
     }                                                                                                        \
     bool Name::pushInputs(LuaEngine& /*lua*/) {                                                              \

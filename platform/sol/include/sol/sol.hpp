@@ -1276,7 +1276,8 @@ public:
     state& operator=(const state&) = delete;
 
 private:
-    static lua_State* create(lua_CFunction at_panic, lua_Alloc allocator = nullptr, void* user_data = nullptr) {
+    static lua_State* create(lua_CFunction at_panic, lua_Alloc allocator = nullptr,
+                             void* user_data = nullptr) {
         lua_State* L = allocator == nullptr ? luaL_newstate() : lua_newstate(allocator, user_data);
         if (L == nullptr) {
             throw std::bad_alloc();
