@@ -557,8 +557,8 @@ TEST_F(ConfinedScripts, ScriptsCannotMakeFinalizersThatEscapeTheBudget) {
 
 // Lua's pattern functions backtrack inside one C call, where the hook never looks; the confined
 // ones charge their steps to the run's budget. A search that would take minutes stops with the
-// budget's message, and so does a sort whose comparisons run in C.
-TEST_F(ConfinedScripts, SearchesAndSortsInCStopAtTheBudget) {
+// budget's message, and so do a sort whose comparisons run in C and the compiling of a long text.
+TEST_F(ConfinedScripts, SearchesSortsAndCompilesInCStopAtTheBudget) {
     const char* cases[] = {
         "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')",
         "string.match(string.rep('a', 40), string.rep('a-', 40) .. 'b')",
@@ -570,6 +570,9 @@ TEST_F(ConfinedScripts, SearchesAndSortsInCStopAtTheBudget) {
         "pcall(string.find, string.rep('a', 40), string.rep('a*', 40) .. 'b') while true do end",
         // The comparisons of a sort without a comparison function run in C as well.
         "local t = {} for i = 1, 150000 do t[i] = -i end table.sort(t) table.sort(t) table.sort(t)",
+        "load(string.rep('x = 1 ', 400000))",
+        "local piece = string.rep('x = 1 ', 100000) local n = 0\n"
+        "load(function() n = n + 1 if n <= 4 then return piece end end)",
     };
     for (const char* code : cases) {
         expectInChildInTime([code] {
@@ -578,7 +581,7 @@ TEST_F(ConfinedScripts, SearchesAndSortsInCStopAtTheBudget) {
                 std::cerr << code << ": " << confined.lastError() << "\n";
                 return false;
             }
-            return confined.runChunk("assert(('a+b'):find('+', 1, true) == 2)\n"
+            return confined.runChunk("assert(('a+b'):find('+', 1, true) == 2 and load('return 1')() == 1)\n"
                                      "local t = {3, 1, 2} table.sort(t) assert(t[1] == 1 and t[3] == 3)\n"
                                      "table.sort(t, function(a, b) return a > b end) assert(t[1] == 3)");
         });

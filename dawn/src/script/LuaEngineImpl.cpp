@@ -139,8 +139,27 @@ constexpr int kHookInterval = 1000;
 // wherever it happens, which may be a bound C++ function whose frame the error would skip.
 constexpr std::size_t kLargeRequest = 1024;
 
-// load(chunk [, name [, mode [, env]]]) that loads text only, whatever mode it is given.
+// The reader function of a load, wrapped: each piece of text it gives is charged as below.
+int chargedReader(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 0, 1);
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        spendSteps(L, lua_rawlen(L, -1));
+    }
+    return 1;
+}
+
+// load(chunk [, name [, mode [, env]]]) that loads text only, whatever mode it is given. Lua
+// compiles the text inside one C call, where the hook never looks: every byte of it is charged to
+// the run's budget as one step.
 int textOnlyLoad(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        spendSteps(L, lua_rawlen(L, 1));
+    } else if (lua_type(L, 1) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        lua_pushcclosure(L, &chargedReader, 1);
+        lua_replace(L, 1);
+    }
     if (lua_gettop(L) < 3) {
         lua_settop(L, 3);
     }

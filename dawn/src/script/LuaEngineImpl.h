@@ -34,7 +34,7 @@ namespace quorin::dawn {
 // - the pattern functions of `string` (find, match, gmatch, gsub) are the engine's own, which
 //   charge their matching steps to the budget (ConfinedPatterns.h), since Lua's run a whole
 //   backtracking match inside one C call; `table.sort` without a comparison function charges its
-//   n log2 n comparisons, which run in C too;
+//   n log2 n comparisons, which run in C too, and `load` every byte of the text it compiles;
 // - `setmetatable` refuses a metatable with a `__gc` field. Lua runs finalizers with the hook
 //   off, during any allocation and when the state is closed, so a finalizer of the script's
 //   would run unbounded, even in the destructor. Without `debug`, setmetatable is the only way
