@@ -763,6 +763,33 @@ TEST_F(EntityScripts, ScriptsTogetherStayWithinTheTicksAllowanceAndTakeTurns) {
     EXPECT_GE(named, 17) << warnings;
 }
 
+// A task's time limit covers its whole step: the top level and `main` of a first run together.
+TEST_F(EntityScripts, TheTimeLimitCoversTheWholeStepOfATask) {
+    std::int64_t now = 0;
+    const foundation::ScopedClockOverride clock([&now] { return now += 100'000; });
+    const auto budget = std::make_shared<ScriptTickBudget>();
+    struct Case {
+        const char* script; // each thousand loop turns take a tenth of a millisecond
+        Code code;
+    };
+    const Case cases[] = {
+        {"for i = 1, 100000 do end function main(t) for i = 1, 100000 do end return false end",
+         Code::Running},
+        {"for i = 1, 150000 do end function main(t) for i = 1, 150000 do end return false end", Code::Failed},
+    };
+    for (const Case& c : cases) {
+        const auto task = std::dynamic_pointer_cast<ScriptTask>(
+            RealisticMaterialScriptTask::create(tasks, &document(), material(c.script), budget).lock());
+        EXPECT_EQ(step(task), c.code) << c.script;
+        static_cast<void>(budget->endTick());
+        const Lines lines = output.take();
+        EXPECT_EQ(lines.size(), c.code == Code::Failed ? 1U : 0U) << c.script;
+        if (!lines.empty()) {
+            EXPECT_THAT(lines[0], HasSubstr("it ran longer than 25 ms in one call")) << c.script;
+        }
+    }
+}
+
 // Memory counts for all states together: once they hold the allowance, the scripts still to run
 // wait, and the states stop growing.
 TEST_F(EntityScripts, ScriptsWaitOnceTheirStatesTogetherHoldTheMemoryAllowance) {

@@ -267,6 +267,8 @@ struct LuaEngineImpl::Limits {
     std::uint64_t executed = 0;
     // When the current run must end, on the steady clock; 0 for never.
     std::int64_t deadline = 0;
+    // The deadline the owner set for all runs until further notice; 0 for none.
+    std::int64_t ownerDeadline = 0;
     // Whether a chunk runs. Only then is the cap enforced: outside a run the program itself
     // pushes values (an entity's inputs, say), unprotected, where a memory error would end the
     // program, and what it pushes is small.
@@ -373,6 +375,12 @@ void spendSteps(lua_State* L, std::uint64_t steps) {
     stopWhenSpent(L, limits);
 }
 
+void LuaEngineImpl::setDeadline(std::int64_t deadline) {
+    if (m_limits) {
+        m_limits->ownerDeadline = deadline;
+    }
+}
+
 std::size_t LuaEngineImpl::memoryInUse() const {
     return m_limits ? m_limits->used : 0;
 }
@@ -387,7 +395,11 @@ public:
         if (m_limits != nullptr) {
             m_limits->executed = 0;
             const std::int64_t time = m_limits->confinement.nanosecondsPerRun;
-            m_limits->deadline = time > 0 ? foundation::steadyNanoseconds() + time : 0;
+            if (m_limits->ownerDeadline != 0) {
+                m_limits->deadline = m_limits->ownerDeadline;
+            } else {
+                m_limits->deadline = time > 0 ? foundation::steadyNanoseconds() + time : 0;
+            }
             m_limits->enforcing = true;
             lua_sethook(L, &confinedHook, LUA_MASKCOUNT, kHookInterval);
         }

@@ -94,6 +94,11 @@ public:
     // and for an error, which is reported as a run's error is.
     std::optional<bool> readBoolean(const std::string& name);
 
+    // Makes every run of a confined engine end by `deadline` on the steady clock, for an owner
+    // that runs several chunks as one step and limits the step's time (nanosecondsPerRun names
+    // the limit in the message); 0 goes back to a limit per run.
+    void setDeadline(std::int64_t deadline);
+
     // Whether the engine is confined, and the bytes its state holds now (0 for an engine with
     // every library, which does not count them).
     [[nodiscard]] bool isConfined() const { return m_limits != nullptr; }

@@ -66,8 +66,12 @@ foundation::Task::Code ScriptTask::run(double seconds) {
         m_waitedSeconds += seconds;
         return state();
     }
+    // One limit for the whole step (top level, `main`, the read of its result), so that a step
+    // never takes more than the limit of one run.
     const std::int64_t start = foundation::steadyNanoseconds();
+    m_lua.setDeadline(start + m_budget->limits().nanosecondsPerRun);
     const Code code = runScript(seconds + std::exchange(m_waitedSeconds, 0.0));
+    m_lua.setDeadline(0);
     m_budget->charge(foundation::steadyNanoseconds() - start);
     return code;
 }

@@ -25,7 +25,8 @@ public:
     struct Limits {
         // Script time the tasks of one tick may start runs within.
         std::int64_t nanosecondsPerTick = 20'000'000;
-        // Time one run of one script may take; a longer run is stopped as failed.
+        // Time one run of one script (its step of the tick: top level, `main` and the read of its
+        // result) may take; a longer run is stopped as failed.
         std::int64_t nanosecondsPerRun = 25'000'000;
         // Bytes all the tasks' states may hold together before the tasks still to run wait. A
         // run admitted below it may add at most its own state's cap.
