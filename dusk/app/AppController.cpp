@@ -101,6 +101,7 @@ struct AppController::Impl {
 AppController::AppController(BaseApplication* application, const QStringList& arguments, QObject* parent,
                              const SystemController::SystemFactory& makeSystem)
     : QObject(parent), m_impl(std::make_unique<Impl>(*this, makeSystem)) {
+    qRegisterMetaType<Window>();
     const CommandLineParser::Result options = m_impl->commandLineParser.process(arguments);
     if (options.exitCode) {
         m_impl->exitCode = options.exitCode;

@@ -1,0 +1,340 @@
+// The shell's services that need no System: settings, command line, command manager, the
+// translations and the identity, with the program's English texts and a test translation.
+#include "dusk/app/AppInfo.h"
+#include "dusk/app/CommandLineParser.h"
+#include "dusk/app/CommandManager.h"
+#include "dusk/app/HomeFolder.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/Translate.h"
+#include "dusk/app/TranslationManager.h"
+
+#include "noon/widgets/Action.h"
+
+#include "support/TempDir.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings store the program's groups use, emptied before and after each case.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { store().clear(); }
+    void TearDown() override { store().clear(); }
+
+    static QSettings& store() {
+        static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        return settings;
+    }
+    static void put(const QString& key, const QVariant& value) {
+        store().setValue(key, value);
+        store().sync();
+    }
+};
+
+TEST_F(SettingsTest, DefaultsWhenNothingIsStored) {
+    Settings settings(nullptr);
+    EXPECT_FALSE(settings.generalSettings().autoSave());
+    EXPECT_EQ(settings.generalSettings().autoSaveEvery(), 5);
+    EXPECT_EQ(settings.interfaceSettings().theme(), "Light");
+    EXPECT_EQ(settings.interfaceSettings().language(), "en_US");
+    EXPECT_EQ(settings.interfaceSettings().level(), InterfaceLevel::Standard);
+    EXPECT_EQ(settings.interfaceSettings().focalUnit(), FocalUnit::Degrees);
+    EXPECT_TRUE(settings.fileSettings().recentFiles().isEmpty());
+    EXPECT_EQ(settings.generalSettings().actionMode(), ActionMode::Rotate);
+}
+
+TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
+    struct Case {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant(Settings&)> read;
+        QVariant expected;
+    };
+    const auto level = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().level())); };
+    const auto every = [](Settings& s) { return QVariant(s.generalSettings().autoSaveEvery()); };
+    const auto autoSave = [](Settings& s) { return QVariant(s.generalSettings().autoSave()); };
+    const auto unit = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().focalUnit())); };
+    const std::vector<Case> cases = {
+        {"interface/level", "Debug", level, 3},
+        {"interface/level", "Administrator", level, 1},
+        {"interface/level", "Expert", level, 0},
+        {"interface/level", 2, level, 0},
+        {"interface/focalUnit", "Millimeters", unit, 1},
+        {"interface/focalUnit", "Inches", unit, 0},
+        // The INI store of this platform hands numbers back as text: "10" is ten minutes.
+        {"general/autoSaveEvery", 10, every, 10},
+        {"general/autoSaveEvery", "10", every, 10},
+        {"general/autoSaveEvery", "ten", every, 5},
+        {"general/autoSaveEvery", QStringList{"1", "2"}, every, 5},
+        {"general/autoSave", "true", autoSave, true},
+        {"general/autoSave", true, autoSave, true},
+        {"general/autoSave", "false", autoSave, false},
+    };
+    for (const Case& c : cases) {
+        put(c.key, c.stored);
+        Settings settings(nullptr);
+        EXPECT_EQ(c.read(settings), c.expected) << c.key << " = " << c.stored.toString().toStdString();
+        store().remove(c.key);
+    }
+}
+
+TEST_F(SettingsTest, SettersWriteAndSignalOnlyAChange) {
+    Settings settings(nullptr);
+    InterfaceSettings& interface = settings.interfaceSettings();
+    QSignalSpy themes(&interface, &InterfaceSettings::themeChanged);
+    QSignalSpy languages(&interface, &InterfaceSettings::languageChanged);
+    QSignalSpy units(&interface, &InterfaceSettings::focalUnitChanged);
+
+    interface.setTheme("Light"); // the default, nothing written
+    EXPECT_EQ(themes.count(), 0);
+    EXPECT_FALSE(store().contains("interface/theme"));
+    interface.setTheme("Dark");
+    interface.setTheme("Dark");
+    EXPECT_EQ(themes.count(), 1);
+    interface.setLanguage("fr_FR");
+    interface.setLanguage("fr_FR");
+    EXPECT_EQ(languages.count(), 1);
+    interface.setFocalUnit(FocalUnit::Millimeters);
+    interface.setFocalUnit(FocalUnit::Millimeters);
+    ASSERT_EQ(units.count(), 1);
+    EXPECT_EQ(units.at(0).at(0).value<FocalUnit>(), FocalUnit::Millimeters);
+
+    // Written by name, seen by another handle on the store.
+    store().sync();
+    EXPECT_EQ(store().value("interface/theme").toString(), "Dark");
+    EXPECT_EQ(store().value("interface/language").toString(), "fr_FR");
+    EXPECT_EQ(store().value("interface/focalUnit").toString(), "Millimeters");
+    Settings other(nullptr);
+    EXPECT_EQ(other.interfaceSettings().focalUnit(), FocalUnit::Millimeters);
+
+    const QStringList recent = {"/b.slnx", "/a.slnx"};
+    settings.fileSettings().setRecentFiles(recent);
+    EXPECT_EQ(other.fileSettings().recentFiles(), recent);
+}
+
+TEST_F(SettingsTest, TemporaryActionModeHidesTheChosenOne) {
+    GeneralSettings general;
+    QSignalSpy modes(&general, &GeneralSettings::actionModeChanged);
+    general.setActionMode(ActionMode::Orbit);
+    general.setActionMode(ActionMode::Orbit); // the same mode is announced again
+    general.setTemporaryActionMode(ActionMode::Zoom);
+    general.setActionMode(ActionMode::Pan); // hidden by the temporary mode
+    EXPECT_EQ(general.actionMode(), ActionMode::Zoom);
+    general.clearTemporaryActionMode();
+    EXPECT_EQ(general.actionMode(), ActionMode::Pan);
+    std::vector<ActionMode> seen;
+    for (const QList<QVariant>& signal : modes) {
+        seen.push_back(signal.at(0).value<ActionMode>());
+    }
+    EXPECT_EQ(seen, (std::vector{ActionMode::Orbit, ActionMode::Orbit, ActionMode::Zoom, ActionMode::Pan}));
+}
+
+TEST(CommandLine, ReadsTheTableOfOptions) {
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> script;
+        std::optional<bool> ciLaunch;
+    };
+    const std::vector<Case> cases = {
+        {{"solvanenox"}, std::nullopt, std::nullopt},
+        {{"solvanenox", "--script", "/tmp/a.lua"}, "/tmp/a.lua", std::nullopt},
+        {{"solvanenox", "-s", "/tmp/a.lua", "-g"}, "/tmp/a.lua", true},
+        {{"solvanenox", "--gitlab-ci-launch"}, std::nullopt, true},
+        {{"solvanenox", "--script="}, std::nullopt, std::nullopt},
+        // A positional argument is accepted and ignored.
+        {{"solvanenox", "/tmp/project.slnx"}, std::nullopt, std::nullopt},
+        // Malformed: a warning, and nothing of the command line is used.
+        {{"solvanenox", "--bogus", "-g"}, std::nullopt, std::nullopt},
+        {{"solvanenox", "--script"}, std::nullopt, std::nullopt},
+        {{}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CommandLineParser parser;
+        const CommandLineParser::Result result = parser.process(c.arguments);
+        const std::string which = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.script, c.script) << which;
+        EXPECT_EQ(result.ciLaunch, c.ciLaunch) << which;
+        EXPECT_FALSE(result.exitCode) << which;
+    }
+}
+
+TEST(CommandLine, HelpAndVersionEndTheRunWithCodeZero) {
+    for (const char* option : {"--help", "-h", "--version", "-v"}) {
+        CommandLineParser parser;
+        EXPECT_EQ(parser.process({"solvanenox", option}).exitCode, 0) << option;
+    }
+}
+
+TEST(CommandManager, KeepsRegistrationOrderAndAnnouncesPositions) {
+    CommandManager manager;
+    noon::Action a("A", nullptr);
+    noon::Action b("B", nullptr);
+    QSignalSpy added(&manager, &CommandManager::actionAdded);
+    QSignalSpy removed(&manager, &CommandManager::actionRemoved);
+    manager.addAction(&a);
+    manager.addAction(&b);
+    manager.addAction(&a);
+    ASSERT_EQ(added.count(), 3);
+    EXPECT_EQ(added.at(2).at(0).value<noon::Action*>(), &a);
+    EXPECT_EQ(added.at(2).at(1).toInt(), 2);
+    manager.removeAction(&a);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(manager.actions(), std::vector<noon::Action*>{&b});
+    manager.removeAction(&a);
+    EXPECT_EQ(removed.count(), 1);
+}
+
+// A folder of translation files copied from the program's English one and the test's French one.
+class TranslationsTest : public SettingsTest {
+protected:
+    void addFile(const std::string& name, const fs::path& source) {
+        fs::copy_file(source, folder.path() / name);
+    }
+    static fs::path english() { return fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm"; }
+    static fs::path french() { return fs::path(SOLVANE_TEST_TRANSLATIONS_DIR) / "fr_FR.qm"; }
+
+    test::TempDir folder;
+};
+
+TEST_F(TranslationsTest, ListsLanguagesButNotQtsOwnFiles) {
+    for (const char* name : {"fr_FR.qm", "de_DE.qm", "qtbase_de.qm", "qtbase_fr.qm", "notes.txt"}) {
+        addFile(name, english());
+    }
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    QAbstractItemModelTester tester(&manager, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy available(&manager, &TranslationManager::availableTranslationsChanged);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(manager.availableTranslations(), (QStringList{"de_DE", "fr_FR"}));
+    EXPECT_EQ(available.count(), 1);
+    ASSERT_EQ(manager.rowCount(), 2);
+    EXPECT_EQ(manager.data(manager.index(1), TranslationManager::TranslationRole).toString(), "fr_FR");
+    EXPECT_EQ(manager.data(manager.index(1), Qt::DisplayRole).toString(), QLocale("fr_FR").nativeLanguageName());
+    EXPECT_FALSE(manager.data(manager.index(1), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(static_cast<int>(manager.flags(manager.index(0))), 161);
+    EXPECT_EQ(manager.roleNames().value(257), "translation");
+    // The setting en_US is not available and the system locale (C) neither: the first code.
+    EXPECT_EQ(manager.currentTranslation(), "de_DE");
+    EXPECT_EQ(settings.language(), "de_DE");
+}
+
+TEST_F(TranslationsTest, BestTranslationRule) {
+    addFile("de_DE.qm", english());
+    addFile("en_US.qm", english());
+    put("interface/language", "it_IT");
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(manager.bestTranslation("de_DE"), "de_DE");
+    EXPECT_EQ(manager.bestTranslation("it_IT"), "en_US");
+    EXPECT_EQ(manager.currentTranslation(), "en_US");
+
+    InterfaceSettings empty;
+    TranslationManager none(empty);
+    const test::TempDir nothing;
+    none.setSourceDirectory(QString::fromStdString(nothing.path().string()));
+    EXPECT_EQ(none.bestTranslation("en_US"), "");
+    EXPECT_EQ(none.currentTranslation(), "");
+}
+
+TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEnglish) {
+    addFile("en_US.qm", english());
+    addFile("fr_FR.qm", french());
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    ASSERT_EQ(manager.currentTranslation(), "en_US");
+    EXPECT_EQ(messageStatusText(1), "Already imported into the application");
+
+    QSignalSpy changed(&manager, &TranslationManager::currentTranslationChanged);
+    manager.setCurrentTranslation("fr_FR");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(settings.language(), "fr_FR");
+    EXPECT_EQ(messageStatusText(1), QString::fromUtf8("Déjà importé dans l'application"));
+    // A key the French file lacks shows in English, never as "TXT_…".
+    EXPECT_EQ(messageStatusText(12), "Unsupported format");
+    EXPECT_EQ(translate("Notification", "TXT_NotInAnyFile", "Plain English"), "Plain English");
+
+    for (const QString& ignored : {QString("fr_FR"), QString(), QString("es_ES")}) {
+        manager.setCurrentTranslation(ignored);
+    }
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+}
+
+TEST(MessageStatusText, TableOfImportOutcomes) {
+    const std::vector<std::pair<int, QString>> cases = {
+        {0, "An unknown error has been detected"},
+        {1, "Already imported into the application"},
+        {2, "An error occured during the loading progress"},
+        {3, "An unknown error has been detected"},
+        {4, "An error occured during the loading progress"},
+        {7, "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+        {13, "No transformation matrix found or created"},
+        {14, "An unknown error has been detected"},
+    };
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(messageStatusText(code), text) << code;
+    }
+}
+
+TEST(AppInfo, IdentityAndInformationTable) {
+    EXPECT_EQ(app::appVersion(), "");
+    EXPECT_FALSE(app::appInfo(42).isValid());
+    app::initAppInfo();
+    EXPECT_EQ(app::appVersion(), "1.0.1");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.1.65535");
+    EXPECT_EQ(QCoreApplication::organizationName(), "Tessary");
+    EXPECT_EQ(app::appInfo(app::AppInfoProjectExtension).toString(), "slnx");
+    app::setAppInfo(app::AppInfoYear, "2024");
+    EXPECT_EQ(app::appInfo(app::AppInfoYear).toString(), "2024");
+}
+
+TEST(HomeOption, IsTakenOutOfTheArguments) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> kept;
+        std::optional<std::string> folder;
+        bool error;
+    };
+    const std::vector<Case> cases = {
+        {{"p", "--home", "/tmp/h", "-g"}, {"p", "-g"}, "/tmp/h", false},
+        {{"p", "--home=/tmp/h/../k"}, {"p"}, "/tmp/k", false},
+        {{"p", "-s", "x.lua"}, {"p", "-s", "x.lua"}, std::nullopt, false},
+        {{"p", "--home"}, {"p"}, std::nullopt, true},
+        {{"p", "--home="}, {"p"}, std::nullopt, true},
+    };
+    for (Case c : cases) {
+        std::vector<char*> argv;
+        for (std::string& word : c.words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(c.words.size());
+        const HomeOption option = takeHomeOption(argc, argv.data());
+        std::vector<std::string> kept(argv.begin(), argv.begin() + argc);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(argv[argc], nullptr);
+        EXPECT_EQ(option.error.has_value(), c.error);
+        EXPECT_EQ(option.folder ? std::optional(option.folder->string()) : std::nullopt, c.folder);
+    }
+}
+
+} // namespace
+} // namespace quorin::dusk
