@@ -7,6 +7,9 @@
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
 #include "dusk/app/TranslationManager.h"
+#include "dusk/app/jsonrpc/JsonRpcLocalEndpoint.h"
+#include "dusk/app/jsonrpc/JsonRpcRequestHandler.h"
+#include "dusk/app/jsonrpc/RpcManager.h"
 
 #include "noon/widgets/Action.h"
 
@@ -334,6 +337,127 @@ TEST(HomeOption, IsTakenOutOfTheArguments) {
         EXPECT_EQ(option.error.has_value(), c.error);
         EXPECT_EQ(option.folder ? std::optional(option.folder->string()) : std::nullopt, c.folder);
     }
+}
+
+// Turns the event loop a few times: the JSON-RPC component defers its sends and errors by
+// zero-delay timers.
+void turnEventLoop() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(JsonRpc, RequestsAreCompactJsonWithMembersInNameOrder) {
+    jsonRpc::JsonRpcRequest request;
+    request.id = 7;
+    request.method = "printMessage";
+    request.params = {"hi"};
+    EXPECT_EQ(jsonRpc::requestToJson(request), R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})");
+    request.params = {1.5, QVariantList{1, "a"}, true};
+    EXPECT_EQ(jsonRpc::requestToJson(request),
+              R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":[1.5,[1,"a"],true]})");
+}
+
+TEST(JsonRpc, ClientRequestsReachTheServerNumberedInTurn) {
+    jsonRpc::JsonRpcLocalEndpoint server;
+    jsonRpc::JsonRpcLocalEndpoint client(&server);
+    EXPECT_EQ(server.clientCount(), 1);
+    jsonRpc::JsonRpcService unattached;
+    jsonRpc::JsonRpcService service;
+    service.requestService().setEndpoint(&client);
+    jsonRpc::RpcManager manager(&service);
+    EXPECT_EQ(manager.role(), jsonRpc::JsonRpcRole::Client);
+    EXPECT_TRUE(manager.hasPeers());
+    QSignalSpy received(&server, &jsonRpc::JsonRpcAbstractEndpoint::clientMessageReceived);
+
+    jsonRpc::JsonRpcRequestHandler* first = manager.printMessage("hi");
+    EXPECT_EQ(unattached.sendRequest("printMessage", {}), nullptr); // no endpoint: no number taken
+    jsonRpc::JsonRpcRequestHandler* second = manager.addNumbers(1, 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->id(), first->id() + 1);
+    EXPECT_TRUE(received.isEmpty()); // sent on a later turn, once the caller could connect
+    EXPECT_FALSE(first->hasError());
+    EXPECT_FALSE(first->hasResult());
+    EXPECT_TRUE(first->isSuccess());
+
+    turnEventLoop();
+    ASSERT_EQ(received.count(), 2);
+    EXPECT_EQ(received.at(0).at(0).value<jsonRpc::JsonRpcEndpointId>(), client.id());
+    EXPECT_EQ(received.at(0).at(1).toByteArray(),
+              QStringLiteral(R"({"id":%1,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})")
+                  .arg(first->id())
+                  .toUtf8());
+}
+
+TEST(JsonRpc, BroadcastAsClientAsksTheServerAndAsServerReachesEveryClient) {
+    jsonRpc::JsonRpcLocalEndpoint server;
+    jsonRpc::JsonRpcLocalEndpoint one(&server);
+    jsonRpc::JsonRpcLocalEndpoint two(&server);
+    jsonRpc::JsonRpcService clientService;
+    clientService.requestService().setEndpoint(&one);
+    jsonRpc::JsonRpcService serverService;
+    serverService.requestService().setEndpoint(&server);
+    QSignalSpy atServer(&server, &jsonRpc::JsonRpcAbstractEndpoint::clientMessageReceived);
+    QSignalSpy atOne(&one, &jsonRpc::JsonRpcAbstractEndpoint::serverMessageReceived);
+    QSignalSpy atTwo(&two, &jsonRpc::JsonRpcAbstractEndpoint::serverMessageReceived);
+
+    jsonRpc::RpcManager clientManager(&clientService);
+    jsonRpc::JsonRpcRequestHandler* asked = clientManager.broadcastPrintMessage("hello");
+    jsonRpc::RpcManager serverManager(&serverService);
+    EXPECT_TRUE(serverManager.hasPeers());
+    serverManager.broadcastQuit();
+    turnEventLoop();
+    ASSERT_EQ(atServer.count(), 1);
+    EXPECT_EQ(atServer.at(0).at(1).toByteArray(),
+              QStringLiteral(R"({"id":%1,"jsonrpc":"2.0","method":"broadcast","params":["printMessage",["hello"],%2]})")
+                  .arg(asked->id())
+                  .arg(one.id())
+                  .toUtf8());
+    ASSERT_EQ(atOne.count(), 1);
+    ASSERT_EQ(atTwo.count(), 1);
+    EXPECT_TRUE(atTwo.at(0).at(0).toByteArray().contains(R"("method":"quit","params":[])"));
+}
+
+TEST(JsonRpc, RequestsThatCannotBeSentGetOneDeferredError) {
+    jsonRpc::JsonRpcLocalEndpoint server;
+    auto client = std::make_unique<jsonRpc::JsonRpcLocalEndpoint>(&server);
+    jsonRpc::JsonRpcService service;
+    service.requestService().setEndpoint(client.get());
+    QSignalSpy responses(&service.requestService(), &jsonRpc::JsonRpcRequestService::responseReceived);
+    QSignalSpy atServer(&server, &jsonRpc::JsonRpcAbstractEndpoint::clientMessageReceived);
+
+    jsonRpc::JsonRpcRequestHandler* empty = service.sendRequest("", {});
+    ASSERT_NE(empty, nullptr);
+    QSignalSpy emptyAnswered(empty, &jsonRpc::JsonRpcRequestHandler::responseReceived);
+    jsonRpc::JsonRpcRequestHandler* orphan = service.sendRequest("printMessage", {"x"});
+    client.reset(); // the endpoint goes before the deferred send
+    EXPECT_TRUE(responses.isEmpty());
+    turnEventLoop();
+    ASSERT_EQ(responses.count(), 2);
+    const auto first = responses.at(0).at(1).value<jsonRpc::JsonRpcResponse>();
+    EXPECT_EQ(responses.at(0).at(0).value<jsonRpc::JsonRpcEndpointId>(), 0u);
+    EXPECT_EQ(first.id, empty->id());
+    EXPECT_EQ(first.errorCode, jsonRpc::JsonRpcErrorCode::InvalidRequest);
+    const auto second = responses.at(1).at(1).value<jsonRpc::JsonRpcResponse>();
+    EXPECT_EQ(second.id, orphan->id());
+    EXPECT_EQ(second.errorCode, jsonRpc::JsonRpcErrorCode::InternalError);
+    EXPECT_TRUE(atServer.isEmpty());
+    EXPECT_EQ(emptyAnswered.count(), 1);
+    EXPECT_TRUE(empty->hasError());
+    EXPECT_EQ(service.pendingHandler(empty->id()), nullptr);
+    EXPECT_EQ(service.role(), jsonRpc::JsonRpcRole::Unknown);
+    EXPECT_EQ(service.sendRequest("printMessage", {}), nullptr);
+}
+
+TEST(JsonRpc, ErrorNamesComeFromTheEnumeration) {
+    EXPECT_EQ(jsonRpc::RpcManager::errorToString(-32700), "ParseError");
+    EXPECT_EQ(jsonRpc::RpcManager::errorToString(-32601), "MethodNotFound");
+    EXPECT_EQ(jsonRpc::RpcManager::errorToString(5), "UnknownError");
+    jsonRpc::RpcManager without(nullptr);
+    EXPECT_EQ(without.printMessage("x"), nullptr);
+    EXPECT_EQ(without.role(), jsonRpc::JsonRpcRole::Unknown);
+    EXPECT_FALSE(without.hasPeers());
 }
 
 } // namespace
