@@ -24,9 +24,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace quorin::dusk {
 namespace {
@@ -458,6 +467,149 @@ TEST(JsonRpc, ErrorNamesComeFromTheEnumeration) {
     EXPECT_EQ(without.printMessage("x"), nullptr);
     EXPECT_EQ(without.role(), jsonRpc::JsonRpcRole::Unknown);
     EXPECT_FALSE(without.hasPeers());
+}
+
+// The built program, run as a new user would: its output (stdout and stderr together) and exit
+// code, with `overrides` in its environment.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& overrides,
+                      const fs::path& outputFile) {
+    std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!overrides.contains(text.substr(0, text.find('=')))) {
+            environment.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : overrides) {
+        environment.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    std::ifstream file(outputFile);
+    std::ostringstream text;
+    text << file.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+// Every regular file below a folder, relative to it.
+std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            found.push_back(fs::relative(entry.path(), folder).string());
+        }
+    }
+    return found;
+}
+
+// A sandbox for the program's home and a decoy environment that points HOME, the XDG folders
+// and the temporary folder elsewhere: with --home the program must write below the sandbox
+// only.
+class ProgramRunTest : public ::testing::Test {
+protected:
+    ProgramRun run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> withHome = {"--home", home().string()};
+        withHome.insert(withHome.end(), arguments.begin(), arguments.end());
+        fs::create_directories(decoy.path() / "tmp");
+        const std::map<std::string, std::string> decoyEnvironment = {
+            {"HOME", decoy.path().string()},
+            {"XDG_DATA_HOME", (decoy.path() / "data").string()},
+            {"XDG_CONFIG_HOME", (decoy.path() / "config").string()},
+            {"XDG_CACHE_HOME", (decoy.path() / "cache").string()},
+            {"TMPDIR", (decoy.path() / "tmp").string()},
+        };
+        return runProgram(withHome, decoyEnvironment, scratch.path() / "output.txt");
+    }
+    fs::path home() const { return sandbox.path() / "user home"; }
+    // The lines of the run's one log file.
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        const fs::path logs = home() / ".local/share/Tessary/logs";
+        for (const fs::directory_entry& run : fs::directory_iterator(logs)) {
+            std::ifstream file(run.path() / (run.path().filename().string() + ".log"));
+            for (std::string line; std::getline(file, line);) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+    // Files left in the temporary folder besides the working copy's lock.
+    std::vector<std::string> leftInTemporary() const {
+        std::vector<std::string> left;
+        for (const std::string& file : filesBelow(home() / "tmp")) {
+            if (!file.ends_with(".lock")) {
+                left.push_back(file);
+            }
+        }
+        return left;
+    }
+
+    test::TempDir sandbox;
+    test::TempDir decoy;
+    test::TempDir scratch;
+};
+
+TEST_F(ProgramRunTest, VersionPrintsTheFullVersionAndEndsThroughTeardown) {
+    const ProgramRun result = run({"--version"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << result.output;
+    const std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "---> Ending Solvane Nox application");
+    EXPECT_TRUE(leftInTemporary().empty());
+}
+
+TEST_F(ProgramRunTest, HelpListsTheOptionsButNotTheTestOne) {
+    const ProgramRun result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* text : {"Photorealistic rendering application", "--script <script>",
+                             "Executes the Lua script <script> after having started", "--gitlab-ci-launch"}) {
+        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("--home"), std::string::npos) << result.output;
+}
+
+TEST_F(ProgramRunTest, StartsAndQuitsInsideTheSandboxEvenWithAnUnknownOption) {
+    const ProgramRun result = run({"--bogus"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Unknown option 'bogus'"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("has no window yet"), std::string::npos) << result.output;
+    const std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Starting Solvane Nox application --->");
+    EXPECT_EQ(lines.back(), "---> Ending Solvane Nox application");
+    EXPECT_TRUE(leftInTemporary().empty());
+    EXPECT_TRUE(fs::exists(home() / ".config/Tessary/Solvane Nox.conf"));
+    EXPECT_EQ(filesBelow(decoy.path()), std::vector<std::string>{});
 }
 
 } // namespace
