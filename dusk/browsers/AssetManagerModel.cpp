@@ -186,6 +186,9 @@ void AssetManagerModel::refreshTheme() {
 }
 
 Qt::ItemFlags AssetManagerModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return QStandardItemModel::flags(index);
+    }
     Qt::ItemFlags flags = QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
     const QVariant type = index.data(TypeRole);
     if (const std::optional<dawn::Archetype::Type> kind = identifierOf<dawn::Archetype::Type>(type)) {

@@ -3,6 +3,7 @@
 #include "dusk/app/ItemRoles.h"
 #include "dusk/app/MessageStatus.h"
 
+#include "asset/AssetLibrary.h"
 #include "asset/ImporterObserver.h"
 #include "system/System.h"
 
@@ -19,9 +20,8 @@
 #include <vector>
 
 namespace quorin::dawn {
-class AssetLibrary;
 class Document;
-} // namespace quorin::dawn
+}
 
 namespace quorin::dusk {
 

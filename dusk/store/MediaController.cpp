@@ -151,7 +151,7 @@ MediaController::MediaController(QuorinIdController* account, dawn::System* syst
     d = std::make_unique<Private>(this, system, interfaceLanguage);
     m_observer = std::make_unique<ManagerObserver>(*m_mediaManager, *this);
     if (account != nullptr) {
-        connect(account, &QuorinIdController::logOutDone, this, &MediaController::onLogOutDone);
+        connect(account, qOverload<>(&QuorinIdController::logOutDone), this, &MediaController::onLogOutDone);
         connect(account, qOverload<foundation::HttpError>(&QuorinIdController::logOutFailed), this,
                 &MediaController::onLogOutFailed);
     }
