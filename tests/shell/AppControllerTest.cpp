@@ -3,6 +3,8 @@
 // start-up order and the post-start branches, with modal boxes answered as a user would.
 #include "dusk/app/AppController.h"
 #include "dusk/app/EngineController.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
 
@@ -240,6 +242,24 @@ TEST_F(ShellTest, BuiltTwiceArmsTheTickAndShowsTheWelcomeWindowFirst) {
         controller.shutdown();
         EXPECT_FALSE(controller.systemController().isRunning());
     }
+}
+
+TEST_F(ShellTest, SharedControllersAreBoundToTheDocumentAndTheSettings) {
+    putSetting("interface/level", "Administrator");
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    EXPECT_EQ(controller.selectionController().document(), &controller.document());
+    AssetManagerModel& model = controller.assetManagerModel();
+    EXPECT_EQ(model.interfaceLevel(), 1);
+    emit controller.settings().interfaceSettings().levelChanged(InterfaceLevel::Debug);
+    EXPECT_EQ(model.interfaceLevel(), 3);
+    QSignalSpy themed(&model, &AssetManagerModel::themeChanged);
+    controller.themeManager().setNextTheme(); // the setting follows, and the model's icons with it
+    EXPECT_EQ(themed.count(), 1);
+
+    // The model shows the entities the engine's start gives the new document.
+    static_cast<void>(controller.engineController().initialize());
+    ASSERT_TRUE(settle(controller.systemController()));
+    EXPECT_GT(model.rowCount(), 0);
 }
 
 TEST_F(ShellTest, ThemeFollowsTheSettingAndTheSettingFollowsTheTheme) {
