@@ -1,6 +1,7 @@
 // The shell's services that need no System: settings, command line, command manager, the
 // translations and the identity, with the program's English texts and a test translation.
 #include "dusk/app/AppInfo.h"
+#include "dusk/app/BaseApplication.h"
 #include "dusk/app/CommandLineParser.h"
 #include "dusk/app/CommandManager.h"
 #include "dusk/app/HomeFolder.h"
@@ -17,6 +18,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
@@ -316,6 +320,27 @@ TEST(AppInfo, IdentityAndInformationTable) {
     EXPECT_EQ(app::appInfo(app::AppInfoProjectExtension).toString(), "slnx");
     app::setAppInfo(app::AppInfoYear, "2024");
     EXPECT_EQ(app::appInfo(app::AppInfoYear).toString(), "2024");
+}
+
+TEST(Resources, BundlesHoldWhatTheProgramNames) {
+    BaseApplication::registerResources();
+    BaseApplication::registerResources(); // registering again is harmless
+    for (const char* path :
+         {":/dusk/resources/themes/light.json", ":/dusk/resources/themes/dark.json", ":/dusk/resources/json/ListCity.json",
+          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
+          ":/dusk/resources/flags/language/en_US.svg", ":/dusk/resources/cursors/tool/Orbit.svg",
+          ":/dusk/resources/wip/images/Placeholder.svg", ":/quorin/dusk/License.html", ":/app_icon.ico"}) {
+        EXPECT_TRUE(QFile::exists(path)) << path;
+    }
+    const QIcon icon(":/app_icon.ico");
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)}) {
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
+    }
+    EXPECT_FALSE(icon.pixmap(32, 32).toImage().pixelColor(16, 16).alpha() == 0);
+    QFile cities(":/dusk/resources/json/ListCity.json");
+    ASSERT_TRUE(cities.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(cities.readAll()).isArray());
 }
 
 TEST(HomeOption, IsTakenOutOfTheArguments) {
