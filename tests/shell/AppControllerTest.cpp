@@ -335,6 +335,34 @@ TEST_F(ShellTest, AutoSaveSettingsReachTheDocument) {
     EXPECT_FALSE(controller.document().isAutoSaveEnabled());
 }
 
+TEST_F(ShellTest, TurningAutoSaveOnStartsItsIntervalAgain) {
+    std::int64_t now = 0;
+    const foundation::ScopedClockOverride clock([&now] { return now; });
+    putSetting("general/autoSave", true);
+    putSetting("general/autoSaveEvery", 1);
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    SystemController& system = controller.systemController();
+    controller.systemController().stop(); // the test gives the ticks
+    static_cast<void>(controller.engineController().initialize());
+    ASSERT_TRUE(settle(system));
+    ASSERT_TRUE(runStartup(controller));
+    dawn::Document& document = controller.document();
+    ASSERT_TRUE(dawn::setArchetypeName(document, document.createArchetype(Type::Material), "Oak"));
+    const auto entitiesChanged = [&document] { return (document.modifiedFlags() & 4u) != 0; };
+    ASSERT_TRUE(entitiesChanged());
+
+    const auto tickAfter = [&](double seconds) {
+        now += static_cast<std::int64_t>(seconds * 1e9);
+        tick(system);
+    };
+    tickAfter(50.0);
+    emit controller.settings().generalSettings().autoSaveChanged(true);
+    tickAfter(20.0); // 70 s since the start, 20 s since the interval started again
+    EXPECT_TRUE(entitiesChanged());
+    tickAfter(45.0);
+    EXPECT_FALSE(entitiesChanged()); // written into the working copy
+}
+
 // The backup question, answered from a zero-delay timer once the box is up; its picture is kept
 // under the theme of the case.
 TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo) {

@@ -234,7 +234,7 @@ TEST_F(TranslationsTest, ListsLanguagesButNotQtsOwnFiles) {
     }
     InterfaceSettings settings;
     TranslationManager manager(settings);
-    QAbstractItemModelTester tester(&manager, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&manager, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy available(&manager, &TranslationManager::availableTranslationsChanged);
     manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
     EXPECT_EQ(manager.availableTranslations(), (QStringList{"de_DE", "fr_FR"}));
