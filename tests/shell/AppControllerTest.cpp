@@ -7,6 +7,7 @@
 #include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/app/TranslationManager.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"
@@ -278,6 +279,26 @@ TEST_F(ShellTest, ThemeFollowsTheSettingAndTheSettingFollowsTheTheme) {
     EXPECT_EQ(currentThemes.count(), 2);
 }
 
+TEST_F(ShellTest, LanguageFollowsTheSettingAndTheSettingFollowsTheLanguage) {
+    const test::TempDir translations;
+    fs::copy_file(fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm", translations.path() / "en_US.qm");
+    fs::copy_file(fs::path(SOLVANE_TEST_TRANSLATIONS_DIR) / "fr_FR.qm", translations.path() / "fr_FR.qm");
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    TranslationManager& manager = controller.translationManager();
+    InterfaceSettings& interface = controller.settings().interfaceSettings();
+    manager.setSourceDirectory(QString::fromStdString(translations.path().string()));
+    ASSERT_EQ(manager.currentTranslation(), "en_US");
+    QSignalSpy languages(&interface, &InterfaceSettings::languageChanged);
+    QSignalSpy translated(&manager, &TranslationManager::currentTranslationChanged);
+
+    interface.setLanguage("fr_FR");
+    EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+    manager.setCurrentTranslation("en_US");
+    EXPECT_EQ(interface.language(), "en_US");
+    EXPECT_EQ(languages.count(), 2);
+    EXPECT_EQ(translated.count(), 2);
+}
+
 TEST_F(ShellTest, TheLastFileOpenRequestBeforeStartupIsOpenedAndLaterOnesAtOnce) {
     const fs::path first = makeProject("First");
     const fs::path second = makeProject("Second");
@@ -297,6 +318,21 @@ TEST_F(ShellTest, TheLastFileOpenRequestBeforeStartupIsOpenedAndLaterOnesAtOnce)
 
     controller.openFileRequest(QString::fromStdString(first.string()));
     EXPECT_EQ(controller.document().name(), "First");
+}
+
+TEST_F(ShellTest, SelfTestFlagStartsANewProjectAndLeavesTheWaitingProject) {
+    const fs::path project = makeProject("Waiting");
+    AppController controller(nullptr, {"solvanenox", "-g", "--script", "/nowhere.lua"}, nullptr, factory());
+    static_cast<void>(controller.engineController().initialize());
+    ASSERT_TRUE(settle(controller.systemController()));
+    QSignalSpy windows(&controller, &AppController::windowRequested);
+    controller.openFileRequest(QString::fromStdString(project.string()));
+    ASSERT_TRUE(runStartup(controller));
+    ASSERT_TRUE(settle(controller.systemController()));
+    ASSERT_EQ(windows.count(), 1);
+    EXPECT_EQ(windows.at(0).at(0).value<AppController::Window>(), AppController::Window::Welcome);
+    EXPECT_NE(controller.document().name(), "Waiting");
+    EXPECT_TRUE(controller.document().path().empty());
 }
 
 TEST_F(ShellTest, ScriptBranchRunsTheScriptAndLeavesTheWaitingProject) {
