@@ -4,6 +4,7 @@
 #include "dusk/app/BaseApplication.h"
 #include "dusk/app/CommandLineParser.h"
 #include "dusk/app/CommandManager.h"
+#include "dusk/app/EngineController.h"
 #include "dusk/app/HomeFolder.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
@@ -12,12 +13,16 @@
 #include "dusk/app/jsonrpc/JsonRpcRequestHandler.h"
 #include "dusk/app/jsonrpc/RpcManager.h"
 
+#include "engine/Engine.h"
+
 #include "noon/widgets/Action.h"
 
 #include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QIcon>
 #include <QJsonDocument>
@@ -341,6 +346,44 @@ TEST(Resources, BundlesHoldWhatTheProgramNames) {
     QFile cities(":/dusk/resources/json/ListCity.json");
     ASSERT_TRUE(cities.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QJsonDocument::fromJson(cities.readAll()).isArray());
+}
+
+// An engine whose render engine cannot start, counting its initialisations.
+class FailingEngine final : public dawn::Engine {
+public:
+    bool initialize() override {
+        ++attempts;
+        return startable;
+    }
+    bool isInitialized() const override { return started; }
+    void shutdown() override {}
+    void update(double) override {}
+    void newDocument() override {}
+    dawn::RenderEngine& renderEngine() override { throw std::logic_error("no render engine"); }
+    dawn::LuaEngine& luaEngine() override { throw std::logic_error("no script state"); }
+
+    bool startable = false;
+    bool started = false;
+    int attempts = 0;
+};
+
+TEST(EngineController, AFailedStartEndsTheEventLoopWithCodeOneWithoutAborting) {
+    FailingEngine engine;
+    EngineController controller(engine);
+    bool answer = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { answer = controller.initialize(); });
+    EXPECT_EQ(loop.exec(), 1);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(engine.attempts, 1);
+    // QCoreApplication::exit leaves every later nested event loop of this process ending at once
+    // until the application's own loop runs: run it for one turn.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    engine.started = true;
+    EXPECT_TRUE(controller.initialize());
+    EXPECT_EQ(engine.attempts, 1); // already up: not started again
 }
 
 TEST(HomeOption, IsTakenOutOfTheArguments) {
