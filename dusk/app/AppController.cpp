@@ -81,7 +81,9 @@ struct AppController::Impl {
         assetManagerModel.setInterfaceLevel(static_cast<int>(interface.level()));
         connect(&interface, &InterfaceSettings::levelChanged, &assetManagerModel,
                 [this](InterfaceLevel level) { assetManagerModel.setInterfaceLevel(static_cast<int>(level)); });
-        connect(&interface, &InterfaceSettings::themeChanged, &assetManagerModel, &AssetManagerModel::refreshTheme);
+        // The icons are drawn again once the style holds the new theme, whichever side changed it.
+        connect(&themeManager, &noon::ThemeManager::currentThemeChanged, &assetManagerModel,
+                &AssetManagerModel::refreshTheme);
     }
 
     void setupThemes();

@@ -253,9 +253,15 @@ TEST_F(ShellTest, SharedControllersAreBoundToTheDocumentAndTheSettings) {
     EXPECT_EQ(model.interfaceLevel(), 1);
     emit controller.settings().interfaceSettings().levelChanged(InterfaceLevel::Debug);
     EXPECT_EQ(model.interfaceLevel(), 3);
-    QSignalSpy themed(&model, &AssetManagerModel::themeChanged);
-    controller.themeManager().setNextTheme(); // the setting follows, and the model's icons with it
-    EXPECT_EQ(themed.count(), 1);
+    // The model draws its icons again once the style holds the new theme, whichever side changed.
+    std::vector<QString> themesWhenRedrawn;
+    QObject::connect(&model, &AssetManagerModel::themeChanged,
+                     [&] { themesWhenRedrawn.push_back(controller.themeManager().currentTheme()); });
+    controller.themeManager().setNextTheme();
+    const QString next = controller.themeManager().currentTheme();
+    const QString first = next == "Dark" ? "Light" : "Dark";
+    controller.settings().interfaceSettings().setTheme(first);
+    EXPECT_EQ(themesWhenRedrawn, (std::vector<QString>{next, first}));
 
     // The model shows the entities the engine's start gives the new document.
     static_cast<void>(controller.engineController().initialize());
