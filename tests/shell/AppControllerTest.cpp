@@ -26,7 +26,10 @@
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
+#include "updater/QtUpdateController.h"
+
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -459,6 +462,29 @@ TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo)
             EXPECT_TRUE(oak);
         }
     }
+}
+
+TEST_F(ShellTest, TheUpdateCheckIsAskedForTwoSecondsAfterStartUp) {
+    // A feed address where nothing listens: the check starts, then fails, and nothing more.
+    fs::create_directories(data.path() / "Tessary");
+    std::ofstream(data.path() / "Tessary" / "online.json") << R"({"updateFeed":"https://127.0.0.1:1/feed.json"})";
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    vintra::QtUpdateController& updates = controller.updateController();
+    ASSERT_TRUE(runStartup(controller));
+    EXPECT_EQ(updates.state(), vintra::QtUpdateController::None);
+    qint64 checkedAfter = -1;
+    QObject::connect(&updates, &vintra::QtUpdateController::stateChanged, [&] {
+        if (checkedAfter < 0 && updates.state() == vintra::QtUpdateController::Checking) {
+            checkedAfter = sinceStart.elapsed();
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (checkedAfter < 0 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_GE(checkedAfter, 1900); // a coarse timer may fire up to 5 % early
 }
 
 TEST_F(ShellTest, HelpAndVersionStopStartUpBeforeThePostStartActions) {
