@@ -58,6 +58,13 @@ public:
 
     // Queues the import of the file; how it goes is told to the ImporterObservers.
     virtual void import(const std::filesystem::path& /*path*/, const std::vector<ImporterOption>& /*options*/) {}
+    // The same for a file that may be recorded in the library already: such a file is reported
+    // ("already exists in the list", code 1) instead of being imported a second time.
+    virtual void importList(const std::filesystem::path& /*path*/, const std::vector<ImporterOption>& /*options*/) {}
+    // Called by an ImporterObserver from fileNotFound when it will answer later (it asks the user
+    // outside the engine's tick): the step keeps waiting and the question comes again at a later
+    // tick, instead of the file being skipped.
+    virtual void postponeMissingFileAnswer() {}
     [[nodiscard]] virtual bool alwaysFalse() const { return false; }
     // The entities of the import's top-level assets (null for an asset without a usable entity).
     virtual std::vector<entt::entity> importEntities(const foundation::Uid& /*importer*/) { return {}; }

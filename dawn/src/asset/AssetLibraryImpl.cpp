@@ -154,6 +154,17 @@ void AssetLibraryImpl::import(const std::filesystem::path& path, const std::vect
     appendBatchCloser(startImport(path));
 }
 
+void AssetLibraryImpl::importList(const std::filesystem::path& path, const std::vector<ImporterOption>& options) {
+    const foundation::Uid existing = importerOfFile(path);
+    if (!existing.isNull()) {
+        if (const auto importer = m_database.importer(existing); importer && importer->isFinished()) {
+            m_logger.error(path, kCodeAlreadyListed, "already exists in the list");
+            return;
+        }
+    }
+    import(path, options);
+}
+
 void AssetLibraryImpl::importAndInstantiate(const std::filesystem::path& path,
                                             const std::vector<ImporterOption>& options) {
     if (createImporter(path, options).isNull()) {
@@ -261,7 +272,12 @@ AssetLibraryImpl::Code AssetLibraryImpl::answerMissingFile(const std::shared_ptr
     if (!name.empty()) {
         std::vector<std::filesystem::path> paths;
         try {
+            m_answerPostponed = false;
             notify(&ImporterObserver::fileNotFound, name, std::ref(paths));
+            // A cancelled import is answered at once: nobody is to wait for the user's answer.
+            if (std::exchange(m_answerPostponed, false) && !importer->isCancelled()) {
+                return Code::Running;
+            }
             if (!paths.empty()) {
                 importer->addSearchPaths(paths);
                 writeImporterChunk(*importer);

@@ -61,6 +61,8 @@ public:
 
     // AssetLibrary: imports.
     void import(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
+    void importList(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
+    void postponeMissingFileAnswer() override { m_answerPostponed = true; }
     void importAndInstantiate(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
     void cancelImport(const foundation::Uid& importer) override;
     void runTasks() override;
@@ -144,6 +146,8 @@ private:
 
     System* m_system;
     LoggerFront m_logger;
+    // Set by an observer during a missing-file question that it answers at a later tick.
+    bool m_answerPostponed = false;
     Document* m_document;
     StorageManager* m_storageManager;
     AssetProvider m_provider;

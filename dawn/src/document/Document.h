@@ -143,6 +143,8 @@ public:
     virtual void setAutoSaveInterval(std::int32_t /*minutes*/) {}
     // Makes the auto-save due at the next tick, when it is enabled.
     virtual void requestAutoSave() {}
+    // Starts the auto-save's interval again from now.
+    virtual void resetAutoSaveTimer() {}
     // Whether every part within `partMask` is in `state` (true when the mask covers none).
     [[nodiscard]] virtual bool arePartsInState(std::uint32_t /*state*/, std::uint32_t /*partMask*/) const {
         return false;

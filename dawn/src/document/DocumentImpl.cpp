@@ -511,6 +511,10 @@ void DocumentImpl::setAutoSaveInterval(std::int32_t minutes) {
     m_impl->autoSave.elapsedSeconds = 0.0;
 }
 
+void DocumentImpl::resetAutoSaveTimer() {
+    m_impl->autoSave.elapsedSeconds = 0.0;
+}
+
 void DocumentImpl::requestAutoSave() {
     if (m_impl->autoSave.enabled) {
         m_impl->autoSave.elapsedSeconds = static_cast<double>(m_impl->autoSave.intervalMinutes) * 60.0;

@@ -117,6 +117,7 @@ public:
     void setAutoSaveEnabled(bool enabled) override;
     void setAutoSaveInterval(std::int32_t minutes) override;
     void requestAutoSave() override;
+    void resetAutoSaveTimer() override;
     void setPartState(std::uint32_t partMask, std::uint32_t state) override;
     [[nodiscard]] bool arePartsInState(std::uint32_t state, std::uint32_t partMask) const override;
 

@@ -225,6 +225,16 @@ void readMediaInfo(const json& input, MediaInfo& info) {
     }
 }
 
+std::string MediaInfo::localizedName(const std::string& code) const {
+    if (const auto found = translations.find(code); found != translations.end()) {
+        return found->second.label;
+    }
+    if (const auto english = translations.find("en"); english != translations.end()) {
+        return english->second.label;
+    }
+    return {};
+}
+
 std::map<std::string, Translation> translationsFromLabel(const std::string& label) {
     std::map<std::string, Translation> translations;
     translations.emplace("", Translation{label, {}});

@@ -78,6 +78,9 @@ struct MediaInfo {
     MediaStatus status = MediaStatus::Store;
     // The format version of the media's package.
     std::int32_t version = 1;
+
+    // The label in the language of `code` ("en", "fr"...), else the English one, else empty.
+    [[nodiscard]] std::string localizedName(const std::string& code) const;
 };
 
 // The highest package version this program reads.

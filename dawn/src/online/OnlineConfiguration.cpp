@@ -126,6 +126,7 @@ OnlineConfiguration OnlineConfiguration::load(const std::filesystem::path& rootP
     readMilliseconds(object, "readTimeoutMs", configuration.readTimeout, file);
     readCount(object, "refreshRetrySeconds", 24 * 3600, configuration.refreshRetrySeconds, file);
     readText(object, "mediaStore", configuration.mediaStore, file);
+    readText(object, "updateFeed", configuration.updateFeed, file);
     std::int64_t megabytes = configuration.maxPackageBytes / (1024 * 1024);
     readCount(object, "maxPackageMegabytes", 64 * 1024, megabytes, file);
     configuration.maxPackageBytes = megabytes * 1024 * 1024;

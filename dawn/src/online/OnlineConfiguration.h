@@ -23,6 +23,7 @@ namespace quorin::dawn {
 //   "refreshRetrySeconds"        how long a refresh that got no usable answer waits to be tried
 //                                again
 //   "mediaStore"       the media store's base address, "https://host[:port]"
+//   "updateFeed"       the address of the application updater's feed (empty: no update server)
 //   "maxPackageMegabytes"        the largest media package a download may bring
 //
 // Without an identity server address (the default) the account client has no server: its
@@ -40,6 +41,7 @@ struct OnlineConfiguration {
     std::chrono::milliseconds readTimeout{30'000};
     std::int64_t refreshRetrySeconds = 60;
     std::string mediaStore;
+    std::string updateFeed;
     std::int64_t maxPackageBytes = 2LL * 1024 * 1024 * 1024;
 
     // The defaults described above, with the program's fixed sign-in key and vector.

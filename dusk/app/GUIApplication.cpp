@@ -1,0 +1,51 @@
+#include "dusk/app/GUIApplication.h"
+
+#include "dusk/app/AppController.h"
+#include "dusk/app/FatalError.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+#include <exception>
+
+namespace quorin::dusk::app {
+
+struct GUIApplication::Impl {
+    std::unique_ptr<AppController> controller;
+    QString startupFailure;
+};
+
+GUIApplication::GUIApplication(int& argc, char** argv)
+    : BaseApplication(argc, argv), m_impl(std::make_unique<Impl>()) {
+    try {
+        m_impl->controller = std::make_unique<AppController>(this, arguments());
+    } catch (const std::exception& error) {
+        m_impl->startupFailure =
+            QStringLiteral("Solvane Nox could not start: %1").arg(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    AppController* controller = m_impl->controller.get();
+    connect(this, &BaseApplication::aboutToQuit, controller, &AppController::shutdown);
+    // No window is built yet: a start that asks for one has nothing more to do and quits.
+    connect(controller, &AppController::windowRequested, controller,
+            [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app_icon.ico")));
+}
+
+GUIApplication::~GUIApplication() {
+    m_impl->controller.reset();
+}
+
+int GUIApplication::run() {
+    if (!m_impl->controller) {
+        reportFatalError(m_impl->startupFailure);
+        return 1;
+    }
+    if (const std::optional<int> code = m_impl->controller->exitCode()) {
+        return *code;
+    }
+    return QApplication::exec();
+}
+
+} // namespace quorin::dusk::app

@@ -1,0 +1,185 @@
+#include "dusk/app/Settings.h"
+
+#include "system/ApplicationIdentity.h"
+
+#include <QEvent>
+#include <QMetaEnum>
+
+namespace quorin::dusk {
+
+namespace {
+
+const QString autoSaveKey = QStringLiteral("general/autoSave");
+const QString autoSaveEveryKey = QStringLiteral("general/autoSaveEvery");
+const QString themeKey = QStringLiteral("interface/theme");
+const QString languageKey = QStringLiteral("interface/language");
+const QString levelKey = QStringLiteral("interface/level");
+const QString focalUnitKey = QStringLiteral("interface/focalUnit");
+const QString recentFilesKey = QStringLiteral("file/recentFiles");
+
+constexpr int defaultAutoSaveEvery = 5;
+
+// A string key: the stored value when it is a valid string, else the default.
+QString readString(const QVariant& stored, const QString& fallback) {
+    if (!stored.isValid() || stored.userType() != QMetaType::QString) {
+        return fallback;
+    }
+    return stored.toString();
+}
+
+// An enumeration key stored by enumerator name; a name the enumeration lacks gives its first
+// enumerator (0).
+template <typename Enum> Enum readEnum(const QVariant& stored) {
+    const QMetaEnum meta = QMetaEnum::fromType<Enum>();
+    bool found = false;
+    const int value = meta.keyToValue(stored.toString().toUtf8().constData(), &found);
+    return found ? static_cast<Enum>(value) : static_cast<Enum>(0);
+}
+
+template <typename Enum> QString enumName(Enum value) {
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
+}
+
+} // namespace
+
+namespace {
+// The enumerations travel in signals: known to the meta-type system by their names.
+const int enumTypesRegistered = [] {
+    qRegisterMetaType<ActionMode>();
+    qRegisterMetaType<InterfaceLevel>();
+    qRegisterMetaType<FocalUnit>();
+    return 0;
+}();
+} // namespace
+
+SettingsBase::SettingsBase(QObject* parent)
+    : QObject(parent), m_settings(QSettings::NativeFormat, QSettings::UserScope,
+                                  QString::fromUtf8(dawn::ApplicationIdentity::organizationName.data(),
+                                                    int(dawn::ApplicationIdentity::organizationName.size())),
+                                  QString::fromUtf8(dawn::ApplicationIdentity::displayName.data(),
+                                                    int(dawn::ApplicationIdentity::displayName.size()))) {}
+
+SettingsBase::~SettingsBase() {
+    m_settings.sync();
+}
+
+void SettingsBase::store(const QString& key, const QVariant& value) {
+    m_settings.setValue(key, value);
+    m_settings.sync();
+}
+
+QStringList FileSettings::recentFiles() const {
+    const QVariant stored = value(recentFilesKey);
+    if (!stored.isValid() || !stored.canConvert<QStringList>()) {
+        return {};
+    }
+    return stored.toStringList();
+}
+
+void FileSettings::setRecentFiles(const QStringList& paths) {
+    store(recentFilesKey, paths);
+}
+
+void GeneralSettings::setActionMode(ActionMode mode) {
+    m_chosenMode = mode;
+    if (!m_temporaryMode) {
+        emit actionModeChanged(mode);
+    }
+}
+
+void GeneralSettings::setTemporaryActionMode(ActionMode mode) {
+    m_temporaryMode = mode;
+    emit actionModeChanged(mode);
+}
+
+void GeneralSettings::clearTemporaryActionMode() {
+    m_temporaryMode.reset();
+    emit actionModeChanged(m_chosenMode);
+}
+
+bool GeneralSettings::autoSave() const {
+    const QVariant stored = value(autoSaveKey);
+    return stored.isValid() && stored.canConvert<bool>() && stored.toBool();
+}
+
+int GeneralSettings::autoSaveEvery() const {
+    // The platform's store may keep no types (an INI file on Linux hands back every number as
+    // text): a text that is a whole number counts as that number.
+    const QVariant stored = value(autoSaveEveryKey);
+    switch (stored.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return stored.toInt();
+    case QMetaType::QString: {
+        bool isNumber = false;
+        const int minutes = stored.toString().trimmed().toInt(&isNumber);
+        return isNumber ? minutes : defaultAutoSaveEvery;
+    }
+    default:
+        return defaultAutoSaveEvery;
+    }
+}
+
+QString InterfaceSettings::theme() const {
+    return readString(value(themeKey), QStringLiteral("Light"));
+}
+
+void InterfaceSettings::setTheme(const QString& name) {
+    if (name == theme()) {
+        return;
+    }
+    store(themeKey, name);
+    emit themeChanged();
+}
+
+QString InterfaceSettings::language() const {
+    return readString(value(languageKey), QStringLiteral("en_US"));
+}
+
+void InterfaceSettings::setLanguage(const QString& code) {
+    if (code == language()) {
+        return;
+    }
+    store(languageKey, code);
+    emit languageChanged();
+}
+
+InterfaceLevel InterfaceSettings::level() const {
+    return readEnum<InterfaceLevel>(value(levelKey));
+}
+
+FocalUnit InterfaceSettings::focalUnit() const {
+    return readEnum<FocalUnit>(value(focalUnitKey));
+}
+
+void InterfaceSettings::setFocalUnit(FocalUnit unit) {
+    if (unit == focalUnit()) {
+        return;
+    }
+    store(focalUnitKey, enumName(unit));
+    emit focalUnitChanged(unit);
+}
+
+Settings::Settings(AppController* controller, QObject* parent) : QObject(parent), m_controller(controller) {}
+
+Settings::~Settings() = default;
+
+bool Settings::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        emit settingsWindowActivationChanged();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        emit settingsWindowOpenedChanged();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QStringList>
+
+class QColor;
+class QFormLayout;
+class QSettings;
+class QString;
+class QWidget;
+
+namespace quorin::dusk {
+
+// Small helpers for forms, fonts, text colours and settings lists shared by the browsers and
+// inspectors.
+
+// Shows or hides a form field together with its label; the field must have a label.
+void setFormRowVisible(QFormLayout* layout, QWidget* field, bool visible);
+void setFontBold(QWidget* widget, bool bold);
+// Gives the label of a form field the colour on every text role; the field must have a label.
+void setFormLabelTextColor(QFormLayout* layout, QWidget* field, const QColor& color);
+void setTextColor(QWidget* widget, const QColor& color);
+// The string list stored under `key`; `fallback` when the key is missing or holds no list.
+[[nodiscard]] QStringList readStringList(const QSettings& settings, const QString& key, const QStringList& fallback);
+
+} // namespace quorin::dusk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QStandardItemModel>
+
+namespace quorin::dawn {
+class Document;
+}
+
+namespace quorin::dusk {
+
+class AssetManagerModelPrivate;
+
+// The one item model of the open document's asset entities: definitions, materials, textures,
+// meshes, cameras, environments, visibility configurations, renders and the other asset kinds,
+// one top-level row each in order of creation, then the "New asset" row. It follows the document
+// through its observers and renames an entity when a row's text is edited. Every list and picker
+// of assets shows it through its own proxy. GUI thread only.
+class AssetManagerModel : public QStandardItemModel {
+    Q_OBJECT
+
+public:
+    enum Role : int {
+        // The thumbnail framed at 16:9, present only for an entity with a thumbnail.
+        ThumbnailRole = Qt::UserRole + 4,
+        // How many instances use the entity.
+        UseCountRole = Qt::UserRole + 9,
+    };
+
+    AssetManagerModel(dawn::Document* document, QObject* parent = nullptr);
+    ~AssetManagerModel() override;
+
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The interface level (0 standard, 1 administrator, 3 debug) that the lists over this model
+    // follow; the application keeps it in step with the interface settings.
+    [[nodiscard]] int interfaceLevel() const { return m_interfaceLevel; }
+    void setInterfaceLevel(int level);
+    // Draws the kind icons again in the current theme's colour, then emits themeChanged.
+    void refreshTheme();
+
+signals:
+    void levelChanged(int level);
+    void themeChanged();
+
+private:
+    friend class AssetManagerModelPrivate;
+
+    AssetManagerModelPrivate* d;
+    int m_interfaceLevel = 0;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,741 @@
+// The asset display functions, the asset manager model, the asset library model and the import
+// relay, over the real headless System: real imports of an OBJ whose texture is missing, the
+// folder question answered in Qt's own file dialog, and every model checked by Qt's model tester.
+#include "dusk/app/ItemRoles.h"
+#include "dusk/browsers/AssetHelper.h"
+#include "dusk/browsers/AssetLibraryModel.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/ImporterController.h"
+#include "dusk/browsers/StandardItems.h"
+#include "storage/support/DocumentSystem.h"
+#include "support/TempDir.h"
+
+#include "api/Archetype.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/Archetypes.h"
+#include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
+#include "document/SelectionManager.h"
+#include "document/observers/EntityObservers.h"
+#include "io/Thumbnail.h"
+#include "log/JournalEntry.h"
+#include "log/LogLevel.h"
+
+#include "foundation/command/CommandStack.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItem>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+using dawn::Archetype;
+using Type = dawn::Archetype::Type;
+
+// --- asset display functions ----------------------------------------------------------------
+
+// A thumbnail whose every pixel is opaque red, rows stored bottom first with the bottom row blue.
+dawn::ThumbnailImpl redThumbnail(std::uint32_t width, std::uint32_t height) {
+    std::vector<dawn::Rgba> pixels(static_cast<std::size_t>(width) * height, dawn::Rgba{255, 0, 0, 255});
+    for (std::uint32_t x = 0; x < width; ++x) {
+        pixels[x] = dawn::Rgba{0, 0, 255, 255};
+    }
+    return dawn::ThumbnailImpl(width, height, std::move(pixels));
+}
+
+TEST(AssetHelper, FramedThumbnailsAreCentredOnAFaintFrame) {
+    struct Case {
+        std::uint32_t width, height;
+        double ratio;
+        int canvasWidth, canvasHeight;
+        // The first picture row and column on the canvas.
+        int top, left;
+    };
+    const Case cases[] = {
+        {100, 50, 1.0, 100, 100, 25, 0},
+        {100, 50, 16.0 / 9.0, 100, 56, 3, 0},
+        {50, 100, 1.0, 100, 100, 0, 25},
+        {160, 90, 16.0 / 9.0, 160, 90, 0, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(std::to_string(each.width) + "x" + std::to_string(each.height) + "@" + std::to_string(each.ratio));
+        const QImage image =
+            AssetHelper::framedThumbnailPixmap(redThumbnail(each.width, each.height), each.ratio).toImage().convertToFormat(
+                QImage::Format_RGBA8888);
+        ASSERT_EQ(image.size(), QSize(each.canvasWidth, each.canvasHeight));
+        const QColor frame = image.pixelColor(0, 0);
+        if (each.top > 0 || each.left > 0) {
+            EXPECT_EQ(frame.alpha(), 0x12);
+            EXPECT_EQ(frame.red(), 0);
+        }
+        // The picture's top row is its red rows' first; the stored first (blue) row ends at the bottom.
+        EXPECT_EQ(image.pixelColor(each.left, each.top), QColor(255, 0, 0));
+        EXPECT_EQ(image.pixelColor(each.left, each.top + static_cast<int>(each.height) - 1), QColor(0, 0, 255));
+        if (each.top > 0) {
+            EXPECT_EQ(image.pixelColor(each.left, each.top - 1).alpha(), 0x12);
+            EXPECT_EQ(image.pixelColor(each.left, each.top + static_cast<int>(each.height)).alpha(), 0x12);
+        }
+        if (each.left > 0) {
+            EXPECT_EQ(image.pixelColor(each.left - 1, each.top).alpha(), 0x12);
+        }
+    }
+    EXPECT_TRUE(AssetHelper::framedThumbnailPixmap(dawn::ThumbnailImpl(), 1.0).isNull());
+    EXPECT_EQ(AssetHelper::thumbnailPixmap(redThumbnail(3, 2)).size(), QSize(3, 2));
+}
+
+TEST(AssetHelper, IconTablesFallBackAsDescribedAndEveryIconIsCompiledIn) {
+    using AssetType = dawn::AssetDescriptor::Type;
+    EXPECT_EQ(AssetHelper::typeIconPath(static_cast<Type>(0x300000000)), ":/dusk/resources/icons/16/Status/Warning.svg");
+    EXPECT_EQ(AssetHelper::typeIconPath(Type::Mesh), ":/dusk/resources/icons/16/Store/Objects.svg");
+    EXPECT_EQ(AssetHelper::typeIconPath(NewAssetType), ":/dusk/resources/icons/16/Action/Plus.svg");
+    EXPECT_EQ(AssetHelper::archetypeTypeIconPath(Type::Camera), ":/dusk/resources/icons/16/Type/photo-camera.svg");
+    EXPECT_EQ(AssetHelper::archetypeTypeIconPath(Type::Material), ":/dusk/resources/assets/Icons/Item/Material.svg");
+    EXPECT_EQ(AssetHelper::assetItemIconPath(AssetType::Mesh), ":/dusk/resources/icons/16/Store/Objects.svg");
+    EXPECT_EQ(AssetHelper::assetItemIconPath(AssetType::SceneGraph), ":/dusk/resources/assets/Icons/Item/Bundle.svg");
+    EXPECT_EQ(AssetHelper::assetTypeIconPath(AssetType::Texture), ":/dusk/resources/icons/16/Type/Image.svg");
+    EXPECT_EQ(AssetHelper::assetTypeIconPath(AssetType::SpotLightGizmo), ":/dusk/resources/icons/16/Nav/Close.svg");
+    EXPECT_EQ(AssetHelper::importerTypeIconPath(dawn::ImporterType::RawData), ":/dusk/resources/icons/16/Status/Warning.svg");
+    EXPECT_EQ(AssetHelper::importerTypeIconPath(dawn::ImporterType::Medx), ":/dusk/resources/icons/16/Type/File.svg");
+    EXPECT_EQ(AssetHelper::mediaTypeStoreIconPath(6), "");
+    EXPECT_EQ(AssetHelper::mediaTypeIconPath(4), ":/dusk/resources/icons/16/Nav/Close.svg");
+    EXPECT_EQ(AssetHelper::mediaTypeIconPath(-3), ":/dusk/resources/icons/16/Nav/Close.svg");
+
+    // Every path any table can give names an SVG that is compiled in and draws.
+    std::vector<QString> paths;
+    for (int bit = 0; bit < 34; ++bit) {
+        paths.push_back(AssetHelper::typeIconPath(static_cast<Type>(std::uint64_t{1} << bit)));
+        paths.push_back(AssetHelper::archetypeTypeIconPath(static_cast<Type>(std::uint64_t{1} << bit)));
+    }
+    for (int bit = 0; bit < 21; ++bit) {
+        paths.push_back(AssetHelper::assetItemIconPath(static_cast<AssetType>(std::uint64_t{1} << bit)));
+    }
+    paths.push_back(AssetHelper::assetItemIconPath(AssetType::None));
+    for (int type = 0; type <= 8; ++type) {
+        paths.push_back(AssetHelper::importerTypeIconPath(static_cast<dawn::ImporterType>(type)));
+        paths.push_back(AssetHelper::mediaTypeIconPath(type));
+        if (!AssetHelper::mediaTypeStoreIconPath(type).isEmpty()) {
+            paths.push_back(AssetHelper::mediaTypeStoreIconPath(type));
+        }
+    }
+    paths.push_back(QStringLiteral(":/dusk/resources/icons/16/Action/Search.svg"));
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(QFile::exists(path));
+        const QImage drawn = QIcon(path).pixmap(16, 16).toImage();
+        ASSERT_FALSE(drawn.isNull());
+        bool inked = false;
+        for (int y = 0; y < drawn.height() && !inked; ++y) {
+            for (int x = 0; x < drawn.width() && !inked; ++x) {
+                inked = qAlpha(drawn.pixel(x, y)) > 0;
+            }
+        }
+        EXPECT_TRUE(inked);
+    }
+}
+
+// --- the standard item functions ------------------------------------------------------------
+
+TEST(StandardItems, DissolvingKeepsTheChildrenInOrderUnderTheParent) {
+    QStandardItemModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QStandardItem* root = model.invisibleRootItem();
+    QStandardItem* group = makeItem("group", {});
+    root->appendRow(makeItem("first", {}));
+    root->appendRow(group);
+    group->appendRow(makeItem("a", {}));
+    group->appendRow(makeItem("b", {}));
+    QStandardItem* checkable = makeItem("c", {}, true, true);
+    EXPECT_EQ(checkable->checkState(), Qt::Checked);
+    EXPECT_EQ(checkable->flags(), Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+    group->appendRow(checkable);
+    dissolveItem(group);
+    std::vector<QString> texts;
+    for (int row = 0; row < root->rowCount(); ++row) {
+        texts.push_back(root->child(row)->text());
+    }
+    EXPECT_EQ(texts, (std::vector<QString>{"first", "a", "b", "c"}));
+    moveItem(root->child(0), root->child(2));
+    EXPECT_EQ(root->rowCount(), 3);
+    EXPECT_EQ(root->child(1)->child(0)->text(), "first");
+    removeChildRows(root);
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+// --- the asset manager model ----------------------------------------------------------------
+
+class AssetManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_system.start();
+        ASSERT_TRUE(m_system.settle());
+    }
+
+    [[nodiscard]] dawn::DocumentImpl& document() { return m_system.document(); }
+
+    [[nodiscard]] QModelIndex rowOf(const QAbstractItemModel& model, dawn::Id id) const {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            if (identifierOf<dawn::Id>(index.data(ArchetypeIdRole)) == id) {
+                return index;
+            }
+        }
+        return {};
+    }
+
+    test::DocumentSystem m_system;
+};
+
+TEST_F(AssetManager, HoldsOneRowPerAssetEntityAndTheNewAssetRowLast) {
+    AssetManagerModel model(&document());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const std::vector<dawn::Id> assets = document().entitiesOfType(Type::Asset);
+    ASSERT_FALSE(assets.empty());
+    ASSERT_EQ(model.rowCount(), static_cast<int>(assets.size()) + 1);
+    const QModelIndex last = model.index(model.rowCount() - 1, 0);
+    EXPECT_EQ(last.data().toString(), "New asset");
+    EXPECT_EQ(identifierOf<Type>(last.data(TypeRole)), NewAssetType);
+    EXPECT_FALSE(last.data(ArchetypeIdRole).isValid());
+    EXPECT_EQ(model.flags(last) & (Qt::ItemIsSelectable | Qt::ItemIsEditable), Qt::ItemFlags());
+    EXPECT_TRUE(model.flags(last) & Qt::ItemIsDragEnabled);
+
+    for (const dawn::Id id : assets) {
+        const QModelIndex index = rowOf(model, id);
+        ASSERT_TRUE(index.isValid());
+        const Archetype entity(id, &document());
+        EXPECT_EQ(index.data().toString().toStdString(), entity.name());
+        EXPECT_EQ(identifierOf<Type>(index.data(TypeRole)), entity.type());
+        EXPECT_EQ(identifierOf<dawn::ArchetypeLevel>(index.data(ArchetypeLevelRole)), entity.level());
+        EXPECT_EQ(index.data(AssetManagerModel::UseCountRole).toInt(), static_cast<int>(entity.useCount()));
+        EXPECT_FALSE(index.data(Qt::DecorationRole).isNull());
+        const bool renamable = entity.type() != Type::FreeCamera && entity.type() != Type::Auxiliary;
+        EXPECT_EQ(bool(model.flags(index) & Qt::ItemIsEditable), renamable) << entity.name();
+        EXPECT_TRUE(model.flags(index) & Qt::ItemIsSelectable);
+    }
+}
+
+TEST_F(AssetManager, FollowsCreationRenameThumbnailAndDestruction) {
+    AssetManagerModel model(&document());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const int before = model.rowCount();
+    const dawn::Id material = document().createArchetype(Type::Material);
+    ASSERT_EQ(model.rowCount(), before + 1);
+    // A second creation notice for the same entity adds nothing.
+    document().notify<dawn::AssetObserver>(&dawn::AssetObserver::added, material, Type::Material);
+    EXPECT_EQ(model.rowCount(), before + 1);
+    const QModelIndex row = rowOf(model, material);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.row(), before) << "appended after every earlier row";
+
+    // A new name typed into the row renames the entity as one undo step; the same name again
+    // makes none.
+    const std::size_t steps = document().commandStack().history().size();
+    ASSERT_TRUE(model.setData(row, QStringLiteral("Walnut")));
+    EXPECT_EQ(Archetype(material, &document()).name(), "Walnut");
+    EXPECT_EQ(document().commandStack().history().size(), steps + 1);
+    ASSERT_TRUE(model.setData(row, QStringLiteral("Walnut"), Qt::EditRole));
+    EXPECT_EQ(document().commandStack().history().size(), steps + 1);
+    ASSERT_TRUE(Archetype(material, &document()).setName("Oak"));
+    EXPECT_EQ(row.data().toString(), "Oak");
+
+    // A valid thumbnail becomes the pictures; an invalid one leaves them.
+    ASSERT_TRUE(dawn::setThumbnail(document(), material, dawn::TimedThumbnailImpl(redThumbnail(32, 18))));
+    const QPixmap wide = row.data(AssetManagerModel::ThumbnailRole).value<QPixmap>();
+    EXPECT_EQ(wide.size(), QSize(32, 18));
+    EXPECT_EQ(row.data(Qt::DecorationRole).value<QIcon>().availableSizes().value(0), QSize(32, 32));
+    document().notify<dawn::AssetObserver>(&dawn::AssetObserver::thumbnailChanged, material,
+                                           static_cast<const dawn::Thumbnail&>(dawn::ThumbnailImpl()));
+    EXPECT_EQ(row.data(AssetManagerModel::ThumbnailRole).value<QPixmap>().size(), QSize(32, 18));
+
+    // Theme and level changes are relayed; the thumbnail row keeps its picture.
+    QSignalSpy themes(&model, &AssetManagerModel::themeChanged);
+    QSignalSpy levels(&model, &AssetManagerModel::levelChanged);
+    model.refreshTheme();
+    model.setInterfaceLevel(1);
+    model.setInterfaceLevel(1);
+    EXPECT_EQ(themes.count(), 1);
+    ASSERT_EQ(levels.count(), 1);
+    EXPECT_EQ(levels.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(model.interfaceLevel(), 1);
+    EXPECT_EQ(row.data(Qt::DecorationRole).value<QIcon>().availableSizes().value(0), QSize(32, 32));
+
+    ASSERT_TRUE(document().destroy(Type::Material, material));
+    EXPECT_EQ(model.rowCount(), before);
+    EXPECT_FALSE(rowOf(model, material).isValid());
+    // Notices about an entity without a row change nothing.
+    document().notify<dawn::AssetObserver>(&dawn::AssetObserver::removed, material, Type::Material);
+    document().notify<dawn::AssetObserver>(&dawn::AssetObserver::nameChanged, material, std::string("x"));
+    EXPECT_EQ(model.rowCount(), before);
+}
+
+TEST_F(AssetManager, ANewDocumentLeavesOnlyItsOwnAssets) {
+    AssetManagerModel model(&document());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const dawn::Id material = document().createArchetype(Type::Material);
+    ASSERT_TRUE(rowOf(model, material).isValid());
+    document().newDocument();
+    ASSERT_TRUE(m_system.settle());
+    // The clear leaves the "New asset" row first; the new document's assets follow as they come.
+    EXPECT_EQ(model.rowCount(), static_cast<int>(document().entitiesOfType(Type::Asset).size()) + 1);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "New asset");
+    EXPECT_FALSE(rowOf(model, material).isValid());
+    for (int row = 1; row < model.rowCount(); ++row) {
+        const auto id = identifierOf<dawn::Id>(model.index(row, 0).data(ArchetypeIdRole));
+        ASSERT_TRUE(id);
+        EXPECT_TRUE(document().isOfType(Type::Asset, *id));
+    }
+}
+
+// --- the asset library model over a library the test scripts --------------------------------
+
+// A library whose imports, assets and dependencies the test sets.
+class ScriptedLibrary final : public dawn::AssetLibrary {
+public:
+    std::vector<foundation::Uid> importers() const override { return m_order; }
+    std::vector<dawn::Uri> importerAssets(const foundation::Uid& id) const override {
+        const auto found = m_assets.find(id.toString());
+        return found != m_assets.end() ? found->second : std::vector<dawn::Uri>{};
+    }
+    std::optional<dawn::ImporterDescriptor> importerDescriptor(const foundation::Uid& id) const override {
+        for (const auto& each : m_imports) {
+            if (each.id == id) {
+                return each;
+            }
+        }
+        return std::nullopt;
+    }
+    std::optional<dawn::AssetDescriptor> assetDescriptor(const dawn::Uri& uri) const override {
+        const auto found = m_descriptors.find(uri.toString());
+        return found != m_descriptors.end() ? std::optional(found->second) : std::nullopt;
+    }
+    std::vector<dawn::Uri> assetDependencies(const dawn::Uri& uri) const override {
+        const auto found = m_dependencies.find(uri.toString());
+        return found != m_dependencies.end() ? found->second : std::vector<dawn::Uri>{};
+    }
+    void incrementAssetUse(const dawn::Uri&) override {}
+    void decrementAssetUse(const dawn::Uri&) override {}
+
+    foundation::Uid addImport(const std::string& name) {
+        dawn::ImporterDescriptor descriptor;
+        descriptor.name = name;
+        descriptor.type = dawn::ImporterType::WavefrontObj;
+        descriptor.id = foundation::Uid::generate();
+        m_imports.push_back(descriptor);
+        m_order.push_back(descriptor.id);
+        return descriptor.id;
+    }
+    dawn::Uri addAsset(const foundation::Uid& import, const std::string& name, std::vector<std::string> dependsOn = {},
+                       dawn::AssetState state = dawn::AssetState::None) {
+        const dawn::Uri uri("importer", import.toString(), name);
+        m_descriptors[uri.toString()] =
+            dawn::AssetDescriptor(dawn::AssetType::Material, uri, name, import, false, state);
+        m_assets[import.toString()].push_back(uri);
+        for (const std::string& other : dependsOn) {
+            m_dependencies[uri.toString()].push_back(dawn::Uri("importer", import.toString(), other));
+        }
+        return uri;
+    }
+    void tellAdded(const foundation::Uid& import, const dawn::Uri& uri) {
+        notify(&dawn::ImporterObserver::assetAdded, std::ref(static_cast<AssetLibrary&>(*this)), import, uri);
+    }
+    void tellRemoved(const foundation::Uid& import, const dawn::Uri& uri) {
+        notify(&dawn::ImporterObserver::assetRemoved, std::ref(static_cast<AssetLibrary&>(*this)), import, uri);
+    }
+
+private:
+    std::vector<dawn::ImporterDescriptor> m_imports;
+    std::vector<foundation::Uid> m_order;
+    std::map<std::string, std::vector<dawn::Uri>> m_assets;
+    std::map<std::string, dawn::AssetDescriptor> m_descriptors;
+    std::map<std::string, std::vector<dawn::Uri>> m_dependencies;
+};
+
+// The real document in everything but its asset library.
+class LibraryDocument final : public dawn::Document {
+public:
+    explicit LibraryDocument(dawn::DocumentImpl& real) : m_real(real) {}
+    dawn::AssetLibrary& assetLibrary() override { return library; }
+    void setPartState(std::uint32_t mask, std::uint32_t state) override { m_real.setPartState(mask, state); }
+    dawn::Registry& registry() override { return m_real.registry(); }
+    const dawn::Registry& registry() const override { return m_real.registry(); }
+    foundation::CommandStack& commandStack() override { return m_real.commandStack(); }
+    dawn::SelectionManager& selectionManager() override { return m_real.selectionManager(); }
+    void clearContent() { notify<dawn::DocumentObserver>(&dawn::DocumentObserver::clearing); }
+
+    ScriptedLibrary library;
+
+private:
+    dawn::DocumentImpl& m_real;
+};
+
+// The tree as text: "name(child,child)" rows in order.
+std::string treeText(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    std::string text;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (!text.empty()) {
+            text += ",";
+        }
+        text += index.data().toString().toStdString();
+        if (model.rowCount(index) > 0) {
+            text += "(" + treeText(model, index) + ")";
+        }
+    }
+    return text;
+}
+
+class AssetLibraryTree : public AssetManager {
+protected:
+    LibraryDocument m_document{m_system.document()};
+};
+
+TEST_F(AssetLibraryTree, BuildsImportsAssetsAndSharedDependencies) {
+    ScriptedLibrary& library = m_document.library;
+    const foundation::Uid house = library.addImport("house.obj");
+    library.addAsset(house, "brick");
+    library.addAsset(house, "wall", {"brick", "mortar"});
+    library.addAsset(house, "mortar");
+    library.addAsset(house, "roof", {"mortar"}, dawn::AssetState::Unfound);
+    AssetLibraryModel model(&m_document);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    // The wall takes the brick's top-level row; the mortar, not yet shown when the wall came,
+    // gets a row of its own under the wall, and another under the roof.
+    EXPECT_EQ(treeText(model), "house.obj(wall(brick,mortar),roof(mortar))");
+    const QModelIndex import = model.index(0, 0);
+    EXPECT_EQ(identifierOf<foundation::Uid>(import.data(ArchetypeIdRole)), house);
+    EXPECT_EQ(identifierOf<dawn::ImporterType>(import.data(AssetLibraryModel::ImporterTypeRole)),
+              dawn::ImporterType::WavefrontObj);
+    const QModelIndex roof = model.index(1, 0, import);
+    EXPECT_EQ(roof.data(AssetLibraryModel::StateRole).value<AssetLibraryModel::State>(),
+              AssetLibraryModel::State::Unfound);
+    EXPECT_EQ(identifierOf<dawn::AssetDescriptor::Type>(roof.data(TypeRole)), dawn::AssetType::Material);
+    EXPECT_EQ(model.flags(roof), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+
+    // An asset that already has a row, top-level or nested, is not added again.
+    library.tellAdded(house, dawn::Uri("importer", house.toString(), "mortar"));
+    library.tellAdded(house, dawn::Uri("importer", house.toString(), "wall"));
+    EXPECT_EQ(treeText(model), "house.obj(wall(brick,mortar),roof(mortar))");
+
+    // Removing the wall promotes its rows to top-level rows of its parent: the brick, and the
+    // mortar, which had no top-level row (the roof keeps its own).
+    library.tellRemoved(house, dawn::Uri("importer", house.toString(), "wall"));
+    EXPECT_EQ(treeText(model), "house.obj(roof(mortar),brick,mortar)");
+    // Removing the mortar dissolves every row of it.
+    library.tellRemoved(house, dawn::Uri("importer", house.toString(), "mortar"));
+    EXPECT_EQ(treeText(model), "house.obj(roof,brick)");
+    // Removing the import keeps its assets, now at the top.
+    library.notify(&dawn::ImporterObserver::importerRemoved, std::ref(static_cast<dawn::AssetLibrary&>(library)), house);
+    EXPECT_EQ(treeText(model), "roof,brick");
+
+    m_document.clearContent();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(AssetLibraryTree, ADependencyCycleEndsInsteadOfRecursing) {
+    ScriptedLibrary& library = m_document.library;
+    const foundation::Uid loop = library.addImport("loop.obj");
+    library.addAsset(loop, "a", {"b"});
+    library.addAsset(loop, "b", {"c"});
+    library.addAsset(loop, "c", {"a"});
+    AssetLibraryModel model(&m_document);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(treeText(model), "loop.obj(a(b(c)))");
+}
+
+TEST_F(AssetLibraryTree, AnIncompleteImportGetsARowMarkedWithItsState) {
+    AssetLibraryModel model(&m_document);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    dawn::ImporterDescriptor lost;
+    lost.name = "lost.obj";
+    lost.id = foundation::Uid::generate();
+    m_document.library.notify(&dawn::ImporterObserver::importFailed, lost);
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "lost.obj");
+    EXPECT_EQ(model.index(0, 0).data(AssetLibraryModel::StateRole).toInt(), 2);
+}
+
+// --- real imports through the relay ---------------------------------------------------------
+
+const char* const kCube = R"(mtllib cube.mtl
+v 0 0 0
+v 1 0 0
+v 1 1 0
+v 0 1 0
+v 0 0 1
+vt 0 0
+vt 1 0
+vt 1 1
+vn 0 0 1
+usemtl wood
+f 1/1/1 2/2/1 3/3/1
+f 1/1/1 3/3/1 4/3/1
+f 1/1/1 2/2/1 5/3/1
+)";
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void writePng(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    QImage image(3, 3, QImage::Format_RGB32);
+    image.fill(Qt::darkYellow);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+// Answers Qt's own folder dialog, whenever one is the active modal widget, from a zero-delay
+// timer: with `folder`, or by closing it when `folder` is empty.
+class FolderAnswer {
+public:
+    explicit FolderAnswer(fs::path folder) : m_folder(std::move(folder)) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start();
+    }
+
+    int asked = 0;
+    QString title;
+    QString acceptLabel;
+
+private:
+    void answer() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        ++asked;
+        title = dialog->windowTitle();
+        acceptLabel = dialog->labelText(QFileDialog::Accept);
+        if (m_folder.empty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(QString::fromStdString(m_folder.string()));
+        // The user's click on the accept button.
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == acceptLabel) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "the dialog has no accept button";
+        dialog->reject();
+    }
+
+    fs::path m_folder;
+    QTimer m_timer;
+};
+
+class ImportRelay : public AssetManager {
+protected:
+    void SetUp() override {
+        AssetManager::SetUp();
+        writeText(m_system.file("scene/cube.mtl"), "newmtl wood\nmap_Kd wood.png\n");
+        writeText(m_system.file("scene/cube.obj"), kCube);
+        m_obj = m_system.file("scene/cube.obj");
+        writePng(m_system.file("maps/wood.png"));
+    }
+
+    // Ticks the System and runs the event loop until `done` holds; false after the deadline.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            m_system.tick();
+            QApplication::processEvents();
+        }
+        return true;
+    }
+
+    // The state of the one texture asset of the import.
+    std::optional<dawn::AssetState> textureState(const foundation::Uid& import) {
+        dawn::AssetLibrary& library = document().assetLibrary();
+        std::vector<dawn::Uri> pending = library.importerAssets(import);
+        while (!pending.empty()) {
+            const dawn::Uri uri = pending.back();
+            pending.pop_back();
+            const auto descriptor = library.assetDescriptor(uri);
+            if (descriptor && descriptor->type == dawn::AssetType::Texture) {
+                return descriptor->state;
+            }
+            for (const dawn::Uri& dependency : library.assetDependencies(uri)) {
+                pending.push_back(dependency);
+            }
+        }
+        return std::nullopt;
+    }
+
+    fs::path m_obj;
+};
+
+using FinishedSpy = QSignalSpy;
+
+TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFolder) {
+    struct Case {
+        const char* name;
+        bool answered;
+        dawn::AssetState texture;
+    };
+    const Case cases[] = {{"folder chosen", true, dawn::AssetState::None},
+                          {"dialog closed", false, dawn::AssetState::Unfound}};
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        ImporterController relay(&m_system.system());
+        AssetLibraryModel tree(&document());
+        QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
+        QSignalSpy finished(&relay, &ImporterController::importFinished);
+        QSignalSpy steps(&relay, &ImporterController::taskProgressed);
+        QSignalSpy progress(&relay, qOverload<foundation::Uid, double>(&ImporterController::importProgressed));
+        FolderAnswer answer(each.answered ? m_system.file("maps") : fs::path());
+
+        document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
+        ASSERT_TRUE(m_system.settle());
+
+        ASSERT_EQ(started.count(), 1);
+        const auto id = started.at(0).at(0).value<foundation::Uid>();
+        EXPECT_EQ(started.at(0).at(1).toString(), "cube.obj");
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_EQ(answer.title, "'wood.png' not found");
+        EXPECT_EQ(answer.acceptLabel, "Add to search");
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).value<foundation::Uid>(), id);
+        const auto status = finished.at(0).at(1).value<MessageStatus>();
+        EXPECT_EQ(status, (MessageStatus{MessageStatus::Success, "Import finished", "cube.obj", {}}));
+        EXPECT_EQ(textureState(id), each.texture);
+        ASSERT_GT(steps.count(), 0);
+        EXPECT_EQ(steps.at(0).at(0).value<foundation::Uid>(), id);
+        ASSERT_GT(progress.count(), 0);
+        EXPECT_DOUBLE_EQ(progress.last().at(1).toDouble(), 1.0);
+        // The library's tree shows the import with its assets.
+        ASSERT_EQ(tree.rowCount(), 1);
+        EXPECT_EQ(tree.index(0, 0).data().toString(), "cube.obj");
+        EXPECT_GT(tree.rowCount(tree.index(0, 0)), 0);
+
+        // Undone, the import leaves the tree; the next case imports the file again.
+        document().undo();
+        m_system.tick();
+        ASSERT_TRUE(m_system.settle());
+        EXPECT_EQ(tree.rowCount(), 0) << treeText(tree);
+    }
+}
+
+TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
+    ImporterController relay(&m_system.system());
+    QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
+    QSignalSpy finished(&relay, &ImporterController::importFinished);
+    QSignalSpy cancelling(&relay, qOverload<foundation::Uid>(&ImporterController::importCancelling));
+    QSignalSpy cancelled(&relay, qOverload<foundation::Uid>(&ImporterController::importCancelled));
+    FolderAnswer answer(m_system.file("maps"));
+
+    // Cancelled through the function the start announced, while it waits for the folder.
+    document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(runUntil([&] { return started.count() == 1; }));
+    const auto cancel = started.at(0).at(2).value<std::function<void()>>();
+    const auto id = started.at(0).at(0).value<foundation::Uid>();
+    cancel();
+    ASSERT_EQ(cancelling.count(), 1);
+    EXPECT_EQ(cancelling.at(0).at(0).value<foundation::Uid>(), id);
+    ASSERT_TRUE(runUntil([&] { return cancelled.count() == 1; }));
+    ASSERT_TRUE(m_system.settle());
+    EXPECT_EQ(cancelled.at(0).at(0).value<foundation::Uid>(), id);
+    EXPECT_EQ(finished.count(), 0);
+    // After the end, the function asks nothing more.
+    cancel();
+    EXPECT_EQ(cancelling.count(), 1);
+
+    // A file no importer can read ends as an error of the import that started.
+    const fs::path broken = m_system.file("broken.obj");
+    writeText(broken, "v not a number\nf 1 2 3\n");
+    document().assetLibrary().import(broken, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
+    ASSERT_TRUE(m_system.settle());
+    ASSERT_EQ(started.count(), 2);
+    const auto brokenId = started.at(1).at(0).value<foundation::Uid>();
+    bool ended = false;
+    for (const QList<QVariant>& each : finished) {
+        const auto status = each.at(1).value<MessageStatus>();
+        EXPECT_EQ(status.kind, MessageStatus::Error);
+        EXPECT_EQ(status.title, "Import finished");
+        EXPECT_FALSE(status.message.isEmpty());
+        ended = ended || each.at(0).value<foundation::Uid>() == brokenId;
+    }
+    EXPECT_TRUE(ended) << "the broken import's own id ends its row";
+
+    // An import read back from the project that cannot run again ends as an error too.
+    finished.clear();
+    dawn::ImporterDescriptor lost;
+    lost.name = "lost.obj";
+    lost.id = foundation::Uid::generate();
+    document().assetLibrary().notify(&dawn::ImporterObserver::importFailed, lost);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).value<foundation::Uid>(), lost.id);
+    EXPECT_EQ(finished.at(0).at(1).value<MessageStatus>(),
+              (MessageStatus{MessageStatus::Error, "Import finished", "lost.obj",
+                             "An error occured during the loading progress"}));
+}
+
+TEST_F(ImportRelay, AFileRecordedAlreadyIsReportedNotImportedTwice) {
+    ImporterController relay(&m_system.system());
+    QSignalSpy finished(&relay, &ImporterController::importFinished);
+    const fs::path png = m_system.file("maps/wood.png");
+    document().assetLibrary().importList(png, {});
+    ASSERT_TRUE(runUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(m_system.settle());
+    EXPECT_EQ(finished.at(0).at(1).value<MessageStatus>().kind, MessageStatus::Success);
+    EXPECT_EQ(document().assetLibrary().importerCount(), 1U);
+
+    document().assetLibrary().importList(png, {});
+    ASSERT_EQ(finished.count(), 2);
+    const auto status = finished.at(1).at(1).value<MessageStatus>();
+    EXPECT_EQ(status.kind, MessageStatus::Error);
+    EXPECT_EQ(status.subject, "wood.png");
+    EXPECT_EQ(status.message, "Already imported into the application");
+    ASSERT_TRUE(m_system.settle());
+    EXPECT_EQ(document().assetLibrary().importerCount(), 1U);
+}
+
+TEST_F(ImportRelay, StepLabelsAndDetachingOnDestruction) {
+    EXPECT_EQ(stepLabel(0), "Processing file");
+    EXPECT_EQ(stepLabel(13), "Reading textures");
+    EXPECT_EQ(stepLabel(15), "Finalization");
+    for (const unsigned kind : {1U, 7U, 16U, 99U}) {
+        EXPECT_EQ(stepLabel(kind), "") << kind;
+    }
+    dawn::AssetLibrary& library = document().assetLibrary();
+    const std::size_t before = library.observers().size();
+    {
+        ImporterController relay(&m_system.system());
+        EXPECT_EQ(library.observers().size(), before + 1);
+    }
+    EXPECT_EQ(library.observers().size(), before);
+    // Detached from the System too: an error recorded now reaches no destroyed relay (the
+    // address sanitizer would stop on it).
+    m_system.system().record(dawn::ImporterDescriptor{},
+                             dawn::JournalEntry(5, dawn::LogLevel::Error, "test", "test", "after the relay"));
+}
+
+} // namespace
+} // namespace quorin::dusk
