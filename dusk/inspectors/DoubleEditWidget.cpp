@@ -35,6 +35,12 @@ DoubleEditWidget::DoubleEditWidget(double minimum, double maximum, unsigned deci
     connect(m_spinBox, &QDoubleSpinBox::editingFinished, this, &DoubleEditWidget::onEditingFinished);
 }
 
+DoubleEditWidget::~DoubleEditWidget() {
+    // Hiding a focused spin box while the widget is destroyed finishes its edit: that must not
+    // reach this half-destroyed widget.
+    m_spinBox->disconnect(this);
+}
+
 double DoubleEditWidget::value() const {
     return m_spinBox->value();
 }

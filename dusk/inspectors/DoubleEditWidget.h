@@ -18,6 +18,7 @@ class DoubleEditWidget : public QWidget {
 
 public:
     DoubleEditWidget(double minimum, double maximum, unsigned decimals, QWidget* parent = nullptr);
+    ~DoubleEditWidget() override;
 
     [[nodiscard]] double value() const;
     void setValue(double value);

@@ -36,6 +36,14 @@ ThreeDoubleSpinBoxWidget::ThreeDoubleSpinBoxWidget(QWidget* parent) : QWidget(pa
     rememberShownValues();
 }
 
+ThreeDoubleSpinBoxWidget::~ThreeDoubleSpinBoxWidget() {
+    // Hiding a focused spin box while the widget is destroyed finishes its edit: that must not
+    // reach this half-destroyed widget.
+    for (auto* spinBox : m_spinBoxes) {
+        spinBox->disconnect(this);
+    }
+}
+
 glm::vec3 ThreeDoubleSpinBoxWidget::value() const {
     return {float(m_spinBoxes[0]->value()), float(m_spinBoxes[1]->value()), float(m_spinBoxes[2]->value())};
 }

@@ -19,6 +19,7 @@ class ThreeDoubleSpinBoxWidget : public QWidget {
 
 public:
     explicit ThreeDoubleSpinBoxWidget(QWidget* parent = nullptr);
+    ~ThreeDoubleSpinBoxWidget() override;
 
     [[nodiscard]] glm::vec3 value() const;
     void setValue(const glm::vec3& value);

@@ -34,6 +34,14 @@ TwoDoubleSpinBoxWidget::TwoDoubleSpinBoxWidget(QWidget* parent) : QWidget(parent
     rememberShownValues();
 }
 
+TwoDoubleSpinBoxWidget::~TwoDoubleSpinBoxWidget() {
+    // Hiding a focused spin box while the widget is destroyed finishes its edit: that must not
+    // reach this half-destroyed widget.
+    for (auto* spinBox : m_spinBoxes) {
+        spinBox->disconnect(this);
+    }
+}
+
 glm::vec2 TwoDoubleSpinBoxWidget::value() const {
     return {float(m_spinBoxes[0]->value()), float(m_spinBoxes[1]->value())};
 }

@@ -19,6 +19,7 @@ class TwoDoubleSpinBoxWidget : public QWidget {
 
 public:
     explicit TwoDoubleSpinBoxWidget(QWidget* parent = nullptr);
+    ~TwoDoubleSpinBoxWidget() override;
 
     [[nodiscard]] glm::vec2 value() const;
     void setValue(const glm::vec2& value);
