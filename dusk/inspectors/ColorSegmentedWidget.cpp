@@ -26,8 +26,8 @@ void ColorSegmentedWidget::setValue(const glm::vec3& color) {
     // no colour at all of components out of range) and kept as given.
     const glm::vec3 bounded = glm::clamp(color, 0.0f, 1.0f);
     const QColor shown = QColor::fromRgbF(double(bounded.r), double(bounded.g), double(bounded.b), 1.0);
-    for (BaseColorEditWidget* editor : {static_cast<BaseColorEditWidget*>(m_rgbEditor),
-                                        static_cast<BaseColorEditWidget*>(m_hsvEditor)}) {
+    for (BaseColorEditWidget* editor :
+         {static_cast<BaseColorEditWidget*>(m_rgbEditor), static_cast<BaseColorEditWidget*>(m_hsvEditor)}) {
         const QSignalBlocker blocker(editor);
         editor->setColor(shown);
     }

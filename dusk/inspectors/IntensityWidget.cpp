@@ -6,7 +6,8 @@ IntensityWidget::IntensityWidget(QWidget* parent, dawn::Document*, double maximu
     : DoublePresetsWidget(0.0, maximum, 2, presets, parent) {}
 
 void IntensityWidget::setVisibility(dawn::MaterialVisibility visibility) {
-    setEditorHidden((visibility & dawn::MaterialVisibility::OnlyPresets) == dawn::MaterialVisibility::OnlyPresets);
+    setEditorHidden((visibility & dawn::MaterialVisibility::OnlyPresets) ==
+                    dawn::MaterialVisibility::OnlyPresets);
 }
 
 } // namespace quorin::dusk

@@ -26,7 +26,8 @@ int SegmentedControl::addButton(QAbstractButton* button) {
     m_segments.push_back({button, true});
     m_layout->addWidget(button);
     button->setChecked(index == 0);
-    connect(button, &QAbstractButton::clicked, this, [this, index](bool checked) { onClicked(index, checked); });
+    connect(button, &QAbstractButton::clicked, this,
+            [this, index](bool checked) { onClicked(index, checked); });
     return index;
 }
 
@@ -35,7 +36,8 @@ int SegmentedControl::addButton(const QString& text) {
 }
 
 int SegmentedControl::visibleCount() const {
-    return int(std::count_if(m_segments.begin(), m_segments.end(), [](const Segment& s) { return s.visible; }));
+    return int(
+        std::count_if(m_segments.begin(), m_segments.end(), [](const Segment& s) { return s.visible; }));
 }
 
 int SegmentedControl::currentIndex() const {

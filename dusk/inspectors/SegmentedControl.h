@@ -23,7 +23,9 @@ public:
     int addButton(const QString& text);
 
     [[nodiscard]] int count() const { return int(m_segments.size()); }
-    [[nodiscard]] QAbstractButton* button(int index) const { return m_segments.at(std::size_t(index)).button; }
+    [[nodiscard]] QAbstractButton* button(int index) const {
+        return m_segments.at(std::size_t(index)).button;
+    }
     [[nodiscard]] bool isSegmentVisible(int index) const { return m_segments.at(std::size_t(index)).visible; }
     [[nodiscard]] int visibleCount() const;
     // The index of the checked segment, or -1.

@@ -34,8 +34,7 @@ SizeWidget<SpinBoxWidget, Vector>::SizeWidget(QWidget* parent)
     layout->addWidget(m_lockButton);
 }
 
-template <class SpinBoxWidget, class Vector>
-Vector SizeWidget<SpinBoxWidget, Vector>::value() const {
+template <class SpinBoxWidget, class Vector> Vector SizeWidget<SpinBoxWidget, Vector>::value() const {
     return m_spinBoxes->value();
 }
 
@@ -45,8 +44,7 @@ void SizeWidget<SpinBoxWidget, Vector>::setValue(const Vector& value) {
     m_reference = value;
 }
 
-template <class SpinBoxWidget, class Vector>
-bool SizeWidget<SpinBoxWidget, Vector>::isLocked() const {
+template <class SpinBoxWidget, class Vector> bool SizeWidget<SpinBoxWidget, Vector>::isLocked() const {
     return m_lockButton->isChecked();
 }
 
@@ -68,7 +66,8 @@ template <class SpinBoxWidget, class Vector>
 void SizeWidget<SpinBoxWidget, Vector>::showLockState(bool locked) {
     if (locked) {
         m_lockButton->setText(translate("Common", "TXT_Locked", "Locked"));
-        m_lockButton->setIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")));
+        m_lockButton->setIcon(
+            QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")));
     } else {
         m_lockButton->setText(translate("Common", "TXT_Unlocked", "Unlocked"));
         m_lockButton->setIcon(

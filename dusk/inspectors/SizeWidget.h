@@ -9,8 +9,7 @@ namespace quorin::dusk {
 // Width, height (and depth) in metres with an aspect-ratio lock. The lock scales the other axes
 // by the ratio of an edited axis to the last accepted size (the reference), which every edit and
 // every setValue renews. The subclasses add the signal and connect their spin boxes' axes.
-template <class SpinBoxWidget, class Vector>
-class SizeWidget : public QWidget {
+template <class SpinBoxWidget, class Vector> class SizeWidget : public QWidget {
 public:
     explicit SizeWidget(QWidget* parent = nullptr);
 

@@ -10,8 +10,8 @@ class QCheckBox;
 
 namespace quorin::dusk {
 
-// Captioned check boxes ("X", "Y", "Z") for three flags such as the symmetry of an object per axis. Toggling any of them emits every
-// flag at once.
+// Captioned check boxes ("X", "Y", "Z") for three flags such as the symmetry of an object per axis. Toggling
+// any of them emits every flag at once.
 class ThreeCheckBoxWidget : public QWidget {
     Q_OBJECT
 

@@ -111,9 +111,15 @@ void ThreeDoubleSpinBoxWidget::onEditingFinished(int axis) {
     const glm::vec3 vector = value();
     emit valueChanged(vector);
     switch (axis) {
-    case 0: emit xValueChanged(vector.x); break;
-    case 1: emit yValueChanged(vector.y); break;
-    default: emit zValueChanged(vector.z); break;
+    case 0:
+        emit xValueChanged(vector.x);
+        break;
+    case 1:
+        emit yValueChanged(vector.y);
+        break;
+    default:
+        emit zValueChanged(vector.z);
+        break;
     }
 }
 

@@ -6,7 +6,9 @@ namespace quorin::dusk {
 
 ThreeSizeWidget::ThreeSizeWidget(QWidget* parent) : SizeWidget(parent) {
     const auto edited = [this](int axis) {
-        return [this, axis](float value) { emit valueChanged(acceptEdit(axis, value)); };
+        return [this, axis](float value) {
+            emit valueChanged(acceptEdit(axis, value));
+        };
     };
     connect(spinBoxes(), &ThreeDoubleSpinBoxWidget::xValueChanged, this, edited(0));
     connect(spinBoxes(), &ThreeDoubleSpinBoxWidget::yValueChanged, this, edited(1));

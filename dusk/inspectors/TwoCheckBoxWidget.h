@@ -10,8 +10,8 @@ class QCheckBox;
 
 namespace quorin::dusk {
 
-// Captioned check boxes ("U", "V") for two flags such as the mirroring of a texture per axis. Toggling any of them emits every
-// flag at once.
+// Captioned check boxes ("U", "V") for two flags such as the mirroring of a texture per axis. Toggling any of
+// them emits every flag at once.
 class TwoCheckBoxWidget : public QWidget {
     Q_OBJECT
 

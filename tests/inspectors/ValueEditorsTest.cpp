@@ -30,7 +30,6 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLayout>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
@@ -41,6 +40,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -86,7 +86,8 @@ std::string text(const QColor& c) {
 // Appends "<name> <value>" to the log whenever the signal is emitted.
 template <class Sender, class Signal>
 void logSignal(Sender* sender, Signal signal, const std::string& name, Log& log) {
-    QObject::connect(sender, signal, [&log, name](const auto& value) { log.push_back(name + " " + text(value)); });
+    QObject::connect(sender, signal,
+                     [&log, name](const auto& value) { log.push_back(name + " " + text(value)); });
 }
 
 // Shows the widget at the inspector's width, laid out, as the sidebar would.
@@ -111,8 +112,8 @@ void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
 // One notch of the mouse wheel over the widget, up (+1) or down (-1).
 void turnWheel(QWidget* widget, int notches) {
     const QPoint centre = widget->rect().center();
-    QWheelEvent event(QPointF(centre), QPointF(widget->mapToGlobal(centre)), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(centre), QPointF(widget->mapToGlobal(centre)), QPoint(),
+                      QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -139,7 +140,8 @@ void dragSlider(QSlider* slider, int value) {
     const int offset = grab.x() - handle.x();
     const int span = groove.width() - handle.width();
     const int target = groove.x() +
-                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) + offset;
+                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) +
+                       offset;
     sendMouse(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
     sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
     sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
@@ -214,7 +216,9 @@ std::vector<EditorCase> editorCases() {
              v->setValue({1.0f, 2.0f, 3.0f});
              v->setValue({0.0f, 0.0f, 0.0f});
          },
-         [](QWidget* w) { typeAndReturn(as<ThreeDoubleSpinBoxWidget>(w)->spinBox(1), QStringLiteral("2.5")); },
+         [](QWidget* w) {
+             typeAndReturn(as<ThreeDoubleSpinBoxWidget>(w)->spinBox(1), QStringLiteral("2.5"));
+         },
          {"valueChanged (0.00, 2.50, 0.00)", "yValueChanged 2.50"}},
         {"ThreeDoubleSpinBoxWidget, wheel turned down over z",
          [](QWidget* parent, Log& log) {
@@ -223,7 +227,9 @@ std::vector<EditorCase> editorCases() {
              logSignal(w, &ThreeDoubleSpinBoxWidget::zValueChanged, "zValueChanged", log);
              return w;
          },
-         [](QWidget* w) { as<ThreeDoubleSpinBoxWidget>(w)->setValue({1.0f, 2.0f, 3.0f}); },
+         [](QWidget* w) {
+             as<ThreeDoubleSpinBoxWidget>(w)->setValue({1.0f, 2.0f, 3.0f});
+         },
          [](QWidget* w) { turnWheel(as<ThreeDoubleSpinBoxWidget>(w)->spinBox(2), -1); },
          {"valueChanged (1.00, 2.00, 2.00)", "zValueChanged 2.00"}},
         {"TwoDoubleSpinBoxWidget, v typed",
@@ -234,7 +240,9 @@ std::vector<EditorCase> editorCases() {
              logSignal(w, &TwoDoubleSpinBoxWidget::vValueChanged, "vValueChanged", log);
              return w;
          },
-         [](QWidget* w) { as<TwoDoubleSpinBoxWidget>(w)->setValue({4.0f, 5.0f}); },
+         [](QWidget* w) {
+             as<TwoDoubleSpinBoxWidget>(w)->setValue({4.0f, 5.0f});
+         },
          [](QWidget* w) { typeAndReturn(as<TwoDoubleSpinBoxWidget>(w)->spinBox(1), QStringLiteral("3")); },
          {"valueChanged (4.00, 3.00)", "vValueChanged 3.00"}},
         {"TwoCheckBoxWidget, V clicked",
@@ -277,8 +285,12 @@ std::vector<EditorCase> editorCases() {
              logSignal(w, &ThreeSizeWidget::valueChanged, "valueChanged", log);
              return w;
          },
-         [](QWidget* w) { as<ThreeSizeWidget>(w)->setValue({2.0f, 2.0f, 3.0f}); },
-         [](QWidget* w) { typeAndReturn(as<ThreeSizeWidget>(w)->spinBoxes()->spinBox(2), QStringLiteral("7")); },
+         [](QWidget* w) {
+             as<ThreeSizeWidget>(w)->setValue({2.0f, 2.0f, 3.0f});
+         },
+         [](QWidget* w) {
+             typeAndReturn(as<ThreeSizeWidget>(w)->spinBoxes()->spinBox(2), QStringLiteral("7"));
+         },
          {"valueChanged (2.00, 2.00, 7.00)"}},
         {"TwoSizeWidget, u typed while unlocked",
          [](QWidget* parent, Log& log) {
@@ -286,8 +298,12 @@ std::vector<EditorCase> editorCases() {
              logSignal(w, &TwoSizeWidget::valueChanged, "valueChanged", log);
              return w;
          },
-         [](QWidget* w) { as<TwoSizeWidget>(w)->setValue({2.0f, 1.0f}); },
-         [](QWidget* w) { typeAndReturn(as<TwoSizeWidget>(w)->spinBoxes()->spinBox(0), QStringLiteral("5")); },
+         [](QWidget* w) {
+             as<TwoSizeWidget>(w)->setValue({2.0f, 1.0f});
+         },
+         [](QWidget* w) {
+             typeAndReturn(as<TwoSizeWidget>(w)->spinBoxes()->spinBox(0), QStringLiteral("5"));
+         },
          {"valueChanged (5.00, 1.00)"}},
         {"ColorSegmentedWidget, red dragged on the RGB page",
          [](QWidget* parent, Log& log) {
@@ -295,9 +311,20 @@ std::vector<EditorCase> editorCases() {
              logSignal(w, &ColorSegmentedWidget::valueChanged, "valueChanged", log);
              return w;
          },
-         [](QWidget* w) { as<ColorSegmentedWidget>(w)->setValue({0.0f, 0.2f, 0.4f}); },
+         [](QWidget* w) {
+             as<ColorSegmentedWidget>(w)->setValue({0.0f, 0.2f, 0.4f});
+         },
          [](QWidget* w) { dragSlider(as<ColorSegmentedWidget>(w)->rgbEditor()->editor(0)->slider(), 50); },
          {"valueChanged (0.50, 0.20, 0.40)"}},
+        {"HsvEditWidget, value dragged",
+         [](QWidget* parent, Log& log) {
+             auto* w = new HsvEditWidget(parent);
+             logSignal(w, &BaseColorEditWidget::colorChanged, "colorChanged", log);
+             return w;
+         },
+         [](QWidget* w) { as<HsvEditWidget>(w)->setColor(QColor(255, 0, 0)); },
+         [](QWidget* w) { dragSlider(as<HsvEditWidget>(w)->editor(2)->slider(), 50); },
+         {"colorChanged #800000"}},
         {"NormalizedDoubleWidget, slider dragged",
          [](QWidget* parent, Log& log) {
              auto* w = new NormalizedDoubleWidget(parent, nullptr, true, {});
@@ -379,8 +406,8 @@ TEST(ValueEditors, TypedValuesStayAsTypedAndPlaceTheSliderOnTheNearestStep) {
         const char* typed;
         double value;
         int slider;
-    } cases[] = {{"0.55", 0.55, 55}, {"0.29", 0.29, 29}, {"0.57", 0.57, 57}, {"0.58", 0.58, 58},
-                 {"1", 1.0, 100},    {"0.07", 0.07, 7}};
+    } cases[] = {{"0.55", 0.55, 55}, {"0.29", 0.29, 29}, {"0.57", 0.57, 57},
+                 {"0.58", 0.58, 58}, {"1", 1.0, 100},    {"0.07", 0.07, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         DoubleEditWidget editor(0.0, 1.0, 2);
@@ -431,7 +458,8 @@ TEST(ValueEditors, TypedValuesBeyondTheRangeAreBoundedAndTextIsRefused) {
         const char* typed;
         double expected;
         bool emits;
-    } cases[] = {{"99999", 9999.0, true}, {"-99999", -9999.0, true}, {"-123456", -1234.0, true}, {"abc", 0.0, false}};
+    } cases[] = {
+        {"99999", 9999.0, true}, {"-99999", -9999.0, true}, {"-123456", -1234.0, true}, {"abc", 0.0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         ThreeDoubleSpinBoxWidget vector;
@@ -475,7 +503,7 @@ TEST(ValueEditors, PresetsFollowTheValueAndListCustomOnlyWhenNoPresetMatches) {
         double value;
         const char* shown;
         bool customListed;
-    } cases[] = {{1.0, "Mid", false},     {0.25, "Low", false}, {3.5, "High", false},
+    } cases[] = {{1.0, "Mid", false},    {0.25, "Low", false},  {3.5, "High", false},
                  {0.26, "Custom", true}, {2.0, "Custom", true}, {1.0, "Mid", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -537,8 +565,8 @@ TEST(ValueEditors, OnlyPresetsHidesTheNumberAndKeepsThePresets) {
     IorWidget ior(nullptr, nullptr);
     IntensityWidget intensity(nullptr, nullptr, 100.0, {{"Candle", 1.0}});
     ColorSegmentedWidget color(nullptr, nullptr);
-    for (QWidget* widget : {static_cast<QWidget*>(&ior), static_cast<QWidget*>(&intensity),
-                            static_cast<QWidget*>(&color)}) {
+    for (QWidget* widget :
+         {static_cast<QWidget*>(&ior), static_cast<QWidget*>(&intensity), static_cast<QWidget*>(&color)}) {
         showAtInspectorWidth(widget);
     }
     ior.setVisibility(dawn::MaterialVisibility::OnlyPresets | dawn::MaterialVisibility::HideTexture);
@@ -570,8 +598,8 @@ TEST(ValueEditors, ALockedSizeScalesFromTheLastAcceptedSize) {
         int axis;
         const char* typed;
         const char* shown;
-    } edits[] = {{0, "4", "(4.00, 2.00, 6.00)"},   // (2, 1, 3) × 2
-                 {1, "1", "(2.00, 1.00, 3.00)"},   // from (4, 2, 6), not from the first size
+    } edits[] = {{0, "4", "(4.00, 2.00, 6.00)"}, // (2, 1, 3) × 2
+                 {1, "1", "(2.00, 1.00, 3.00)"}, // from (4, 2, 6), not from the first size
                  {2, "1.5", "(1.00, 0.50, 1.50)"},
                  {0, "900", "(900.00, 450.00, 1000.00)"}}; // z bounded by its spin box
     for (const auto& e : edits) {
@@ -626,7 +654,8 @@ TEST(ValueEditors, ALockedEditAgainstAZeroReferenceScalesNothing) {
         }
         showAtInspectorWidth(&size);
         std::vector<glm::vec3> emitted;
-        QObject::connect(&size, &ThreeSizeWidget::valueChanged, [&](const glm::vec3& v) { emitted.push_back(v); });
+        QObject::connect(&size, &ThreeSizeWidget::valueChanged,
+                         [&](const glm::vec3& v) { emitted.push_back(v); });
         QTest::mouseClick(size.lockButton(), Qt::LeftButton);
         typeAndReturn(size.spinBoxes()->spinBox(c.axis), QString::fromLatin1(c.typed));
         ASSERT_EQ(emitted.size(), 1u);
@@ -681,7 +710,8 @@ TEST(ValueEditors, ASegmentCannotBeSwitchedOff) {
     EXPECT_TRUE(control->isVisible());
 
     std::vector<int> pages;
-    QObject::connect(&color, &SegmentedWidget::currentItemChanged, [&](int index) { pages.push_back(index); });
+    QObject::connect(&color, &SegmentedWidget::currentItemChanged,
+                     [&](int index) { pages.push_back(index); });
     QTest::mouseClick(control->button(1), Qt::LeftButton);
     QTest::mouseClick(control->button(1), Qt::LeftButton);
     EXPECT_EQ(pages, std::vector<int>{1});
@@ -717,7 +747,9 @@ TEST(ValueEditors, HidingSegmentsShowsTheControlOnlyForTwoOrMoreAndLeavesNoHidde
         {"three segments, an unchecked one hidden", 3, 1, {{2, false, 1, true, {}}, {2, true, 1, true, {}}}},
         {"two segments, the unchecked one hidden", 2, 0, {{1, false, 0, false, {}}, {1, true, 0, true, {}}}},
         {"two segments, the checked one hidden", 2, 1, {{1, false, 0, false, {0}}}},
-        {"four segments, the first hidden, then the checked one", 4, 2,
+        {"four segments, the first hidden, then the checked one",
+         4,
+         2,
          {{0, false, 2, true, {}}, {2, false, 1, true, {1}}}},
     };
     for (const auto& c : cases) {
@@ -763,7 +795,8 @@ TEST(ValueEditors, RgbAndHsvAlwaysShowTheSameColour) {
 
     // Edits on either page reach the other page, and the value is the colour both show.
     std::vector<glm::vec3> emitted;
-    QObject::connect(&color, &ColorSegmentedWidget::valueChanged, [&](const glm::vec3& v) { emitted.push_back(v); });
+    QObject::connect(&color, &ColorSegmentedWidget::valueChanged,
+                     [&](const glm::vec3& v) { emitted.push_back(v); });
     const struct {
         bool hsvPage;
         int row;
@@ -824,7 +857,8 @@ TEST(ValueEditors, AOneStepColourComponentMoveIsNeverDropped) {
     RgbEditWidget rgb;
     showAtInspectorWidth(&rgb);
     std::vector<QColor> emitted;
-    QObject::connect(&rgb, &BaseColorEditWidget::colorChanged, [&](const QColor& c) { emitted.push_back(c); });
+    QObject::connect(&rgb, &BaseColorEditWidget::colorChanged,
+                     [&](const QColor& c) { emitted.push_back(c); });
     for (int position = 35; position >= 20; --position) {
         dragSlider(rgb.editor(0)->slider(), position);
         ASSERT_EQ(emitted.size(), std::size_t(36 - position)) << "the move to " << position << " was dropped";
@@ -900,7 +934,8 @@ TEST(ValueEditors, TheColourDialogAppliesItsColourOnOkOnlyAsOneEdit) {
         std::vector<glm::vec3> values;
         QObject::connect(color.rgbEditor(), &BaseColorEditWidget::colorChanged,
                          [&](const QColor& colour) { changed.push_back(colour); });
-        QObject::connect(&color, &ColorSegmentedWidget::valueChanged, [&](const glm::vec3& v) { values.push_back(v); });
+        QObject::connect(&color, &ColorSegmentedWidget::valueChanged,
+                         [&](const glm::vec3& v) { values.push_back(v); });
         const std::vector<double> before = color.rgbEditor()->componentValues();
 
         ColorDialogAnswer answer(tried, c.button);
@@ -923,7 +958,8 @@ TEST(ValueEditors, TheColourDialogAppliesItsColourOnOkOnlyAsOneEdit) {
             EXPECT_EQ(color.rgbEditor()->preview()->color().rgb(), start.rgb());
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(color.rgbEditor()->findChild<QColorDialog*>(), nullptr) << "the dialog is deleted after use";
+        EXPECT_EQ(color.rgbEditor()->findChild<QColorDialog*>(), nullptr)
+            << "the dialog is deleted after use";
     }
 }
 

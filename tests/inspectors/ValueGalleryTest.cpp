@@ -107,14 +107,13 @@ QWidget* buildGallery(Landmarks& marks) {
     partial->setEnabledComponents({true, false, true});
     auto* uv = new TwoDoubleSpinBoxWidget();
     uv->setValue({0.5f, 2.0f});
-    layout->addWidget(new SectionWidget(QStringLiteral("Numbers"),
-                                        column({row(QStringLiteral("Opacity"), number),
-                                                row(QStringLiteral("Position"), vector),
-                                                row(QStringLiteral("Rotation, Y disabled"), partial),
-                                                row(QStringLiteral("Offset"), uv)})));
+    layout->addWidget(new SectionWidget(
+        QStringLiteral("Numbers"),
+        column({row(QStringLiteral("Opacity"), number), row(QStringLiteral("Position"), vector),
+                row(QStringLiteral("Rotation, Y disabled"), partial), row(QStringLiteral("Offset"), uv)})));
 
-    const DoublePresetsWidget::Presets lamps = {{QStringLiteral("Candle"), 1.0}, {QStringLiteral("Bulb"), 8.0},
-                                                {QStringLiteral("Spot"), 20.0}};
+    const DoublePresetsWidget::Presets lamps = {
+        {QStringLiteral("Candle"), 1.0}, {QStringLiteral("Bulb"), 8.0}, {QStringLiteral("Spot"), 20.0}};
     auto* matching = new DoublePresetsWidget(0.0, 50.0, 2, lamps);
     matching->setValue(8.0);
     auto* custom = new DoublePresetsWidget(0.0, 50.0, 2, lamps);
@@ -128,9 +127,9 @@ QWidget* buildGallery(Landmarks& marks) {
     mirror->setValue({true, false});
     auto* symmetry = new ThreeCheckBoxWidget();
     symmetry->setValue({true, false, true});
-    layout->addWidget(new SectionWidget(QStringLiteral("Flags"),
-                                        column({row(QStringLiteral("Mirror"), mirror),
-                                                row(QStringLiteral("Symmetry"), symmetry)})));
+    layout->addWidget(new SectionWidget(
+        QStringLiteral("Flags"),
+        column({row(QStringLiteral("Mirror"), mirror), row(QStringLiteral("Symmetry"), symmetry)})));
 
     auto* unlocked = new ThreeSizeWidget();
     unlocked->setValue({2.0f, 1.0f, 3.0f});
@@ -160,16 +159,16 @@ QWidget* buildGallery(Landmarks& marks) {
     disabled->setFixedSize(2 * swatchExtent(qobject_cast<noon::NoonStyle*>(QApplication::style())),
                            swatchExtent(qobject_cast<noon::NoonStyle*>(QApplication::style())));
     disabled->setEnabled(false);
-    layout->addWidget(new SectionWidget(QStringLiteral("Colours"),
-                                        column({row(QStringLiteral("Diffuse, RGB page"), rgb),
-                                                row(QStringLiteral("Tint, HSV page"), hsv),
-                                                row(QStringLiteral("Disabled swatch"), disabled)})));
+    layout->addWidget(new SectionWidget(
+        QStringLiteral("Colours"),
+        column({row(QStringLiteral("Diffuse, RGB page"), rgb), row(QStringLiteral("Tint, HSV page"), hsv),
+                row(QStringLiteral("Disabled swatch"), disabled)})));
     marks.colorSwatch = rgb->rgbEditor()->preview();
     marks.color = QColor::fromRgbF(0.85, 0.35, 0.15);
     marks.disabledSwatch = disabled;
 
-    auto* reflect = new NormalizedDoubleWidget(nullptr, nullptr, true,
-                                               {{QStringLiteral("Matt"), 0.0}, {QStringLiteral("Mirror"), 1.0}});
+    auto* reflect = new NormalizedDoubleWidget(
+        nullptr, nullptr, true, {{QStringLiteral("Matt"), 0.0}, {QStringLiteral("Mirror"), 1.0}});
     reflect->setValue(0.5);
     auto* ior = new IorWidget(nullptr, nullptr);
     ior->setValue(1.5);
@@ -181,13 +180,13 @@ QWidget* buildGallery(Landmarks& marks) {
     auto* segments = new DoubleSegmentedWidget(nullptr, nullptr, 0.0, 1.0, true, {});
     segments->setValue(0.8);
     segments->addItem(new QLabel(QStringLiteral("(texture page)")), QStringLiteral("Texture"));
-    layout->addWidget(new SectionWidget(
-        QStringLiteral("Segmented values"),
-        column({row(QStringLiteral("Reflection, grey preview at 0.5"), reflect),
-                row(QStringLiteral("Index of refraction: Glass"), ior),
-                row(QStringLiteral("Only presets: the number hidden"), presetsOnly),
-                row(QStringLiteral("Intensity"), intensity),
-                row(QStringLiteral("A value with a second segment"), segments)})));
+    layout->addWidget(
+        new SectionWidget(QStringLiteral("Segmented values"),
+                          column({row(QStringLiteral("Reflection, grey preview at 0.5"), reflect),
+                                  row(QStringLiteral("Index of refraction: Glass"), ior),
+                                  row(QStringLiteral("Only presets: the number hidden"), presetsOnly),
+                                  row(QStringLiteral("Intensity"), intensity),
+                                  row(QStringLiteral("A value with a second segment"), segments)})));
     marks.greySwatch = reflect->preview();
     layout->addStretch(1);
     return page;
@@ -230,14 +229,18 @@ TEST(ValueGallery, EveryValueEditorIsDrawnInItsStatesUnderBothThemes) {
         const QImage picture = page->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 
         EXPECT_EQ(picture.width() / picture.devicePixelRatio(), kInspectorWidth);
-        EXPECT_EQ(pixelAtCentre(picture, page.get(), marks.colorSwatch).rgb(), marks.color.rgb()) << "the colour's swatch";
-        EXPECT_EQ(pixelAtCentre(picture, page.get(), marks.greySwatch), QColor(128, 128, 128)) << "the grey swatch";
+        EXPECT_EQ(pixelAtCentre(picture, page.get(), marks.colorSwatch).rgb(), marks.color.rgb())
+            << "the colour's swatch";
+        EXPECT_EQ(pixelAtCentre(picture, page.get(), marks.greySwatch), QColor(128, 128, 128))
+            << "the grey swatch";
         const QColor paper = picture.pixelColor(2, picture.height() - 2);
         EXPECT_EQ(pixelAtCentre(picture, page.get(), marks.disabledSwatch), paper)
             << "a disabled swatch shows only its outline";
-        EXPECT_EQ(paper, style->theme().palette.color(QPalette::Window)) << "the page is in the theme's colours";
+        EXPECT_EQ(paper, style->theme().palette.color(QPalette::Window))
+            << "the page is in the theme's colours";
 
-        const auto path = quorin::test::testOutputDir("ui/values") / (std::string("value-editors-") + theme.name + ".png");
+        const auto path =
+            quorin::test::testOutputDir("ui/values") / (std::string("value-editors-") + theme.name + ".png");
         ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
         pictures.push_back(picture);
     }
