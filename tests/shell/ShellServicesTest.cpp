@@ -39,6 +39,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <map>
 #include <sstream>
 #include <string>
@@ -297,6 +298,22 @@ TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEngl
     }
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+}
+
+TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
+    const std::vector<std::array<const char*, 3>> samples = {
+        {"MainWindow", "TXT_HasBackupQuestion", "Do you want to load it?"},
+        {"Notification", "TXT_ImportFinished", "Import finished"},
+        {"Notification", "TXT_InitFileFailed",
+         "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+        {"Progress", "TXT_ReadMesh", "Reading meshes"},
+        {"MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."},
+    };
+    for (const auto& [context, key, text] : samples) {
+        EXPECT_EQ(english.translate(context, key, text), QString::fromUtf8(text)) << key;
+    }
 }
 
 TEST(MessageStatusText, TableOfImportOutcomes) {
