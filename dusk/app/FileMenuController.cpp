@@ -195,6 +195,7 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     QList<noon::Action*> recentFileActions;
     QFileInfo lastImportDirectory;
     QString lastError;
+    bool replacedByGuard = false;
 };
 
 void FileMenuController::Impl::createActions() {
@@ -227,13 +228,13 @@ void FileMenuController::Impl::createActions() {
 
 int FileMenuController::Impl::confirmDiscard() {
     if ((document.modifiedFlags() & importRunningFlag) != 0) {
+        showTasksRunning();
         if (document.assetLibrary().isIdle()) {
             static_cast<void>(askUser(QMessageBox::Warning,
                                       mainWindowText("TXT_TaskCancellingMessage", "Tasks are currently cancelling."),
                                       mainWindowText("TXT_TaskCancellingWarning", "Please wait a few seconds to continue."),
                                       QMessageBox::Ok));
         } else {
-            showTasksRunning();
             static_cast<void>(askUser(
                 QMessageBox::Warning, mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
                 mainWindowText("TXT_TaskRunningWarning", "Please stop all the running tasks before continuing."),
@@ -252,6 +253,7 @@ int FileMenuController::Impl::confirmDiscard() {
         } else {
             document.discardChanges();
             document.newDocument();
+            replacedByGuard = true;
         }
     }
     return static_cast<int>(document.modifiedFlags());
@@ -293,10 +295,15 @@ void FileMenuController::Impl::showTasksRunning() {
 }
 
 void FileMenuController::Impl::newDocument() {
+    replacedByGuard = false;
     if (confirmDiscard() != 0) {
         return;
     }
-    document.newDocument();
+    // Discarding already made the new project: a second reset in the same tick would clear the
+    // document again before the first clearing has ended.
+    if (!replacedByGuard) {
+        document.newDocument();
+    }
 }
 
 void FileMenuController::Impl::openByDialog() {
