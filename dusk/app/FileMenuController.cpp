@@ -171,6 +171,7 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     void openRecent(const QString& path);
     void open(const QString& path);
     void importFiles();
+    void importFiles(const QStringList& paths);
     bool save();
     bool saveAs();
     void showSaveFailed(const QString& path);
@@ -336,8 +337,11 @@ void FileMenuController::Impl::open(const QString& path) {
 }
 
 void FileMenuController::Impl::importFiles() {
-    const QStringList paths = QFileDialog::getOpenFileNames(nullptr, menuText(11), lastImportDirectory.absolutePath(),
-                                                            importFilter());
+    importFiles(QFileDialog::getOpenFileNames(nullptr, menuText(11), lastImportDirectory.absolutePath(),
+                                              importFilter()));
+}
+
+void FileMenuController::Impl::importFiles(const QStringList& paths) {
     const InterfaceLevel level = app.settings().interfaceSettings().level();
     std::map<dawn::ImporterDescriptor::Type, std::vector<dawn::ImporterOption>> keptForType;
     for (const QString& path : paths) {
@@ -536,6 +540,10 @@ const QList<noon::Action*>& FileMenuController::recentFileActions() const {
 
 void FileMenuController::open(const QString& path) {
     m_impl->open(path);
+}
+
+void FileMenuController::importFiles(const QStringList& paths) {
+    m_impl->importFiles(paths);
 }
 
 int FileMenuController::confirmDiscard() {

@@ -52,6 +52,9 @@ public:
     [[nodiscard]] int confirmDiscard();
     // 0 when the application may close now; anything else keeps it open.
     [[nodiscard]] int confirmClose();
+    // Imports the files in order, asking for each file type's options as File > Import does
+    // after its file dialog.
+    void importFiles(const QStringList& paths);
     // Drops the entry of the item's path from the recent files.
     void removeRecentFile(const RecentFileModel::RecentFileItem& item);
 
