@@ -83,7 +83,8 @@ ActivityMonitorWidget::ActivityMonitorWidget(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* header = new QFrame;
-    header->setFrameStyle(QFrame::Box | QFrame::Raised);
+    header->setFrameShape(QFrame::Box);
+    header->setFrameShadow(QFrame::Raised);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setSpacing(0);

@@ -42,8 +42,17 @@ void MessageWindow::addWidget(QWidget* widget) {
 }
 
 void MessageWindow::deleteAfterDelay() {
-    // Bound to the window: a window destroyed first takes the pending deletion with it.
-    QTimer::singleShot(kDeleteDelayMs, this, &QObject::deleteLater);
+    // A child of the window: a window destroyed first takes the pending deletion with it. A
+    // second call leaves the first deadline as it is.
+    if (findChild<QTimer*>(QString::fromLatin1(kDeleteTimerName), Qt::FindDirectChildrenOnly)) {
+        return;
+    }
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(kDeleteTimerName));
+    timer->setSingleShot(true);
+    timer->setInterval(kDeleteDelayMs);
+    connect(timer, &QTimer::timeout, this, &QObject::deleteLater);
+    timer->start();
 }
 
 void MessageWindow::paintEvent(QPaintEvent* /*event*/) {

@@ -15,6 +15,8 @@ class MessageWindow : public QWidget {
 
 public:
     static constexpr int kDeleteDelayMs = 1500;
+    // The object name of the deletion's timer.
+    static constexpr const char* kDeleteTimerName = "deleteAfterDelay";
 
     explicit MessageWindow(QWidget* parent = nullptr);
     ~MessageWindow() override;

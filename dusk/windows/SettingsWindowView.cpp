@@ -40,6 +40,8 @@ QComboBox* makeBox() {
 } // namespace
 
 struct SettingsWindowView::Impl {
+    Impl(SettingsWindowView* owner, AppController* app) : window(owner), controller(app) {}
+
     SettingsWindowView* window;
     AppController* controller;
     noon::SegmentedControl* sections = nullptr;
@@ -112,7 +114,7 @@ QWidget* SettingsWindowView::Impl::buildInterfacePage() {
 }
 
 SettingsWindowView::SettingsWindowView(AppController* controller, QWidget* parent)
-    : QMainWindow(parent), m_impl(std::make_unique<Impl>(Impl{this, controller})) {
+    : QMainWindow(parent), m_impl(std::make_unique<Impl>(this, controller)) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     Qt::WindowFlags flags = windowFlags() | Qt::Dialog;

@@ -12,7 +12,7 @@ namespace quorin::dusk {
 
 TaskManagerWidget::TaskManagerWidget(SystemController* system, QWidget* parent) : ActivityMonitorWidget(parent) {
     ImporterController* importer = &system->importerController();
-    connect(importer, &ImporterController::importStarted, this, &TaskManagerWidget::onStarted);
+    connect(importer, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted), this, &TaskManagerWidget::onStarted);
     connect(importer, &ImporterController::taskProgressed, this,
             [this](const foundation::Uid& uid, double progress, uint step, const QString& description) {
                 if (Running* running = find(uid); running && running->item) {
@@ -20,15 +20,15 @@ TaskManagerWidget::TaskManagerWidget(SystemController* system, QWidget* parent) 
                     running->item->setDescription(description);
                 }
             });
-    connect(importer, &ImporterController::importProgressed, this,
+    connect(importer, qOverload<foundation::Uid, double>(&ImporterController::importProgressed), this,
             [this](const foundation::Uid& uid, double progress) {
                 if (Running* running = find(uid); running && running->item) {
                     running->item->setProgress(progress);
                 }
             });
-    connect(importer, &ImporterController::importCancelling, this, &TaskManagerWidget::onCancelling);
+    connect(importer, qOverload<foundation::Uid>(&ImporterController::importCancelling), this, &TaskManagerWidget::onCancelling);
     connect(importer, &ImporterController::importFinished, this, &TaskManagerWidget::onFinished);
-    connect(importer, &ImporterController::importCancelled, this, &TaskManagerWidget::onCancelled);
+    connect(importer, qOverload<foundation::Uid>(&ImporterController::importCancelled), this, &TaskManagerWidget::onCancelled);
     // Clearing the document acts as the delete-all button, also while it is disabled.
     connect(system, &SystemController::documentClearing, this, [this] { emit deleteAllButton()->clicked(false); });
 }

@@ -290,6 +290,8 @@ private:
 } // namespace
 
 struct UpdateDialog::Impl {
+    Impl(UpdateDialog* owner, Controller* updates) : window(owner), controller(updates) {}
+
     UpdateDialog* window;
     Controller* controller;
     QStackedWidget* stack = nullptr;
@@ -370,7 +372,7 @@ void UpdateDialog::Impl::buildContent() {
 }
 
 UpdateDialog::UpdateDialog(vintra::QtUpdateController* controller, QWidget* parent)
-    : FramelessWindow(parent), m_impl(std::make_unique<Impl>(Impl{this, controller})) {
+    : FramelessWindow(parent), m_impl(std::make_unique<Impl>(this, controller)) {
     Qt::WindowFlags flags = windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
     flags &= ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint);
     setWindowFlags(flags);
