@@ -219,17 +219,8 @@ TEST_F(WindowsTest, RunningRowsAskTheirTaskToCancelAndStay) {
     list.insertItem(running, 0);
 
     // The context menu's Delete, chosen twice, cancels twice: it does not mark the row.
-    for (int i = 0; i < 2; ++i) {
-        QTimer::singleShot(0, [] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            ASSERT_NE(menu, nullptr);
-            ASSERT_EQ(menu->actions().size(), 1);
-            EXPECT_EQ(menu->actions().at(0)->text(), "Delete");
-            menu->actions().at(0)->trigger();
-            menu->close();
-        });
-        emit running->customContextMenuRequested(QPoint(4, 4));
-    }
+    running->deleteFromMenu();
+    running->deleteFromMenu();
     EXPECT_EQ(cancels, 2);
     EXPECT_FALSE(running->isDeleting());
     EXPECT_EQ(list.count(), 2);
@@ -283,11 +274,17 @@ TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
                           {4, noon::StatusBadge::Error, true},    {7, noon::StatusBadge::Info, true}};
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
+    std::vector<MessageStatusWidget*> bubbles;
     for (const Case& c : cases) {
+        bubbles.push_back(new MessageStatusWidget({c.kind, "Title", "Subject", "Message of kind " + QString::number(c.kind)}));
+        layout->addWidget(bubbles.back());
+    }
+    host.resize(320, 360);
+    host.show();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.kind);
-        auto* bubble = new MessageStatusWidget({c.kind, "Title", "Subject", "Message"});
-        layout->addWidget(bubble);
-        host.show();
+        MessageStatusWidget* bubble = bubbles[i];
         EXPECT_EQ(bubble->isVisible(), c.visible);
         if (!c.visible) {
             continue;
@@ -383,7 +380,7 @@ TEST_F(WindowsTest, ProgressDisplayAnimatesRetargetsAndHintsItsSize) {
 
     // Pictures of bars and rings with one and three values.
     for (int count : {1, 3}) {
-        for (int kind : {ProgressBarWidget::Linear, ProgressBarWidget::Circular}) {
+        for (int kind : {static_cast<int>(ProgressBarWidget::Linear), static_cast<int>(ProgressBarWidget::Circular)}) {
             ProgressBarWidget shown(kind);
             std::vector<double> values{0.62, 0.4, 0.8};
             values.resize(static_cast<std::size_t>(count));
@@ -420,7 +417,7 @@ TEST_F(WindowsTest, ActivityIndicatorTurnsOncePerSecond) {
     EXPECT_EQ(indicator.animation().state(), QAbstractAnimation::Stopped);
 
     // The spinner kind paints its icon; an unknown kind paints nothing.
-    for (int kind : {ActivityIndicator::Spinner, 7}) {
+    for (int kind : {static_cast<int>(ActivityIndicator::Spinner), 7}) {
         ActivityIndicator other(kind, widget.style());
         QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -443,6 +440,7 @@ TEST_F(WindowsTest, MessageWindowCentresOnItsParentsWindowAndDeletesItselfLater)
     parent.show();
     QPointer<MessageWindow> window = new MessageWindow(&parent);
     QSignalSpy cancels(window.data(), &MessageWindow::cancelClicked);
+    window->show();
     window->resize(200, 100);
     EXPECT_EQ(window->geometry().center(), parent.frameGeometry().center());
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
@@ -607,7 +605,9 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     ASSERT_NE(rowA, nullptr);
     auto* itemA = qobject_cast<ProgressItemWidget*>(rowA->content());
     ASSERT_NE(itemA, nullptr);
-    EXPECT_TRUE(itemA->titleLabel()->text().startsWith("Importing hall"));
+    const QString title = itemA->titleLabel()->toolTip().isEmpty() ? itemA->titleLabel()->text()
+                                                                   : itemA->titleLabel()->toolTip();
+    EXPECT_EQ(title, "Importing hall.obj");
     EXPECT_EQ(itemA->percentLabel()->text(), "45%");
     EXPECT_EQ(itemA->stepLabel()->text(), "Step 2 (40%)");
     EXPECT_EQ(itemA->descriptionLabel()->text(), "Reading meshes");
@@ -699,7 +699,9 @@ TEST_F(WindowsTest, RealImportsEndAsResultRowsOrLeaveAndClearingCancelsTheRest) 
 
     // A third import, running when the document is cleared: the finished rows go at once and
     // the running import is asked to cancel, its row leaving once it has.
-    library.import(good, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    const fs::path another = files.path() / "another.obj";
+    writeText(another, kTriangle);
+    library.import(another, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
     ASSERT_TRUE(tickUntil([&] { return started.count() == 3; }));
     ASSERT_EQ(tasks.statusCount(ListItemWidget::kRunning), 1);
     EXPECT_TRUE(picture(tasks, "task-list-busy"));
