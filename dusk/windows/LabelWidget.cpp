@@ -20,6 +20,7 @@ void paintSecondary(QLabel& label) {
 } // namespace
 
 void LabelWidget::setElidedText(const QString& text) {
+    m_full = text;
     const QString elided = fontMetrics().elidedText(text, Qt::ElideRight, width());
     setText(elided);
     if (elided.size() < text.size()) {
@@ -38,7 +39,7 @@ void LabelWidget::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
-    const QString full = text();
+    const QString full = fullText();
     const QString elided = fontMetrics().elidedText(full, Qt::ElideRight, width());
     painter.drawText(rect(), static_cast<int>(alignment()), elided);
     if (elided.size() != full.size()) {

@@ -12,11 +12,17 @@ class LabelWidget : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // Sets the text elided to the current width; the whole text is kept and elided again to
+    // the width at each paint, so a label laid out wider later shows more of it.
     void setElidedText(const QString& text);
     void setTextColor(const QColor& colour);
+    [[nodiscard]] QString fullText() const { return m_full.isNull() ? text() : m_full; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_full;
 };
 
 // A label painted in the theme's secondary text colour (the percentage of a progress row).

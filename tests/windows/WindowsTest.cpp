@@ -605,9 +605,7 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     ASSERT_NE(rowA, nullptr);
     auto* itemA = qobject_cast<ProgressItemWidget*>(rowA->content());
     ASSERT_NE(itemA, nullptr);
-    const QString title = itemA->titleLabel()->toolTip().isEmpty() ? itemA->titleLabel()->text()
-                                                                   : itemA->titleLabel()->toolTip();
-    EXPECT_EQ(title, "Importing hall.obj");
+    EXPECT_EQ(itemA->titleLabel()->fullText(), "Importing hall.obj");
     EXPECT_EQ(itemA->percentLabel()->text(), "45%");
     EXPECT_EQ(itemA->stepLabel()->text(), "Step 2 (40%)");
     EXPECT_EQ(itemA->descriptionLabel()->text(), "Reading meshes");
@@ -693,8 +691,7 @@ TEST_F(WindowsTest, RealImportsEndAsResultRowsOrLeaveAndClearingCancelsTheRest) 
     EXPECT_EQ(errorRow->status(), MessageStatus::Error);
     auto* feedback = qobject_cast<FeedbackStatusWidget*>(errorRow->content());
     ASSERT_NE(feedback, nullptr);
-    EXPECT_EQ(feedback->subjectLabel()->toolTip().isEmpty() ? feedback->subjectLabel()->text() : feedback->subjectLabel()->toolTip(),
-              "broken.obj");
+    EXPECT_EQ(feedback->subjectLabel()->fullText(), "broken.obj");
     EXPECT_FALSE(feedback->messageLabel()->text().isEmpty());
 
     // A third import, running when the document is cleared: the finished rows go at once and
