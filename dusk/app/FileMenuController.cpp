@@ -211,6 +211,12 @@ void FileMenuController::Impl::createActions() {
     saveAsAction =
         makeAction(4, QKeySequence::SaveAs, Qt::ApplicationShortcut, [this] { static_cast<void>(saveAs()); });
     saveAsAction->setEnabledCondition(ready);
+    // Ctrl+, where the platform names no preferences key.
+    const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
+                                         ? QKeySequence(QStringLiteral("Ctrl+,"))
+                                         : QKeySequence(QKeySequence::Preferences);
+    preferencesAction = makeAction(6, preferences, Qt::ApplicationShortcut, [this] { app.settings().showPreferences(); });
+    preferencesAction->setMenuRole(QAction::PreferencesRole);
     quitAction = makeAction(8, QKeySequence::Close, Qt::WindowShortcut, [this] { quit(); });
     quitAction->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(QStringLiteral("Ctrl+Q"))});
     quitAction->setMenuRole(QAction::QuitRole);
@@ -221,8 +227,8 @@ void FileMenuController::Impl::createActions() {
     connect(&controller, &FileMenuController::recentFilesActionsChanged, clearRecentFilesAction,
             [action = clearRecentFilesAction] { action->updateState(); });
 
-    for (noon::Action* action :
-         {newAction, openAction, importAction, saveAction, saveAsAction, quitAction, clearRecentFilesAction}) {
+    for (noon::Action* action : {newAction, openAction, importAction, saveAction, saveAsAction, preferencesAction,
+                                 quitAction, clearRecentFilesAction}) {
         controller.addAction(action);
     }
 }

@@ -39,7 +39,6 @@ public:
     [[nodiscard]] noon::Action* importAction() const;
     [[nodiscard]] noon::Action* saveAction() const;
     [[nodiscard]] noon::Action* saveAsAction() const;
-    // Null while no preferences window can be shown.
     [[nodiscard]] noon::Action* preferencesAction() const;
     [[nodiscard]] noon::Action* quitAction() const;
     [[nodiscard]] noon::Action* clearRecentFilesAction() const;

@@ -17,6 +17,7 @@
 #include "dusk/browsers/ImporterOptionDialog.h"
 #include "dusk/browsers/ImporterOptionWidget.h"
 #include "dusk/windows/RecentFileDelegate.h"
+#include "dusk/windows/SettingsWindowView.h"
 #include "dusk/windows/RecentFileEditor.h"
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/RecentFileTile.h"
@@ -390,7 +391,8 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     QMenu* fileMenu = first.actions().at(0)->menu();
     EXPECT_EQ(actionTexts(fileMenu->actions()),
               (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-", QString::fromUtf8("Import\u2026"),
-                           "-", "Save", QString::fromUtf8("Save as\u2026"), "-", "Quit"}));
+                           "-", "Save", QString::fromUtf8("Save as\u2026"), "-", QString::fromUtf8("Preferences\u2026"),
+                           "-", "Quit"}));
     EXPECT_EQ(fileMenu->actions().at(0), second.actions().at(0)->menu()->actions().at(0)); // the same object
     EXPECT_EQ(actionTexts(first.actions().at(1)->menu()->actions()), (QStringList{"Undo", "Redo"}));
     QMenu* toolsMenu = first.actions().at(2)->menu();
@@ -406,6 +408,16 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     EXPECT_EQ(actionTexts(recentFirst->actions()), (QStringList{"-", "Clear recent files"}));
     EXPECT_FALSE(file().clearRecentFilesAction()->isVisible());
     EXPECT_FALSE(file().clearRecentFilesAction()->isEnabled());
+
+    // Preferences opens the one preferences window.
+    QSignalSpy opened(&controller->settings(), &Settings::settingsWindowOpenedChanged);
+    file().preferencesAction()->trigger();
+    file().preferencesAction()->trigger();
+    ASSERT_NE(controller->settings().preferencesWindow(), nullptr);
+    EXPECT_TRUE(controller->settings().preferencesWindow()->isVisible());
+    EXPECT_GE(opened.count(), 2);
+    EXPECT_EQ(file().preferencesAction()->menuRole(), QAction::PreferencesRole);
+    controller->settings().preferencesWindow()->close();
 
     const fs::path project = makeProject(files.path() / "Plan.slnx");
     file().open(text(project));
