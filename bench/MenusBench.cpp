@@ -56,7 +56,8 @@ void tickUntilIdle(AppController& controller) {
     QTimerEvent event(0);
     for (int i = 0; i < 1000000; ++i) {
         QCoreApplication::sendEvent(&controller.systemController(), &event);
-        if (system.documentImpl().tasks().empty() && system.documentImpl().assetLibraryImpl().tasks().empty()) {
+        if (system.documentImpl().tasks().empty() &&
+            system.documentImpl().assetLibraryImpl().tasks().empty()) {
             return;
         }
     }
@@ -92,7 +93,8 @@ void BM_RecentFilesRebuild(benchmark::State& state) {
             paths.prepend(QString::fromStdString(file.string()));
         }
     }
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").setValue("file/recentFiles", paths);
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox")
+        .setValue("file/recentFiles", paths);
     auto controller = startController();
     dusk::RecentFileModel model(controller.get());
     const fs::path first = paths.first().toStdString();
@@ -112,7 +114,8 @@ void BM_Import500ImagesYesToAll(benchmark::State& state) {
     QImage image(32, 32, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     for (int i = 0; i < 500; ++i) {
-        const QString path = QString::fromStdString((folder / ("image " + std::to_string(i) + ".png")).string());
+        const QString path =
+            QString::fromStdString((folder / ("image " + std::to_string(i) + ".png")).string());
         image.save(path);
         paths.append(path);
     }
@@ -129,7 +132,8 @@ void BM_Import500ImagesYesToAll(benchmark::State& state) {
     for (auto _ : state) {
         file.importFiles(paths);
         state.PauseTiming();
-        state.counters["imports"] = static_cast<double>(controller->document().assetLibrary().importerCount());
+        state.counters["imports"] =
+            static_cast<double>(controller->document().assetLibrary().importerCount());
         tickUntilIdle(*controller);
         state.ResumeTiming();
     }

@@ -86,7 +86,9 @@ struct EditMenuController::Impl final : public dawn::DocumentObserver {
 };
 
 void EditMenuController::Impl::createActions() {
-    const auto ready = [this] { return document.isReady(); };
+    const auto ready = [this] {
+        return document.isReady();
+    };
     undoAction = makeAction(16, QKeySequence::Undo, true);
     undoAction->setIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Action/Undo.svg")));
     undoAction->setEnabledCondition([this] { return document.isReady() && document.canUndo(); });
@@ -119,7 +121,8 @@ void EditMenuController::Impl::createActions() {
         modeActions.append(action);
         controller.addAction(action);
     }
-    connect(&general, &GeneralSettings::actionModeChanged, &controller, [this](ActionMode mode) { showMode(mode); });
+    connect(&general, &GeneralSettings::actionModeChanged, &controller,
+            [this](ActionMode mode) { showMode(mode); });
 }
 
 void EditMenuController::Impl::showMode(ActionMode mode) {

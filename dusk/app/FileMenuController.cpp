@@ -19,10 +19,10 @@
 
 #include "noon/widgets/Action.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -55,12 +55,14 @@ QString desktopFolder() {
 }
 
 QString projectFilter() {
-    return translate("Common", "TXT_ProjectFilter", "Project") + QStringLiteral(" (*.%1)").arg(projectExtension);
+    return translate("Common", "TXT_ProjectFilter", "Project") +
+           QStringLiteral(" (*.%1)").arg(projectExtension);
 }
 
 // Qt's dialog syntax for the ten patterns of the import filter.
 QString importFilter() {
-    return menuText(11) + QStringLiteral(" (*.tga *.jpg *.png *.obj *.sln *.slna *.slns *.slno *.skp *.medx)");
+    return menuText(11) +
+           QStringLiteral(" (*.tga *.jpg *.png *.obj *.sln *.slna *.slns *.slno *.skp *.medx)");
 }
 
 QString mainWindowText(const char* key, const char* english) {
@@ -131,11 +133,8 @@ bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options,
 
 struct FileMenuController::Impl final : public dawn::DocumentObserver, public dawn::SystemObserver {
     Impl(FileMenuController& owner, AppController& application)
-        : DocumentObserver(application.document()),
-          SystemObserver(application.systemController().system()),
-          document(application.document()),
-          controller(owner),
-          app(application),
+        : DocumentObserver(application.document()), SystemObserver(application.systemController().system()),
+          document(application.document()), controller(owner), app(application),
           lastImportDirectory(desktopFolder() + QStringLiteral("/")) {}
 
     // Document notifications.
@@ -200,13 +199,16 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
 };
 
 void FileMenuController::Impl::createActions() {
-    const auto ready = [this] { return document.isReady(); };
+    const auto ready = [this] {
+        return document.isReady();
+    };
     newAction = makeAction(1, QKeySequence::New, Qt::ApplicationShortcut, [this] { newDocument(); });
     openAction = makeAction(2, QKeySequence::Open, Qt::ApplicationShortcut, [this] { openByDialog(); });
     importAction = makeAction(5, QKeySequence(QStringLiteral("Ctrl+I")), Qt::ApplicationShortcut,
                               [this] { importFiles(); });
     importAction->setEnabledCondition(ready);
-    saveAction = makeAction(3, QKeySequence::Save, Qt::ApplicationShortcut, [this] { static_cast<void>(save()); });
+    saveAction =
+        makeAction(3, QKeySequence::Save, Qt::ApplicationShortcut, [this] { static_cast<void>(save()); });
     saveAction->setEnabledCondition(ready);
     saveAsAction =
         makeAction(4, QKeySequence::SaveAs, Qt::ApplicationShortcut, [this] { static_cast<void>(saveAs()); });
@@ -215,20 +217,24 @@ void FileMenuController::Impl::createActions() {
     const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
                                          ? QKeySequence(QStringLiteral("Ctrl+,"))
                                          : QKeySequence(QKeySequence::Preferences);
-    preferencesAction = makeAction(6, preferences, Qt::ApplicationShortcut, [this] { app.settings().showPreferences(); });
+    preferencesAction =
+        makeAction(6, preferences, Qt::ApplicationShortcut, [this] { app.settings().showPreferences(); });
     preferencesAction->setMenuRole(QAction::PreferencesRole);
     quitAction = makeAction(8, QKeySequence::Close, Qt::WindowShortcut, [this] { quit(); });
     quitAction->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(QStringLiteral("Ctrl+Q"))});
     quitAction->setMenuRole(QAction::QuitRole);
-    clearRecentFilesAction = makeAction(10, QKeySequence(), Qt::WindowShortcut, [this] { clearRecentFiles(); });
-    const auto hasRecentFiles = [this] { return !recentFileActions.isEmpty(); };
+    clearRecentFilesAction =
+        makeAction(10, QKeySequence(), Qt::WindowShortcut, [this] { clearRecentFiles(); });
+    const auto hasRecentFiles = [this] {
+        return !recentFileActions.isEmpty();
+    };
     clearRecentFilesAction->setEnabledCondition(hasRecentFiles);
     clearRecentFilesAction->setVisibleCondition(hasRecentFiles);
     connect(&controller, &FileMenuController::recentFilesActionsChanged, clearRecentFilesAction,
             [action = clearRecentFilesAction] { action->updateState(); });
 
-    for (noon::Action* action : {newAction, openAction, importAction, saveAction, saveAsAction, preferencesAction,
-                                 quitAction, clearRecentFilesAction}) {
+    for (noon::Action* action : {newAction, openAction, importAction, saveAction, saveAsAction,
+                                 preferencesAction, quitAction, clearRecentFilesAction}) {
         controller.addAction(action);
     }
 }
@@ -237,19 +243,22 @@ int FileMenuController::Impl::confirmDiscard() {
     if ((document.modifiedFlags() & importRunningFlag) != 0) {
         showTasksRunning();
         if (document.assetLibrary().isIdle()) {
-            static_cast<void>(askUser(QMessageBox::Warning,
-                                      mainWindowText("TXT_TaskCancellingMessage", "Tasks are currently cancelling."),
-                                      mainWindowText("TXT_TaskCancellingWarning", "Please wait a few seconds to continue."),
-                                      QMessageBox::Ok));
+            static_cast<void>(
+                askUser(QMessageBox::Warning,
+                        mainWindowText("TXT_TaskCancellingMessage", "Tasks are currently cancelling."),
+                        mainWindowText("TXT_TaskCancellingWarning", "Please wait a few seconds to continue."),
+                        QMessageBox::Ok));
         } else {
-            static_cast<void>(askUser(
-                QMessageBox::Warning, mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
-                mainWindowText("TXT_TaskRunningWarning", "Please stop all the running tasks before continuing."),
-                QMessageBox::Ok));
+            static_cast<void>(askUser(QMessageBox::Warning,
+                                      mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
+                                      mainWindowText("TXT_TaskRunningWarning",
+                                                     "Please stop all the running tasks before continuing."),
+                                      QMessageBox::Ok));
         }
     } else if (document.modifiedFlags() != 0) {
         const QMessageBox::StandardButton answer =
-            askUser(QMessageBox::NoIcon, mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
+            askUser(QMessageBox::NoIcon,
+                    mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
                     mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
@@ -269,10 +278,10 @@ int FileMenuController::Impl::confirmDiscard() {
 int FileMenuController::Impl::confirmClose() {
     if ((document.modifiedFlags() & importRunningFlag) != 0) {
         showTasksRunning();
-        const QMessageBox::StandardButton answer =
-            askUser(QMessageBox::Warning, mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
-                    mainWindowText("TXT_TaskRunningQuestion", "Do you want to quit anyway?"),
-                    QMessageBox::Yes | QMessageBox::No);
+        const QMessageBox::StandardButton answer = askUser(
+            QMessageBox::Warning, mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
+            mainWindowText("TXT_TaskRunningQuestion", "Do you want to quit anyway?"),
+            QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes) {
             return -1;
         }
@@ -281,7 +290,8 @@ int FileMenuController::Impl::confirmClose() {
     }
     if (document.modifiedFlags() != 0) {
         const QMessageBox::StandardButton answer =
-            askUser(QMessageBox::NoIcon, mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
+            askUser(QMessageBox::NoIcon,
+                    mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
                     mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) {
@@ -393,8 +403,8 @@ bool FileMenuController::Impl::saveAs() {
     if (suggested.isEmpty()) {
         suggested = QDir(desktopFolder()).filePath(QString::fromStdString(document.name()));
     }
-    QString path = QFileDialog::getSaveFileName(nullptr, translate("Common", "TXT_SaveAs", "Save As..."), suggested,
-                                                projectFilter());
+    QString path = QFileDialog::getSaveFileName(nullptr, translate("Common", "TXT_SaveAs", "Save As..."),
+                                                suggested, projectFilter());
     if (path.isEmpty()) {
         return false;
     }
@@ -403,11 +413,12 @@ bool FileMenuController::Impl::saveAs() {
     if (QFileInfo(path).suffix().compare(projectExtension, Qt::CaseInsensitive) != 0) {
         path += QStringLiteral(".") + projectExtension;
         if (QFileInfo::exists(path)) {
-            const QMessageBox::StandardButton answer = askUser(
-                QMessageBox::Warning,
-                mainWindowText("TXT_FileExistsMessage-%1", "%1 already exists.").arg(QFileInfo(path).fileName()),
-                mainWindowText("TXT_FileExistsQuestion", "Do you want to replace it?"), QMessageBox::Yes | QMessageBox::No,
-                QMessageBox::No);
+            const QMessageBox::StandardButton answer =
+                askUser(QMessageBox::Warning,
+                        mainWindowText("TXT_FileExistsMessage-%1", "%1 already exists.")
+                            .arg(QFileInfo(path).fileName()),
+                        mainWindowText("TXT_FileExistsQuestion", "Do you want to replace it?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
             if (answer != QMessageBox::Yes) {
                 return false;
             }
@@ -425,10 +436,10 @@ bool FileMenuController::Impl::saveAs() {
 
 void FileMenuController::Impl::showSaveFailed(const QString& path) {
     qCWarning(fileMenuCategory).noquote() << "The project" << path << "could not be saved:" << lastError;
-    static_cast<void>(
-        askUser(QMessageBox::Warning,
-                mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.").arg(QFileInfo(path).fileName()),
-                lastError.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok));
+    static_cast<void>(askUser(QMessageBox::Warning,
+                              mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.")
+                                  .arg(QFileInfo(path).fileName()),
+                              lastError.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok));
 }
 
 void FileMenuController::Impl::updateRecentFiles(const QString& path) {

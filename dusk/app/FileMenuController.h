@@ -19,7 +19,8 @@ class AppController;
 
 // Whether File > Import asks for the options of a file type: always above the Standard level,
 // else only when one of the options is shown.
-[[nodiscard]] bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options, InterfaceLevel level);
+[[nodiscard]] bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options,
+                                             InterfaceLevel level);
 
 // The commands on the project as a whole: new, open (by dialog, recent entry or path), import,
 // save, save as, preferences and quit. Operations that would replace or close the document are

@@ -30,7 +30,8 @@ void IMenuController::updateActions() {
     }
 }
 
-void IMenuController::addWidget(QWidget* widget, std::function<bool()> enabled, std::function<bool()> visible) {
+void IMenuController::addWidget(QWidget* widget, std::function<bool()> enabled,
+                                std::function<bool()> visible) {
     m_widgets.push_back({widget, std::move(enabled), std::move(visible)});
 }
 

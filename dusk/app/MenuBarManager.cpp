@@ -67,8 +67,8 @@ void buildEditMenu(QMenuBar* bar, const EditMenuController& edit) {
 void buildToolsMenu(QMenuBar* bar, ToolsMenuController& tools) {
     QMenu* menu = bar->addMenu(tools.name());
     QMenu* create = menu->addMenu(menuText(36));
-    for (const Type kind :
-         {Type::VisibilityConfig, Type::GroupInstance, Type::Material, Type::Environment, Type::LightDefinition}) {
+    for (const Type kind : {Type::VisibilityConfig, Type::GroupInstance, Type::Material, Type::Environment,
+                            Type::LightDefinition}) {
         addIfPresent(create, tools.createAction(static_cast<std::uint64_t>(kind)));
     }
     menu->addSeparator();

@@ -77,7 +77,8 @@ noon::Action* ToolsMenuController::Impl::createAction(std::uint64_t kind) {
     const auto& texts = createActionTexts();
     const auto text = texts.find(kind);
     if (text == texts.end()) {
-        qCWarning(toolsMenuCategory, "No create command for the kind 0x%llx.", static_cast<unsigned long long>(kind));
+        qCWarning(toolsMenuCategory, "No create command for the kind 0x%llx.",
+                  static_cast<unsigned long long>(kind));
         return nullptr;
     }
     noon::Action* action = makeAction(text->second, [this, kind] { create(kind); });
@@ -97,9 +98,9 @@ void ToolsMenuController::Impl::create(std::uint64_t kind) {
 }
 
 void ToolsMenuController::Impl::runLuaScript() {
-    const QString path =
-        QFileDialog::getOpenFileName(nullptr, menuText(44), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                                     QStringLiteral("Lua script (*.lua)"));
+    const QString path = QFileDialog::getOpenFileName(
+        nullptr, menuText(44), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStringLiteral("Lua script (*.lua)"));
     if (path.isEmpty()) {
         return;
     }

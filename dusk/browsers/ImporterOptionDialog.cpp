@@ -20,18 +20,20 @@ QString optionText(const char* key, const char* english) {
 
 } // namespace
 
-ImporterOptionWidget* ImporterOptionDialog::createOptionWidget(const dawn::ImporterOption& option, QWidget* parent) {
+ImporterOptionWidget* ImporterOptionDialog::createOptionWidget(const dawn::ImporterOption& option,
+                                                               QWidget* parent) {
     switch (option.kind) {
     case Kind::Finalize:
         return new HiddenOptionWidget(option, parent);
     case Kind::Embedded:
         return new CheckBoxOptionWidget(option, optionText("TXT_Embedded", "Embedded"), true, parent);
     case Kind::Up:
-        return new ComboBoxOptionWidget(option, optionText("TXT_Up", "Up"), false,
-                                        {{0, QStringLiteral("X")}, {1, QStringLiteral("Y")}, {2, QStringLiteral("Z")}},
-                                        parent);
+        return new ComboBoxOptionWidget(
+            option, optionText("TXT_Up", "Up"), false,
+            {{0, QStringLiteral("X")}, {1, QStringLiteral("Y")}, {2, QStringLiteral("Z")}}, parent);
     case Kind::Scale:
-        return new SpinBoxOptionWidget(option, optionText("TXT_Scale", "Scale"), false, 1.0, 0.01, 10000.0, parent);
+        return new SpinBoxOptionWidget(option, optionText("TXT_Scale", "Scale"), false, 1.0, 0.01, 10000.0,
+                                       parent);
     case Kind::Hierarchy:
         return new ComboBoxOptionWidget(option, optionText("TXT_Hierarchy", "Hierarchy"), false,
                                         {{0, optionText("TXT_Keep", "Keep")},
@@ -45,7 +47,8 @@ ImporterOptionWidget* ImporterOptionDialog::createOptionWidget(const dawn::Impor
     }
 }
 
-ImporterOptionDialog::ImporterOptionDialog(std::vector<dawn::ImporterOption> options, bool debug, QWidget* parent)
+ImporterOptionDialog::ImporterOptionDialog(std::vector<dawn::ImporterOption> options, bool debug,
+                                           QWidget* parent)
     : QDialog(parent), m_mainLayout(new QVBoxLayout(this)), m_visibleLayout(new QVBoxLayout),
       m_hiddenLayout(new QVBoxLayout), m_buttonBox(nullptr) {
     m_mainLayout->setContentsMargins(5, 5, 5, 5);
@@ -69,7 +72,8 @@ ImporterOptionDialog::ImporterOptionDialog(std::vector<dawn::ImporterOption> opt
         m_optionWidgets.push_back(widget);
     }
     setWindowTitle(optionText("TXT_DialogTitle", "Options"));
-    m_buttonBox = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::YesToAll | QDialogButtonBox::Cancel, this);
+    m_buttonBox = new QDialogButtonBox(
+        QDialogButtonBox::Yes | QDialogButtonBox::YesToAll | QDialogButtonBox::Cancel, this);
     m_mainLayout->addLayout(m_visibleLayout);
     m_mainLayout->addLayout(m_hiddenLayout);
     m_mainLayout->addWidget(m_buttonBox, 64);

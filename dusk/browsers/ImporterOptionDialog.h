@@ -32,7 +32,7 @@ public:
 
     // The widget of one option by its kind; null for a kind the dialog does not show.
     [[nodiscard]] static ImporterOptionWidget* createOptionWidget(const dawn::ImporterOption& option,
-                                                                 QWidget* parent = nullptr);
+                                                                  QWidget* parent = nullptr);
 
 private:
     QVBoxLayout* m_mainLayout;

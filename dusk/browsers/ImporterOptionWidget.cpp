@@ -29,10 +29,10 @@ std::optional<double> numberOf(const dawn::ImporterOption::Value& value) {
 
 } // namespace
 
-ImporterOptionWidget::ImporterOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
-                                           QWidget* editor, QWidget* parent, bool withLabel)
-    : QWidget(parent), m_option(option), m_label(label), m_included(included), m_layout(new QGridLayout(this)),
-      m_editor(editor) {
+ImporterOptionWidget::ImporterOptionWidget(const dawn::ImporterOption& option, const QString& label,
+                                           bool included, QWidget* editor, QWidget* parent, bool withLabel)
+    : QWidget(parent), m_option(option), m_label(label), m_included(included),
+      m_layout(new QGridLayout(this)), m_editor(editor) {
     m_layout->setContentsMargins(0, 0, 0, 0);
     if (withLabel) {
         m_layout->addWidget(new QLabel(label, this), 0, 0);
@@ -47,19 +47,21 @@ void ImporterOptionWidget::loadValue() {
     m_included = true;
 }
 
-CheckBoxOptionWidget::CheckBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
-                                           QWidget* parent)
+CheckBoxOptionWidget::CheckBoxOptionWidget(const dawn::ImporterOption& option, const QString& label,
+                                           bool included, QWidget* parent)
     : ImporterOptionWidget(option, label, included, new QCheckBox, parent) {
     checkBox()->setCheckState(included ? Qt::Checked : Qt::Unchecked);
-    connect(checkBox(), &QCheckBox::stateChanged, this, [this](int state) { setIncluded(state == Qt::Checked); });
+    connect(checkBox(), &QCheckBox::stateChanged, this,
+            [this](int state) { setIncluded(state == Qt::Checked); });
 }
 
 QCheckBox* CheckBoxOptionWidget::checkBox() const {
     return static_cast<QCheckBox*>(editor());
 }
 
-ComboBoxOptionWidget::ComboBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
-                                           const std::vector<std::pair<int, QString>>& items, QWidget* parent)
+ComboBoxOptionWidget::ComboBoxOptionWidget(const dawn::ImporterOption& option, const QString& label,
+                                           bool included, const std::vector<std::pair<int, QString>>& items,
+                                           QWidget* parent)
     : ImporterOptionWidget(option, label, included, new QComboBox, parent) {
     for (const auto& [value, text] : items) {
         comboBox()->addItem(text, value);
@@ -90,8 +92,9 @@ QComboBox* ComboBoxOptionWidget::comboBox() const {
     return static_cast<QComboBox*>(editor());
 }
 
-SpinBoxOptionWidget::SpinBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
-                                         double defaultValue, double minimum, double maximum, QWidget* parent)
+SpinBoxOptionWidget::SpinBoxOptionWidget(const dawn::ImporterOption& option, const QString& label,
+                                         bool included, double defaultValue, double minimum, double maximum,
+                                         QWidget* parent)
     : ImporterOptionWidget(option, label, included, new QDoubleSpinBox, parent) {
     QDoubleSpinBox* box = spinBox();
     box->setRange(minimum, maximum);

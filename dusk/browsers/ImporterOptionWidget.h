@@ -22,8 +22,8 @@ class ImporterOptionWidget : public QWidget {
 
 public:
     // With a label column the label sits left of the editor; the widget takes `editor` over.
-    ImporterOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included, QWidget* editor,
-                         QWidget* parent, bool withLabel = true);
+    ImporterOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
+                         QWidget* editor, QWidget* parent, bool withLabel = true);
 
     [[nodiscard]] const dawn::ImporterOption& option() const { return m_option; }
     [[nodiscard]] const QString& label() const { return m_label; }
@@ -50,7 +50,8 @@ class CheckBoxOptionWidget : public ImporterOptionWidget {
     Q_OBJECT
 
 public:
-    CheckBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included, QWidget* parent);
+    CheckBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
+                         QWidget* parent);
     void loadValue() override {}
     [[nodiscard]] QCheckBox* checkBox() const;
 };
@@ -71,8 +72,8 @@ class SpinBoxOptionWidget : public ImporterOptionWidget {
     Q_OBJECT
 
 public:
-    SpinBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included, double defaultValue,
-                        double minimum, double maximum, QWidget* parent);
+    SpinBoxOptionWidget(const dawn::ImporterOption& option, const QString& label, bool included,
+                        double defaultValue, double minimum, double maximum, QWidget* parent);
     void loadValue() override;
     [[nodiscard]] QDoubleSpinBox* spinBox() const;
 };

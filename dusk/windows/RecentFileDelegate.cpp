@@ -57,7 +57,8 @@ QSize RecentFileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return gridSize(option.widget);
 }
 
-void RecentFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void RecentFileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const {
     RecentFileTileOptions tile;
     tile.style = option.widget != nullptr ? option.widget->style() : nullptr;
     tile.pinned = index.data(RecentFileModel::Pinned).toBool();
@@ -82,7 +83,8 @@ QWidget* RecentFileDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     auto* editor = new RecentFileEditor(parent);
     editor->setItemSize(m_impl->itemSize);
     auto* self = const_cast<RecentFileDelegate*>(this);
-    connect(editor, &RecentFileEditor::pinnedChanged, self, [self, editor] { emit self->commitData(editor); });
+    connect(editor, &RecentFileEditor::pinnedChanged, self,
+            [self, editor] { emit self->commitData(editor); });
     const QPersistentModelIndex persistent(index);
     connect(editor, &RecentFileEditor::clicked, self, [self, persistent] { emit self->clicked(persistent); });
     return editor;
@@ -100,7 +102,8 @@ void RecentFileDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     tile->setLastEditDate(index.data(RecentFileModel::LastEditDate).toDateTime());
 }
 
-void RecentFileDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void RecentFileDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const {
     auto* tile = qobject_cast<RecentFileEditor*>(editor);
     if (!index.isValid() || tile == nullptr) {
         QStyledItemDelegate::setModelData(editor, model, index);

@@ -47,7 +47,8 @@ struct RecentFileEditor::Impl {
 
     void refreshPinButton() {
         pinButton->setIcon(pinned ? pinnedIcon : unpinnedIcon);
-        pinButton->setToolTip(pinned ? translate("Common", "TXT_Unpin", "Unpin") : translate("Common", "TXT_Pin", "Pin"));
+        pinButton->setToolTip(pinned ? translate("Common", "TXT_Unpin", "Unpin")
+                                     : translate("Common", "TXT_Pin", "Pin"));
     }
 
     // 16 pixels from the right edge, centred in the band below the picture.
@@ -55,7 +56,8 @@ struct RecentFileEditor::Impl {
         const QSize hint = pinButton->sizeHint();
         const QRect area = editor.rect();
         pinButton->setGeometry(area.left() + area.width() - 16 - hint.width(),
-                               area.top() + itemSize.height() + (area.height() - itemSize.height() - hint.height()) / 2,
+                               area.top() + itemSize.height() +
+                                   (area.height() - itemSize.height() - hint.height()) / 2,
                                hint.width(), hint.height());
     }
 

@@ -31,7 +31,8 @@ struct RecentFileModel::Impl final : public dawn::DocumentObserver {
 RecentFileModel::RecentFileModel(AppController* controller, QObject* parent)
     : QAbstractListModel(parent), m_impl(std::make_unique<Impl>(*this, *controller)) {
     reload();
-    connect(&m_impl->fileMenu, &FileMenuController::recentFilesActionsChanged, this, &RecentFileModel::reload);
+    connect(&m_impl->fileMenu, &FileMenuController::recentFilesActionsChanged, this,
+            &RecentFileModel::reload);
 }
 
 RecentFileModel::~RecentFileModel() = default;

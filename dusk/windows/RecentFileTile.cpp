@@ -78,20 +78,22 @@ void paintRecentFileTile(QPainter* painter, const RecentFileTileOptions& options
     painter->setRenderHint(QPainter::Antialiasing, true);
     const QRect r = options.rect.adjusted(spacing, spacing, -spacing, -spacing);
     const QRect picture(r.left(), r.top(), r.width(), options.itemSize.height());
-    const QRect text = QRect(r.left(), picture.top() + picture.height(), r.width(), r.height() - options.itemSize.height())
-                           .adjusted(2 * spacing, spacing, -2 * spacing, -spacing);
+    const QRect text =
+        QRect(r.left(), picture.top() + picture.height(), r.width(), r.height() - options.itemSize.height())
+            .adjusted(2 * spacing, spacing, -2 * spacing, -spacing);
 
     const double halfBorder = look.borderWidth / 2.0;
-    noon::drawRoundedRect(painter, QRectF(r).adjusted(-halfBorder, -halfBorder, halfBorder, halfBorder), look.card,
-                          look.radius);
-    noon::drawRoundedRectBorder(painter, r.adjusted(-look.borderWidth, -look.borderWidth, look.borderWidth, look.borderWidth),
-                                look.border, look.borderWidth, look.radius);
+    noon::drawRoundedRect(painter, QRectF(r).adjusted(-halfBorder, -halfBorder, halfBorder, halfBorder),
+                          look.card, look.radius);
+    noon::drawRoundedRectBorder(
+        painter, r.adjusted(-look.borderWidth, -look.borderWidth, look.borderWidth, look.borderWidth),
+        look.border, look.borderWidth, look.radius);
 
     const noon::RadiusesF topCorners(look.radius, look.radius, 0.0, 0.0);
     if (options.picture.isNull()) {
         noon::drawRoundedRect(painter, picture, look.placeholder, topCorners);
-        const QPixmap image =
-            noon::getColorizedPixmap(noon::getPixmapFromSvg(imageIconPath, QSize(4 * icon, 4 * icon)), look.date);
+        const QPixmap image = noon::getColorizedPixmap(
+            noon::getPixmapFromSvg(imageIconPath, QSize(4 * icon, 4 * icon)), look.date);
         const QSize size = image.size() / image.devicePixelRatio();
         painter->drawPixmap(picture.left() + (picture.width() - size.width()) / 2,
                             picture.top() + (picture.height() - size.height()) / 2, image);
@@ -102,9 +104,10 @@ void paintRecentFileTile(QPainter* painter, const RecentFileTileOptions& options
 
     const int reserve = options.pinned || options.reservePinSpace ? icon + spacing : 0;
     if (options.pinned) {
-        const QPixmap pin =
-            noon::getCachedColorizedPixmap(noon::getPixmapFromSvg(pinnedIconPath, QSize(icon, icon)), look.date);
-        painter->drawPixmap(text.right() + 1 - icon, text.top() + (text.height() - icon) / 2, icon, icon, pin);
+        const QPixmap pin = noon::getCachedColorizedPixmap(
+            noon::getPixmapFromSvg(pinnedIconPath, QSize(icon, icon)), look.date);
+        painter->drawPixmap(text.right() + 1 - icon, text.top() + (text.height() - icon) / 2, icon, icon,
+                            pin);
     }
 
     QFont bold(options.font.family(), options.font.pointSize(), 75);
@@ -114,7 +117,8 @@ void paintRecentFileTile(QPainter* painter, const RecentFileTileOptions& options
     painter->setPen(look.name);
     painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       boldMetrics.elidedText(name, Qt::ElideMiddle, nameRect.width()));
-    const QRect dateRect(text.left(), nameRect.bottom() + 1, text.width() - reserve, options.fontMetrics.height());
+    const QRect dateRect(text.left(), nameRect.bottom() + 1, text.width() - reserve,
+                         options.fontMetrics.height());
     painter->setFont(options.font);
     painter->setPen(look.date);
     painter->drawText(dateRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -17,10 +17,10 @@
 #include "dusk/browsers/ImporterOptionDialog.h"
 #include "dusk/browsers/ImporterOptionWidget.h"
 #include "dusk/windows/RecentFileDelegate.h"
-#include "dusk/windows/SettingsWindowView.h"
 #include "dusk/windows/RecentFileEditor.h"
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/RecentFileTile.h"
+#include "dusk/windows/SettingsWindowView.h"
 
 #include "api/Camera.h"
 #include "asset/AssetLibraryImpl.h"
@@ -31,8 +31,8 @@
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
 #include "document/observers/DocumentObserver.h"
-#include "io/Thumbnail.h"
 #include "engine/Engine.h"
+#include "io/Thumbnail.h"
 #include "script/LuaEngine.h"
 #include "system/SystemImpl.h"
 
@@ -124,8 +124,9 @@ public:
     ModalAnswers& files(const QStringList& files) {
         m_steps.push_back({"file", [this, files](QWidget* widget) {
                                auto* dialog = static_cast<QFileDialog*>(widget);
-                               fileDialogs.push_back(dialog->windowTitle() + "|" + dialog->directory().absolutePath() +
-                                                     "|" + dialog->nameFilters().join(";") + "|" +
+                               fileDialogs.push_back(dialog->windowTitle() + "|" +
+                                                     dialog->directory().absolutePath() + "|" +
+                                                     dialog->nameFilters().join(";") + "|" +
                                                      dialog->findChild<QLineEdit*>("fileNameEdit")->text());
                                if (files.isEmpty()) {
                                    dialog->reject();
@@ -242,7 +243,9 @@ protected:
     EditMenuController& edit() { return *controller->menuBarManager()->editMenuController(); }
     ToolsMenuController& tools() { return *controller->menuBarManager()->toolsMenuController(); }
     dawn::Document& document() { return controller->document(); }
-    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(controller->systemController().system()); }
+    dawn::SystemImpl& system() {
+        return static_cast<dawn::SystemImpl&>(controller->systemController().system());
+    }
 
     void tick() {
         QTimerEvent event(0);
@@ -251,7 +254,8 @@ protected:
     bool settle() {
         for (int i = 0; i < 100000; ++i) {
             tick();
-            if (system().documentImpl().tasks().empty() && system().documentImpl().assetLibraryImpl().tasks().empty()) {
+            if (system().documentImpl().tasks().empty() &&
+                system().documentImpl().assetLibraryImpl().tasks().empty()) {
                 return true;
             }
         }
@@ -264,7 +268,9 @@ protected:
         auto made = makeSystem();
         static_cast<void>(made->engine().initialize());
         dawn::SystemImpl& impl = *made;
-        SystemController::SystemFactory reuse = [&made](const fs::path&) { return std::move(made); };
+        SystemController::SystemFactory reuse = [&made](const fs::path&) {
+            return std::move(made);
+        };
         SystemController maker(nullptr, reuse);
         maker.stop();
         QTimerEvent event(0);
@@ -273,8 +279,10 @@ protected:
         }
         QCoreApplication::sendEvent(&maker, &event);
         if (preview > 0) {
-            std::vector<dawn::Rgba> pixels(static_cast<std::size_t>(preview) * preview / 2, dawn::Rgba{200, 120, 40, 255});
-            impl.documentImpl().metadata().setThumbnail(dawn::ThumbnailImpl(preview, preview / 2, std::move(pixels)));
+            std::vector<dawn::Rgba> pixels(static_cast<std::size_t>(preview) * preview / 2,
+                                           dawn::Rgba{200, 120, 40, 255});
+            impl.documentImpl().metadata().setThumbnail(
+                dawn::ThumbnailImpl(preview, preview / 2, std::move(pixels)));
         }
         EXPECT_TRUE(maker.document().saveAs(file));
         return file;
@@ -321,7 +329,8 @@ QStringList pathsOf(const QList<noon::Action*>& actions) {
 
 TEST(MenuTexts, IdsGiveTheEnglishTextsOfTheProgramsTranslation) {
     QTranslator english;
-    ASSERT_TRUE(english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
+    ASSERT_TRUE(
+        english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
     QCoreApplication::installTranslator(&english);
     const std::vector<std::pair<int, QString>> cases = {
         {-1, ""},
@@ -369,7 +378,8 @@ TEST(MenuController, AddAndRemoveKeepTheControllerAndTheCommandManagerInStep) {
 
     QWidget widget;
     bool enabled = false;
-    menu.addWidget(&widget, [&enabled] { return enabled; }, [] { return false; });
+    menu.addWidget(
+        &widget, [&enabled] { return enabled; }, [] { return false; });
     {
         QWidget gone;
         menu.addWidget(&gone, [] { return true; }, {});
@@ -390,16 +400,16 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     EXPECT_EQ(actionTexts(first.actions()), (QStringList{"&File", "&Edit", "&Tools"}));
     QMenu* fileMenu = first.actions().at(0)->menu();
     EXPECT_EQ(actionTexts(fileMenu->actions()),
-              (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-", QString::fromUtf8("Import\u2026"),
-                           "-", "Save", QString::fromUtf8("Save as\u2026"), "-", QString::fromUtf8("Preferences\u2026"),
-                           "-", "Quit"}));
+              (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-",
+                           QString::fromUtf8("Import\u2026"), "-", "Save", QString::fromUtf8("Save as\u2026"),
+                           "-", QString::fromUtf8("Preferences\u2026"), "-", "Quit"}));
     EXPECT_EQ(fileMenu->actions().at(0), second.actions().at(0)->menu()->actions().at(0)); // the same object
     EXPECT_EQ(actionTexts(first.actions().at(1)->menu()->actions()), (QStringList{"Undo", "Redo"}));
     QMenu* toolsMenu = first.actions().at(2)->menu();
     EXPECT_EQ(actionTexts(toolsMenu->actions()), (QStringList{"Create", "-", "Purge unused"}));
     EXPECT_EQ(actionTexts(toolsMenu->actions().at(0)->menu()->actions()),
-              (QStringList{"Create visibility config", "Create group", "Create material", "Create environment",
-                           "Create light"}));
+              (QStringList{"Create visibility config", "Create group", "Create material",
+                           "Create environment", "Create light"}));
 
     // No recent files: every Recent files submenu is disabled; Clear is hidden and disabled.
     QMenu* recentFirst = fileMenu->actions().at(2)->menu();
@@ -485,8 +495,8 @@ TEST_F(MenusTest, RecentFilesKeepOrderWithoutRepeatsAndAtMostTen) {
     stored.insert(4, text(files.path() / "P1.slnx"));
     putSetting("file/recentFiles", stored);
     start();
-    QStringList expected = {stored.at(0), stored.at(1), stored.at(2), stored.at(4), stored.at(5), stored.at(6),
-                            stored.at(7), stored.at(8), stored.at(9), stored.at(10)};
+    QStringList expected = {stored.at(0), stored.at(1), stored.at(2), stored.at(4), stored.at(5),
+                            stored.at(6), stored.at(7), stored.at(8), stored.at(9), stored.at(10)};
     EXPECT_EQ(pathsOf(file().recentFileActions()), expected);
     EXPECT_EQ(storedRecentFiles(), expected);
     // A missing file keeps its entry, with no picture and an invalid date.
@@ -541,14 +551,16 @@ TEST_F(MenusTest, NewAsksAboutUnsavedChangesAndFollowsTheAnswer) {
         run(answers, [&] { file().newAction()->trigger(); });
         ASSERT_TRUE(settle());
         ASSERT_EQ(answers.seen.size(), 1u);
-        EXPECT_EQ(answers.seen[0], "The document has been modified.|<nobr>Do you want to save your changes?</nobr>");
+        EXPECT_EQ(answers.seen[0],
+                  "The document has been modified.|<nobr>Do you want to save your changes?</nobr>");
         EXPECT_EQ(anyMaterialNamed("Oak") != entt::null, c.kept) << c.answer;
         EXPECT_EQ(document().modifiedFlags() != 0, c.kept) << c.answer;
         if (c.saveAsCancelled) {
             // Save without a file asks where, starting on the desktop with the document's name.
             ASSERT_EQ(answers.fileDialogs.size(), 1u);
-            EXPECT_EQ(answers.fileDialogs[0], QString("Save As...|%1|Project (*.slnx)|%2")
-                                                   .arg(text(desktop()), QString::fromStdString(document().name())));
+            EXPECT_EQ(answers.fileDialogs[0],
+                      QString("Save As...|%1|Project (*.slnx)|%2")
+                          .arg(text(desktop()), QString::fromStdString(document().name())));
         }
     }
     // Nothing left unsaved: New asks nothing.
@@ -566,13 +578,17 @@ TEST_F(MenusTest, RunningImportsStopNewAndQuitAsksToQuitAnyway) {
     SelectionController& selection = controller->selectionController();
     selection.setCurrentContext(SelectionController::LibraryContext);
 
-    ModalAnswers running;
-    running.box(QMessageBox::Ok, "box-tasks-running-light.png");
-    run(running, [&] { file().newAction()->trigger(); });
-    ASSERT_EQ(running.seen.size(), 1u);
-    EXPECT_EQ(running.seen[0],
-              "Tasks are still processing.|<nobr>Please stop all the running tasks before continuing.</nobr>");
-    EXPECT_EQ(selection.currentContext(), SelectionController::ActivityContext);
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        selection.setCurrentContext(SelectionController::LibraryContext);
+        ModalAnswers running;
+        running.box(QMessageBox::Ok, QString("box-tasks-running-%1.png").arg(theme.toLower()));
+        run(running, [&] { file().newAction()->trigger(); });
+        ASSERT_EQ(running.seen.size(), 1u);
+        EXPECT_EQ(running.seen[0],
+                  "Tasks are still processing.|<nobr>Please stop all the running tasks before continuing.</nobr>");
+        EXPECT_EQ(selection.currentContext(), SelectionController::ActivityContext);
+    }
 
     selection.setCurrentContext(SelectionController::LibraryContext);
     ModalAnswers stay;
@@ -589,7 +605,8 @@ TEST_F(MenusTest, RunningImportsStopNewAndQuitAsksToQuitAnyway) {
         ModalAnswers cancelling;
         cancelling.box(QMessageBox::Ok);
         run(cancelling, [&] { EXPECT_NE(file().confirmDiscard(), 0); });
-        EXPECT_EQ(cancelling.seen.at(0), "Tasks are currently cancelling.|<nobr>Please wait a few seconds to continue.</nobr>");
+        EXPECT_EQ(cancelling.seen.at(0),
+                  "Tasks are currently cancelling.|<nobr>Please wait a few seconds to continue.</nobr>");
     }
     ModalAnswers quit;
     quit.box(QMessageBox::Yes);
@@ -727,8 +744,9 @@ TEST_F(ImportTest, YesToAllReusesTheOptionsForTheFilesOfItsType) {
         dialog->buttonBox()->button(QDialogButtonBox::YesToAll)->click();
     });
     run(answers, [&] { file().importAction()->trigger(); });
-    EXPECT_TRUE(answers.fileDialogs.at(0).startsWith(QString::fromUtf8("Import file|") + text(desktop()) +
-                                                     "|Import file (*.tga *.jpg *.png *.obj *.sln *.slna *.slns *.slno *.skp *.medx)|"));
+    EXPECT_TRUE(answers.fileDialogs.at(0).startsWith(
+        QString::fromUtf8("Import file|") + text(desktop()) +
+        "|Import file (*.tga *.jpg *.png *.obj *.sln *.slna *.slns *.slno *.skp *.medx)|"));
     ASSERT_TRUE(settle());
     const auto done = imported();
     ASSERT_EQ(done.size(), 3u);
@@ -747,8 +765,11 @@ TEST_F(ImportTest, CancelStopsThisFileAndTheRestButKeepsThoseHandedOver) {
     const QStringList chosen = {image("first.png"), obj("second.obj"), image("third.png")};
     ModalAnswers answers;
     answers.files(chosen)
-        .options([](ImporterOptionDialog* dialog) { dialog->buttonBox()->button(QDialogButtonBox::Yes)->click(); })
-        .options([](ImporterOptionDialog* dialog) { dialog->buttonBox()->button(QDialogButtonBox::Cancel)->click(); });
+        .options(
+            [](ImporterOptionDialog* dialog) { dialog->buttonBox()->button(QDialogButtonBox::Yes)->click(); })
+        .options([](ImporterOptionDialog* dialog) {
+            dialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        });
     run(answers, [&] { file().importAction()->trigger(); });
     ASSERT_TRUE(settle());
     const auto done = imported();
@@ -788,9 +809,12 @@ TEST_F(ImportTest, TheDialogDecisionFollowsTheLevelAndTheHiddenFlags) {
 
 TEST(ImporterOptionDialogTest, OptionsFollowTheUsersEdits) {
     const std::vector<dawn::ImporterOption> given = {
-        {Kind::Up, 1, true, std::nullopt},        {Kind::Scale, 2, true, std::nullopt},
-        {Kind::Hierarchy, 3, true, 1},            {Kind::Views, 4, true, std::nullopt},
-        {Kind::Finalize, 5, false, std::nullopt}, {Kind::Embedded, 6, true, std::nullopt},
+        {Kind::Up, 1, true, std::nullopt},
+        {Kind::Scale, 2, true, std::nullopt},
+        {Kind::Hierarchy, 3, true, 1},
+        {Kind::Views, 4, true, std::nullopt},
+        {Kind::Finalize, 5, false, std::nullopt},
+        {Kind::Embedded, 6, true, std::nullopt},
         {Kind::None, 7, true, std::nullopt},
     };
     ImporterOptionDialog dialog(given, false);
@@ -802,7 +826,8 @@ TEST(ImporterOptionDialogTest, OptionsFollowTheUsersEdits) {
         return result;
     };
     // Up has no value: out until picked; Scale without value comes back as 1.0; the unknown kind is dropped.
-    EXPECT_EQ(kinds(), (std::vector<Kind>{Kind::Scale, Kind::Hierarchy, Kind::Views, Kind::Finalize, Kind::Embedded}));
+    EXPECT_EQ(kinds(),
+              (std::vector<Kind>{Kind::Scale, Kind::Hierarchy, Kind::Views, Kind::Finalize, Kind::Embedded}));
     EXPECT_EQ(dialog.options().at(0).value, dawn::ImporterOption::Value(1.0f));
     EXPECT_EQ(dialog.optionWidgets().size(), 6u);
     EXPECT_FALSE(dialog.optionWidgets().at(4)->isVisibleTo(&dialog)); // Finalize is hidden outside debug
@@ -814,7 +839,8 @@ TEST(ImporterOptionDialogTest, OptionsFollowTheUsersEdits) {
     auto* scale = static_cast<SpinBoxOptionWidget*>(dialog.optionWidgets().at(1));
     scale->spinBox()->setValue(50000.0);
     const std::vector<dawn::ImporterOption> result = dialog.options();
-    ASSERT_EQ(kinds(), (std::vector<Kind>{Kind::Up, Kind::Scale, Kind::Hierarchy, Kind::Finalize, Kind::Embedded}));
+    ASSERT_EQ(kinds(),
+              (std::vector<Kind>{Kind::Up, Kind::Scale, Kind::Hierarchy, Kind::Finalize, Kind::Embedded}));
     EXPECT_EQ(result.at(0).value, dawn::ImporterOption::Value(2));
     EXPECT_EQ(result.at(1).value, dawn::ImporterOption::Value(10000.0f));
     EXPECT_EQ(result.at(2).value, dawn::ImporterOption::Value(1));
@@ -858,7 +884,8 @@ TEST_F(MenusTest, OptionDialogPicturesInStandardAndDebugForms) {
             ImporterOptionDialog dialog(dawn::importerOptionsFor(dawn::ImporterType::SketchUp), debug);
             dialog.show();
             QCoreApplication::processEvents();
-            savePicture(dialog.grab(), QString("options-%1-%2.png").arg(debug ? "debug" : "standard", theme.toLower()));
+            savePicture(dialog.grab(),
+                        QString("options-%1-%2.png").arg(debug ? "debug" : "standard", theme.toLower()));
             bool labelShown = false;
             for (const QLabel* label : dialog.findChildren<QLabel*>()) {
                 labelShown = labelShown || (label->text() == "[DEBUG] Importers" && label->isVisible());
@@ -932,8 +959,9 @@ TEST_F(MenusTest, ModeActionsActAsOneGroupOwnedByTheSettings) {
     EXPECT_EQ(checked(), QStringList{"Zoom"});
     general.clearTemporaryActionMode();
     EXPECT_EQ(checked(), QStringList{"Pan"});
-    for (const QString icon : {"Action/Undo", "Action/Redo", "Tool/Cursor", "Tool/Pipette", "Tool/spin-around-camera",
-                               "Tool/Hand", "Tool/Zoom", "Status/Pinned", "Type/Image"}) {
+    for (const QString icon :
+         {"Action/Undo", "Action/Redo", "Tool/Cursor", "Tool/Pipette", "Tool/spin-around-camera", "Tool/Hand",
+          "Tool/Zoom", "Status/Pinned", "Type/Image"}) {
         EXPECT_TRUE(QFile::exists(":/dusk/resources/icons/16/" + icon + ".svg")) << icon.toStdString();
     }
 }
@@ -947,9 +975,10 @@ TEST_F(MenusTest, ToolsCreateInOrderCacheOneActionPerKindAndPlaceALightAtTheCame
     }
     static_cast<void>(controller->engineController().initialize());
     ASSERT_TRUE(settle());
-    EXPECT_EQ(actionTexts(QList<QAction*>(tools().actions().begin(), tools().actions().end())),
-              (QStringList{"Create visibility config", "Create group", "Create environment", "Create material",
-                           "Create light", "Purge unused", QString::fromUtf8("Run Lua script\u2026")}));
+    EXPECT_EQ(
+        actionTexts(QList<QAction*>(tools().actions().begin(), tools().actions().end())),
+        (QStringList{"Create visibility config", "Create group", "Create environment", "Create material",
+                     "Create light", "Purge unused", QString::fromUtf8("Run Lua script\u2026")}));
     noon::Action* light = tools().createAction(16);
     EXPECT_EQ(tools().createAction(16), light);
     EXPECT_EQ(tools().createAction(0x80), nullptr); // no create command for meshes
@@ -957,7 +986,9 @@ TEST_F(MenusTest, ToolsCreateInOrderCacheOneActionPerKindAndPlaceALightAtTheCame
     ASSERT_NE(camera, nullptr);
     EXPECT_FALSE(tools().actions().contains(camera));
 
-    const auto lightInstances = [this] { return document().entitiesOfType(Type::LightInstance).size(); };
+    const auto lightInstances = [this] {
+        return document().entitiesOfType(Type::LightInstance).size();
+    };
     const std::size_t before = lightInstances();
     document().selectionManager().clear();
     ASSERT_FALSE(document().currentCamera().has_value());
@@ -966,7 +997,8 @@ TEST_F(MenusTest, ToolsCreateInOrderCacheOneActionPerKindAndPlaceALightAtTheCame
 
     camera->trigger();
     const entt::entity newest = document().entitiesOfType(Type::Camera).front();
-    ASSERT_TRUE(document().selectionManager()
+    ASSERT_TRUE(document()
+                    .selectionManager()
                     .select({newest}, static_cast<std::uint64_t>(dawn::SelectionContext::Camera), 0)
                     .has_value());
     ASSERT_TRUE(document().currentCamera().has_value());
@@ -991,7 +1023,8 @@ TEST_F(MenusTest, RunLuaScriptShowsItsSuccessOrError) {
         run(answers, [&] { tools().runLuaScriptAction()->trigger(); });
         ASSERT_EQ(answers.seen.size(), 1u);
         EXPECT_EQ(answers.seen[0], c.box);
-        EXPECT_TRUE(answers.fileDialogs.at(0).startsWith(QString::fromUtf8("Run Lua script\u2026|") + text(documents())));
+        EXPECT_TRUE(answers.fileDialogs.at(0).startsWith(QString::fromUtf8("Run Lua script\u2026|") +
+                                                         text(documents())));
     }
     EXPECT_TRUE(controller->engineController().luaEngine().runString("assert(ran_from_menu == 42)"));
     ModalAnswers cancelled;
@@ -1070,17 +1103,19 @@ TEST_F(MenusTest, RecentFileModelMirrorsTheFileMenuWithPinsOfItsOwn) {
         QVariant value;
         bool accepted;
     };
-    for (const Case& c : {Case{RecentFileModel::Pinned, true, true}, Case{RecentFileModel::Title, "Named", true},
-                          Case{RecentFileModel::LastEditDate, QDateTime::fromSecsSinceEpoch(100), true},
-                          Case{RecentFileModel::FilePath, "elsewhere", false}, Case{RecentFileModel::Picture, QPixmap(), false},
-                          Case{RecentFileModel::Pinned, QVariant(), false},
-                          Case{RecentFileModel::LastEditDate, QVariant::fromValue(QPixmap()), false}}) {
+    for (const Case& c :
+         {Case{RecentFileModel::Pinned, true, true}, Case{RecentFileModel::Title, "Named", true},
+          Case{RecentFileModel::LastEditDate, QDateTime::fromSecsSinceEpoch(100), true},
+          Case{RecentFileModel::FilePath, "elsewhere", false},
+          Case{RecentFileModel::Picture, QPixmap(), false}, Case{RecentFileModel::Pinned, QVariant(), false},
+          Case{RecentFileModel::LastEditDate, QVariant::fromValue(QPixmap()), false}}) {
         EXPECT_EQ(model.setData(first, c.value, c.role), c.accepted) << c.role;
     }
     ASSERT_EQ(changed.count(), 3);
     EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{RecentFileModel::Pinned});
     EXPECT_EQ(model.data(first, RecentFileModel::Title), "Named");
-    EXPECT_EQ(file().recentFileActions().at(0)->data().value<RecentFileModel::RecentFileItem>().pinned, false);
+    EXPECT_EQ(file().recentFileActions().at(0)->data().value<RecentFileModel::RecentFileItem>().pinned,
+              false);
 
     // A rebuild loses the pins; a removal drops the row and the File menu's entry.
     model.reload();
@@ -1095,10 +1130,41 @@ TEST_F(MenusTest, RecentFileModelMirrorsTheFileMenuWithPinsOfItsOwn) {
     EXPECT_EQ(counted.count(), 1);
 }
 
+// The ring shows on hover or focus, not while the button is held.
+TEST(RecentFileTiles, RingOnHoverOrFocusButNotWhilePressed) {
+    QWidget widget;
+    const auto paint = [&widget](QStyle::State state) {
+        QImage image(340, 260, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RecentFileTileOptions options;
+        options.style = widget.style();
+        options.state = state | QStyle::State_Enabled;
+        options.rect = QRect(10, 10, 320, 240);
+        options.itemSize = QSize(298, 168);
+        options.title = "/p/plan.slnx";
+        options.palette = widget.palette();
+        options.font = widget.font();
+        options.fontMetrics = widget.fontMetrics();
+        paintRecentFileTile(&painter, options);
+        return image;
+    };
+    const QImage normal = paint(QStyle::State_None);
+    const QImage hovered = paint(QStyle::State_MouseOver);
+    const QImage pressed = paint(QStyle::State_MouseOver | QStyle::State_Sunken);
+    const QImage focused = paint(QStyle::State_HasFocus);
+    EXPECT_NE(hovered, normal);
+    EXPECT_EQ(focused, hovered);
+    EXPECT_EQ(pressed, normal);
+}
+
 TEST(RecentFileTiles, NameIsTheStemOfTheLastDot) {
-    const std::vector<std::pair<QString, QString>> cases = {
-        {"/p/plan.final.slnx", "plan.final"}, {"/p/.hidden", ".hidden"}, {"/p/plan", "plan"},
-        {"/p/Villa Ros\u00e9e.slnx", "Villa Ros\u00e9e"}, {"..", ".."}, {".", "."}};
+    const std::vector<std::pair<QString, QString>> cases = {{"/p/plan.final.slnx", "plan.final"},
+                                                            {"/p/.hidden", ".hidden"},
+                                                            {"/p/plan", "plan"},
+                                                            {"/p/Villa Ros\u00e9e.slnx", "Villa Ros\u00e9e"},
+                                                            {"..", ".."},
+                                                            {".", "."}};
     for (const auto& [path, name] : cases) {
         EXPECT_EQ(recentFileTileName(path), name) << path.toStdString();
     }
@@ -1176,9 +1242,8 @@ TEST_F(MenusTest, TilesPaintedAndTheEditorPinsAndOpens) {
     std::unique_ptr<QWidget> created(delegate.createEditor(&parent, option, model.index(0)));
     auto* editor = qobject_cast<RecentFileEditor*>(created.get());
     ASSERT_NE(editor, nullptr);
-    QObject::connect(&delegate, &QAbstractItemDelegate::commitData, [&](QWidget* widget) {
-        delegate.setModelData(widget, &model, model.index(0));
-    });
+    QObject::connect(&delegate, &QAbstractItemDelegate::commitData,
+                     [&](QWidget* widget) { delegate.setModelData(widget, &model, model.index(0)); });
     delegate.setEditorData(editor, model.index(0));
     editor->show();
     editor->resize(314, 230);
