@@ -585,8 +585,9 @@ TEST_F(MenusTest, RunningImportsStopNewAndQuitAsksToQuitAnyway) {
         running.box(QMessageBox::Ok, QString("box-tasks-running-%1.png").arg(theme.toLower()));
         run(running, [&] { file().newAction()->trigger(); });
         ASSERT_EQ(running.seen.size(), 1u);
-        EXPECT_EQ(running.seen[0],
-                  "Tasks are still processing.|<nobr>Please stop all the running tasks before continuing.</nobr>");
+        EXPECT_EQ(
+            running.seen[0],
+            "Tasks are still processing.|<nobr>Please stop all the running tasks before continuing.</nobr>");
         EXPECT_EQ(selection.currentContext(), SelectionController::ActivityContext);
     }
 
@@ -1263,7 +1264,8 @@ TEST_F(MenusTest, TilesPaintedAndTheEditorPinsAndOpens) {
     QTest::mouseDClick(editor, Qt::LeftButton, {}, QPoint(100, 50));
     ASSERT_EQ(opened.count(), 1);
     EXPECT_EQ(opened.at(0).at(0).value<QModelIndex>().row(), 0);
-    savePicture(editor->grab(), "tile-editor-light.png");
+    savePicture(editor->grab(),
+                QString("tile-editor-%1.png").arg(controller->themeManager().currentTheme().toLower()));
 }
 
 } // namespace
