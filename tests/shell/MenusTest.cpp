@@ -447,9 +447,12 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
 
 // The picture of a bar with File (three recent projects), Edit and Tools > Create open.
 TEST_F(MenusTest, MenuBarPicturesUnderBothThemes) {
+    const fs::path made = makeProject(files.path() / "made.slnx");
     start();
     for (const char* name : {"First project", "Second", "Third \u00e9t\u00e9"}) {
-        file().open(text(makeProject(files.path() / (std::string(name) + ".slnx"))));
+        const fs::path copy = files.path() / (std::string(name) + ".slnx");
+        fs::copy_file(made, copy);
+        file().open(text(copy));
         ASSERT_TRUE(settle());
     }
     ASSERT_EQ(file().recentFileActions().size(), 3);
