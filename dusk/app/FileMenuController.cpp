@@ -146,6 +146,11 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
         controller.updateActions();
     }
     void saved() override { updateRecentFiles(fromPath(document.path())); }
+    // A project that cannot be loaded leaves the recent files, also while no welcome window
+    // mirrors them.
+    void loadFailed(const fs::path& path, const std::string& /*reason*/) override {
+        removeRecentFile(fromPath(path));
+    }
 
     // The reason of the last failure the document journaled, shown when a save fails.
     void errorReported(const dawn::JournalEntry& entry, const dawn::ImporterDescriptor& /*source*/) override {

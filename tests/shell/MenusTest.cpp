@@ -627,10 +627,12 @@ TEST_F(MenusTest, OpenRefusesANewerProjectAndADamagedOneLeavesTheRecentFiles) {
     ASSERT_EQ(dawn::MetadataImpl::fromFile(newer)->version(), 3);
     const fs::path damaged = files.path() / "Damaged.slnx";
     std::ofstream(damaged) << std::string(4096, '#');
-    putSetting("file/recentFiles", QStringList{text(damaged), text(newer)});
+    const fs::path alsoDamaged = files.path() / "Also damaged.slnx";
+    fs::copy_file(damaged, alsoDamaged);
+    putSetting("file/recentFiles", QStringList{text(damaged), text(newer), text(alsoDamaged)});
     start();
-    RecentFileModel model(controller.get());
-    ASSERT_EQ(model.rowCount(), 2);
+    auto model = std::make_unique<RecentFileModel>(controller.get());
+    ASSERT_EQ(model->rowCount(), 3);
     DocumentEvents events(document());
     const std::string name = document().name();
 
@@ -648,8 +650,13 @@ TEST_F(MenusTest, OpenRefusesANewerProjectAndADamagedOneLeavesTheRecentFiles) {
     file().recentFileActions().at(0)->trigger();
     ASSERT_TRUE(settle());
     ASSERT_EQ(events.failed, std::vector<fs::path>{damaged});
+    EXPECT_EQ(pathsOf(file().recentFileActions()), (QStringList{text(newer), text(alsoDamaged)}));
+    EXPECT_EQ(model->rowCount(), 2);
+    // Without the welcome window's model the File menu drops the entry itself.
+    model.reset();
+    file().recentFileActions().at(1)->trigger();
+    ASSERT_TRUE(settle());
     EXPECT_EQ(pathsOf(file().recentFileActions()), QStringList{text(newer)});
-    EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(storedRecentFiles(), QStringList{text(newer)});
 }
 
