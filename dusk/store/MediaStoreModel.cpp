@@ -19,7 +19,11 @@ int MediaStoreModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_items.size());
 }
 
-Qt::ItemFlags MediaStoreModel::flags(const QModelIndex& /*index*/) const {
+Qt::ItemFlags MediaStoreModel::flags(const QModelIndex& index) const {
+    // The root of a list takes no part in selection or drags.
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
     return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
 }
 
