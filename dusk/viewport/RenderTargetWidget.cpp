@@ -290,7 +290,7 @@ RenderTargetWidget::RenderTargetWidget(AppController* controller, std::shared_pt
     });
 
     MediaController& media = controller->mediaController();
-    connect(&media, &MediaController::mediaDownloaded, this, [this](const std::string& uuid) {
+    connect(&media, qOverload<std::string>(&MediaController::mediaDownloaded), this, [this](const std::string& uuid) {
         if (m_impl->pendingDrop && m_impl->pendingDrop->media.uuid == uuid) {
             appController().mediaController().importMedia(m_impl->pendingDrop->media);
         }

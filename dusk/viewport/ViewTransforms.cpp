@@ -39,10 +39,13 @@ dawn::TargetedTransform rotateAroundPointTransform(const dawn::TargetedTransform
                                                    const glm::vec2& motion, const glm::uvec2& windowSize) {
     dawn::TargetedTransform result = start;
     const float k = anglePerPixel(windowSize);
-    dawn::TransformModifier modifier(result, nullptr);
-    modifier.rotateAround(pivot, kUp, -motion.x * k);
-    const glm::vec3 axis = glm::normalize(modifier.axisX());
-    modifier.rotateAround(pivot, axis, -motion.y * k);
+    {
+        // The modifier writes the world values back when it ends, before the copy leaves.
+        dawn::TransformModifier modifier(result, nullptr);
+        modifier.rotateAround(pivot, kUp, -motion.x * k);
+        const glm::vec3 axis = glm::normalize(modifier.axisX());
+        modifier.rotateAround(pivot, axis, -motion.y * k);
+    }
     return result;
 }
 
@@ -50,10 +53,13 @@ dawn::TargetedTransform orbitTransform(const dawn::TargetedTransform& start, con
                                        const glm::uvec2& windowSize) {
     dawn::TargetedTransform result = start;
     const float k = anglePerPixel(windowSize);
-    dawn::TransformModifier modifier(result, nullptr);
-    modifier.rotate(kUp, -motion.x * k, dawn::TransformSpace::World);
-    const glm::vec3 axis = glm::normalize(modifier.axisX());
-    modifier.rotate(axis, -motion.y * k, dawn::TransformSpace::World);
+    {
+        // The modifier writes the world values back when it ends, before the copy leaves.
+        dawn::TransformModifier modifier(result, nullptr);
+        modifier.rotate(kUp, -motion.x * k, dawn::TransformSpace::World);
+        const glm::vec3 axis = glm::normalize(modifier.axisX());
+        modifier.rotate(axis, -motion.y * k, dawn::TransformSpace::World);
+    }
     return result;
 }
 
@@ -62,8 +68,11 @@ dawn::TargetedTransform panTransform(const dawn::TargetedTransform& start, const
     dawn::TargetedTransform result = start;
     const float t = std::tan(float(fieldOfView) * 0.5f * kDegreesToRadians);
     const float s = glm::length(pivot - start.position()) * 2.0f * t / longerSide(windowSize);
-    dawn::TransformModifier modifier(result, nullptr);
-    modifier.translate(glm::vec3(-motion.x * s, motion.y * s, 0.0f), dawn::TransformSpace::Local);
+    {
+        // The modifier writes the world values back when it ends, before the copy leaves.
+        dawn::TransformModifier modifier(result, nullptr);
+        modifier.translate(glm::vec3(-motion.x * s, motion.y * s, 0.0f), dawn::TransformSpace::Local);
+    }
     return result;
 }
 
@@ -71,16 +80,22 @@ dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, 
                                           const glm::vec2& motion, const glm::uvec2& windowSize) {
     dawn::TargetedTransform result = start;
     const float f = -motion.y / float(std::max(windowSize.y, 1u));
-    dawn::TransformModifier modifier(result, nullptr);
-    modifier.translate(f * (pivot - start.position()), dawn::TransformSpace::World);
+    {
+        // The modifier writes the world values back when it ends, before the copy leaves.
+        dawn::TransformModifier modifier(result, nullptr);
+        modifier.translate(f * (pivot - start.position()), dawn::TransformSpace::World);
+    }
     return result;
 }
 
 dawn::TargetedTransform wheelZoomTransform(const dawn::TargetedTransform& cam, const glm::vec3& pivot, float wheel) {
     dawn::TargetedTransform result = cam;
     const float f = wheel > 0.0f ? 0.1f : -0.1f;
-    dawn::TransformModifier modifier(result, nullptr);
-    modifier.translate(f * (pivot - cam.position()), dawn::TransformSpace::World);
+    {
+        // The modifier writes the world values back when it ends, before the copy leaves.
+        dawn::TransformModifier modifier(result, nullptr);
+        modifier.translate(f * (pivot - cam.position()), dawn::TransformSpace::World);
+    }
     return result;
 }
 
@@ -93,8 +108,11 @@ dawn::TargetedTransform keyMoveTransform(const dawn::TargetedTransform& cam, con
     }
     dawn::TargetedTransform result = cam;
     const auto step = float(speed * double(delta));
-    dawn::TransformModifier modifier(result, nullptr);
-    modifier.translate(direction / length * step, dawn::TransformSpace::World);
+    {
+        // The modifier writes the world values back when it ends, before the copy leaves.
+        dawn::TransformModifier modifier(result, nullptr);
+        modifier.translate(direction / length * step, dawn::TransformSpace::World);
+    }
     return result;
 }
 
