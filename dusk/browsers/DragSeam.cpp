@@ -1,6 +1,7 @@
 #include "dusk/browsers/DragSeam.h"
 
 #include <QDrag>
+#include <QPointer>
 
 namespace quorin::dusk {
 
@@ -13,11 +14,14 @@ DragRunner& currentRunner() {
 
 } // namespace
 
-Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions) {
-    if (const DragRunner& runner = currentRunner()) {
-        return runner(drag, actions);
+Qt::DropAction runDrag(QDrag* drag, Qt::DropActions actions) {
+    const QPointer<QDrag> guard(drag);
+    const DragRunner& runner = currentRunner();
+    const Qt::DropAction result = runner ? runner(*drag, actions) : drag->exec(actions);
+    if (guard) {
+        guard->deleteLater();
     }
-    return drag.exec(actions);
+    return result;
 }
 
 DragRunner setDragRunner(DragRunner runner) {

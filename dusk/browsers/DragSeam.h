@@ -12,8 +12,8 @@ namespace quorin::dusk {
 
 using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
 
-// Runs the drag with the current runner (QDrag::exec by default).
-Qt::DropAction runDrag(QDrag& drag, Qt::DropActions actions);
+// Runs the drag with the current runner (QDrag::exec by default), then deletes it later.
+Qt::DropAction runDrag(QDrag* drag, Qt::DropActions actions);
 // Replaces the runner; an empty one restores QDrag::exec. Returns the previous one.
 DragRunner setDragRunner(DragRunner runner);
 
