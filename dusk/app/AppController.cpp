@@ -4,9 +4,11 @@
 #include "dusk/app/CommandLineParser.h"
 #include "dusk/app/CommandManager.h"
 #include "dusk/app/EngineController.h"
+#include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
 #include "dusk/app/TranslationManager.h"
+#include "dusk/browsers/AssetManagerModel.h"
 
 #include "document/Document.h"
 #include "engine/Engine.h"
@@ -63,12 +65,25 @@ struct AppController::Impl {
         : controller(owner),
           settings(&owner),
           systemController(&settings, makeSystem ? makeSystem : SystemController::SystemFactory(&SystemController::makeApplicationSystem)),
+          selectionController(&systemController.document()),
           style(new noon::NoonStyle(&owner)),
           translationManager(settings.interfaceSettings()),
           themeManager(style.data()),
           updater(updateFeedAddress(systemController.system()), updaterSettings()),
-          updateController(updater) {
+          updateController(updater),
+          assetManagerModel(&systemController.document()) {
+        bindAssetModelToSettings();
         systemController.start();
+    }
+
+    void bindAssetModelToSettings() {
+        InterfaceSettings& interface = settings.interfaceSettings();
+        assetManagerModel.setInterfaceLevel(static_cast<int>(interface.level()));
+        connect(&interface, &InterfaceSettings::levelChanged, &assetManagerModel,
+                [this](InterfaceLevel level) { assetManagerModel.setInterfaceLevel(static_cast<int>(level)); });
+        // The icons are drawn again once the style holds the new theme, whichever side changed it.
+        connect(&themeManager, &noon::ThemeManager::currentThemeChanged, &assetManagerModel,
+                &AssetManagerModel::refreshTheme);
     }
 
     void setupThemes();
@@ -82,6 +97,7 @@ struct AppController::Impl {
     AppController& controller;
     Settings settings;
     SystemController systemController;
+    SelectionController selectionController;
     // The application style: QApplication takes it over once set (and deletes it when another
     // style replaces it), so it is only watched here.
     QPointer<noon::NoonStyle> style;
@@ -91,6 +107,7 @@ struct AppController::Impl {
     vintra::QtUpdateController updateController;
     CommandLineParser commandLineParser;
     CommandManager commandManager;
+    AssetManagerModel assetManagerModel;
     std::optional<QString> scriptPath;
     std::optional<bool> ciLaunch;
     std::optional<QString> pendingFile;
@@ -101,6 +118,7 @@ struct AppController::Impl {
 AppController::AppController(BaseApplication* application, const QStringList& arguments, QObject* parent,
                              const SystemController::SystemFactory& makeSystem)
     : QObject(parent), m_impl(std::make_unique<Impl>(*this, makeSystem)) {
+    qRegisterMetaType<Window>();
     const CommandLineParser::Result options = m_impl->commandLineParser.process(arguments);
     if (options.exitCode) {
         m_impl->exitCode = options.exitCode;
@@ -241,6 +259,22 @@ void AppController::openFileRequest(const QString& path) {
 
 bool AppController::startupCompleted() const {
     return m_impl->startupCompleted;
+}
+
+QuorinIdController& AppController::accountController() const {
+    return m_impl->systemController.accountController();
+}
+
+AssetManagerModel& AppController::assetManagerModel() const {
+    return m_impl->assetManagerModel;
+}
+
+MediaController& AppController::mediaController() const {
+    return m_impl->systemController.mediaController();
+}
+
+SelectionController& AppController::selectionController() const {
+    return m_impl->selectionController;
 }
 
 CommandManager& AppController::commandManager() const {

@@ -24,9 +24,13 @@ class QtUpdateController;
 
 namespace quorin::dusk {
 
+class AssetManagerModel;
 class BaseApplication;
 class CommandManager;
 class EngineController;
+class MediaController;
+class QuorinIdController;
+class SelectionController;
 class Settings;
 class TranslationManager;
 
@@ -53,11 +57,15 @@ public:
     // code without running its event loop.
     [[nodiscard]] std::optional<int> exitCode() const;
 
+    [[nodiscard]] QuorinIdController& accountController() const;
+    [[nodiscard]] AssetManagerModel& assetManagerModel() const;
     [[nodiscard]] CommandManager& commandManager() const;
     [[nodiscard]] dawn::Document& document() const;
     [[nodiscard]] dawn::Engine& engine() const;
     [[nodiscard]] EngineController& engineController() const;
+    [[nodiscard]] MediaController& mediaController() const;
     [[nodiscard]] dawn::RenderEngine& renderEngine() const;
+    [[nodiscard]] SelectionController& selectionController() const;
     [[nodiscard]] Settings& settings() const;
     [[nodiscard]] SystemController& systemController() const;
     [[nodiscard]] noon::ThemeManager& themeManager() const;

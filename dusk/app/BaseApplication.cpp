@@ -13,6 +13,7 @@ static void initDuskResources() {
     Q_INIT_RESOURCE(assets);
     Q_INIT_RESOURCE(cursors);
     Q_INIT_RESOURCE(flags);
+    Q_INIT_RESOURCE(icons);
     Q_INIT_RESOURCE(logos);
     Q_INIT_RESOURCE(wip);
     Q_INIT_RESOURCE(license);

@@ -6,7 +6,9 @@
 
 namespace quorin::dusk {
 
-CommandManager::CommandManager(QObject* parent) : QObject(parent) {}
+CommandManager::CommandManager(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<noon::Action*>();
+}
 
 void CommandManager::addAction(noon::Action* action) {
     const int index = static_cast<int>(m_actions.size());

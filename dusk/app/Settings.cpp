@@ -43,6 +43,16 @@ QString enumName(Enum value) {
 
 } // namespace
 
+namespace {
+// The enumerations travel in signals: known to the meta-type system by their names.
+const int enumTypesRegistered = [] {
+    qRegisterMetaType<ActionMode>();
+    qRegisterMetaType<InterfaceLevel>();
+    qRegisterMetaType<FocalUnit>();
+    return 0;
+}();
+} // namespace
+
 SettingsBase::SettingsBase(QObject* parent)
     : QObject(parent),
       m_settings(QSettings::NativeFormat, QSettings::UserScope,

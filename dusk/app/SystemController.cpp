@@ -1,6 +1,10 @@
 #include "dusk/app/SystemController.h"
 
 #include "dusk/app/EngineController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/browsers/ImporterController.h"
+#include "dusk/store/MediaController.h"
+#include "dusk/store/QuorinIdController.h"
 
 #include "document/observers/DocumentObserver.h"
 #include "system/SystemImpl.h"
@@ -32,15 +36,22 @@ private:
 } // namespace system
 
 struct SystemController::Impl {
-    Impl(SystemController& controller, const SystemFactory& makeSystem)
+    Impl(SystemController& controller, Settings* settings, const SystemFactory& makeSystem)
         : system(makeSystem(SystemController::dataFolder())),
           observer(controller, *system),
+          accountController(&system->idManager()),
           engineController(system->engine()),
+          mediaController(&accountController, system.get(),
+                          settings != nullptr ? settings->interfaceSettings().language() : QStringLiteral("en_US")),
+          importerController(system.get()),
           lastTick(foundation::steadyNanoseconds()) {}
 
     std::unique_ptr<dawn::System> system;
     system::Observer observer;
+    QuorinIdController accountController;
     EngineController engineController;
+    MediaController mediaController;
+    ImporterController importerController;
     std::int64_t lastTick;
     int timerId = 0;
     // A tick that starts while another runs (a modal dialog opened inside a tick spins its own
@@ -51,8 +62,8 @@ struct SystemController::Impl {
 SystemController::SystemController(Settings* settings, QObject* parent)
     : SystemController(settings, &SystemController::makeApplicationSystem, parent) {}
 
-SystemController::SystemController(Settings* /*settings*/, const SystemFactory& makeSystem, QObject* parent)
-    : QObject(parent), m_impl(std::make_unique<Impl>(*this, makeSystem)) {}
+SystemController::SystemController(Settings* settings, const SystemFactory& makeSystem, QObject* parent)
+    : QObject(parent), m_impl(std::make_unique<Impl>(*this, settings, makeSystem)) {}
 
 SystemController::~SystemController() {
     stop();
@@ -103,6 +114,18 @@ dawn::Document& SystemController::document() const {
 
 EngineController& SystemController::engineController() const {
     return m_impl->engineController;
+}
+
+QuorinIdController& SystemController::accountController() const {
+    return m_impl->accountController;
+}
+
+MediaController& SystemController::mediaController() const {
+    return m_impl->mediaController;
+}
+
+ImporterController& SystemController::importerController() const {
+    return m_impl->importerController;
 }
 
 void SystemController::timerEvent(QTimerEvent* /*event*/) {

@@ -15,6 +15,9 @@ class System;
 namespace quorin::dusk {
 
 class EngineController;
+class ImporterController;
+class MediaController;
+class QuorinIdController;
 class Settings;
 
 // The bridge between the interface and the document-and-engine layer: makes the System for the
@@ -50,6 +53,9 @@ public:
     [[nodiscard]] dawn::System& system() const;
     [[nodiscard]] dawn::Document& document() const;
     [[nodiscard]] EngineController& engineController() const;
+    [[nodiscard]] QuorinIdController& accountController() const;
+    [[nodiscard]] MediaController& mediaController() const;
+    [[nodiscard]] ImporterController& importerController() const;
 
 signals:
     void beforeStart();

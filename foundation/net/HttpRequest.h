@@ -21,9 +21,13 @@ struct HttpResponse {
     std::string data;
     // The reply of a POST or PUT answered with 200; for every other status, and for -2, the
     // client library's name of its error ("Success" when the server answered with an error
-    // status, "Connection", "Canceled", "SSLServerVerification", ...); empty for -1.
+    // status, "Connection", "Canceled", "SSLServerVerification", ...) or kResponseTooLarge;
+    // empty for -1.
     std::string text;
 };
+
+// The `text` of a response abandoned because the reply went past the request's bound.
+inline constexpr std::string_view kResponseTooLarge = "ResponseTooLarge";
 
 // A failed reply's status, as the online-service clients hand it to their observers. Any status
 // converts; the names cover the ones the clients look at.
@@ -97,8 +101,9 @@ struct HttpRequest {
     ContinueCallback shouldContinue;
     // The number of `body` bytes to send; the builders set it to the size of `body`.
     std::uint64_t contentLength = 0;
-    // Above 0: the most bytes a GET's reply body may have; a longer one is abandoned and ends
-    // with no reply (-2), so that a peer cannot make the client hold an unbounded reply.
+    // Above 0: the most bytes the reply's body may have, whatever the method and the status; a
+    // longer one is abandoned and ends with no reply (-2, kResponseTooLarge), so that a peer
+    // cannot make the client hold an unbounded reply. 0 leaves the reply unbounded.
     std::uint64_t maxResponseBytes = 0;
     std::string contentType;
     std::chrono::milliseconds connectTimeout = kDefaultConnectTimeout;

@@ -181,55 +181,81 @@ struct HttpRequestTask::Transfer {
         return toResponse(request.method == HttpRequest::Method::GET ? get(*client) : upload(*client));
     }
 
+    // Keeps the bytes of a reply as they arrive, whatever its method and status, up to the
+    // request's bound: past it the transfer is abandoned.
+    bool receive(const char* data, std::size_t length) {
+        if (isBeyondBound(received.size() + length)) {
+            tooLarge = true;
+            return false;
+        }
+        received.append(data, length);
+        return keepGoing.load();
+    }
+
+    [[nodiscard]] bool isBeyondBound(std::uint64_t length) const {
+        return request.maxResponseBytes > 0 && length > request.maxResponseBytes;
+    }
+
     httplib::Result get(httplib::Client& library) {
-        const httplib::ContentReceiver receive = [this](const char* data, std::size_t length) {
-            if (request.maxResponseBytes > 0 && received.size() + length > request.maxResponseBytes) {
-                return false;
-            }
-            received.append(data, length);
-            return keepGoing.load();
+        const httplib::ContentReceiver receiver = [this](const char* data, std::size_t length) {
+            return receive(data, length);
         };
         const httplib::Progress progress = [this](std::uint64_t now, std::uint64_t announced) {
             current = now;
             total = announced;
-            if (request.maxResponseBytes > 0 && announced > request.maxResponseBytes) {
+            if (isBeyondBound(announced)) {
+                tooLarge = true;
                 return false;
             }
             return keepGoing.load();
         };
         return library.Get(request.endPoint, toLibraryParams(request.params),
-                           toLibraryHeaders(request.headers), receive, progress);
+                           toLibraryHeaders(request.headers), receiver, progress);
     }
 
-    // POST or PUT. Parameters go as a form-encoded body in place of `body`.
+    // POST or PUT. Parameters go as a form-encoded body in place of `body`. The reply goes
+    // through `receive`, so that its bound holds as for a GET.
     httplib::Result upload(httplib::Client& library) {
-        const bool post = request.method == HttpRequest::Method::POST;
-        const httplib::Headers headers = toLibraryHeaders(request.headers);
+        httplib::Request sent;
+        sent.method = request.method == HttpRequest::Method::POST ? "POST" : "PUT";
+        sent.path = request.endPoint;
+        sent.headers = toLibraryHeaders(request.headers);
         if (!request.params.empty()) {
-            const httplib::Params params = toLibraryParams(request.params);
-            return post ? library.Post(request.endPoint, headers, params)
-                        : library.Put(request.endPoint, headers, params);
+            sent.body = httplib::detail::params_to_query_str(toLibraryParams(request.params));
+            sent.headers.emplace("Content-Type", "application/x-www-form-urlencoded");
+        } else {
+            // Never declare more than `body` holds: the provider must not read past its end.
+            sent.content_length_ =
+                static_cast<std::size_t>(std::min<std::uint64_t>(request.contentLength, request.body.size()));
+            sent.content_provider_ = [this](std::size_t offset, std::size_t count, httplib::DataSink& sink) {
+                sink.write(reinterpret_cast<const char*>(request.body.data()) + offset, count);
+                return keepGoing.load();
+            };
+            if (!request.contentType.empty()) {
+                sent.headers.emplace("Content-Type", request.contentType);
+            }
         }
-        // Never declare more than `body` holds: the provider must not read past its end.
-        const std::size_t length =
-            static_cast<std::size_t>(std::min<std::uint64_t>(request.contentLength, request.body.size()));
-        const httplib::ContentProvider provide = [this](std::size_t offset, std::size_t count,
-                                                        httplib::DataSink& sink) {
-            sink.write(reinterpret_cast<const char*>(request.body.data()) + offset, count);
-            return keepGoing.load();
+        sent.content_receiver = [this](const char* data, std::size_t length, std::uint64_t /*offset*/,
+                                       std::uint64_t /*total*/) {
+            return receive(data, length);
         };
-        return post ? library.Post(request.endPoint, headers, length, provide, request.contentType)
-                    : library.Put(request.endPoint, headers, length, provide, request.contentType);
+        return library.send(sent);
     }
 
     HttpResponse toResponse(const httplib::Result& result) {
+        if (tooLarge) {
+            return HttpResponse{-2, {}, std::string(kResponseTooLarge)};
+        }
         if (!result) {
             return HttpResponse{-2, {}, httplib::to_string(result.error())};
         }
-        if (result->status == 200) {
-            return HttpResponse{200, std::move(received), result->body};
+        if (result->status != 200) {
+            return HttpResponse{result->status, {}, httplib::to_string(result.error())};
         }
-        return HttpResponse{result->status, {}, httplib::to_string(result.error())};
+        if (request.method == HttpRequest::Method::GET) {
+            return HttpResponse{200, std::move(received), {}};
+        }
+        return HttpResponse{200, {}, std::move(received)};
     }
 
     // Breaks off a transfer in flight; used only where waiting is harmless (at exit), because
@@ -246,6 +272,8 @@ struct HttpRequestTask::Transfer {
     std::string caBundle;
 
     std::atomic<bool> keepGoing{true};
+    // Set when the reply was abandoned for going past the request's bound.
+    bool tooLarge = false;
     std::atomic<std::uint64_t> current{0};
     std::atomic<std::uint64_t> total{0};
     std::string received;

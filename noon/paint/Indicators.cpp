@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kThreeQuarterTurn = 4.71238898038469; // 270 degrees in radians
 constexpr double kEighthTurn = 0.7853981633974483;     // 45 degrees in radians
+constexpr double kMinimumNotchSpacing = 3.0;            // pixels of arc between two dial notches
 
 // A glyph point: fractions of the width of the rectangle, from its top-left corner.
 QPointF glyphPoint(const QRect& rect, double a, double b) {
@@ -250,9 +251,15 @@ void drawDialNotches(QPainter* painter, const QRect& rect, const QColor& color, 
     const int outer = rect.width() / 2;
     const double range = static_cast<double>(maximum) - minimum;
     const double anglePerUnit = range == 0.0 ? 0.0 : kThreeQuarterTurn / range;
-    const int step = outer * anglePerUnit > spacingThreshold ? smallStep : largeStep;
+    double step = outer * anglePerUnit > spacingThreshold ? smallStep : largeStep;
     // A step that would not advance draws nothing instead of looping for ever.
     if (step <= 0) return;
+    // At most one notch per few pixels of arc: a wide range would otherwise draw millions of
+    // notches on top of each other.
+    const double arcPerUnit = outer * anglePerUnit;
+    if (arcPerUnit > 0.0 && arcPerUnit * step < kMinimumNotchSpacing) {
+        step = std::ceil(kMinimumNotchSpacing / arcPerUnit / step) * step;
+    }
     for (double v = minimum; v <= maximum; v += step) {
         const double t = range == 0.0 ? 0.0 : (v - minimum) / range;
         const double angle = (t - 1.0) * 6.0 * kEighthTurn + kEighthTurn;

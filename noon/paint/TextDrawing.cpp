@@ -131,7 +131,8 @@ void drawElidedMultilineText(QPainter* painter, const QRect& rect, const QString
                              QSize(width, static_cast<int>(line.height())));
         const bool wholeText = i < last || last == layout.lineCount() - 1;
         if (wholeText && line.naturalTextWidth() < width) {
-            line.draw(painter, lineRect.topLeft());
+            // A laid-out line draws itself at its own position from the given origin.
+            line.draw(painter, rect.topLeft());
             continue;
         }
         QString lineText = withoutTrailingSpace(text.mid(line.textStart(), line.textLength()));
@@ -141,6 +142,12 @@ void drawElidedMultilineText(QPainter* painter, const QRect& rect, const QString
         if (!lineText.endsWith(kEllipsis)) lineText.append(kEllipsis);
         painter->drawText(lineRect, Qt::AlignLeft | Qt::TextSingleLine, lineText);
     }
+}
+
+int textWidth(const QFontMetrics& metrics, const QString& text) {
+    if (text.isEmpty()) return 0;
+    // The bounding rectangle of the laid-out line covers its fractional width.
+    return metrics.boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft | Qt::TextSingleLine, text).width();
 }
 
 std::pair<QString, QString> splitMenuItemText(const QString& text) {

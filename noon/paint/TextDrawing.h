@@ -6,6 +6,7 @@
 
 #include <utility>
 
+class QFontMetrics;
 class QKeySequence;
 class QPaintDevice;
 class QPainter;
@@ -26,6 +27,10 @@ void drawShortcut(QPainter* painter, const QKeySequence& sequence, const QRect& 
 // Draws the text wrapped to the rectangle's width with the painter's font and pen; the last line
 // that fits is elided when more text follows.
 void drawElidedMultilineText(QPainter* painter, const QRect& rect, const QString& text, QPaintDevice* device);
+// The width a single line of text takes, rounded up to whole pixels. Text advances are fractional:
+// a width rounded down (as QFontMetrics::horizontalAdvance gives it) is too narrow for the text,
+// which is then elided at its own preferred size.
+[[nodiscard]] int textWidth(const QFontMetrics& metrics, const QString& text);
 // A menu item's text split at its tabs: the label (before the first tab) and the shortcut text
 // (between the first and a second tab, empty without a tab).
 [[nodiscard]] std::pair<QString, QString> splitMenuItemText(const QString& text);

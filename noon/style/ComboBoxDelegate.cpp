@@ -2,6 +2,7 @@
 
 #include "noon/paint/PaintingPrimitives.h"
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
@@ -45,7 +46,7 @@ QSize ComboBoxDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const Theme theme = themeOrBuiltIn(m_widget);
     if (isSeparator(index)) return {theme.spacing + theme.borderWidth, theme.spacing + theme.borderWidth};
     const int iconWidth = iconOf(index).isNull() ? 0 : theme.iconSize.width() + theme.spacing;
-    const int width = std::max(0, iconWidth + 2 * theme.spacing + option.fontMetrics.horizontalAdvance(textOf(index)));
+    const int width = std::max(0, iconWidth + 2 * theme.spacing + textWidth(option.fontMetrics, textOf(index)));
     const int height = std::max(theme.controlHeightMedium,
                                 theme.spacing / 2 + std::max(theme.iconSize.height(), theme.spacing / 2));
     return {width, height};

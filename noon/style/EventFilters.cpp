@@ -6,12 +6,14 @@
 #include "noon/theme/Theme.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVariant>
@@ -110,7 +112,17 @@ bool MouseWheelBlockerEventFilter::eventFilter(QObject* watched, QEvent* event) 
 TabBarButtonEventFilter::TabBarButtonEventFilter(QTabBar* tabBar) : QObject(tabBar), m_tabBar(tabBar) {}
 
 bool TabBarButtonEventFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) m_tabBar->update();
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave: m_tabBar->update(); break;
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        // The tab bar shows or hides its scroll buttons while it lays its tabs out: the new
+        // layout follows once that one is done (a resize event makes the tab bar lay out).
+        QCoreApplication::postEvent(m_tabBar, new QResizeEvent(m_tabBar->size(), m_tabBar->size()));
+        break;
+    default: break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -58,7 +58,9 @@ private:
     QWidget* m_widget;
 };
 
-// Repaints the tab bar when the pointer enters or leaves a scroll button.
+// Repaints the tab bar when the pointer enters or leaves a scroll button, and lays its tabs out
+// again once the scroll buttons appear or go: while they show, a tab is no wider than the room in
+// front of them (see NoonStyle::sizeFromContents).
 class TabBarButtonEventFilter : public QObject {
 public:
     explicit TabBarButtonEventFilter(QTabBar* tabBar);

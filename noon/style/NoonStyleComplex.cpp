@@ -215,6 +215,18 @@ void drawToolButton(const NoonStyle& style, const QStyleOptionToolButton* option
     painter->drawPath(getArrowDownPath(arrow));
 }
 
+// The knob is white under its translucent colour in every theme; the needle takes whichever of
+// the theme's text colour and its foreground counterpart stands out more from it (a dark theme's
+// white text would vanish on the white knob).
+QColor dialNeedleColor(const Theme& t, MouseState m, const QColor& knobOverlay) {
+    const QColor knob = blendColors(QColor(Qt::white), knobOverlay);
+    const QColor& text = t.dialHandleForegroundColor(m);
+    const QColor& other = m == MouseState::Disabled ? t.neutralColorForegroundDisabled : t.neutralColorForeground;
+    const double textContrast = contrastRatio(blendColors(knob, text), knob);
+    const double otherContrast = contrastRatio(blendColors(knob, other), knob);
+    return otherContrast > textContrast ? other : text;
+}
+
 void drawDialControl(const NoonStyle& style, const QStyleOptionSlider* option, QPainter* painter,
                      const QWidget* widget) {
     const Theme& t = style.theme();
@@ -230,10 +242,10 @@ void drawDialControl(const NoonStyle& style, const QStyleOptionSlider* option, Q
     const double p = animations.animateProgress(widget, option->sliderPosition,
                                                 dragged ? t.sliderAnimationDuration : t.animationDuration);
     const QRect r = style.subControlRect(QStyle::CC_Dial, option, QStyle::SC_DialGroove, widget);
-    drawDial(painter, r, option->minimum, option->maximum, p, t.dialTickColor(m),
-             animations.animateBackgroundColor(widget, t.dialBackgroundColor(m), t.animationDuration),
-             t.dialGrooveColor(m), t.dialValueColor(m), t.dialHandleForegroundColor(m), t.dialGrooveThickness,
-             t.dialMarkLength, t.dialMarkThickness);
+    const QColor knob = animations.animateBackgroundColor(widget, t.dialBackgroundColor(m), t.animationDuration);
+    drawDial(painter, r, option->minimum, option->maximum, p, t.dialTickColor(m), knob, t.dialGrooveColor(m),
+             t.dialValueColor(m), dialNeedleColor(t, m, knob), t.dialGrooveThickness, t.dialMarkLength,
+             t.dialMarkThickness);
 }
 
 void drawGroupBox(const NoonStyle& style, const QStyleOptionGroupBox* option, QPainter* painter,

@@ -4,9 +4,10 @@
 #include "noon/paint/PixmapHelpers.h"
 #include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
-#include "noon/style/StylePainting.h"
 #include "noon/style/StyleOptions.h"
+#include "noon/style/StylePainting.h"
 #include "noon/style/StyleState.h"
+#include "noon/style/WidgetKinds.h"
 #include "noon/theme/Theme.h"
 
 #include <QHeaderView>
@@ -131,9 +132,11 @@ void drawToolButtonLabel(const NoonStyle& style, const QStyleOptionToolButton* o
     const MouseState m = getCheckableItemMouseState(s);
     const QColor& c = t.toolButtonForegroundColor(m, getColorRole(isChecked(s, false)));
     const bool hasMenu = option->features.testFlag(QStyleOptionToolButton::HasMenu);
-    const int leftMargin = y == Qt::ToolButtonTextOnly ? 2 * t.spacing : t.spacing;
+    // A tool bar's buttons have half the text padding (see sizeFromContents).
+    const int textMargin = isToolBarButton(widget) ? t.spacing : 2 * t.spacing;
+    const int leftMargin = y == Qt::ToolButtonTextOnly ? textMargin : t.spacing;
     const int rightMargin =
-        hasMenu || (y != Qt::ToolButtonTextOnly && y != Qt::ToolButtonTextBesideIcon) ? t.spacing : 2 * t.spacing;
+        hasMenu || (y != Qt::ToolButtonTextOnly && y != Qt::ToolButtonTextBesideIcon) ? t.spacing : textMargin;
     const QRect& rect = option->rect;
     const QRect r = rect.adjusted(leftMargin, 0, -rightMargin, 0);
     const bool showIcon = y != Qt::ToolButtonTextOnly && !z.isEmpty();
@@ -205,7 +208,7 @@ void drawHeaderLabel(const NoonStyle& style, const QStyleOptionHeader* option, Q
     const int e = style.pixelMetric(QStyle::PM_SmallIconSize, option, widget);
     const int k = showIcon ? e + t.spacing : 0;
     available -= k;
-    const int tw = std::min(metrics.horizontalAdvance(option->text), available);
+    const int tw = std::min(textWidth(metrics, option->text), available);
     const int block = k + tw;
     int left = rect.x() + (rect.width() - block) / 2;
     if (option->textAlignment.testFlag(Qt::AlignLeft)) {

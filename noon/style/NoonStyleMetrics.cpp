@@ -1,9 +1,11 @@
 // The measuring half of NoonStyle: metrics, hints, sizes, sub-rectangles, hit tests and the
 // generated standard icons, all from the current theme.
 #include "noon/paint/GeneratedIcons.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/NoonStylePrivate.h"
 #include "noon/style/StyleOptions.h"
+#include "noon/style/WidgetKinds.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -27,6 +29,14 @@ int cappedTo(int value, int maximum) {
 
 QRect centeredVertically(const QRect& within, int x, int width, int height) {
     return {x, within.y() + (within.height() - height) / 2, width, height};
+}
+
+// Whether a tab bar shows its scroll buttons: the tool buttons it makes for them are shown only
+// while its tabs do not fit.
+bool showsScrollButtons(const QTabBar* tabBar) {
+    if (!tabBar->usesScrollButtons()) return false;
+    const auto buttons = tabBar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(buttons.begin(), buttons.end(), [](const QToolButton* button) { return !button->isHidden(); });
 }
 
 } // namespace
@@ -245,7 +255,7 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const bool hasText = !button->text.isEmpty();
             const bool hasIcon = !button->icon.isNull();
             const bool hasMenu = button->features.testFlag(QStyleOptionButton::HasMenu);
-            int width = hasText ? button->fontMetrics.horizontalAdvance(button->text) + 4 : 4;
+            int width = hasText ? textWidth(button->fontMetrics, button->text) + 4 : 4;
             if (hasIcon) width += t.iconSize.width() + (hasText ? t.spacing : 0);
             if (hasMenu) width += t.iconSize.width() + t.spacing;
             const int margin = pixelMetric(PM_ButtonMargin, option, widget);
@@ -288,7 +298,9 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const bool hasMenu = button->features.testFlag(QStyleOptionToolButton::HasMenu);
             const int menuWidth = hasMenu ? t.iconSize.width() + t.borderWidth + t.spacing / 2 : 0;
             const int textWidth = button->fontMetrics.boundingRect(option->rect, Qt::AlignCenter, button->text).width();
-            const int paddings = (hasMenu ? 3 : 4) * t.spacing;
+            // Buttons in a tool bar sit side by side: their text takes half the padding, so that a
+            // bar keeps as many in view as a user expects.
+            const int paddings = (hasMenu ? 3 : 4) * t.spacing / (isToolBarButton(widget) ? 2 : 1);
             switch (button->toolButtonStyle) {
             case Qt::ToolButtonIconOnly:
                 return {t.iconSize.width() + 2 * t.spacing + menuWidth, t.controlHeightLarge};
@@ -356,12 +368,24 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             if (!tab->leftButtonSize.isEmpty()) width += t.spacing - 4;
             if (!tab->rightButtonSize.isEmpty()) width += t.spacing - 4;
             if (!tab->icon.isNull()) width += t.spacing - 4;
-            width = std::clamp(t.controlHeightMedium + t.borderWidth + width + 2 * t.spacing, 6 * t.controlHeightLarge,
-                               9 * t.controlHeightLarge);
+            const int natural = t.controlHeightMedium + t.borderWidth + width + 2 * t.spacing;
+            width = std::clamp(natural, 6 * t.controlHeightLarge, 9 * t.controlHeightLarge);
             if (const auto* tabBar = qobject_cast<const QTabBar*>(widget)) {
                 const int index = tabBar->tabAt(option->rect.topLeft());
-                if (index == 0) width += t.spacing;
-                if (index >= 0 && index == tabBar->count() - 1) width += t.spacing;
+                int ends = 0;
+                if (index == 0) ends += t.spacing;
+                if (index >= 0 && index == tabBar->count() - 1) ends += t.spacing;
+                width += ends;
+                // While the bar scrolls, a tab is no wider than the room in front of the scroll
+                // buttons (though never narrower than its contents), so that the tab shown there
+                // keeps its text and close button clear of them. A bar whose tabs fit keeps their
+                // designed widths, and so does one whose narrowed tabs would fit: narrowing them
+                // would hide the buttons and undo itself.
+                const int buttons = 2 * static_cast<int>(t.controlHeightMedium + 1.5 * t.spacing);
+                const int room = tabBar->width() - buttons;
+                if (showsScrollButtons(tabBar) && static_cast<long long>(tabBar->count()) * room > tabBar->width()) {
+                    width = std::min(width, std::max(room, natural));
+                }
             }
             return {width, t.controlHeightLarge + t.spacing};
         }
@@ -393,7 +417,7 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const int m = pixelMetric(PM_HeaderMargin, option, widget);
             const int s = pixelMetric(PM_SmallIconSize, option, widget);
             const bool sort = header->sortIndicator != QStyleOptionHeader::None;
-            const int width = metrics.horizontalAdvance(header->text) + (header->icon.isNull() ? 0 : t.spacing + s) +
+            const int width = textWidth(metrics, header->text) + (header->icon.isNull() ? 0 : t.spacing + s) +
                               (sort ? t.spacing + s : 0) + 2 * (2 * m + t.borderWidth);
             return {width, std::max(s, metrics.height()) + 2 * (m + t.borderWidth)};
         }
@@ -416,8 +440,12 @@ QSize NoonStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
             const int textHeight = item->features.testFlag(QStyleOptionViewItem::HasDisplay) && !item->text.isEmpty()
                                        ? item->fontMetrics.height()
                                        : 0;
+            // The text's own width too, so that a column sized to its contents shows it whole.
+            const int text = item->features.testFlag(QStyleOptionViewItem::HasDisplay)
+                                 ? textWidth(item->fontMetrics, item->text)
+                                 : 0;
             const int width = 2 * t.spacing + (deco.width() > 0 ? t.spacing + deco.width() : 0) +
-                              (check.width() > 0 ? t.spacing + check.width() : 0);
+                              (check.width() > 0 ? t.spacing + check.width() : 0) + text;
             return {width, std::max({deco.height() + t.spacing, textHeight + t.spacing, t.controlHeightLarge})};
         }
         break;
@@ -497,7 +525,7 @@ QRect NoonStyle::subElementRect(SubElement element, const QStyleOption* option, 
             if (header->sortIndicator != QStyleOptionHeader::None) {
                 QFont bold = widget != nullptr ? widget->font() : QApplication::font();
                 bold.setBold(true);
-                const int title = QFontMetrics(bold).horizontalAdvance(header->text);
+                const int title = textWidth(QFontMetrics(bold), header->text);
                 const int arrow = t.spacing + pixelMetric(PM_SmallIconSize, option, widget);
                 // Only a centred title that would reach the sort arrow gives up the arrow's width.
                 if (r.x() + r.width() - arrow - 2 * m < r.x() + title + 2 * m + (r.width() - title) / 2) width -= arrow;

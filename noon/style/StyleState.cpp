@@ -5,6 +5,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorin::noon {
 
@@ -106,6 +107,25 @@ QColor blendColors(const QColor& base, const QColor& overlay) {
     const unsigned green = channel((1.0 - a2) * g1 + g2);
     const unsigned blue = channel((1.0 - a2) * b1 + b2);
     return QColor::fromRgba((alpha << 24) | (red << 16) | (green << 8) | blue);
+}
+
+namespace {
+
+double linearChannel(double value) {
+    return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(const QColor& color) {
+    return 0.2126 * linearChannel(color.redF()) + 0.7152 * linearChannel(color.greenF()) +
+           0.0722 * linearChannel(color.blueF());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 double getDevicePixelRatio(const QWidget* widget) {

@@ -41,6 +41,10 @@ namespace quorin::noon {
 // The overlay composed over the base; the result stays premultiplied (see the implementation).
 [[nodiscard]] QColor blendColors(const QColor& base, const QColor& overlay);
 
+// The contrast ratio of two opaque colours by their relative luminance, from 1 (alike) to 21
+// (black on white); alpha is ignored.
+[[nodiscard]] double contrastRatio(const QColor& a, const QColor& b);
+
 [[nodiscard]] double getDevicePixelRatio(const QWidget* widget);
 [[nodiscard]] QPixmap getIconPixmap(const QIcon& icon, const QSize& size, double ratio, MouseState state,
                                     int checked);

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QSplitterHandle>
 #include <QTabBar>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace quorin::noon {
@@ -58,6 +59,11 @@ bool isInputWidget(const QWidget* widget) {
 
 bool isWheelBlockedWidget(const QWidget* widget) {
     return (is<QAbstractSlider>(widget) && !is<QScrollBar>(widget)) || is<QAbstractSpinBox>(widget);
+}
+
+bool isToolBarButton(const QWidget* widget) {
+    return is<QToolButton>(widget) && is<QToolBar>(widget->parentWidget()) &&
+           widget->objectName() != QLatin1String("qt_toolbar_ext_button");
 }
 
 } // namespace quorin::noon

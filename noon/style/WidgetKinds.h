@@ -12,5 +12,7 @@ namespace quorin::noon {
 [[nodiscard]] bool isClickFocusable(const QWidget* widget);
 [[nodiscard]] bool isInputWidget(const QWidget* widget);
 [[nodiscard]] bool isWheelBlockedWidget(const QWidget* widget);
+// A tool button placed in a tool bar (not the bar's extension button).
+[[nodiscard]] bool isToolBarButton(const QWidget* widget);
 
 } // namespace quorin::noon

@@ -409,8 +409,16 @@ const QColor& Theme::toolTipBackgroundColor() const { return neutralColor; }
 const QColor& Theme::toolTipBorderColor() const { return neutralColorPressed; }
 const QColor& Theme::toolTipForegroundColor() const { return neutralColorForeground; }
 
+// At rest the groove stays visible (a fainter track than the handle), so that the bar reads as a
+// scroll bar rather than as a separator line.
 const QColor& Theme::scrollBarGrooveColor(MouseState ms) const {
-    return ms == MouseState::Hovered || ms == MouseState::Pressed ? adaptativeColor4 : adaptativeColor1Transparent;
+    switch (ms) {
+    case MouseState::Hovered:
+    case MouseState::Pressed: return adaptativeColor4;
+    case MouseState::Normal: return adaptativeColor2;
+    case MouseState::Disabled: return adaptativeColor1;
+    default: return adaptativeColor1Transparent;
+    }
 }
 
 const QColor& Theme::scrollBarHandleColor(MouseState ms) const {

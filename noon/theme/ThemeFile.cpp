@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -21,6 +22,9 @@
 namespace quorin::noon {
 
 namespace {
+
+// A theme file names a few dozen values: anything larger than this is not a theme.
+constexpr qint64 kMaxThemeFileBytes = 1024 * 1024;
 
 // Rounds to the nearest integer, keeping values beyond the int range at its ends.
 int roundedInt(double value) {
@@ -105,32 +109,60 @@ void readColor(const QJsonObject& object, const char* key, QColor& field) {
     if (color && color->isValid()) field = *color;
 }
 
+// Only finite numbers are sizes: "nan" and "inf" (which the text conversion accepts) are refused.
+std::optional<double> finite(double number) {
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+}
+
 std::optional<double> numberFromText(const QString& text) {
     bool ok = false;
     const double number = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
+    return ok ? finite(number) : std::nullopt;
+}
+
+std::optional<double> numberFromValue(const QJsonValue& value) {
+    if (value.isDouble()) return finite(value.toDouble());
+    if (value.isBool()) return value.toBool() ? 1.0 : 0.0;
+    return std::nullopt;
 }
 
 std::optional<double> readNumber(const QJsonObject& object, const QString& key) {
     const QJsonValue value = object.value(key);
-    if (value.isDouble()) return value.toDouble();
-    if (value.isBool()) return value.toBool() ? 1.0 : 0.0;
-    if (!value.isString()) return std::nullopt;
+    if (!value.isString()) return numberFromValue(value);
     const QString text = value.toString();
     if (text == key) return numberFromText(text).value_or(0.0);
     const QJsonValue named = object.value(text);
-    if (named.isDouble()) return named.toDouble();
-    if (named.isBool()) return named.toBool() ? 1.0 : 0.0;
     if (named.isString()) return numberFromText(named.toString());
-    return std::nullopt;
+    return numberFromValue(named);
 }
 
-void readInt(const QJsonObject& object, const char* key, int& field) {
-    if (const auto number = readNumber(object, QString::fromLatin1(key))) field = roundedInt(*number);
+// A size is clamped to the range a screen can show (the ranges are listed in the toolkit's
+// README): beyond it a theme file could overflow the metrics computed from it or make painting
+// take minutes.
+struct SizeRange {
+    double lowest;
+    double highest;
+};
+
+constexpr SizeRange kFontSizes{1, 128};
+constexpr SizeRange kDurations{0, 10000};
+constexpr SizeRange kRadii{0, 64};
+constexpr SizeRange kBorderWidths{0, 16};
+constexpr SizeRange kControlHeights{1, 256};
+constexpr SizeRange kControlWidths{1, 1024};
+constexpr SizeRange kSmallMeasures{0, 64};
+constexpr SizeRange kIconExtents{1, 256};
+
+void readInt(const QJsonObject& object, const char* key, int& field, SizeRange range) {
+    if (const auto number = readNumber(object, QString::fromLatin1(key))) {
+        field = roundedInt(std::clamp(*number, range.lowest, range.highest));
+    }
 }
 
-void readDouble(const QJsonObject& object, const char* key, double& field) {
-    if (const auto number = readNumber(object, QString::fromLatin1(key))) field = *number;
+void readDouble(const QJsonObject& object, const char* key, double& field, SizeRange range) {
+    if (const auto number = readNumber(object, QString::fromLatin1(key))) {
+        field = std::clamp(*number, range.lowest, range.highest);
+    }
 }
 
 QString metaText(const QJsonObject& meta, const char* key) {
@@ -161,8 +193,13 @@ bool Theme::readFile(const QString& path, Theme& theme, QString* error) {
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+    // One byte past the cap tells a file that is too large, whatever the file's reported size.
+    const QByteArray content = file.read(kMaxThemeFileBytes + 1);
+    if (content.size() > kMaxThemeFileBytes) {
+        return fail(QStringLiteral("larger than %1 bytes").arg(kMaxThemeFileBytes));
+    }
     QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         return fail(QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     }
@@ -246,44 +283,44 @@ void Theme::applyDocument(const QJsonDocument& document) {
     shadowColor1Transparent = withAlpha(shadowColor1, 0);
     borderColor1Transparent = withAlpha(borderColor1, 0);
 
-    readInt(object, "fontSize", fontSizeBody);
-    readInt(object, "fontSizeH1", fontSizeH1);
-    readInt(object, "fontSizeH2", fontSizeH2);
-    readInt(object, "fontSizeH3", fontSizeH3);
-    readInt(object, "fontSizeH4", fontSizeH4);
-    readInt(object, "fontSizeH5", fontSizeH5);
-    readInt(object, "fontSizeS1", fontSizeS1);
-    readInt(object, "animationDuration", animationDuration);
-    readInt(object, "focusAnimationDuration", focusAnimationDuration);
-    readInt(object, "sliderAnimationDuration", sliderAnimationDuration);
-    readDouble(object, "borderRadius", borderRadius);
-    readDouble(object, "checkBoxBorderRadius", checkBoxBorderRadius);
-    readDouble(object, "menuItemBorderRadius", menuItemBorderRadius);
-    readDouble(object, "menuBarItemBorderRadius", menuBarItemBorderRadius);
-    readInt(object, "borderWidth", borderWidth);
-    readInt(object, "controlHeightLarge", controlHeightLarge);
-    readInt(object, "controlHeightMedium", controlHeightMedium);
-    readInt(object, "controlHeightSmall", controlHeightSmall);
-    readInt(object, "controlDefaultWidth", controlDefaultWidth);
-    readInt(object, "dialMarkLength", dialMarkLength);
-    readInt(object, "dialMarkThickness", dialMarkThickness);
-    readInt(object, "dialTickLength", dialTickLength);
-    readInt(object, "dialTickSpacing", dialTickSpacing);
-    readInt(object, "dialGrooveThickness", dialGrooveThickness);
-    readInt(object, "focusBorderWidth", focusBorderWidth);
-    readInt(object, "sliderTickSize", sliderTickSize);
-    readInt(object, "sliderTickSpacing", sliderTickSpacing);
-    readInt(object, "sliderTickThickness", sliderTickThickness);
-    readInt(object, "sliderGrooveHeight", sliderGrooveHeight);
-    readInt(object, "progressBarGrooveHeight", progressBarGrooveHeight);
-    readInt(object, "spacing", spacing);
-    readInt(object, "scrollBarThicknessFull", scrollBarThicknessFull);
-    readInt(object, "scrollBarThicknessSmall", scrollBarThicknessSmall);
-    readInt(object, "scrollBarPadding", scrollBarPadding);
-    readInt(object, "tabBarPaddingTop", tabBarPaddingTop);
+    readInt(object, "fontSize", fontSizeBody, kFontSizes);
+    readInt(object, "fontSizeH1", fontSizeH1, kFontSizes);
+    readInt(object, "fontSizeH2", fontSizeH2, kFontSizes);
+    readInt(object, "fontSizeH3", fontSizeH3, kFontSizes);
+    readInt(object, "fontSizeH4", fontSizeH4, kFontSizes);
+    readInt(object, "fontSizeH5", fontSizeH5, kFontSizes);
+    readInt(object, "fontSizeS1", fontSizeS1, kFontSizes);
+    readInt(object, "animationDuration", animationDuration, kDurations);
+    readInt(object, "focusAnimationDuration", focusAnimationDuration, kDurations);
+    readInt(object, "sliderAnimationDuration", sliderAnimationDuration, kDurations);
+    readDouble(object, "borderRadius", borderRadius, kRadii);
+    readDouble(object, "checkBoxBorderRadius", checkBoxBorderRadius, kRadii);
+    readDouble(object, "menuItemBorderRadius", menuItemBorderRadius, kRadii);
+    readDouble(object, "menuBarItemBorderRadius", menuBarItemBorderRadius, kRadii);
+    readInt(object, "borderWidth", borderWidth, kBorderWidths);
+    readInt(object, "controlHeightLarge", controlHeightLarge, kControlHeights);
+    readInt(object, "controlHeightMedium", controlHeightMedium, kControlHeights);
+    readInt(object, "controlHeightSmall", controlHeightSmall, kControlHeights);
+    readInt(object, "controlDefaultWidth", controlDefaultWidth, kControlWidths);
+    readInt(object, "dialMarkLength", dialMarkLength, kSmallMeasures);
+    readInt(object, "dialMarkThickness", dialMarkThickness, kSmallMeasures);
+    readInt(object, "dialTickLength", dialTickLength, kSmallMeasures);
+    readInt(object, "dialTickSpacing", dialTickSpacing, kSmallMeasures);
+    readInt(object, "dialGrooveThickness", dialGrooveThickness, kSmallMeasures);
+    readInt(object, "focusBorderWidth", focusBorderWidth, kBorderWidths);
+    readInt(object, "sliderTickSize", sliderTickSize, kSmallMeasures);
+    readInt(object, "sliderTickSpacing", sliderTickSpacing, kSmallMeasures);
+    readInt(object, "sliderTickThickness", sliderTickThickness, kSmallMeasures);
+    readInt(object, "sliderGrooveHeight", sliderGrooveHeight, kSmallMeasures);
+    readInt(object, "progressBarGrooveHeight", progressBarGrooveHeight, kSmallMeasures);
+    readInt(object, "spacing", spacing, kSmallMeasures);
+    readInt(object, "scrollBarThicknessFull", scrollBarThicknessFull, kSmallMeasures);
+    readInt(object, "scrollBarThicknessSmall", scrollBarThicknessSmall, kSmallMeasures);
+    readInt(object, "scrollBarPadding", scrollBarPadding, kSmallMeasures);
+    readInt(object, "tabBarPaddingTop", tabBarPaddingTop, kSmallMeasures);
 
     int iconExtent = 16;
-    readInt(object, "iconExtent", iconExtent);
+    readInt(object, "iconExtent", iconExtent, kIconExtents);
     iconSize = QSize(iconExtent, iconExtent);
     iconSizeMedium = scaled(iconSize, 1.5);
     iconSizeLarge = scaled(iconSize, 2.0);

@@ -1,6 +1,7 @@
 #include "noon/widgets/AbstractItemListWidget.h"
 
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleOptions.h"
 #include "noon/theme/Theme.h"
@@ -244,7 +245,7 @@ int AbstractItemListWidget::badgeHeight() const {
 
 int AbstractItemListWidget::badgeWidth(const Item& item) const {
     const QMargins b = badgePadding();
-    return std::max(badgeHeight(), b.left() + QFontMetrics(m_badgeFont).horizontalAdvance(item.badge) + b.right());
+    return std::max(badgeHeight(), b.left() + textWidth(QFontMetrics(m_badgeFont), item.badge) + b.right());
 }
 
 void AbstractItemListWidget::computeItemSizes() const {
@@ -261,7 +262,7 @@ void AbstractItemListWidget::computeItemSizes() const {
             ++parts;
         }
         if (!item.text.isEmpty()) {
-            width += text.horizontalAdvance(item.text);
+            width += textWidth(text, item.text);
             ++parts;
         }
         if (!item.badge.isEmpty()) {

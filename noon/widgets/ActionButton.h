@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QPushButton>
 
 namespace quorin::noon {
@@ -16,13 +17,14 @@ public:
     ~ActionButton() override;
 
     [[nodiscard]] Action* action() const { return m_action; }
-    // Binds the action (not owned; it must outlive the binding), replacing a previous one.
+    // Binds the action (not owned), replacing a previous one; an action deleted while bound leaves
+    // the button unbound.
     void setAction(Action* action);
 
 private:
     void updateFromAction();
 
-    Action* m_action{nullptr};
+    QPointer<Action> m_action;
 };
 
 } // namespace quorin::noon

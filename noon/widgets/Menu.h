@@ -7,7 +7,8 @@
 namespace quorin::noon {
 
 // A menu with an enabled condition and a visible condition; the menu controllers call
-// updateState() after refreshing their actions.
+// updateState() after refreshing their actions. The visible condition shows or hides the menu's
+// entry (its menu action) in the menu bar or parent menu; it never pops the menu up.
 class Menu : public QMenu {
     Q_OBJECT
 

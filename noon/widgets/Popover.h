@@ -97,7 +97,8 @@ private:
 
     Position m_preferredPosition{Position::Left};
     Alignment m_preferredAlignment{Alignment::Begin};
-    QWidget* m_contentWidget{nullptr};
+    // Guarded: the owner may delete the content itself before setting another.
+    QPointer<QWidget> m_contentWidget;
     bool m_opened{false};
     PopoverFrame* m_frame{nullptr};
     QVBoxLayout* m_contentLayout{nullptr};

@@ -1,6 +1,7 @@
 #include "noon/widgets/Switch.h"
 
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleOptions.h"
 #include "noon/style/StyleState.h"
@@ -66,7 +67,7 @@ QSize Switch::sizeHint() const {
     const QSize groove(theme != nullptr ? theme->controlHeightLarge : 28, theme != nullptr ? theme->controlHeightSmall : 16);
     const QFontMetrics metrics(font());
     int width = groove.width();
-    const int advance = metrics.horizontalAdvance(text());
+    const int advance = textWidth(metrics, text());
     if (advance > 0) width += advance + style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     const int height =
         std::max({metrics.height(), groove.height(), theme != nullptr ? theme->controlHeightMedium : 0});

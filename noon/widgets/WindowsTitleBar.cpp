@@ -78,6 +78,10 @@ void WindowsTitleBar::setTitle(const QString& title) {
 }
 
 void WindowsTitleBar::placeTitle() {
+    // The buttons are measured where the layout puts them for the bar's present size; a bar not
+    // shown yet has no layout pass behind it, and stale button places would let the title run
+    // into the caption buttons.
+    if (m_layout->geometry() != rect()) m_layout->setGeometry(rect());
     const SystemWindowType type = systemWindowType();
     const QSize hint = m_titleLabel->sizeHint();
     const bool atLeft = type == SystemWindowType::Dialog ||
@@ -88,7 +92,7 @@ void WindowsTitleBar::placeTitle() {
         int taken = m_closeButton->width();
         for (const QWidget* widget : {static_cast<QWidget*>(m_contentWidget), static_cast<QWidget*>(m_minimizeButton),
                                       static_cast<QWidget*>(m_maximizeButton)}) {
-            if (widget->isVisible()) taken += widget->width();
+            if (!widget->isHidden()) taken += widget->width();
         }
         const int labelWidth = std::min(hint.width(), width() - taken - x);
         m_titleLabel->setGeometry(x, (height() - hint.height()) / 2, labelWidth, hint.height());
@@ -100,10 +104,14 @@ void WindowsTitleBar::placeTitle() {
     m_titleLabel->setGeometry(centred);
     // A centred title that would run into the content or a button is hidden, not elided.
     const QRect guarded = centred.adjusted(-16, 0, 4, 0);
-    bool overlaps = m_contentWidget->isVisible() && m_contentWidget->width() >= 1 &&
-                    guarded.intersects(m_contentWidget->geometry());
+    // Whether a part is hidden is asked of the part itself: in a bar not shown yet nothing is
+    // visible, yet the title must keep clear of what will be. The content widget takes the free
+    // width of the bar; the title keeps clear of what it holds.
+    const QRect content = m_contentWidget->childrenRect().translated(m_contentWidget->pos());
+    bool overlaps = !m_contentWidget->isHidden() && m_contentWidget->width() >= 1 && !content.isEmpty() &&
+                    guarded.intersects(content);
     for (const QWidget* button : {m_minimizeButton, m_maximizeButton, m_closeButton}) {
-        overlaps = overlaps || (button->isVisible() && guarded.intersects(button->geometry()));
+        overlaps = overlaps || (!button->isHidden() && guarded.intersects(button->geometry()));
     }
     m_titleLabel->setVisible(!overlaps);
 }

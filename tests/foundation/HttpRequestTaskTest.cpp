@@ -340,6 +340,50 @@ TEST_F(HttpRequestTaskTest, ErrorStatusesEndFailedWithoutTheirBody) {
     }
 }
 
+// Every reply is held to the request's bound, whatever its method, its status and whether its
+// length was announced: a reply of the bound's size arrives whole, one byte more ends as no reply.
+TEST_F(HttpRequestTaskTest, RepliesLongerThanTheirBoundEndAsNoReplyForEveryMethod) {
+    constexpr std::size_t kBound = 4096;
+    struct Case {
+        const char* name;
+        Method method;
+        std::size_t size;
+        bool chunked;
+        int status;
+    };
+    const Case cases[] = {
+        {"GET with a length", Method::GET, kBound + 1, false, 200},
+        {"GET in chunks", Method::GET, kBound + 1, true, 200},
+        {"POST with a length", Method::POST, kBound + 1, false, 200},
+        {"POST in chunks", Method::POST, kBound + 1, true, 200},
+        {"PUT", Method::PUT, kBound + 1, false, 200},
+        {"POST refused", Method::POST, kBound + 1, false, 500},
+        {"GET of the bound's size", Method::GET, kBound, true, 200},
+        {"POST of the bound's size", Method::POST, kBound, false, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body(c.size, 'x');
+        const char* method = c.method == Method::GET ? "GET" : c.method == Method::POST ? "POST" : "PUT";
+        m_server.route(
+            method, "/large",
+            Reply{c.status, body, "text/plain", Reply::Timing::Now, c.chunked ? 1024U : 0U, c.chunked});
+        HttpRequest sent = request(c.method, "/large");
+        sent.maxResponseBytes = kBound;
+        Outcome outcome;
+        observe(sent, outcome);
+        runToEnd(sent);
+
+        if (c.size > kBound) {
+            expectNoReply(outcome, "ResponseTooLarge");
+            continue;
+        }
+        ASSERT_EQ(outcome.responses.size(), 1u);
+        EXPECT_EQ(outcome.responses[0].status, 200);
+        EXPECT_EQ(c.method == Method::GET ? outcome.responses[0].data : outcome.responses[0].text, body);
+    }
+}
+
 TEST_F(HttpRequestTaskTest, RefusedConnectionEndsFailedWithTheLibrarysErrorName) {
     const test::RefusingPort refusing;
     ASSERT_GT(refusing.port(), 0);

@@ -421,13 +421,15 @@ TEST_F(AccountClientTest, AnUnusableRefreshReplyDropsTheSignInButKeepsItsFile) {
         R"({"access_token":"access-2","expires_in":-1})", // no life either
         R"({"access_token":7,"expires_in":600})",         // a token of the wrong type
         "not json",
+        R"({"access_token":"x\ny","expires_in":600})", // a token that would shift the file's lines
     };
-    const bool usable[] = {true, false, false, false, false};
+    const bool usable[] = {true, false, false, false, false, false};
     for (std::size_t i = 0; i < std::size(replies); ++i) {
         SCOPED_TRACE(replies[i]);
         m_server.installStandardRoutes();
         m_now = kStart;
         ASSERT_NO_FATAL_FAILURE(signIn());
+        const std::optional<std::string> granted = m_client->accessToken();
         m_server.route("POST", IdentityServer::kToken, Reply{200, replies[i]});
         m_now = kStart + 3240;
         ASSERT_TRUE(tickUntilHeard(1));
@@ -435,6 +437,9 @@ TEST_F(AccountClientTest, AnUnusableRefreshReplyDropsTheSignInButKeepsItsFile) {
         EXPECT_EQ(m_recorder->events, Events{usable[i] ? "refreshDone" : "refreshFailed 500"});
         EXPECT_EQ(m_client->userName().has_value(), usable[i]);
         EXPECT_TRUE(fs::exists(signInPath()));
+        const std::optional<SignIn> saved = signInFile().load();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->accessToken, granted) << "the file keeps the last usable token";
     }
 }
 
@@ -461,6 +466,7 @@ TEST_F(AccountClientTest, DiscoveryRepliesThatCannotBeUsedLeaveTheClientUnconfig
         {"user-information end point missing", Reply{200, noUserInfo.dump()}, 500},
         {"not JSON", Reply{200, "<html>hello</html>", "text/html"}, 500},
         {"a JSON array", Reply{200, "[1,2]"}, 500},
+        {"nested too deeply", Reply{200, std::string(20'000, '[') + std::string(20'000, ']')}, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -541,6 +547,22 @@ TEST_F(AccountClientTest, PasswordGrantReplies) {
          "connectionFailed 500",
          {}},
         {"not JSON", Reply{200, "Welcome!", "text/plain"}, "connectionFailed 500", kStart + 3240},
+        {"access token with a line feed",
+         Reply{200, R"({"access_token":"a\nr","refresh_token":"r","expires_in":3600})"},
+         "connectionFailed 500",
+         {}},
+        {"refresh token with a carriage return and a line feed",
+         Reply{200, R"({"access_token":"a","refresh_token":"r\r\n9","expires_in":3600})"},
+         "connectionFailed 500",
+         {}},
+        {"access token with another control character",
+         Reply{200, R"({"access_token":"a\u0000b","refresh_token":"r","expires_in":3600})"},
+         "connectionFailed 500",
+         {}},
+        {"nested too deeply",
+         Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,"x":)" +
+                        std::string(20'000, '[') + std::string(20'000, ']') + "}"},
+         "connectionFailed 500", kStart + 3240},
         {"fractional life", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":100.9})"},
          "connectionDone", kStart + 90},
         {"life of one second", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":1})"},
@@ -598,6 +620,10 @@ TEST_F(AccountClientTest, UserInformationReplies) {
         {"JSON that is not an object", Reply{200, "[]"}, "userInfoAvailable", UserInfo{}},
         {"login of the wrong type", Reply{200, R"({"user_login":5})"}, "userInfoFailed 500", UserInfo{}},
         {"not JSON", Reply{200, "oops", "text/plain"}, "userInfoFailed 500", UserInfo{}},
+        {"nested too deeply",
+         Reply{200, R"({"user_login":"deep","avatar":)" + std::string(20'000, '[') +
+                        std::string(20'000, ']') + "}"},
+         "userInfoFailed 500", UserInfo{}},
         {"refused", Reply{401, "{}"}, "userInfoFailed 401", UserInfo{}},
     };
     for (const Case& c : cases) {
@@ -620,6 +646,74 @@ TEST_F(AccountClientTest, UserInformationReplies) {
     m_client->requestUserInfo();
     m_client->update();
     EXPECT_EQ(m_server.count("GET", IdentityServer::kUserInfo), asked);
+}
+
+// A reply of the length one of its kind needs is taken; one longer than any of its kind ends as no
+// reply, however the server sends it, and the client stays as a failed request leaves it.
+TEST_F(AccountClientTest, RepliesLongerThanTheirKindNeedsEndAsNoReply) {
+    // A JSON object of exactly `size` bytes holding `members` and a padding member.
+    const auto padded = [](json members, std::size_t size) {
+        members["pad"] = "";
+        const std::size_t bare = members.dump().size();
+        members["pad"] = std::string(size - bare, 'x');
+        return members.dump();
+    };
+    json discovery = json::parse(IdentityServer::discoveryDocument());
+    const json grant{{"access_token", "access-9"}, {"refresh_token", "refresh-9"}, {"expires_in", 3600}};
+    const json user{{"UID", "uid-ada"}, {"user_login", "ada"}};
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::string body;
+        bool chunked;
+        std::string event;
+    };
+    const Case cases[] = {
+        {"discovery", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), false,
+         "configError -2"},
+        {"discovery in chunks", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), true,
+         "configError -2"},
+        {"discovery of the largest size", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024),
+         false, "configDone"},
+        {"password grant", "POST", IdentityServer::kToken, padded(grant, 64 * 1024 + 1), false,
+         "connectionFailed -2"},
+        {"password grant in chunks", "POST", IdentityServer::kToken, padded(grant, 64 * 1024 + 1), true,
+         "connectionFailed -2"},
+        {"password grant of the largest size", "POST", IdentityServer::kToken, padded(grant, 64 * 1024),
+         false, "connectionDone"},
+        {"user information", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024 + 1), false,
+         "userInfoFailed -2"},
+        {"user information of the largest size", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024),
+         false, "userInfoAvailable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.installStandardRoutes();
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        m_server.route(
+            c.method, c.path,
+            Reply{200, c.body, "application/json", Reply::Timing::Now, c.chunked ? 4096U : 0U, c.chunked});
+        if (c.path == std::string(IdentityServer::kDiscovery)) {
+            m_client->requestConfig();
+        } else if (c.path == std::string(IdentityServer::kToken)) {
+            m_client->connect("ada", "secret");
+        } else {
+            m_client->requestUserInfo();
+        }
+        ASSERT_TRUE(tickUntilHeard(1));
+        EXPECT_EQ(m_recorder->events.front(), c.event);
+    }
+
+    // A refresh whose reply is too long keeps the sign-in for a later try, as with no reply.
+    m_server.installStandardRoutes();
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    m_server.route("POST", IdentityServer::kToken, Reply{200, padded(grant, 64 * 1024 + 1)});
+    m_now = kStart + 3240;
+    ASSERT_TRUE(tickUntilHeard(1));
+    EXPECT_EQ(m_recorder->events, Events{"refreshFailed -2"});
+    EXPECT_TRUE(m_client->userName());
+    EXPECT_TRUE(signInFile().load());
 }
 
 // --- transport ----------------------------------------------------------------------------------
@@ -787,6 +881,24 @@ TEST_F(SignInFileTest, ReadsWhatItCanAndIgnoresTheRest) {
     EXPECT_TRUE(file().remove()) << "already gone";
 }
 
+// The file is line-based: a part holding a line break would shift the lines after it on the
+// next start. Such a sign-in is not saved, and the file keeps the one saved before.
+TEST_F(SignInFileTest, RefusesPartsThatWouldShiftItsLines) {
+    const SignIn kept{"ada", "access", "refresh", 5};
+    ASSERT_TRUE(file().save(kept));
+    const SignIn refused[] = {
+        {"ada", "access\n1", "refresh", 5},
+        {"ada", "access", "refresh\n2\n3", 5},
+        {"ada", "access\r", "refresh", 5},
+        {"ada\nmore", "access", "refresh", 5},
+    };
+    for (const SignIn& signIn : refused) {
+        SCOPED_TRACE(signIn.accessToken + " " + signIn.refreshToken + " " + signIn.userName);
+        EXPECT_FALSE(file().save(signIn));
+        EXPECT_EQ(file().load(), kept);
+    }
+}
+
 TEST_F(SignInFileTest, AnotherKeyCannotReadIt) {
     ASSERT_TRUE(file().save(SignIn{"ada", "a", "r", 5}));
     OnlineConfiguration other = OnlineConfiguration::defaults();
@@ -813,6 +925,7 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
                                                  {"readTimeoutMs", 1500},
                                                  {"refreshRetrySeconds", 5},
                                                  {"mediaStore", "https://127.0.0.1:9443"},
+                                                 {"updateFeed", "https://127.0.0.1:7443/feed.json"},
                                                  {"maxPackageMegabytes", 3}}
                                                 .dump());
     const OnlineConfiguration read = OnlineConfiguration::load(root.path());
@@ -827,11 +940,13 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
     EXPECT_EQ(read.mediaStore, "https://127.0.0.1:9443");
     EXPECT_EQ(read.maxPackageBytes, 3 * 1024 * 1024);
     EXPECT_EQ(defaults.mediaStore, "");
+    EXPECT_EQ(read.updateFeed, "https://127.0.0.1:7443/feed.json");
+    EXPECT_EQ(defaults.updateFeed, "");
 
     for (const char* broken :
          {"[]", "not json", R"({"clientId":3})", R"({"signInKey":"abc"})",
           R"({"signInIv":"zz000000000000000000000000000000"})", R"({"readTimeoutMs":0})",
-          R"({"mediaStore":1})", R"({"maxPackageMegabytes":0})"}) {
+          R"({"mediaStore":1})", R"({"updateFeed":[]})", R"({"maxPackageMegabytes":0})"}) {
         SCOPED_TRACE(broken);
         writeBytes(root.path() / "online.json", broken);
         EXPECT_THROW(static_cast<void>(OnlineConfiguration::load(root.path())), std::runtime_error);

@@ -8,9 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quorin::dawn {
 namespace {
@@ -111,6 +114,65 @@ TEST(MediaRecords, MembersOfTheWrongTypeRaiseTheLibrarysErrors) {
     MediaInfo info;
     EXPECT_THROW(readMediaInfo(json::parse(R"({"id":"kept","price":"12"})"), info), TypeError);
     EXPECT_EQ(info.id.uuid, "kept");
+}
+
+// Arrays nested `depth` levels deep, around `inner`.
+std::string nested(std::size_t depth, const std::string& inner = {}) {
+    return std::string(depth, '[') + inner + std::string(depth, ']');
+}
+
+// Objects nested `depth` levels deep, each in the member "a" of the one around it.
+std::string nestedObjects(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += R"({"a":)";
+    }
+    return text + "1" + std::string(depth, '}');
+}
+
+// Copying, comparing or dumping a value recurses once per level: a text nested deeper than any
+// record is refused as it is parsed, from a reply's text and from a chunk's bytes alike, with a
+// message that says why. The parser counts objects and arrays alike.
+TEST(MediaRecords, JsonNestedDeeperThanAnyRecordIsRefusedAsItIsParsed) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"20,000 arrays in a record's metadata", R"({"id":"m","metadata":)" + nested(20'000) + "}", true},
+        {"20,000 arrays as a record's media member", R"({"media":)" + nested(20'000) + "}", true},
+        {"objects as deep as arrays", nestedObjects(static_cast<std::size_t>(kMaxJsonDepth) + 1), true},
+        {"the deepest level allowed", nested(static_cast<std::size_t>(kMaxJsonDepth), "1"), false},
+        {"one level more", nested(static_cast<std::size_t>(kMaxJsonDepth) + 1, "1"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes(c.text.begin(), c.text.end());
+        if (!c.refused) {
+            EXPECT_EQ(parseJsonText(c.text), parseJsonBytes(bytes));
+            continue;
+        }
+        for (const auto& parse : std::vector<std::function<json()>>{[&] { return parseJsonText(c.text); },
+                                                                    [&] {
+                                                                        return parseJsonBytes(bytes);
+                                                                    }}) {
+            try {
+                static_cast<void>(parse());
+                ADD_FAILURE() << "accepted";
+            } catch (const JsonTooDeep& error) {
+                EXPECT_NE(std::string(error.what()).find("nests more than 64 levels"), std::string::npos)
+                    << error.what();
+            }
+        }
+    }
+    // A record read where it stands, through its "media" member, as deep as allowed.
+    MediaInfo info;
+    readMediaInfo(parseJsonText(R"({"media":{"id":"m","metadata":{"k":"v","deep":)" +
+                                nested(static_cast<std::size_t>(kMaxJsonDepth) - 3, "1") + "}}}"),
+                  info);
+    EXPECT_EQ(info.id.uuid, "m");
+    EXPECT_EQ(info.metadata, (std::map<std::string, std::string>{{"k", "v"}}));
 }
 
 TEST(MediaRecords, TagsRankByCountThenBySelection) {

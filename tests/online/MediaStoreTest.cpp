@@ -162,6 +162,8 @@ struct PackageAsset {
     std::string name;
     std::vector<std::string> dependencies;
     bool withContent = true;
+    // The content's bytes; a material when empty.
+    DataBuffer content;
 };
 
 // The bytes of a media package made with our own chunk store: the record text under the first
@@ -180,7 +182,9 @@ std::string packageBytes(const fs::path& folder, const std::string& record, cons
                             {"metadata", json::object()}};
             storage.write(asset.name, bytesOf(info.dump()), {}, "asset_info");
             if (asset.withContent) {
-                storage.write(asset.name, materialContent(), {}, "asset_content");
+                storage.write(asset.name,
+                              asset.content.empty() ? materialContent() : DataBuffer(asset.content), {},
+                              "asset_content");
             }
         }
     }
@@ -411,7 +415,9 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
     }
     EXPECT_FALSE(m_media->isDownloaded(MediaId("half")));
     EXPECT_TRUE(m_media->packagePath(MediaId("half")).empty());
-    for (const char* uid : {"../evil", "a/b", "..", "", "x\\y"}) {
+    // Nor a uid named like a download or a journal of the store's folder, in any letter case.
+    for (const char* uid : {"../evil", "a/b", "..", "", "x\\y", "m.medx", "M.MedX", "m.medx.part",
+                            "u1-journal", "u1-WAL", "u1-shm"}) {
         SCOPED_TRACE(uid);
         EXPECT_FALSE(m_media->openUserStore(uid));
     }
@@ -430,6 +436,25 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
     EXPECT_FALSE(heard("mediaListChanged"));
     EXPECT_FALSE(fs::exists(m_root.path().parent_path() / "escaped"));
     EXPECT_FALSE(fs::exists(m_root.path() / "escaped"));
+
+    // A store named like the download of a media would be written over by that download: such a
+    // uid opens no store, and the download of that media goes nowhere.
+    m_identity.route("GET", IdentityServer::kUserInfo, Reply{200, R"({"UID":"m.medx"})", "application/json"});
+    start();
+    m_ids->requestConfig();
+    ASSERT_TRUE(settle());
+    m_ids->connect("ada", "secret");
+    ASSERT_TRUE(settle());
+    m_ids->requestUserInfo();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(m_media->storePath());
+    EXPECT_FALSE(fs::exists(m_root.path() / "mediaStore" / "m.medx"));
+    m_store.addMedia(recordOf("m", 0, "M").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "m"}}.dump(), {{"main"}}));
+    m_media->download(MediaId("m"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("downloadFailed 403 m"));
+    EXPECT_FALSE(fs::exists(m_root.path() / "mediaStore" / "m.medx"));
 }
 
 // --- search and paging -------------------------------------------------------------------------
@@ -733,6 +758,95 @@ TEST_F(MediaStoreTest, DamagedTooNewOrForeignPackagesAreRefusedAndLeaveNothing) 
     EXPECT_EQ(m_recorder->events, (Events{"downloadStarted m", "mediaDownloaded m"}));
 }
 
+// An asset belongs to the media whose package brought it: another media's package that carries
+// an asset of the same name, or whose own identifier names it, is refused whole, and the first
+// media stays as it was. The media's own package may replace it.
+TEST_F(MediaStoreTest, AnAssetNamedLikeAnotherMediasAssetIsRefusedAndLeavesThatMediaAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const fs::path scratch = m_scratch.path();
+    PackageAsset ownShared("shared");
+    ownShared.content = bytesOf("the first media's own bytes");
+    m_store.addMedia(
+        recordOf("a", 0, "A").dump(),
+        packageBytes(scratch, json{{"id", "a"}}.dump(), {{"a-main", {"storage://shared"}}, ownShared}));
+    m_media->download(MediaId("a"));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(m_media->isDownloaded(MediaId("a")));
+    // An asset stored before owners were recorded counts as another media's too.
+    {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::OpenExisting, false);
+        store.write("older", bytesOf(R"({"type":"Material","uri":"storage://older"})"), {}, "asset_info");
+        store.write("older", bytesOf("older bytes"), {}, "asset_content");
+    }
+    const auto chunks = [&] {
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        std::vector<std::optional<DataBuffer>> all;
+        for (const char* name : {"a", "shared", "older"}) {
+            for (const char* table : {"asset_info", "asset_content", "medx_info"}) {
+                all.push_back(store.loadChunk(name, table));
+            }
+        }
+        return all;
+    };
+    const auto before = chunks();
+
+    PackageAsset otherShared("shared");
+    otherShared.content = bytesOf("another media's bytes");
+    PackageAsset otherOlder("older");
+    otherOlder.content = bytesOf("another media's older bytes");
+    struct Case {
+        const char* name;
+        std::string id;
+        std::string package;
+    };
+    const Case cases[] = {
+        {"an asset of the same name", "b",
+         packageBytes(scratch, json{{"id", "b"}}.dump(), {{"b-main", {"storage://shared"}}, otherShared})},
+        {"an asset of the same name and the same bytes", "c",
+         packageBytes(scratch, json{{"id", "c"}}.dump(), {{"c-main"}, ownShared})},
+        {"a media named like the asset", "shared",
+         packageBytes(scratch, json{{"id", "shared"}}.dump(), {{"main"}})},
+        {"an asset stored before owners were recorded", "d",
+         packageBytes(scratch, json{{"id", "d"}}.dump(), {{"d-main"}, otherOlder})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_recorder->events.clear();
+        m_store.addMedia(recordOf(c.id, 0, c.id).dump(), c.package);
+        m_media->download(MediaId(c.id));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_recorder->events, (Events{"downloadStarted " + c.id, "downloadFailed 403 " + c.id}));
+        EXPECT_FALSE(m_media->isDownloaded(MediaId(c.id)));
+        EXPECT_EQ(chunks(), before);
+        EXPECT_TRUE(m_media->isDownloaded(MediaId("a")));
+    }
+
+    // An asset stored before owners were recorded may come again with the very same bytes, and
+    // is then left as it was.
+    PackageAsset sameOlder("older");
+    sameOlder.content = bytesOf("older bytes");
+    m_store.addMedia(recordOf("e", 0, "E").dump(),
+                     packageBytes(scratch, json{{"id", "e"}}.dump(), {{"e-main"}, sameOlder}));
+    m_media->download(MediaId("e"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("e")));
+    EXPECT_EQ(chunks(), before);
+
+    // The first media's own new package replaces its asset.
+    PackageAsset newShared("shared");
+    newShared.content = bytesOf("the first media's new bytes");
+    m_store.setPackage("a", packageBytes(scratch, json{{"id", "a"}}.dump(), {{"a-main"}, newShared}));
+    m_recorder->events.clear();
+    m_media->download(MediaId("a"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"downloadStarted a", "mediaDownloaded a"}));
+    SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+    EXPECT_EQ(store.loadChunk("shared", "asset_content"), bytesOf("the first media's new bytes"));
+    const auto info = store.loadChunk("shared", "asset_info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(json::parse(std::string(info->begin(), info->end())).at("media"), "a");
+}
+
 TEST_F(MediaStoreTest, DependenciesAreFetchedOnceEachEvenWhenTheyReferToEachOther) {
     ASSERT_NO_FATAL_FAILURE(signIn());
     const fs::path scratch = m_scratch.path();
@@ -834,6 +948,144 @@ TEST_F(MediaStoreTest, RepliesThatAreNotWhatTheStoreSendsAreFailuresNeverExcepti
     m_media->requestCredits();
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events, (Events{"creditsChanged 12", "creditsChanged 0"}));
+}
+
+// 20,000 nested arrays: 40 KB of text whose value, copied or dumped, would recurse once per level.
+std::string deepArrays() {
+    return std::string(20'000, '[') + std::string(20'000, ']');
+}
+
+// A text nested that deeply in a downloaded package, in a package file, or in any reply of the
+// store is refused like any other unusable input, and nothing of it is kept.
+TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::string deepRecord = R"({"id":"m","metadata":)" + deepArrays() + "}";
+    const std::string deepPackage = packageBytes(m_scratch.path(), deepRecord, {{"main"}});
+    m_store.addMedia(recordOf("m", 0, "M").dump(), deepPackage);
+    m_media->download(MediaId("m"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"downloadStarted m", "downloadFailed 403 m"}));
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("m")));
+    EXPECT_EQ(storeFiles(), std::vector<std::string>{"uid-ada"});
+
+    // The same package opened as a file fails its import.
+    const fs::path file = m_scratch.path() / "deep.medx";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << deepPackage;
+    }
+    ImporterDescriptor descriptor;
+    descriptor.type = ImporterType::Medx;
+    descriptor.id = foundation::Uid::generate();
+    descriptor.state = 1;
+    descriptor.path = file;
+    descriptor.name = file.filename().string();
+    MedxAssetImporter importer(nullptr, descriptor, nullptr);
+    EXPECT_FALSE(importer.runAllSteps());
+    EXPECT_TRUE(importer.assets().empty());
+
+    // The store's replies, the record after a download among them.
+    m_store.addMedia(recordOf("r", 0, "R").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "r"}}.dump(), {{"main"}}));
+    const std::string deepList = R"({"medias":[)" + deepRecord + "]}";
+    m_store.route("GET", "/api/media/x", Reply{200, deepRecord});
+    m_store.route("GET", "/api/media/r", Reply{200, R"({"id":"r","metadata":)" + deepArrays() + "}"});
+    m_store.route("GET", "/api/me/buy", Reply{200, R"({"purchases":[)" + deepRecord + "]}"});
+    m_store.route("GET", "/api/suggest/en/x", Reply{200, deepList});
+    m_store.route("GET", "/api/medias", Reply{200, deepList});
+    m_store.route("GET", "/api/tags", Reply{200, deepArrays()});
+    m_store.route("GET", "/api/me", Reply{200, R"({"credit":5,"more":)" + deepArrays() + "}"});
+    m_recorder->events.clear();
+    m_media->requestMediaInfo(MediaId("x"));
+    m_media->requestPurchases();
+    m_media->suggest(Language::En, "x");
+    m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending);
+    m_media->requestTags();
+    m_media->requestCredits();
+    m_media->download(MediaId("r"));
+    ASSERT_TRUE(settle());
+    std::sort(m_recorder->events.begin(), m_recorder->events.end());
+    EXPECT_EQ(m_recorder->events,
+              (Events{"downloadFailed 500 r", "downloadStarted r", "mediaInfoFailed 500 x",
+                      "purchasesFailed 500", "searchDone 0", "suggestFailed 500", "tagsFailed 500"}));
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("r")));
+}
+
+// Each reply of the store is held to what its kind needs: one of that length is taken, one byte
+// more ends as no reply (-2), with or without its length announced.
+TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    // A JSON object of exactly `size` bytes holding `members` and a padding member.
+    const auto padded = [](json members, std::uint64_t size) {
+        members["pad"] = "";
+        const std::size_t bare = members.dump().size();
+        members["pad"] = std::string(static_cast<std::size_t>(size) - bare, 'x');
+        return members.dump();
+    };
+    const std::uint64_t record = MediaStoreClient::kMaxRecordReplyBytes;
+    const std::uint64_t list = MediaStoreClient::kMaxListReplyBytes;
+    const std::uint64_t cover = MediaStoreClient::kMaxCoverReplyBytes;
+    EXPECT_EQ(record, 1024U * 1024U);
+    EXPECT_EQ(list, 16U * 1024U * 1024U);
+    EXPECT_EQ(cover, 8U * 1024U * 1024U);
+    json covered = recordOf("c", 0, "C");
+    covered["cover"] = "c.ppm";
+    m_store.addMedia(covered.dump(), "", coverImage());
+    m_media->requestMediaInfo(MediaId("c"));
+    ASSERT_TRUE(settle());
+
+    struct Case {
+        const char* name;
+        const char* method;
+        std::string path;
+        std::string body;
+        bool chunked;
+        std::function<void()> ask;
+        std::string event;
+    };
+    const json media = recordOf("x", 0, "X");
+    const json medias{{"medias", json::array({media})}};
+    const Case cases[] = {
+        {"details", "GET", "/api/media/x", padded(media, record + 1), false,
+         [&] { m_media->requestMediaInfo(MediaId("x")); }, "mediaInfoFailed -2 x"},
+        {"details of the largest size", "GET", "/api/media/x", padded(media, record), false,
+         [&] { m_media->requestMediaInfo(MediaId("x")); }, "mediaInfoAvailable x"},
+        {"credits", "GET", "/api/me", padded(json{{"credit", 5}}, record + 1), true,
+         [&] { m_media->requestCredits(); }, ""},
+        {"buying", "POST", "/api/media/x/buy", std::string(record + 1, ' '), false,
+         [&] { m_media->buy(MediaId("x")); }, "buyFailed -2 x"},
+        {"a search page", "GET", "/api/medias", padded(medias, list + 1), false,
+         [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
+         "searchDone 0"},
+        {"a search page in chunks", "GET", "/api/medias", padded(medias, list + 1), true,
+         [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
+         "searchDone 0"},
+        {"a search page of the largest size", "GET", "/api/medias", padded(medias, list), false,
+         [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
+         "searchDone 1"},
+        {"suggestions", "GET", "/api/suggest/en/x", padded(medias, list + 1), false,
+         [&] { m_media->suggest(Language::En, "x"); }, "suggestFailed -2"},
+        {"purchases", "GET", "/api/me/buy", padded(json{{"purchases", json::array({media})}}, list + 1),
+         false, [&] { m_media->requestPurchases(); }, "purchasesFailed -2"},
+        {"tags", "GET", "/api/tags", "[" + std::string(list, ' ') + "]", false,
+         [&] { m_media->requestTags(); }, "tagsFailed -2"},
+        {"a cover", "GET", "/images/thumb/c.ppm",
+         coverImage() + std::string(cover + 1 - coverImage().size(), '\0'), false,
+         [&] { m_media->requestCover(MediaId("c")); }, "coverFailed -2 c"},
+        {"a cover in chunks", "GET", "/images/thumb/c.ppm",
+         coverImage() + std::string(cover + 1 - coverImage().size(), '\0'), true,
+         [&] { m_media->requestCover(MediaId("c")); }, "coverFailed -2 c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store.route(
+            c.method, c.path,
+            Reply{200, c.body, "application/json", Reply::Timing::Now, c.chunked ? 65536U : 0U, c.chunked});
+        m_recorder->events.clear();
+        c.ask();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_recorder->events, c.event.empty() ? Events{} : Events{c.event});
+    }
 }
 
 // --- offline ------------------------------------------------------------------------------------

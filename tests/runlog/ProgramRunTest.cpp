@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 // Runs the program with `arguments`, its output going to `output`; returns its exit status, or
 // -1 when it could not be started or did not exit normally.
 int runProgram(const std::vector<std::string>& arguments, const fs::path& output) {
+    // The program needs no display to start and quit.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -58,8 +61,9 @@ std::string readFile(const fs::path& path) {
 
 TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     const test::TempDir dir;
-    const fs::path data = dir.path() / "data dir";
-    ASSERT_EQ(runProgram({"--data-dir", data.string()}, dir.path() / "output.txt"), 0)
+    const fs::path home = dir.path() / "home dir";
+    const fs::path data = home / ".local/share/Tessary";
+    ASSERT_EQ(runProgram({"--home", home.string()}, dir.path() / "output.txt"), 0)
         << readFile(dir.path() / "output.txt");
 
     std::vector<fs::path> runs;
@@ -77,27 +81,27 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
         << text;
     EXPECT_NE(text.find("\n------------------ Network card information ------------------\n"),
               std::string::npos);
-    EXPECT_TRUE(text.ends_with("----------------------------------------------------------\n\n\n"
-                               "\n---> Ending Solvane Nox application"))
-        << text;
+    // The System's own lines come between the report and the closing line.
+    EXPECT_TRUE(text.ends_with("\n---> Ending Solvane Nox application")) << text;
 
     const std::string output = readFile(dir.path() / "output.txt");
-    EXPECT_NE(output.find(file.string()), std::string::npos) << output;
-    EXPECT_NE(output.find("not built yet"), std::string::npos) << output;
+    EXPECT_NE(output.find("has no window yet"), std::string::npos) << output;
 }
 
-TEST(ProgramRun, DataDirOptionWithoutAFolderStopsTheRun) {
+TEST(ProgramRun, HomeOptionWithoutAFolderStopsTheRun) {
     const test::TempDir dir;
-    EXPECT_EQ(runProgram({"--data-dir"}, dir.path() / "output.txt"), 2);
-    EXPECT_NE(readFile(dir.path() / "output.txt").find("--data-dir needs a folder"), std::string::npos);
+    EXPECT_EQ(runProgram({"--home"}, dir.path() / "output.txt"), 2);
+    EXPECT_NE(readFile(dir.path() / "output.txt").find("--home needs a folder"), std::string::npos);
 }
 
 TEST(ProgramRun, DataDirectoryThatCannotBeMadeFailsTheRun) {
     const test::TempDir dir;
-    std::ofstream(dir.path() / "file") << "in the way";
-    EXPECT_EQ(runProgram({"--data-dir", (dir.path() / "file" / "data").string()}, dir.path() / "output.txt"),
-              1);
-    EXPECT_NE(readFile(dir.path() / "output.txt").find("could not start"), std::string::npos);
+    const fs::path home = dir.path() / "home";
+    fs::create_directories(home / ".local/share");
+    std::ofstream(home / ".local/share/Tessary") << "in the way";
+    EXPECT_EQ(runProgram({"--home", home.string()}, dir.path() / "output.txt"), 1);
+    EXPECT_NE(readFile(dir.path() / "output.txt").find("could not start"), std::string::npos)
+        << readFile(dir.path() / "output.txt");
 }
 
 } // namespace

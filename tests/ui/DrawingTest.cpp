@@ -19,11 +19,13 @@
 #include "noon/widgets/RoundedFocusFrame.h"
 #include "noon/widgets/StatusBadge.h"
 #include "noon/widgets/Switch.h"
+#include "support/PaintRecorder.h"
 #include "support/TestHome.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDial>
 #include <QFocusFrame>
 #include <QGroupBox>
@@ -47,6 +49,7 @@
 #include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -54,7 +57,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace quorin::noon;
@@ -616,6 +621,84 @@ TEST_P(DrawingTest, TabsDrawSelectedShapesAndHoveredTops) {
     EXPECT_EQ(inkIn(control(QStyle::CE_TabBarTabLabel, option), option.rect, background()), 0);
 }
 
+// A bar too narrow for its tabs shows the current one whole in front of its scroll buttons, with
+// its text and its close button visible.
+TEST_P(DrawingTest, NarrowTabBarShowsItsCurrentTabInFrontOfTheScrollButtons) {
+    for (const int width : {180, 240, 320}) {
+        QTabBar bar;
+        bar.setStyle(&style);
+        bar.setTabsClosable(true);
+        bar.addTab(QStringLiteral("Scene"));
+        bar.addTab(QStringLiteral("Sun"));
+        bar.addTab(QStringLiteral("Materials"));
+        bar.setCurrentIndex(0);
+        bar.setStyle(&style);
+        bar.resize(width, 36);
+        bar.show();
+        QCoreApplication::sendPostedEvents(); // the layout that follows the scroll buttons' showing
+        int scrollLeft = width;
+        for (const QToolButton* button : bar.findChildren<QToolButton*>()) {
+            if (button->isVisible()) scrollLeft = std::min(scrollLeft, button->x());
+        }
+        ASSERT_LT(scrollLeft, width) << width << ": the bar scrolls";
+        for (const int index : {0, 1}) {
+            bar.setCurrentIndex(index);
+            const QRect tab = bar.tabRect(index);
+            const QWidget* close = bar.tabButton(index, QTabBar::RightSide);
+            ASSERT_NE(close, nullptr);
+            EXPECT_LE(tab.right(), scrollLeft) << width << " tab " << index;
+            EXPECT_TRUE(close->isVisible()) << width << " tab " << index;
+            EXPECT_LT(close->geometry().right(), scrollLeft) << width << " tab " << index;
+            EXPECT_GE(close->x(), tab.left()) << width << " tab " << index;
+        }
+        const QStringList painted = quorin::test::textsPainted(bar);
+        EXPECT_TRUE(painted.contains(QStringLiteral("Sun"))) << painted.join(QLatin1Char('|')).toStdString();
+    }
+    // Tabs that fit keep their designed width, also where the bar is sized by its own hint.
+    const int designed = 6 * t().controlHeightLarge;
+    for (const int tabs : {1, 2}) {
+        QTabWidget pages;
+        pages.setStyle(&style);
+        for (int index = 0; index < tabs; ++index) pages.addTab(new QWidget, QStringLiteral("Page"));
+        for (QWidget* child : pages.findChildren<QWidget*>()) child->setStyle(&style);
+        pages.resize(500, 200);
+        pages.show();
+        QCoreApplication::sendPostedEvents();
+        for (int index = 0; index < tabs; ++index) EXPECT_GE(pages.tabBar()->tabRect(index).width(), designed) << tabs;
+    }
+}
+
+// A tool bar keeps in view every button that Fusion's tool bar of the same width keeps.
+TEST_P(DrawingTest, ToolBarFitsWhatFusionFits) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(fusion, nullptr);
+    const auto shownButtons = [](QStyle* barStyle, int width) {
+        QMainWindow window(nullptr, Qt::Widget);
+        window.setStyle(barStyle);
+        QToolBar* bar = window.addToolBar(QStringLiteral("Main"));
+        bar->setStyle(barStyle);
+        QList<QAction*> actions;
+        actions << bar->addAction(QStringLiteral("Move"));
+        bar->addSeparator();
+        actions << bar->addAction(QStringLiteral("Rotate"));
+        actions << bar->addAction(QStringLiteral("Scale"));
+        for (QWidget* child : window.findChildren<QWidget*>()) child->setStyle(barStyle);
+        window.resize(width, 44);
+        window.setAttribute(Qt::WA_DontShowOnScreen, true);
+        window.show();
+        int shown = 0;
+        for (QAction* action : actions) {
+            const QWidget* button = bar->widgetForAction(action);
+            if (button != nullptr && button->isVisible()) ++shown;
+        }
+        return shown;
+    };
+    for (const int width : {140, 180, 220, 260}) {
+        const int theirs = shownButtons(fusion.get(), width);
+        EXPECT_GE(shownButtons(&style, width), theirs) << width;
+    }
+}
+
 TEST_P(DrawingTest, TabCloseButtonsHideUnderTheScrollButtons) {
     QTabBar bar;
     bar.setTabsClosable(true);
@@ -765,16 +848,23 @@ TEST(TextDrawingTest, MultilineTextWrapsAndElidesItsLastVisibleLine) {
     }
     EXPECT_EQ(inkIn(none, none.rect(), white), 0);
 
-    // All three lines fit: drawn as laid out, the second line no wider than "beta".
+    // All three lines fit: each word in its own band, as wide as the word, and nothing below.
     const QImage all = draw(3);
-    const QRect second(0, lineHeight, width + 20, lineHeight);
-    const int beta = metrics.horizontalAdvance(QStringLiteral("beta"));
-    EXPECT_LE(inkColumns(all, second, white).second, beta + 1);
-    EXPECT_GT(inkIn(all, QRect(0, 2 * lineHeight, width, lineHeight), white), 0);
+    const auto band = [&](int index) { return QRect(0, index * lineHeight, width + 20, lineHeight); };
+    const char* words[] = {"alpha", "beta", "gamma"};
+    for (int index = 0; index < 3; ++index) {
+        const auto [first, last] = inkColumns(all, band(index), white);
+        const int advance = metrics.horizontalAdvance(QString::fromLatin1(words[index]));
+        EXPECT_GE(first, 0) << words[index] << " is missing from its line";
+        EXPECT_GE(last, advance - 3) << words[index];
+        EXPECT_LE(last, advance + 1) << words[index];
+    }
+    EXPECT_EQ(inkIn(all, QRect(0, 3 * lineHeight + 1, width + 20, 20), white), 0);
 
     // Two lines: the second ends with an ellipsis although "beta" alone would fit.
     const QImage two = draw(2);
-    EXPECT_GT(inkColumns(two, second, white).second, beta + 2);
+    const int beta = metrics.horizontalAdvance(QStringLiteral("beta"));
+    EXPECT_GT(inkColumns(two, band(1), white).second, beta + 2);
     EXPECT_EQ(inkIn(two, QRect(0, 2 * lineHeight + 1, width + 20, lineHeight), white), 0);
 }
 
@@ -1057,6 +1147,13 @@ TEST_P(DrawingTest, ScrollBarsHugTheirEdgeAndWidenOnHover) {
     const QRect groove = style.subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarGroove);
     EXPECT_GT(inkIn(resting, QRect(0, groove.bottom(), 200, 1), background()), 0);
     EXPECT_EQ(inkIn(resting, QRect(0, 0, 200, groove.bottom() + 1 - t().scrollBarThicknessSmall), background()), 0);
+    // At rest it still reads as a scroll bar: a visible track, and a handle that stands out from it.
+    const int strip = groove.bottom() - 1;
+    const QRgb track = resting.pixel(150, strip);
+    const QRgb handle = resting.pixel(10, strip);
+    const auto lightness = [](QRgb rgb) { return QColor(rgb).lightness(); };
+    EXPECT_GE(std::abs(lightness(track) - lightness(background())), 12) << hex(track).toStdString();
+    EXPECT_GE(std::abs(lightness(handle) - lightness(track)), 12) << hex(handle).toStdString();
     bar.state |= QStyle::State_MouseOver;
     const QImage hovered = complex(QStyle::CC_ScrollBar, bar);
     EXPECT_EQ(rowsWithInk(hovered), t().scrollBarThicknessFull);
@@ -1157,6 +1254,90 @@ TEST_P(DrawingTest, ToolButtonsWithAMenuShowASeparatorAndAChevron) {
     EXPECT_FALSE(near(image.pixel(button.right(), 14), image.pixel(button.right() - 3, 14)));
 }
 
+// The contrast ratio of two opaque pixels by their relative luminance (1 alike, 21 black on white).
+double contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int channel) {
+            const double value = channel / 255.0;
+            return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) + 0.0722 * linear(qBlue(rgb));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast of any pixel in the rectangle against the reference pixel.
+double strongestContrast(const QImage& image, const QRect& rect, QRgb reference) {
+    double strongest = 1.0;
+    const QRect area = rect.intersected(image.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            strongest = std::max(strongest, contrast(image.pixel(x, y), reference));
+        }
+    }
+    return strongest;
+}
+
+TEST_P(DrawingTest, DialNeedleStandsOutFromTheKnobAndNotchesStaySparse) {
+    QStyleOptionSlider dial;
+    dial.rect = QRect(0, 0, 64, 64);
+    dial.state = kNormal;
+    dial.minimum = 0;
+    dial.maximum = 100;
+    dial.sliderPosition = 50; // the needle points straight up
+    dial.singleStep = 1;
+    dial.pageStep = 10;
+    dial.notchTarget = 3.7;
+    dial.subControls = QStyle::SC_DialGroove | QStyle::SC_DialHandle;
+    for (const State state : {kNormal, State(QStyle::State_Active)}) {
+        dial.state = state;
+        const QImage image = complex(QStyle::CC_Dial, dial);
+        // The knob below the centre, away from the needle; the needle's middle near the top.
+        const QRgb knob = image.pixel(32, 44);
+        EXPECT_GT(strongestContrast(image, QRect(29, 7, 6, 5), knob), 3.0)
+            << (state == kNormal ? "enabled" : "disabled") << " knob " << hex(knob).toStdString();
+    }
+
+    // Notches: at most one per three pixels of arc, whatever the range.
+    dial.state = kNormal;
+    dial.subControls = QStyle::SC_DialGroove | QStyle::SC_DialHandle | QStyle::SC_DialTickmarks;
+    const auto notchLines = [&](int maximum) {
+        dial.maximum = maximum;
+        dial.sliderPosition = 0;
+        quorin::test::PaintRecorder recorder(dial.rect.size());
+        QPainter painter(&recorder);
+        style.drawComplexControl(QStyle::CC_Dial, &dial, &painter, nullptr);
+        painter.end();
+        return recorder.lines();
+    };
+    const int arc = static_cast<int>(32 * 4.71238898038469); // the notches' radius times 270 degrees
+    for (const int maximum : {100, 1000, 2000000, std::numeric_limits<int>::max()}) {
+        const long long lines = notchLines(maximum);
+        EXPECT_LE(lines, arc / 3 + 2) << maximum;
+        EXPECT_GE(lines, 10) << maximum;
+    }
+    // A short range keeps its page-step notches: 0, 10, ..., 100 and the needle.
+    EXPECT_EQ(notchLines(100), 12);
+}
+
+// Disabled text is dimmed, not lost: at least 3:1 against the button it is written on.
+TEST_P(DrawingTest, DisabledButtonTextStaysLegible) {
+    QPushButton button(QStringLiteral("Bake"));
+    button.setStyle(&style);
+    button.setFont(t().fontRegular);
+    button.setEnabled(false);
+    button.resize(180, 36);
+    QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(t().backgroundColorMain1);
+    button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRgb face = image.pixel(20, 18);
+    const QRect text(60, 8, 60, 20);
+    ASSERT_GT(inkIn(image, text, face), 10);
+    EXPECT_GE(strongestContrast(image, text, face), 3.0) << "face " << hex(face).toStdString();
+}
+
 TEST_P(DrawingTest, DialsAndGroupBoxes) {
     QStyleOptionSlider dial;
     dial.rect = QRect(0, 0, 64, 64);
@@ -1191,6 +1372,9 @@ struct GalleryEntry {
     QString name;
     std::function<QWidget*(QWidget* parent)> make;
     QSize size;
+    // A change of the state the widget shows (its value, its check): Fusion and the style must
+    // both show it legibly. Empty for widgets with no such state.
+    std::function<void(QWidget*)> change = {};
 };
 
 void setStyleRecursively(QWidget* widget, QStyle* style) {
@@ -1198,11 +1382,12 @@ void setStyleRecursively(QWidget* widget, QStyle* style) {
     for (QWidget* child : widget->findChildren<QWidget*>()) child->setStyle(style);
 }
 
-QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& paper) {
+QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& paper, bool changed = false) {
     QWidget holder;
     holder.setStyle(style);
     holder.resize(entry.size);
     QWidget* widget = entry.make(&holder);
+    if (changed) entry.change(widget);
     widget->setGeometry(QRect(QPoint(0, 0), entry.size));
     if (widget->layout() != nullptr) widget->layout()->activate();
     setStyleRecursively(&holder, style);
@@ -1210,6 +1395,7 @@ QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& pape
     holder.setAttribute(Qt::WA_DontShowOnScreen, true);
     holder.show();
     widget->show();
+    QCoreApplication::sendPostedEvents(); // layouts that follow the first one
     // Polish makes children of its own (focus frames): they take the style too.
     setStyleRecursively(&holder, style);
     QImage image(entry.size, QImage::Format_ARGB32_Premultiplied);
@@ -1218,6 +1404,17 @@ QImage renderWidget(const GalleryEntry& entry, QStyle* style, const QColor& pape
     widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     painter.end();
     return image;
+}
+
+// How legibly a picture shows a change: the strongest contrast between a pixel before and after.
+double changeContrast(const QImage& before, const QImage& after) {
+    double strongest = 1.0;
+    for (int y = 0; y < std::min(before.height(), after.height()); ++y) {
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x) {
+            strongest = std::max(strongest, contrast(before.pixel(x, y), after.pixel(x, y)));
+        }
+    }
+    return strongest;
 }
 
 QStandardItemModel* sampleModel(QObject* parent) {
@@ -1279,14 +1476,20 @@ std::vector<GalleryEntry> galleryEntries() {
              b->setChecked(true);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QCheckBox*>(w)->setChecked(false); }},
         {"QRadioButton",
          [](QWidget* p) {
              auto* b = new QRadioButton(QStringLiteral("Ray path"), p);
              b->setChecked(true);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) {
+             auto* b = static_cast<QRadioButton*>(w);
+             b->setAutoExclusive(false);
+             b->setChecked(false);
+         }},
         {"QTabBar",
          [](QWidget* p) {
              auto* b = new QTabBar(p);
@@ -1296,41 +1499,47 @@ std::vector<GalleryEntry> galleryEntries() {
              b->setCurrentIndex(0);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QTabBar*>(w)->setCurrentIndex(1); }},
         {"QProgressBar",
          [](QWidget* p) {
              auto* b = new QProgressBar(p);
              b->setValue(60);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QProgressBar*>(w)->setValue(20); }},
         {"QLineEdit",
          [](QWidget* p) {
              auto* e = new QLineEdit(QStringLiteral("Living room"), p);
              return e;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("Kitchen")); }},
         {"QSpinBox",
          [](QWidget* p) {
              auto* s = new QSpinBox(p);
              s->setValue(42);
              return s;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QSpinBox*>(w)->setValue(7); }},
         {"QComboBox",
          [](QWidget* p) {
              auto* c = new QComboBox(p);
              c->addItems({QStringLiteral("Metres"), QStringLiteral("Feet")});
              return c;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(1); }},
         {"QSlider",
          [](QWidget* p) {
              auto* s = new QSlider(Qt::Horizontal, p);
              s->setValue(40);
              return s;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QSlider*>(w)->setValue(80); }},
         {"QScrollBar",
          [](QWidget* p) {
              auto* s = new QScrollBar(Qt::Horizontal, p);
@@ -1347,7 +1556,8 @@ std::vector<GalleryEntry> galleryEntries() {
              d->setNotchesVisible(true);
              return d;
          },
-         QSize(180, 72)},
+         QSize(180, 72),
+         [](QWidget* w) { static_cast<QDial*>(w)->setValue(70); }},
         {"QToolButton",
          [](QWidget* p) {
              auto* b = new QToolButton(p);
@@ -1358,14 +1568,16 @@ std::vector<GalleryEntry> galleryEntries() {
              b->setChecked(true);
              return b;
          },
-         line},
+         line,
+         [](QWidget* w) { static_cast<QToolButton*>(w)->setChecked(false); }},
         {"QGroupBox",
          [](QWidget* p) {
              auto* g = new QGroupBox(QStringLiteral("Heliodon"), p);
              g->setCheckable(true);
              return g;
          },
-         QSize(180, 60)},
+         QSize(180, 60),
+         [](QWidget* w) { static_cast<QGroupBox*>(w)->setChecked(false); }},
         {"QFrame HLine",
          [](QWidget* p) {
              auto* f = new QFrame(p);
@@ -1570,6 +1782,21 @@ TEST(GalleryTest, EveryStandardWidgetIsDrawnByTheStyleUnderBothThemes) {
             const QImage theirs = renderWidget(entry, fusion.get(), paper);
             QApplication::setPalette(style.standardPalette());
             EXPECT_NE(ours, theirs) << entry.name.toStdString() << " looks as Fusion draws it";
+            // Widget by widget: a change of state that Fusion shows legibly, the style shows too.
+            // A change that recolours whole areas (a check box's fill) is seen from about 2.5:1
+            // between before and after; a needle lost on its knob leaves only the value arc, near 2:1.
+            if (entry.change) {
+                const QImage oursChanged = renderWidget(entry, &style, paper, true);
+                QApplication::setPalette(fusion->standardPalette());
+                const QImage theirsChanged = renderWidget(entry, fusion.get(), paper, true);
+                QApplication::setPalette(style.standardPalette());
+                const double theirsShow = changeContrast(theirs, theirsChanged);
+                if (theirsShow >= 2.5) {
+                    EXPECT_GE(changeContrast(ours, oursChanged), 2.5)
+                        << entry.name.toStdString() << (column == 0 ? " (light)" : " (dark)")
+                        << " shows a change of its state less legibly than Fusion (" << theirsShow << ")";
+                }
+            }
             EXPECT_GT(inkIn(ours, ours.rect(), composed(Qt::transparent, paper)), 0) << entry.name.toStdString();
             painter.drawImage(nameWidth + column * columnWidth + margin, y, ours);
             if (column == 0) {

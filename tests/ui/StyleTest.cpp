@@ -561,8 +561,36 @@ TEST(TitleBar, CentredTitleThatWouldOverlapIsHidden) {
     EXPECT_FALSE(bar.titleLabel()->isVisible());
 }
 
+// A shown title never runs into a caption button, whether or not the bar was shown before its
+// title was set.
+TEST(TitleBar, TitleKeepsClearOfTheCaptionButtons) {
+    for (const int width : {260, 320, 400, 480, 640}) {
+        for (const bool shown : {false, true}) {
+            WindowsTitleBar bar;
+            bar.resize(width, 32);
+            if (shown) bar.show();
+            bar.setTitle(QStringLiteral("Solvane"));
+            bar.grab();
+            const QLabel* title = bar.titleLabel();
+            if (title->isHidden()) continue;
+            const QRect guarded = title->geometry().adjusted(-16, 0, 4, 0);
+            for (const QWidget* button : {bar.minimizeButton(), bar.maximizeButton(), bar.closeButton()}) {
+                EXPECT_FALSE(guarded.intersects(button->geometry()))
+                    << width << (shown ? " shown" : " hidden") << ": title " << title->geometry().left() << ".."
+                    << title->geometry().right() << ", button from " << button->geometry().left();
+            }
+        }
+    }
+    // A wide bar has room for its title.
+    WindowsTitleBar wide;
+    wide.resize(640, 32);
+    wide.setTitle(QStringLiteral("Solvane"));
+    wide.grab();
+    EXPECT_FALSE(wide.titleLabel()->isHidden());
+}
+
 TEST(TitleBar, GalleryOfLightAndDarkBars) {
-    QImage gallery(320, 64, QImage::Format_ARGB32_Premultiplied);
+    QImage gallery(480, 64, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&gallery);
     const std::pair<SystemTheme, QColor> looks[] = {{SystemTheme::Light, QColor(0xfa, 0xfa, 0xfa)},
                                                     {SystemTheme::Dark, QColor(0x1f, 0x1f, 0x1f)}};
@@ -571,7 +599,7 @@ TEST(TitleBar, GalleryOfLightAndDarkBars) {
         WindowsTitleBar bar;
         bar.setBackgroundColor(background);
         bar.setButtonsSystemTheme(theme);
-        bar.resize(320, 32);
+        bar.resize(480, 32);
         bar.setTitle(QStringLiteral("Solvane"));
         painter.drawPixmap(0, top, bar.grab());
         top += 32;
@@ -584,7 +612,7 @@ TEST(TitleBar, GalleryOfLightAndDarkBars) {
         int darkest = 255;
         int lightest = 0;
         for (int y = top + 11; y < top + 21; ++y) {
-            for (int x = 320 - 28; x < 320 - 18; ++x) {
+            for (int x = 480 - 28; x < 480 - 18; ++x) {
                 darkest = std::min(darkest, gallery.pixelColor(x, y).lightness());
                 lightest = std::max(lightest, gallery.pixelColor(x, y).lightness());
             }

@@ -6,10 +6,13 @@
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 #include "noon/theme/ThemeManager.h"
+#include "noon/widgets/Popover.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QWidget>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 using namespace quorin::noon;
 
@@ -218,14 +222,103 @@ TEST(ThemeFile, SizeValuesAcceptNumbersBooleansAndKeyNames) {
         {R"({"fontSize": "big", "big": 15})", 15},
         {R"({"fontSize": "big", "big": "17"})", 17},
         {R"({"fontSize": "big", "big": "huge"})", 12},
-        {R"({"fontSize": "fontSize"})", 0},
+        {R"({"fontSize": "fontSize"})", 1}, // read as 0, clamped to the smallest font
         {R"({"fontSize": [1]})", 12},
-        {R"({"fontSize": 1e300})", std::numeric_limits<int>::max()},
+        {R"({"fontSize": 1e300})", 128}, // clamped to the largest font
     };
     for (const Case& c : cases) EXPECT_EQ(themeFromJson(c.json).fontSizeBody, c.fontSize) << c.json;
     EXPECT_DOUBLE_EQ(themeFromJson(R"({"borderRadius": 2.5})").borderRadius, 2.5);
     EXPECT_EQ(themeFromJson(R"({"iconExtent": 20})").iconSizeMedium, QSize(30, 30));
     EXPECT_EQ(themeFromJson(R"({"iconExtent": 10})").iconSizeSmall, QSize(8, 8));
+}
+
+// Sizes reach pixel metrics and painting loops: a value that is not finite is refused, and every
+// size is clamped to a range a screen can show, so that no metric overflows and no paint runs away.
+TEST(ThemeFile, SizesAreFiniteAndClampedToWhatAScreenCanShow) {
+    struct Case {
+        const char* json;
+        int spacing;
+    };
+    const Case cases[] = {
+        {R"({"spacing": 2147483647})", 64},
+        {R"({"spacing": 1000})", 64},
+        {R"({"spacing": -40})", 0},
+        {R"({"spacing": -1e300})", 0},
+        {R"({"spacing": 12})", 12},
+        {R"({"spacing": "x", "x": "nan"})", 8},
+        {R"({"spacing": "x", "x": "inf"})", 8},
+        {R"({"spacing": "x", "x": "-inf"})", 8},
+        {R"({"spacing": "x", "x": " 1e999 "})", 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(themeFromJson(c.json).spacing, c.spacing) << c.json;
+
+    // A document made in code can carry what JSON text cannot.
+    QJsonObject object;
+    object.insert(QStringLiteral("borderRadius"), std::numeric_limits<double>::quiet_NaN());
+    object.insert(QStringLiteral("fontSizeH1"), std::numeric_limits<double>::infinity());
+    object.insert(QStringLiteral("comment"), 1);
+    const Theme fromCode{QJsonDocument(object)};
+    EXPECT_DOUBLE_EQ(fromCode.borderRadius, 6.0);
+    EXPECT_EQ(fromCode.fontSizeH1, 34);
+
+    const Theme huge = themeFromJson(R"({"fontSize": 5000, "fontSizeH1": 1e9, "animationDuration": 1e12,
+        "borderRadius": 1e300, "borderWidth": 99999, "controlHeightLarge": 1e7, "controlDefaultWidth": -3,
+        "dialTickLength": 1e6, "scrollBarThicknessFull": 1e6, "tabBarPaddingTop": -9, "iconExtent": 100000})");
+    EXPECT_EQ(huge.fontSizeBody, 128);
+    EXPECT_EQ(huge.fontSizeH1, 128);
+    EXPECT_EQ(huge.animationDuration, 10000);
+    EXPECT_DOUBLE_EQ(huge.borderRadius, 64.0);
+    EXPECT_EQ(huge.borderWidth, 16);
+    EXPECT_EQ(huge.controlHeightLarge, 256);
+    EXPECT_EQ(huge.controlDefaultWidth, 1);
+    EXPECT_EQ(huge.dialTickLength, 64);
+    EXPECT_EQ(huge.scrollBarThicknessFull, 64);
+    EXPECT_EQ(huge.tabBarPaddingTop, 0);
+    EXPECT_EQ(huge.iconSize, QSize(256, 256));
+
+    // The largest theme still gives metrics in range and a popover that opens at once.
+    const Theme widest = themeFromJson(R"({"spacing": 2147483647, "controlHeightLarge": 2147483647,
+        "controlHeightMedium": 2147483647, "borderRadius": 1e300})");
+    ASSERT_LE(widest.spacing, 64);
+    NoonStyle style;
+    style.setAnimationsEnabled(false);
+    style.setTheme(widest);
+    EXPECT_GT(style.pixelMetric(QStyle::PM_TabBarScrollButtonWidth), 0);
+    EXPECT_GT(style.pixelMetric(QStyle::PM_TabBarBaseHeight), 0);
+    QWidget anchor;
+    anchor.setStyle(&style);
+    anchor.setGeometry(600, 400, 40, 20);
+    anchor.show();
+    Popover popover;
+    popover.setStyle(&style);
+    popover.setAnchorWidget(&anchor);
+    popover.setContentWidget(new QWidget);
+    QElapsedTimer timer;
+    timer.start();
+    popover.openPopover();
+    const QPixmap picture = popover.grab();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_LT(timer.elapsed(), 5000);
+    popover.closePopover();
+}
+
+TEST(ThemeFile, FilesLargerThanATheme) {
+    quorin::test::TempDir dir;
+    // Valid JSON: a theme name and one megabyte of padding in an ignored key.
+    const std::string padding(1024 * 1024, 'x');
+    const QString large =
+        writeFile(dir, "large.json", R"({"meta": {"name": "Large"}, "comment": ")" + padding + R"("})");
+    Theme kept = themeFromJson(R"({"meta": {"name": "Kept"}})");
+    QString error;
+    EXPECT_FALSE(Theme::readFile(large, kept, &error));
+    EXPECT_EQ(kept.name, QStringLiteral("Kept"));
+    EXPECT_TRUE(error.contains(QStringLiteral("larger than"))) << error.toStdString();
+    EXPECT_TRUE(Theme(large).name.isEmpty());
+    // Just under the cap the same file is read.
+    const QString fits = writeFile(dir, "fits.json",
+                                   R"({"meta": {"name": "Fits"}, "comment": ")" + padding.substr(0, 1000000) + R"("})");
+    EXPECT_TRUE(Theme::readFile(fits, kept, &error)) << error.toStdString();
+    EXPECT_EQ(kept.name, QStringLiteral("Fits"));
 }
 
 TEST(ThemeFile, AppliedFileRebuildsDerivedFieldsAndFonts) {

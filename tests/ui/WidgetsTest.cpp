@@ -22,24 +22,31 @@
 #include "noon/widgets/StatusBadge.h"
 #include "noon/widgets/Switch.h"
 #include "noon/widgets/WindowsTitleBar.h"
+#include "support/PaintRecorder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTest>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace quorin::noon;
@@ -406,6 +413,48 @@ TEST_F(WidgetsTest, ActionButtonFollowsAndTriggersItsAction) {
     EXPECT_EQ(runs, 1);
 }
 
+// An owner may delete what it handed over (the popover's content, the button's action) and then
+// hand over another: the widgets must notice the deletion instead of using or freeing it again.
+TEST_F(WidgetsTest, PopoverSurvivesItsContentBeingDeleted) {
+    QWidget anchor;
+    anchor.setGeometry(400, 300, 80, 24);
+    anchor.show();
+    Popover popover;
+    popover.setAnchorWidget(&anchor);
+    auto* first = new Label(QStringLiteral("First"));
+    popover.setContentWidget(first);
+    delete first;
+    EXPECT_EQ(popover.contentWidget(), nullptr);
+    auto* second = new Label(QStringLiteral("Second"));
+    popover.setContentWidget(second);
+    EXPECT_EQ(popover.contentWidget(), second);
+    popover.openPopover();
+    popover.adjustSize();
+    EXPECT_TRUE(popover.frame()->geometry().contains(second->geometry().translated(popover.frame()->pos()).center()));
+    // Content deleted while open: closing and a new content still work.
+    delete second;
+    popover.closePopover();
+    popover.setContentWidget(new Label(QStringLiteral("Third")));
+    EXPECT_NE(popover.contentWidget(), nullptr);
+}
+
+TEST_F(WidgetsTest, ActionButtonSurvivesItsActionBeingDeleted) {
+    ActionButton button;
+    auto* action = new Action(QStringLiteral("Render"), nullptr);
+    button.setAction(action);
+    EXPECT_EQ(button.text(), QStringLiteral("Render"));
+    delete action;
+    EXPECT_EQ(button.action(), nullptr);
+    button.click(); // triggers nothing, touches nothing
+    Action other(QStringLiteral("Bake"), nullptr);
+    int runs = 0;
+    other.setOnTriggered([&runs] { ++runs; });
+    button.setAction(&other);
+    EXPECT_EQ(button.text(), QStringLiteral("Bake"));
+    button.click();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(WidgetsTest, PopoverButtonOpensItsPopoverAndLooksPressedMeanwhile) {
     QWidget window;
     window.resize(300, 200);
@@ -565,9 +614,13 @@ TEST_F(WidgetsTest, SegmentedControlAddsSizesAndLaysOutItsItems) {
     EXPECT_EQ(control.currentData().toInt(), 10);
 
     // Built-in measures: padding 4, item padding (16, 6, 16, 6), spacing 4, content spacing 8.
-    const QFontMetrics text(control.font());
-    const int planWidth = 32 + text.horizontalAdvance(QStringLiteral("Plan"));
-    const int sectionWidth = 32 + text.horizontalAdvance(QStringLiteral("Section"));
+    // Text widths are the fractional advances rounded up: the text fits its item.
+    const QFontMetricsF text(control.font());
+    const auto ceiled = [&text](const char* word) {
+        return static_cast<int>(std::ceil(text.horizontalAdvance(QString::fromLatin1(word))));
+    };
+    const int planWidth = 32 + ceiled("Plan");
+    const int sectionWidth = 32 + ceiled("Section");
     const QSize hint = control.sizeHint();
     control.resize(hint.width() + 100, hint.height());
     const auto& plan = control.item(0);
@@ -803,8 +856,9 @@ TEST_F(WidgetsTest, SwitchMeasuresAndAnimatesItsHandleAndColours) {
 TEST_F(WidgetsTest, SwitchTextElidesAndOtherStylesStillWork) {
     Switch toggle;
     toggle.setText(QStringLiteral("Cast shadows from the sun"));
-    const QFontMetrics metrics(toggle.font());
-    EXPECT_EQ(toggle.sizeHint().width(), 28 + metrics.horizontalAdvance(toggle.text()) + 8);
+    const QFontMetricsF metrics(toggle.font());
+    const int advance = static_cast<int>(std::ceil(metrics.horizontalAdvance(toggle.text())));
+    EXPECT_EQ(toggle.sizeHint().width(), 28 + advance + 8);
     const auto render = [&toggle](int width) {
         toggle.resize(width, 24);
         QImage image(toggle.size(), QImage::Format_ARGB32_Premultiplied);
@@ -915,16 +969,11 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     CommandLinkButton link;
     link.setText(QStringLiteral("New project"));
     link.setDescription(QStringLiteral("Start from an empty scene"));
-    StyleOptionCommandLinkButton option;
-    option.initFrom(&link);
-    option.text = link.text();
-    option.description = link.description();
-    const int side = style().pixelMetric(PM_CommandLinkButtonIconSize, &option, &link);
-    option.iconSize = QSize(side, side);
-    link.ensurePolished();
-    option.initFrom(&link);
-    option.icon = link.icon(); // the command link's own arrow
-    EXPECT_EQ(link.sizeHint(), style().sizeFromContents(CT_CommandLinkButton, &option, QSize(0, 0), &link));
+    // At its preferred size the user reads the title and the description whole.
+    link.resize(link.sizeHint());
+    const QStringList painted = quorin::test::textsPainted(link);
+    EXPECT_TRUE(painted.contains(link.text())) << painted.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(painted.contains(link.description())) << painted.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(link.hasHeightForWidth());
     EXPECT_EQ(link.heightForWidth(77), 77);
 
@@ -936,6 +985,30 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     enabled = true;
     menu.updateState();
     EXPECT_TRUE(menu.isEnabled());
+
+    // The visible condition shows or hides the menu's entry in its bar; the menu never pops up.
+    QWidget holder;
+    auto* bar = new QMenuBar(&holder);
+    auto* view = new Menu(QStringLiteral("View"), bar);
+    bar->addMenu(view);
+    holder.resize(300, 40);
+    holder.show();
+    bool visible = true;
+    view->setVisibleCondition([&visible] { return visible; });
+    view->updateState();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->menuAction()->isVisible());
+    EXPECT_FALSE(bar->actionGeometry(view->menuAction()).isEmpty());
+    visible = false;
+    view->updateState();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(view->menuAction()->isVisible());
+    EXPECT_TRUE(bar->actionGeometry(view->menuAction()).isEmpty());
+    visible = true;
+    view->updateState();
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->menuAction()->isVisible());
+    EXPECT_TRUE(QApplication::activePopupWidget() == nullptr);
 
     FramelessWindow window;
     window.setCentralWidget(new QWidget);
@@ -969,6 +1042,69 @@ TEST_F(WidgetsTest, CommandLinkButtonMenuConditionsAndFramelessWindow) {
     drag(QPoint(window.width() - 2, window.height() - 2), QPoint(-1000, -1000));
     EXPECT_EQ(window.size(), QSize(200, 100));
     EXPECT_EQ(window.pos(), moved.topLeft());
+}
+
+// What the user reads at a widget's own preferred size: every text whole, never elided. Text
+// widths are fractional; a size rounded down would cut the last letters off.
+TEST_F(WidgetsTest, TextsFitUnelidedAtTheirPreferredSize) {
+    const auto whole = [](QWidget& widget, const QStringList& texts) {
+        const QStringList painted = quorin::test::textsPainted(widget);
+        for (const QString& text : texts) {
+            EXPECT_TRUE(painted.contains(text))
+                << widget.metaObject()->className() << ": \"" << text.toStdString() << "\" painted as \""
+                << painted.join(QLatin1Char('|')).toStdString() << "\"";
+        }
+    };
+    const QStringList words = {QStringLiteral("Name"), QStringLiteral("Render"), QStringLiteral("Lights"),
+                               QStringLiteral("Plan"), QStringLiteral("Sun"),    QStringLiteral("3D"),
+                               QStringLiteral("Material"), QStringLiteral("Reinforced concrete wall")};
+    for (const QString& themePath : {kLight, kDark}) {
+        // The program's fonts, as the style gives them to the application and to each widget.
+        style().setTheme(Theme(themePath));
+        QApplication::setFont(theme().fontRegular);
+        for (const QString& word : words) {
+            Switch toggle;
+            toggle.setText(word);
+            toggle.ensurePolished();
+            toggle.resize(toggle.sizeHint());
+            whole(toggle, {word});
+
+            SegmentedControl control;
+            control.addItem(word);
+            control.addItem(QStringLiteral("3D"), {}, QStringLiteral("2"));
+            control.addItem(QStringLiteral("Sun"));
+            control.ensurePolished();
+            control.resize(control.sizeHint());
+            whole(control, {word, QStringLiteral("3D"), QStringLiteral("Sun")});
+        }
+
+        // Header sections and cells sized to their contents.
+        QStandardItemModel model(2, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Kind")});
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("Reinforced concrete wall")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("Mesh")));
+        model.setItem(1, 0, new QStandardItem(QStringLiteral("Roof")));
+        model.setItem(1, 1, new QStandardItem(QStringLiteral("Lights")));
+        QTableView table;
+        table.setModel(&model);
+        table.resize(600, 200);
+        table.show();
+        table.resizeColumnsToContents();
+        const int cell = QFontMetrics(table.font()).horizontalAdvance(QStringLiteral("Reinforced concrete wall"));
+        EXPECT_GE(table.columnWidth(0), cell);
+        whole(*table.horizontalHeader(), {QStringLiteral("Name"), QStringLiteral("Kind")});
+        whole(*table.viewport(), {QStringLiteral("Reinforced concrete wall"), QStringLiteral("Lights")});
+
+        QTreeView tree;
+        tree.setModel(&model);
+        tree.resize(600, 200);
+        tree.show();
+        tree.resizeColumnToContents(0);
+        tree.resizeColumnToContents(1);
+        tree.header()->resizeSection(1, tree.header()->sectionSizeHint(1));
+        whole(*tree.header(), {QStringLiteral("Name"), QStringLiteral("Kind")});
+        whole(*tree.viewport(), {QStringLiteral("Reinforced concrete wall"), QStringLiteral("Lights")});
+    }
 }
 
 TEST_F(WidgetsTest, SwitchAndLabelFollowAThemeOrStyleGivenLater) {

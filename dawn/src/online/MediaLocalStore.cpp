@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorin::dawn {
 namespace {
@@ -26,20 +29,42 @@ const std::string kContentTable = "asset_content";
 constexpr std::string_view kStoreScheme = "mediastore";
 const std::string kPackageElement = "mediastore.medx";
 
+// The member of an asset's information in the store that names the media whose package brought
+// the asset: an asset belongs to one media, and another media's package may not replace it.
+const std::string kOwnerMember = "media";
+
 // A package listing more assets than this is refused rather than copied.
 constexpr std::size_t kMaxPackageAssets = 10'000;
 constexpr std::size_t kMaxUidLength = 128;
 
+// The ends of the names of the other files the store's folder holds: downloads on their way
+// ("<media>.medx", "<media>.medx.part") and the chunk store's own companions ("<uid>-journal",
+// "-wal", "-shm"). A user's store named like one of them would be written over by a download or
+// taken for another store's journal.
+constexpr std::array<std::string_view, 5> kReservedEnds{".medx", ".medx.part", "-journal", "-wal", "-shm"};
+
+bool endsWithIgnoringCase(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
 // A uid names a file of the store's folder: only a plain name of letters, digits, "-", "_", "."
-// and "@" may, and never one made only of dots.
+// and "@" may, never one made only of dots, and never one ending like the folder's other files
+// (compared without regard to case, as some file systems compare names).
 bool isPlainFileName(const std::string& name) {
     if (name.empty() || name.size() > kMaxUidLength || name.find_first_not_of('.') == std::string::npos) {
         return false;
     }
-    return std::all_of(name.begin(), name.end(), [](char c) {
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
                c == '.' || c == '@';
     });
+    return plain && std::none_of(kReservedEnds.begin(), kReservedEnds.end(),
+                                 [&](std::string_view end) { return endsWithIgnoringCase(name, end); });
 }
 
 foundation::DataBuffer bytesOf(const std::string& text) {
@@ -55,7 +80,45 @@ struct MediaManagerImpl::PreparedAsset {
     foundation::DataBuffer content;
     // The media of the store that the asset depends on.
     std::vector<std::string> storeDependencies;
+    // The store holds this very asset already, from before owners were recorded: it is left as
+    // it is.
+    bool alreadyStored = false;
 };
+
+std::optional<std::string> MediaManagerImpl::storedAssetOwner(const std::string& name) const {
+    const std::optional<foundation::DataBuffer> info = m_store->loadChunk(name, kAssetInfoTable);
+    if (!info) {
+        return std::nullopt;
+    }
+    try {
+        const json value = parseJsonBytes(*info);
+        if (value.is_object() && value.contains(kOwnerMember) && value.at(kOwnerMember).is_string()) {
+            return value.at(kOwnerMember).get<std::string>();
+        }
+    } catch (const std::exception& error) {
+        m_logger.warning("The stored information of the asset [{}] cannot be read : {}", name, error.what());
+    }
+    return std::nullopt;
+}
+
+// Whether the asset may go into the store under its target name for the media `id`: when the
+// name is free, or already the media's own. An asset stored before owners were recorded is the
+// media's own when it is the main asset of the media's earlier download; any other is taken
+// only when it holds the very same content, and is then left as it is.
+bool MediaManagerImpl::mayStoreAsset(PreparedAsset& asset, const MediaId& id) const {
+    if (!m_store->contains(asset.target, kAssetInfoTable) &&
+        !m_store->contains(asset.target, kContentTable)) {
+        return true;
+    }
+    if (const std::optional<std::string> owner = storedAssetOwner(asset.target)) {
+        return *owner == id.uuid;
+    }
+    if (asset.target == id.uuid && hasPackageInfo(id)) {
+        return true;
+    }
+    asset.alreadyStored = m_store->loadChunk(asset.target, kContentTable) == asset.content;
+    return asset.alreadyStored;
+}
 
 bool MediaManagerImpl::openUserStore(const std::string& uid) {
     if (!isPlainFileName(uid)) {
@@ -186,14 +249,22 @@ MediaManagerImpl::preparePackageAssets(const SqlStorage& package, const std::str
         }
         json value;
         writeAssetInfo(value, record);
+        value[kOwnerMember] = id.uuid;
         asset.info = compactJsonBytes(value);
         asset.content = std::move(*content);
+        if (!mayStoreAsset(asset, id)) {
+            throw std::runtime_error("the asset [" + name +
+                                     "] would replace an asset of another media of the store");
+        }
         assets.push_back(std::move(asset));
     }
     return assets;
 }
 
 void MediaManagerImpl::copyPackageAsset(const PreparedAsset& asset) {
+    if (asset.alreadyStored) {
+        return;
+    }
     m_store->writeCopy(asset.target, asset.info, {}, kAssetInfoTable);
     m_store->writeCopy(asset.target, asset.content, {}, kContentTable);
 }

@@ -44,9 +44,12 @@ class System;
 // Replies and packages are outside input. A reply that is not what the store should send is
 // reported as a failure with 500 and never escapes the tick; a downloaded package is written to a
 // temporary file, checked (a chunk store, intact, of a package version this program reads, about
-// the media asked for, every listed asset whole) before anything of it is copied, and then
-// removed; a uid that is no plain file name opens no store; identifiers go into file names and
-// request paths only encoded.
+// the media asked for, every listed asset whole, no asset taking the place of another media or
+// of another media's asset) before anything of it is copied, and then removed. Each asset's
+// stored information names the media it belongs to in its member "media"; a package whose asset
+// is named like an asset of another media is refused whole, and the other media stays as it
+// was. A uid that is no plain file name, or that ends like a download or a journal file, opens
+// no store; identifiers go into file names and request paths only encoded.
 class MediaManagerImpl final : public MediaManager, public QuorinIdManagerObserver {
 public:
     enum class CoverState : std::int32_t { None = 0, Requested = 1, Loaded = 2 };
@@ -168,6 +171,9 @@ private:
     [[nodiscard]] std::vector<PreparedAsset> preparePackageAssets(const SqlStorage& package, const std::string& mainName,
                                                                   const MediaId& id) const;
     void copyPackageAsset(const PreparedAsset& asset);
+    // The media named as the owner in the stored information of the asset `name`.
+    [[nodiscard]] std::optional<std::string> storedAssetOwner(const std::string& name) const;
+    [[nodiscard]] bool mayStoreAsset(PreparedAsset& asset, const MediaId& id) const;
 
     // --- search ---
     void searchLocal(Language language, const std::string& term, const std::string& tags, MediaType type,

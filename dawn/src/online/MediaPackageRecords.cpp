@@ -153,11 +153,12 @@ void readMetadata(const json& value, std::map<std::string, std::string>& metadat
 }
 
 void readMediaInfo(const json& input, MediaInfo& info) {
-    json value = input;
-    if (const json* media = member(value, "media")) {
-        json inner = *media;
-        value = std::move(inner);
+    // The record is read where it stands: copying a value recurses once per level.
+    const json* record = &input;
+    if (const json* media = member(input, "media")) {
+        record = media;
     }
+    const json& value = *record;
     if (const json* id = member(value, "id")) {
         readMediaId(*id, info.id);
     }
@@ -307,19 +308,6 @@ void writePackageInfo(json& value, const MediaInfo& info) {
     makeObject(value);
     value["version"] = info.version;
     value["createdAt"] = info.createdAt;
-}
-
-json parseJsonBytes(const std::vector<std::uint8_t>& bytes) {
-    return json::parse(bytes.begin(), bytes.end(), nullptr, true, false);
-}
-
-json parseJsonText(const std::string& text) {
-    return json::parse(text, nullptr, true, false);
-}
-
-std::vector<std::uint8_t> compactJsonBytes(const json& value) {
-    const std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    return {text.begin(), text.end()};
 }
 
 } // namespace quorin::dawn

@@ -2,6 +2,7 @@
 
 #include "api/Archetype.h"
 #include "document/MediaEnums.h"
+#include "online/JsonText.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -135,11 +136,5 @@ void readAssetInfo(const nlohmann::json& value, MediaAssetInfo& info);
 void writeAssetInfo(nlohmann::json& value, const MediaAssetInfo& info);
 // "version" and "createdAt".
 void writePackageInfo(nlohmann::json& value, const MediaInfo& info);
-
-// The JSON value of a chunk's bytes or of a reply's text (exceptions on, no comments).
-[[nodiscard]] nlohmann::json parseJsonBytes(const std::vector<std::uint8_t>& bytes);
-[[nodiscard]] nlohmann::json parseJsonText(const std::string& text);
-// Compact text, non-ASCII characters left as they are.
-[[nodiscard]] std::vector<std::uint8_t> compactJsonBytes(const nlohmann::json& value);
 
 } // namespace quorin::dawn

@@ -49,7 +49,9 @@ bool MediaStoreClient::update() {
 }
 
 foundation::HttpRequest MediaStoreClient::makeRequest(Callback onResponse, const std::string& endPoint,
-                                                      Params params, Method method, Progress onProgress) const {
+                                                      Params params, Method method,
+                                                      std::uint64_t maxReplyBytes,
+                                                      Progress onProgress) const {
     foundation::HttpRequest request;
     request.method = method;
     request.baseUrl = m_configuration.mediaStore;
@@ -62,35 +64,37 @@ foundation::HttpRequest MediaStoreClient::makeRequest(Callback onResponse, const
     request.onProgress = std::move(onProgress);
     request.connectTimeout = m_configuration.connectTimeout;
     request.readTimeout = m_configuration.readTimeout;
+    request.maxResponseBytes = maxReplyBytes;
     return request;
 }
 
 MediaStoreClient::Task MediaStoreClient::send(Callback onResponse, const std::string& endPoint, Params params,
-                                              Method method, Progress onProgress) {
-    return createRequestTask(
-        m_pool, makeRequest(std::move(onResponse), endPoint, std::move(params), method, std::move(onProgress)));
+                                              Method method, std::uint64_t maxReplyBytes,
+                                              Progress onProgress) {
+    return createRequestTask(m_pool, makeRequest(std::move(onResponse), endPoint, std::move(params), method,
+                                                 maxReplyBytes, std::move(onProgress)));
 }
 
 MediaStoreClient::Task MediaStoreClient::requestMe(Callback onResponse) {
-    return send(std::move(onResponse), "/api/me", {}, Method::GET);
+    return send(std::move(onResponse), "/api/me", {}, Method::GET, kMaxRecordReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::download(Callback onResponse, const std::string& mediaId,
                                                   const std::string& format, Progress onProgress) {
-    foundation::HttpRequest request =
-        makeRequest(std::move(onResponse),
-                    "/api/media/" + percentEncodeSegment(mediaId) + "/download/" + percentEncodeSegment(format), {},
-                    Method::GET, std::move(onProgress));
-    request.maxResponseBytes = static_cast<std::uint64_t>(m_configuration.maxPackageBytes);
-    return createRequestTask(m_pool, request);
+    return send(std::move(onResponse),
+                "/api/media/" + percentEncodeSegment(mediaId) + "/download/" + percentEncodeSegment(format),
+                {}, Method::GET, static_cast<std::uint64_t>(m_configuration.maxPackageBytes),
+                std::move(onProgress));
 }
 
 MediaStoreClient::Task MediaStoreClient::requestCover(Callback onResponse, const std::string& coverName) {
-    return send(std::move(onResponse), "/images/thumb/" + percentEncodeSegment(coverName), {}, Method::GET);
+    return send(std::move(onResponse), "/images/thumb/" + percentEncodeSegment(coverName), {}, Method::GET,
+                kMaxCoverReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::requestMedia(Callback onResponse, const std::string& mediaId) {
-    return send(std::move(onResponse), "/api/media/" + percentEncodeSegment(mediaId), {}, Method::GET);
+    return send(std::move(onResponse), "/api/media/" + percentEncodeSegment(mediaId), {}, Method::GET,
+                kMaxRecordReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::search(Callback onResponse, std::int32_t start, std::int32_t len,
@@ -104,25 +108,27 @@ MediaStoreClient::Task MediaStoreClient::search(Callback onResponse, std::int32_
                   {"type", mediaTypeStoreCode(type)},
                   {"sort", mediaSortKey(sort)},
                   {"compatibilities%5B%5D", "6"}};
-    return send(std::move(onResponse), "/api/medias", std::move(params), Method::GET);
+    return send(std::move(onResponse), "/api/medias", std::move(params), Method::GET, kMaxListReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::suggest(Callback onResponse, Language language, const std::string& term) {
     return send(std::move(onResponse),
-                "/api/suggest/" + percentEncodeSegment(languageCode(language)) + "/" + percentEncodeSegment(term), {},
-                Method::GET);
+                "/api/suggest/" + percentEncodeSegment(languageCode(language)) + "/" +
+                    percentEncodeSegment(term),
+                {}, Method::GET, kMaxListReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::requestTags(Callback onResponse) {
-    return send(std::move(onResponse), "/api/tags", {}, Method::GET);
+    return send(std::move(onResponse), "/api/tags", {}, Method::GET, kMaxListReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::requestPurchases(Callback onResponse) {
-    return send(std::move(onResponse), "/api/me/buy", {}, Method::GET);
+    return send(std::move(onResponse), "/api/me/buy", {}, Method::GET, kMaxListReplyBytes);
 }
 
 MediaStoreClient::Task MediaStoreClient::buy(const std::string& mediaId, Callback onResponse) {
-    return send(std::move(onResponse), "/api/media/" + percentEncodeSegment(mediaId) + "/buy", {}, Method::POST);
+    return send(std::move(onResponse), "/api/media/" + percentEncodeSegment(mediaId) + "/buy", {},
+                Method::POST, kMaxRecordReplyBytes);
 }
 
 } // namespace quorin::dawn

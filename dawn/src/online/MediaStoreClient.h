@@ -37,6 +37,15 @@ public:
     using Method = foundation::HttpRequest::Method;
     using Task = std::shared_ptr<foundation::HttpRequestTask>;
 
+    // The largest replies taken from the store, fitted to each kind; a longer one ends as no
+    // reply (-2). A download's bound is the configured largest package.
+    // One record: the user's credits, a media's details, a purchase's answer.
+    static constexpr std::uint64_t kMaxRecordReplyBytes = 1024 * 1024;
+    // A list of records: a search or suggestions page, the tags, the purchases.
+    static constexpr std::uint64_t kMaxListReplyBytes = 16 * 1024 * 1024;
+    // A cover picture.
+    static constexpr std::uint64_t kMaxCoverReplyBytes = 8 * 1024 * 1024;
+
     explicit MediaStoreClient(OnlineConfiguration configuration = {});
     // The requests in flight end first; their callbacks run.
     ~MediaStoreClient();
@@ -50,8 +59,9 @@ public:
     bool update();
     [[nodiscard]] std::size_t pendingRequests() const { return m_pool.size(); }
 
+    // A reply longer than `maxReplyBytes` ends as no reply.
     Task send(Callback onResponse, const std::string& endPoint, Params params, Method method,
-              Progress onProgress = {});
+              std::uint64_t maxReplyBytes, Progress onProgress = {});
 
     Task requestMe(Callback onResponse);
     // A download's reply is bounded by the configured largest package.
@@ -67,7 +77,8 @@ public:
 
 private:
     foundation::HttpRequest makeRequest(Callback onResponse, const std::string& endPoint, Params params,
-                                        Method method, Progress onProgress) const;
+                                        Method method, std::uint64_t maxReplyBytes,
+                                        Progress onProgress) const;
 
     const OnlineConfiguration m_configuration;
     Headers m_headers;

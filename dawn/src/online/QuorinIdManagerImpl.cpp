@@ -1,6 +1,7 @@
 #include "online/QuorinIdManagerImpl.h"
 
 #include "online/HttpRequestPool.h"
+#include "online/JsonText.h"
 #include "online/SignInFile.h"
 #include "system/System.h"
 
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -23,6 +25,14 @@ using foundation::HttpResponse;
 using nlohmann::json;
 using Method = HttpRequest::Method;
 
+// The largest replies taken from the identity server; a longer one ends as no reply (-2). A
+// discovery document or a user's information runs to a few kilobytes, a token grant to a few
+// signed tokens; the log-out's reply is never read.
+constexpr std::uint64_t kMaxDiscoveryReplyBytes = 256 * 1024;
+constexpr std::uint64_t kMaxGrantReplyBytes = 64 * 1024;
+constexpr std::uint64_t kMaxUserInfoReplyBytes = 256 * 1024;
+constexpr std::uint64_t kMaxLogOutReplyBytes = 16 * 1024;
+
 // The longest token life taken as it is; anything longer is not a usable answer.
 constexpr std::int64_t kLongestTokenLife = 10LL * 365 * 24 * 3600;
 
@@ -35,12 +45,15 @@ std::int64_t systemSeconds() {
 // A 200 reply that cannot be used: not JSON, or a member of the wrong type or value.
 struct Unusable {};
 
-json parseReply(const std::string& text) {
-    json reply = json::parse(text, nullptr, false);
-    if (reply.is_discarded()) {
+// The reply's JSON value; a text that is not JSON, or nests too deeply to be read safely, is
+// unusable.
+json parseReply(const std::string& text, LoggerFront& logger) {
+    try {
+        return parseJsonText(text);
+    } catch (const std::exception& error) {
+        logger.warning("Unusable reply of the identity server : {}", error.what());
         throw Unusable{};
     }
-    return reply;
 }
 
 // A string member of an object; nothing when the value is not an object or lacks the member.
@@ -60,6 +73,20 @@ std::optional<std::string> stringMember(const json& object, const char* name) {
 
 std::string stringOrEmpty(const json& object, const char* name) {
     return stringMember(object, name).value_or(std::string());
+}
+
+// A token goes into one line of the sign-in file and into a header: one holding a line feed or
+// any other control character would shift the file's lines on the next start, and is refused.
+std::string tokenMember(const json& object, const char* name) {
+    std::string token = stringOrEmpty(object, name);
+    const bool control = std::any_of(token.begin(), token.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+    if (control) {
+        throw Unusable{};
+    }
+    return token;
 }
 
 // "expires_in": a whole number, or a floating-point one truncated toward zero. Nothing when it
@@ -180,7 +207,8 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     void send(Method method, const std::string& endPoint, const std::optional<std::string>& bearer,
-              const std::optional<json>& body, HttpRequest::ResponseCallback onResponse) {
+              const std::optional<json>& body, std::uint64_t maxReplyBytes,
+              HttpRequest::ResponseCallback onResponse) {
         HttpRequest request;
         request.method = method;
         request.baseUrl = online.identityServer;
@@ -195,6 +223,7 @@ struct QuorinIdManagerImpl::Impl {
         request.contentLength = request.body.size();
         request.connectTimeout = online.connectTimeout;
         request.readTimeout = online.readTimeout;
+        request.maxResponseBytes = maxReplyBytes;
         request.onResponse = std::move(onResponse);
         createRequestTask(pool, request);
         logger.debug(" HTTP request : {}", describeRequest(request));
@@ -222,7 +251,7 @@ struct QuorinIdManagerImpl::Impl {
 
     void requestConfig() {
         send(Method::GET, "/.well-known/openid-configuration", std::nullopt, std::nullopt,
-             [this](const HttpResponse& response) { configReceived(response); });
+             kMaxDiscoveryReplyBytes, [this](const HttpResponse& response) { configReceived(response); });
     }
 
     void configReceived(const HttpResponse& response) {
@@ -250,7 +279,7 @@ struct QuorinIdManagerImpl::Impl {
         }
         configuration = OpenIdConfiguration{};
         try {
-            const json reply = parseReply(response.data);
+            const json reply = parseReply(response.data, logger);
             configuration->tokenEndpoint = stringOrEmpty(reply, "token_endpoint");
             configuration->userinfoEndpoint = stringOrEmpty(reply, "userinfo_endpoint");
             configuration->endSessionEndpoint = stringOrEmpty(reply, "end_session_endpoint");
@@ -274,7 +303,7 @@ struct QuorinIdManagerImpl::Impl {
                         {"client_secret", online.clientSecret},
                         {"username", userName},
                         {"password", password}};
-        send(Method::POST, configuration->tokenEndpoint, std::nullopt, body,
+        send(Method::POST, configuration->tokenEndpoint, std::nullopt, body, kMaxGrantReplyBytes,
              [this, userName](const HttpResponse& response) { connectionReceived(response, userName); });
     }
 
@@ -294,7 +323,7 @@ struct QuorinIdManagerImpl::Impl {
         }
         json reply;
         try {
-            reply = parseReply(response.text);
+            reply = parseReply(response.text, logger);
         } catch (const Unusable&) {
             return 500;
         }
@@ -302,8 +331,8 @@ struct QuorinIdManagerImpl::Impl {
         SignIn granted;
         std::optional<std::int64_t> life;
         try {
-            granted.accessToken = stringOrEmpty(reply, "access_token");
-            granted.refreshToken = stringOrEmpty(reply, "refresh_token");
+            granted.accessToken = tokenMember(reply, "access_token");
+            granted.refreshToken = tokenMember(reply, "refresh_token");
             life = expiresIn(reply);
         } catch (const Unusable&) {
             return 500;
@@ -326,7 +355,7 @@ struct QuorinIdManagerImpl::Impl {
                         {"client_id", online.clientId},
                         {"client_secret", online.clientSecret},
                         {"refresh_token", signIn->refreshToken}};
-        send(Method::POST, configuration->tokenEndpoint, signIn->accessToken, body,
+        send(Method::POST, configuration->tokenEndpoint, signIn->accessToken, body, kMaxGrantReplyBytes,
              [this, sent = generation](const HttpResponse& response) { refreshReceived(response, sent); });
     }
 
@@ -361,9 +390,9 @@ struct QuorinIdManagerImpl::Impl {
             return response.status;
         }
         try {
-            const json reply = parseReply(response.text);
-            if (std::optional<std::string> token = stringMember(reply, "access_token")) {
-                signIn->accessToken = std::move(*token);
+            const json reply = parseReply(response.text, logger);
+            if (stringMember(reply, "access_token")) {
+                signIn->accessToken = tokenMember(reply, "access_token");
             }
             const std::optional<std::int64_t> life = expiresIn(reply);
             if (signIn->accessToken.empty() || !life) {
@@ -384,7 +413,7 @@ struct QuorinIdManagerImpl::Impl {
 
     void requestUserInfo() {
         send(Method::GET, configuration->userinfoEndpoint, signIn->accessToken, std::nullopt,
-             [this](const HttpResponse& response) { userInfoReceived(response); });
+             kMaxUserInfoReplyBytes, [this](const HttpResponse& response) { userInfoReceived(response); });
     }
 
     void userInfoReceived(const HttpResponse& response) {
@@ -392,7 +421,7 @@ struct QuorinIdManagerImpl::Impl {
         int outcome = response.status;
         if (outcome == 200) {
             try {
-                info = readUserInfo(parseReply(response.data));
+                info = readUserInfo(parseReply(response.data, logger));
             } catch (const Unusable&) {
                 info = UserInfo{};
                 outcome = 500;
@@ -417,7 +446,8 @@ struct QuorinIdManagerImpl::Impl {
         const json body{{"token", signIn->accessToken}, {"refresh_token", signIn->refreshToken}};
         dropSignInAndFile();
         if (configuration) {
-            send(Method::POST, configuration->endSessionEndpoint, std::nullopt, body, {});
+            send(Method::POST, configuration->endSessionEndpoint, std::nullopt, body, kMaxLogOutReplyBytes,
+                 {});
         }
     }
 

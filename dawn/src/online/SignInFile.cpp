@@ -16,6 +16,11 @@ std::string plainText(const SignIn& signIn) {
            signIn.userName + "\n";
 }
 
+// Each part is one line of the file: a line break inside one would shift the lines after it.
+bool fitsOnOneLine(const std::string& part) {
+    return part.find_first_of("\r\n") == std::string::npos;
+}
+
 std::int64_t parseExpiry(const std::string& text) {
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
@@ -43,6 +48,10 @@ std::filesystem::path SignInFile::pathIn(const std::filesystem::path& rootPath) 
 }
 
 bool SignInFile::save(const SignIn& signIn) const {
+    if (!fitsOnOneLine(signIn.refreshToken) || !fitsOnOneLine(signIn.accessToken) ||
+        !fitsOnOneLine(signIn.userName)) {
+        return false;
+    }
     const std::string text = plainText(signIn);
     foundation::DataBuffer enciphered;
     try {

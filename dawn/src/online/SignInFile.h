@@ -35,7 +35,8 @@ public:
 
     // Writes the sign-in as the whole file. It goes to a temporary file beside it, readable and
     // writable by the owner only, which then replaces the file, so a failure never leaves half a
-    // file. False, with the file as it was, when that fails.
+    // file. False, with the file as it was, when that fails or when a token or the user name
+    // holds a line break, which would shift the lines of the file.
     [[nodiscard]] bool save(const SignIn& signIn) const;
 
     // The saved sign-in; nothing when there is no file or it cannot be read or deciphered. A

@@ -1,0 +1,701 @@
+// The shell's services that need no System: settings, command line, command manager, the
+// translations and the identity, with the program's English texts and a test translation.
+#include "dusk/app/AppInfo.h"
+#include "dusk/app/BaseApplication.h"
+#include "dusk/app/CommandLineParser.h"
+#include "dusk/app/CommandManager.h"
+#include "dusk/app/EngineController.h"
+#include "dusk/app/HomeFolder.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/Translate.h"
+#include "dusk/app/TranslationManager.h"
+#include "dusk/app/jsonrpc/JsonRpcLocalEndpoint.h"
+#include "dusk/app/jsonrpc/JsonRpcRequestHandler.h"
+#include "dusk/app/jsonrpc/RpcManager.h"
+
+#include "engine/Engine.h"
+
+#include "noon/widgets/Action.h"
+
+#include "support/TempDir.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFile>
+#include <QIcon>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <array>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings store the program's groups use, emptied before and after each case.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { store().clear(); }
+    void TearDown() override { store().clear(); }
+
+    static QSettings& store() {
+        static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        return settings;
+    }
+    static void put(const QString& key, const QVariant& value) {
+        store().setValue(key, value);
+        store().sync();
+    }
+};
+
+TEST_F(SettingsTest, DefaultsWhenNothingIsStored) {
+    Settings settings(nullptr);
+    EXPECT_FALSE(settings.generalSettings().autoSave());
+    EXPECT_EQ(settings.generalSettings().autoSaveEvery(), 5);
+    EXPECT_EQ(settings.interfaceSettings().theme(), "Light");
+    EXPECT_EQ(settings.interfaceSettings().language(), "en_US");
+    EXPECT_EQ(settings.interfaceSettings().level(), InterfaceLevel::Standard);
+    EXPECT_EQ(settings.interfaceSettings().focalUnit(), FocalUnit::Degrees);
+    EXPECT_TRUE(settings.fileSettings().recentFiles().isEmpty());
+    EXPECT_EQ(settings.generalSettings().actionMode(), ActionMode::Rotate);
+}
+
+TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
+    struct Case {
+        const char* key;
+        QVariant stored;
+        std::function<QVariant(Settings&)> read;
+        QVariant expected;
+    };
+    const auto level = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().level())); };
+    const auto every = [](Settings& s) { return QVariant(s.generalSettings().autoSaveEvery()); };
+    const auto autoSave = [](Settings& s) { return QVariant(s.generalSettings().autoSave()); };
+    const auto unit = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().focalUnit())); };
+    const std::vector<Case> cases = {
+        {"interface/level", "Debug", level, 3},
+        {"interface/level", "Administrator", level, 1},
+        {"interface/level", "Expert", level, 0},
+        {"interface/level", 2, level, 0},
+        {"interface/focalUnit", "Millimeters", unit, 1},
+        {"interface/focalUnit", "Inches", unit, 0},
+        // The INI store of this platform hands numbers back as text: "10" is ten minutes.
+        {"general/autoSaveEvery", 10, every, 10},
+        {"general/autoSaveEvery", "10", every, 10},
+        {"general/autoSaveEvery", "ten", every, 5},
+        {"general/autoSaveEvery", QStringList{"1", "2"}, every, 5},
+        {"general/autoSave", "true", autoSave, true},
+        {"general/autoSave", true, autoSave, true},
+        {"general/autoSave", "false", autoSave, false},
+    };
+    for (const Case& c : cases) {
+        put(c.key, c.stored);
+        Settings settings(nullptr);
+        EXPECT_EQ(c.read(settings), c.expected) << c.key << " = " << c.stored.toString().toStdString();
+        store().remove(c.key);
+    }
+}
+
+TEST_F(SettingsTest, SettersWriteAndSignalOnlyAChange) {
+    Settings settings(nullptr);
+    InterfaceSettings& interface = settings.interfaceSettings();
+    QSignalSpy themes(&interface, &InterfaceSettings::themeChanged);
+    QSignalSpy languages(&interface, &InterfaceSettings::languageChanged);
+    QSignalSpy units(&interface, &InterfaceSettings::focalUnitChanged);
+
+    interface.setTheme("Light"); // the default, nothing written
+    EXPECT_EQ(themes.count(), 0);
+    EXPECT_FALSE(store().contains("interface/theme"));
+    interface.setTheme("Dark");
+    interface.setTheme("Dark");
+    EXPECT_EQ(themes.count(), 1);
+    interface.setLanguage("fr_FR");
+    interface.setLanguage("fr_FR");
+    EXPECT_EQ(languages.count(), 1);
+    interface.setFocalUnit(FocalUnit::Millimeters);
+    interface.setFocalUnit(FocalUnit::Millimeters);
+    ASSERT_EQ(units.count(), 1);
+    EXPECT_EQ(units.at(0).at(0).value<FocalUnit>(), FocalUnit::Millimeters);
+
+    // Written by name, seen by another handle on the store.
+    store().sync();
+    EXPECT_EQ(store().value("interface/theme").toString(), "Dark");
+    EXPECT_EQ(store().value("interface/language").toString(), "fr_FR");
+    EXPECT_EQ(store().value("interface/focalUnit").toString(), "Millimeters");
+    Settings other(nullptr);
+    EXPECT_EQ(other.interfaceSettings().focalUnit(), FocalUnit::Millimeters);
+
+    const QStringList recent = {"/b.slnx", "/a.slnx"};
+    settings.fileSettings().setRecentFiles(recent);
+    EXPECT_EQ(other.fileSettings().recentFiles(), recent);
+}
+
+TEST_F(SettingsTest, TemporaryActionModeHidesTheChosenOne) {
+    GeneralSettings general;
+    QSignalSpy modes(&general, &GeneralSettings::actionModeChanged);
+    general.setActionMode(ActionMode::Orbit);
+    general.setActionMode(ActionMode::Orbit); // the same mode is announced again
+    general.setTemporaryActionMode(ActionMode::Zoom);
+    general.setActionMode(ActionMode::Pan); // hidden by the temporary mode
+    EXPECT_EQ(general.actionMode(), ActionMode::Zoom);
+    general.clearTemporaryActionMode();
+    EXPECT_EQ(general.actionMode(), ActionMode::Pan);
+    std::vector<ActionMode> seen;
+    for (const QList<QVariant>& signal : modes) {
+        seen.push_back(signal.at(0).value<ActionMode>());
+    }
+    EXPECT_EQ(seen, (std::vector{ActionMode::Orbit, ActionMode::Orbit, ActionMode::Zoom, ActionMode::Pan}));
+}
+
+TEST(CommandLine, ReadsTheTableOfOptions) {
+    struct Case {
+        QStringList arguments;
+        std::optional<QString> script;
+        std::optional<bool> ciLaunch;
+    };
+    const std::vector<Case> cases = {
+        {{"solvanenox"}, std::nullopt, std::nullopt},
+        {{"solvanenox", "--script", "/tmp/a.lua"}, "/tmp/a.lua", std::nullopt},
+        {{"solvanenox", "-s", "/tmp/a.lua", "-g"}, "/tmp/a.lua", true},
+        {{"solvanenox", "--gitlab-ci-launch"}, std::nullopt, true},
+        {{"solvanenox", "--script="}, std::nullopt, std::nullopt},
+        // A positional argument is accepted and ignored.
+        {{"solvanenox", "/tmp/project.slnx"}, std::nullopt, std::nullopt},
+        // Malformed: a warning, and nothing of the command line is used.
+        {{"solvanenox", "--bogus", "-g"}, std::nullopt, std::nullopt},
+        {{"solvanenox", "--script"}, std::nullopt, std::nullopt},
+        {{}, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        CommandLineParser parser;
+        const CommandLineParser::Result result = parser.process(c.arguments);
+        const std::string which = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.script, c.script) << which;
+        EXPECT_EQ(result.ciLaunch, c.ciLaunch) << which;
+        EXPECT_FALSE(result.exitCode) << which;
+    }
+}
+
+TEST(CommandLine, HelpAndVersionEndTheRunWithCodeZero) {
+    for (const char* option : {"--help", "-h", "--version", "-v"}) {
+        CommandLineParser parser;
+        EXPECT_EQ(parser.process({"solvanenox", option}).exitCode, 0) << option;
+    }
+}
+
+TEST(CommandManager, KeepsRegistrationOrderAndAnnouncesPositions) {
+    CommandManager manager;
+    noon::Action a("A", nullptr);
+    noon::Action b("B", nullptr);
+    QSignalSpy added(&manager, &CommandManager::actionAdded);
+    QSignalSpy removed(&manager, &CommandManager::actionRemoved);
+    manager.addAction(&a);
+    manager.addAction(&b);
+    manager.addAction(&a);
+    ASSERT_EQ(added.count(), 3);
+    EXPECT_EQ(added.at(2).at(0).value<noon::Action*>(), &a);
+    EXPECT_EQ(added.at(2).at(1).toInt(), 2);
+    manager.removeAction(&a);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 0);
+    EXPECT_EQ(manager.actions(), std::vector<noon::Action*>{&b});
+    manager.removeAction(&a);
+    EXPECT_EQ(removed.count(), 1);
+}
+
+// A folder of translation files copied from the program's English one and the test's French one.
+class TranslationsTest : public SettingsTest {
+protected:
+    void addFile(const std::string& name, const fs::path& source) {
+        fs::copy_file(source, folder.path() / name);
+    }
+    static fs::path english() { return fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm"; }
+    static fs::path french() { return fs::path(SOLVANE_TEST_TRANSLATIONS_DIR) / "fr_FR.qm"; }
+
+    test::TempDir folder;
+};
+
+TEST_F(TranslationsTest, ListsLanguagesButNotQtsOwnFiles) {
+    for (const char* name : {"fr_FR.qm", "de_DE.qm", "qtbase_de.qm", "qtbase_fr.qm", "notes.txt"}) {
+        addFile(name, english());
+    }
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    QAbstractItemModelTester tester(&manager, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy available(&manager, &TranslationManager::availableTranslationsChanged);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(manager.availableTranslations(), (QStringList{"de_DE", "fr_FR"}));
+    EXPECT_EQ(available.count(), 1);
+    ASSERT_EQ(manager.rowCount(), 2);
+    EXPECT_EQ(manager.data(manager.index(1), TranslationManager::TranslationRole).toString(), "fr_FR");
+    EXPECT_EQ(manager.data(manager.index(1), Qt::DisplayRole).toString(), QLocale("fr_FR").nativeLanguageName());
+    EXPECT_FALSE(manager.data(manager.index(1), Qt::ToolTipRole).isValid());
+    EXPECT_EQ(static_cast<int>(manager.flags(manager.index(0))), 161);
+    EXPECT_EQ(manager.roleNames().value(257), "translation");
+    // The setting en_US is not available and the system locale (C) neither: the first code.
+    EXPECT_EQ(manager.currentTranslation(), "de_DE");
+    EXPECT_EQ(settings.language(), "de_DE");
+}
+
+TEST_F(TranslationsTest, BestTranslationRule) {
+    addFile("de_DE.qm", english());
+    addFile("en_US.qm", english());
+    put("interface/language", "it_IT");
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    EXPECT_EQ(manager.bestTranslation("de_DE"), "de_DE");
+    EXPECT_EQ(manager.bestTranslation("it_IT"), "en_US");
+    EXPECT_EQ(manager.currentTranslation(), "en_US");
+
+    InterfaceSettings empty;
+    TranslationManager none(empty);
+    const test::TempDir nothing;
+    none.setSourceDirectory(QString::fromStdString(nothing.path().string()));
+    EXPECT_EQ(none.bestTranslation("en_US"), "");
+    EXPECT_EQ(none.currentTranslation(), "");
+}
+
+TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEnglish) {
+    addFile("en_US.qm", english());
+    addFile("fr_FR.qm", french());
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    ASSERT_EQ(manager.currentTranslation(), "en_US");
+    EXPECT_EQ(messageStatusText(1), "Already imported into the application");
+
+    QSignalSpy changed(&manager, &TranslationManager::currentTranslationChanged);
+    manager.setCurrentTranslation("fr_FR");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(settings.language(), "fr_FR");
+    EXPECT_EQ(messageStatusText(1), QString::fromUtf8("Déjà importé dans l'application"));
+    // A key the French file lacks shows in English, never as "TXT_…".
+    EXPECT_EQ(messageStatusText(12), "Unsupported format");
+    EXPECT_EQ(translate("Notification", "TXT_NotInAnyFile", "Plain English"), "Plain English");
+
+    for (const QString& ignored : {QString("fr_FR"), QString(), QString("es_ES")}) {
+        manager.setCurrentTranslation(ignored);
+    }
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+}
+
+TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
+    QTranslator english;
+    ASSERT_TRUE(english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
+    const std::vector<std::array<const char*, 3>> samples = {
+        {"MainWindow", "TXT_HasBackupQuestion", "Do you want to load it?"},
+        {"Notification", "TXT_ImportFinished", "Import finished"},
+        {"Notification", "TXT_InitFileFailed",
+         "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+        {"Progress", "TXT_ReadMesh", "Reading meshes"},
+        {"MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."},
+    };
+    for (const auto& [context, key, text] : samples) {
+        EXPECT_EQ(english.translate(context, key, text), QString::fromUtf8(text)) << key;
+    }
+}
+
+TEST(MessageStatusText, TableOfImportOutcomes) {
+    const std::vector<std::pair<int, QString>> cases = {
+        {0, "An unknown error has been detected"},
+        {1, "Already imported into the application"},
+        {2, "An error occured during the loading progress"},
+        {3, "An unknown error has been detected"},
+        {4, "An error occured during the loading progress"},
+        {7, "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+        {13, "No transformation matrix found or created"},
+        {14, "An unknown error has been detected"},
+    };
+    for (const auto& [code, text] : cases) {
+        EXPECT_EQ(messageStatusText(code), text) << code;
+    }
+}
+
+TEST(AppInfo, IdentityAndInformationTable) {
+    EXPECT_EQ(app::appVersion(), "");
+    EXPECT_FALSE(app::appInfo(42).isValid());
+    app::initAppInfo();
+    EXPECT_EQ(app::appVersion(), "1.0.1");
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.1.65535");
+    EXPECT_EQ(QCoreApplication::organizationName(), "Tessary");
+    EXPECT_EQ(app::appInfo(app::AppInfoProjectExtension).toString(), "slnx");
+    app::setAppInfo(app::AppInfoYear, "2024");
+    EXPECT_EQ(app::appInfo(app::AppInfoYear).toString(), "2024");
+}
+
+TEST(Resources, BundlesHoldWhatTheProgramNames) {
+    BaseApplication::registerResources();
+    BaseApplication::registerResources(); // registering again is harmless
+    for (const char* path :
+         {":/dusk/resources/themes/light.json", ":/dusk/resources/themes/dark.json", ":/dusk/resources/json/ListCity.json",
+          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
+          ":/dusk/resources/flags/language/en_US.svg", ":/dusk/resources/cursors/tool/Orbit.svg",
+          ":/dusk/resources/wip/images/Placeholder.svg", ":/quorin/dusk/License.html", ":/app_icon.ico"}) {
+        EXPECT_TRUE(QFile::exists(path)) << path;
+    }
+    const QIcon icon(":/app_icon.ico");
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const QSize size : {QSize(16, 16), QSize(32, 32), QSize(48, 48)}) {
+        EXPECT_TRUE(sizes.contains(size)) << size.width();
+    }
+    EXPECT_FALSE(icon.pixmap(32, 32).toImage().pixelColor(16, 16).alpha() == 0);
+    QFile cities(":/dusk/resources/json/ListCity.json");
+    ASSERT_TRUE(cities.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(cities.readAll()).isArray());
+}
+
+// An engine whose render engine cannot start, counting its initialisations.
+class FailingEngine final : public dawn::Engine {
+public:
+    bool initialize() override {
+        ++attempts;
+        return startable;
+    }
+    bool isInitialized() const override { return started; }
+    void shutdown() override {}
+    void update(double) override {}
+    void newDocument() override {}
+    dawn::RenderEngine& renderEngine() override { throw std::logic_error("no render engine"); }
+    dawn::LuaEngine& luaEngine() override { throw std::logic_error("no script state"); }
+
+    bool startable = false;
+    bool started = false;
+    int attempts = 0;
+};
+
+TEST(EngineController, AFailedStartEndsTheEventLoopWithCodeOneWithoutAborting) {
+    FailingEngine engine;
+    EngineController controller(engine);
+    bool answer = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { answer = controller.initialize(); });
+    EXPECT_EQ(loop.exec(), 1);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(engine.attempts, 1);
+    // QCoreApplication::exit leaves every later nested event loop of this process ending at once
+    // until the application's own loop runs: run it for one turn.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    engine.started = true;
+    EXPECT_TRUE(controller.initialize());
+    EXPECT_EQ(engine.attempts, 1); // already up: not started again
+}
+
+TEST(HomeOption, IsTakenOutOfTheArguments) {
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> kept;
+        std::optional<std::string> folder;
+        bool error;
+    };
+    const std::vector<Case> cases = {
+        {{"p", "--home", "/tmp/h", "-g"}, {"p", "-g"}, "/tmp/h", false},
+        {{"p", "--home=/tmp/h/../k"}, {"p"}, "/tmp/k", false},
+        {{"p", "-s", "x.lua"}, {"p", "-s", "x.lua"}, std::nullopt, false},
+        {{"p", "--home"}, {"p"}, std::nullopt, true},
+        {{"p", "--home="}, {"p"}, std::nullopt, true},
+    };
+    for (Case c : cases) {
+        std::vector<char*> argv;
+        for (std::string& word : c.words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(c.words.size());
+        const HomeOption option = takeHomeOption(argc, argv.data());
+        std::vector<std::string> kept(argv.begin(), argv.begin() + argc);
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(argv[argc], nullptr);
+        EXPECT_EQ(option.error.has_value(), c.error);
+        EXPECT_EQ(option.folder ? std::optional(option.folder->string()) : std::nullopt, c.folder);
+    }
+}
+
+// Turns the event loop a few times: the JSON-RPC component defers its sends and errors by
+// zero-delay timers.
+void turnEventLoop() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(JsonRpc, RequestsAreCompactJsonWithMembersInNameOrder) {
+    jsonRpc::JsonRpcRequest request;
+    request.id = 7;
+    request.method = "printMessage";
+    request.params = {"hi"};
+    EXPECT_EQ(jsonRpc::requestToJson(request), R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})");
+    request.params = {1.5, QVariantList{1, "a"}, true};
+    EXPECT_EQ(jsonRpc::requestToJson(request),
+              R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":[1.5,[1,"a"],true]})");
+}
+
+TEST(JsonRpc, ClientRequestsReachTheServerNumberedInTurn) {
+    jsonRpc::JsonRpcLocalEndpoint server;
+    jsonRpc::JsonRpcLocalEndpoint client(&server);
+    EXPECT_EQ(server.clientCount(), 1);
+    jsonRpc::JsonRpcService unattached;
+    jsonRpc::JsonRpcService service;
+    service.requestService().setEndpoint(&client);
+    jsonRpc::RpcManager manager(&service);
+    EXPECT_EQ(manager.role(), jsonRpc::JsonRpcRole::Client);
+    EXPECT_TRUE(manager.hasPeers());
+    QSignalSpy received(&server, &jsonRpc::JsonRpcAbstractEndpoint::clientMessageReceived);
+
+    jsonRpc::JsonRpcRequestHandler* first = manager.printMessage("hi");
+    EXPECT_EQ(unattached.sendRequest("printMessage", {}), nullptr); // no endpoint: no number taken
+    jsonRpc::JsonRpcRequestHandler* second = manager.addNumbers(1, 2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->id(), first->id() + 1);
+    EXPECT_TRUE(received.isEmpty()); // sent on a later turn, once the caller could connect
+    EXPECT_FALSE(first->hasError());
+    EXPECT_FALSE(first->hasResult());
+    EXPECT_TRUE(first->isSuccess());
+
+    turnEventLoop();
+    ASSERT_EQ(received.count(), 2);
+    EXPECT_EQ(received.at(0).at(0).value<jsonRpc::JsonRpcEndpointId>(), client.id());
+    EXPECT_EQ(received.at(0).at(1).toByteArray(),
+              QStringLiteral(R"({"id":%1,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})")
+                  .arg(first->id())
+                  .toUtf8());
+}
+
+TEST(JsonRpc, BroadcastAsClientAsksTheServerAndAsServerReachesEveryClient) {
+    jsonRpc::JsonRpcLocalEndpoint server;
+    jsonRpc::JsonRpcLocalEndpoint one(&server);
+    jsonRpc::JsonRpcLocalEndpoint two(&server);
+    jsonRpc::JsonRpcService clientService;
+    clientService.requestService().setEndpoint(&one);
+    jsonRpc::JsonRpcService serverService;
+    serverService.requestService().setEndpoint(&server);
+    QSignalSpy atServer(&server, &jsonRpc::JsonRpcAbstractEndpoint::clientMessageReceived);
+    QSignalSpy atOne(&one, &jsonRpc::JsonRpcAbstractEndpoint::serverMessageReceived);
+    QSignalSpy atTwo(&two, &jsonRpc::JsonRpcAbstractEndpoint::serverMessageReceived);
+
+    jsonRpc::RpcManager clientManager(&clientService);
+    jsonRpc::JsonRpcRequestHandler* asked = clientManager.broadcastPrintMessage("hello");
+    jsonRpc::RpcManager serverManager(&serverService);
+    EXPECT_TRUE(serverManager.hasPeers());
+    serverManager.broadcastQuit();
+    turnEventLoop();
+    ASSERT_EQ(atServer.count(), 1);
+    EXPECT_EQ(atServer.at(0).at(1).toByteArray(),
+              QStringLiteral(R"({"id":%1,"jsonrpc":"2.0","method":"broadcast","params":["printMessage",["hello"],%2]})")
+                  .arg(asked->id())
+                  .arg(one.id())
+                  .toUtf8());
+    ASSERT_EQ(atOne.count(), 1);
+    ASSERT_EQ(atTwo.count(), 1);
+    EXPECT_TRUE(atTwo.at(0).at(0).toByteArray().contains(R"("method":"quit","params":[])"));
+}
+
+TEST(JsonRpc, RequestsThatCannotBeSentGetOneDeferredError) {
+    jsonRpc::JsonRpcLocalEndpoint server;
+    auto client = std::make_unique<jsonRpc::JsonRpcLocalEndpoint>(&server);
+    jsonRpc::JsonRpcService service;
+    service.requestService().setEndpoint(client.get());
+    QSignalSpy responses(&service.requestService(), &jsonRpc::JsonRpcRequestService::responseReceived);
+    QSignalSpy atServer(&server, &jsonRpc::JsonRpcAbstractEndpoint::clientMessageReceived);
+
+    jsonRpc::JsonRpcRequestHandler* empty = service.sendRequest("", {});
+    ASSERT_NE(empty, nullptr);
+    QSignalSpy emptyAnswered(empty, &jsonRpc::JsonRpcRequestHandler::responseReceived);
+    jsonRpc::JsonRpcRequestHandler* orphan = service.sendRequest("printMessage", {"x"});
+    client.reset(); // the endpoint goes before the deferred send
+    EXPECT_TRUE(responses.isEmpty());
+    turnEventLoop();
+    ASSERT_EQ(responses.count(), 2);
+    const auto first = responses.at(0).at(1).value<jsonRpc::JsonRpcResponse>();
+    EXPECT_EQ(responses.at(0).at(0).value<jsonRpc::JsonRpcEndpointId>(), 0u);
+    EXPECT_EQ(first.id, empty->id());
+    EXPECT_EQ(first.errorCode, jsonRpc::JsonRpcErrorCode::InvalidRequest);
+    const auto second = responses.at(1).at(1).value<jsonRpc::JsonRpcResponse>();
+    EXPECT_EQ(second.id, orphan->id());
+    EXPECT_EQ(second.errorCode, jsonRpc::JsonRpcErrorCode::InternalError);
+    EXPECT_TRUE(atServer.isEmpty());
+    EXPECT_EQ(emptyAnswered.count(), 1);
+    EXPECT_TRUE(empty->hasError());
+    EXPECT_EQ(service.pendingHandler(empty->id()), nullptr);
+    EXPECT_EQ(service.role(), jsonRpc::JsonRpcRole::Unknown);
+    EXPECT_EQ(service.sendRequest("printMessage", {}), nullptr);
+}
+
+TEST(JsonRpc, ErrorNamesComeFromTheEnumeration) {
+    EXPECT_EQ(jsonRpc::RpcManager::errorToString(-32700), "ParseError");
+    EXPECT_EQ(jsonRpc::RpcManager::errorToString(-32601), "MethodNotFound");
+    EXPECT_EQ(jsonRpc::RpcManager::errorToString(5), "UnknownError");
+    jsonRpc::RpcManager without(nullptr);
+    EXPECT_EQ(without.printMessage("x"), nullptr);
+    EXPECT_EQ(without.role(), jsonRpc::JsonRpcRole::Unknown);
+    EXPECT_FALSE(without.hasPeers());
+}
+
+// The built program, run as a new user would: its output (stdout and stderr together) and exit
+// code, with `overrides` in its environment.
+struct ProgramRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+ProgramRun runProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& overrides,
+                      const fs::path& outputFile) {
+    std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!overrides.contains(text.substr(0, text.find('=')))) {
+            environment.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : overrides) {
+        environment.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    int status = 0;
+    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
+    std::ifstream file(outputFile);
+    std::ostringstream text;
+    text << file.rdbuf();
+    run.output = text.str();
+    return run;
+}
+
+// Every regular file below a folder, relative to it.
+std::vector<std::string> filesBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            found.push_back(fs::relative(entry.path(), folder).string());
+        }
+    }
+    return found;
+}
+
+// A sandbox for the program's home and a decoy environment that points HOME, the XDG folders
+// and the temporary folder elsewhere: with --home the program must write below the sandbox
+// only.
+class ProgramRunTest : public ::testing::Test {
+protected:
+    ProgramRun run(const std::vector<std::string>& arguments) {
+        std::vector<std::string> withHome = {"--home", home().string()};
+        withHome.insert(withHome.end(), arguments.begin(), arguments.end());
+        fs::create_directories(decoy.path() / "tmp");
+        const std::map<std::string, std::string> decoyEnvironment = {
+            {"HOME", decoy.path().string()},
+            {"XDG_DATA_HOME", (decoy.path() / "data").string()},
+            {"XDG_CONFIG_HOME", (decoy.path() / "config").string()},
+            {"XDG_CACHE_HOME", (decoy.path() / "cache").string()},
+            {"TMPDIR", (decoy.path() / "tmp").string()},
+        };
+        return runProgram(withHome, decoyEnvironment, scratch.path() / "output.txt");
+    }
+    fs::path home() const { return sandbox.path() / "user home"; }
+    // The lines of the run's one log file.
+    std::vector<std::string> logLines() const {
+        std::vector<std::string> lines;
+        const fs::path logs = home() / ".local/share/Tessary/logs";
+        for (const fs::directory_entry& run : fs::directory_iterator(logs)) {
+            std::ifstream file(run.path() / (run.path().filename().string() + ".log"));
+            for (std::string line; std::getline(file, line);) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+    // Files left in the temporary folder besides the working copy's lock.
+    std::vector<std::string> leftInTemporary() const {
+        std::vector<std::string> left;
+        for (const std::string& file : filesBelow(home() / "tmp")) {
+            if (!file.ends_with(".lock")) {
+                left.push_back(file);
+            }
+        }
+        return left;
+    }
+
+    test::TempDir sandbox;
+    test::TempDir decoy;
+    test::TempDir scratch;
+};
+
+TEST_F(ProgramRunTest, VersionPrintsTheFullVersionAndEndsThroughTeardown) {
+    const ProgramRun result = run({"--version"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << result.output;
+    const std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "---> Ending Solvane Nox application");
+    EXPECT_TRUE(leftInTemporary().empty());
+}
+
+TEST_F(ProgramRunTest, HelpListsTheOptionsButNotTheTestOne) {
+    const ProgramRun result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* text : {"Photorealistic rendering application", "--script <script>",
+                             "Executes the Lua script <script> after having started", "--gitlab-ci-launch"}) {
+        EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
+    }
+    EXPECT_EQ(result.output.find("--home"), std::string::npos) << result.output;
+}
+
+TEST_F(ProgramRunTest, StartsAndQuitsInsideTheSandboxEvenWithAnUnknownOption) {
+    const ProgramRun result = run({"--bogus"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Unknown option 'bogus'"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("has no window yet"), std::string::npos) << result.output;
+    const std::vector<std::string> lines = logLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Starting Solvane Nox application --->");
+    EXPECT_EQ(lines.back(), "---> Ending Solvane Nox application");
+    EXPECT_TRUE(leftInTemporary().empty());
+    EXPECT_TRUE(fs::exists(home() / ".config/Tessary/Solvane Nox.conf"));
+    EXPECT_EQ(filesBelow(decoy.path()), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace quorin::dusk
