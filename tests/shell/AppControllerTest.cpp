@@ -4,10 +4,10 @@
 #include "dusk/app/AppController.h"
 #include "dusk/app/EngineController.h"
 #include "dusk/app/SelectionController.h"
-#include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
 #include "dusk/app/TranslationManager.h"
+#include "dusk/browsers/AssetManagerModel.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"
@@ -29,8 +29,8 @@
 #include "updater/QtUpdateController.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -99,7 +99,8 @@ protected:
     static bool settle(SystemController& controller) {
         auto& system = static_cast<dawn::SystemImpl&>(controller.system());
         for (int i = 0; i < 100000; ++i) {
-            if (system.documentImpl().tasks().empty() && system.documentImpl().assetLibraryImpl().tasks().empty()) {
+            if (system.documentImpl().tasks().empty() &&
+                system.documentImpl().assetLibraryImpl().tasks().empty()) {
                 return true;
             }
             tick(controller);
@@ -121,7 +122,9 @@ protected:
         const fs::path file = files.path() / (stem + ".slnx");
         auto system = makeSystem();
         static_cast<void>(system->engine().initialize());
-        SystemController::SystemFactory reuse = [&system](const fs::path&) { return std::move(system); };
+        SystemController::SystemFactory reuse = [&system](const fs::path&) {
+            return std::move(system);
+        };
         SystemController controller(nullptr, reuse);
         EXPECT_TRUE(settle(controller));
         EXPECT_TRUE(controller.document().saveAs(file));
@@ -136,7 +139,9 @@ protected:
             auto system = makeSystem();
             static_cast<void>(system->engine().initialize());
             dawn::SystemImpl& impl = *system;
-            SystemController::SystemFactory reuse = [&system](const fs::path&) { return std::move(system); };
+            SystemController::SystemFactory reuse = [&system](const fs::path&) {
+                return std::move(system);
+            };
             SystemController controller(nullptr, reuse);
             ASSERT_TRUE(settle(controller));
             dawn::Document& document = controller.document();
@@ -166,7 +171,8 @@ TEST_F(ShellTest, StartAndStopActOnceAndDestructionStops) {
              {&SystemController::beforeStop, "beforeStop"},
              {&SystemController::afterStop, "afterStop"},
              {&SystemController::isRunningChanged, "isRunningChanged"}}) {
-        QObject::connect(controller.get(), signal, [&heard, name = std::string(name)] { heard.push_back(name); });
+        QObject::connect(controller.get(), signal,
+                         [&heard, name = std::string(name)] { heard.push_back(name); });
     }
     EXPECT_FALSE(controller->isRunning());
     controller->start();
@@ -177,9 +183,10 @@ TEST_F(ShellTest, StartAndStopActOnceAndDestructionStops) {
     EXPECT_FALSE(controller->isRunning());
     controller->start();
     controller.reset();
-    EXPECT_EQ(heard, (std::vector<std::string>{"beforeStart", "afterStart", "isRunningChanged", "beforeStop",
-                                                 "afterStop", "isRunningChanged", "beforeStart", "afterStart",
-                                                 "isRunningChanged", "beforeStop", "afterStop", "isRunningChanged"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"beforeStart", "afterStart", "isRunningChanged", "beforeStop",
+                                        "afterStop", "isRunningChanged", "beforeStart", "afterStart",
+                                        "isRunningChanged", "beforeStop", "afterStop", "isRunningChanged"}));
 }
 
 TEST_F(ShellTest, DataFolderIsTheOrganizationWithoutSpacesBelowLocalAppData) {
@@ -201,7 +208,8 @@ TEST_F(ShellTest, TickMeasuresTheSteadyClockAndUpdatesBetweenItsSignals) {
         // A modal dialog opened inside the tick runs the timer again: that tick returns at once.
         tick(controller);
     });
-    QObject::connect(&controller, &SystemController::afterUpdate, [&](double delta) { seen.emplace_back("after", delta); });
+    QObject::connect(&controller, &SystemController::afterUpdate,
+                     [&](double delta) { seen.emplace_back("after", delta); });
 
     now += 2'000'000'000; // the event loop blocked for two seconds
     tick(controller);
@@ -321,7 +329,8 @@ TEST_F(ShellTest, TheLastFileOpenRequestBeforeStartupIsOpenedAndLaterOnesAtOnce)
     ASSERT_TRUE(runStartup(controller));
     ASSERT_TRUE(settle(controller.systemController()));
     EXPECT_EQ(controller.document().name(), "Second");
-    EXPECT_NE(std::find(events.events.begin(), events.events.end(), "loaded:Second.slnx"), events.events.end());
+    EXPECT_NE(std::find(events.events.begin(), events.events.end(), "loaded:Second.slnx"),
+              events.events.end());
     ASSERT_EQ(windows.count(), 1);
     EXPECT_EQ(windows.at(0).at(0).value<AppController::Window>(), AppController::Window::Main);
 
@@ -353,16 +362,18 @@ TEST_F(ShellTest, ScriptBranchRunsTheScriptAndLeavesTheWaitingProject) {
         AppController::Window window;
         bool ran;
     };
-    for (const Case& c : {Case{script.string(), AppController::Window::Main, true},
-                          Case{(files.path() / "missing.lua").string(), AppController::Window::Welcome, false}}) {
-        AppController controller(nullptr, {"solvanenox", "--script", QString::fromStdString(c.script)}, nullptr,
-                                 factory());
+    for (const Case& c :
+         {Case{script.string(), AppController::Window::Main, true},
+          Case{(files.path() / "missing.lua").string(), AppController::Window::Welcome, false}}) {
+        AppController controller(nullptr, {"solvanenox", "--script", QString::fromStdString(c.script)},
+                                 nullptr, factory());
         QSignalSpy windows(&controller, &AppController::windowRequested);
         controller.openFileRequest(QString::fromStdString(project.string()));
         ASSERT_TRUE(runStartup(controller));
         ASSERT_EQ(windows.count(), 1) << c.script;
         EXPECT_EQ(windows.at(0).at(0).value<AppController::Window>(), c.window) << c.script;
-        EXPECT_EQ(controller.engineController().luaEngine().runString("assert(ran_from_command_line == 7)"), c.ran);
+        EXPECT_EQ(controller.engineController().luaEngine().runString("assert(ran_from_command_line == 7)"),
+                  c.ran);
         EXPECT_NE(controller.document().name(), "Waiting"); // a waiting project is not opened
     }
 }
@@ -393,7 +404,9 @@ TEST_F(ShellTest, TurningAutoSaveOnStartsItsIntervalAgain) {
     ASSERT_TRUE(runStartup(controller));
     dawn::Document& document = controller.document();
     ASSERT_TRUE(dawn::setArchetypeName(document, document.createArchetype(Type::Material), "Oak"));
-    const auto entitiesChanged = [&document] { return (document.modifiedFlags() & 4u) != 0; };
+    const auto entitiesChanged = [&document] {
+        return (document.modifiedFlags() & 4u) != 0;
+    };
     ASSERT_TRUE(entitiesChanged());
 
     const auto tickAfter = [&](double seconds) {
@@ -442,7 +455,8 @@ TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo)
             text = box->text() + "|" + box->informativeText();
             EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Yes));
             const QString name = QStringLiteral("backup-question-%1.png").arg(QString(c.theme).toLower());
-            box->grab().save(QString::fromStdString((test::testOutputDir("ui/shell") / name.toStdString()).string()));
+            box->grab().save(
+                QString::fromStdString((test::testOutputDir("ui/shell") / name.toStdString()).string()));
             box->button(c.answer)->click();
         });
         answerer.start();
@@ -467,7 +481,8 @@ TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo)
 TEST_F(ShellTest, TheUpdateCheckIsAskedForTwoSecondsAfterStartUp) {
     // A feed address where nothing listens: the check starts, then fails, and nothing more.
     fs::create_directories(data.path() / "Tessary");
-    std::ofstream(data.path() / "Tessary" / "online.json") << R"({"updateFeed":"https://127.0.0.1:1/feed.json"})";
+    std::ofstream(data.path() / "Tessary" / "online.json")
+        << R"({"updateFeed":"https://127.0.0.1:1/feed.json"})";
     QElapsedTimer sinceStart;
     sinceStart.start();
     AppController controller(nullptr, {"solvanenox"}, nullptr, factory());

@@ -22,14 +22,15 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +38,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
-#include <array>
 #include <map>
 #include <sstream>
 #include <string>
@@ -87,10 +88,18 @@ TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
         std::function<QVariant(Settings&)> read;
         QVariant expected;
     };
-    const auto level = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().level())); };
-    const auto every = [](Settings& s) { return QVariant(s.generalSettings().autoSaveEvery()); };
-    const auto autoSave = [](Settings& s) { return QVariant(s.generalSettings().autoSave()); };
-    const auto unit = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().focalUnit())); };
+    const auto level = [](Settings& s) {
+        return QVariant(static_cast<int>(s.interfaceSettings().level()));
+    };
+    const auto every = [](Settings& s) {
+        return QVariant(s.generalSettings().autoSaveEvery());
+    };
+    const auto autoSave = [](Settings& s) {
+        return QVariant(s.generalSettings().autoSave());
+    };
+    const auto unit = [](Settings& s) {
+        return QVariant(static_cast<int>(s.interfaceSettings().focalUnit()));
+    };
     const std::vector<Case> cases = {
         {"interface/level", "Debug", level, 3},
         {"interface/level", "Administrator", level, 1},
@@ -164,6 +173,36 @@ TEST_F(SettingsTest, TemporaryActionModeHidesTheChosenOne) {
         seen.push_back(signal.at(0).value<ActionMode>());
     }
     EXPECT_EQ(seen, (std::vector{ActionMode::Orbit, ActionMode::Orbit, ActionMode::Zoom, ActionMode::Pan}));
+}
+
+// A window that counts the events that reach it.
+class CountingWindow : public QWidget {
+public:
+    int reached = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        ++reached;
+        return QWidget::event(event);
+    }
+};
+
+TEST_F(SettingsTest, FollowsTheWindowItWatchesWithoutTakingItsEvents) {
+    Settings settings(nullptr);
+    CountingWindow window;
+    window.installEventFilter(&settings);
+    QSignalSpy opened(&settings, &Settings::settingsWindowOpenedChanged);
+    QSignalSpy activation(&settings, &Settings::settingsWindowActivationChanged);
+    window.show();
+    window.hide();
+    const int before = window.reached;
+    for (const QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate, QEvent::FontChange}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+    EXPECT_EQ(opened.count(), 2);
+    EXPECT_EQ(activation.count(), 2);
+    EXPECT_EQ(window.reached, before + 3);
 }
 
 TEST(CommandLine, ReadsTheTableOfOptions) {
@@ -247,7 +286,8 @@ TEST_F(TranslationsTest, ListsLanguagesButNotQtsOwnFiles) {
     EXPECT_EQ(available.count(), 1);
     ASSERT_EQ(manager.rowCount(), 2);
     EXPECT_EQ(manager.data(manager.index(1), TranslationManager::TranslationRole).toString(), "fr_FR");
-    EXPECT_EQ(manager.data(manager.index(1), Qt::DisplayRole).toString(), QLocale("fr_FR").nativeLanguageName());
+    EXPECT_EQ(manager.data(manager.index(1), Qt::DisplayRole).toString(),
+              QLocale("fr_FR").nativeLanguageName());
     EXPECT_FALSE(manager.data(manager.index(1), Qt::ToolTipRole).isValid());
     EXPECT_EQ(static_cast<int>(manager.flags(manager.index(0))), 161);
     EXPECT_EQ(manager.roleNames().value(257), "translation");
@@ -302,7 +342,8 @@ TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEngl
 
 TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
     QTranslator english;
-    ASSERT_TRUE(english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
+    ASSERT_TRUE(
+        english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
     const std::vector<std::array<const char*, 3>> samples = {
         {"MainWindow", "TXT_HasBackupQuestion", "Do you want to load it?"},
         {"Notification", "TXT_ImportFinished", "Import finished"},
@@ -348,10 +389,11 @@ TEST(Resources, BundlesHoldWhatTheProgramNames) {
     BaseApplication::registerResources();
     BaseApplication::registerResources(); // registering again is harmless
     for (const char* path :
-         {":/dusk/resources/themes/light.json", ":/dusk/resources/themes/dark.json", ":/dusk/resources/json/ListCity.json",
-          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
-          ":/dusk/resources/flags/language/en_US.svg", ":/dusk/resources/cursors/tool/Orbit.svg",
-          ":/dusk/resources/wip/images/Placeholder.svg", ":/quorin/dusk/License.html", ":/app_icon.ico"}) {
+         {":/dusk/resources/themes/light.json", ":/dusk/resources/themes/dark.json",
+          ":/dusk/resources/json/ListCity.json", ":/dusk/resources/logos/square/SolvaneNox.svg",
+          ":/dusk/resources/logos/full/SolvaneNox.svg", ":/dusk/resources/flags/language/en_US.svg",
+          ":/dusk/resources/cursors/tool/Orbit.svg", ":/dusk/resources/wip/images/Placeholder.svg",
+          ":/quorin/dusk/License.html", ":/app_icon.ico"}) {
         EXPECT_TRUE(QFile::exists(path)) << path;
     }
     const QIcon icon(":/app_icon.ico");
@@ -446,7 +488,8 @@ TEST(JsonRpc, RequestsAreCompactJsonWithMembersInNameOrder) {
     request.id = 7;
     request.method = "printMessage";
     request.params = {"hi"};
-    EXPECT_EQ(jsonRpc::requestToJson(request), R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})");
+    EXPECT_EQ(jsonRpc::requestToJson(request),
+              R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})");
     request.params = {1.5, QVariantList{1, "a"}, true};
     EXPECT_EQ(jsonRpc::requestToJson(request),
               R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":[1.5,[1,"a"],true]})");
@@ -504,7 +547,8 @@ TEST(JsonRpc, BroadcastAsClientAsksTheServerAndAsServerReachesEveryClient) {
     turnEventLoop();
     ASSERT_EQ(atServer.count(), 1);
     EXPECT_EQ(atServer.at(0).at(1).toByteArray(),
-              QStringLiteral(R"({"id":%1,"jsonrpc":"2.0","method":"broadcast","params":["printMessage",["hello"],%2]})")
+              QStringLiteral(
+                  R"({"id":%1,"jsonrpc":"2.0","method":"broadcast","params":["printMessage",["hello"],%2]})")
                   .arg(asked->id())
                   .arg(one.id())
                   .toUtf8());
@@ -561,8 +605,8 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& overrides,
-                      const fs::path& outputFile) {
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& overrides, const fs::path& outputFile) {
     std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
