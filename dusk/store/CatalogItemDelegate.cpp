@@ -214,7 +214,8 @@ void CatalogItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const double iconOpacity = disabled ? opacity * 0.35 : opacity;
     if (const QIcon kind = typeIcon(index); !kind.isNull()) {
         painter->setOpacity(iconOpacity);
-        painter->drawPixmap(header.x() + s, header.y() + (h - i) / 2, kind.pixmap(i, i));
+        painter->drawPixmap(header.x() + s, header.y() + (h - i) / 2,
+                            noon::getCachedColorizedPixmap(kind.pixmap(i, i), pick(theme.neutralColor, QPalette::ButtonText)));
         painter->setOpacity(opacity);
     }
 
