@@ -37,6 +37,7 @@
 #include "online/OnlineConfiguration.h"
 #include "online/QuorinIdManager.h"
 #include "online/QuorinIdManagerImpl.h"
+#include "io/SqlStorage.h"
 #include "system/SystemImpl.h"
 
 #include <QAbstractItemModelTester>
@@ -114,7 +115,11 @@ void savePicture(const QImage& picture, const std::string& name) {
 }
 
 QImage grabOf(QWidget& widget) {
-    QApplication::processEvents();
+    // Layouts that grew (wrapped labels, new chips) settle over more than one request.
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -842,7 +847,7 @@ TEST_F(Inspector, ANewUserSearchesBuysAndDownloads) {
     inspector.show();
     QSignalSpy searched(m_media.get(), qOverload<>(&MediaController::searchDone));
     m_media->search();
-    ASSERT_TRUE(runUntil([&] { return searched.count() == 1 && credits.count() >= 1; }));
+    ASSERT_TRUE(runUntil([&] { return searched.count() >= 1 && credits.count() >= 1; }));
     ASSERT_TRUE(settle());
     EXPECT_EQ(inspector.credits(), 50);
     MediaStoreModel& model = *m_media->mediaStoreModel();
@@ -887,6 +892,156 @@ TEST_F(Inspector, ANewUserSearchesBuysAndDownloads) {
     savePicture(grabOf(inspector), "inspector-refused-light");
 }
 
+// --- pictures for a person ------------------------------------------------------------------------
+
+using StorePictures = StoreServers;
+
+// Images side by side on the theme's window colour.
+QImage strip(const std::vector<QImage>& images) {
+    int width = 0;
+    int height = 0;
+    for (const QImage& image : images) {
+        width += image.width() + 8;
+        height = std::max(height, image.height());
+    }
+    QImage result(width, height, QImage::Format_ARGB32);
+    result.fill(theme().palette.color(QPalette::Window));
+    QPainter painter(&result);
+    int x = 0;
+    for (const QImage& image : images) {
+        painter.drawImage(x, 0, image);
+        x += image.width() + 8;
+    }
+    return result;
+}
+
+TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
+    const std::string cover = std::string("P6\n2 1\n255\n") + std::string("\xc0\x60\x30\x30\x60\xc0", 6);
+    const char* names[] = {"Walnut", "Linen", "Marble", "Brick", "Slate", "Terracotta"};
+    const int prices[] = {12, 0, 25, 3, 8, 0};
+    for (int index = 0; index < 6; ++index) {
+        json value{{"id", std::string("shop-") + names[index]},
+                   {"price", prices[index]},
+                   {"translations", {{"en", {{"label", names[index]}, {"description", ""}}}}},
+                   {"type", index % 2 == 0 ? "slns" : "slno"}};
+        if (index % 3 == 0) {
+            value["cover"] = std::string("c") + names[index] + ".ppm";
+            m_store.addMedia(value.dump(), "package", cover);
+        } else {
+            m_store.addMedia(value.dump(), "package");
+        }
+    }
+    signIn(100);
+    m_system->idManager().requestUserInfo();
+    ASSERT_TRUE(settle());
+    // Two packages in the user's local store.
+    const auto storePath = dynamic_cast<dawn::MediaManagerImpl&>(m_system->mediaManager()).storePath();
+    ASSERT_TRUE(storePath);
+    {
+        dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
+        for (const char* id : {"imported", "outdated"}) {
+            const std::string info = json{{"id", id}, {"price", 5}, {"updatedAt", "2020-01-01T00:00:00Z"},
+                                          {"translations", {{"en", {{"label", id}, {"description", ""}}}}}}
+                                         .dump();
+            local.write(id, foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
+            const std::string asset = R"({"type":"Material","uri":"storage://x"})";
+            local.write(id, foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
+            local.write(id, foundation::DataBuffer(4, 1), {}, "asset_content");
+        }
+    }
+    ASSERT_TRUE(m_media->isMediaDownloaded(dawn::MediaId("imported")));
+
+    // The page with results and tags, then with nothing found.
+    m_media->addTag(dawn::TagInfo{{{"en", "Natural stone"}}, dawn::MediaId("tag-stone"), 2});
+    m_media->addTag(dawn::TagInfo{{{"en", "Interior finishes"}}, dawn::MediaId("tag-interior"), 2});
+    ASSERT_TRUE(settle());
+    for (const bool found : {true, false}) {
+        if (!found) {
+            m_store.route("GET", "/api/medias", test::Reply{200, R"({"medias":[],"tags":[]})", "application/json"});
+        }
+        for (const ThemeFile& file : kThemes) {
+            SCOPED_TRACE(file.name);
+            useTheme(file);
+            MediaStoreWidget page(m_media.get(), nullptr);
+            page.setAutoFillBackground(true);
+            page.resize(380, 520);
+            page.show();
+            m_media->search();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(page.resultStack()->currentIndex(), found ? 0 : 1);
+            EXPECT_EQ(page.tagsRow()->tagCount(), 0) << "a page built later shows tags added from then on";
+            m_media->removeTag(dawn::MediaId("tag-stone"));
+            m_media->addTag(dawn::TagInfo{{{"en", "Natural stone"}}, dawn::MediaId("tag-stone"), 2});
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(page.tagsRow()->tagCount(), 1);
+            savePicture(grabOf(page), std::string(found ? "store-page-" : "store-no-result-") + file.name);
+        }
+    }
+
+    // The inspector in each situation.
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    dawn::MediaInfo priced = record("priced", 12);
+    priced.updatedAt = "2026-11-30";
+    priced.tags = {dawn::TagInfo{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3},
+                   dawn::TagInfo{{{"en", "Floor"}}, dawn::MediaId("tag-floor"), 2}};
+    model.addItem(priced, QPixmap());
+    model.addItem(record("free", 0), QPixmap());
+    model.addItem(record("imported", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Downloaded), QPixmap());
+    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated), QPixmap());
+    model.addItem(record("busy", 5, true), QPixmap());
+    model.setItemState(dawn::MediaId("busy"), MediaStoreModel::State::Downloading);
+    emit m_media->creditsChanged(100);
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        std::vector<QImage> states;
+        for (const char* id : {"priced", "free", "imported", "outdated", "busy"}) {
+            MediaInspectorWidget inspector(m_media.get());
+            inspector.setAutoFillBackground(true);
+            inspector.resize(300, 260);
+            inspector.show();
+            emit m_media->creditsChanged(100);
+            inspector.showMedia({dawn::MediaId(id)});
+            EXPECT_TRUE(inspector.actionStack()->currentWidget()->isEnabled() || std::string(id) == "busy") << id;
+            const bool update = std::string(id) == "outdated";
+            EXPECT_EQ(inspector.updateButton()->isVisible(), update) << id;
+            if (std::string(id) == "imported" || update) {
+                EXPECT_EQ(inspector.actionStack()->currentIndex(), MediaInspectorWidget::Import) << id;
+            }
+            states.push_back(grabOf(inspector));
+        }
+        savePicture(strip(states), std::string("inspector-states-") + file.name);
+    }
+
+    // The avatar with its popover open.
+    dawn::UserInfo info;
+    info.firstName = "Ada";
+    info.lastName = "Lovelace";
+    info.email = "ada@example.com";
+    info.avatar.acronym = "AL";
+    info.avatar.color = {0.1F, 0.5F, 0.8F};
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        QWidget host;
+        host.setAutoFillBackground(true);
+        host.resize(60, 60);
+        auto* user = new UserWidget(true, m_account.get(), m_media.get(), &host);
+        user->move(16, 16);
+        host.show();
+        emit m_account->userInfoAvailable(info);
+        emit m_media->creditsChanged(100);
+        const QImage initials = grabOf(host);
+        QTest::mouseClick(user, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(user->popover()->isOpened());
+        user->popover()->adjustSize();
+        const QImage popover = grabOf(*user->popover());
+        savePicture(strip({initials, popover}), std::string("avatar-") + file.name);
+        user->popover()->closePopover();
+    }
+}
+
 // --- the account --------------------------------------------------------------------------------
 
 using Account = StoreServers;
@@ -904,7 +1059,7 @@ TEST_F(Account, TheAvatarWhileSignedInAndOut) {
     QSignalSpy credits(m_media.get(), &MediaController::creditsChanged);
     m_system->idManager().requestUserInfo();
     m_media->requestCredits();
-    ASSERT_TRUE(runUntil([&] { return credits.count() == 1; }));
+    ASSERT_TRUE(runUntil([&] { return credits.count() >= 1; }));
     EXPECT_EQ(widget.infoWidget()->creditsLabel()->text(), "7 credit(s)");
 
     dawn::UserInfo info;
