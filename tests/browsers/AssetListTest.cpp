@@ -28,6 +28,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -327,6 +328,62 @@ TEST_F(AssetList, TheGridAtTheThreeLevelsUnderBothThemes) {
     // The chair model is placed twice: its tile wears the "x2" pill, an unused one none.
     const QModelIndex used = test::findRow(*page->proxy(), scene.definition);
     EXPECT_EQ(used.data(AssetManagerModel::UseCountRole).toInt(), 2);
+}
+
+// The asset tiles painted into images: the use-count pill only on a used asset, the thumbnail
+// upright in the image area, the placeholder without one.
+TEST_F(AssetList, TilesShowTheUseCountPillAndTheThumbnail) {
+    dawn::DocumentImpl& doc = scene.document();
+    const dawn::Id unused = doc.createArchetype(Type::ObjectDefinition, dawn::ArchetypeLevel::Public);
+    QApplication::processEvents();
+    QStyle* style = page->view()->style();
+    const noon::Theme& theme = qobject_cast<noon::NoonStyle*>(QApplication::style())->theme();
+    auto* delegate = qobject_cast<CatalogItemDelegate*>(page->view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    ASSERT_EQ(delegate->mode(), CatalogItemDelegate::AssetList);
+    const QSize size = CatalogItemDelegate::itemSize(style);
+    const auto paint = [&](dawn::Id id) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(page->view());
+        option.rect = QRect(QPoint(0, 0), size);
+        option.widget = page->view();
+        option.state = QStyle::State_Enabled;
+        delegate->paint(&painter, option, test::findRow(*page->proxy(), id));
+        painter.end();
+        return image;
+    };
+    const int bw = theme.borderWidth;
+    const int s = theme.spacing;
+    const int h = std::max(theme.controlHeightMedium + s, style->pixelMetric(QStyle::PM_SmallIconSize) + 2 * s);
+    const QRect pillArea(size.width() / 2, 4 * bw, size.width() / 2 - 4 * bw, h);
+    const auto pillPixels = [&](const QImage& image) {
+        int count = 0;
+        for (int y = pillArea.top(); y <= pillArea.bottom(); ++y) {
+            for (int x = pillArea.left(); x <= pillArea.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const QColor want = theme.neutralAlternativeColor;
+                count += std::abs(pixel.red() - want.red()) < 24 && std::abs(pixel.green() - want.green()) < 24 &&
+                                 std::abs(pixel.blue() - want.blue()) < 24
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(pillPixels(paint(scene.definition)), 3) << "x2";
+    EXPECT_EQ(pillPixels(paint(unused)), 0) << "no users, no pill";
+
+    // Material A's thumbnail has a red bottom-left corner: the image area shows it there.
+    const QImage withThumbnail = paint(scene.materialA);
+    const QPoint bottomLeft(4 * bw + 3, size.height() - 4 * bw - 3);
+    const QColor corner = withThumbnail.pixelColor(bottomLeft);
+    EXPECT_GT(corner.red(), 150) << corner.name().toStdString();
+    EXPECT_LT(corner.blue(), 120) << corner.name().toStdString();
+    const QColor placeholder = paint(unused).pixelColor(bottomLeft.x(), 4 * bw + h + 3);
+    EXPECT_LT(std::abs(placeholder.red() - placeholder.blue()), 8) << "a grey placeholder";
 }
 
 } // namespace

@@ -991,6 +991,22 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
     model.addItem(record("busy", 5, true), QPixmap());
     model.setItemState(dawn::MediaId("busy"), MediaStoreModel::State::Downloading);
     emit m_media->creditsChanged(100);
+    {
+        // A package on disk offers only Import in the list's menu.
+        MediaStoreListWidget list(m_media.get(), nullptr);
+        list.resize(1200, 900);
+        list.show();
+        QApplication::processEvents();
+        for (int row = 0; row < m_media->proxyModel()->rowCount(); ++row) {
+            const QModelIndex index = m_media->proxyModel()->index(row, 0);
+            const std::string id = identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole))->uuid;
+            if (id == "imported" || id == "outdated") {
+                const std::unique_ptr<QMenu> menu = list.contextMenuAt(list.visualRect(index).center());
+                ASSERT_NE(menu, nullptr) << id;
+                EXPECT_EQ(menu->actions().at(0)->text(), "Import") << id;
+            }
+        }
+    }
     for (const ThemeFile& file : kThemes) {
         SCOPED_TRACE(file.name);
         useTheme(file);
