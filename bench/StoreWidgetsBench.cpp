@@ -218,7 +218,16 @@ void BM_Add100Chips(benchmark::State& state) {
     ensureApplication();
     std::vector<dawn::TagInfo> tags;
     for (int index = 0; index < 100; ++index) {
-        tags.push_back(dawn::TagInfo{{{"en", "Tag " + std::to_string(index)}}, dawn::MediaId("t" + std::to_string(index)), 1});
+        const std::string number = std::to_string(index);
+        std::string label = "Tag ";
+        label += number;
+        std::string id = "t";
+        id += number;
+        dawn::TagInfo tag;
+        tag.labels["en"] = label;
+        tag.id = dawn::MediaId(id);
+        tag.count = 1;
+        tags.push_back(tag);
     }
     for (auto _ : state) {
         dusk::TagsWidget row;
