@@ -55,6 +55,8 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
     m_focal->setSpinBoxWidth(75);
     m_exposure->setSingleStep(0.1);
     m_exposure->setSpinBoxWidth(70);
+    // Wide enough for the ratio's five decimals.
+    m_ratio->editor()->setSpinBoxWidth(75);
 
     m_nameSection = new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), m_name, this);
     m_fovSection = new SectionWidget(translate("Camera", "TXT_Fov", "Field of view"), m_fov, this);
@@ -115,7 +117,8 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
 CameraInspectorWidget::~CameraInspectorWidget() = default;
 
 bool CameraInspectorWidget::isCamera() const {
-    return m_document->isOfType(Archetype::Type::Camera, m_entity);
+    return m_document->isOfType(Archetype::Type::Camera, m_entity) ||
+           m_document->isOfType(Archetype::Type::FreeCamera, m_entity);
 }
 
 void CameraInspectorWidget::showFocalUnit(FocalUnit unit) {

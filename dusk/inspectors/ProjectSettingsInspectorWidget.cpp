@@ -43,6 +43,10 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
       m_document(document) {
     qRegisterMetaType<dawn::GeoCoords>("quorin::dawn::GeoCoords");
     m_city->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Wide enough for "-180.00".
+    for (DoubleEditWidget* editor : {m_north, m_latitude, m_longitude}) {
+        editor->setSpinBoxWidth(75);
+    }
     for (const City& city : readCityList(cityListPath)) {
         m_city->addItem(city.name, QVariant::fromValue(city.coords));
     }
@@ -54,9 +58,15 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     m_groundHeight->setDecimals(2);
     m_groundHeight->setRange(-9999.0, 9999.0);
 
+    // The map stands above the form: a form sizes a row that spans both columns by the width of
+    // the field column, which would give the map too little height for its 2:1 shape.
     auto* place = new QWidget(this);
-    auto* placeForm = createInspectorForm(place, 12);
-    placeForm->addRow(m_map);
+    auto* placeLayout = new QVBoxLayout(place);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->setSpacing(12);
+    placeLayout->addWidget(m_map);
+    auto* placeForm = createInspectorForm(nullptr, 12);
+    placeLayout->addLayout(placeForm);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_City", "City"), m_city);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Latitude", "Latitude"), m_latitude);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Longitude", "Longitude"), m_longitude);

@@ -33,6 +33,9 @@ public:
 
     [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] QSize sizeHint() const override;
+    // The map keeps its 2:1 shape in layouts as well.
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override { return static_cast<int>(width * 0.5); }
 
 signals:
     void geoCoordsChanged(const quorin::dawn::GeoCoords& coords);
