@@ -67,11 +67,13 @@ InspectorWrapper<dawn::MediaId>* InspectorSidebarWidget::addInspector(Inspector<
     return page;
 }
 
-void InspectorSidebarWidget::registerStandardInspector(dawn::Archetype::Type kinds, InspectorWrapper<dawn::Id>* page) {
+void InspectorSidebarWidget::registerStandardInspector(dawn::Archetype::Type kinds,
+                                                       InspectorWrapper<dawn::Id>* page) {
     m_standardInspectors.insert(static_cast<quint64>(kinds), page);
 }
 
-void InspectorSidebarWidget::registerAdminInspector(dawn::Archetype::Type kinds, InspectorWrapper<dawn::Id>* page) {
+void InspectorSidebarWidget::registerAdminInspector(dawn::Archetype::Type kinds,
+                                                    InspectorWrapper<dawn::Id>* page) {
     m_adminInspectors.insert(static_cast<quint64>(kinds), page);
 }
 
@@ -103,7 +105,8 @@ void InspectorSidebarWidget::showSelection(Context context, const std::vector<da
         }
     }
     setCurrentWidget(ids.empty() ? m_emptyLabel : m_unmatchedLabel);
-    const auto& inspectors = context == SelectionController::EditContext ? m_adminInspectors : m_standardInspectors;
+    const auto& inspectors =
+        context == SelectionController::EditContext ? m_adminInspectors : m_standardInspectors;
     const auto found = inspectors.constFind(kinds);
     if (found == inspectors.constEnd()) {
         return;
@@ -112,7 +115,8 @@ void InspectorSidebarWidget::showSelection(Context context, const std::vector<da
     found.value()->setSelection(ids);
 }
 
-template <typename T> void InspectorSidebarWidget::showPage(InspectorWrapper<T>* page, const std::vector<T>& selection) {
+template <typename T>
+void InspectorSidebarWidget::showPage(InspectorWrapper<T>* page, const std::vector<T>& selection) {
     setCurrentWidget(selection.empty() ? m_emptyLabel : m_unmatchedLabel);
     if (page != nullptr && !selection.empty()) {
         setCurrentWidget(page);

@@ -59,8 +59,8 @@ signals:
     void refreshInvoked();
 
 private:
-    template <typename T> void onSelected(Context context, SelectionController::Change change,
-                                          const std::vector<T>& selection);
+    template <typename T>
+    void onSelected(Context context, SelectionController::Change change, const std::vector<T>& selection);
     template <typename T> void showPage(InspectorWrapper<T>* page, const std::vector<T>& selection);
     void refresh();
 

@@ -21,10 +21,10 @@ using dawn::LightType;
 
 LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* parent)
     : QWidget(parent), dawn::LightDefinitionObserver(*document), m_form(new QFormLayout(this)),
-      m_enabled(new QCheckBox(translate("Light", "TXT_Enabled", "Enabled"), this)), m_type(new QComboBox(this)),
-      m_intensity(new QDoubleSpinBox(this)), m_color(new ColorSegmentedWidget(this, document)),
-      m_angle(new DoubleEditWidget(0.0, 160.0, 1, this)), m_falloff(new DoubleEditWidget(0.0, 1.0, 1, this)),
-      m_document(document) {
+      m_enabled(new QCheckBox(translate("Light", "TXT_Enabled", "Enabled"), this)),
+      m_type(new QComboBox(this)), m_intensity(new QDoubleSpinBox(this)),
+      m_color(new ColorSegmentedWidget(this, document)), m_angle(new DoubleEditWidget(0.0, 160.0, 1, this)),
+      m_falloff(new DoubleEditWidget(0.0, 1.0, 1, this)), m_document(document) {
     qRegisterMetaType<LightType>("quorin::dawn::LightType");
     m_type->addItem(translate("Light", "TXT_Point", "Point"), QVariant::fromValue(LightType::Point));
     m_type->addItem(translate("Light", "TXT_Spot", "Spot"), QVariant::fromValue(LightType::Spot));
@@ -47,7 +47,9 @@ LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* 
     m_form->addRow(noon::createHorizontalSeparator(this));
     m_form->addRow(m_color);
 
-    const auto handle = [this] { return dawn::LightDefinition(m_entity, m_document); };
+    const auto handle = [this] {
+        return dawn::LightDefinition(m_entity, m_document);
+    };
     connect(m_enabled, &QCheckBox::stateChanged, m_enabled, [this, handle](int) {
         if (isLightDefinition()) {
             handle().setEnabled(m_enabled->isChecked());
@@ -58,11 +60,12 @@ LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* 
             handle().setColor(color);
         }
     });
-    connect(m_intensity, qOverload<double>(&QDoubleSpinBox::valueChanged), m_intensity, [this, handle](double value) {
-        if (isLightDefinition()) {
-            handle().setIntensity(float(value));
-        }
-    });
+    connect(m_intensity, qOverload<double>(&QDoubleSpinBox::valueChanged), m_intensity,
+            [this, handle](double value) {
+                if (isLightDefinition()) {
+                    handle().setIntensity(float(value));
+                }
+            });
     connect(m_type, qOverload<int>(&QComboBox::currentIndexChanged), m_type, [this, handle](int index) {
         if (!isLightDefinition()) {
             return;
@@ -145,9 +148,9 @@ void LightDefinitionWidget::updateRows(LightType type) {
 void LightDefinitionWidget::updateEnabledState() {
     const bool editable = m_document->isOfType(Archetype::Type::LightDefinition, m_entity) &&
                           !dawn::Archetype(m_entity, m_document).isLocked();
-    for (QWidget* editor : {static_cast<QWidget*>(m_enabled), static_cast<QWidget*>(m_type),
-                            static_cast<QWidget*>(m_intensity), static_cast<QWidget*>(m_color),
-                            static_cast<QWidget*>(m_angle), static_cast<QWidget*>(m_falloff)}) {
+    for (QWidget* editor :
+         {static_cast<QWidget*>(m_enabled), static_cast<QWidget*>(m_type), static_cast<QWidget*>(m_intensity),
+          static_cast<QWidget*>(m_color), static_cast<QWidget*>(m_angle), static_cast<QWidget*>(m_falloff)}) {
         editor->setEnabled(editable);
     }
 }

@@ -14,7 +14,8 @@ using dawn::MaterialModel;
 
 ModelWidget::ModelWidget(QWidget* parent, dawn::Document* document, bool admin)
     : QWidget(parent), dawn::MaterialObserver(*document), m_comboBox(new QComboBox(this)),
-      m_visibilityWidget(new VisibilityWidget(this, dawn::MaterialVisibility::Private, true)), m_document(document) {
+      m_visibilityWidget(new VisibilityWidget(this, dawn::MaterialVisibility::Private, true)),
+      m_document(document) {
     qRegisterMetaType<MaterialModel>("quorin::dawn::Material::Model");
     m_comboBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_visibilityWidget->setVisible(admin);
@@ -37,14 +38,16 @@ ModelWidget::ModelWidget(QWidget* parent, dawn::Document* document, bool admin)
 
     connect(m_comboBox, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
         if (isMaterial()) {
-            dawn::Material(m_material, m_document).setModel(m_comboBox->itemData(index).value<MaterialModel>());
+            dawn::Material(m_material, m_document)
+                .setModel(m_comboBox->itemData(index).value<MaterialModel>());
         }
     });
-    connect(m_visibilityWidget, &VisibilityWidget::valueChanged, this, [this](dawn::MaterialVisibility value) {
-        if (isMaterial()) {
-            dawn::Material(m_material, m_document).setVisibility(0, value);
-        }
-    });
+    connect(m_visibilityWidget, &VisibilityWidget::valueChanged, this,
+            [this](dawn::MaterialVisibility value) {
+                if (isMaterial()) {
+                    dawn::Material(m_material, m_document).setVisibility(0, value);
+                }
+            });
 }
 
 ModelWidget::~ModelWidget() = default;

@@ -7,7 +7,6 @@
 #include "dusk/inspectors/TwoSizeWidget.h"
 #include "dusk/inspectors/VisibilityWidget.h"
 
-
 #include "api/Material.h"
 
 #include <QDoubleSpinBox>
@@ -19,8 +18,9 @@ namespace quorin::dusk {
 
 TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* document, bool admin)
     : QWidget(parent), dawn::TextureSettingsObserver(*document), dawn::MaterialObserver(*document),
-      m_rotation(new QDoubleSpinBox(this)), m_offset(new TwoDoubleSpinBoxWidget(this)), m_size(new TwoSizeWidget(this)),
-      m_wrap(new TwoCheckBoxWidget(this)), m_symmetry(new TwoCheckBoxWidget(this)),
+      m_rotation(new QDoubleSpinBox(this)), m_offset(new TwoDoubleSpinBoxWidget(this)),
+      m_size(new TwoSizeWidget(this)), m_wrap(new TwoCheckBoxWidget(this)),
+      m_symmetry(new TwoCheckBoxWidget(this)),
       m_visibilityWidget(new VisibilityWidget(this, dawn::MaterialVisibility::Private, false)),
       m_visibilitySection(new SectionWidget(translate("Material", "TXT_TextureSettings", "Texture settings"),
                                             m_visibilityWidget, this)),
@@ -42,10 +42,13 @@ TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* do
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(m_visibilitySection);
-    layout->addWidget(new SectionWidget(translate("Material", "TXT_Rotation", "Texture rotation"), m_rotation, this));
-    layout->addWidget(new SectionWidget(translate("Material", "TXT_Offset", "Texture offset"), m_offset, this));
+    layout->addWidget(
+        new SectionWidget(translate("Material", "TXT_Rotation", "Texture rotation"), m_rotation, this));
+    layout->addWidget(
+        new SectionWidget(translate("Material", "TXT_Offset", "Texture offset"), m_offset, this));
     layout->addWidget(new SectionWidget(translate("Material", "TXT_Size", "Texture size"), m_size, this));
-    layout->addWidget(new SectionWidget(translate("Material", "TXT_Symmetry", "Texture symmetry"), m_symmetry, this));
+    layout->addWidget(
+        new SectionWidget(translate("Material", "TXT_Symmetry", "Texture symmetry"), m_symmetry, this));
     layout->addWidget(new SectionWidget(translate("Material", "TXT_Wrap", "Texture wrap"), m_wrap, this));
 
     connect(m_rotation, &QDoubleSpinBox::editingFinished, this, [this] {
@@ -72,11 +75,12 @@ TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* do
             dawn::Material(m_material, m_document).setTextureWrap(wrap);
         }
     });
-    connect(m_visibilityWidget, &VisibilityWidget::valueChanged, this, [this](dawn::MaterialVisibility value) {
-        if (isMaterial()) {
-            dawn::Material(m_material, m_document).setVisibility(1, value);
-        }
-    });
+    connect(m_visibilityWidget, &VisibilityWidget::valueChanged, this,
+            [this](dawn::MaterialVisibility value) {
+                if (isMaterial()) {
+                    dawn::Material(m_material, m_document).setVisibility(1, value);
+                }
+            });
 }
 
 TextureSettingsWidget::~TextureSettingsWidget() = default;
@@ -93,7 +97,8 @@ void TextureSettingsWidget::writeScale(const glm::vec2& size, const glm::bvec2& 
     dawn::Material(m_material, m_document).setTextureSize(scale);
 }
 
-void TextureSettingsWidget::setMaterial(entt::entity entity, bool admin, dawn::MaterialVisibility visibility) {
+void TextureSettingsWidget::setMaterial(entt::entity entity, bool admin,
+                                        dawn::MaterialVisibility visibility) {
     setEnabled(entity != entt::null);
     m_material = entity;
     if (!isMaterial()) {
@@ -145,7 +150,8 @@ void TextureSettingsWidget::textureWrapChanged(entt::entity entity, const glm::b
     }
 }
 
-void TextureSettingsWidget::visibilityChanged(entt::entity entity, int field, dawn::MaterialVisibility visibility) {
+void TextureSettingsWidget::visibilityChanged(entt::entity entity, int field,
+                                              dawn::MaterialVisibility visibility) {
     if (entity == m_material && entity != entt::null && field == 1) {
         m_visibilityWidget->setValue(visibility);
     }

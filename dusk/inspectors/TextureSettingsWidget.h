@@ -20,7 +20,9 @@ class VisibilityWidget;
 // Edits how a material's textures lie on surfaces: rotation, offset, size, mirror symmetry and
 // wrap, and in admin mode the public visibility of the texture settings. The material stores a
 // scale; this widget shows its reciprocal as the size and its signs as the symmetry.
-class TextureSettingsWidget : public QWidget, public dawn::TextureSettingsObserver, public dawn::MaterialObserver {
+class TextureSettingsWidget : public QWidget,
+                              public dawn::TextureSettingsObserver,
+                              public dawn::MaterialObserver {
 public:
     TextureSettingsWidget(QWidget* parent, dawn::Document* document, bool admin);
     ~TextureSettingsWidget() override;

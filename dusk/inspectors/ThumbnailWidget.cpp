@@ -24,15 +24,15 @@ QRect centredIn(const QRect& area, const QSize& size) {
 } // namespace
 
 ThumbnailWidget::ThumbnailWidget(QWidget* parent)
-    : QWidget(parent),
-      m_updateIcon(QPixmap::fromImage(
-          noon::getColorizedImage(QPixmap(":/dusk/resources/icons/24/Action/Update.svg"), Qt::white))) {}
+    : QWidget(parent), m_updateIcon(QPixmap::fromImage(noon::getColorizedImage(
+                           QPixmap(":/dusk/resources/icons/24/Action/Update.svg"), Qt::white))) {}
 
 void ThumbnailWidget::setPixmap(const QPixmap& pixmap) {
     m_thumbnail = QPixmap();
     if (!pixmap.isNull() && pixmap.height() > 0) {
         const double aspect = double(pixmap.width()) / double(pixmap.height());
-        const QSize target = aspect > 1.0 ? QSize(width(), int(width() / aspect)) : QSize(int(height() * aspect), height());
+        const QSize target =
+            aspect > 1.0 ? QSize(width(), int(width() / aspect)) : QSize(int(height() * aspect), height());
         m_thumbnail = pixmap.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     }
     update();

@@ -18,7 +18,8 @@ VisibilityWidget::VisibilityWidget(QWidget* parent, MaterialVisibility offered, 
     auto* layout = new QFormLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(8);
-    layout->addRow(new QLabel(translate("Material", "TXT_PublicVisibility", "Public visibility:"), this), m_switch);
+    layout->addRow(new QLabel(translate("Material", "TXT_PublicVisibility", "Public visibility:"), this),
+                   m_switch);
     if (hasVisibility(offered, MaterialVisibility::OnlyPresets)) {
         m_onlyPresets = new QCheckBox(translate("Material", "TXT_OnlyPresets", "Only presets"), this);
         layout->addRow(m_onlyPresets);
@@ -39,7 +40,8 @@ VisibilityWidget::VisibilityWidget(QWidget* parent, MaterialVisibility offered, 
 }
 
 MaterialVisibility VisibilityWidget::value() const {
-    MaterialVisibility result = m_switch->isChecked() ? MaterialVisibility::Public : MaterialVisibility::Private;
+    MaterialVisibility result =
+        m_switch->isChecked() ? MaterialVisibility::Public : MaterialVisibility::Private;
     if (m_onlyPresets != nullptr && m_onlyPresets->isChecked()) {
         result = result | MaterialVisibility::OnlyPresets;
     }
@@ -55,8 +57,8 @@ void VisibilityWidget::setValue(MaterialVisibility value) {
         const QSignalBlocker blocker(m_switch);
         m_switch->setChecked(isPublic);
     }
-    const std::pair<QCheckBox*, MaterialVisibility> boxes[] = {{m_onlyPresets, MaterialVisibility::OnlyPresets},
-                                                               {m_hideTexture, MaterialVisibility::HideTexture}};
+    const std::pair<QCheckBox*, MaterialVisibility> boxes[] = {
+        {m_onlyPresets, MaterialVisibility::OnlyPresets}, {m_hideTexture, MaterialVisibility::HideTexture}};
     for (const auto& [box, flag] : boxes) {
         if (box != nullptr) {
             const QSignalBlocker blocker(box);
