@@ -114,10 +114,16 @@ void BakingWidget::showValue(int row, double value) {
     QAbstractSpinBox* editor = m_editors[std::size_t(row)];
     const QSignalBlocker blocker(editor);
     if (auto* real = qobject_cast<QDoubleSpinBox*>(editor)) {
-        real->setValue(value);
+        // The echo of the user's own edit leaves the text being typed alone.
+        if (real->valueFromText(real->textFromValue(value)) != real->value()) {
+            real->setValue(value);
+        }
     } else if (auto* whole = qobject_cast<QSpinBox*>(editor)) {
         // A stored count beyond the editor's range shows as its bound.
-        whole->setValue(int(std::clamp(value, double(whole->minimum()), double(whole->maximum()))));
+        const int shown = int(std::clamp(value, double(whole->minimum()), double(whole->maximum())));
+        if (shown != whole->value()) {
+            whole->setValue(shown);
+        }
     }
 }
 

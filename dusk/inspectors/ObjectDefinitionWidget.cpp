@@ -19,6 +19,8 @@ ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionCon
     : QWidget(parent), ArchetypeObserver(*document), ObjectDefinitionObserver(*document),
       m_list(new MaterialListWidget(document, model, this)), m_selectionController(selectionController),
       m_document(document) {
+    // The list fits the sidebar's width; its columns share what there is.
+    m_list->setSizePolicy(QSizePolicy::Ignored, m_list->sizePolicy().verticalPolicy());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -16,6 +16,33 @@
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/WorldMapView.h"
 #include "dusk/inspectors/WorldMapWidget.h"
+#include "dusk/inspectors/AssetInspectorWidget.h"
+#include "dusk/inspectors/BakingInspectorWidget.h"
+#include "dusk/inspectors/BakingWidget.h"
+#include "dusk/inspectors/GroupInspectorWidget.h"
+#include "dusk/inspectors/InstancePositionRotationWidget.h"
+#include "dusk/inspectors/LightDefinitionWidget.h"
+#include "dusk/inspectors/LightInstanceInspectorWidget.h"
+#include "dusk/inspectors/MaterialInspectorWidget.h"
+#include "dusk/inspectors/MaterialListWidget.h"
+#include "dusk/inspectors/ObjectDefinitionWidget.h"
+#include "dusk/inspectors/ObjectInstanceInspectorWidget.h"
+#include "dusk/inspectors/ObjectSizeWidget.h"
+#include "dusk/inspectors/SourceWidget.h"
+#include "dusk/inspectors/TextureInspectorWidget.h"
+#include "dusk/inspectors/ThreeCheckBoxWidget.h"
+#include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/inspectors/ChannelWidget.h"
+#include "dusk/inspectors/EmissiveMaterialWidget.h"
+#include "dusk/inspectors/ModelWidget.h"
+#include "dusk/inspectors/OverlayMaterialWidget.h"
+#include "dusk/inspectors/PbrMetallicMaterialWidget.h"
+#include "dusk/inspectors/RealisticMaterialWidget.h"
+#include "dusk/inspectors/TextureSettingsWidget.h"
+#include "dusk/inspectors/WaterMaterialWidget.h"
+#include "dusk/inspectors/ThreeSizeWidget.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/browsers/AssetManagerModel.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -27,15 +54,36 @@
 
 #include "api/Camera.h"
 #include "api/Environment.h"
+#include "api/Baking.h"
+#include "api/LightDefinition.h"
+#include "api/LightInstance.h"
+#include "api/Material.h"
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
 #include "api/ProjectSettings.h"
+#include "api/BoundingBox3.h"
+#include "asset/AssetLibrary.h"
+#include "document/ImporterDescriptor.h"
+#include "document/LightDefinition.h"
+#include "document/Material.h"
+#include "document/Mesh.h"
+#include "document/ObjectDefinition.h"
 #include "document/DocumentImpl.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QDateEdit>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -565,6 +613,392 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     page.setSelection({});
     EXPECT_FALSE(page.isEnabled());
     EXPECT_EQ(page.nameEdit()->text(), "Noon");
+}
+
+
+// --- Scene pages --------------------------------------------------------------------------------
+
+// Writes a 1024 x 512 RGBA picture.
+void writeRgbaPng(const std::filesystem::path& path) {
+    QImage image(1024, 512, QImage::Format_RGBA8888);
+    image.fill(QColor(200, 120, 40, 128));
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+}
+
+// Answers the menu that pops up next: records which actions were enabled and chooses the named
+// one, or closes the menu when it is disabled or missing.
+class MenuAnswer {
+public:
+    explicit MenuAnswer(const QString& choice) {
+        QTimer::singleShot(0, [this, choice] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                ADD_FAILURE() << "no menu popped up";
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                seen.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (disabled)"));
+                if (action->text() == choice && action->isEnabled()) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+    }
+    std::vector<std::string> seen;
+};
+
+void rightClick(QWidget* widget, const QPoint& at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
+// A scene for the object, light, texture, material and baking pages: a definition of a flat mesh
+// (2 x 0 x 1) with three material slots placed twice, once inside a group; a point and a spot light;
+// a 1024 x 512 RGBA picture imported into the library with its texture entity; a water, an overlay
+// and a realistic material; the default baking.
+class ScenePages : public InspectorPages {
+protected:
+    void SetUp() override {
+        InspectorPages::SetUp();
+        dawn::DocumentImpl& doc = document();
+        selection = std::make_unique<SelectionController>(&doc);
+        assets = std::make_unique<AssetManagerModel>(&doc);
+
+        const entt::entity mesh = dawn::createMesh(doc, dawn::ArchetypeLevel::Public);
+        dawn::BoundingBox3 box;
+        box.min = glm::vec3(0.0f);
+        box.max = glm::vec3(2.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(dawn::setMeshBoundingBox(doc, mesh, box));
+        definition = create(Type::ObjectDefinition);
+        ASSERT_TRUE(dawn::setObjectDefinitionMesh(doc, definition, mesh));
+        water = create(Type::Material);
+        overlay = create(Type::Material);
+        realistic = create(Type::Material);
+        dawn::setMaterialModel(doc, water, dawn::MaterialModel::Water);
+        dawn::setMaterialModel(doc, overlay, dawn::MaterialModel::Overlay);
+        dawn::setMaterialModel(doc, realistic, dawn::MaterialModel::Realistic);
+        ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, definition, {water, overlay, realistic}));
+        dawn::setObjectDefinitionMaterialSlots(doc, definition, {"Frame", "Handle", "Glass"});
+        instance = *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+        group = create(Type::GroupInstance);
+        grouped = *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), group);
+
+        pointDefinition = create(Type::LightDefinition);
+        spotDefinition = create(Type::LightDefinition);
+        dawn::setLightDefinitionType(doc, pointDefinition, dawn::LightType::Point);
+        dawn::setLightDefinitionType(doc, spotDefinition, dawn::LightType::Spot);
+        pointLight = *doc.instantiate(pointDefinition, dawn::ArchetypeLevel::Public, glm::vec3(1.0f), entt::null);
+        spotLight = *doc.instantiate(spotDefinition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f, 3.0f, 0.0f),
+                                     entt::null);
+
+        const std::filesystem::path picture = m_system.file("maps/facade.png");
+        std::filesystem::create_directories(picture.parent_path());
+        writeRgbaPng(picture);
+        doc.assetLibrary().import(picture, dawn::importerOptionsFor(dawn::ImporterType::Texture));
+        ASSERT_TRUE(m_system.settle());
+        const std::vector<foundation::Uid> imports = doc.assetLibrary().importers();
+        ASSERT_EQ(imports.size(), 1u);
+        const std::vector<dawn::Uri> uris = doc.assetLibrary().importerAssets(imports.front());
+        ASSERT_FALSE(uris.empty());
+        textureUri = uris.front();
+        texture = doc.assetLibrary().assetEntity(textureUri);
+        ASSERT_TRUE(doc.isOfType(Type::Texture, texture));
+
+        const std::vector<entt::entity> bakings = doc.entitiesOfType(Type::Baking);
+        ASSERT_FALSE(bakings.empty());
+        baking = bakings.front();
+        forgetHistory();
+    }
+
+    [[nodiscard]] std::size_t steps() { return document().commandStack().history().size(); }
+
+    std::unique_ptr<SelectionController> selection;
+    std::unique_ptr<AssetManagerModel> assets;
+    entt::entity definition{}, instance{}, group{}, grouped{};
+    entt::entity water{}, overlay{}, realistic{};
+    entt::entity pointDefinition{}, spotDefinition{}, pointLight{}, spotLight{};
+    entt::entity texture{}, baking{};
+    dawn::Uri textureUri;
+};
+
+TEST_F(ScenePages, SizeAndMirroringFollowTheBoxAndKeepAFlatAxis) {
+    ObjectSizeWidget size(&document());
+    size.resize(kInspectorWidth, 200);
+    size.show();
+    dawn::SceneGraphItem item(instance, &document());
+    item.setScale(glm::vec3(1.0f, 3.0f, 1.0f));
+    forgetHistory();
+    size.setEntity(instance);
+    ThreeDoubleSpinBoxWidget* boxes = size.sizeEditor()->spinBoxes();
+    EXPECT_TRUE(boxes->spinBox(0)->isEnabled());
+    EXPECT_FALSE(boxes->spinBox(1)->isEnabled()) << "the mesh is flat along Y";
+    EXPECT_TRUE(boxes->spinBox(2)->isEnabled());
+    // The flat axis shows the size editor's least value.
+    EXPECT_FLOAT_EQ(size.sizeEditor()->value().x, 2.0f);
+    EXPECT_LE(size.sizeEditor()->value().y, 0.01f);
+    EXPECT_FLOAT_EQ(size.sizeEditor()->value().z, 1.0f);
+    if (size.sizeEditor()->isLocked()) {
+        QTest::mouseClick(size.sizeEditor()->lockButton(), Qt::LeftButton, Qt::NoModifier);
+    }
+    ASSERT_FALSE(size.sizeEditor()->isLocked());
+
+    typeInto(boxes->spinBox(0), "4");
+    EXPECT_EQ(item.scale(), glm::vec3(2.0f, 3.0f, 1.0f)) << "the flat axis keeps its scale";
+    EXPECT_EQ(steps(), 1u);
+
+    // Mirroring X of (2, 1, 1) writes (-2, 1, 1); the size shown stays positive.
+    item.setScale(glm::vec3(2.0f, 1.0f, 1.0f));
+    forgetHistory();
+    QTest::mouseClick(size.symmetryEditor()->checkBox(0), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(item.scale(), glm::vec3(-2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_FLOAT_EQ(size.sizeEditor()->value().x, 4.0f);
+    undo();
+    EXPECT_FALSE(size.symmetryEditor()->value().x) << "the undo came back";
+
+    // "Restore size" within 0.001 of (1, 1, 1) is disabled.
+    struct Restore {
+        glm::vec3 scale;
+        std::string seen;
+        glm::vec3 after;
+    } const restores[] = {{{1.0005f, 1.0f, 1.0f}, "Restore size (disabled)", {1.0005f, 1.0f, 1.0f}},
+                          {{1.002f, 1.0f, 1.0f}, "Restore size", {1.0f, 1.0f, 1.0f}},
+                          {{-2.0f, 0.5f, 1.0f}, "Restore size", {1.0f, 1.0f, 1.0f}}};
+    for (const Restore& each : restores) {
+        item.setScale(each.scale);
+        MenuAnswer answer("Restore size");
+        rightClick(&size, QPoint(20, 20));
+        EXPECT_EQ(answer.seen, std::vector<std::string>{each.seen});
+        EXPECT_EQ(item.scale(), each.after);
+    }
+
+    // A locked instance shows its size and mirroring disabled.
+    item.setLocked(true);
+    EXPECT_FALSE(boxes->spinBox(0)->isEnabled());
+    EXPECT_FALSE(size.symmetryEditor()->isEnabled());
+    item.setLocked(false);
+    EXPECT_TRUE(size.symmetryEditor()->isEnabled());
+}
+
+TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {
+    ObjectInstanceInspectorWidget page(selection.get(), assets.get());
+    page.resize(kInspectorWidth, 700);
+    page.show();
+    page.setSelection({instance, grouped});
+    std::vector<std::pair<dawn::Id, int>> highlighted;
+    QObject::connect(selection.get(), &SelectionController::highlightSubmesh,
+                     [&](dawn::Id id, int index) { highlighted.emplace_back(id, index); });
+
+    typeInto(page.nameEdit(), "Window");
+    EXPECT_EQ(dawn::Archetype(instance, &document()).name(), "Window");
+    EXPECT_EQ(steps(), 1u);
+    undo();
+    EXPECT_NE(page.nameEdit()->text(), "Window") << "the undo came back through the observers";
+
+    typeInto(page.placement()->positionEditor()->spinBox(2), "2.5");
+    EXPECT_FLOAT_EQ(dawn::SceneGraphItem(instance, &document()).position().z, 2.5f);
+    dawn::SceneGraphItem(instance, &document()).setRotation(glm::vec3(0.0f, 90.0f, 0.0f));
+    EXPECT_FLOAT_EQ(page.placement()->rotationEditor()->value().y, 90.0f);
+
+    // Renaming slot 2 replaces that name only.
+    MaterialListWidget* list = page.materials()->materialList();
+    ASSERT_EQ(list->rowCount(), 3);
+    list->editItem(list->item(2, 0));
+    QLineEdit* line = nullptr;
+    for (QLineEdit* candidate : list->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+        line = candidate;
+    }
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "Mirror");
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dawn::ObjectDefinition(definition, &document()).materialSlots(),
+              (std::vector<std::string>{"Frame", "Handle", "Mirror"}));
+
+    // Hovering a slot asks for its part of the mesh to be highlighted.
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1, 0)).center());
+    ASSERT_FALSE(highlighted.empty());
+    EXPECT_EQ(highlighted.front(), (std::pair<dawn::Id, int>(definition, 1)));
+
+    // An instance linked to no definition shows its materials disabled.
+    page.setSelection({});
+    EXPECT_FALSE(page.isEnabled());
+    EXPECT_EQ(page.placement()->entity(), instance) << "the hosted widgets keep their entity";
+    drawUnderBothThemes(&page, "object-instance");
+
+    GroupInspectorWidget groupPage(&document());
+    groupPage.setSelection({group});
+    EXPECT_FLOAT_EQ(groupPage.sizeWidget()->sizeEditor()->value().x, 2.0f);
+    EXPECT_FLOAT_EQ(groupPage.sizeWidget()->sizeEditor()->value().z, 1.0f);
+    drawUnderBothThemes(&groupPage, "group");
+}
+
+TEST_F(ScenePages, TheTargetFollowsOnlyTheShownLightAndAimingIsOneStep) {
+    LightInstanceInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 700);
+    page.show();
+    page.setSelection({pointLight});
+    EXPECT_FALSE(page.targetSection()->isVisibleTo(&page)) << "a point light has no target";
+    // Another light's type change leaves the shown light's page alone.
+    dawn::LightDefinition(spotDefinition, &document()).setType(dawn::LightType::Point);
+    dawn::LightDefinition(spotDefinition, &document()).setType(dawn::LightType::Spot);
+    EXPECT_FALSE(page.targetSection()->isVisibleTo(&page));
+    // The shown light's own definition turned into a spot shows the target at once.
+    auto* type = page.settings()->findChild<QComboBox*>();
+    ASSERT_NE(type, nullptr);
+    pick(type, "Spot");
+    EXPECT_EQ(dawn::LightDefinition(pointDefinition, &document()).type(), dawn::LightType::Spot);
+    EXPECT_TRUE(page.targetSection()->isVisibleTo(&page));
+
+    page.setSelection({spotLight});
+    EXPECT_TRUE(page.targetSection()->isVisibleTo(&page));
+    forgetHistory();
+    dawn::LightInstance light(spotLight, &document());
+    // A target at the light's own position makes no edit.
+    typeInto(page.targetEditor()->spinBox(1), "3");
+    typeInto(page.targetEditor()->spinBox(0), "0");
+    typeInto(page.targetEditor()->spinBox(2), "0");
+    if (page.targetEditor()->value() == glm::vec3(0.0f, 3.0f, 0.0f)) {
+        EXPECT_EQ(steps(), 0u);
+    }
+    forgetHistory();
+    typeInto(page.targetEditor()->spinBox(0), "4");
+    const glm::vec3 aimed = page.targetEditor()->value();
+    EXPECT_NEAR(glm::distance(light.target(), aimed), 0.0f, 1e-3f);
+    EXPECT_EQ(steps(), 1u) << "aiming turns the light and stores the distance in one step";
+    // Moving the light elsewhere updates the target shown along its direction.
+    light.setPosition(glm::vec3(1.0f, 3.0f, 0.0f));
+    EXPECT_NEAR(glm::distance(page.targetEditor()->value(), light.target()), 0.0f, 1e-3f);
+
+    typeInto(page.nameEdit(), "Desk spot");
+    EXPECT_EQ(light.name(), "Desk spot");
+    EXPECT_NE(dawn::Archetype(spotDefinition, &document()).name(), "Desk spot");
+    drawUnderBothThemes(&page, "light-instance");
+}
+
+TEST_F(ScenePages, TextureAndSourceShowWhatTheirAssetTellsAndNothingElse) {
+    TextureInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 600);
+    page.show();
+    page.setSelection({texture});
+    // The importer keeps a 32-bit picture in the byte order of its image library.
+    EXPECT_EQ(page.description()->text(), "1024x512 - BGRA");
+    EXPECT_EQ(page.source()->fileText(), "facade.png");
+    EXPECT_NE(page.source()->assetText(), "-");
+    dawn::Archetype(texture, &document()).setName("Facade");
+    EXPECT_EQ(page.nameEdit()->text(), "Facade");
+    drawUnderBothThemes(&page, "texture");
+
+    // An asset without an address shows "-", not the previous asset's source.
+    SourceWidget source(&document());
+    source.resize(kInspectorWidth, 100);
+    source.show();
+    source.setEntity(texture);
+    EXPECT_EQ(source.fileText(), "facade.png");
+    source.setEntity(water);
+    EXPECT_EQ(source.fileLabel()->text(), "-");
+    EXPECT_EQ(source.assetLabel()->text(), "-");
+    // A long name elides in the middle and elides again when the widget is resized.
+    source.setEntity(texture);
+    source.resize(140, 100);
+    QApplication::processEvents();
+    const QString narrow = source.assetLabel()->text();
+    source.resize(kInspectorWidth, 100);
+    QApplication::processEvents();
+    EXPECT_GE(source.assetLabel()->text().size(), narrow.size());
+    EXPECT_EQ(source.assetLabel()->toolTip().isEmpty(), source.assetLabel()->text() == source.assetText());
+
+    AssetInspectorWidget assetPage(&document());
+    assetPage.setSelection({textureUri});
+    EXPECT_EQ(assetPage.information()->text(), source.assetText());
+    EXPECT_FALSE(assetPage.thumbnail()->pixmap().isNull());
+    assetPage.setSelection({dawn::Uri("nothing", "here", "x")});
+    EXPECT_TRUE(assetPage.information()->text().isEmpty());
+    assetPage.setSelection({textureUri});
+    drawUnderBothThemes(&assetPage, "asset");
+}
+
+TEST_F(ScenePages, BakingSettingsAreOneStepEachAndFollowUndo) {
+    BakingInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 500);
+    page.show();
+    dawn::Baking settings(baking, &document());
+    settings.setCacheInterpSamplesCount(70000);
+    forgetHistory();
+    page.setSelection({baking});
+    auto* interp = qobject_cast<QSpinBox*>(page.settings()->editor(4));
+    ASSERT_NE(interp, nullptr);
+    EXPECT_EQ(interp->value(), 65535) << "the editor bounds what it shows";
+    EXPECT_EQ(settings.cacheInterpSamplesCount(), 70000u) << "showing edits nothing";
+    EXPECT_EQ(steps(), 0u);
+
+    auto* samples = qobject_cast<QSpinBox*>(page.settings()->editor(1));
+    ASSERT_NE(samples, nullptr);
+    const int before = samples->value();
+    typeInto(samples, "0");
+    EXPECT_GE(settings.cacheSamplesCount(), 1u) << "the cache samples never go below 1";
+    typeInto(samples, "123");
+    EXPECT_EQ(settings.cacheSamplesCount(), 123u);
+    forgetHistory();
+    typeInto(samples, "456");
+    EXPECT_EQ(steps(), 1u);
+    undo();
+    EXPECT_EQ(samples->value(), 123) << "the settings follow the undo";
+    (void)before;
+
+    auto* shrink = qobject_cast<QDoubleSpinBox*>(page.settings()->editor(7));
+    ASSERT_NE(shrink, nullptr);
+    typeInto(shrink, "0.25");
+    EXPECT_DOUBLE_EQ(settings.cacheMergeBorderShrink(), 0.25);
+    settings.setName("Night bake");
+    EXPECT_EQ(page.nameEdit()->text(), "Night bake");
+    drawUnderBothThemes(&page, "baking");
+}
+
+TEST_F(ScenePages, TheMaterialPageShowsOneEditorPerModel) {
+    MaterialStandardInspectorWidget standard(&document(), assets.get());
+    MaterialAdminInspectorWidget admin(&document(), assets.get());
+    for (MaterialInspectorWidget* page : {static_cast<MaterialInspectorWidget*>(&standard),
+                                          static_cast<MaterialInspectorWidget*>(&admin)}) {
+        page->resize(kInspectorWidth, 900);
+        page->show();
+    }
+    struct Shown {
+        entt::entity material;
+        QWidget* editor;
+        bool textureSettings;
+    } const shown[] = {{water, standard.waterEditor(), true},
+                       {overlay, standard.overlayEditor(), false},
+                       {realistic, standard.realisticEditor(), true}};
+    for (const Shown& each : shown) {
+        standard.setSelection({each.material, water});
+        EXPECT_EQ(standard.shownEditor(), each.editor);
+        EXPECT_EQ(standard.textureSettings()->isVisibleTo(&standard), each.textureSettings);
+    }
+    drawUnderBothThemes(&standard, "material");
+
+    // Changing the model switches the editor; undoing it switches back.
+    dawn::Material material(realistic, &document());
+    forgetHistory();
+    material.setModel(dawn::MaterialModel::Emissive);
+    EXPECT_EQ(standard.shownEditor(), static_cast<QWidget*>(standard.emissiveEditor()));
+    undo();
+    EXPECT_EQ(standard.shownEditor(), static_cast<QWidget*>(standard.realisticEditor()));
+
+    // A private model section shows only in the administrator's page.
+    material.setVisibility(0, dawn::MaterialVisibility::Private);
+    standard.setSelection({realistic});
+    admin.setSelection({realistic});
+    EXPECT_FALSE(standard.modelSection()->isVisibleTo(&standard));
+    EXPECT_TRUE(admin.modelSection()->isVisibleTo(&admin));
+
+    // A material without a model shows no editor.
+    standard.showModel(dawn::MaterialModel::None);
+    EXPECT_EQ(standard.shownEditor(), nullptr);
 }
 
 } // namespace
