@@ -824,11 +824,12 @@ TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {
     ASSERT_FALSE(highlighted.empty());
     EXPECT_EQ(highlighted.front(), (std::pair<dawn::Id, int>(definition, 1)));
 
-    // An instance linked to no definition shows its materials disabled.
+    drawUnderBothThemes(&page, "object-instance");
+
+    // An empty selection disables the page and keeps what the hosted widgets show.
     page.setSelection({});
     EXPECT_FALSE(page.isEnabled());
     EXPECT_EQ(page.placement()->entity(), instance) << "the hosted widgets keep their entity";
-    drawUnderBothThemes(&page, "object-instance");
 
     GroupInspectorWidget groupPage(&document());
     groupPage.setSelection({group});
