@@ -4,6 +4,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/DoubleEditWidget.h"
 #include "dusk/inspectors/DoublePresetsWidget.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
@@ -47,6 +48,8 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
       m_ratio(new DoublePresetsWidget(0.1, 5.0, 5, ratioPresets(), this)), m_document(document) {
     m_position->setSuffix(" m");
     m_target->setSuffix(" m");
+    fitAxesToSidebar(m_position);
+    fitAxesToSidebar(m_target);
     m_fov->setSingleStep(1.0);
     m_fov->setSuffix(QStringLiteral(" \u00B0"));
     m_fov->setSpinBoxWidth(75);

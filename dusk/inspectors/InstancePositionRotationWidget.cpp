@@ -1,10 +1,9 @@
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 
 #include "dusk/app/Translate.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
-
-#include "noon/widgets/Label.h"
 
 #include "api/SceneGraphItem.h"
 
@@ -13,10 +12,6 @@
 namespace quorin::dusk {
 
 using dawn::Archetype;
-
-namespace {
-constexpr int kAxisMinimumWidth = 48;
-}
 
 InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* document, QWidget* parent)
     : QWidget(parent), ArchetypeObserver(*document), SceneGraphItemObserver(*document),
@@ -27,10 +22,7 @@ InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* d
     for (ThreeDoubleSpinBoxWidget* editor : {m_position, m_rotation}) {
         editor->setSingleStep(0.01);
         editor->setDecimals(2);
-        // The wide range would make the boxes wider than the sidebar; they are sized by the layout.
-        for (int axis = 0; axis < 3; ++axis) {
-            editor->spinBox(axis)->setMinimumWidth(kAxisMinimumWidth);
-        }
+        fitAxesToSidebar(editor);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

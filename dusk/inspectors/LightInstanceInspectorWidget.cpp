@@ -1,6 +1,7 @@
 #include "dusk/inspectors/LightInstanceInspectorWidget.h"
 
 #include "dusk/app/Translate.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
@@ -26,6 +27,7 @@ LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* docum
       m_targetSection(new SectionWidget(translate("Sidebar", "TXT_Target", "Target"), m_target, this)),
       m_settings(new LightDefinitionWidget(document, this)), m_document(document) {
     m_target->setSuffix(" m");
+    fitAxesToSidebar(m_target);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

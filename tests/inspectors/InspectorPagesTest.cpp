@@ -43,6 +43,10 @@
 #include "dusk/inspectors/ThreeSizeWidget.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/BrowserServices.h"
+#include "dusk/browsers/ResourceManagerTreeWidget.h"
+#include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/app/ItemRoles.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -83,6 +87,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTreeView>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -1000,6 +1005,59 @@ TEST_F(ScenePages, TheMaterialPageShowsOneEditorPerModel) {
     // A material without a model shows no editor.
     standard.showModel(dawn::MaterialModel::None);
     EXPECT_EQ(standard.shownEditor(), nullptr);
+}
+
+
+// The first index below `parent`, depth first, whose row names the entity.
+QModelIndex findRow(const QAbstractItemModel& model, dawn::Id id, const QModelIndex& parent = {}) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (identifierOf<dawn::Id>(index.data(ArchetypeIdRole)) == id) {
+            return index;
+        }
+        if (const QModelIndex below = findRow(model, id, index); below.isValid()) {
+            return below;
+        }
+    }
+    return {};
+}
+
+TEST_F(ScenePages, EditOnAMaterialOfTheResourceTreeShowsTheAdministratorsEditor) {
+    assets->setInterfaceLevel(1);
+    BrowserServices services;
+    services.document = &document();
+    services.selection = selection.get();
+    services.assets = assets.get();
+    ResourceManagerTreeWidget tree(services);
+    tree.resize(kInspectorWidth, 500);
+    tree.show();
+    InspectorSidebarWidget sidebar(selection.get());
+    auto* standard = new MaterialStandardInspectorWidget(&document(), assets.get(), &sidebar);
+    auto* admin = new MaterialAdminInspectorWidget(&document(), assets.get(), &sidebar);
+    sidebar.registerStandardInspector(Type::Material, sidebar.addInspector(standard));
+    auto* adminPage = sidebar.addInspector(admin);
+    sidebar.registerAdminInspector(Type::Material, adminPage);
+    sidebar.resize(kInspectorWidth, 800);
+    sidebar.show();
+
+    tree.view()->expandAll();
+    const QModelIndex row = findRow(*tree.view()->model(), realistic);
+    ASSERT_TRUE(row.isValid()) << "the material used by the definition is listed";
+    const QPoint at = tree.view()->visualRect(row).center();
+    std::unique_ptr<QMenu> menu(tree.makeContextMenu(at));
+    ASSERT_NE(menu, nullptr);
+    QAction* edit = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Edit") {
+            edit = action;
+        }
+    }
+    ASSERT_NE(edit, nullptr) << "an administrator is offered \"Edit\"";
+    edit->trigger();
+    EXPECT_EQ(sidebar.currentContext(), SelectionController::EditContext);
+    EXPECT_EQ(sidebar.currentWidget(), adminPage);
+    EXPECT_EQ(admin->shownEditor(), static_cast<QWidget*>(admin->realisticEditor()));
+    EXPECT_EQ(admin->nameEdit()->text(), QString::fromStdString(dawn::Archetype(realistic, &document()).name()));
 }
 
 } // namespace
