@@ -19,9 +19,9 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QPixmap>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QSlider>
 #include <QWheelEvent>
 
@@ -55,12 +55,12 @@ void WorldMapDragStep(benchmark::State& state) {
     map.resize(kInspectorWidth, 10);
     const QPoint centre = map.rect().center();
     for (int notch = 0; notch < 2; ++notch) {
-        QWheelEvent wheel(QPointF(centre), QPointF(map.mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(centre), QPointF(map.mapToGlobal(centre)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&map, &wheel);
     }
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), QPointF(map.mapToGlobal(centre)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(centre), QPointF(map.mapToGlobal(centre)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&map, &press);
     QApplication::processEvents();
     // The paint is drawn into a picture of the widget's size, as its window's backing store would be.
@@ -69,8 +69,8 @@ void WorldMapDragStep(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         const QPoint at = centre + QPoint((step++ % 2 == 0) ? 3 : -3, 0);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(map.mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(map.mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&map, &move);
         map.render(&frame);
     }
@@ -85,8 +85,9 @@ void WorldMapRescaleEveryPaint(benchmark::State& state) {
     const QPixmap map = QIcon(dusk::WorldMapWidget::kMapPath).pixmap(QSize(2500, 1250));
     const QSize widget(kInspectorWidth, kInspectorWidth / 2);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(map.copy(QRect(900, 300, 625, 312))
-                                     .scaled(widget, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        benchmark::DoNotOptimize(
+            map.copy(QRect(900, 300, 625, 312))
+                .scaled(widget, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     }
 }
 BENCHMARK(WorldMapRescaleEveryPaint)->Unit(benchmark::kMillisecond);
@@ -107,7 +108,8 @@ struct GroupScene {
         group = doc.createArchetype(Type::GroupInstance);
         for (int index = 0; index < count; ++index) {
             static_cast<void>(doc.instantiate(definition, dawn::ArchetypeLevel::Public,
-                                              glm::vec3(float(index % 100), 0.0f, float(index / 100)), group));
+                                              glm::vec3(float(index % 100), 0.0f, float(index / 100)),
+                                              group));
         }
         doc.commandStack().clear();
     }
@@ -139,8 +141,8 @@ void LightSliderStep(benchmark::State& state) {
     dawn::DocumentImpl& doc = system.document();
     const entt::entity definition = doc.createArchetype(Type::LightDefinition);
     dawn::setLightDefinitionType(doc, definition, dawn::LightType::Spot);
-    const entt::entity light = *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f, 3.0f, 0.0f),
-                                                entt::null);
+    const entt::entity light =
+        *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f, 3.0f, 0.0f), entt::null);
     dusk::LightInstanceInspectorWidget instancePage(&doc);
     dusk::LightDefinitionInspectorWidget definitionPage(&doc);
     for (QWidget* page : {static_cast<QWidget*>(&instancePage), static_cast<QWidget*>(&definitionPage)}) {

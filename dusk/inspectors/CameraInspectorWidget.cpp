@@ -39,7 +39,8 @@ double focalLengthShownForFov(double fovDegrees) {
     return foundation::focalLengthFromFov(fovDegrees) - 0.5;
 }
 
-CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, InterfaceSettings* settings, QWidget* parent)
+CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, InterfaceSettings* settings,
+                                             QWidget* parent)
     : Inspector(parent), CameraObserver(*document), m_name(new QLineEdit(this)),
       m_position(new ThreeDoubleSpinBoxWidget(this)), m_target(new ThreeDoubleSpinBoxWidget(this)),
       m_fov(new DoubleEditWidget(10.0, 110.0, 1, this)),
@@ -73,10 +74,13 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
     layout->addWidget(new SectionWidget(translate("Camera", "TXT_Target", "Target"), m_target, this));
     layout->addWidget(m_fovSection);
     layout->addWidget(m_focalSection);
-    layout->addWidget(new SectionWidget(translate("Camera", "TXT_Exposure", "Exposure correction"), m_exposure, this));
+    layout->addWidget(
+        new SectionWidget(translate("Camera", "TXT_Exposure", "Exposure correction"), m_exposure, this));
     layout->addWidget(m_ratioSection);
 
-    const auto camera = [this] { return dawn::Camera(m_entity, m_document); };
+    const auto camera = [this] {
+        return dawn::Camera(m_entity, m_document);
+    };
     connect(m_name, &QLineEdit::editingFinished, this, [this, camera] {
         if (isCamera()) {
             camera().setName(m_name->text().toStdString());
@@ -130,7 +134,8 @@ void CameraInspectorWidget::showFocalUnit(FocalUnit unit) {
 }
 
 void CameraInspectorWidget::setValuesEnabled(bool enabled) {
-    for (QWidget* editor : std::initializer_list<QWidget*>{m_position, m_target, m_fov, m_focal, m_exposure, m_ratio}) {
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{m_position, m_target, m_fov, m_focal, m_exposure, m_ratio}) {
         editor->setEnabled(enabled);
     }
 }

@@ -27,8 +27,10 @@ InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* d
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Position", "Position"), m_position, this));
-    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Rotation", "Rotation"), m_rotation, this));
+    layout->addWidget(
+        new SectionWidget(translate("Transform", "TXT_Position", "Position"), m_position, this));
+    layout->addWidget(
+        new SectionWidget(translate("Transform", "TXT_Rotation", "Rotation"), m_rotation, this));
 
     connect(m_position, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec3& position) {
         if (isSceneGraphItem()) {

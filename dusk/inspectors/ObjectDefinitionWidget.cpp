@@ -14,8 +14,9 @@ namespace quorin::dusk {
 
 using dawn::Archetype;
 
-ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionController, dawn::Document* document,
-                                               AssetManagerModel* model, QWidget* parent)
+ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionController,
+                                               dawn::Document* document, AssetManagerModel* model,
+                                               QWidget* parent)
     : QWidget(parent), ArchetypeObserver(*document), ObjectDefinitionObserver(*document),
       m_list(new MaterialListWidget(document, model, this)), m_selectionController(selectionController),
       m_document(document) {
@@ -25,13 +26,17 @@ ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionCon
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SectionWidget(translate("Object", "TXT_Materials", "Materials"), m_list, this));
-    connect(m_list, &MaterialListWidget::materialChanged, m_list, [this](int index, dawn::Id material) {
-        if (isDefinition() && index >= 0) {
-            m_document->assignMaterial(material, m_entity, std::uint64_t(index), false);
-        }
-    }, Qt::DirectConnection);
-    connect(m_list, &MaterialListWidget::slotNameChanged, m_list,
-            [this](int index, const QString& name) { renameSlot(index, name); }, Qt::DirectConnection);
+    connect(
+        m_list, &MaterialListWidget::materialChanged, m_list,
+        [this](int index, dawn::Id material) {
+            if (isDefinition() && index >= 0) {
+                m_document->assignMaterial(material, m_entity, std::uint64_t(index), false);
+            }
+        },
+        Qt::DirectConnection);
+    connect(
+        m_list, &MaterialListWidget::slotNameChanged, m_list,
+        [this](int index, const QString& name) { renameSlot(index, name); }, Qt::DirectConnection);
     connect(m_list, &MaterialListWidget::materialHovered, this, [this](int index) {
         if (isDefinition()) {
             emit m_selectionController->highlightSubmesh(m_entity, index);
@@ -98,7 +103,8 @@ void ObjectDefinitionWidget::materialAssigned(entt::entity entity, entt::entity,
     materialSlotsChanged(entity, definition.materialSlots());
 }
 
-void ObjectDefinitionWidget::materialSlotsChanged(entt::entity entity, const std::vector<std::string>& names) {
+void ObjectDefinitionWidget::materialSlotsChanged(entt::entity entity,
+                                                  const std::vector<std::string>& names) {
     if (entity == m_entity) {
         m_list->setSlotNames(names);
     }

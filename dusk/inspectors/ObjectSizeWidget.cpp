@@ -33,7 +33,8 @@ ObjectSizeWidget::ObjectSizeWidget(dawn::Document* document, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SectionWidget(translate("Object", "TXT_Size", "Size"), m_size, this));
-    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Symmetry", "Symmetry"), m_symmetry, this));
+    layout->addWidget(
+        new SectionWidget(translate("Transform", "TXT_Symmetry", "Symmetry"), m_symmetry, this));
     connect(m_size, &ThreeSizeWidget::valueChanged, this, &ObjectSizeWidget::applySizeAndSymmetry);
     connect(m_symmetry, &ThreeCheckBoxWidget::valueChanged, this, &ObjectSizeWidget::applySizeAndSymmetry);
     connect(this, &QWidget::customContextMenuRequested, this, &ObjectSizeWidget::showRestoreMenu);
