@@ -8,6 +8,7 @@
 #include "api/Mesh.h"
 #include "api/ObjectDefinition.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace quorin::dusk {
@@ -79,6 +80,19 @@ void ObjectDefinitionWidget::setEntity(dawn::Id entity) {
     m_list->setMaterials(definition.materials(), meshOf());
     m_list->setSlotNames(definition.materialSlots());
     m_list->setEnabled(!definition.isLocked());
+    fitListHeight();
+}
+
+void ObjectDefinitionWidget::fitListHeight() {
+    // The list is as tall as its slots, so that the section ends with the last one.
+    int height = 2 * m_list->frameWidth();
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        height += m_list->rowHeight(row);
+    }
+    if (m_list->horizontalHeader()->isVisible()) {
+        height += m_list->horizontalHeader()->height();
+    }
+    m_list->setFixedHeight(height);
 }
 
 void ObjectDefinitionWidget::lockChanged(entt::entity entity, bool locked) {
@@ -91,6 +105,7 @@ void ObjectDefinitionWidget::materialsChanged(entt::entity entity, const std::ve
                                               const std::vector<entt::entity>&) {
     if (entity == m_entity && isDefinition()) {
         m_list->setMaterials(materials, meshOf());
+        fitListHeight();
     }
 }
 
