@@ -57,6 +57,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLayout>
@@ -844,7 +845,9 @@ TEST_F(MaterialEditors, TheSlotListNamesSlotsHoversRowsAndOffersTheUvMenu) {
             menu->close();
         }
     });
-    list.customContextMenuRequested(list.visualItemRect(list.item(1, 0)).center());
+    const QPoint onName = list.visualItemRect(list.item(1, 0)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onName, list.viewport()->mapToGlobal(onName));
+    QApplication::sendEvent(list.viewport(), &rightClick);
     EXPECT_FALSE(dawn::Mesh(mesh, &document()).hasGeneratedUv(1));
     EXPECT_EQ(steps(), before + 1);
 }
