@@ -74,8 +74,14 @@ public:
           m_document(document), m_objectInstances(this, document), m_lightInstances(this, document) {
         registerItemMetaTypes();
         makeGroups();
-        for (const dawn::Id id : document->entitiesOfType(Type::Asset)) {
-            addResource(id, dawn::Archetype(id, document).type());
+        // Every resource row first, then the users: the document's order need not put a
+        // material before the definitions that use it.
+        const std::vector<entt::entity> assets = document->entitiesOfType(Type::Asset);
+        for (const dawn::Id id : assets) {
+            addResourceRow(id, dawn::Archetype(id, document).type());
+        }
+        for (const dawn::Id id : assets) {
+            addUsagesOf(id);
         }
         QObject::connect(m_model, &QStandardItemModel::itemChanged, this,
                          [this](QStandardItem* item) { rename(item); });
@@ -117,23 +123,17 @@ public:
     void materialsChanged(entt::entity definition, const std::vector<entt::entity>& materials,
                           const std::vector<entt::entity>& previous) override {
         for (const dawn::Id material : previous) {
-            removeUsages(material, definition);
+            syncUsages(material, definition, Type::ObjectDefinition);
         }
         for (const dawn::Id material : materials) {
-            addUsage(material, definition, Type::ObjectDefinition);
+            syncUsages(material, definition, Type::ObjectDefinition);
         }
     }
 
     void materialAssigned(entt::entity definition, entt::entity material, entt::entity previous,
                           std::size_t /*slot*/) override {
-        removeUsages(previous, definition);
-        // The definition keeps one row per slot that still holds the previous material.
-        for (const dawn::Id held : dawn::ObjectDefinition(definition, m_document).materials()) {
-            if (held == previous) {
-                addUsage(previous, definition, Type::ObjectDefinition);
-            }
-        }
-        addUsage(material, definition, Type::ObjectDefinition);
+        syncUsages(previous, definition, Type::ObjectDefinition);
+        syncUsages(material, definition, Type::ObjectDefinition);
     }
 
     // --- material channels --------------------------------------------------------------------
@@ -159,19 +159,19 @@ public:
         replaceTexture(material, texture, previous);
     }
     void channelTextureRemoved(entt::entity material, dawn::RealisticMaterialChannel, entt::entity texture) override {
-        removeUsages(texture, material);
+        syncUsages(texture, material, Type::Material);
     }
     void channelTextureRemoved(entt::entity material, dawn::PbrMetallicMaterialChannel, entt::entity texture) override {
-        removeUsages(texture, material);
+        syncUsages(texture, material, Type::Material);
     }
     void channelTextureRemoved(entt::entity material, dawn::EmissiveMaterialChannel, entt::entity texture) override {
-        removeUsages(texture, material);
+        syncUsages(texture, material, Type::Material);
     }
     void channelTextureRemoved(entt::entity material, dawn::WaterMaterialChannel, entt::entity texture) override {
-        removeUsages(texture, material);
+        syncUsages(texture, material, Type::Material);
     }
     void channelTextureRemoved(entt::entity material, dawn::OverlayMaterialChannel, entt::entity texture) override {
-        removeUsages(texture, material);
+        syncUsages(texture, material, Type::Material);
     }
 
     void clearing() override {
@@ -247,16 +247,29 @@ private:
     }
 
     void addResource(dawn::Id id, Type kind) {
+        if (addResourceRow(id, kind)) {
+            addUsagesOf(id);
+        }
+    }
+
+    bool addResourceRow(dawn::Id id, Type kind) {
         if (!m_document->isOfType(Type::Asset, id) || m_resources.count(id) != 0) {
-            return;
+            return false;
         }
         QStandardItem* item = makeEntityRow(id, kind);
         if (item == nullptr) {
-            return;
+            return false;
         }
         m_resources.emplace(id, item);
         const auto group = m_groups.find(kind);
         (group != m_groups.end() ? group->second : m_model->invisibleRootItem())->appendRow(item);
+        return true;
+    }
+
+    // The rows of what the asset uses: a definition under its materials, a material under its
+    // textures.
+    void addUsagesOf(dawn::Id id) {
+        const Type kind = dawn::Archetype(id, m_document).type();
         if (kind == Type::ObjectDefinition) {
             for (const dawn::Id material : dawn::ObjectDefinition(id, m_document).materials()) {
                 addUsage(material, id, Type::ObjectDefinition);
@@ -315,8 +328,26 @@ private:
     }
 
     void replaceTexture(dawn::Id material, dawn::Id texture, dawn::Id previous) {
-        removeUsages(previous, material);
-        addUsage(texture, material, Type::Material);
+        syncUsages(previous, material, Type::Material);
+        syncUsages(texture, material, Type::Material);
+    }
+
+    // The user's rows under the resource become one per slot or channel of the user that holds
+    // the resource now: a material in two slots shows twice, and a texture that leaves one of
+    // two channels keeps the row of the other.
+    void syncUsages(dawn::Id resource, dawn::Id user, Type userKind) {
+        if (resource == entt::null || resourceRow(resource) == nullptr) {
+            return;
+        }
+        removeUsages(resource, user);
+        const std::vector<dawn::Id> held = userKind == Type::ObjectDefinition
+                                               ? dawn::ObjectDefinition(user, m_document).materials()
+                                               : dawn::Material(user, m_document).textures();
+        for (const dawn::Id each : held) {
+            if (each == resource) {
+                addUsage(resource, user, userKind);
+            }
+        }
     }
 
     void setUsageTexts(dawn::Id id, const std::string& name, bool includeResource) {

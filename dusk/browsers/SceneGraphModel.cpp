@@ -291,6 +291,10 @@ QMimeData* SceneGraphModel::mimeData(const QModelIndexList& indexes) const {
 }
 
 Qt::ItemFlags SceneGraphModel::flags(const QModelIndex& index) const {
+    // The root takes drops (onto empty space) and nothing else.
+    if (!index.isValid()) {
+        return QStandardItemModel::flags(index) | Qt::ItemIsDropEnabled;
+    }
     return QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
