@@ -4,6 +4,7 @@
 
 #include "noon/style/NoonStyle.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -22,6 +23,9 @@ int SegmentedControl::addButton(QAbstractButton* button) {
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
     setFontBold(button, false);
+    // The style gives push buttons its bold font when it polishes them, after this: the segments
+    // keep their regular weight through every polish and theme change.
+    button->installEventFilter(this);
     const int index = count();
     m_segments.push_back({button, true});
     m_layout->addWidget(button);
@@ -53,6 +57,16 @@ void SegmentedControl::setSegmentVisible(int index, bool visible) {
     Segment& segment = m_segments.at(std::size_t(index));
     segment.button->setVisible(visible);
     segment.visible = visible;
+}
+
+bool SegmentedControl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->font().bold()) {
+            setFontBold(widget, false);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SegmentedControl::onClicked(int index, bool checked) {

@@ -35,6 +35,9 @@ public:
 signals:
     void currentIndexChanged(int index);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Segment {
         QAbstractButton* button;

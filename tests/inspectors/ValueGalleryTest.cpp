@@ -10,6 +10,7 @@
 #include "dusk/inspectors/IntensityWidget.h"
 #include "dusk/inspectors/RgbEditWidget.h"
 #include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/SegmentedControl.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
@@ -90,6 +91,7 @@ struct Landmarks {
     QColor color;
     ColorPreviewWidget* disabledSwatch = nullptr;
     ColorPreviewWidget* greySwatch = nullptr;
+    QPushButton* lockButton = nullptr;
 };
 
 QWidget* buildGallery(Landmarks& marks) {
@@ -188,6 +190,7 @@ QWidget* buildGallery(Landmarks& marks) {
                                   row(QStringLiteral("Intensity"), intensity),
                                   row(QStringLiteral("A value with a second segment"), segments)})));
     marks.greySwatch = reflect->preview();
+    marks.lockButton = locked->lockButton();
     layout->addStretch(1);
     return page;
 }
@@ -238,6 +241,17 @@ TEST(ValueGallery, EveryValueEditorIsDrawnInItsStatesUnderBothThemes) {
             << "a disabled swatch shows only its outline";
         EXPECT_EQ(paper, style->theme().palette.color(QPalette::Window))
             << "the page is in the theme's colours";
+
+        // The style makes push buttons bold; the segments keep the regular weight.
+        EXPECT_TRUE(marks.lockButton->font().bold());
+        const auto controls = page->findChildren<SegmentedControl*>();
+        EXPECT_EQ(controls.size(), 6);
+        for (const SegmentedControl* control : controls) {
+            for (int index = 0; index < control->count(); ++index) {
+                EXPECT_FALSE(control->button(index)->font().bold())
+                    << control->button(index)->text().toStdString();
+            }
+        }
 
         const auto path =
             quorin::test::testOutputDir("ui/values") / (std::string("value-editors-") + theme.name + ".png");
