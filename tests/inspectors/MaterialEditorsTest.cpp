@@ -386,6 +386,12 @@ TEST_F(MaterialEditors, TheSidebarShowsThePageOfTheCurrentContextsSelection) {
             }
         }
     }
+    // A refresh shows the current context's stored selection again.
+    controller.select(kEdit, Ids{pbr});
+    const std::size_t told = admin->shown.size();
+    emit sidebar.refreshInvoked();
+    ASSERT_EQ(admin->shown.size(), told + 1);
+    EXPECT_EQ(admin->shown.back(), Ids{pbr});
     // The wrapper scrolls its inspector.
     EXPECT_EQ(standardPage->findChild<QScrollArea*>()->widget()->findChild<RecordingInspector*>(), standard);
     EXPECT_EQ(steps(), m_steps) << "showing never edits";
@@ -850,6 +856,42 @@ TEST_F(MaterialEditors, TheSlotListNamesSlotsHoversRowsAndOffersTheUvMenu) {
     QApplication::sendEvent(list.viewport(), &rightClick);
     EXPECT_FALSE(dawn::Mesh(mesh, &document()).hasGeneratedUv(1));
     EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(MaterialEditors, TheTextureSlotAnnouncesOnlyChangesOfItsTexture) {
+    TextureWidget slot(nullptr, &document(), models.get());
+    showAtInspectorWidth(&slot);
+    std::vector<std::uint32_t> announced;
+    QObject::connect(&slot, &TextureWidget::textureChanged,
+                     [&](dawn::Id id) { announced.push_back(std::uint32_t(id)); });
+    const struct {
+        const char* name;
+        entt::entity shown;
+        std::vector<std::uint32_t> heard;
+        bool deletable;
+    } cases[] = {
+        {"none on an empty slot", entt::null, {}, false},
+        {"a texture", brick, {std::uint32_t(brick)}, true},
+        {"the same texture", brick, {}, true},
+        {"a material, no texture", realistic, {0xFFFFFFFFU}, false},
+        {"a private texture", secret, {std::uint32_t(secret)}, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        announced.clear();
+        slot.setTexture(each.shown);
+        EXPECT_EQ(announced, each.heard);
+        EXPECT_EQ(slot.deleteButton()->isEnabled(), each.deletable);
+        EXPECT_EQ(slot.descriptionLabel()->text().isEmpty(), !each.deletable);
+    }
+    announced.clear();
+    QTest::mouseClick(slot.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(announced, std::vector<std::uint32_t>{0xFFFFFFFFU});
+    EXPECT_TRUE(slot.preview()->pixmap().isNull());
+    announced.clear();
+    pickInPopover(slot.picker(), stone);
+    EXPECT_EQ(announced, std::vector<std::uint32_t>{std::uint32_t(stone)});
+    EXPECT_FALSE(slot.preview()->pixmap().isNull()) << "the preview shows the picked texture";
 }
 
 TEST_F(MaterialEditors, AClickableThumbnailShowsItsUpdateIconAndAsksOnce) {
