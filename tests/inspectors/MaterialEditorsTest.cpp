@@ -64,9 +64,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -113,6 +115,37 @@ void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
     box->selectAll();
     QTest::keyClicks(box, typed);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held) {
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Presses the slider's handle, drags it to where `value` lies and lets go.
+void dragSlider(QSlider* slider, int value) {
+    QApplication::processEvents();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    QStyle* style = slider->style();
+    const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QPoint grab = handle.center();
+    const int offset = grab.x() - handle.x();
+    const int span = groove.width() - handle.width();
+    const int target = groove.x() +
+                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) +
+                       offset;
+    sendMouse(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
+    // A wide range over a narrow groove lands within a few steps of the aim.
+    ASSERT_NEAR(slider->value(), value, (slider->maximum() - slider->minimum()) / 100) << "the drag missed";
 }
 
 void clickCheckBox(QCheckBox* box) {
@@ -444,6 +477,12 @@ TEST_F(MaterialEditors, ShowingALightFillsItsEditorsSilentlyAndEditsAreSteps) {
     EXPECT_EQ(steps(), m_steps) << "showing a light never writes it";
     EXPECT_FLOAT_EQ(bulb.intensity(), 1.234f) << "not rounded to the box's two decimals";
     EXPECT_FLOAT_EQ(beam.intensity(), 6000.0f) << "not clamped to the box's range";
+
+    QSlider* angle = widget.angleEditor()->slider();
+    expectOneStep(
+        "spot cone dragged",
+        [&] { dragSlider(angle, angle->minimum() + (angle->maximum() - angle->minimum()) / 4); },
+        [&] { return text(beam.angle()); }, [&] { return text(widget.angleEditor()->value()); });
 
     widget.setEntity(point);
     expectOneStep(
