@@ -71,7 +71,9 @@ void ArchetypePopoverListView::mousePressEvent(QMouseEvent* event) {
             for (int row = 0; row < model()->rowCount(); ++row) {
                 const QModelIndex other = model()->index(row, 0);
                 if (identifierOf<dawn::Id>(other.data(ArchetypeIdRole)) != id) {
-                    announce(other);
+                    // The other row becomes current, so that the pressed row's removal moves
+                    // nothing afterwards.
+                    selectionModel()->setCurrentIndex(other, QItemSelectionModel::ClearAndSelect);
                     break;
                 }
             }

@@ -82,6 +82,8 @@ SceneGraphTreeView::SceneGraphTreeView(BrowserServices services, SceneGraphProxy
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     setMouseTracking(true);
+    // The viewport's selections of many items show here too; a drag carries the first.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setModel(proxy);
     setItemDelegate(new ArchetypeItemDelegate(m_services, kTreeContext, 0, 0, this));
     connect(proxy, &QAbstractItemModel::rowsInserted, this,

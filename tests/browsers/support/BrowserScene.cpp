@@ -104,9 +104,11 @@ BrowserScene::BrowserScene() {
     freeCamera = free.empty() ? dawn::Id{entt::null} : free.front();
     const std::vector<entt::entity> environments = doc.entitiesOfType(Type::Environment);
     environment = environments.empty() ? create(doc, Type::Environment, "Day") : environments.front();
+    dawn::Archetype(environment, &doc).setName("Day");
     secondEnvironment = create(doc, Type::Environment, "Night");
     const std::vector<entt::entity> configs = doc.entitiesOfType(Type::VisibilityConfig);
     visibility = configs.empty() ? create(doc, Type::VisibilityConfig, "Everything") : configs.front();
+    dawn::Archetype(visibility, &doc).setName("Everything");
     secondVisibility = create(doc, Type::VisibilityConfig, "Without furniture");
     EXPECT_TRUE(doc.selectionManager().select({visibility}, static_cast<std::uint64_t>(Type::VisibilityConfig), dawn::SelectionManager::Replace).has_value());
 
