@@ -62,6 +62,12 @@ std::string lowerAscii(std::string text) {
 
 // --- proxy ------------------------------------------------------------------------------------
 
+SceneGraphProxyModel::SceneGraphProxyModel(QAbstractItemModel* source, QObject* parent)
+    : ArchetypeProxyModel(source, parent) {
+    // The base sorted while it was being built, before this order existed.
+    invalidate();
+}
+
 bool SceneGraphProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const std::uint64_t leftKey = sortKey(left);
     const std::uint64_t rightKey = sortKey(right);

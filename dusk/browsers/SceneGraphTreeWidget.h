@@ -19,7 +19,7 @@ class SearchLineSortedWidget;
 // material rows in slot order.
 class SceneGraphProxyModel : public ArchetypeProxyModel {
 public:
-    using ArchetypeProxyModel::ArchetypeProxyModel;
+    explicit SceneGraphProxyModel(QAbstractItemModel* source, QObject* parent = nullptr);
 
 protected:
     [[nodiscard]] bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

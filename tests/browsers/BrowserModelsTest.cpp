@@ -9,7 +9,9 @@
 #include "dusk/browsers/AssetHelper.h"
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/ResourceManagerModel.h"
+#include "dusk/browsers/StandardItems.h"
 #include "dusk/browsers/SceneGraphModel.h"
+#include "dusk/browsers/SceneGraphTreeWidget.h"
 #include "dusk/viewport/MimeFormats.h"
 #include "dusk/viewport/MimePayload.h"
 
@@ -25,6 +27,7 @@
 #include "foundation/command/CommandStack.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
@@ -488,6 +491,43 @@ TEST(ArchetypeProxy, SearchWordsMatchAcrossTheTree) {
     EXPECT_EQ(proxy.rowCount(), 0);
     proxy.setSearchText(QStringLiteral("OAK"));
     EXPECT_EQ(proxyTexts(proxy), (std::vector<std::string>{"Ground floor", "Table"})) << "ancestors of a match stay";
+}
+
+TEST(ArchetypeProxy, TheSceneGraphSortsGroupsThenObjectsThenLightsAndKeepsSlotOrder) {
+    BrowserScene scene;
+    SceneGraphModel model(&scene.document());
+    SceneGraphProxyModel proxy(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const std::vector<std::string> top = proxyTexts(proxy);
+    ASSERT_GE(top.size(), 4U);
+    const std::vector<std::string> expected = {"Ground floor", "Table", "Ceiling light", "Desk spot"};
+    EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + 4), expected);
+    const QModelIndex table = findRow(proxy, scene.table);
+    EXPECT_EQ(childTexts(proxy, table), (std::vector<std::string>{"Oak", "Brass", "Oak"})) << "slot order, not names";
+    proxy.setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(childTexts(proxy, findRow(proxy, scene.table)), (std::vector<std::string>{"Oak", "Brass", "Oak"}));
+    EXPECT_EQ(proxyTexts(proxy).front(), "Desk spot") << "descending reverses all of it";
+}
+
+TEST(Icons, EveryIconTheBrowsersNameIsCompiledIn) {
+    registerItemMetaTypes();
+    // Any item function registers the icon resources.
+    delete makeNewAssetItem();
+    const char* const icons[] = {
+        "Action/Search", "Action/Plus", "Action/Copy", "Action/Delete", "Display/sort-alph-asc",
+        "Display/sort-alph-desc", "Display/Filter", "Nav/chevron-down-compact", "Nav/chevron-right-compact",
+        "Type/Lock", "Type/eye-slash", "Type/File", "Type/Image", "Status/missing", "Store/Shader",
+        "Store/Objects", "Store/Image"};
+    for (const char* icon : icons) {
+        const QString path = QStringLiteral(":/dusk/resources/icons/16/%1.svg").arg(QLatin1String(icon));
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance, Type::Material,
+                            Type::Texture, Type::ObjectDefinition, Type::LightDefinition, Type::Camera,
+                            Type::Environment, Type::VisibilityConfig}) {
+        EXPECT_TRUE(QFile::exists(AssetHelper::archetypeTypeIconPath(kind))) << static_cast<std::uint64_t>(kind);
+        EXPECT_TRUE(QFile::exists(AssetHelper::typeIconPath(kind))) << static_cast<std::uint64_t>(kind);
+    }
 }
 
 // --- payloads ---------------------------------------------------------------------------------
