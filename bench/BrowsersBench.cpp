@@ -120,6 +120,14 @@ StandingPage& standingPage() {
     return page;
 }
 
+int countRows(const QAbstractItemModel& model, const QModelIndex& parent) {
+    int rows = model.rowCount(parent);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        rows += countRows(model, model.index(row, 0, parent));
+    }
+    return rows;
+}
+
 void BM_SceneGraphPageOf40000Rows(benchmark::State& state) {
     LargeScene& scene = largeScene();
     for (auto _ : state) {
@@ -129,6 +137,7 @@ void BM_SceneGraphPageOf40000Rows(benchmark::State& state) {
         page.show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(page.view()->model()->rowCount());
+        state.counters["rows"] = static_cast<double>(countRows(model, {}));
     }
 }
 BENCHMARK(BM_SceneGraphPageOf40000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -52,17 +52,19 @@ void ArchetypePopoverListView::mousePressEvent(QMouseEvent* event) {
     const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
     dawn::Document& document = *m_controller->document();
     const std::optional<Type> kind = id ? document.typeOf(*id) : std::nullopt;
+    if (!kind) {
+        QListView::mousePressEvent(event);
+        return;
+    }
     const QRect rect = visualRect(index);
-    if (ArchetypePopoverDelegate::duplicateIconRect(rect).contains(event->pos()) && kind &&
-        document.canDuplicate(*kind, *id)) {
+    if (ArchetypePopoverDelegate::duplicateIconRect(rect).contains(event->pos()) && document.canDuplicate(*kind, *id)) {
         const dawn::Id copy = document.duplicate(*kind, *id);
         if (copy != entt::null) {
             announce(m_controller->indexOf(copy));
         }
         return;
     }
-    if (ArchetypePopoverDelegate::deleteIconRect(rect).contains(event->pos()) && kind &&
-        document.canDestroy(*kind, *id)) {
+    if (ArchetypePopoverDelegate::deleteIconRect(rect).contains(event->pos()) && document.canDestroy(*kind, *id)) {
         const std::optional<dawn::Id> currentId = identifierOf<dawn::Id>(currentIndex().data(ArchetypeIdRole));
         if (currentId == id) {
             if (model()->rowCount() < 2) {
@@ -203,14 +205,16 @@ void ArchetypePopoverContentWidget::onCurrentChanged(const QModelIndex& current)
 
 ArchetypePopoverWidget::ArchetypePopoverWidget(dawn::Document* document, AssetManagerModel* source,
                                                std::uint64_t type, int displayMode, QWidget* parent)
-    : noon::PopoverButton(parent), m_proxy(source), m_modelController(document, &m_proxy), m_displayMode(displayMode) {
+    : noon::PopoverButton(parent), m_proxy(nullptr), m_modelController(document, &m_proxy), m_displayMode(displayMode) {
+    // The filter is set before the rows arrive, so that ten thousand rows are sorted once.
+    m_proxy.setTypeFilter(type);
+    m_proxy.setInterfaceLevel(source->interfaceLevel());
+    m_proxy.setSourceModel(source);
     m_content = new ArchetypePopoverContentWidget(&m_proxy, &m_modelController);
     popover()->setContentWidget(m_content);
     popover()->setPreferredPosition(noon::Popover::Position::Bottom);
     popover()->setPreferredAlignment(noon::Popover::Alignment::Center);
     popover()->setVerticalSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
-    m_proxy.setTypeFilter(type);
-    m_proxy.setInterfaceLevel(source->interfaceLevel());
     noon::setAutoIconColorEnabled(this, false);
     connect(m_content, &ArchetypePopoverContentWidget::selectionChanged, this, &ArchetypePopoverWidget::onPicked);
     connect(source, &AssetManagerModel::themeChanged, this, &ArchetypePopoverWidget::refreshIcon);
