@@ -14,8 +14,8 @@
 #include "api/Archetype.h"
 #include "api/SceneGraphItem.h"
 #include "document/DocumentImpl.h"
-#include "document/SelectionManager.h"
 #include "document/ObjectDefinition.h"
+#include "document/SelectionManager.h"
 
 #include "foundation/command/CommandStack.h"
 #include "noon/style/NoonStyle.h"
@@ -31,7 +31,9 @@
 #include <string>
 #include <vector>
 
-void initBenchThemes() { Q_INIT_RESOURCE(themes); }
+void initBenchThemes() {
+    Q_INIT_RESOURCE(themes);
+}
 
 namespace {
 
@@ -72,11 +74,13 @@ struct LargeScene {
             const dawn::Id parent = document.createArchetype(Type::GroupInstance);
             static_cast<void>(dawn::Archetype(parent, &document).setName("Group " + std::to_string(group)));
             for (int item = 0; item < 20; ++item) {
-                const auto instance = document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), parent);
+                const auto instance =
+                    document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), parent);
                 if (instance) {
                     instances.push_back(*instance);
-                    static_cast<void>(dawn::Archetype(*instance, &document)
-                                          .setName("Chair " + std::to_string(group) + "." + std::to_string(item)));
+                    static_cast<void>(
+                        dawn::Archetype(*instance, &document)
+                            .setName("Chair " + std::to_string(group) + "." + std::to_string(item)));
                 }
             }
             document.commandStack().clear();
