@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <array>
 #include <string>
@@ -31,6 +32,20 @@ void logSdlFailure(const char* what) {
     foundation::log(QUORIN_HERE, std::string(what) + ": " + SDL_GetError());
 }
 
+// Stops this client from selecting button and pointer-motion events on the window: only one
+// client may select button presses on a window, and the toolkit that embeds it must get them.
+void leavePointerEventsToTheParent(const SDL_SysWMinfo& info) {
+    Display* display = info.info.x11.display;
+    const ::Window window = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) {
+        return;
+    }
+    constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
+    XSelectInput(display, window, attributes.your_event_mask & ~kPointerEvents);
+    XFlush(display);
+}
+
 } // namespace
 
 struct RenderWindow::Private {
@@ -39,6 +54,7 @@ struct RenderWindow::Private {
     SDL_Renderer* renderer = nullptr;
     std::array<CursorPtr, kCursorSlots> cursors;
     SDL_GLContext context = nullptr;
+    std::uintptr_t x11Window = 0;
 
     void deleteContext() {
         if (context != nullptr) {
@@ -104,6 +120,9 @@ bool RenderWindow::create() {
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(d->window, &info) != SDL_TRUE) {
         logSdlFailure("Failed to read the render window's native handle");
+    } else if (info.subsystem == SDL_SYSWM_X11) {
+        d->x11Window = std::uintptr_t(info.info.x11.window);
+        leavePointerEventsToTheParent(info);
     }
     SDL_SetWindowTitle(d->window, "RenderWindow");
     d->context = SDL_GL_CreateContext(d->window);
@@ -125,6 +144,10 @@ void* RenderWindow::nativeHandle(int index) const {
     default:
         return nullptr;
     }
+}
+
+std::uintptr_t RenderWindow::nativeWindowId() const {
+    return d->window != nullptr ? d->x11Window : 0;
 }
 
 bool RenderWindow::resize(const Size& size) {
@@ -188,6 +211,7 @@ void RenderWindow::swapBuffers() const {
 }
 
 void RenderWindow::destroy() {
+    d->x11Window = 0;
     d->deleteContext();
     d->releaseCursors();
     d->destroyRenderer();

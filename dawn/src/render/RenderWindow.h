@@ -36,6 +36,10 @@ public:
     // 0 the native window, 1 the drawable, 2 the OpenGL context (on this platform the first two
     // are the SDL window); null for another index or before `create`.
     [[nodiscard]] void* nativeHandle(int index) const;
+    // The X11 id of the window, for embedding it in another toolkit's window; 0 before `create`.
+    // Its event mask leaves out the button and pointer-motion events, so that clicks and moves
+    // over it reach the window it is embedded in (X delivers a button event to one client only).
+    [[nodiscard]] std::uintptr_t nativeWindowId() const;
 
     // Stores a new size and gives it to the window; false, doing nothing, when it is the same.
     bool resize(const Size& size);

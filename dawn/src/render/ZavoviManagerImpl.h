@@ -197,6 +197,8 @@ public:
         static void report(float fraction, void* data);
     };
     std::optional<entt::entity> m_hoveredMaterial;
+    // Where the transform gizmo stands in the world (the centre of its rotation ring), while shown.
+    std::optional<glm::vec3> m_gizmoOrigin;
     std::optional<std::pair<entt::entity, std::int32_t>> m_highlightedPart;
     bool m_compassVisible = false;
     bool m_selectionBoxesVisible = false;

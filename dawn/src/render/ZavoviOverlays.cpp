@@ -255,6 +255,7 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
                     "_rootAuxiliary->RemoveChild(redMesh.transformAuxiliary->As<RED::Object>(), "
                     "RED_SHP_DAG_UPDATE, zavovi::ResourceManager::state())");
         }
+        m_gizmoOrigin.reset();
         return false;
     }
     if (gizmo == nullptr) {
@@ -294,6 +295,7 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
     const float distance = glm::distance(camera.transform.position(), position);
     const float scale = distance * viewSpan(camera.fov) * kScreenShare;
     setMatrix(gizmo->transform.get(), placement(position, rotation, glm::vec3(scale)));
+    m_gizmoOrigin = position;
     return true;
 }
 
@@ -538,6 +540,10 @@ PickResult ZavoviManager::Impl::resolveOverlayPick(const zavovi::WorldPick& pick
         if (const std::optional<std::uint32_t> handle =
                 overlayMaterialKind(*m_document, *entity, &gizmoHandle)) {
             result.handle = handle;
+            // The transform gizmo's handles turn and move about its centre.
+            if (*handle >= 1 && *handle <= 9 && m_gizmoOrigin) {
+                result.origin = *m_gizmoOrigin;
+            }
             return result;
         }
     }

@@ -1,0 +1,160 @@
+#include "dusk/viewport/ArtRenderTargetWidget.h"
+
+#include "dusk/app/AppController.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/viewport/ViewTransforms.h"
+
+#include "api/Archetype.h"
+#include "api/Camera.h"
+#include "document/Document.h"
+#include "document/SelectionManager.h"
+#include "render/RenderEngine.h"
+#include "render/RenderTarget.h"
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+struct Buttons {
+    bool justPressed = false;
+    bool held = false;
+    bool justReleased = false;
+};
+
+Buttons readButton(const InputState& input, Qt::MouseButton button) {
+    const KeyState state = input.buttonState(int(button));
+    return {state == KeyState::JustPressed, state == KeyState::Held, state == KeyState::JustReleased};
+}
+
+} // namespace
+
+ArtRenderTargetWidget::ArtRenderTargetWidget(AppController* controller, QWidget* parent)
+    : RenderTargetWidget(controller, controller->renderEngine().artRenderTarget(), parent) {
+    connect(&controller->settings().generalSettings(), &GeneralSettings::actionModeChanged, this,
+            [this](ActionMode mode) { setCursorShape(cursorForMode(mode)); });
+}
+
+ArtRenderTargetWidget::~ArtRenderTargetWidget() = default;
+
+void ArtRenderTargetWidget::update(float delta, bool inputActive) {
+    auto* art = dynamic_cast<dawn::ArtRenderTarget*>(renderTarget());
+    if (art == nullptr) {
+        return;
+    }
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    if (!camera) {
+        return;
+    }
+    dawn::TargetedTransform shown = art->camera();
+    shown.updateMatrix();
+    dawn::TargetedTransform cam = shown;
+    const double fieldOfView = art->fieldOfView();
+
+    bool keyMoved = false;
+    if (inputActive) {
+        handleMouse(targetPixel(inputState().cursorPosition()), cam, fieldOfView);
+        if (keyboardNavigation(cam)) {
+            cam = view::keyMoveTransform(cam, keyMove()->direction, keyMove()->speed, delta);
+            keyMoved = true;
+        }
+    }
+    if (!keyMoved) {
+        if (inputState().keyState(Qt::Key_Delete) == KeyState::JustPressed) {
+            dawn::Document& doc = document();
+            const std::vector<entt::entity> selected =
+                doc.selectionManager().selection(std::uint64_t(SelectionController::SceneGraphContext));
+            for (const entt::entity entity : selected) {
+                const std::optional<Type> kind = doc.typeOf(entity);
+                if (kind && doc.canDestroy(*kind, entity)) {
+                    doc.destroy(*kind, entity);
+                }
+            }
+        } else if (std::optional<KeyMove>& move = keyMove()) {
+            move->speed -= double(delta) * view::kKeyGlideDeceleration;
+            if (move->speed > 0.0) {
+                cam = view::keyMoveTransform(cam, move->direction, move->speed, delta);
+                keyMoved = true;
+            } else {
+                move.reset();
+            }
+        }
+    }
+    if (keyMoved) {
+        if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
+            drag->start.setPosition(cam.position());
+            drag->start.updateMatrix();
+        }
+    }
+    if (!(cam == shown)) {
+        camera->setTransform(cam);
+    }
+}
+
+void ArtRenderTargetWidget::handleMouse(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView) {
+    InputState& input = inputState();
+    const float wheel = input.axisDelta(InputAxis::Wheel);
+    if (wheel != 0.0f) {
+        std::optional<WheelZoom>& zoom = wheelZoom();
+        if (!zoom || zoom->pixel != p) {
+            if (const std::optional<dawn::PickResult> pivot = pickPivot(p, cam)) {
+                zoom = WheelZoom{p, pivot->position};
+            } else {
+                zoom.reset();
+            }
+        }
+        if (zoom) {
+            cam = view::wheelZoomTransform(cam, zoom->pivot, wheel);
+        }
+        return;
+    }
+    const Buttons left = readButton(input, Qt::LeftButton);
+    const Buttons middle = readButton(input, Qt::MiddleButton);
+    const Buttons right = readButton(input, Qt::RightButton);
+    GeneralSettings& general = appController().settings().generalSettings();
+    if (left.justReleased || middle.justReleased || right.justReleased) {
+        handleClick();
+        general.clearTemporaryActionMode();
+        interaction() = std::monostate{};
+        return;
+    }
+    const auto* navigation = std::get_if<NavigationDrag>(&interaction());
+    const bool modeChanged = navigation != nullptr && navigation->mode != general.actionMode();
+    if (left.justPressed && !modeChanged) {
+        if (std::optional<ObjectDrag> drag = beginObjectDrag(p)) {
+            interaction() = std::move(*drag);
+        } else {
+            interaction() = std::monostate{};
+        }
+    }
+    const bool pressed = left.justPressed || middle.justPressed || right.justPressed;
+    if (pressed || modeChanged) {
+        const bool busy = !std::holds_alternative<std::monostate>(interaction()) && !modeChanged;
+        if (busy) {
+            return;
+        }
+        if (middle.justPressed) {
+            general.setTemporaryActionMode(ActionMode::Pan);
+        } else if (right.justPressed) {
+            general.setTemporaryActionMode(ActionMode::Orbit);
+        }
+        if (const std::optional<dawn::PickResult> pivot = pickPivot(p, cam)) {
+            interaction() = NavigationDrag{*pivot, glm::vec2(0.0f), cam, general.actionMode()};
+        } else {
+            interaction() = std::monostate{};
+        }
+        return;
+    }
+    if (left.held && objectDrag(p, cam)) {
+        return;
+    }
+    if (left.held || middle.held || right.held) {
+        if (const std::optional<dawn::TargetedTransform> moved = navigationDrag(fieldOfView)) {
+            cam = *moved;
+        }
+    }
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "dusk/viewport/RenderTargetWidget.h"
+
+namespace quorin::dusk {
+
+// The main perspective viewport on the engine's real-time (Art) target. Each tick it turns the
+// input into camera navigation (wheel zoom toward the point under the cursor, drags by the
+// mouse mode, arrow and page keys with a short glide), clicks into selection or the pipette,
+// presses on the manipulator into object drags and Delete into deletion, then writes the
+// changed camera back through its undoable setter, so a continuous move is one undo step.
+class ArtRenderTargetWidget : public RenderTargetWidget {
+    Q_OBJECT
+
+public:
+    explicit ArtRenderTargetWidget(AppController* controller, QWidget* parent = nullptr);
+    ~ArtRenderTargetWidget() override;
+
+    using RenderTargetWidget::update;
+    void update(float delta, bool inputActive) override;
+
+private:
+    // Mouse buttons and the wheel; false when the keyboard step is to be skipped.
+    void handleMouse(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView);
+};
+
+} // namespace quorin::dusk

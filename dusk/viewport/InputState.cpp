@@ -1,0 +1,99 @@
+#include "dusk/viewport/InputState.h"
+
+#include <cmath>
+
+namespace quorin::dusk {
+
+namespace {
+
+KeyState next(KeyState state) {
+    switch (state) {
+    case KeyState::Pressed:
+        return KeyState::JustPressed;
+    case KeyState::JustPressed:
+    case KeyState::Held:
+        return KeyState::Held;
+    case KeyState::Released:
+        return KeyState::JustReleased;
+    case KeyState::JustReleased:
+    case KeyState::Idle:
+        return KeyState::Idle;
+    }
+    return KeyState::Idle;
+}
+
+} // namespace
+
+bool InputState::advance() {
+    bool active = false;
+    for (auto entry = m_keys.begin(); entry != m_keys.end(); ++entry) {
+        active = active || entry.value() != KeyState::Idle;
+        entry.value() = next(entry.value());
+    }
+    for (auto entry = m_buttons.begin(); entry != m_buttons.end(); ++entry) {
+        const KeyState state = entry.value();
+        active = active || (state != KeyState::Idle && state != KeyState::Held);
+        // The press was seen by the last tick: the release kept back is this tick's.
+        if (state == KeyState::JustPressed && m_deferredReleases.take(entry.key())) {
+            entry.value() = KeyState::JustReleased;
+            continue;
+        }
+        entry.value() = next(state);
+    }
+    for (AxisValue& axis : m_axes) {
+        axis.delta = axis.value - axis.previous;
+        axis.previous = axis.value;
+        active = active || axis.delta != 0.0f;
+    }
+    return active;
+}
+
+float InputState::axisDelta(InputAxis axis) const {
+    const auto found = m_axes.constFind(int(axis));
+    return found != m_axes.constEnd() ? found->delta : 0.0f;
+}
+
+QPoint InputState::cursorPosition() const {
+    const auto truncated = [this](InputAxis axis) {
+        const auto found = m_axes.constFind(int(axis));
+        return found != m_axes.constEnd() ? int(std::trunc(found->value)) : 0;
+    };
+    return {truncated(InputAxis::CursorX), truncated(InputAxis::CursorY)};
+}
+
+void InputState::setAxis(InputAxis axis, float value) {
+    setAxisValue(axis, value, value);
+}
+
+void InputState::setAxisValue(InputAxis axis, float value, float previous) {
+    AxisValue& entry = m_axes[int(axis)];
+    entry.value = value;
+    entry.previous = previous;
+}
+
+void InputState::moveAxis(InputAxis axis, float value) {
+    m_axes[int(axis)].value = value;
+}
+
+void InputState::clear() {
+    m_keys.clear();
+    m_buttons.clear();
+    m_axes.clear();
+    m_deferredReleases.clear();
+}
+
+void InputState::buttonPressed(int button) {
+    m_buttons[button] = KeyState::Pressed;
+    m_deferredReleases.remove(button);
+}
+
+bool InputState::buttonReleased(int button) {
+    if (m_buttons.value(button, KeyState::Idle) == KeyState::Pressed) {
+        m_deferredReleases[button] = true;
+        return false;
+    }
+    m_buttons[button] = KeyState::Released;
+    return true;
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,76 @@
+#pragma once
+
+// The keyboard, mouse-button, cursor and wheel input of one view between two engine ticks. The
+// widget's event handlers record events; once per tick `advance` moves every key and button one
+// step along its life (pressed, just pressed, held, released, just released, idle) and turns
+// the axes' recorded values into this tick's deltas.
+
+#include <QHash>
+#include <QPoint>
+
+namespace quorin::dusk {
+
+enum class KeyState : int {
+    Idle = 0,
+    // Event received, not yet seen by a tick.
+    Pressed = 1,
+    JustPressed = 2,
+    Held = 3,
+    // Event received, not yet seen by a tick.
+    Released = 4,
+    JustReleased = 5,
+};
+
+enum class InputAxis : int {
+    // The cursor in widget coordinates, logical pixels.
+    CursorX = 0,
+    CursorY = 1,
+    // The wheel's rotation in degrees.
+    Wheel = 2,
+};
+
+class InputState {
+public:
+    struct AxisValue {
+        float value = 0.0f;
+        float previous = 0.0f;
+        float delta = 0.0f;
+    };
+
+    // One tick's step of every entry; true when some input is active: a key not idle, a button
+    // pressed or released in this or the last step (a button only held does not count), or an
+    // axis that moved.
+    bool advance();
+
+    [[nodiscard]] KeyState keyState(int key) const { return m_keys.value(key, KeyState::Idle); }
+    [[nodiscard]] KeyState buttonState(int button) const { return m_buttons.value(button, KeyState::Idle); }
+    [[nodiscard]] float axisDelta(InputAxis axis) const;
+    // The cursor axes' values truncated toward zero; 0 for an absent axis.
+    [[nodiscard]] QPoint cursorPosition() const;
+    [[nodiscard]] bool hasAxis(InputAxis axis) const { return m_axes.contains(int(axis)); }
+
+    // Value and previous both set: no motion.
+    void setAxis(InputAxis axis, float value);
+    void setAxisValue(InputAxis axis, float value, float previous);
+    void moveAxis(InputAxis axis, float value);
+    void removeAxis(InputAxis axis) { m_axes.remove(int(axis)); }
+    void clear();
+
+    void keyPressed(int key) { m_keys[key] = KeyState::Pressed; }
+    void keyReleased(int key) { m_keys[key] = KeyState::Released; }
+    // A release of a button whose press no tick has seen yet is kept for the tick after the
+    // press: a click between two ticks (one software-rendered frame lasts long) still gives one
+    // tick with the button just pressed and the next one with it just released. False when the
+    // release is kept back so.
+    void buttonPressed(int button);
+    bool buttonReleased(int button);
+
+private:
+    QHash<int, KeyState> m_keys;
+    QHash<int, KeyState> m_buttons;
+    QHash<int, AxisValue> m_axes;
+    // Buttons released before any tick saw their press.
+    QHash<int, bool> m_deferredReleases;
+};
+
+} // namespace quorin::dusk

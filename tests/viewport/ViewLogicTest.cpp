@@ -1,0 +1,248 @@
+// The viewport's logic without GL: the input state's life of keys, buttons and axes, the camera
+// transforms of navigation, the object-drag geometry and the drag payload codec.
+
+#include "dusk/viewport/InputState.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+#include "dusk/viewport/ViewTransforms.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+using dawn::TargetedTransform;
+
+// --- Input state --------------------------------------------------------------------------------
+
+enum class Event { Press, Release, Tick };
+
+struct InputCase {
+    const char* name;
+    std::vector<Event> events;
+    // The button's state after each tick, and whether that tick's input was active.
+    std::vector<KeyState> states;
+    std::vector<bool> active;
+};
+
+TEST(InputStates, ButtonsMoveOneStepPerTickAndAClickBetweenTwoTicksStillShowsItsPress) {
+    const InputCase cases[] = {
+        {"press, hold, release",
+         {Event::Press, Event::Tick, Event::Tick, Event::Tick, Event::Release, Event::Tick, Event::Tick},
+         {KeyState::JustPressed, KeyState::Held, KeyState::Held, KeyState::JustReleased, KeyState::Idle},
+         {true, true, false, true, true}},
+        {"press and release between two ticks",
+         {Event::Press, Event::Release, Event::Tick, Event::Tick, Event::Tick},
+         {KeyState::JustPressed, KeyState::JustReleased, KeyState::Idle},
+         {true, true, true}},
+        {"a release seen, then a new press before the tick",
+         {Event::Press, Event::Tick, Event::Release, Event::Press, Event::Tick, Event::Tick},
+         {KeyState::JustPressed, KeyState::JustPressed, KeyState::Held},
+         {true, true, true}},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputState input;
+        std::vector<KeyState> states;
+        std::vector<bool> active;
+        for (const Event event : c.events) {
+            if (event == Event::Press) {
+                input.buttonPressed(Qt::LeftButton);
+            } else if (event == Event::Release) {
+                static_cast<void>(input.buttonReleased(Qt::LeftButton));
+            } else {
+                active.push_back(input.advance());
+                states.push_back(input.buttonState(Qt::LeftButton));
+            }
+        }
+        EXPECT_EQ(states, c.states);
+        EXPECT_EQ(active, c.active);
+    }
+}
+
+TEST(InputStates, KeysAreActiveUntilIdleAndAxesGiveOneDeltaPerMove) {
+    InputState input;
+    EXPECT_EQ(input.keyState(Qt::Key_Up), KeyState::Idle) << "an absent key reads as idle";
+    input.keyPressed(Qt::Key_Up);
+    EXPECT_TRUE(input.advance());
+    EXPECT_EQ(input.keyState(Qt::Key_Up), KeyState::JustPressed);
+    EXPECT_TRUE(input.advance()) << "a held key keeps the input active";
+    EXPECT_EQ(input.keyState(Qt::Key_Up), KeyState::Held);
+    input.keyReleased(Qt::Key_Up);
+    EXPECT_TRUE(input.advance());
+    EXPECT_EQ(input.keyState(Qt::Key_Up), KeyState::JustReleased);
+    EXPECT_TRUE(input.advance());
+    EXPECT_FALSE(input.advance());
+
+    input.setAxis(InputAxis::CursorX, 10.7f);
+    input.setAxis(InputAxis::CursorY, -3.9f);
+    EXPECT_FALSE(input.advance()) << "setting an axis is no motion";
+    EXPECT_EQ(input.cursorPosition(), QPoint(10, -3)) << "truncated toward zero";
+    input.moveAxis(InputAxis::CursorX, 14.7f);
+    EXPECT_TRUE(input.advance());
+    EXPECT_FLOAT_EQ(input.axisDelta(InputAxis::CursorX), 4.0f);
+    EXPECT_FALSE(input.advance());
+    EXPECT_EQ(input.axisDelta(InputAxis::CursorX), 0.0f);
+
+    // A wheel notch as the widget records it: value = degrees, previous = 0, for one tick only.
+    input.setAxisValue(InputAxis::Wheel, 15.0f, 0.0f);
+    EXPECT_TRUE(input.advance());
+    EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 15.0f);
+    EXPECT_FALSE(input.advance());
+    EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 0.0f);
+
+    // Losing the focus forgets a key that is down: no release is ever reported for it.
+    input.keyPressed(Qt::Key_Left);
+    input.advance();
+    input.clear();
+    EXPECT_FALSE(input.advance());
+    EXPECT_EQ(input.keyState(Qt::Key_Left), KeyState::Idle);
+    EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 0.0f);
+}
+
+// --- Camera transforms --------------------------------------------------------------------------
+
+TargetedTransform aimed(const glm::vec3& eye, const glm::vec3& target) {
+    TargetedTransform transform;
+    transform.setPosition(eye);
+    transform.updateMatrix();
+    transform.setTarget(target);
+    transform.updateMatrix();
+    return transform;
+}
+
+void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
+    // The camera 10 units from the origin on +z, looking at it, in a 1000 x 500 window.
+    const TargetedTransform start = aimed({0, 0, 10}, {0, 0, 0});
+    const glm::uvec2 window(1000, 500);
+    const float quarter = 1000.0f; // pixels for a quarter turn
+
+    // Rotate about the pivot: a quarter turn to the left moves the eye from +z to -x... the
+    // drag moves the scene with the cursor, so a motion to the right turns the eye to -x.
+    const TargetedTransform rotated = view::rotateAroundPointTransform(start, {0, 0, 0}, {quarter, 0}, window);
+    expectNear(rotated.position(), {-10, 0, 0});
+    expectNear(rotated.target(), {0, 0, 0});
+
+    // Orbit turns in place: the position stays, the view direction turns.
+    const TargetedTransform orbited = view::orbitTransform(start, {quarter, 0}, window);
+    expectNear(orbited.position(), {0, 0, 10});
+    expectNear(glm::normalize(orbited.target() - orbited.position()), {1, 0, 0});
+
+    // Pan at a 90 degree field of view: the pivot 10 away spans 20 units over 1000 pixels, so
+    // 100 pixels right move the camera 2 units left and 100 pixels down move it 2 units up.
+    const TargetedTransform panned = view::panTransform(start, {0, 0, 0}, {100, 100}, window, 90.0);
+    expectNear(panned.position(), {-2, 2, 10});
+
+    // Drag zoom: up by the window's height reaches the pivot; down by half goes half away.
+    expectNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0});
+    expectNear(view::dragZoomTransform(start, {0, 0, 0}, {0, 250}, window).position(), {0, 0, 15});
+
+    // The wheel steps a tenth of the way, whatever the size of the notch.
+    expectNear(view::wheelZoomTransform(start, {0, 0, 0}, 120.0f).position(), {0, 0, 9});
+    expectNear(view::wheelZoomTransform(start, {0, 0, 0}, 1.0f).position(), {0, 0, 9});
+    expectNear(view::wheelZoomTransform(start, {0, 0, 0}, -15.0f).position(), {0, 0, 11});
+
+    // Keys: 8 units per second along the direction, whatever its length.
+    expectNear(view::keyMoveTransform(start, {0, 0, -3}, view::kKeySpeed, 0.5f).position(), {0, 0, 6});
+}
+
+TEST(ViewTransforms, DegenerateInputsNeverGiveANonFiniteCamera) {
+    const TargetedTransform start = aimed({1, 2, 3}, {0, 0, 0});
+    // Opposite keys held together sum to nothing: the camera stays.
+    const TargetedTransform still = view::keyMoveTransform(start, {0, 0, 0}, view::kKeySpeed, 0.1f);
+    expectNear(still.position(), start.position(), 0.0f);
+    // A pick at the eye itself stays there instead of dividing by zero.
+    const glm::vec3 pivot = view::cappedPivot({1, 2, 3}, {1, 2, 3});
+    EXPECT_TRUE(std::isfinite(pivot.x) && std::isfinite(pivot.y) && std::isfinite(pivot.z));
+    expectNear(pivot, {1, 2, 3}, 0.0f);
+    // A far pick is pulled back to 500 units along the same line; a near one stays.
+    expectNear(view::cappedPivot({0, 0, 0}, {0, 0, -2000}), {0, 0, -500});
+    expectNear(view::cappedPivot({0, 0, 0}, {0, 3, -4}), {0, 3, -4});
+    // Handle 9 with a point at the centre gives no turn at all.
+    EXPECT_FALSE(view::dragTurnDegrees({0, 0, 0}, {0, 0, 0}, {1, 0, 0}));
+    EXPECT_FALSE(view::dragTurnDegrees({0, 0, 0}, {1, 0, 0}, {0, 0, 0}));
+}
+
+TEST(ViewTransforms, ScaleAndTurnHandlesFollowTheirRules) {
+    struct ScaleCase {
+        float component, t, expected;
+    };
+    const ScaleCase scales[] = {
+        {1.0f, 0.5f, 2.0f},    // grows by twice the drag
+        {1.0f, -0.25f, 0.5f},  // shrinks below the grab point
+        {1.0f, -0.5f, 0.01f},  // would reach 0: held at the floor
+        {1.0f, -0.499f, 0.01f}, // 0.002 is below the floor
+        {-1.0f, 0.5f, -2.0f},  // a mirrored component grows away from zero too
+        {-1.0f, -0.5f, 0.01f},
+    };
+    for (const ScaleCase& c : scales) {
+        EXPECT_NEAR(view::dragScale(c.component, c.t), c.expected, 1e-5f) << c.component << " by " << c.t;
+    }
+
+    struct TurnCase {
+        glm::vec3 grab, point;
+        float degrees;
+    };
+    const TurnCase turns[] = {
+        {{1, 0, 0}, {-1, 0, 0}, 180.0f}, // diametrically opposite
+        {{1, 0, 0}, {0, 0, -1}, 90.0f},  // counter-clockwise seen from above
+        {{1, 0, 0}, {0, 0, 1}, -90.0f},  // the other way
+        {{2, 0, 0}, {5, 0, 0}, 0.0f},
+    };
+    for (const TurnCase& c : turns) {
+        const std::optional<float> degrees = view::dragTurnDegrees({0, 0, 0}, c.grab, c.point);
+        ASSERT_TRUE(degrees);
+        EXPECT_NEAR(*degrees, c.degrees, 1e-3f);
+    }
+}
+
+// --- Drag payloads ------------------------------------------------------------------------------
+
+TEST(DragPayloads, EveryKindRoundTripsAndBadTextReadsAsNone) {
+    const std::unique_ptr<QMimeData> big(toMimeData(mime::kAssetManager, static_cast<entt::entity>(4000000000u)));
+    EXPECT_EQ(fromMimeData<entt::entity>(mime::kAssetManager, big.get()), static_cast<entt::entity>(4000000000u));
+    // The bytes are a QDataStream holding one QString: a big-endian byte count, then UTF-16.
+    const QByteArray bytes = big->data(mime::kAssetManager);
+    EXPECT_EQ(bytes, QByteArray("\x00\x00\x00\x14\x00" "4\x00" "0\x00" "0\x00" "0\x00" "0\x00" "0\x00" "0\x00" "0\x00" "0\x00" "0", 24));
+    EXPECT_FALSE(fromMimeData<entt::entity>(mime::kAssetLibrary, big.get())) << "another format is absent";
+
+    const std::unique_ptr<QMimeData> media(toMimeData(mime::kMediaManager, dawn::MediaId("7b1c-éa")));
+    EXPECT_EQ(fromMimeData<dawn::MediaId>(mime::kMediaManager, media.get())->uuid, "7b1c-éa");
+
+    const dawn::Uri uri("importer", "/models/box.obj", "definition");
+    const std::unique_ptr<QMimeData> address(toMimeData(mime::kAssetLibrary, uri));
+    const std::optional<dawn::Uri> back = fromMimeData<dawn::Uri>(mime::kAssetLibrary, address.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->toString(), uri.toString());
+
+    // Text that is not an unsigned 32-bit decimal number is no entity.
+    for (const char* text : {"", "-1", "4294967296", "12a", " 12", "0x10"}) {
+        const std::unique_ptr<QMimeData> bad(toMimeData(mime::kAssetManager, std::string(text)));
+        EXPECT_FALSE(fromMimeData<entt::entity>(mime::kAssetManager, bad.get())) << '"' << text << '"';
+    }
+    // An empty stream under the format reads as nothing; so does a truncated one.
+    QMimeData empty;
+    empty.setData(mime::kAssetManager, QByteArray());
+    EXPECT_FALSE(fromMimeData<entt::entity>(mime::kAssetManager, &empty));
+    empty.setData(mime::kMediaManager, QByteArray("\x00\x00\x00\x08\x00", 5));
+    EXPECT_FALSE(fromMimeData<dawn::MediaId>(mime::kMediaManager, &empty));
+}
+
+} // namespace
+} // namespace quorin::dusk
