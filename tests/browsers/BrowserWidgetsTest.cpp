@@ -541,6 +541,16 @@ TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
     ASSERT_EQ(selected.size(), 1U);
     EXPECT_NE(selected.front(), scene.camera) << "the copy is selected";
 
+    // A copy the document refuses (of a system camera) selects nothing: the selection stays.
+    const dawn::Id system = doc.createArchetype(Type::Camera, dawn::ArchetypeLevel::System);
+    scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{system});
+    const std::size_t withCopy = doc.entitiesOfType(Type::Camera).size();
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(list.view()->visualRect(proxy->index(proxy->rowCount() - 1, 0))));
+    EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), withCopy);
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::CameraContext, selected));
+    EXPECT_EQ(selected, std::vector<dawn::Id>{system}) << "not the null id";
+
     // The lock square locks without selecting.
     const QModelIndex camera = findRow(*proxy, scene.camera);
     QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
