@@ -219,8 +219,20 @@ TEST_F(WindowsTest, RunningRowsAskTheirTaskToCancelAndStay) {
     list.insertItem(running, 0);
 
     // The context menu's Delete, chosen twice, cancels twice: it does not mark the row.
-    running->deleteFromMenu();
-    running->deleteFromMenu();
+    int menus = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, running, [running, &menus] {
+            auto* menu = running->findChild<QMenu*>();
+            ASSERT_NE(menu, nullptr);
+            ++menus;
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions().at(0)->text(), "Delete");
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit running->customContextMenuRequested(QPoint(4, 4));
+    }
+    EXPECT_EQ(menus, 2);
     EXPECT_EQ(cancels, 2);
     EXPECT_FALSE(running->isDeleting());
     EXPECT_EQ(list.count(), 2);
@@ -730,6 +742,18 @@ TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
     EXPECT_EQ(window->height(), 500);
     EXPECT_GE(window->width(), 500);
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    // Activation changes are announced, and the window still sees the events.
+    QSignalSpy activation(&settings, &Settings::settingsWindowActivationChanged);
+    for (const QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+        QEvent event(type);
+        EXPECT_FALSE(settings.eventFilter(window, &event));
+    }
+    EXPECT_EQ(activation.count(), 2);
+    const int announced = opened.count();
+    QEvent unrelated(QEvent::FontChange);
+    QCoreApplication::sendEvent(window, &unrelated);
+    EXPECT_EQ(opened.count(), announced);
+    EXPECT_EQ(activation.count(), 2);
 
     QComboBox* theme = window->themeBox();
     ASSERT_EQ(theme->count(), 2);
