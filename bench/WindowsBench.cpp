@@ -81,7 +81,8 @@ void BM_DeleteAllOf1000FinishedRows(benchmark::State& state) {
         for (int i = 0; i < 1000; ++i) {
             const foundation::Uid uid = foundation::Uid::generate();
             emit importer.importStarted(uid, QStringLiteral("model-%1.obj").arg(i), [] {});
-            emit importer.importFinished(uid, {dusk::MessageStatus::Success, "Import finished", "model.obj", {}});
+            emit importer.importFinished(uid,
+                                         {dusk::MessageStatus::Success, "Import finished", "model.obj", {}});
         }
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();

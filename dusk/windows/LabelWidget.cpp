@@ -35,7 +35,8 @@ QSize LabelWidget::sizeHint() const {
     QSize hint = QLabel::sizeHint();
     if (!m_full.isNull()) {
         const QMargins margins = contentsMargins();
-        hint.setWidth(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() + margins.right());
+        hint.setWidth(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() +
+                      margins.right());
     }
     return hint;
 }

@@ -154,7 +154,8 @@ TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverT
     m_controller->forceCheckForUpdate();
     ASSERT_TRUE(reach(QtUpdateController::CheckingSuccess));
     EXPECT_EQ(pageTitle(), "A New Version is Available!");
-    EXPECT_NE(labelStarting("You have version <b>1.0.1.65535</b>.<br/>Version <b>1.0.2</b> is available"), nullptr);
+    EXPECT_NE(labelStarting("You have version <b>1.0.1.65535</b>.<br/>Version <b>1.0.2</b> is available"),
+              nullptr);
     auto* changelog = page()->findChild<QTextEdit*>();
     ASSERT_NE(changelog, nullptr);
     EXPECT_EQ(changelog->textInteractionFlags(), Qt::TextBrowserInteraction);

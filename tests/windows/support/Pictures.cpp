@@ -24,7 +24,8 @@ bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QStri
         themes.setCurrentTheme(theme);
         widget.show();
         QApplication::processEvents();
-        const QString file = QString::fromStdString((folder / (name + "-" + theme.toLower() + ".png").toStdString()).string());
+        const QString file =
+            QString::fromStdString((folder / (name + "-" + theme.toLower() + ".png").toStdString()).string());
         written = widget.grab().save(file) && written;
     }
     if (style) {
