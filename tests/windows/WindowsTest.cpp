@@ -83,6 +83,15 @@ void fire(QTimer* timer) {
     QCoreApplication::sendEvent(timer, &event);
 }
 
+// Handles the pending events until `done` holds; false after a bound of rounds that only ends a
+// broken test.
+bool processUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 1000 && !done(); ++round) {
+        QCoreApplication::processEvents();
+    }
+    return done();
+}
+
 // Runs the deferred deletions that are due.
 void runDeletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -589,12 +598,24 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
     // Nothing modal runs inside the engine's notification.
     EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_EQ(messages.pendingCount(), 2U);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), std::size_t{2}, 10000);
+    ASSERT_TRUE(processUntil([&] { return recorder.boxes.size() >= 2; }));
     EXPECT_EQ(recorder.boxes[0].title, "Fatal Error");
     EXPECT_EQ(recorder.boxes[0].text, "The file /renders/hall.png could not be saved.");
     EXPECT_EQ(recorder.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(recorder.boxes[1].text, "The file extension is not well-formed.");
     EXPECT_EQ(messages.pendingCount(), 0U);
+
+    // A window gone before its boxes showed takes them with it: one box, from the window that
+    // lives.
+    {
+        RenderMessageWindow gone(app.get());
+        engine.reportMessage(0, "/out");
+    }
+    EXPECT_EQ(engine.observers().size(), 1U);
+    ASSERT_TRUE(processUntil([&] { return recorder.boxes.size() >= 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.boxes.size(), 3U);
+    EXPECT_EQ(recorder.boxes[2].text, "The path /out doesn't exist.");
 }
 
 TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
@@ -794,7 +815,7 @@ TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
     // One section: the next-section key changes nothing; Escape closes.
     QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window->sections()->currentIndex(), 0);
-    window->activateWindow();
+    QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }
