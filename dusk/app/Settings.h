@@ -123,8 +123,9 @@ public:
     // The preferences window; null before the first showPreferences.
     [[nodiscard]] SettingsWindowView* preferencesWindow() const { return m_preferences.get(); }
 
-    // Announces the preferences window's activation changes and its showing and hiding; never
-    // consumes the event.
+    // Installed on the preferences window: its activation and deactivation announce
+    // settingsWindowActivationChanged, its showing and hiding settingsWindowOpenedChanged. The
+    // event always goes on.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
