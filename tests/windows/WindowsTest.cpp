@@ -279,7 +279,13 @@ TEST_F(WindowsTest, ProgressRowShowsWholePercentagesSteps) {
             EXPECT_EQ(item.bar()->value(), QString(c.shown).chopped(1).toInt());
         }
     }
+    // A percentage hidden once stays hidden.
     ProgressItemWidget item;
+    item.show();
+    item.setProgress(-1.0);
+    item.setProgress(0.5);
+    EXPECT_FALSE(item.percentLabel()->isVisible());
+    EXPECT_EQ(item.bar()->value(), 50);
     item.setStep(2, 0.4);
     EXPECT_EQ(item.stepLabel()->text(), "Step 2 (40%)");
     item.setBusy(true);
