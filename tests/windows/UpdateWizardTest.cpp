@@ -16,13 +16,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QPixmap>
-#include <QIcon>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
