@@ -557,6 +557,14 @@ TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
                       centre(ArchetypeItemDelegate::lockIconRect(list.view()->visualRect(camera))));
     EXPECT_TRUE(dawn::Archetype(scene.camera, &doc).isLocked());
 
+    // Row 1 follows the pinned row: its lock is painted, and hit, in a band 8 pixels lower.
+    const QModelIndex second = proxy->index(1, 0);
+    const QRect row = list.view()->visualRect(second);
+    const QRect band(row.x(), row.y() + 8, row.width(), 40);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::lockIconRect(band)));
+    EXPECT_TRUE(dawn::Archetype(*identifierOf<dawn::Id>(second.data(ArchetypeIdRole)), &doc).isLocked());
+
     // "Position to free camera": two steps once, none the second time.
     scene.history().wait();
     const std::size_t before = scene.history().size();
