@@ -1,7 +1,7 @@
 // The material editor at the size of a large project: 10,000 assets in the document (half of
 // them textures) and the editors of both inspector forms built, every texture page holding a
 // picker with its own proxy over the asset model. Times switching the shown material, 1,000 new
-// assets reaching every proxy, opening a texture picker over 5,000 textures and filling the slot
+// assets reaching every proxy, opening a texture picker over 10,000 textures and filling the slot
 // list of a definition with 200 slots. Runs offscreen over the real headless System.
 #include "dusk/browsers/ArchetypePopoverWidget.h"
 #include "dusk/browsers/AssetManagerModel.h"
@@ -30,6 +30,14 @@
 #include <string>
 #include <vector>
 
+// The icons of the editors live in the interface library's resources, which a static library
+// registers only when asked.
+static void initialiseIcons() {
+    Q_INIT_RESOURCE(icons);
+    Q_INIT_RESOURCE(inspector_icons);
+    Q_INIT_RESOURCE(material_icons);
+}
+
 namespace {
 
 using namespace quorin;
@@ -42,6 +50,7 @@ void ensureApplication() {
         static int argc = 1;
         static char name[] = "MaterialEditorsBench";
         static char* argv[] = {name, nullptr};
+        initialiseIcons();
         return new QApplication(argc, argv);
     }();
     static_cast<void>(application);
@@ -148,11 +157,37 @@ void BM_ThousandNewAssetsReachEveryPicker(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandNewAssetsReachEveryPicker)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same 1,000 new assets in a document of 10,000 assets shown only by the asset model: what the
+// document and the model cost without any picker, to tell the pickers' share.
+void BM_ThousandNewAssetsWithoutEditors(benchmark::State& state) {
+    static test::DocumentSystem* system = [] {
+        ensureApplication();
+        auto* made = new test::DocumentSystem;
+        made->start();
+        static_cast<void>(made->settle());
+        for (int index = 0; index < 5000; ++index) {
+            static_cast<void>(dawn::createTexture(made->document(), dawn::ArchetypeLevel::Public));
+            static_cast<void>(dawn::createMaterial(made->document(), dawn::ArchetypeLevel::Public));
+        }
+        return made;
+    }();
+    static dusk::AssetManagerModel model(&system->document());
+    for (auto _ : state) {
+        for (int index = 0; index < 1000; ++index) {
+            benchmark::DoNotOptimize(dawn::createTexture(system->document(), dawn::ArchetypeLevel::Public));
+        }
+    }
+}
+BENCHMARK(BM_ThousandNewAssetsWithoutEditors)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_OpenATexturePicker(benchmark::State& state) {
     Project& p = project();
     dusk::TextureWidget slot(nullptr, &p.system.document(), p.model.get());
     slot.resize(338, 80);
     slot.show();
+    for (int more = slot.picker()->proxy()->rowCount(); more < 10000; ++more) {
+        static_cast<void>(dawn::createTexture(p.system.document(), dawn::ArchetypeLevel::Public));
+    }
     slot.setTexture(p.textures.front());
     QApplication::processEvents();
     for (auto _ : state) {
@@ -172,16 +207,16 @@ void BM_FillTheSlotListOf200Slots(benchmark::State& state) {
     dusk::MaterialListWidget list(&p.system.document(), p.model.get());
     list.resize(338, 400);
     list.show();
-    std::vector<dawn::Id> slots[2];
+    std::vector<dawn::Id> lists[2];
     std::vector<std::string> names;
     for (int slot = 0; slot < 200; ++slot) {
-        slots[0].push_back(p.materials[std::size_t(slot)]);
-        slots[1].push_back(p.materials[std::size_t(slot + 1)]);
+        lists[0].push_back(p.materials[std::size_t(slot)]);
+        lists[1].push_back(p.materials[std::size_t(slot + 1)]);
         names.push_back("Part " + std::to_string(slot));
     }
     int round = 0;
     for (auto _ : state) {
-        list.setMaterials(slots[round++ % 2], entt::null);
+        list.setMaterials(lists[round++ % 2], entt::null);
         list.setSlotNames(names);
         QApplication::processEvents();
     }

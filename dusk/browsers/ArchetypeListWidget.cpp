@@ -50,8 +50,16 @@ void ArchetypeListView::mousePressEvent(QMouseEvent* event) {
         }
     }
     const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+    // The lock is hit where the delegate paints it: in the row's content band, which for the
+    // row after a pinned one sits lower than the row's own rectangle.
+    QRect content = visualRect(index);
+    if (const auto* delegate = qobject_cast<const ArchetypeItemDelegate*>(itemDelegate())) {
+        QStyleOptionViewItem option;
+        option.rect = content;
+        content = delegate->contentRect(option, index);
+    }
     if (ArchetypeItemDelegate::isLockableType(type) && id && document.isOfType(Type::Archetype, *id) &&
-        ArchetypeItemDelegate::lockIconRect(visualRect(index)).contains(event->pos())) {
+        ArchetypeItemDelegate::lockIconRect(content).contains(event->pos())) {
         dawn::Archetype entity(*id, &document);
         entity.setLocked(!entity.isLocked());
         update(index);
@@ -60,10 +68,11 @@ void ArchetypeListView::mousePressEvent(QMouseEvent* event) {
     QListView::mousePressEvent(event);
 }
 
-ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItemModel* source, std::int64_t context,
-                                         std::uint64_t pinnedType, std::uint64_t type, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_proxy(source), m_modelController(m_services.document, &m_proxy),
-      m_context(context), m_type(type) {
+ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItemModel* source,
+                                         std::int64_t context, std::uint64_t pinnedType, std::uint64_t type,
+                                         QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_proxy(source),
+      m_modelController(m_services.document, &m_proxy), m_context(context), m_type(type) {
     m_proxy.setTypeFilter(pinnedType | type | kNewAssetTypeValue);
     m_proxy.setPinnedTypes(ArchetypeProxyModel::PinFirst, pinnedType);
     m_proxy.setPinnedTypes(ArchetypeProxyModel::PinLast, kNewAssetTypeValue);
@@ -95,7 +104,8 @@ ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItem
 
 ArchetypeListWidget::~ArchetypeListWidget() = default;
 
-void ArchetypeListWidget::addContextMenuActions(QMenu* /*menu*/, SelectionController* /*selection*/, dawn::Id /*id*/) {}
+void ArchetypeListWidget::addContextMenuActions(QMenu* /*menu*/, SelectionController* /*selection*/,
+                                                dawn::Id /*id*/) {}
 
 QMenu* ArchetypeListWidget::makeContextMenu(const QPoint& position) {
     const QModelIndex index = m_view->indexAt(position);

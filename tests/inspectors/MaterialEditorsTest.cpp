@@ -57,15 +57,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -112,6 +115,37 @@ void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
     box->selectAll();
     QTest::keyClicks(box, typed);
     QTest::keyClick(box, Qt::Key_Return);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held) {
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Presses the slider's handle, drags it to where `value` lies and lets go.
+void dragSlider(QSlider* slider, int value) {
+    QApplication::processEvents();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    QStyle* style = slider->style();
+    const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QPoint grab = handle.center();
+    const int offset = grab.x() - handle.x();
+    const int span = groove.width() - handle.width();
+    const int target = groove.x() +
+                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) +
+                       offset;
+    sendMouse(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
+    // A wide range over a narrow groove lands within a few steps of the aim.
+    ASSERT_NEAR(slider->value(), value, (slider->maximum() - slider->minimum()) / 100) << "the drag missed";
 }
 
 void clickCheckBox(QCheckBox* box) {
@@ -385,6 +419,12 @@ TEST_F(MaterialEditors, TheSidebarShowsThePageOfTheCurrentContextsSelection) {
             }
         }
     }
+    // A refresh shows the current context's stored selection again.
+    controller.select(kEdit, Ids{pbr});
+    const std::size_t told = admin->shown.size();
+    emit sidebar.refreshInvoked();
+    ASSERT_EQ(admin->shown.size(), told + 1);
+    EXPECT_EQ(admin->shown.back(), Ids{pbr});
     // The wrapper scrolls its inspector.
     EXPECT_EQ(standardPage->findChild<QScrollArea*>()->widget()->findChild<RecordingInspector*>(), standard);
     EXPECT_EQ(steps(), m_steps) << "showing never edits";
@@ -437,6 +477,12 @@ TEST_F(MaterialEditors, ShowingALightFillsItsEditorsSilentlyAndEditsAreSteps) {
     EXPECT_EQ(steps(), m_steps) << "showing a light never writes it";
     EXPECT_FLOAT_EQ(bulb.intensity(), 1.234f) << "not rounded to the box's two decimals";
     EXPECT_FLOAT_EQ(beam.intensity(), 6000.0f) << "not clamped to the box's range";
+
+    QSlider* angle = widget.angleEditor()->slider();
+    expectOneStep(
+        "spot cone dragged",
+        [&] { dragSlider(angle, angle->minimum() + (angle->maximum() - angle->minimum()) / 4); },
+        [&] { return text(beam.angle()); }, [&] { return text(widget.angleEditor()->value()); });
 
     widget.setEntity(point);
     expectOneStep(
@@ -844,9 +890,47 @@ TEST_F(MaterialEditors, TheSlotListNamesSlotsHoversRowsAndOffersTheUvMenu) {
             menu->close();
         }
     });
-    list.customContextMenuRequested(list.visualItemRect(list.item(1, 0)).center());
+    const QPoint onName = list.visualItemRect(list.item(1, 0)).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, onName, list.viewport()->mapToGlobal(onName));
+    QApplication::sendEvent(list.viewport(), &rightClick);
     EXPECT_FALSE(dawn::Mesh(mesh, &document()).hasGeneratedUv(1));
     EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(MaterialEditors, TheTextureSlotAnnouncesOnlyChangesOfItsTexture) {
+    TextureWidget slot(nullptr, &document(), models.get());
+    showAtInspectorWidth(&slot);
+    std::vector<std::uint32_t> announced;
+    QObject::connect(&slot, &TextureWidget::textureChanged,
+                     [&](dawn::Id id) { announced.push_back(std::uint32_t(id)); });
+    const struct {
+        const char* name;
+        entt::entity shown;
+        std::vector<std::uint32_t> heard;
+        bool deletable;
+    } cases[] = {
+        {"none on an empty slot", entt::null, {}, false},
+        {"a texture", brick, {std::uint32_t(brick)}, true},
+        {"the same texture", brick, {}, true},
+        {"a material, no texture", realistic, {0xFFFFFFFFU}, false},
+        {"a private texture", secret, {std::uint32_t(secret)}, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        announced.clear();
+        slot.setTexture(each.shown);
+        EXPECT_EQ(announced, each.heard);
+        EXPECT_EQ(slot.deleteButton()->isEnabled(), each.deletable);
+        EXPECT_EQ(slot.descriptionLabel()->text().isEmpty(), !each.deletable);
+    }
+    announced.clear();
+    QTest::mouseClick(slot.deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(announced, std::vector<std::uint32_t>{0xFFFFFFFFU});
+    EXPECT_TRUE(slot.preview()->pixmap().isNull());
+    announced.clear();
+    pickInPopover(slot.picker(), stone);
+    EXPECT_EQ(announced, std::vector<std::uint32_t>{std::uint32_t(stone)});
+    EXPECT_FALSE(slot.preview()->pixmap().isNull()) << "the preview shows the picked texture";
 }
 
 TEST_F(MaterialEditors, AClickableThumbnailShowsItsUpdateIconAndAsksOnce) {

@@ -16,10 +16,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -131,18 +134,43 @@ TEST_F(UpdateWizardTest, StartPageChecksAndAFailedCheckShowsItsErrorCode) {
 }
 
 TEST_F(UpdateWizardTest, EscapeActsAsThePagesCancelOkOrNo) {
-    UpdateServer::Release release;
-    release.version = "1.0.1";
-    m_server.publish(release);
-    start();
-    m_controller->forceCheckForUpdate();
-    ASSERT_TRUE(reach(QtUpdateController::CheckingUpToDate));
-    EXPECT_EQ(pageTitle(), "You are up-to-date!");
-    EXPECT_TRUE(picture("up-to-date"));
-    m_dialog->activateWindow();
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    EXPECT_EQ(m_controller->state(), QtUpdateController::None);
-    EXPECT_FALSE(m_dialog->isVisible());
+    struct Case {
+        const char* name;
+        const char* version;
+        QtUpdateController::State state;
+        QDialogButtonBox::StandardButton mirrored;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"checking", "1.0.2", QtUpdateController::Checking, QDialogButtonBox::Cancel, nullptr},
+        {"up to date", "1.0.1", QtUpdateController::CheckingUpToDate, QDialogButtonBox::Ok, "up-to-date"},
+        {"downloaded", "1.0.2", QtUpdateController::DownloadingSuccess, QDialogButtonBox::No, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateServer::Release release;
+        release.version = c.version;
+        m_server.publish(release);
+        start();
+        m_controller->forceCheckForUpdate();
+        if (c.state == QtUpdateController::DownloadingSuccess) {
+            ASSERT_TRUE(reach(QtUpdateController::CheckingSuccess));
+            m_controller->downloadUpdate();
+        }
+        ASSERT_TRUE(reach(c.state));
+        EXPECT_EQ(pageIndex(), c.state);
+        EXPECT_NE(button(c.mirrored), nullptr);
+        if (c.picture) {
+            EXPECT_TRUE(picture(c.picture));
+        }
+        QApplication::setActiveWindow(m_dialog.get());
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        EXPECT_EQ(m_controller->state(), QtUpdateController::None);
+        EXPECT_FALSE(m_dialog->isVisible());
+        ASSERT_TRUE(runUntil([this] { return m_updater->state() == QtUpdater::Idle; }));
+        m_dialog.reset();
+        m_controller.reset();
+    }
 }
 
 TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverTheInstaller) {
@@ -154,7 +182,8 @@ TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverT
     m_controller->forceCheckForUpdate();
     ASSERT_TRUE(reach(QtUpdateController::CheckingSuccess));
     EXPECT_EQ(pageTitle(), "A New Version is Available!");
-    EXPECT_NE(labelStarting("You have version <b>1.0.1.65535</b>.<br/>Version <b>1.0.2</b> is available"), nullptr);
+    EXPECT_NE(labelStarting("You have version <b>1.0.1.65535</b>.<br/>Version <b>1.0.2</b> is available"),
+              nullptr);
     auto* changelog = page()->findChild<QTextEdit*>();
     ASSERT_NE(changelog, nullptr);
     EXPECT_EQ(changelog->textInteractionFlags(), Qt::TextBrowserInteraction);
@@ -197,6 +226,44 @@ TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverT
     ASSERT_EQ(m_urls.urls.size(), 1U);
     EXPECT_EQ(m_urls.urls[0], QUrl::fromLocalFile(qpath(updateFolder())));
     EXPECT_TRUE(m_dialog->isVisible());
+}
+
+TEST_F(UpdateWizardTest, StartTitleFollowsTheWindowAndTheIconColumnNeedsAnIcon) {
+    const int extent = 2 * QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    struct Case {
+        const char* name;
+        bool icon;
+    };
+    for (const Case& c : {Case{"no icon", false}, Case{"application icon", true}}) {
+        SCOPED_TRACE(c.name);
+        QPixmap pixmap(64, 64);
+        pixmap.fill(Qt::darkCyan);
+        QApplication::setWindowIcon(c.icon ? QIcon(pixmap) : QIcon());
+        start();
+        int pictures = 0;
+        for (const QLabel* label : m_dialog->centralWidget()->findChildren<QLabel*>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull()) {
+                ++pictures;
+                EXPECT_EQ(label->size(), QSize(extent, extent));
+            }
+        }
+        EXPECT_EQ(pictures, c.icon ? 1 : 0);
+    }
+    QApplication::setWindowIcon(QIcon());
+    m_dialog->setWindowTitle("Another title");
+    EXPECT_EQ(pageTitle(), "Another title");
+    m_dialog->setWindowTitle(QString());
+    EXPECT_EQ(pageTitle(), "Update");
+}
+
+TEST_F(UpdateWizardTest, ACheckFailedBeforeTheWindowExistsOpensOnTheFailurePage) {
+    m_updater = makeUpdater("");
+    m_controller = std::make_unique<QtUpdateController>(*m_updater);
+    m_controller->forceCheckForUpdate();
+    ASSERT_TRUE(reach(QtUpdateController::CheckingFail));
+    m_dialog = std::make_unique<UpdateDialog>(m_controller.get());
+    EXPECT_EQ(pageIndex(), QtUpdateController::CheckingFail);
+    EXPECT_EQ(labelStarting("Error Code"), nullptr);
 }
 
 TEST_F(UpdateWizardTest, AChecksumMismatchShowsTheDownloadFailure) {
