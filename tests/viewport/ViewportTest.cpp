@@ -26,6 +26,8 @@
 #include "engine/Engine.h"
 #include "document/ImporterDescriptor.h"
 #include "document/SelectionManager.h"
+#include "foundation/command/CommandStack.h"
+#include "foundation/time/SteadyClock.h"
 #include "render/RenderEngine.h"
 #include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
@@ -450,6 +452,82 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     ASSERT_TRUE(runUntil([this] { return document().isOfType(Type::ObjectInstance, box); }));
     frames(2);
     screenshot("after");
+}
+
+// The first widget point of a 6-pixel grid over the view where the manipulator's handle lies.
+std::optional<QPoint> findHandle(RenderTargetWidget& view, std::uint32_t handle) {
+    for (int y = 3; y < view.height(); y += 6) {
+        for (int x = 3; x < view.width(); x += 6) {
+            const QPoint pixel = view.targetPixel(QPoint(x, y));
+            const std::optional<dawn::PickResult> pick =
+                view.renderTarget()->handleAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()));
+            if (pick && pick->handle == handle) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Dragging the manipulator's handles with the real mouse: handle 1 moves the box along its X
+// axis and handle 9 turns it about the vertical; a continuous drag is one undo step, a pause of
+// half a second in the middle makes two.
+TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
+    std::int64_t now = 1'000'000'000;
+    const foundation::ScopedClockOverride clock([&now] { return now; });
+    // One tick of 50 ms on the command stack's clock too.
+    const auto tick = [&](int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            now += 50'000'000;
+            frame(0.05f);
+        }
+    };
+    controller->selectionController().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
+    tick(3);
+    const std::optional<QPoint> moveX = findHandle(*view, 1);
+    ASSERT_TRUE(moveX) << "the X arrow is in view";
+    screenshot("manipulator");
+    const foundation::CommandStack& history = document().commandStack();
+    dawn::SceneGraphItem item(box, &document());
+    const auto drag = [&](const QPoint& from, const std::vector<QPoint>& steps, int pauseTicks) {
+        ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", "1"}));
+        ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::LeftButton) == KeyState::Held; }));
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from + steps[i])));
+            ASSERT_TRUE(runUntil([&] { return view->inputState().cursorPosition() == from + steps[i]; }));
+            tick(2);
+            if (i == 0 && pauseTicks > 0) {
+                now += std::int64_t(pauseTicks) * 50'000'000;
+            }
+        }
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::LeftButton) == KeyState::Idle; }));
+        tick(2);
+    };
+
+    const glm::vec3 startPosition = item.position();
+    const std::uint64_t beforeMove = history.index();
+    drag(*moveX, {QPoint(20, 0), QPoint(40, 0), QPoint(60, 0)}, 0);
+    const glm::vec3 moved = item.position();
+    EXPECT_GT(glm::distance(moved, startPosition), 0.1f) << "handle 1 moves the box";
+    EXPECT_NEAR(moved.y, startPosition.y, 1e-4f) << "along X only";
+    EXPECT_NEAR(moved.z, startPosition.z, 1e-4f) << "along X only";
+    EXPECT_EQ(history.index(), beforeMove + 1) << "a continuous drag is one undo step";
+
+    // The manipulator has moved with the box.
+    const std::optional<QPoint> turn = findHandle(*view, 9);
+    ASSERT_TRUE(turn) << "the turning ring is in view";
+    const float startTurn = item.rotation().y;
+    const std::uint64_t beforeTurn = history.index();
+    drag(*turn, {QPoint(0, 30), QPoint(0, 60)}, 12);
+    EXPECT_GT(std::abs(item.rotation().y - startTurn), 1.0f) << "handle 9 turns the box about the vertical";
+    EXPECT_NEAR(item.rotation().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(item.rotation().z, 0.0f, 1e-3f);
+    EXPECT_EQ(history.index(), beforeTurn + 2) << "a pause of 0.6 s in the drag makes two undo steps";
+
+    // The three steps are on the undo history, the last one first.
+    EXPECT_GE(history.index(), beforeMove + 3);
+    EXPECT_TRUE(document().canUndo());
 }
 
 // Drops over the real target: an object definition is placed where it is dropped, a material
