@@ -29,6 +29,8 @@
 #include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
 #include "render/RenderEngine.h"
+#include "render/RenderEngineImpl.h"
+#include "render/ZavoviManager.h"
 #include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
 #include "system/SystemImpl.h"
@@ -36,6 +38,7 @@
 #include "noon/theme/ThemeManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
@@ -393,6 +396,9 @@ TEST_F(Viewport, PresentShowsTheTargetsPictureInTheWindow) {
 // Delete and undo, all with real input.
 TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     screenshot("before");
+    // A dialog the program keeps hidden does not stop the view from taking clicks.
+    QDialog kept(window.get());
+    kept.setModal(true);
 
     const QPoint centre = boxPoint;
     const QPoint sky(640, 20);
@@ -452,6 +458,77 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     ASSERT_TRUE(runUntil([this] { return document().isOfType(Type::ObjectInstance, box); }));
     frames(2);
     screenshot("after");
+
+    // The pipette picks the material under the cursor into the assets and resources contexts.
+    controller->settings().generalSettings().setActionMode(ActionMode::Pipette);
+    ASSERT_TRUE(click(centre));
+    std::vector<dawn::Id> picked;
+    ASSERT_TRUE(runUntil([&] {
+        return controller->selectionController().selectedIds(SelectionController::ResourceContext, picked);
+    }));
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_TRUE(document().isOfType(Type::Material, picked.front()));
+    EXPECT_EQ(controller->selectionController().currentContext(), SelectionController::ResourceContext);
+    controller->settings().generalSettings().setActionMode(ActionMode::Rotate);
+
+    // An open modal window takes the clicks: the view selects nothing meanwhile.
+    controller->selectionController().clearSelection(SelectionController::SceneGraphContext);
+    kept.move(1500, 900);
+    kept.show();
+    ASSERT_TRUE(runUntil([&] { return QApplication::activeModalWidget() == &kept; }));
+    ASSERT_TRUE(click(centre));
+    frames(4);
+    EXPECT_TRUE(selectedInScene().empty());
+    kept.hide();
+}
+
+// The cursor follows the mouse mode; a locked camera shows the forbidden cursor for the
+// navigating modes only. The selection is relayed to the render engine's highlighting.
+TEST_F(Viewport, CursorsAndHighlightingFollowTheModeAndTheSelection) {
+    GeneralSettings& general = controller->settings().generalSettings();
+    struct ModeCase {
+        ActionMode mode;
+        CursorShape unlocked;
+        CursorShape locked;
+    };
+    const ModeCase modes[] = {
+        {ActionMode::Pan, CursorShape::Move, CursorShape::Forbidden},
+        {ActionMode::Orbit, CursorShape::SpinAroundCamera, CursorShape::Forbidden},
+        {ActionMode::Zoom, CursorShape::Zoom, CursorShape::Forbidden},
+        {ActionMode::Pipette, CursorShape::Pipette, CursorShape::Pipette},
+        {ActionMode::Rotate, CursorShape::Arrow, CursorShape::Arrow},
+    };
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    ASSERT_TRUE(camera);
+    for (const bool locked : {false, true}) {
+        static_cast<void>(camera->setLocked(locked));
+        ASSERT_EQ(camera->isLocked(), locked);
+        for (const ModeCase& c : modes) {
+            general.setActionMode(c.mode);
+            EXPECT_EQ(view->cursorShape(), locked ? c.locked : c.unlocked) << int(c.mode) << " locked " << locked;
+        }
+    }
+    static_cast<void>(camera->setLocked(false));
+
+    auto& engine = dynamic_cast<dawn::RenderEngineImpl&>(controller->renderEngine());
+    dawn::ZavoviManager& zavovi = engine.zavovi();
+    SelectionController& selection = controller->selectionController();
+    ASSERT_FALSE(importedMaterials.empty());
+    selection.select(SelectionController::ProjectAssetsContext, std::vector<dawn::Id>{importedMaterials.front()});
+    EXPECT_EQ(zavovi.hoveredMaterial(), importedMaterials.front()) << "a material of the project's assets";
+    EXPECT_FALSE(zavovi.selectionBoxesVisible());
+    emit selection.highlightSubmesh(boxDefinition, 1);
+    EXPECT_EQ(zavovi.highlightedPart(), std::make_pair(boxDefinition, 1));
+    selection.select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
+    EXPECT_FALSE(zavovi.hoveredMaterial().has_value() && *zavovi.hoveredMaterial() != entt::null);
+    EXPECT_FALSE(zavovi.highlightedPart().has_value() && zavovi.highlightedPart()->second != -1);
+    EXPECT_TRUE(zavovi.selectionBoxesVisible()) << "the scene graph shows the selection boxes";
+    EXPECT_FALSE(zavovi.compassVisible());
+    selection.select(SelectionController::Context(dawn::Archetype::Type::ProjectSettings),
+                     std::vector<dawn::Id>{});
+    selection.select(SelectionController::Context(dawn::Archetype::Type::ProjectSettings),
+                     std::vector<dawn::Id>{box});
+    EXPECT_TRUE(zavovi.compassVisible()) << "the project settings show the compass";
 }
 
 // The first widget point of a 6-pixel grid over the view where the manipulator's handle lies.
