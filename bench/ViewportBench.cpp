@@ -187,10 +187,14 @@ void BM_PickAtPress(benchmark::State& state) {
     Scene& scene = *g_scene;
     scene.resize(int(state.range(0)), int(state.range(1)));
     const QPoint pixel = scene.view->targetPixel(QPoint(int(state.range(0)) / 2, int(state.range(1)) / 2));
+    double hits = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            scene.view->renderTarget()->pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null));
+        const std::optional<dawn::PickResult> pick =
+            scene.view->renderTarget()->pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
+        hits += pick && pick->instance ? 1.0 : 0.0;
     }
+    // The share of picks that hit the grid: 1 when the pick measured is a real one.
+    state.counters["hit"] = hits / double(state.iterations());
 }
 BENCHMARK(BM_PickAtPress)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 

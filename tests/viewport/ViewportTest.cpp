@@ -7,6 +7,8 @@
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/store/MediaController.h"
+#include "dusk/store/MediaStoreModel.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 #include "dusk/viewport/GlPresenter.h"
 #include "dusk/viewport/MimeFormats.h"
@@ -45,6 +47,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -674,6 +677,41 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
         view->dragEnterEvent(&refusedEnter);
         EXPECT_FALSE(refusedEnter.isAccepted());
     }
+}
+
+// Store items dropped before they are downloaded wait for their download; one whose download
+// fails stops waiting. A texture from the store is refused.
+TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
+    MediaStoreModel& store = *controller->mediaController().mediaStoreModel();
+    dawn::MediaInfo object;
+    object.id = dawn::MediaId("5b0e8c1e-0000-4000-8000-00000000000a");
+    object.type = dawn::MediaType::Object;
+    store.addItem(object, QPixmap());
+    dawn::MediaInfo texture;
+    texture.id = dawn::MediaId("5b0e8c1e-0000-4000-8000-00000000000b");
+    texture.type = dawn::MediaType::Texture;
+    store.addItem(texture, QPixmap());
+
+    const std::unique_ptr<QMimeData> texturePayload(toMimeData(mime::kMediaManager, texture.id));
+    QDragEnterEvent textureEnter(boxPoint, Qt::CopyAction, texturePayload.get(), Qt::LeftButton, Qt::NoModifier);
+    textureEnter.accept();
+    view->dragEnterEvent(&textureEnter);
+    EXPECT_FALSE(textureEnter.isAccepted()) << "a store texture is refused";
+    drop(boxPoint, texturePayload.get());
+    EXPECT_FALSE(view->hasPendingMediaDrop()) << "and ignored when dropped";
+
+    const std::unique_ptr<QMimeData> objectPayload(toMimeData(mime::kMediaManager, object.id));
+    QDragEnterEvent objectEnter(boxPoint, Qt::CopyAction, objectPayload.get(), Qt::LeftButton, Qt::NoModifier);
+    view->dragEnterEvent(&objectEnter);
+    EXPECT_TRUE(objectEnter.isAccepted()) << "a store object is accepted";
+    QSignalSpy failed(&controller->mediaController(), &MediaController::mediaDownloadFailed);
+    drop(QPoint(640, 20), objectPayload.get());
+    EXPECT_FALSE(view->hasPendingMediaDrop()) << "nothing waits for a drop on the sky";
+    drop(boxPoint, objectPayload.get());
+    EXPECT_TRUE(view->hasPendingMediaDrop()) << "the drop waits for the download it started";
+    // No store answers here: the download fails, and the placement waits no longer.
+    ASSERT_TRUE(runUntil([&] { return !failed.isEmpty(); }));
+    EXPECT_FALSE(view->hasPendingMediaDrop());
 }
 
 } // namespace
