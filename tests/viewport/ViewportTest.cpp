@@ -679,6 +679,28 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
     }
 }
 
+// The engine target follows the window's size at the next tick, except while the document is
+// being replaced; the view waits from the document's clearing until its new defaults exist.
+TEST_F(Viewport, TheTargetTakesTheWindowsSizeAtATickUnlessADocumentIsBeingReplaced) {
+    EXPECT_FALSE(view->isSuspended());
+    window->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(view->renderWindow().size(), (dawn::RenderWindow::Size{1000, 600}));
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1280, 720)) << "not at once";
+    frame();
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1000, 600)) << "at the next tick";
+
+    document().newDocument();
+    EXPECT_TRUE(view->isSuspended()) << "the clearing suspends the view";
+    window->resize(900, 500);
+    QApplication::processEvents();
+    view->tick(0.05f);
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1000, 600)) << "kept while suspended";
+    ASSERT_TRUE(runUntil([this] { return !view->isSuspended(); })) << "the new defaults resume it";
+    frame();
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(900, 500));
+}
+
 // Store items dropped before they are downloaded wait for their download; one whose download
 // fails stops waiting. A texture from the store is refused.
 TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
