@@ -4,6 +4,8 @@
 #include "dusk/app/CommandLineParser.h"
 #include "dusk/app/CommandManager.h"
 #include "dusk/app/EngineController.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuBarManager.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
@@ -107,6 +109,7 @@ struct AppController::Impl {
     CommandLineParser commandLineParser;
     CommandManager commandManager;
     AssetManagerModel assetManagerModel;
+    std::unique_ptr<MenuBarManager> menuBarManager;
     std::optional<QString> scriptPath;
     std::optional<bool> ciLaunch;
     std::optional<QString> pendingFile;
@@ -127,6 +130,8 @@ AppController::AppController(BaseApplication* application, const QStringList& ar
     m_impl->ciLaunch = options.ciLaunch;
     m_impl->setupThemes();
     m_impl->setupTranslations();
+    // After the translation, so that the commands' labels are translated when they are made.
+    m_impl->menuBarManager = std::make_unique<MenuBarManager>(this);
     QTimer::singleShot(updateCheckDelayMs, this, [this] { m_impl->updateController.checkForUpdate(); });
     if (application != nullptr) {
         connect(application, &BaseApplication::openFileFromFinder, this, &AppController::openFileRequest);
@@ -235,11 +240,14 @@ bool AppController::Impl::askToLoadBackup() {
 }
 
 void AppController::Impl::openProject(const QString& path) {
-    // Until the File menu exists the project is opened here; the main window shows it.
-    showWindow(Window::Main);
-    if (!systemController.document().open(path.toStdString())) {
-        qCWarning(applicationCategory).noquote() << "The project" << path << "cannot be opened.";
+    // The File menu's guard runs first: a project with unsaved changes is not dropped unasked.
+    FileMenuController& file = *menuBarManager->fileMenuController();
+    if (file.confirmDiscard() != 0) {
+        qCInfo(applicationCategory).noquote() << "The project" << path << "is not opened: the current one stays.";
+        return;
     }
+    showWindow(Window::Main);
+    file.open(path);
 }
 
 void AppController::Impl::showWindow(Window window) {
@@ -267,6 +275,10 @@ QuorinIdController& AppController::accountController() const {
 
 AssetManagerModel& AppController::assetManagerModel() const {
     return m_impl->assetManagerModel;
+}
+
+MenuBarManager* AppController::menuBarManager() const {
+    return m_impl->menuBarManager.get();
 }
 
 MediaController& AppController::mediaController() const {

@@ -29,6 +29,7 @@ class BaseApplication;
 class CommandManager;
 class EngineController;
 class MediaController;
+class MenuBarManager;
 class QuorinIdController;
 class SelectionController;
 class Settings;
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] dawn::Engine& engine() const;
     [[nodiscard]] EngineController& engineController() const;
     [[nodiscard]] MediaController& mediaController() const;
+    // Null until start-up has built the menu bar's controllers.
+    [[nodiscard]] MenuBarManager* menuBarManager() const;
     [[nodiscard]] dawn::RenderEngine& renderEngine() const;
     [[nodiscard]] SelectionController& selectionController() const;
     [[nodiscard]] Settings& settings() const;

@@ -7,17 +7,10 @@
 #endif
 
 // The bundles are compiled into the interface library; naming them here keeps them in a
-// program that links the library statically.
+// program that links the library statically. The build lists every bundle file of the resources.
 static void initDuskResources() {
     Q_INIT_RESOURCE(themes);
-    Q_INIT_RESOURCE(assets);
-    Q_INIT_RESOURCE(cursors);
-    Q_INIT_RESOURCE(flags);
-    Q_INIT_RESOURCE(icons);
-    Q_INIT_RESOURCE(logos);
-    Q_INIT_RESOURCE(wip);
-    Q_INIT_RESOURCE(license);
-    Q_INIT_RESOURCE(application);
+#include "DuskResourceList.inc"
 }
 
 namespace quorin::dusk {

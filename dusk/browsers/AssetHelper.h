@@ -19,7 +19,7 @@ class Thumbnail;
 // the icon tables, built on first use.
 namespace quorin::dusk::AssetHelper {
 
-// The thumbnail as a pixmap, top row first.
+// The thumbnail as a pixmap, upright: thumbnails hold their bottom row first.
 [[nodiscard]] QPixmap thumbnailPixmap(const dawn::Thumbnail& thumbnail);
 // The thumbnail centred on a canvas of the width-to-height `ratio` (at least 1); the sides or the
 // top and bottom are filled with a faint black frame.

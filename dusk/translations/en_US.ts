@@ -23,6 +23,79 @@
         <comment>'%1' not found</comment>
         <translation>'%1' not found</translation>
     </message>
+    <message>
+        <source>TXT_Open</source>
+        <comment>Open</comment>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>TXT_SaveAs</source>
+        <comment>Save As...</comment>
+        <translation>Save As...</translation>
+    </message>
+    <message>
+        <source>TXT_ProjectFilter</source>
+        <comment>Project</comment>
+        <translation>Project</translation>
+    </message>
+    <message>
+        <source>TXT_Pin</source>
+        <comment>Pin</comment>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>TXT_Unpin</source>
+        <comment>Unpin</comment>
+        <translation>Unpin</translation>
+    </message>
+</context>
+<context>
+    <name>ImporterOption</name>
+    <message>
+        <source>TXT_DialogTitle</source>
+        <comment>Options</comment>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>TXT_Embedded</source>
+        <comment>Embedded</comment>
+        <translation>Embedded</translation>
+    </message>
+    <message>
+        <source>TXT_Up</source>
+        <comment>Up</comment>
+        <translation>Up</translation>
+    </message>
+    <message>
+        <source>TXT_Scale</source>
+        <comment>Scale</comment>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>TXT_Hierarchy</source>
+        <comment>Hierarchy</comment>
+        <translation>Hierarchy</translation>
+    </message>
+    <message>
+        <source>TXT_Keep</source>
+        <comment>Keep</comment>
+        <translation>Keep</translation>
+    </message>
+    <message>
+        <source>TXT_CollapseByMaterial</source>
+        <comment>Collapse by material</comment>
+        <translation>Collapse by material</translation>
+    </message>
+    <message>
+        <source>TXT_CollapseAll</source>
+        <comment>Collapse all</comment>
+        <translation>Collapse all</translation>
+    </message>
+    <message>
+        <source>TXT_Views</source>
+        <comment>Views</comment>
+        <translation>Views</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -36,6 +109,56 @@
         <comment>Do you want to load it?</comment>
         <translation>Do you want to load it?</translation>
     </message>
+    <message>
+        <source>TXT_TaskCancellingMessage</source>
+        <comment>Tasks are currently cancelling.</comment>
+        <translation>Tasks are currently cancelling.</translation>
+    </message>
+    <message>
+        <source>TXT_TaskCancellingWarning</source>
+        <comment>Please wait a few seconds to continue.</comment>
+        <translation>Please wait a few seconds to continue.</translation>
+    </message>
+    <message>
+        <source>TXT_TaskRunningMessage</source>
+        <comment>Tasks are still processing.</comment>
+        <translation>Tasks are still processing.</translation>
+    </message>
+    <message>
+        <source>TXT_TaskRunningWarning</source>
+        <comment>Please stop all the running tasks before continuing.</comment>
+        <translation>Please stop all the running tasks before continuing.</translation>
+    </message>
+    <message>
+        <source>TXT_TaskRunningQuestion</source>
+        <comment>Do you want to quit anyway?</comment>
+        <translation>Do you want to quit anyway?</translation>
+    </message>
+    <message>
+        <source>TXT_PendingChangesMessage</source>
+        <comment>The document has been modified.</comment>
+        <translation>The document has been modified.</translation>
+    </message>
+    <message>
+        <source>TXT_PendingChangesQuestion</source>
+        <comment>Do you want to save your changes?</comment>
+        <translation>Do you want to save your changes?</translation>
+    </message>
+    <message>
+        <source>TXT_FileExistsMessage-%1</source>
+        <comment>%1 already exists.</comment>
+        <translation>%1 already exists.</translation>
+    </message>
+    <message>
+        <source>TXT_FileExistsQuestion</source>
+        <comment>Do you want to replace it?</comment>
+        <translation>Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedMessage-%1</source>
+        <comment>The project %1 could not be saved.</comment>
+        <translation>The project %1 could not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>MediaStore</name>
@@ -48,6 +171,369 @@
         <source>TXT_MediaDownloadFailed</source>
         <comment>Something wrong happened. No media downloaded.</comment>
         <translation>Something wrong happened. No media downloaded.</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBar</name>
+    <message>
+        <source>TXT_&amp;File</source>
+        <comment>&amp;File</comment>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>TXT_New</source>
+        <comment>New</comment>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>TXT_Open</source>
+        <comment>Open…</comment>
+        <translation>Open…</translation>
+    </message>
+    <message>
+        <source>TXT_Save</source>
+        <comment>Save</comment>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>TXT_SaveAs</source>
+        <comment>Save as…</comment>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>TXT_Import</source>
+        <comment>Import…</comment>
+        <translation>Import…</translation>
+    </message>
+    <message>
+        <source>TXT_Preferences</source>
+        <comment>Preferences…</comment>
+        <translation>Preferences…</translation>
+    </message>
+    <message>
+        <source>TXT_Quit</source>
+        <comment>Quit</comment>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>TXT_RecentFiles</source>
+        <comment>Recent files</comment>
+        <translation>Recent files</translation>
+    </message>
+    <message>
+        <source>TXT_ClearRecentFiles</source>
+        <comment>Clear recent files</comment>
+        <translation>Clear recent files</translation>
+    </message>
+    <message>
+        <source>TXT_ImportDialogTitle</source>
+        <comment>Import file</comment>
+        <translation>Import file</translation>
+    </message>
+    <message>
+        <source>TXT_NewerProjectVersion</source>
+        <comment>This project has been saved by a newer version of the application</comment>
+        <translation>This project has been saved by a newer version of the application</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;Edit</source>
+        <comment>&amp;Edit</comment>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>TXT_Copy</source>
+        <comment>Copy</comment>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>TXT_Paste</source>
+        <comment>Paste</comment>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>TXT_Undo</source>
+        <comment>Undo</comment>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>TXT_Redo</source>
+        <comment>Redo</comment>
+        <translation>Redo</translation>
+    </message>
+    <message>
+        <source>TXT_SelectAll</source>
+        <comment>Select all</comment>
+        <translation>Select all</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;ActionMode</source>
+        <comment>&amp;Actions</comment>
+        <translation>&amp;Actions</translation>
+    </message>
+    <message>
+        <source>TXT_ActionRotate</source>
+        <comment>Rotate</comment>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>TXT_ActionRotateToolTip</source>
+        <comment>Rotate the camera around a point</comment>
+        <translation>Rotate the camera around a point</translation>
+    </message>
+    <message>
+        <source>TXT_ActionPan</source>
+        <comment>Pan</comment>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <source>TXT_ActionPanToolTip</source>
+        <comment>Pan move for camera</comment>
+        <translation>Pan move for camera</translation>
+    </message>
+    <message>
+        <source>TXT_ActionZoom</source>
+        <comment>Zoom</comment>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>TXT_ActionZoomToolTip</source>
+        <comment>Zoom move for camera</comment>
+        <translation>Zoom move for camera</translation>
+    </message>
+    <message>
+        <source>TXT_ActionSelect</source>
+        <comment>Select</comment>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>TXT_ActionSelectToolTip</source>
+        <comment>Select an object into the viewport</comment>
+        <translation>Select an object into the viewport</translation>
+    </message>
+    <message>
+        <source>TXT_ActionPipette</source>
+        <comment>Pipette</comment>
+        <translation>Pipette</translation>
+    </message>
+    <message>
+        <source>TXT_ActionPipetteToolTip</source>
+        <comment>Select a material into the viewport</comment>
+        <translation>Select a material into the viewport</translation>
+    </message>
+    <message>
+        <source>TXT_ActionOrbit</source>
+        <comment>Orbit</comment>
+        <translation>Orbit</translation>
+    </message>
+    <message>
+        <source>TXT_ActionOrbitToolTip</source>
+        <comment>Rotate the camera position</comment>
+        <translation>Rotate the camera position</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;View</source>
+        <comment>&amp;View</comment>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>TXT_Theme</source>
+        <comment>Theme</comment>
+        <translation>Theme</translation>
+    </message>
+    <message>
+        <source>TXT_ToggleTheme</source>
+        <comment>Toggle theme</comment>
+        <translation>Toggle theme</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;Tools</source>
+        <comment>&amp;Tools</comment>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>TXT_Create</source>
+        <comment>Create</comment>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>TXT_CreateVisibilityConfig</source>
+        <comment>Create visibility config</comment>
+        <translation>Create visibility config</translation>
+    </message>
+    <message>
+        <source>TXT_CreateGroup</source>
+        <comment>Create group</comment>
+        <translation>Create group</translation>
+    </message>
+    <message>
+        <source>TXT_CreateEnvironment</source>
+        <comment>Create environment</comment>
+        <translation>Create environment</translation>
+    </message>
+    <message>
+        <source>TXT_CreateMaterial</source>
+        <comment>Create material</comment>
+        <translation>Create material</translation>
+    </message>
+    <message>
+        <source>TXT_CreateLight</source>
+        <comment>Create light</comment>
+        <translation>Create light</translation>
+    </message>
+    <message>
+        <source>TXT_CreateCamera</source>
+        <comment>Create camera</comment>
+        <translation>Create camera</translation>
+    </message>
+    <message>
+        <source>TXT_PurgeUnused</source>
+        <comment>Purge unused</comment>
+        <translation>Purge unused</translation>
+    </message>
+    <message>
+        <source>TXT_RunLuaScript</source>
+        <comment>Run Lua script…</comment>
+        <translation>Run Lua script…</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;Help</source>
+        <comment>&amp;Help</comment>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>TXT_Help</source>
+        <comment>Help</comment>
+        <translation>Help</translation>
+    </message>
+    <message>
+        <source>TXT_CheckForUpdates</source>
+        <comment>Check for updates…</comment>
+        <translation>Check for updates…</translation>
+    </message>
+    <message>
+        <source>TXT_About</source>
+        <comment>About…</comment>
+        <translation>About…</translation>
+    </message>
+    <message>
+        <source>TXT_License</source>
+        <comment>License</comment>
+        <translation>License</translation>
+    </message>
+    <message>
+        <source>TXT_CommandPalette</source>
+        <comment>Command palette…</comment>
+        <translation>Command palette…</translation>
+    </message>
+    <message>
+        <source>TXT_Links</source>
+        <comment>Links</comment>
+        <translation>Links</translation>
+    </message>
+    <message>
+        <source>TXT_TessaryWebsite</source>
+        <comment>Tessary website</comment>
+        <translation>Tessary website</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;Window</source>
+        <comment>&amp;Window</comment>
+        <translation>&amp;Window</translation>
+    </message>
+    <message>
+        <source>TXT_ShowWelcomeWindow</source>
+        <comment>Show welcome window</comment>
+        <translation>Show welcome window</translation>
+    </message>
+    <message>
+        <source>TXT_ShowMainWindow</source>
+        <comment>Show main window</comment>
+        <translation>Show main window</translation>
+    </message>
+    <message>
+        <source>TXT_&amp;Render</source>
+        <comment>&amp;Render (to render)</comment>
+        <translation>&amp;Render (to render)</translation>
+    </message>
+    <message>
+        <source>TXT_Render</source>
+        <comment>Render (a render)</comment>
+        <translation>Render (a render)</translation>
+    </message>
+    <message>
+        <source>TXT_ShowRenderWindowToolTip</source>
+        <comment>Show render window</comment>
+        <translation>Show render window</translation>
+    </message>
+    <message>
+        <source>TXT_RenderAddToolTip</source>
+        <comment>Add render</comment>
+        <translation>Add render</translation>
+    </message>
+    <message>
+        <source>TXT_RenderDuplicateToolTip</source>
+        <comment>Duplicate render</comment>
+        <translation>Duplicate render</translation>
+    </message>
+    <message>
+        <source>TXT_RenderRemoveToolTip</source>
+        <comment>Remove render</comment>
+        <translation>Remove render</translation>
+    </message>
+    <message>
+        <source>TXT_RenderAll</source>
+        <comment>Render All (to render all)</comment>
+        <translation>Render All (to render all)</translation>
+    </message>
+    <message>
+        <source>TXT_RenderToolTip</source>
+        <comment>Launch a quality render process</comment>
+        <translation>Launch a quality render process</translation>
+    </message>
+    <message>
+        <source>TXT_RenderAllToolTip</source>
+        <comment>Launch a quality render process on all render</comment>
+        <translation>Launch a quality render process on all render</translation>
+    </message>
+    <message>
+        <source>TXT_CancelAll</source>
+        <comment>Cancel</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>TXT_CancelAllToolTip</source>
+        <comment>Cancel render</comment>
+        <translation>Cancel render</translation>
+    </message>
+    <message>
+        <source>TXT_Baking</source>
+        <comment>Baking</comment>
+        <translation>Baking</translation>
+    </message>
+    <message>
+        <source>TXT_BakingToolTip</source>
+        <comment>Precompute GI</comment>
+        <translation>Precompute GI</translation>
+    </message>
+    <message>
+        <source>TXT_NextCamera</source>
+        <comment>Next camera</comment>
+        <translation>Next camera</translation>
+    </message>
+    <message>
+        <source>TXT_PreviousCamera</source>
+        <comment>Previous camera</comment>
+        <translation>Previous camera</translation>
+    </message>
+    <message>
+        <source>TXT_NextEnvironment</source>
+        <comment>Next environment</comment>
+        <translation>Next environment</translation>
+    </message>
+    <message>
+        <source>TXT_PreviousEnvironment</source>
+        <comment>Previous environment</comment>
+        <translation>Previous environment</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,8 @@ static_assert(sizeof(Rgba) == 4, "pixels are four bytes");
 inline constexpr std::uint32_t kMaxThumbnailSide = 4096;
 
 // A small RGBA picture: the preview of an entity, of a project or of a media package. Rows
-// follow one another; each holds width pixels.
+// follow one another, the bottom row first (the order of the image decoder and of the render
+// engine's grab alike); each holds width pixels.
 class Thumbnail {
 public:
     virtual ~Thumbnail() = default;

@@ -105,8 +105,8 @@ struct CameraView {
 };
 [[nodiscard]] CameraView cameraView(const Document& document, entt::entity camera);
 
-// The RGBA pixels of a kit image in thumbnail order (top row first); empty unless the image
-// holds four-byte pixels.
+// The RGBA pixels of a kit image in thumbnail order (bottom row first, as the kit keeps them);
+// empty unless the image holds four-byte pixels.
 [[nodiscard]] std::vector<Rgba> thumbnailPixels(RED::IImage2D* image);
 
 } // namespace quorin::dawn

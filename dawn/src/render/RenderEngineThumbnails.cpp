@@ -82,12 +82,9 @@ std::vector<Rgba> thumbnailPixels(RED::IImage2D* image) {
     const auto width = static_cast<std::size_t>(std::max(image->GetLocalWidth(), 0));
     const auto height = static_cast<std::size_t>(std::max(image->GetLocalHeight(), 0));
     std::vector<Rgba> pixels(width * height);
-    const unsigned char* source = image->GetLocalPixels();
-    // The kit keeps the bottom row first; thumbnails start with the top row.
-    for (std::size_t row = 0; row < height; ++row) {
-        std::memcpy(pixels.data() + row * width, source + (height - 1 - row) * width * sizeof(Rgba),
-                    width * sizeof(Rgba));
-    }
+    // The kit keeps the bottom row first, as every thumbnail does (the decoder's covers and
+    // texture previews too): the views turn them upright.
+    std::memcpy(pixels.data(), image->GetLocalPixels(), pixels.size() * sizeof(Rgba));
     return pixels;
 }
 

@@ -1,0 +1,97 @@
+#include "dusk/app/MenuBarManager.h"
+
+#include "dusk/app/EditMenuController.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuText.h"
+#include "dusk/app/ToolsMenuController.h"
+
+#include "api/Archetype.h"
+
+#include "noon/widgets/Action.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+void addIfPresent(QMenu* menu, QAction* action) {
+    if (action != nullptr) {
+        menu->addAction(action);
+    }
+}
+
+// Refills a Recent files submenu from the File controller's actions, newest first.
+void fillRecentFiles(QMenu* menu, const FileMenuController& file) {
+    menu->clear();
+    const QList<noon::Action*>& recent = file.recentFileActions();
+    menu->setEnabled(!recent.isEmpty());
+    for (noon::Action* action : recent) {
+        menu->addAction(action);
+    }
+    menu->addSeparator();
+    menu->addAction(file.clearRecentFilesAction());
+}
+
+void buildFileMenu(QMenuBar* bar, FileMenuController& file) {
+    QMenu* menu = bar->addMenu(file.name());
+    menu->addAction(file.newAction());
+    menu->addAction(file.openAction());
+    QMenu* recent = menu->addMenu(menuText(9));
+    recent->setSeparatorsCollapsible(true);
+    fillRecentFiles(recent, file);
+    QObject::connect(&file, &FileMenuController::recentFilesActionsChanged, recent,
+                     [recent, &file] { fillRecentFiles(recent, file); });
+    menu->addSeparator();
+    menu->addAction(file.importAction());
+    menu->addSeparator();
+    menu->addAction(file.saveAction());
+    menu->addAction(file.saveAsAction());
+    if (file.preferencesAction() != nullptr) {
+        menu->addSeparator();
+        menu->addAction(file.preferencesAction());
+    }
+    menu->addSeparator();
+    menu->addAction(file.quitAction());
+}
+
+void buildEditMenu(QMenuBar* bar, const EditMenuController& edit) {
+    QMenu* menu = bar->addMenu(edit.name());
+    menu->addAction(edit.undoAction());
+    menu->addAction(edit.redoAction());
+}
+
+void buildToolsMenu(QMenuBar* bar, ToolsMenuController& tools) {
+    QMenu* menu = bar->addMenu(tools.name());
+    QMenu* create = menu->addMenu(menuText(36));
+    for (const Type kind : {Type::VisibilityConfig, Type::GroupInstance, Type::Material, Type::Environment,
+                            Type::LightDefinition}) {
+        addIfPresent(create, tools.createAction(static_cast<std::uint64_t>(kind)));
+    }
+    menu->addSeparator();
+    menu->addAction(tools.purgeUnusedAction());
+}
+
+} // namespace
+
+MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
+    : QObject(parent), m_file(std::make_unique<FileMenuController>(controller)),
+      m_edit(std::make_unique<EditMenuController>(controller)),
+      m_tools(std::make_unique<ToolsMenuController>(controller)) {}
+
+MenuBarManager::~MenuBarManager() {
+    m_tools.reset();
+    m_edit.reset();
+    m_file.reset();
+}
+
+void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
+    buildFileMenu(bar, *m_file);
+    buildEditMenu(bar, *m_edit);
+    buildToolsMenu(bar, *m_tools);
+}
+
+} // namespace quorin::dusk

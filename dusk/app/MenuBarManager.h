@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QMenuBar;
+
+namespace quorin::dusk {
+
+class AppController;
+class EditMenuController;
+class FileMenuController;
+class ToolsMenuController;
+
+// Owns the menu controllers for the whole run and fills the menu bar of a window on request;
+// every bar built shows the same action objects.
+class MenuBarManager : public QObject {
+public:
+    explicit MenuBarManager(AppController* controller, QObject* parent = nullptr);
+    ~MenuBarManager() override;
+
+    [[nodiscard]] FileMenuController* fileMenuController() const { return m_file.get(); }
+    [[nodiscard]] EditMenuController* editMenuController() const { return m_edit.get(); }
+    [[nodiscard]] ToolsMenuController* toolsMenuController() const { return m_tools.get(); }
+
+    // Adds the File, Edit and Tools menus to the bar; the menus belong to the bar.
+    void buildMenuBar(QMenuBar* bar) const;
+
+private:
+    std::unique_ptr<FileMenuController> m_file;
+    std::unique_ptr<EditMenuController> m_edit;
+    std::unique_ptr<ToolsMenuController> m_tools;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "document/ImporterOption.h"
+
+#include <QDialog>
+
+#include <vector>
+
+class QDialogButtonBox;
+class QVBoxLayout;
+
+namespace quorin::dusk {
+
+class ImporterOptionWidget;
+
+// Lets the user review the import settings of one file before it is imported: one widget per
+// option, the hidden ones only in the debug form under "[DEBUG] Importers". Yes imports with the
+// edited settings, Yes to All also keeps them for the other files of the same type, Cancel stops.
+class ImporterOptionDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    ImporterOptionDialog(std::vector<dawn::ImporterOption> options, bool debug, QWidget* parent = nullptr);
+    ~ImporterOptionDialog() override;
+
+    // The options the user kept, in the given order; options of an unknown kind are dropped.
+    [[nodiscard]] std::vector<dawn::ImporterOption> options() const;
+    // Whether the dialog was accepted with Yes to All.
+    [[nodiscard]] bool yesToAll() const { return m_yesToAll; }
+    [[nodiscard]] const std::vector<ImporterOptionWidget*>& optionWidgets() const { return m_optionWidgets; }
+    [[nodiscard]] QDialogButtonBox* buttonBox() const { return m_buttonBox; }
+
+    // The widget of one option by its kind; null for a kind the dialog does not show.
+    [[nodiscard]] static ImporterOptionWidget* createOptionWidget(const dawn::ImporterOption& option,
+                                                                  QWidget* parent = nullptr);
+
+private:
+    QVBoxLayout* m_mainLayout;
+    QVBoxLayout* m_visibleLayout;
+    QVBoxLayout* m_hiddenLayout;
+    QDialogButtonBox* m_buttonBox;
+    bool m_yesToAll = false;
+    std::vector<ImporterOptionWidget*> m_optionWidgets;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,200 @@
+#include "dusk/browsers/ResourceManagerTreeWidget.h"
+
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Translate.h"
+#include "dusk/browsers/AssetHelper.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/DragSeam.h"
+#include "dusk/browsers/SearchLineWidget.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+
+#include "document/Document.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/widgets/Label.h"
+
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+constexpr std::uint64_t kResourceKinds = 0x5000154;
+
+std::optional<dawn::Id> entityOf(const QModelIndex& index) {
+    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+}
+
+} // namespace
+
+ResourceManagerTreeView::ResourceManagerTreeView(BrowserServices services, QWidget* parent)
+    : QTreeView(parent), m_services(std::move(services)) {}
+
+ResourceManagerTreeView::~ResourceManagerTreeView() = default;
+
+void ResourceManagerTreeView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    dawn::Document& document = *m_services.document;
+    if (event->button() == Qt::LeftButton) {
+        const std::optional<dawn::Id> id = entityOf(index);
+        if (index.isValid() && id && document.isOfType(Type::Asset, *id)) {
+            const dawn::Archetype asset(*id, &document);
+            auto* drag = new QDrag(this);
+            drag->setMimeData(toMimeData(QString::fromLatin1(mime::kAssetManager), *id));
+            drag->setObjectName(QString::fromStdString(asset.name()));
+            drag->setPixmap(QIcon(AssetHelper::archetypeTypeIconPath(asset.type())).pixmap(16, 16));
+            runDrag(drag, Qt::LinkAction);
+        } else if (!index.isValid()) {
+            selectionModel()->clear();
+        }
+    }
+    m_services.selection->setCurrentContext(SelectionController::ResourceContext);
+    QTreeView::mousePressEvent(event);
+}
+
+void ResourceManagerTreeView::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->key() != Qt::Key_Delete) {
+        return;
+    }
+    const std::optional<dawn::Id> id = entityOf(currentIndex());
+    dawn::Document& document = *m_services.document;
+    if (id && document.typeOf(*id) == Type::ObjectInstance &&
+        document.canDestroy(Type::ObjectInstance, *id)) {
+        document.destroy(Type::ObjectInstance, *id);
+    }
+}
+
+ResourceManagerTreeWidget::ResourceManagerTreeWidget(BrowserServices services, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_model(m_services.document), m_proxy(&m_model),
+      m_modelController(m_services.document, &m_proxy),
+      m_focusReset(std::make_unique<BrowserOperations::FocusCycleReset>(*m_services.document)) {
+    applyLevel(m_services.interfaceLevel());
+    if (m_services.assets != nullptr) {
+        connect(m_services.assets, &AssetManagerModel::levelChanged, this,
+                &ResourceManagerTreeWidget::applyLevel);
+    }
+    m_view = new ResourceManagerTreeView(m_services, this);
+    noon::setAutoIconColorEnabled(m_view, false);
+    m_view->setHeaderHidden(true);
+    m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_view->setDragEnabled(true);
+    m_view->setModel(&m_proxy);
+    connect(&m_proxy, &QAbstractItemModel::rowsInserted, m_view, [this](const QModelIndex& parent) {
+        if (parent.isValid() && !parent.parent().isValid()) {
+            m_view->expand(parent);
+        }
+    });
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(16, 14, 16, 14);
+    headerLayout->setSpacing(0);
+    headerLayout->addWidget(new SearchLineWidget(&m_proxy, header));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(noon::createHorizontalSeparator(this));
+    layout->addWidget(m_view);
+    m_services.selection->bindSelectionModel(SelectionController::ResourceContext, m_view->selectionModel(),
+                                             &m_modelController);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (QMenu* menu = makeContextMenu(position)) {
+            menu->popup(m_view->viewport()->mapToGlobal(position));
+        }
+    });
+}
+
+ResourceManagerTreeWidget::~ResourceManagerTreeWidget() = default;
+
+void ResourceManagerTreeWidget::applyLevel(int level) {
+    m_proxy.setInterfaceLevel(level);
+    if (level == 0 || level == 1) {
+        m_proxy.setTypeFilter(kResourceKinds);
+    } else {
+        m_proxy.clearTypeFilter();
+    }
+}
+
+QMenu* ResourceManagerTreeWidget::makeContextMenu(const QPoint& position) {
+    const QModelIndex index = m_view->indexAt(position);
+    if (!index.isValid()) {
+        return nullptr;
+    }
+    auto* menu = new QMenu(m_view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    dawn::Document& document = *m_services.document;
+    const std::optional<dawn::Id> id = entityOf(index);
+    if (id && (document.isOfType(Type::Asset, *id) || document.isOfType(Type::SceneGraphItem, *id))) {
+        const dawn::Id entity = *id;
+        const std::optional<Type> kind = document.typeOf(entity);
+        const bool admin = m_services.isAdministrator();
+        QList<QAction*> entries;
+        if (document.canInstantiate(entity)) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_Spawn", "Spawn"));
+            connect(entries.last(), &QAction::triggered, this,
+                    [&document, entity] { document.instantiate(entity, glm::vec3(0.0f), entt::null); });
+        }
+        if (document.canRestore(entity)) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_Restore", "Restore"));
+            connect(entries.last(), &QAction::triggered, this,
+                    [&document, entity] { document.restore(entity); });
+        }
+        if (BrowserOperations::canOfferDelete(document, entity)) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_Destroy", "Delete"));
+            connect(entries.last(), &QAction::triggered, this,
+                    [&document, entity] { BrowserOperations::deleteEntity(document, entity); });
+        }
+        if (kind && document.canDuplicate(*kind, entity)) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_Duplicate", "Duplicate"));
+            connect(entries.last(), &QAction::triggered, this,
+                    [&document, kind, entity] { document.duplicate(*kind, entity); });
+        }
+        if (admin && document.isOfType(Type::Asset, entity) &&
+            dawn::Archetype(entity, &document).type() == Type::Material) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_Edit", "Edit"));
+            connect(entries.last(), &QAction::triggered, this, [this, entity] {
+                m_services.selection->select(SelectionController::EditContext, std::vector<dawn::Id>{entity});
+                m_services.selection->setCurrentContext(SelectionController::EditContext);
+                m_view->clearFocus();
+            });
+        }
+        if (admin && document.isExportable(entity)) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_ExportAs", "Export As"));
+            connect(entries.last(), &QAction::triggered, this, [this, &document, entity] {
+                BrowserOperations::exportPackageAs(document, entity, this);
+            });
+        }
+        const bool instance = kind == Type::ObjectInstance;
+        const bool usedDefinition =
+            kind == Type::ObjectDefinition && document.useCount(Type::ObjectDefinition, entity) >= 1;
+        if (instance || usedDefinition) {
+            entries << menu->addAction(translate("ContextualMenu", "TXT_Focus", "Focus"));
+            connect(entries.last(), &QAction::triggered, this, [&document, entity, instance] {
+                if (instance) {
+                    BrowserOperations::focusItem(document, entity);
+                } else {
+                    BrowserOperations::focusNextInstance(document, entity);
+                }
+            });
+        }
+        if (!entries.isEmpty()) {
+            menu->addSeparator();
+        }
+    }
+    QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_ExpandAll", "Expand All"));
+    connect(expand, &QAction::triggered, m_view, &QTreeView::expandAll);
+    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
+    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    return menu;
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,358 @@
+#include "dusk/browsers/SceneGraphTreeWidget.h"
+
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Translate.h"
+#include "dusk/browsers/ArchetypeItemDelegate.h"
+#include "dusk/browsers/ArchetypePopoverWidget.h"
+#include "dusk/browsers/BrowserOperations.h"
+#include "dusk/browsers/SceneGraphModel.h"
+#include "dusk/browsers/SearchLineSortedWidget.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+
+#include "api/SceneGraphItem.h"
+#include "api/VisibilityConfig.h"
+#include "document/Document.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/widgets/Label.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
+constexpr SelectionController::Context kTreeContext = SelectionController::SceneGraphContext;
+
+std::uint64_t sortKey(const QModelIndex& index) {
+    const std::optional<std::uint64_t> type = ArchetypeProxyModel::rowType(index);
+    if (type == bit(Type::GroupInstance)) {
+        return 0;
+    }
+    if (type == bit(Type::ObjectInstance)) {
+        return 1;
+    }
+    if (type == bit(Type::Material)) {
+        return 3 + index.data(SceneGraphModel::MaterialSlotRole).toULongLong();
+    }
+    return 2;
+}
+
+std::optional<dawn::Id> entityOf(const QModelIndex& index) {
+    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+}
+
+std::string lowerAscii(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+} // namespace
+
+// --- proxy ------------------------------------------------------------------------------------
+
+SceneGraphProxyModel::SceneGraphProxyModel(QAbstractItemModel* source, QObject* parent)
+    : ArchetypeProxyModel(source, parent) {
+    // The base sorted while it was being built, before this order existed.
+    invalidate();
+}
+
+bool SceneGraphProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const std::uint64_t leftKey = sortKey(left);
+    const std::uint64_t rightKey = sortKey(right);
+    if (leftKey != rightKey) {
+        return leftKey < rightKey;
+    }
+    return ArchetypeProxyModel::lessThan(left, right);
+}
+
+// --- view -------------------------------------------------------------------------------------
+
+SceneGraphTreeView::SceneGraphTreeView(BrowserServices services, SceneGraphProxyModel* proxy, QWidget* parent)
+    : QTreeView(parent), m_services(std::move(services)) {
+    noon::setAutoIconColorEnabled(this, false);
+    setHeaderHidden(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setMouseTracking(true);
+    // The viewport's selections of many items show here too; a drag carries the first.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setModel(proxy);
+    setItemDelegate(new ArchetypeItemDelegate(m_services, kTreeContext, 0, 0, this));
+    connect(proxy, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex& parent, int first) { expandInserted(parent, first); });
+    connect(m_services.selection,
+            qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
+                &SelectionController::selected),
+            this, [this] { viewport()->update(); });
+}
+
+SceneGraphTreeView::~SceneGraphTreeView() = default;
+
+void SceneGraphTreeView::expandInserted(const QModelIndex& parent, int first) {
+    const QModelIndex index = model()->index(first, 0, parent);
+    expandRecursively(index);
+    for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent()) {
+        expand(ancestor);
+    }
+}
+
+bool SceneGraphTreeView::onStateSquare(const QModelIndex& index, const QPoint& position,
+                                       bool* visibility) const {
+    const std::optional<std::uint64_t> type = ArchetypeProxyModel::rowType(index);
+    const QRect rect = visualRect(index);
+    if (ArchetypeItemDelegate::isInstanceType(type) &&
+        ArchetypeItemDelegate::visibilityIconRect(rect).contains(position)) {
+        *visibility = true;
+        return true;
+    }
+    if (ArchetypeItemDelegate::isLockableType(type) &&
+        ArchetypeItemDelegate::lockIconRect(rect).contains(position)) {
+        *visibility = false;
+        return true;
+    }
+    return false;
+}
+
+void SceneGraphTreeView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    dawn::Document& document = *m_services.document;
+    bool visibility = false;
+    if (const std::optional<dawn::Id> id = entityOf(index);
+        id && onStateSquare(index, event->pos(), &visibility)) {
+        if (visibility) {
+            // Without a current visibility configuration there is nothing to hide the item in.
+            const dawn::Id config = ArchetypeItemDelegate::currentVisibilityConfig(document);
+            if (config != entt::null) {
+                dawn::VisibilityConfig handle(config, &document);
+                std::vector<entt::entity> hidden = handle.hiddenEntities();
+                const auto found = std::find(hidden.begin(), hidden.end(), *id);
+                if (found != hidden.end()) {
+                    hidden.erase(found);
+                } else {
+                    hidden.push_back(*id);
+                }
+                handle.setHiddenEntities(hidden);
+            }
+        } else if (document.isOfType(Type::Archetype, *id)) {
+            dawn::Archetype entity(*id, &document);
+            entity.setLocked(!entity.isLocked());
+        }
+        update(index);
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+    if (!index.isValid()) {
+        selectionModel()->clear();
+    }
+    m_services.selection->setCurrentContext(kTreeContext);
+}
+
+void SceneGraphTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    bool visibility = false;
+    if (index.isValid() && onStateSquare(index, event->pos(), &visibility)) {
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void SceneGraphTreeView::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->key() != Qt::Key_Delete) {
+        return;
+    }
+    const std::optional<dawn::Id> id = entityOf(currentIndex());
+    dawn::Document& document = *m_services.document;
+    const std::optional<Type> kind = id ? document.typeOf(*id) : std::nullopt;
+    if (kind && document.canDestroy(*kind, *id)) {
+        document.destroy(*kind, *id);
+    }
+}
+
+void SceneGraphTreeView::dropEvent(QDropEvent* event) {
+    event->accept();
+    dawn::Document& document = *m_services.document;
+    const std::optional<dawn::Id> dragged =
+        fromMimeData<entt::entity>(QString::fromLatin1(mime::kSceneGraph), event->mimeData());
+    if (!dragged || !document.isOfType(Type::SceneGraphItem, *dragged)) {
+        return;
+    }
+    dawn::Id newParent = entt::null;
+    const QModelIndex target = indexAt(event->pos());
+    if (const std::optional<dawn::Id> targetId = entityOf(target); target.isValid() && targetId) {
+        if (!document.isOfType(Type::SceneGraphItem, *targetId)) {
+            return;
+        }
+        newParent = *targetId;
+    }
+    dawn::SceneGraphItem item(*dragged, &document);
+    if (newParent == item.parent()) {
+        return;
+    }
+    selectionModel()->clear();
+    item.setParent(newParent);
+}
+
+// --- page -------------------------------------------------------------------------------------
+
+SceneGraphTreeWidget::SceneGraphTreeWidget(BrowserServices services, SceneGraphModel* model, QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_proxy(model),
+      m_modelController(m_services.document, &m_proxy) {
+    m_view = new SceneGraphTreeView(m_services, &m_proxy, this);
+    m_searchLine = new SearchLineSortedWidget(&m_proxy, this);
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setSpacing(8);
+    headerLayout->setContentsMargins(16, 14, 16, 14);
+    m_picker = new ArchetypePopoverWidget(m_services.document, m_services.assets, bit(Type::VisibilityConfig),
+                                          2, header);
+    headerLayout->addWidget(m_picker);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_searchLine);
+    layout->addWidget(noon::createHorizontalSeparator(this));
+    layout->addWidget(header);
+    layout->addWidget(noon::createHorizontalSeparator(this));
+    layout->addWidget(m_view);
+
+    m_services.selection->bindSelectionModel(kTreeContext, m_view->selectionModel(), &m_modelController);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (QMenu* menu = makeContextMenu(position)) {
+            menu->popup(m_view->viewport()->mapToGlobal(position));
+        }
+    });
+    SelectionController* selection = m_services.selection;
+    connect(m_picker, &ArchetypePopoverWidget::selectionChanged, selection, [selection](dawn::Id id) {
+        selection->select(SelectionController::VisibilityConfigContext,
+                          id == entt::null ? std::vector<dawn::Id>{} : std::vector<dawn::Id>{id});
+    });
+    connect(selection,
+            qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
+                &SelectionController::selected),
+            this,
+            [this](SelectionController::Context context, SelectionController::Change,
+                   const std::vector<dawn::Id>& ids) {
+                if (context == SelectionController::VisibilityConfigContext && !ids.empty()) {
+                    m_picker->setCurrentId(ids.front());
+                }
+            });
+    const dawn::Id current = ArchetypeItemDelegate::currentVisibilityConfig(*m_services.document);
+    if (current != entt::null) {
+        m_picker->setCurrentId(current);
+    }
+}
+
+SceneGraphTreeWidget::~SceneGraphTreeWidget() = default;
+
+QMenu* SceneGraphTreeWidget::makeContextMenu(const QPoint& position) {
+    const QModelIndex index = m_view->indexAt(position);
+    if (!index.isValid()) {
+        return makeSpaceMenu();
+    }
+    const std::optional<dawn::Id> id = entityOf(index);
+    if (!id || !m_services.document->isOfType(Type::SceneGraphItem, *id)) {
+        return nullptr;
+    }
+    return makeRowMenu(*id, index);
+}
+
+QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) {
+    dawn::Document& document = *m_services.document;
+    const auto kind = dawn::Archetype(id, &document).type();
+    auto* menu = new QMenu(m_view);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* remove = menu->addAction(translate("ContextualMenu", "TXT_Destroy", "Delete"));
+    remove->setEnabled(document.canDestroy(kind, id));
+    connect(remove, &QAction::triggered, this, [&document, kind, id] { document.destroy(kind, id); });
+    QAction* duplicate = menu->addAction(translate("ContextualMenu", "TXT_Duplicate", "Duplicate"));
+    duplicate->setEnabled(document.canDuplicate(kind, id));
+    connect(duplicate, &QAction::triggered, this, [&document, kind, id] { document.duplicate(kind, id); });
+    if (document.isOfType(Type::Instance, id)) {
+        QAction* unique = menu->addAction(translate("ContextualMenu", "TXT_MakeUnique", "MakeUnique"));
+        connect(unique, &QAction::triggered, this, [&document, id] { document.makeUnique(id); });
+    }
+
+    QMenu* moveIn = menu->addMenu(translate("ContextualMenu", "TXT_MoveIn", "Move in (XXX group)"));
+    const dawn::SceneGraphItem item(id, &document);
+    std::vector<dawn::SceneGraphItem> groups;
+    for (const dawn::Id group : document.entitiesOfType(Type::GroupInstance)) {
+        groups.emplace_back(group, &document);
+    }
+    std::sort(groups.begin(), groups.end(), [](const dawn::SceneGraphItem& a, const dawn::SceneGraphItem& b) {
+        return lowerAscii(a.name()) < lowerAscii(b.name());
+    });
+    for (const dawn::SceneGraphItem& group : groups) {
+        if (group.entity() == item.parent() || group.entity() == id || group.parent() == id) {
+            continue;
+        }
+        const dawn::Id target = group.entity();
+        QAction* action = moveIn->addAction(QString::fromStdString(group.name()));
+        connect(action, &QAction::triggered, this,
+                [&document, id, target] { dawn::SceneGraphItem(id, &document).setParent(target); });
+    }
+    if (item.parent() != entt::null) {
+        moveIn->addSeparator();
+        QAction* root = moveIn->addAction(
+            translate("ContextualMenu", "TXT_SceneGraphRoot", "Root (The Scenegraph's root)"));
+        connect(root, &QAction::triggered, this,
+                [&document, id] { dawn::SceneGraphItem(id, &document).setParent(entt::null); });
+    }
+    moveIn->setEnabled(!moveIn->isEmpty());
+    menu->addSeparator();
+    QAction* focus = menu->addAction(translate("ContextualMenu", "TXT_Focus", "Focus"));
+    connect(focus, &QAction::triggered, this,
+            [&document, id] { BrowserOperations::focusItem(document, id); });
+    menu->addSeparator();
+    if (m_proxy.hasChildren(index)) {
+        const QPersistentModelIndex persistent(index);
+        QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_Expand", "Expand"));
+        connect(expand, &QAction::triggered, this,
+                [this, persistent] { m_view->expandRecursively(persistent); });
+    }
+    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
+    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    return menu;
+}
+
+QMenu* SceneGraphTreeWidget::makeSpaceMenu() {
+    auto* menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_services.createAction) {
+        for (const Type kind : {Type::GroupInstance, Type::LightDefinition}) {
+            if (QAction* action = m_services.createAction(kind)) {
+                menu->addAction(action);
+            }
+        }
+        if (!menu->isEmpty()) {
+            menu->addSeparator();
+        }
+    }
+    QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_ExpandAll", "Expand All"));
+    connect(expand, &QAction::triggered, m_view, &QTreeView::expandAll);
+    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
+    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    return menu;
+}
+
+} // namespace quorin::dusk

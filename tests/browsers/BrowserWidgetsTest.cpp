@@ -1,0 +1,857 @@
+// The browser pages as a user meets them, over a real headless document: presses, double clicks
+// and typed names, the Delete key and other keys, right-clicks on rows and empty space, drops
+// onto the scene graph tree and drags started through the drag seam. Pictures of every page, in
+// the light and the dark theme, go to test-output/ui/browsers/.
+#include "browsers/support/BrowserScene.h"
+
+#include "dusk/app/ItemRoles.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/browsers/ArchetypeItemDelegate.h"
+#include "dusk/browsers/ArchetypePopoverWidget.h"
+#include "dusk/browsers/ArchetypeSelectorWidget.h"
+#include "dusk/browsers/AssetHelper.h"
+#include "dusk/browsers/AssetLibraryTreeWidget.h"
+#include "dusk/browsers/DragSeam.h"
+#include "dusk/browsers/EntityListWidgets.h"
+#include "dusk/browsers/ResourceManagerTreeWidget.h"
+#include "dusk/browsers/SceneGraphModel.h"
+#include "dusk/browsers/SceneGraphTreeWidget.h"
+#include "dusk/browsers/SearchLineSortedWidget.h"
+#include "dusk/browsers/SearchLineWidget.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+#include "support/TestHome.h"
+
+#include "api/SceneGraphItem.h"
+#include "api/VisibilityConfig.h"
+#include "asset/AssetLibrary.h"
+#include "document/SelectionManager.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+void initDuskThemes() {
+    Q_INIT_RESOURCE(themes);
+}
+
+namespace quorin::dusk {
+namespace {
+
+using Type = dawn::Archetype::Type;
+using test::BrowserScene;
+using test::findRow;
+
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
+
+// The application's style with the named theme ("light" or "dark").
+noon::NoonStyle& useTheme(const char* name) {
+    static noon::NoonStyle* style = [] {
+        initDuskThemes();
+        auto* created = new noon::NoonStyle;
+        created->setAnimationsEnabled(false);
+        QApplication::setStyle(created);
+        return created;
+    }();
+    style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(QLatin1String(name))));
+    return *style;
+}
+
+// The actions of a menu by text, with its submenus' actions under "sub/entry".
+QStringList entriesOf(const QMenu& menu, const QString& prefix = {}) {
+    QStringList entries;
+    for (QAction* action : menu.actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        entries << prefix + action->text();
+        if (action->menu() != nullptr) {
+            entries << entriesOf(*action->menu(), action->text() + QLatin1Char('/'));
+        }
+    }
+    return entries;
+}
+
+QAction* actionNamed(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Right-clicks `point` of the view's viewport as the platform does (press, then the context
+// menu event) and hands back the popup it opened, or null.
+QMenu* rightClick(QAbstractItemView& view, const QPoint& point) {
+    QTest::mousePress(view.viewport(), Qt::RightButton, {}, point);
+    QTest::mouseRelease(view.viewport(), Qt::RightButton, {}, point);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, view.viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view.viewport(), &event);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Closes an open popup menu, as the Escape key would.
+void closePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
+    QApplication::processEvents();
+}
+
+// A zero-delay timer that answers the popup menu once it is the active popup: it triggers the
+// entry with the text (and its menu closes), or closes the menu when the text is empty.
+class MenuAnswer {
+public:
+    explicit MenuAnswer(QString entry) : m_entry(std::move(entry)) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            m_timer.stop();
+            entries = entriesOf(*menu);
+            QAction* action = m_entry.isEmpty() ? nullptr : actionNamed(*menu, m_entry);
+            menu->close();
+            if (action != nullptr) {
+                action->trigger();
+            }
+            answered = true;
+        });
+        m_timer.start();
+    }
+    bool answered = false;
+    QStringList entries;
+
+private:
+    QString m_entry;
+    QTimer m_timer;
+};
+
+QPoint centre(const QRect& rect) {
+    return rect.center();
+}
+
+void savePicture(QWidget& widget, const QString& name, const char* theme) {
+    const auto folder = test::testOutputDir("ui/browsers");
+    const QString path = QString::fromStdString(
+        (folder / (name + QLatin1Char('-') + QLatin1String(theme) + ".png").toStdString()).string());
+    const QPixmap picture = widget.grab();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+}
+
+// Records drags started in a press, answering each at once.
+class DragRecorder {
+public:
+    DragRecorder() {
+        m_previous = setDragRunner([this](QDrag& drag, Qt::DropActions actions) {
+            formats << drag.mimeData()->formats();
+            this->actions << actions;
+            data.push_back(std::make_unique<QMimeData>());
+            for (const QString& format : drag.mimeData()->formats()) {
+                data.back()->setData(format, drag.mimeData()->data(format));
+            }
+            names << drag.objectName();
+            return Qt::IgnoreAction;
+        });
+    }
+    ~DragRecorder() { setDragRunner(std::move(m_previous)); }
+    QStringList formats;
+    QList<Qt::DropActions> actions;
+    QStringList names;
+    std::vector<std::unique_ptr<QMimeData>> data;
+
+private:
+    DragRunner m_previous;
+};
+
+// --- scene graph tree -------------------------------------------------------------------------
+
+class SceneGraphTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useTheme("light");
+        page = std::make_unique<SceneGraphTreeWidget>(scene.services(), &model);
+        page->resize(360, 560);
+        page->show();
+        // The rename editor keeps its focus only in the active window.
+        QApplication::setActiveWindow(page.get());
+        view = page->view();
+        view->expandAll();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        closePopups();
+        page.reset();
+    }
+    QModelIndex rowOf(dawn::Id id) { return findRow(*view->model(), id); }
+    QRect rectOf(dawn::Id id) { return view->visualRect(rowOf(id)); }
+    std::vector<entt::entity> hidden() {
+        return dawn::VisibilityConfig(scene.visibility, &scene.document()).hiddenEntities();
+    }
+    // A drag entering the tree, moving to the point and dropped there, as the platform sends it.
+    void drop(const QMimeData& data, const QPoint& point) {
+        QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &move);
+        QDropEvent event(point, Qt::MoveAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &event);
+    }
+
+    BrowserScene scene;
+    SceneGraphModel model{&scene.document()};
+    std::unique_ptr<SceneGraphTreeWidget> page;
+    SceneGraphTreeView* view = nullptr;
+};
+
+TEST_F(SceneGraphTree, TheEyeAndLockSquaresMakeOneEditEachAndSelectNothing) {
+    const std::size_t before = scene.history().size();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::visibilityIconRect(rectOf(scene.table))));
+    EXPECT_EQ(hidden(), std::vector<entt::entity>{scene.table});
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(scene.history().size(), before + 1);
+    scene.history().wait();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::visibilityIconRect(rectOf(scene.table))));
+    EXPECT_TRUE(hidden().empty()) << "pressed twice, the list is as it was";
+
+    scene.history().wait();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::lockIconRect(rectOf(scene.outer))));
+    EXPECT_TRUE(dawn::Archetype(scene.outer, &scene.document()).isLocked());
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(scene.history().size(), before + 3);
+}
+
+TEST_F(SceneGraphTree, APressSelectsARowAndBelowTheRowsClearsAndStillMakesTheTreeCurrent) {
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rectOf(scene.table).topLeft() + QPoint(60, 8));
+    std::vector<dawn::Id> selected;
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::SceneGraphContext, selected));
+    EXPECT_EQ(selected, std::vector<dawn::Id>{scene.table});
+    scene.selection().setCurrentContext(SelectionController::CameraContext);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(60, view->viewport()->height() - 4));
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(scene.selection().currentContext(), SelectionController::SceneGraphContext);
+
+    // A selection made elsewhere (the viewport) shows in the tree, and mirroring it edits nothing.
+    const std::size_t steps = scene.history().size();
+    scene.selection().select(SelectionController::SceneGraphContext,
+                             std::vector<dawn::Id>{scene.chair, scene.spotLight});
+    EXPECT_EQ(scene.history().size(), steps);
+    // The controller mirrors a selection by making its last entity the view's current row.
+    const QModelIndexList rows = view->selectionModel()->selectedIndexes();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(identifierOf<dawn::Id>(rows.front().data(ArchetypeIdRole)), scene.spotLight);
+}
+
+TEST_F(SceneGraphTree, KeysOtherThanDeleteDoNothingAndDeleteDestroysWhatMayGo) {
+    view->setCurrentIndex(rowOf(scene.table));
+    const struct {
+        Qt::Key key;
+        bool destroys;
+    } keys[] = {{Qt::Key_Down, false}, {Qt::Key_Up, false}, {Qt::Key_Right, false},
+                {Qt::Key_F2, false},   {Qt::Key_T, false},  {Qt::Key_Delete, true}};
+    for (const auto& each : keys) {
+        const QModelIndex current = view->currentIndex();
+        QTest::keyClick(view, each.key);
+        EXPECT_EQ(scene.document().isOfType(Type::ObjectInstance, scene.table), !each.destroys) << each.key;
+        if (!each.destroys) {
+            EXPECT_EQ(view->currentIndex(), current) << each.key;
+        }
+    }
+    // Delete on a material row changes nothing.
+    const QModelIndex material = view->model()->index(0, 0, rowOf(scene.chair));
+    view->setCurrentIndex(material);
+    const std::size_t steps = scene.history().size();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(scene.history().size(), steps);
+}
+
+TEST_F(SceneGraphTree, DropsReparentOnlyOntoSceneItemsOrTheRoot) {
+    dawn::DocumentImpl& doc = scene.document();
+    const auto payload = [](const char* format, dawn::Id id) {
+        return std::unique_ptr<QMimeData>(toMimeData(QString::fromLatin1(format), id));
+    };
+    const QPoint empty(40, view->viewport()->height() - 4);
+    const QModelIndex materialRow = view->model()->index(0, 0, rowOf(scene.chair));
+    const struct {
+        const char* name;
+        const char* format;
+        dawn::Id dragged;
+        QPoint at;
+        dawn::Id parentAfter;
+    } cases[] = {
+        {"a group onto its own child", mime::kSceneGraph, scene.outer, centre(rectOf(scene.inner)),
+         entt::null},
+        {"onto a material row", mime::kSceneGraph, scene.table, centre(view->visualRect(materialRow)),
+         entt::null},
+        {"a foreign format", mime::kAssetManager, scene.table, centre(rectOf(scene.inner)), entt::null},
+        {"onto a group", mime::kSceneGraph, scene.table, centre(rectOf(scene.inner)), scene.inner},
+        {"onto empty space", mime::kSceneGraph, scene.chair, empty, entt::null},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const std::unique_ptr<QMimeData> data = payload(each.format, each.dragged);
+        drop(*data, each.at);
+        EXPECT_EQ(dawn::SceneGraphItem(each.dragged, &doc).parent(), each.parentAfter);
+        scene.history().wait();
+    }
+    EXPECT_EQ(dawn::SceneGraphItem(scene.inner, &doc).parent(), scene.outer) << "no cycle";
+}
+
+TEST_F(SceneGraphTree, ADoubleClickAndATypedNameRenameTheRowAndTheSameNameMakesNoStep) {
+    const QRect rect = rectOf(scene.table);
+    // A double click reaches the view as a click, then the second press as a double click.
+    const auto doubleClick = [this](const QPoint& point) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+    };
+    doubleClick(rect.topLeft() + QPoint(70, rect.height() / 2));
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QStringLiteral("Table"));
+    const std::size_t before = scene.history().size();
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits and closes on a queued call; the closed editor is deleted later.
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(scene.history().size(), before) << "the same name";
+    doubleClick(rect.topLeft() + QPoint(70, rect.height() / 2));
+    editor = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Dining table"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(dawn::Archetype(scene.table, &scene.document()).name(), "Dining table");
+    EXPECT_EQ(scene.history().size(), before + 1);
+    // The second press of a double click on the lock square neither edits nor locks again.
+    scene.history().wait();
+    doubleClick(centre(ArchetypeItemDelegate::lockIconRect(rectOf(scene.table))));
+    EXPECT_EQ(view->viewport()->findChildren<QLineEdit*>().size(), 0);
+    EXPECT_TRUE(dawn::Archetype(scene.table, &scene.document()).isLocked())
+        << "locked by the first press only";
+}
+
+TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
+    const QString moveIn = QStringLiteral("Move in (XXX group)");
+    const QString root = moveIn + QStringLiteral("/Root (The Scenegraph's root)");
+    const struct {
+        const char* name;
+        dawn::Id row;
+        QStringList present;
+        QStringList absent;
+    } cases[] = {
+        {"an instance at the root",
+         scene.table,
+         {"Delete", "Duplicate", "MakeUnique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus",
+          "Expand", "Collapse All"},
+         {root}},
+        {"a group",
+         scene.outer,
+         {"Delete", root.isEmpty() ? "" : "Focus", "Collapse All"},
+         {"MakeUnique", moveIn + "/Ground floor", moveIn + "/Kitchen", root}},
+        {"a nested instance", scene.chair, {root, moveIn + "/Ground floor"}, {moveIn + "/Kitchen"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QMenu* menu = rightClick(*view, centre(rectOf(each.row)) - QPoint(60, 0));
+        ASSERT_NE(menu, nullptr);
+        const QStringList entries = entriesOf(*menu);
+        for (const QString& entry : each.present) {
+            EXPECT_TRUE(entries.contains(entry))
+                << entry.toStdString() << " in " << entries.join('|').toStdString();
+        }
+        for (const QString& entry : each.absent) {
+            EXPECT_FALSE(entries.contains(entry)) << entry.toStdString();
+        }
+        closePopups();
+    }
+    // A material row has no menu; empty space offers the tree's own entries.
+    const QModelIndex material = view->model()->index(0, 0, rowOf(scene.chair));
+    EXPECT_EQ(rightClick(*view, centre(view->visualRect(material)) - QPoint(60, 0)), nullptr);
+    QMenu* space = rightClick(*view, QPoint(40, view->viewport()->height() - 4));
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(entriesOf(*space), (QStringList{"Expand All", "Collapse All"}));
+    closePopups();
+
+    // Chosen from the menu, "Move in" re-parents the table: one step.
+    const std::size_t before = scene.history().size();
+    MenuAnswer answer(QString{});
+    QMenu* menu = rightClick(*view, centre(rectOf(scene.table)) - QPoint(60, 0));
+    ASSERT_NE(menu, nullptr);
+    QMenu* submenu = actionNamed(*menu, moveIn)->menu();
+    actionNamed(*submenu, QStringLiteral("Kitchen"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dawn::SceneGraphItem(scene.table, &scene.document()).parent(), scene.inner);
+    EXPECT_EQ(scene.history().size(), before + 1);
+}
+
+TEST_F(SceneGraphTree, ThePickerFollowsTheCurrentConfigurationWithoutPickingAnything) {
+    ArchetypePopoverWidget* picker = page->visibilityPicker();
+    EXPECT_EQ(picker->text(), QStringLiteral("Everything"));
+    QSignalSpy picks(picker, &ArchetypePopoverWidget::selectionChanged);
+    scene.selection().select(SelectionController::VisibilityConfigContext,
+                             std::vector<dawn::Id>{scene.secondVisibility});
+    EXPECT_EQ(picker->text(), QStringLiteral("Without furniture"));
+    EXPECT_EQ(picks.count(), 0) << "showing a value is no pick";
+    // An id the list does not show (another kind) shows no pick and announces nothing.
+    EXPECT_FALSE(picker->setCurrentId(scene.materialA));
+    EXPECT_EQ(picks.count(), 0);
+    EXPECT_EQ(picker->content()->currentId(), dawn::Id{entt::null});
+}
+
+TEST(MenuActions, EmptySpaceOffersTheMenusCreateAndImportActions) {
+    useTheme("light");
+    BrowserScene scene;
+    QAction createGroup(QStringLiteral("Create group"));
+    QAction createLight(QStringLiteral("Create light"));
+    QAction import(QStringLiteral("Import"));
+    BrowserServices services = scene.services();
+    std::vector<std::uint64_t> asked;
+    services.createAction = [&](Type kind) -> QAction* {
+        asked.push_back(bit(kind));
+        return kind == Type::GroupInstance     ? &createGroup
+               : kind == Type::LightDefinition ? &createLight
+                                               : nullptr;
+    };
+    services.importAction = [&]() -> QAction* {
+        return &import;
+    };
+    SceneGraphModel model(&scene.document());
+    SceneGraphTreeWidget sceneGraph(services, &model);
+    sceneGraph.resize(340, 500);
+    sceneGraph.show();
+    QMenu* space = rightClick(*sceneGraph.view(), QPoint(40, sceneGraph.view()->viewport()->height() - 4));
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(entriesOf(*space), (QStringList{"Create group", "Create light", "Expand All", "Collapse All"}));
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{0x2000000, 16}));
+    closePopups();
+    AssetLibraryTreeWidget library(services);
+    library.resize(340, 400);
+    library.show();
+    QMenu* librarySpace = rightClick(*library.view(), QPoint(40, library.view()->viewport()->height() - 4));
+    ASSERT_NE(librarySpace, nullptr);
+    EXPECT_EQ(entriesOf(*librarySpace), (QStringList{"Import", "Expand All", "Collapse All"}));
+    closePopups();
+}
+
+// --- popover ----------------------------------------------------------------------------------
+
+TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
+    useTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    ArchetypePopoverWidget popover(&doc, &scene.assets(), bit(Type::Environment), 2);
+    popover.resize(200, 30);
+    popover.show();
+    popover.setPopoverOpened(true);
+    QApplication::processEvents();
+    QListView* list = popover.content()->listView();
+    list->resize(260, 200);
+    QSignalSpy picks(&popover, &ArchetypePopoverWidget::selectionChanged);
+    ASSERT_TRUE(popover.setCurrentId(scene.environment));
+    EXPECT_EQ(picks.count(), 0);
+    const QModelIndex night = findRow(*list->model(), scene.secondEnvironment);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(night).topLeft() + QPoint(40, 10));
+    ASSERT_EQ(picks.count(), 1);
+    EXPECT_EQ(picks.takeFirst().at(0).value<dawn::Id>(), scene.secondEnvironment);
+    EXPECT_EQ(popover.text(), QStringLiteral("Night"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(night).topLeft() + QPoint(40, 10));
+    EXPECT_EQ(picks.count(), 0) << "the picked row again";
+
+    // The copy square picks the copy; the delete square on the picked row moves the pick first.
+    const int rows = list->model()->rowCount();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypePopoverDelegate::duplicateIconRect(list->visualRect(night))));
+    EXPECT_EQ(list->model()->rowCount(), rows + 1);
+    ASSERT_EQ(picks.count(), 1);
+    const dawn::Id copy = picks.takeFirst().at(0).value<dawn::Id>();
+    EXPECT_NE(copy, scene.secondEnvironment);
+    EXPECT_TRUE(doc.isOfType(Type::Environment, copy));
+
+    ASSERT_TRUE(popover.setCurrentId(copy));
+    const QModelIndex copyRow = findRow(*list->model(), copy);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypePopoverDelegate::deleteIconRect(list->visualRect(copyRow))));
+    EXPECT_FALSE(doc.isOfType(Type::Environment, copy));
+    ASSERT_EQ(picks.count(), 1);
+    EXPECT_NE(picks.takeFirst().at(0).value<dawn::Id>(), copy);
+}
+
+// --- lists and selectors ----------------------------------------------------------------------
+
+TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
+    useTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    CameraListWidget list(scene.services(), &scene.assets());
+    list.resize(300, 400);
+    list.show();
+    QApplication::processEvents();
+    QAbstractItemModel* proxy = list.view()->model();
+    const int last = proxy->rowCount() - 1;
+    EXPECT_EQ(identifierOf<dawn::Id>(proxy->index(0, 0).data(ArchetypeIdRole)), scene.freeCamera);
+    EXPECT_EQ(identifierOf<Type>(proxy->index(last, 0).data(TypeRole)), NewAssetType);
+    list.searchLine()->orderBox()->setCurrentIndex(1);
+    EXPECT_EQ(identifierOf<dawn::Id>(proxy->index(0, 0).data(ArchetypeIdRole)), scene.freeCamera)
+        << "descending";
+    EXPECT_EQ(identifierOf<Type>(proxy->index(last, 0).data(TypeRole)), NewAssetType);
+
+    // The "New asset" row with nothing selected does nothing; with a camera selected, copies it.
+    const QRect newAsset = list.view()->visualRect(proxy->index(last, 0));
+    scene.selection().clearSelection(SelectionController::CameraContext);
+    const std::size_t cameras = doc.entitiesOfType(Type::Camera).size();
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, centre(newAsset));
+    EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), cameras);
+    scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{scene.camera});
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(list.view()->visualRect(proxy->index(proxy->rowCount() - 1, 0))));
+    EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), cameras + 1);
+    std::vector<dawn::Id> selected;
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::CameraContext, selected));
+    ASSERT_EQ(selected.size(), 1U);
+    EXPECT_NE(selected.front(), scene.camera) << "the copy is selected";
+
+    // A copy the document refuses (of a system camera) selects nothing: the selection stays.
+    const dawn::Id system = doc.createArchetype(Type::Camera, dawn::ArchetypeLevel::System);
+    scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{system});
+    const std::size_t withCopy = doc.entitiesOfType(Type::Camera).size();
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(list.view()->visualRect(proxy->index(proxy->rowCount() - 1, 0))));
+    EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), withCopy);
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::CameraContext, selected));
+    EXPECT_EQ(selected, std::vector<dawn::Id>{system}) << "not the null id";
+
+    // The lock square locks without selecting.
+    const QModelIndex camera = findRow(*proxy, scene.camera);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::lockIconRect(list.view()->visualRect(camera))));
+    EXPECT_TRUE(dawn::Archetype(scene.camera, &doc).isLocked());
+
+    // Row 1 follows the pinned row: its lock is painted, and hit, in a band 8 pixels lower.
+    const QModelIndex second = proxy->index(1, 0);
+    const QRect row = list.view()->visualRect(second);
+    const QRect band(row.x(), row.y() + 8, row.width(), 40);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::lockIconRect(band)));
+    EXPECT_TRUE(dawn::Archetype(*identifierOf<dawn::Id>(second.data(ArchetypeIdRole)), &doc).isLocked());
+
+    // "Position to free camera": two steps once, none the second time.
+    scene.history().wait();
+    const std::size_t before = scene.history().size();
+    QMenu* menu = rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.camera))));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entriesOf(*menu), (QStringList{"Position to free camera", "Delete"}));
+    actionNamed(*menu, QStringLiteral("Position to free camera"))->trigger();
+    closePopups();
+    scene.history().wait();
+    const std::size_t after = scene.history().size();
+    EXPECT_LE(after - before, 2U);
+    EXPECT_TRUE(CameraListWidget::positionFreeCamera(doc, scene.camera));
+    EXPECT_EQ(scene.history().size(), after);
+    QMenu* freeMenu = rightClick(*list.view(), centre(list.view()->visualRect(proxy->index(0, 0))));
+    ASSERT_NE(freeMenu, nullptr);
+    EXPECT_EQ(entriesOf(*freeMenu), QStringList{"Delete"});
+    EXPECT_FALSE(actionNamed(*freeMenu, QStringLiteral("Delete"))->isEnabled());
+    closePopups();
+}
+
+TEST(EntityLists, DeleteIsOfferedAsTheDocumentAllowsAndSelectsTheNextEntity) {
+    useTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    EnvironmentListWidget list(scene.services(), &scene.assets());
+    list.resize(300, 300);
+    list.show();
+    QApplication::processEvents();
+    QAbstractItemModel* proxy = list.view()->model();
+    QMenu* menu =
+        rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.secondEnvironment))));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(entriesOf(*menu), QStringList{"Delete"}) << "no extra entry";
+    QAction* remove = actionNamed(*menu, QStringLiteral("Delete"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(remove->isEnabled());
+    remove->trigger();
+    closePopups();
+    EXPECT_FALSE(doc.isOfType(Type::Environment, scene.secondEnvironment));
+    std::vector<dawn::Id> selected;
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::EnvironmentContext, selected));
+    EXPECT_EQ(selected, std::vector<dawn::Id>{scene.environment});
+    QMenu* lastOne =
+        rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.environment))));
+    ASSERT_NE(lastOne, nullptr);
+    EXPECT_FALSE(actionNamed(*lastOne, lastOne->actions().first()->text())->isEnabled())
+        << "the last environment";
+    closePopups();
+}
+
+TEST(EntityLists, TheSelectorFollowsItsContextAndSelectsWhatIsChosen) {
+    useTheme("light");
+    BrowserScene scene;
+    CameraSelectorWidget selector(&scene.selection(), &scene.assets());
+    selector.show();
+    EXPECT_EQ(identifierOf<dawn::Id>(selector.itemData(0, ArchetypeIdRole)), scene.freeCamera);
+    int selects = 0;
+    QObject::connect(
+        &scene.selection(),
+        qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
+            &SelectionController::selected),
+        [&selects](SelectionController::Context context, SelectionController::Change change,
+                   const std::vector<dawn::Id>&) {
+            selects +=
+                context == SelectionController::CameraContext && change == SelectionController::Selection;
+        });
+    scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{scene.camera});
+    EXPECT_EQ(identifierOf<dawn::Id>(selector.currentData(ArchetypeIdRole)), scene.camera);
+    EXPECT_EQ(selects, 1) << "the selector does not select again";
+    selector.setCurrentIndex(0);
+    std::vector<dawn::Id> selected;
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::CameraContext, selected));
+    EXPECT_EQ(selected, std::vector<dawn::Id>{scene.freeCamera});
+}
+
+// --- resource tree ----------------------------------------------------------------------------
+
+TEST(ResourceTree, DragsAssetsAsLinksDeletesInstancesAndOffersMenusByRow) {
+    useTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    ResourceManagerTreeWidget page(scene.services());
+    page.resize(360, 600);
+    page.show();
+    ResourceManagerTreeView* view = page.view();
+    const dawn::Id extra =
+        *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+    view->expandAll();
+    QApplication::processEvents();
+    QAbstractItemModel* proxy = view->model();
+    DragRecorder drags;
+    const QModelIndex material = findRow(*proxy, scene.materialB);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(view->visualRect(material)));
+    ASSERT_EQ(drags.data.size(), 1U);
+    EXPECT_EQ(drags.actions.front(), Qt::DropActions(Qt::LinkAction));
+    EXPECT_EQ(fromMimeData<entt::entity>(QString::fromLatin1(mime::kAssetManager), drags.data.front().get()),
+              scene.materialB);
+    const QModelIndex instance = findRow(*proxy, extra);
+    ASSERT_TRUE(instance.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(view->visualRect(instance)));
+    EXPECT_EQ(drags.data.size(), 1U) << "an instance is not dragged";
+    EXPECT_EQ(scene.selection().currentContext(), SelectionController::ResourceContext);
+
+    // Keys: Delete destroys a selected instance; on a material nothing; arrows do not move.
+    view->setCurrentIndex(findRow(*proxy, scene.materialB));
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex(), findRow(*proxy, scene.materialB));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(doc.isOfType(Type::Material, scene.materialB));
+    view->setCurrentIndex(findRow(*proxy, extra));
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_FALSE(doc.isOfType(Type::ObjectInstance, extra));
+
+    // Menus: none on empty space, the tree's own on a group row, the entity's on a definition.
+    EXPECT_EQ(rightClick(*view, QPoint(40, view->viewport()->height() - 4)), nullptr);
+    QMenu* group = rightClick(*view, centre(view->visualRect(proxy->index(0, 0))));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(entriesOf(*group), (QStringList{"Expand All", "Collapse All"}));
+    closePopups();
+    QMenu* definition = rightClick(*view, centre(view->visualRect(findRow(*proxy, scene.definition))));
+    ASSERT_NE(definition, nullptr);
+    const QStringList entries = entriesOf(*definition);
+    EXPECT_TRUE(entries.contains("Spawn")) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains("Delete"));
+    EXPECT_FALSE(entries.contains("Edit")) << "standard level";
+    closePopups();
+
+    // Standard level hides cameras; debug shows every kind.
+    EXPECT_FALSE(findRow(*proxy, scene.camera).isValid());
+    scene.assets().setInterfaceLevel(3);
+    EXPECT_TRUE(findRow(*proxy, scene.camera).isValid());
+}
+
+// --- library tree -----------------------------------------------------------------------------
+
+TEST(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
+    useTheme("light");
+    BrowserScene scene;
+    AssetLibraryTreeWidget page(scene.services());
+    page.resize(360, 500);
+    page.show();
+    ASSERT_TRUE(scene.importObjWithMissingTexture());
+    AssetLibraryTreeView* view = page.view();
+    view->expandAll();
+    QApplication::processEvents();
+    QAbstractItemModel* proxy = view->model();
+    // Every asset row by its descriptor.
+    std::vector<QModelIndex> unfound, found, meshes;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < proxy->rowCount(parent); ++row) {
+            const QModelIndex index = proxy->index(row, 0, parent);
+            if (const auto uri = identifierOf<dawn::Uri>(index.data(ArchetypeIdRole))) {
+                const auto descriptor = scene.document().assetLibrary().assetDescriptor(*uri);
+                ASSERT_TRUE(descriptor);
+                if (descriptor->type == dawn::AssetDescriptor::Type::Mesh) {
+                    meshes.push_back(index);
+                } else if (descriptor->state == dawn::AssetDescriptor::State::Unfound) {
+                    unfound.push_back(index);
+                } else {
+                    found.push_back(index);
+                }
+            }
+            walk(index);
+        }
+    };
+    walk({});
+    EXPECT_TRUE(meshes.empty());
+    ASSERT_FALSE(unfound.empty()) << "stone.png is missing";
+    ASSERT_FALSE(found.empty());
+    DragRecorder drags;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(view->visualRect(unfound.front())));
+    EXPECT_TRUE(drags.data.empty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(view->visualRect(found.front())));
+    ASSERT_EQ(drags.data.size(), 1U);
+    EXPECT_EQ(drags.actions.front(), Qt::DropActions(Qt::CopyAction));
+    EXPECT_EQ(fromMimeData<dawn::Uri>(QString::fromLatin1(mime::kAssetLibrary), drags.data.front().get()),
+              identifierOf<dawn::Uri>(found.front().data(ArchetypeIdRole)));
+    // Empty space clears the selection and makes the library current.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(40, view->viewport()->height() - 4));
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(scene.selection().currentContext(), SelectionController::LibraryContext);
+    QMenu* space = rightClick(*view, QPoint(40, view->viewport()->height() - 4));
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(entriesOf(*space), (QStringList{"Expand All", "Collapse All"}));
+    closePopups();
+}
+
+// --- search lines -----------------------------------------------------------------------------
+
+TEST(SearchLines, TwoLinesOverOneProxyShowTheSameTextAndClearingShowsEveryRow) {
+    useTheme("light");
+    BrowserScene scene;
+    ArchetypeProxyModel proxy(&scene.assets());
+    SearchLineWidget first(&proxy);
+    SearchLineWidget second(&proxy);
+    first.show();
+    const int all = proxy.rowCount();
+    QTest::keyClicks(&first, QStringLiteral("oak"));
+    EXPECT_EQ(second.text(), QStringLiteral("oak"));
+    EXPECT_LT(proxy.rowCount(), all);
+    first.clear();
+    EXPECT_EQ(proxy.rowCount(), all);
+    EXPECT_EQ(first.placeholderText(), QStringLiteral("Search\u2026"));
+}
+
+// --- pictures ---------------------------------------------------------------------------------
+
+TEST(Pictures, EveryPageInBothThemes) {
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        useTheme(theme);
+        BrowserScene scene;
+        dawn::DocumentImpl& doc = scene.document();
+        ASSERT_TRUE(scene.importObjWithMissingTexture());
+        dawn::Archetype(scene.table, &doc).setLocked(true);
+        dawn::VisibilityConfig(scene.visibility, &doc).setHiddenEntities({scene.spotLight});
+
+        SceneGraphModel model(&doc);
+        SceneGraphTreeWidget sceneGraph(scene.services(), &model);
+        sceneGraph.resize(340, 520);
+        sceneGraph.show();
+        sceneGraph.view()->expandAll();
+        scene.selection().setCurrentContext(SelectionController::SceneGraphContext);
+        scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{scene.chair});
+        QTest::mouseMove(
+            sceneGraph.view()->viewport(),
+            centre(sceneGraph.view()->visualRect(findRow(*sceneGraph.view()->model(), scene.pointLight))));
+        QApplication::processEvents();
+        savePicture(sceneGraph, QStringLiteral("scene-graph"), theme);
+
+        AssetLibraryTreeWidget library(scene.services());
+        library.resize(340, 420);
+        library.show();
+        library.view()->expandAll();
+        QApplication::processEvents();
+        savePicture(library, QStringLiteral("library"), theme);
+
+        ResourceManagerTreeWidget resources(scene.services());
+        resources.resize(340, 520);
+        resources.show();
+        resources.view()->expandAll();
+        QApplication::processEvents();
+        savePicture(resources, QStringLiteral("resources"), theme);
+
+        CameraListWidget cameras(scene.services(), &scene.assets());
+        EnvironmentListWidget environments(scene.services(), &scene.assets());
+        VisibilityConfigListWidget visibilities(scene.services(), &scene.assets());
+        scene.selection().setCurrentContext(SelectionController::CameraContext);
+        scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{scene.camera});
+        dawn::Archetype(scene.camera, &doc).setLocked(true);
+        const std::pair<ArchetypeListWidget*, QString> lists[] = {
+            {&cameras, QStringLiteral("cameras")},
+            {&environments, QStringLiteral("environments")},
+            {&visibilities, QStringLiteral("visibility-configurations")}};
+        for (const auto& [list, name] : lists) {
+            list->resize(300, 320);
+            list->show();
+            QApplication::processEvents();
+            savePicture(*list, name, theme);
+        }
+
+        CameraSelectorWidget selector(&scene.selection(), &scene.assets());
+        selector.show();
+        selector.showPopup();
+        QApplication::processEvents();
+        QWidget* popup = selector.view()->window();
+        ASSERT_NE(popup, nullptr);
+        savePicture(*popup, QStringLiteral("camera-selector-open"), theme);
+        selector.hidePopup();
+
+        ArchetypePopoverWidget popover(&doc, &scene.assets(), bit(Type::Material), 2);
+        popover.resize(220, 32);
+        popover.show();
+        ASSERT_TRUE(popover.setCurrentId(scene.materialA));
+        popover.setPopoverOpened(true);
+        QApplication::processEvents();
+        QWidget* content = popover.content();
+        content->resize(260, 220);
+        QTest::mouseMove(popover.content()->listView()->viewport(),
+                         centre(popover.content()->listView()->visualRect(
+                             findRow(*popover.content()->listView()->model(), scene.materialB))));
+        QApplication::processEvents();
+        savePicture(*content, QStringLiteral("material-popover-open"), theme);
+        popover.setPopoverOpened(false);
+        closePopups();
+    }
+}
+
+} // namespace
+} // namespace quorin::dusk

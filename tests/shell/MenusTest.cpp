@@ -1,0 +1,1282 @@
+// The menu controllers over the application controller and a real System in temporary folders
+// (the scripting headless engine): the commands triggered through their actions, the recent
+// projects, the guards before the document is replaced, imports with their options, the import
+// options dialog and the recent-file tiles. Modal boxes and Qt's file dialogs are answered from a
+// zero-delay timer, as a user would answer them.
+#include "dusk/app/AppController.h"
+#include "dusk/app/CommandManager.h"
+#include "dusk/app/EditMenuController.h"
+#include "dusk/app/EngineController.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/MenuText.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/app/ToolsMenuController.h"
+#include "dusk/browsers/ImporterOptionDialog.h"
+#include "dusk/browsers/ImporterOptionWidget.h"
+#include "dusk/windows/RecentFileDelegate.h"
+#include "dusk/windows/RecentFileEditor.h"
+#include "dusk/windows/RecentFileModel.h"
+#include "dusk/windows/RecentFileTile.h"
+#include "dusk/windows/SettingsWindowView.h"
+
+#include "api/Camera.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/Archetypes.h"
+#include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
+#include "document/MetadataImpl.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
+#include "document/observers/DocumentObserver.h"
+#include "engine/Engine.h"
+#include "io/Thumbnail.h"
+#include "script/LuaEngine.h"
+#include "system/SystemImpl.h"
+
+#include "noon/theme/ThemeManager.h"
+#include "noon/widgets/Action.h"
+
+#include "storage/support/RawDatabase.h"
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = dawn::Archetype::Type;
+using Kind = dawn::ImporterOption::Kind;
+
+QString text(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+fs::path outputDir() {
+    return test::testOutputDir("ui/menus");
+}
+
+void savePicture(const QPixmap& picture, const QString& name) {
+    ASSERT_TRUE(picture.save(text(outputDir() / name.toStdString())));
+}
+
+// Answers modal windows in order from a zero-delay timer: each step waits for the active modal
+// widget to be of its kind, acts on it and is done. What the boxes said is kept in `seen`.
+class ModalAnswers {
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    ModalAnswers() {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
+        m_timer.start();
+    }
+    ~ModalAnswers() { m_timer.stop(); }
+
+    // A message box: its text and informative text go to `seen`, then `button` is clicked.
+    ModalAnswers& box(QMessageBox::StandardButton button, const QString& picture = {}) {
+        m_steps.push_back({"box", [this, button, picture](QWidget* widget) {
+                               auto* box = static_cast<QMessageBox*>(widget);
+                               seen.push_back(box->text() + "|" + box->informativeText());
+                               if (!picture.isEmpty()) {
+                                   savePicture(box->grab(), picture);
+                               }
+                               box->button(button)->click();
+                           }});
+        return *this;
+    }
+    // A file dialog: `files` typed in the name field (several as "a" "b"), then accepted; an
+    // empty list cancels.
+    ModalAnswers& files(const QStringList& files) {
+        m_steps.push_back({"file", [this, files](QWidget* widget) {
+                               auto* dialog = static_cast<QFileDialog*>(widget);
+                               fileDialogs.push_back(dialog->windowTitle() + "|" +
+                                                     dialog->directory().absolutePath() + "|" +
+                                                     dialog->nameFilters().join(";") + "|" +
+                                                     dialog->findChild<QLineEdit*>("fileNameEdit")->text());
+                               if (files.isEmpty()) {
+                                   dialog->reject();
+                                   return;
+                               }
+                               QString typed;
+                               for (const QString& file : files) {
+                                   typed += files.size() == 1 ? file : "\"" + file + "\" ";
+                               }
+                               dialog->findChild<QLineEdit*>("fileNameEdit")->setText(typed.trimmed());
+                               static_cast<QDialog*>(dialog)->accept();
+                           }});
+        return *this;
+    }
+    ModalAnswers& options(std::function<void(ImporterOptionDialog*)> act) {
+        m_steps.push_back({"options", [act = std::move(act)](QWidget* widget) {
+                               act(static_cast<ImporterOptionDialog*>(widget));
+                           }});
+        return *this;
+    }
+
+    [[nodiscard]] bool done() const { return m_steps.empty(); }
+
+    std::vector<QString> seen;
+    std::vector<QString> fileDialogs;
+
+private:
+    struct Pending {
+        const char* kind;
+        Step act;
+    };
+
+    void answer() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || m_steps.empty() || !modal->isVisible()) {
+            return;
+        }
+        const std::string kind = m_steps.front().kind;
+        const bool matches = (kind == "box" && qobject_cast<QMessageBox*>(modal) != nullptr) ||
+                             (kind == "file" && qobject_cast<QFileDialog*>(modal) != nullptr) ||
+                             (kind == "options" && qobject_cast<ImporterOptionDialog*>(modal) != nullptr);
+        if (!matches) {
+            return;
+        }
+        Step act = std::move(m_steps.front().act);
+        m_steps.pop_front();
+        act(modal);
+    }
+
+    QTimer m_timer;
+    std::deque<Pending> m_steps;
+};
+
+// Hears the document's replacements.
+class DocumentEvents final : public dawn::DocumentObserver {
+public:
+    explicit DocumentEvents(dawn::Document& document) : DocumentObserver(document) {}
+    void aboutToReplace() override { ++replacing; }
+    void loadFailed(const fs::path& path, const std::string&) override { failed.push_back(path); }
+    int replacing = 0;
+    std::vector<fs::path> failed;
+};
+
+class MenusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearSettings();
+        fs::create_directories(desktop());
+        fs::create_directories(documents());
+    }
+    void TearDown() override {
+        controller.reset();
+        clearSettings();
+    }
+
+    static void clearSettings() {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        store.clear();
+    }
+    static void putSetting(const QString& key, const QVariant& value) {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        store.setValue(key, value);
+    }
+    static QStringList storedRecentFiles() {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        return store.value("file/recentFiles").toStringList();
+    }
+    static fs::path desktop() {
+        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString();
+    }
+    static fs::path documents() {
+        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+    }
+
+    std::unique_ptr<dawn::SystemImpl> makeSystem() {
+        return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                  &dawn::SystemImpl::makeScriptingHeadlessEngine);
+    }
+
+    // The application controller with its engine started and a ready new document; the tick is
+    // given by the test.
+    AppController& start(bool ready = true) {
+        controller = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr,
+                                                     [this](const fs::path&) { return makeSystem(); });
+        controller->systemController().stop();
+        if (ready) {
+            static_cast<void>(controller->engineController().initialize());
+            EXPECT_TRUE(settle());
+        }
+        return *controller;
+    }
+
+    FileMenuController& file() { return *controller->menuBarManager()->fileMenuController(); }
+    EditMenuController& edit() { return *controller->menuBarManager()->editMenuController(); }
+    ToolsMenuController& tools() { return *controller->menuBarManager()->toolsMenuController(); }
+    dawn::Document& document() { return controller->document(); }
+    dawn::SystemImpl& system() {
+        return static_cast<dawn::SystemImpl&>(controller->systemController().system());
+    }
+
+    void tick() {
+        QTimerEvent event(0);
+        QCoreApplication::sendEvent(&controller->systemController(), &event);
+    }
+    bool settle() {
+        for (int i = 0; i < 100000; ++i) {
+            tick();
+            if (system().documentImpl().tasks().empty() &&
+                system().documentImpl().assetLibraryImpl().tasks().empty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A saved project at `file`, made by a System of its own; with a preview of `preview` pixels.
+    fs::path makeProject(const fs::path& file, std::uint32_t preview = 0) {
+        fs::create_directories(file.parent_path());
+        auto made = makeSystem();
+        static_cast<void>(made->engine().initialize());
+        dawn::SystemImpl& impl = *made;
+        SystemController::SystemFactory reuse = [&made](const fs::path&) {
+            return std::move(made);
+        };
+        SystemController maker(nullptr, reuse);
+        maker.stop();
+        QTimerEvent event(0);
+        for (int i = 0; i < 100000 && !impl.documentImpl().tasks().empty(); ++i) {
+            QCoreApplication::sendEvent(&maker, &event);
+        }
+        QCoreApplication::sendEvent(&maker, &event);
+        if (preview > 0) {
+            std::vector<dawn::Rgba> pixels(static_cast<std::size_t>(preview) * preview / 2,
+                                           dawn::Rgba{200, 120, 40, 255});
+            impl.documentImpl().metadata().setThumbnail(
+                dawn::ThumbnailImpl(preview, preview / 2, std::move(pixels)));
+        }
+        EXPECT_TRUE(maker.document().saveAs(file));
+        return file;
+    }
+
+    // Runs `trigger` while `answers` answers its modal windows; every step must be used.
+    static void run(ModalAnswers& answers, const std::function<void()>& trigger) {
+        trigger();
+        EXPECT_TRUE(answers.done());
+    }
+
+    entt::entity anyMaterialNamed(const std::string& name) {
+        for (const entt::entity material : document().entitiesOfType(Type::Material)) {
+            if (dawn::archetypeName(document(), material) == name) {
+                return material;
+            }
+        }
+        return entt::null;
+    }
+
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<AppController> controller;
+};
+
+QStringList actionTexts(const QList<QAction*>& actions) {
+    QStringList texts;
+    for (const QAction* action : actions) {
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+QStringList pathsOf(const QList<noon::Action*>& actions) {
+    QStringList paths;
+    for (const noon::Action* action : actions) {
+        paths.append(action->data().value<RecentFileModel::RecentFileItem>().path);
+    }
+    return paths;
+}
+
+// --- Menu texts and the common controller part ------------------------------------------------
+
+TEST(MenuTexts, IdsGiveTheEnglishTextsOfTheProgramsTranslation) {
+    QTranslator english;
+    ASSERT_TRUE(
+        english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
+    QCoreApplication::installTranslator(&english);
+    const std::vector<std::pair<int, QString>> cases = {
+        {-1, ""},
+        {7, ""},
+        {73, ""},
+        {0, "&File"},
+        {2, QString::fromUtf8("Open\u2026")},
+        {44, QString::fromUtf8("Run Lua script\u2026")},
+        {56, "&Render (to render)"},
+        {72, "Previous environment"},
+    };
+    for (const auto& [id, expected] : cases) {
+        EXPECT_EQ(menuText(id), expected) << id;
+    }
+    // The translation holds every row: the key is never shown.
+    for (int id = 0; id <= 72; ++id) {
+        EXPECT_FALSE(menuText(id).startsWith("TXT_")) << id;
+    }
+    EXPECT_EQ(english.translate("MenuBar", "TXT_&File", "&File"), "&File");
+    EXPECT_EQ(english.translate("MainWindow", "TXT_TaskRunningQuestion", "Do you want to quit anyway?"),
+              "Do you want to quit anyway?");
+    QCoreApplication::removeTranslator(&english);
+}
+
+TEST(MenuController, AddAndRemoveKeepTheControllerAndTheCommandManagerInStep) {
+    CommandManager manager;
+    IMenuController menu(&manager);
+    noon::Action a("a", nullptr), b("b", nullptr), c("c", nullptr), other("other", nullptr);
+    const auto both = [&](const std::vector<noon::Action*>& expected) {
+        EXPECT_EQ(std::vector<noon::Action*>(menu.actions().begin(), menu.actions().end()), expected);
+        EXPECT_EQ(manager.actions(), expected);
+    };
+    for (noon::Action* action : {&a, &b, &c}) {
+        menu.addAction(action);
+    }
+    menu.removeAction(&b);
+    both({&a, &c});
+    manager.addAction(&other); // registered elsewhere: the manager still drops it
+    menu.removeAction(&other);
+    both({&a, &c});
+    menu.addAction(&a);
+    both({&a, &c, &a});
+    menu.removeAction(&a);
+    both({&c});
+
+    QWidget widget;
+    bool enabled = false;
+    menu.addWidget(
+        &widget, [&enabled] { return enabled; }, [] { return false; });
+    {
+        QWidget gone;
+        menu.addWidget(&gone, [] { return true; }, {});
+    }
+    enabled = true;
+    menu.updateWidgets(); // the deleted widget is skipped
+    EXPECT_TRUE(widget.isEnabled());
+    EXPECT_TRUE(widget.isHidden());
+}
+
+// --- Menu bar -------------------------------------------------------------------------------
+
+TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
+    start();
+    QMenuBar first, second;
+    controller->menuBarManager()->buildMenuBar(&first);
+    controller->menuBarManager()->buildMenuBar(&second);
+    EXPECT_EQ(actionTexts(first.actions()), (QStringList{"&File", "&Edit", "&Tools"}));
+    QMenu* fileMenu = first.actions().at(0)->menu();
+    EXPECT_EQ(actionTexts(fileMenu->actions()),
+              (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-",
+                           QString::fromUtf8("Import\u2026"), "-", "Save", QString::fromUtf8("Save as\u2026"),
+                           "-", QString::fromUtf8("Preferences\u2026"), "-", "Quit"}));
+    EXPECT_EQ(fileMenu->actions().at(0), second.actions().at(0)->menu()->actions().at(0)); // the same object
+    EXPECT_EQ(actionTexts(first.actions().at(1)->menu()->actions()), (QStringList{"Undo", "Redo"}));
+    QMenu* toolsMenu = first.actions().at(2)->menu();
+    EXPECT_EQ(actionTexts(toolsMenu->actions()), (QStringList{"Create", "-", "Purge unused"}));
+    EXPECT_EQ(actionTexts(toolsMenu->actions().at(0)->menu()->actions()),
+              (QStringList{"Create visibility config", "Create group", "Create material",
+                           "Create environment", "Create light"}));
+
+    // No recent files: every Recent files submenu is disabled; Clear is hidden and disabled.
+    QMenu* recentFirst = fileMenu->actions().at(2)->menu();
+    QMenu* recentSecond = second.actions().at(0)->menu()->actions().at(2)->menu();
+    EXPECT_FALSE(recentFirst->isEnabled());
+    EXPECT_EQ(actionTexts(recentFirst->actions()), (QStringList{"-", "Clear recent files"}));
+    EXPECT_FALSE(file().clearRecentFilesAction()->isVisible());
+    EXPECT_FALSE(file().clearRecentFilesAction()->isEnabled());
+
+    // Preferences opens the one preferences window.
+    QSignalSpy opened(&controller->settings(), &Settings::settingsWindowOpenedChanged);
+    file().preferencesAction()->trigger();
+    file().preferencesAction()->trigger();
+    ASSERT_NE(controller->settings().preferencesWindow(), nullptr);
+    EXPECT_TRUE(controller->settings().preferencesWindow()->isVisible());
+    EXPECT_GE(opened.count(), 2);
+    EXPECT_EQ(file().preferencesAction()->menuRole(), QAction::PreferencesRole);
+    controller->settings().preferencesWindow()->close();
+
+    const fs::path project = makeProject(files.path() / "Plan.slnx");
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    for (QMenu* recent : {recentFirst, recentSecond}) {
+        EXPECT_TRUE(recent->isEnabled());
+        EXPECT_EQ(actionTexts(recent->actions()), (QStringList{text(project), "-", "Clear recent files"}));
+    }
+    EXPECT_TRUE(file().clearRecentFilesAction()->isVisible());
+    file().clearRecentFilesAction()->trigger();
+    for (QMenu* recent : {recentFirst, recentSecond}) {
+        EXPECT_FALSE(recent->isEnabled());
+        EXPECT_EQ(recent->actions().size(), 2);
+    }
+    EXPECT_TRUE(storedRecentFiles().isEmpty());
+}
+
+// The picture of a bar with File (three recent projects), Edit and Tools > Create open.
+TEST_F(MenusTest, MenuBarPicturesUnderBothThemes) {
+    const fs::path made = makeProject(files.path() / "made.slnx");
+    start();
+    for (const char* name : {"First project", "Second", "Third \u00e9t\u00e9"}) {
+        const fs::path copy = files.path() / (std::string(name) + ".slnx");
+        fs::copy_file(made, copy);
+        file().open(text(copy));
+        ASSERT_TRUE(settle());
+    }
+    ASSERT_EQ(file().recentFileActions().size(), 3);
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        QWidget window;
+        window.resize(900, 420);
+        auto* bar = new QMenuBar(&window);
+        controller->menuBarManager()->buildMenuBar(bar);
+        bar->setGeometry(0, 0, 900, bar->sizeHint().height());
+        window.show();
+        QMenu* fileMenu = bar->actions().at(0)->menu();
+        QMenu* recent = fileMenu->actions().at(2)->menu();
+        QMenu* edit = bar->actions().at(1)->menu();
+        QMenu* tools = bar->actions().at(2)->menu();
+        QMenu* create = tools->actions().at(0)->menu();
+        QPixmap canvas(1280, 420);
+        canvas.fill(window.palette().window().color());
+        QPainter painter(&canvas);
+        painter.drawPixmap(0, 0, bar->grab());
+        int x = 0;
+        for (QMenu* menu : {fileMenu, recent, edit, tools, create}) {
+            menu->popup(QPoint(x, 40));
+            QCoreApplication::processEvents();
+            painter.drawPixmap(x, bar->height() + 4, menu->grab());
+            x += menu->width() + 8;
+            menu->hide();
+        }
+        painter.end();
+        savePicture(canvas, QString("menubar-%1.png").arg(theme.toLower()));
+    }
+}
+
+// --- Recent files ------------------------------------------------------------------------------
+
+TEST_F(MenusTest, RecentFilesKeepOrderWithoutRepeatsAndAtMostTen) {
+    // A stored list with a repeat, a path differing only in case and more than ten entries.
+    QStringList stored;
+    for (int i = 0; i < 12; ++i) {
+        stored.append(text(files.path() / ("p" + std::to_string(i) + ".slnx")));
+    }
+    stored.insert(3, stored.at(1));
+    stored.insert(4, text(files.path() / "P1.slnx"));
+    putSetting("file/recentFiles", stored);
+    start();
+    QStringList expected = {stored.at(0), stored.at(1), stored.at(2), stored.at(4), stored.at(5),
+                            stored.at(6), stored.at(7), stored.at(8), stored.at(9), stored.at(10)};
+    EXPECT_EQ(pathsOf(file().recentFileActions()), expected);
+    EXPECT_EQ(storedRecentFiles(), expected);
+    // A missing file keeps its entry, with no picture and an invalid date.
+    const auto missing = file().recentFileActions().at(0)->data().value<RecentFileModel::RecentFileItem>();
+    EXPECT_TRUE(missing.picture.isNull());
+    EXPECT_FALSE(missing.lastEditDate.isValid());
+    EXPECT_EQ(missing.title, missing.path);
+    EXPECT_FALSE(missing.pinned);
+
+    // The fifth entry, once it exists, moves to the front; the others keep their order.
+    const fs::path fifth = makeProject(expected.at(4).toStdString(), 64);
+    file().recentFileActions().at(4)->trigger();
+    ASSERT_TRUE(settle());
+    QStringList moved = expected;
+    moved.move(4, 0);
+    EXPECT_EQ(pathsOf(file().recentFileActions()), moved);
+    const auto opened = file().recentFileActions().at(0)->data().value<RecentFileModel::RecentFileItem>();
+    EXPECT_EQ(opened.picture.size(), QSize(64, 32));
+    EXPECT_TRUE(opened.lastEditDate.isValid());
+
+    // Opening the first again keeps the list; an eleventh project drops the oldest.
+    file().recentFileActions().at(0)->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(pathsOf(file().recentFileActions()), moved);
+    const fs::path eleventh = makeProject(files.path() / "dossier \u00e9t\u00e9" / "Villa Ros\u00e9e.slnx");
+    file().open(text(eleventh));
+    ASSERT_TRUE(settle());
+    QStringList pushed = moved.mid(0, 9);
+    pushed.prepend(text(eleventh));
+    EXPECT_EQ(pathsOf(file().recentFileActions()), pushed);
+    EXPECT_EQ(storedRecentFiles(), pushed);
+    EXPECT_EQ(document().name(), "Villa Ros\u00e9e");
+}
+
+// --- Guards, open and save ---------------------------------------------------------------------
+
+TEST_F(MenusTest, NewAsksAboutUnsavedChangesAndFollowsTheAnswer) {
+    struct Case {
+        QMessageBox::StandardButton answer;
+        bool saveAsCancelled;
+        bool kept;
+    };
+    start();
+    for (const Case& c : {Case{QMessageBox::Cancel, false, true}, Case{QMessageBox::Save, true, true},
+                          Case{QMessageBox::Discard, false, false}}) {
+        ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+        ModalAnswers answers;
+        answers.box(c.answer);
+        if (c.saveAsCancelled) {
+            answers.files({});
+        }
+        run(answers, [&] { file().newAction()->trigger(); });
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0],
+                  "The document has been modified.|<nobr>Do you want to save your changes?</nobr>");
+        EXPECT_EQ(anyMaterialNamed("Oak") != entt::null, c.kept) << c.answer;
+        EXPECT_EQ(document().modifiedFlags() != 0, c.kept) << c.answer;
+        if (c.saveAsCancelled) {
+            // Save without a file asks where, starting on the desktop with the document's name.
+            ASSERT_EQ(answers.fileDialogs.size(), 1u);
+            EXPECT_EQ(answers.fileDialogs[0],
+                      QString("Save As...|%1|Project (*.slnx)|%2")
+                          .arg(text(desktop()), QString::fromStdString(document().name())));
+        }
+    }
+    // Nothing left unsaved: New asks nothing.
+    ModalAnswers none;
+    file().newAction()->trigger();
+    EXPECT_TRUE(none.seen.empty());
+}
+
+TEST_F(MenusTest, RunningImportsStopNewAndQuitAsksToQuitAnyway) {
+    start();
+    const fs::path image = files.path() / "wall texture.png";
+    QImage(16, 16, QImage::Format_RGB32).save(text(image));
+    document().assetLibrary().importList(image, dawn::importerOptionsFor(dawn::ImporterType::Texture));
+    ASSERT_NE(document().modifiedFlags() & 1u, 0u);
+    SelectionController& selection = controller->selectionController();
+    selection.setCurrentContext(SelectionController::LibraryContext);
+
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        selection.setCurrentContext(SelectionController::LibraryContext);
+        ModalAnswers running;
+        running.box(QMessageBox::Ok, QString("box-tasks-running-%1.png").arg(theme.toLower()));
+        run(running, [&] { file().newAction()->trigger(); });
+        ASSERT_EQ(running.seen.size(), 1u);
+        EXPECT_EQ(
+            running.seen[0],
+            "Tasks are still processing.|<nobr>Please stop all the running tasks before continuing.</nobr>");
+        EXPECT_EQ(selection.currentContext(), SelectionController::ActivityContext);
+    }
+
+    selection.setCurrentContext(SelectionController::LibraryContext);
+    ModalAnswers stay;
+    stay.box(QMessageBox::No);
+    run(stay, [&] { file().quitAction()->trigger(); });
+    EXPECT_EQ(stay.seen.at(0), "Tasks are still processing.|<nobr>Do you want to quit anyway?</nobr>");
+    EXPECT_EQ(selection.currentContext(), SelectionController::ActivityContext);
+    EXPECT_NE(document().modifiedFlags() & 1u, 0u);
+
+    for (const foundation::Uid& importer : document().assetLibrary().importers()) {
+        document().assetLibrary().cancelImport(importer);
+    }
+    if (document().assetLibrary().isIdle() && (document().modifiedFlags() & 1u) != 0) {
+        ModalAnswers cancelling;
+        cancelling.box(QMessageBox::Ok);
+        run(cancelling, [&] { EXPECT_NE(file().confirmDiscard(), 0); });
+        EXPECT_EQ(cancelling.seen.at(0),
+                  "Tasks are currently cancelling.|<nobr>Please wait a few seconds to continue.</nobr>");
+    }
+    ModalAnswers quit;
+    quit.box(QMessageBox::Yes);
+    if ((document().modifiedFlags() & 1u) != 0) {
+        run(quit, [&] { EXPECT_EQ(file().confirmClose(), 0); });
+    }
+    ASSERT_TRUE(settle());
+}
+
+TEST_F(MenusTest, OpenRefusesANewerProjectAndADamagedOneLeavesTheRecentFiles) {
+    const fs::path newer = makeProject(files.path() / "Newer.slnx");
+    test::executeRaw(newer, "UPDATE _default SET chunk = substr(chunk, 1, length(chunk) - 4) || x'03000000' "
+                            "WHERE name='kMetadata';");
+    ASSERT_EQ(dawn::MetadataImpl::fromFile(newer)->version(), 3);
+    const fs::path damaged = files.path() / "Damaged.slnx";
+    std::ofstream(damaged) << std::string(4096, '#');
+    const fs::path alsoDamaged = files.path() / "Also damaged.slnx";
+    fs::copy_file(damaged, alsoDamaged);
+    putSetting("file/recentFiles", QStringList{text(damaged), text(newer), text(alsoDamaged)});
+    start();
+    auto model = std::make_unique<RecentFileModel>(controller.get());
+    ASSERT_EQ(model->rowCount(), 3);
+    DocumentEvents events(document());
+    const std::string name = document().name();
+
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        ModalAnswers refused;
+        refused.box(QMessageBox::Ok, QString("box-newer-project-%1.png").arg(theme.toLower()));
+        run(refused, [&] { file().recentFileActions().at(1)->trigger(); });
+        ASSERT_EQ(refused.seen.size(), 1u);
+        EXPECT_EQ(refused.seen[0], "This project has been saved by a newer version of the application|");
+    }
+    EXPECT_EQ(events.replacing, 0);
+    EXPECT_EQ(document().name(), name);
+
+    file().recentFileActions().at(0)->trigger();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(events.failed, std::vector<fs::path>{damaged});
+    EXPECT_EQ(pathsOf(file().recentFileActions()), (QStringList{text(newer), text(alsoDamaged)}));
+    EXPECT_EQ(model->rowCount(), 2);
+    // Without the welcome window's model the File menu drops the entry itself.
+    model.reset();
+    file().recentFileActions().at(1)->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(pathsOf(file().recentFileActions()), QStringList{text(newer)});
+    EXPECT_EQ(storedRecentFiles(), QStringList{text(newer)});
+}
+
+TEST_F(MenusTest, SaveAsCompletesTheExtensionAsksBeforeReplacingAndSaveThenWritesTheFile) {
+    start();
+    const fs::path folder = files.path() / "Projets \u00e9t\u00e9";
+    fs::create_directories(folder);
+    const fs::path project = folder / "Maison bleue.slnx";
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+
+    ModalAnswers first;
+    first.files({text(folder / "Maison bleue")});
+    run(first, [&] { file().saveAsAction()->trigger(); });
+    ASSERT_TRUE(fs::exists(project));
+    EXPECT_EQ(document().path(), project);
+    EXPECT_EQ(storedRecentFiles(), QStringList{text(project)});
+
+    // The completed name exists: No keeps the file, Yes replaces it.
+    const auto written = fs::last_write_time(project);
+    ModalAnswers no;
+    no.files({text(folder / "Maison bleue")}).box(QMessageBox::No);
+    run(no, [&] { file().saveAsAction()->trigger(); });
+    EXPECT_EQ(no.seen.at(0), "Maison bleue.slnx already exists.|<nobr>Do you want to replace it?</nobr>");
+    EXPECT_EQ(fs::last_write_time(project), written);
+    ModalAnswers yes;
+    yes.files({text(folder / "Maison bleue")}).box(QMessageBox::Yes);
+    run(yes, [&] { file().saveAsAction()->trigger(); });
+
+    // Save writes the open file without asking; the reopened project holds the edit.
+    ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed("Oak"), "Walnut"));
+    ModalAnswers nothing;
+    file().saveAction()->trigger();
+    EXPECT_TRUE(nothing.seen.empty());
+    EXPECT_EQ(document().modifiedFlags(), 0u);
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    EXPECT_NE(anyMaterialNamed("Walnut"), entt::null);
+    EXPECT_EQ(storedRecentFiles(), QStringList{text(project)});
+}
+
+TEST_F(MenusTest, AFailedSaveShowsTheReasonAndQuitStaysOpen) {
+    start();
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    const QString unreachable = text(files.path() / "no such folder" / "Plan.slnx");
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        ModalAnswers failed;
+        failed.box(QMessageBox::Save)
+            .files({unreachable})
+            .box(QMessageBox::Ok, QString("box-save-failed-%1.png").arg(theme.toLower()));
+        run(failed, [&] { EXPECT_NE(file().confirmClose(), 0); });
+        ASSERT_EQ(failed.seen.size(), 2u);
+        EXPECT_TRUE(failed.seen[1].startsWith("The project Plan.slnx could not be saved.|<nobr>saveAs()"))
+            << failed.seen[1].toStdString();
+    }
+    EXPECT_TRUE(storedRecentFiles().isEmpty());
+    EXPECT_NE(document().modifiedFlags(), 0u);
+}
+
+// --- Import ------------------------------------------------------------------------------------
+
+class ImportTest : public MenusTest {
+protected:
+    QString image(const std::string& name) {
+        const fs::path path = files.path() / name;
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        EXPECT_TRUE(picture.save(text(path)));
+        return text(path);
+    }
+    QString obj(const std::string& name) {
+        const fs::path path = files.path() / name;
+        std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+        return text(path);
+    }
+    // The recorded imports: file name and options.
+    std::map<std::string, std::vector<dawn::ImporterOption>> imported() {
+        std::map<std::string, std::vector<dawn::ImporterOption>> result;
+        for (const foundation::Uid& importer : document().assetLibrary().importers()) {
+            const auto descriptor = document().assetLibrary().importerDescriptor(importer);
+            result[descriptor->path.filename().string()] = descriptor->options;
+        }
+        return result;
+    }
+};
+
+TEST_F(ImportTest, YesToAllReusesTheOptionsForTheFilesOfItsType) {
+    start();
+    const QStringList images = {image("a \u00e9t\u00e9.png"), image("b.png"), image("c.png")};
+    std::vector<dawn::ImporterOption> chosen;
+    ModalAnswers answers;
+    answers.files(images).options([&](ImporterOptionDialog* dialog) {
+        chosen = dialog->options();
+        dialog->buttonBox()->button(QDialogButtonBox::YesToAll)->click();
+    });
+    run(answers, [&] { file().importAction()->trigger(); });
+    EXPECT_TRUE(answers.fileDialogs.at(0).startsWith(
+        QString::fromUtf8("Import file|") + text(desktop()) +
+        "|Import file (*.tga *.jpg *.png *.obj *.sln *.slna *.slns *.slno *.skp *.medx)|"));
+    ASSERT_TRUE(settle());
+    const auto done = imported();
+    ASSERT_EQ(done.size(), 3u);
+    for (const auto& [name, options] : done) {
+        EXPECT_EQ(options, chosen) << name;
+    }
+    // The next import starts in the folder of the last imported file.
+    ModalAnswers again;
+    again.files({});
+    run(again, [&] { file().importAction()->trigger(); });
+    EXPECT_TRUE(again.fileDialogs.at(0).contains("|" + text(files.path()) + "|"));
+}
+
+TEST_F(ImportTest, CancelStopsThisFileAndTheRestButKeepsThoseHandedOver) {
+    start();
+    const QStringList chosen = {image("first.png"), obj("second.obj"), image("third.png")};
+    ModalAnswers answers;
+    answers.files(chosen)
+        .options(
+            [](ImporterOptionDialog* dialog) { dialog->buttonBox()->button(QDialogButtonBox::Yes)->click(); })
+        .options([](ImporterOptionDialog* dialog) {
+            dialog->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        });
+    run(answers, [&] { file().importAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    const auto done = imported();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done.begin()->first, "first.png");
+}
+
+TEST_F(ImportTest, TheDialogDecisionFollowsTheLevelAndTheHiddenFlags) {
+    const std::vector<dawn::ImporterOption> allHidden = {{Kind::Embedded, 1, false, std::nullopt},
+                                                         {Kind::Finalize, 2, false, std::nullopt}};
+    const std::vector<dawn::ImporterOption> oneShown = {{Kind::Embedded, 1, false, std::nullopt},
+                                                        {Kind::Views, 2, true, std::nullopt}};
+    EXPECT_FALSE(needsImporterOptionDialog(allHidden, InterfaceLevel::Standard));
+    EXPECT_TRUE(needsImporterOptionDialog(oneShown, InterfaceLevel::Standard));
+    EXPECT_TRUE(needsImporterOptionDialog(allHidden, InterfaceLevel::Administrator));
+    EXPECT_TRUE(needsImporterOptionDialog(allHidden, InterfaceLevel::Debug));
+    EXPECT_TRUE(needsImporterOptionDialog({}, InterfaceLevel::Debug));
+
+    // At the Debug level the OBJ's hidden options show under the debug heading.
+    putSetting("interface/level", "Debug");
+    start();
+    bool debugShown = false;
+    ModalAnswers answers;
+    answers.files({obj("model.obj")}).options([&](ImporterOptionDialog* dialog) {
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            debugShown = debugShown || (label->text() == "[DEBUG] Importers" && label->isVisible());
+        }
+        dialog->buttonBox()->button(QDialogButtonBox::Yes)->click();
+    });
+    run(answers, [&] { file().importAction()->trigger(); });
+    EXPECT_TRUE(debugShown);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(imported().size(), 1u);
+}
+
+// --- The import options dialog -----------------------------------------------------------------
+
+TEST(ImporterOptionDialogTest, OptionsFollowTheUsersEdits) {
+    const std::vector<dawn::ImporterOption> given = {
+        {Kind::Up, 1, true, std::nullopt},
+        {Kind::Scale, 2, true, std::nullopt},
+        {Kind::Hierarchy, 3, true, 1},
+        {Kind::Views, 4, true, std::nullopt},
+        {Kind::Finalize, 5, false, std::nullopt},
+        {Kind::Embedded, 6, true, std::nullopt},
+        {Kind::None, 7, true, std::nullopt},
+    };
+    ImporterOptionDialog dialog(given, false);
+    const auto kinds = [&dialog] {
+        std::vector<Kind> result;
+        for (const dawn::ImporterOption& option : dialog.options()) {
+            result.push_back(option.kind);
+        }
+        return result;
+    };
+    // Up has no value: out until picked; Scale without value comes back as 1.0; the unknown kind is dropped.
+    EXPECT_EQ(kinds(),
+              (std::vector<Kind>{Kind::Scale, Kind::Hierarchy, Kind::Views, Kind::Finalize, Kind::Embedded}));
+    EXPECT_EQ(dialog.options().at(0).value, dawn::ImporterOption::Value(1.0f));
+    EXPECT_EQ(dialog.optionWidgets().size(), 6u);
+    EXPECT_FALSE(dialog.optionWidgets().at(4)->isVisibleTo(&dialog)); // Finalize is hidden outside debug
+
+    auto* up = static_cast<ComboBoxOptionWidget*>(dialog.optionWidgets().at(0));
+    up->comboBox()->setCurrentIndex(2); // the user's pick counts
+    auto* views = static_cast<CheckBoxOptionWidget*>(dialog.optionWidgets().at(3));
+    views->checkBox()->setChecked(false);
+    auto* scale = static_cast<SpinBoxOptionWidget*>(dialog.optionWidgets().at(1));
+    scale->spinBox()->setValue(50000.0);
+    const std::vector<dawn::ImporterOption> result = dialog.options();
+    ASSERT_EQ(kinds(),
+              (std::vector<Kind>{Kind::Up, Kind::Scale, Kind::Hierarchy, Kind::Finalize, Kind::Embedded}));
+    EXPECT_EQ(result.at(0).value, dawn::ImporterOption::Value(2));
+    EXPECT_EQ(result.at(1).value, dawn::ImporterOption::Value(10000.0f));
+    EXPECT_EQ(result.at(2).value, dawn::ImporterOption::Value(1));
+    views->checkBox()->setChecked(true);
+    EXPECT_EQ(dialog.options().size(), 6u);
+
+    dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.yesToAll());
+}
+
+TEST(ImporterOptionDialogTest, ValuesOfAnotherAlternativeNeverThrow) {
+    struct Case {
+        dawn::ImporterOption option;
+        std::optional<dawn::ImporterOption::Value> expected; // empty: left out
+    };
+    const std::vector<Case> cases = {
+        {{Kind::Up, 1, true, 1.6f}, dawn::ImporterOption::Value(2)},
+        {{Kind::Up, 1, true, std::string("0")}, dawn::ImporterOption::Value(0)},
+        {{Kind::Hierarchy, 1, true, std::string("many")}, std::nullopt},
+        {{Kind::Hierarchy, 1, true, 9}, std::nullopt},
+        {{Kind::Scale, 1, true, 3}, dawn::ImporterOption::Value(3.0f)},
+        {{Kind::Scale, 1, true, std::string("0.5")}, dawn::ImporterOption::Value(0.5f)},
+        {{Kind::Scale, 1, true, std::string("big")}, dawn::ImporterOption::Value(1.0f)},
+    };
+    for (const Case& c : cases) {
+        ImporterOptionDialog dialog({c.option}, false);
+        const std::vector<dawn::ImporterOption> result = dialog.options();
+        ASSERT_EQ(result.size(), c.expected ? 1u : 0u) << int(c.option.kind);
+        if (c.expected) {
+            EXPECT_EQ(result[0].value, c.expected) << int(c.option.kind);
+        }
+    }
+}
+
+TEST_F(MenusTest, OptionDialogPicturesInStandardAndDebugForms) {
+    start();
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        for (const bool debug : {false, true}) {
+            ImporterOptionDialog dialog(dawn::importerOptionsFor(dawn::ImporterType::SketchUp), debug);
+            dialog.show();
+            QCoreApplication::processEvents();
+            savePicture(dialog.grab(),
+                        QString("options-%1-%2.png").arg(debug ? "debug" : "standard", theme.toLower()));
+            bool labelShown = false;
+            for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+                labelShown = labelShown || (label->text() == "[DEBUG] Importers" && label->isVisible());
+            }
+            EXPECT_EQ(labelShown, debug);
+            EXPECT_EQ(dialog.windowTitle(), "Options");
+            EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        }
+    }
+}
+
+// --- Edit ----------------------------------------------------------------------------------------
+
+TEST_F(MenusTest, EditActionsFollowTheDocumentAndRefreshOnlyOnAvailabilityChanges) {
+    start(false);
+    for (noon::Action* action : edit().actions()) {
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    }
+    static_cast<void>(controller->engineController().initialize());
+    ASSERT_TRUE(settle());
+    int refreshes = 0;
+    QWidget probe;
+    edit().addWidget(&probe, [&refreshes] { return ++refreshes > 0; }, {});
+    EXPECT_FALSE(edit().undoAction()->isEnabled());
+    EXPECT_TRUE(edit().copyAction()->isEnabled());
+
+    const entt::entity material = document().createArchetype(Type::Material);
+    EXPECT_TRUE(edit().undoAction()->isEnabled());
+    EXPECT_FALSE(edit().redoAction()->isEnabled());
+    const int afterFirst = refreshes;
+    ASSERT_TRUE(dawn::setArchetypeName(document(), material, "Oak"));
+    ASSERT_TRUE(dawn::setArchetypeName(document(), material, "Ash"));
+    EXPECT_EQ(refreshes, afterFirst); // the availability did not change
+    edit().undoAction()->trigger();
+    tick();
+    EXPECT_TRUE(edit().redoAction()->isEnabled());
+
+    // Copy and Paste change nothing.
+    const std::uint32_t flags = document().modifiedFlags();
+    edit().copyAction()->trigger();
+    edit().pasteAction()->trigger();
+    EXPECT_EQ(document().modifiedFlags(), flags);
+    EXPECT_EQ(edit().undoAction()->shortcut(), QKeySequence(QKeySequence::Undo));
+    EXPECT_TRUE(edit().undoAction()->autoRepeat());
+    EXPECT_FALSE(edit().actionModeActions().at(0)->autoRepeat());
+}
+
+TEST_F(MenusTest, ModeActionsActAsOneGroupOwnedByTheSettings) {
+    start();
+    GeneralSettings& general = controller->settings().generalSettings();
+    const QList<noon::Action*>& modes = edit().actionModeActions();
+    const auto checked = [&modes] {
+        QStringList names;
+        for (const noon::Action* action : modes) {
+            if (action->isChecked()) {
+                names.append(action->text());
+            }
+        }
+        return names;
+    };
+    ASSERT_EQ(modes.size(), 5);
+    EXPECT_EQ(checked(), QStringList{"Select"});
+    EXPECT_EQ(modes.at(0)->toolTip(), "Rotate the camera around a point");
+    EXPECT_EQ(modes.at(3)->shortcut(), QKeySequence("H"));
+    modes.at(3)->trigger();
+    EXPECT_EQ(general.actionMode(), ActionMode::Pan);
+    EXPECT_EQ(checked(), QStringList{"Pan"});
+    modes.at(3)->trigger(); // already checked: stays checked
+    EXPECT_EQ(checked(), QStringList{"Pan"});
+    general.setTemporaryActionMode(ActionMode::Zoom);
+    EXPECT_EQ(checked(), QStringList{"Zoom"});
+    general.clearTemporaryActionMode();
+    EXPECT_EQ(checked(), QStringList{"Pan"});
+    for (const QString icon :
+         {"Action/Undo", "Action/Redo", "Tool/Cursor", "Tool/Pipette", "Tool/spin-around-camera", "Tool/Hand",
+          "Tool/Zoom", "Status/Pinned", "Type/Image"}) {
+        EXPECT_TRUE(QFile::exists(":/dusk/resources/icons/16/" + icon + ".svg")) << icon.toStdString();
+    }
+}
+
+// --- Tools ---------------------------------------------------------------------------------------
+
+TEST_F(MenusTest, ToolsCreateInOrderCacheOneActionPerKindAndPlaceALightAtTheCamerasTarget) {
+    start(false);
+    for (noon::Action* action : tools().actions()) {
+        EXPECT_FALSE(action->isEnabled());
+    }
+    static_cast<void>(controller->engineController().initialize());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(
+        actionTexts(QList<QAction*>(tools().actions().begin(), tools().actions().end())),
+        (QStringList{"Create visibility config", "Create group", "Create environment", "Create material",
+                     "Create light", "Purge unused", QString::fromUtf8("Run Lua script\u2026")}));
+    noon::Action* light = tools().createAction(16);
+    EXPECT_EQ(tools().createAction(16), light);
+    EXPECT_EQ(tools().createAction(0x80), nullptr); // no create command for meshes
+    noon::Action* camera = tools().createAction(32);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FALSE(tools().actions().contains(camera));
+
+    const auto lightInstances = [this] {
+        return document().entitiesOfType(Type::LightInstance).size();
+    };
+    const std::size_t before = lightInstances();
+    document().selectionManager().clear();
+    ASSERT_FALSE(document().currentCamera().has_value());
+    light->trigger();
+    EXPECT_EQ(lightInstances(), before);
+
+    camera->trigger();
+    const entt::entity newest = document().entitiesOfType(Type::Camera).front();
+    ASSERT_TRUE(document()
+                    .selectionManager()
+                    .select({newest}, static_cast<std::uint64_t>(dawn::SelectionContext::Camera), 0)
+                    .has_value());
+    ASSERT_TRUE(document().currentCamera().has_value());
+    light->trigger();
+    ASSERT_EQ(lightInstances(), before + 1);
+}
+
+TEST_F(MenusTest, RunLuaScriptShowsItsSuccessOrError) {
+    start();
+    const fs::path good = documents() / "d\u00e9cor ok.lua";
+    std::ofstream(good) << "ran_from_menu = 42\n";
+    const fs::path bad = documents() / "broken.lua";
+    std::ofstream(bad) << "local broken = nil\nbroken()\n";
+    struct Case {
+        QString file;
+        QString box;
+    };
+    for (const Case& c : {Case{text(good), "Successful Lua script execution.|"},
+                          Case{text(bad), "Error when executing Lua script.|"}}) {
+        ModalAnswers answers;
+        answers.files({c.file}).box(QMessageBox::Ok);
+        run(answers, [&] { tools().runLuaScriptAction()->trigger(); });
+        ASSERT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(answers.seen[0], c.box);
+        EXPECT_TRUE(answers.fileDialogs.at(0).startsWith(QString::fromUtf8("Run Lua script\u2026|") +
+                                                         text(documents())));
+    }
+    EXPECT_TRUE(controller->engineController().luaEngine().runString("assert(ran_from_menu == 42)"));
+    ModalAnswers cancelled;
+    cancelled.files({});
+    run(cancelled, [&] { tools().runLuaScriptAction()->trigger(); });
+    EXPECT_TRUE(cancelled.seen.empty());
+}
+
+// The menu steps of the self-test chain, through the actions, as a new user would take them.
+TEST_F(MenusTest, SelfTestMenuStepsRoundTripTheFiveCreatedEntities) {
+    start();
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    const std::vector<std::uint64_t> kinds = {0x10000000, 0x2000000, 8, 64, 16};
+    std::map<std::uint64_t, std::size_t> counts;
+    for (const std::uint64_t kind : kinds) {
+        counts[kind] = document().entitiesOfType(static_cast<Type>(kind)).size();
+        tools().createAction(kind)->trigger();
+        tick();
+    }
+    for (int i = 0; i < 10; ++i) {
+        edit().undoAction()->trigger();
+        tick();
+    }
+    for (const std::uint64_t kind : kinds) {
+        EXPECT_EQ(document().entitiesOfType(static_cast<Type>(kind)).size(), counts[kind]) << kind;
+    }
+    for (int i = 0; i < 10; ++i) {
+        edit().redoAction()->trigger();
+        tick();
+    }
+    const fs::path project = desktop() / "Nox-TEST" / "TEST.slnx";
+    fs::create_directories(project.parent_path());
+    ModalAnswers saveAs;
+    saveAs.files({text(project)});
+    run(saveAs, [&] { file().saveAsAction()->trigger(); });
+    ASSERT_TRUE(fs::exists(project));
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    ModalAnswers open;
+    open.files({text(project)});
+    run(open, [&] { file().openAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(open.fileDialogs.at(0), QString("Open|%1|Project (*.slnx)|").arg(text(desktop())));
+    for (const std::uint64_t kind : kinds) {
+        EXPECT_EQ(document().entitiesOfType(static_cast<Type>(kind)).size(), counts[kind] + 1) << kind;
+    }
+    // The new material is used by nothing: Purge unused removes it.
+    tools().purgeUnusedAction()->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(document().entitiesOfType(Type::Material).size(), counts[64]);
+}
+
+// --- The recent-file model and tiles -----------------------------------------------------------
+
+TEST_F(MenusTest, RecentFileModelMirrorsTheFileMenuWithPinsOfItsOwn) {
+    const QStringList paths = {text(files.path() / "one.slnx"), text(files.path() / "two.slnx")};
+    putSetting("file/recentFiles", paths);
+    start();
+    RecentFileModel model(controller.get());
+    ASSERT_EQ(model.rowCount(), 2);
+    const QModelIndex first = model.index(0);
+    EXPECT_EQ(model.data(first, RecentFileModel::FilePath), paths[0]);
+    EXPECT_EQ(model.data(first, Qt::DisplayRole), paths[0]);
+    EXPECT_EQ(model.data(first, Qt::ToolTipRole), paths[0]);
+    EXPECT_EQ(model.data(first, RecentFileModel::Pinned), false);
+    EXPECT_FALSE(model.data(model.index(5), RecentFileModel::FilePath).isValid());
+    EXPECT_FALSE(model.data(first, Qt::UserRole + 40).isValid());
+    EXPECT_EQ(int(RecentFileModel::FilePath), 257);
+    EXPECT_EQ(int(RecentFileModel::Pinned), 261);
+    EXPECT_TRUE(model.flags(first).testFlag(Qt::ItemIsEditable));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    struct Case {
+        int role;
+        QVariant value;
+        bool accepted;
+    };
+    for (const Case& c :
+         {Case{RecentFileModel::Pinned, true, true}, Case{RecentFileModel::Title, "Named", true},
+          Case{RecentFileModel::LastEditDate, QDateTime::fromSecsSinceEpoch(100), true},
+          Case{RecentFileModel::FilePath, "elsewhere", false},
+          Case{RecentFileModel::Picture, QPixmap(), false}, Case{RecentFileModel::Pinned, QVariant(), false},
+          Case{RecentFileModel::LastEditDate, QVariant::fromValue(QPixmap()), false}}) {
+        EXPECT_EQ(model.setData(first, c.value, c.role), c.accepted) << c.role;
+    }
+    ASSERT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{RecentFileModel::Pinned});
+    EXPECT_EQ(model.data(first, RecentFileModel::Title), "Named");
+    EXPECT_EQ(file().recentFileActions().at(0)->data().value<RecentFileModel::RecentFileItem>().pinned,
+              false);
+
+    // A rebuild loses the pins; a removal drops the row and the File menu's entry.
+    model.reload();
+    EXPECT_EQ(model.data(model.index(0), RecentFileModel::Pinned), false);
+    model.removeRecentFile(paths[0]);
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(pathsOf(file().recentFileActions()), QStringList{paths[1]});
+    EXPECT_EQ(storedRecentFiles(), QStringList{paths[1]});
+    QSignalSpy counted(&model, &RecentFileModel::rowCountChanged);
+    model.clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(counted.count(), 1);
+}
+
+// The ring shows on hover or focus, not while the button is held.
+TEST(RecentFileTiles, RingOnHoverOrFocusButNotWhilePressed) {
+    QWidget widget;
+    const auto paint = [&widget](QStyle::State state) {
+        QImage image(340, 260, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        RecentFileTileOptions options;
+        options.style = widget.style();
+        options.state = state | QStyle::State_Enabled;
+        options.rect = QRect(10, 10, 320, 240);
+        options.itemSize = QSize(298, 168);
+        options.title = "/p/plan.slnx";
+        options.palette = widget.palette();
+        options.font = widget.font();
+        options.fontMetrics = widget.fontMetrics();
+        paintRecentFileTile(&painter, options);
+        return image;
+    };
+    const QImage normal = paint(QStyle::State_None);
+    const QImage hovered = paint(QStyle::State_MouseOver);
+    const QImage pressed = paint(QStyle::State_MouseOver | QStyle::State_Sunken);
+    const QImage focused = paint(QStyle::State_HasFocus);
+    EXPECT_NE(hovered, normal);
+    EXPECT_EQ(focused, hovered);
+    EXPECT_EQ(pressed, normal);
+}
+
+TEST(RecentFileTiles, NameIsTheStemOfTheLastDot) {
+    const std::vector<std::pair<QString, QString>> cases = {{"/p/plan.final.slnx", "plan.final"},
+                                                            {"/p/.hidden", ".hidden"},
+                                                            {"/p/plan", "plan"},
+                                                            {"/p/Villa Ros\u00e9e.slnx", "Villa Ros\u00e9e"},
+                                                            {"..", ".."},
+                                                            {".", "."}};
+    for (const auto& [path, name] : cases) {
+        EXPECT_EQ(recentFileTileName(path), name) << path.toStdString();
+    }
+}
+
+TEST_F(MenusTest, TilesPaintedAndTheEditorPinsAndOpens) {
+    start();
+    QImage wide(400, 120, QImage::Format_ARGB32);
+    wide.fill(QColor(30, 120, 200));
+    QPainter(&wide).fillRect(0, 0, 40, 120, Qt::yellow);
+    struct Tile {
+        const char* name;
+        QString title;
+        QPixmap picture;
+        bool pinned;
+        QStyle::State state;
+    };
+    const QDateTime date(QDate(2026, 3, 14), QTime(9, 30, 5));
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        QListView view;
+        RecentFileDelegate delegate;
+        delegate.setItemSize(QSize(298, 168));
+        delegate.setMargin(16);
+        const QSize cell = delegate.gridSize(&view);
+        const int spacing = view.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        EXPECT_EQ(cell, QSize(314, 184 + 2 * (spacing + view.fontMetrics().height())));
+        EXPECT_FALSE(delegate.gridSize(nullptr).isValid());
+        const std::vector<Tile> tiles = {
+            {"pinned", "/p/Maison bleue.slnx", QPixmap::fromImage(wide), true, QStyle::State_Enabled},
+            {"hovered", "/p/plan.final.slnx", QPixmap::fromImage(wide), false,
+             QStyle::State_Enabled | QStyle::State_MouseOver},
+            {"no-preview", "/p/Sans apercu.slnx", QPixmap(), false, QStyle::State_Enabled},
+            {"long-name",
+             "/p/A very long project name that cannot fit on the tile of the recent projects grid.slnx",
+             QPixmap(), true, QStyle::State_Enabled}};
+        QPixmap canvas(cell.width() * 4, cell.height());
+        canvas.fill(view.palette().window().color());
+        QPainter painter(&canvas);
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            RecentFileTileOptions options;
+            options.style = view.style();
+            options.pinned = tiles[i].pinned;
+            options.state = tiles[i].state;
+            options.rect = QRect(QPoint(int(i) * cell.width(), 0), cell);
+            options.itemSize = QSize(298, 168);
+            options.title = tiles[i].title;
+            options.lastEditDate = date;
+            options.picture = tiles[i].picture;
+            options.palette = view.palette();
+            options.font = view.font();
+            options.fontMetrics = view.fontMetrics();
+            paintRecentFileTile(&painter, options);
+        }
+        painter.end();
+        savePicture(canvas, QString("tiles-%1.png").arg(theme.toLower()));
+        // The picture's centre shows the preview, the placeholder tile its own colour.
+        const QImage image = canvas.toImage();
+        EXPECT_EQ(image.pixelColor(cell.width() / 2, 20 + spacing + 84), QColor(30, 120, 200));
+        EXPECT_NE(image.pixelColor(2 * cell.width() + 40, spacing + 20), QColor(30, 120, 200));
+    }
+
+    // The editor: the pin button toggles and commits; double-clicks open with the left button only.
+    const QStringList paths = {text(files.path() / "one.slnx")};
+    putSetting("file/recentFiles", paths);
+    controller.reset();
+    start();
+    RecentFileModel model(controller.get());
+    RecentFileDelegate delegate;
+    delegate.setItemSize(QSize(298, 168));
+    QWidget parent;
+    parent.resize(400, 300);
+    parent.show();
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> created(delegate.createEditor(&parent, option, model.index(0)));
+    auto* editor = qobject_cast<RecentFileEditor*>(created.get());
+    ASSERT_NE(editor, nullptr);
+    QObject::connect(&delegate, &QAbstractItemDelegate::commitData,
+                     [&](QWidget* widget) { delegate.setModelData(widget, &model, model.index(0)); });
+    delegate.setEditorData(editor, model.index(0));
+    editor->show();
+    editor->resize(314, 230);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->pinButton()->toolTip(), "Pin");
+    EXPECT_EQ(editor->pinButton()->geometry().right() + 1, 314 - 16);
+    editor->pinButton()->click();
+    EXPECT_TRUE(editor->isPinned());
+    EXPECT_EQ(editor->pinButton()->toolTip(), "Unpin");
+    EXPECT_EQ(model.data(model.index(0), RecentFileModel::Pinned), true);
+
+    QSignalSpy opened(&delegate, &RecentFileDelegate::clicked);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(editor, &enter);
+    QTest::mouseDClick(editor, Qt::RightButton, {}, QPoint(100, 50));
+    EXPECT_EQ(opened.count(), 0);
+    QTest::mouseDClick(editor, Qt::LeftButton, {}, QPoint(100, 50));
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<QModelIndex>().row(), 0);
+    savePicture(editor->grab(),
+                QString("tile-editor-%1.png").arg(controller->themeManager().currentTheme().toLower()));
+}
+
+} // namespace
+} // namespace quorin::dusk
