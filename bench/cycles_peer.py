@@ -9,6 +9,7 @@
 #                                       first brought to RedPeerBench's 8 bits at the exposure
 import array
 import math
+import os
 import sys
 
 import bpy
@@ -29,6 +30,7 @@ def reset(width, height, bounces):
     c.device = "CPU"
     c.use_denoising = False
     c.use_adaptive_sampling = False
+    c.seed = int(os.environ.get("PEER_SEED", "0"))  # another seed for independent references
     c.sample_clamp_direct = 0.0
     c.sample_clamp_indirect = 0.0
     c.blur_glossy = 0.0

@@ -24,8 +24,9 @@ cycles() { # seconds, output
 }
 
 if [ "$mode" = ref ]; then
-    ours "$1" "$out/ours-ref.ppm"
-    cycles "$1" "$out/cycles-ref.f32"
+    # Another seed on both sides: the pictures measured are no part of their references.
+    RED_RAY_SEED=1 ours "$1" "$out/ours-ref.ppm"
+    PEER_SEED=1 cycles "$1" "$out/cycles-ref.f32"
     exit 0
 fi
 pairs="$1"; shift

@@ -49,11 +49,12 @@ inline Rgb toRgb(const Color& c) {
     return {c.R, c.G, c.B};
 }
 
-// A small deterministic generator (PCG32) seeded from a pixel, a pass and a fixed seed.
+// A small deterministic generator (PCG32) seeded from a pixel, a pass and a fixed seed (changed by
+// `seed`, for pictures independent of the usual ones).
 class Random {
 public:
-    Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass) {
-        constexpr std::uint32_t fixedSeed = 0x9E3779B9u;
+    Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass, std::uint32_t seed = 0) {
+        const std::uint32_t fixedSeed = 0x9E3779B9u + seed * 0x632BE5ABu;
         m_state =
             (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
             hash(pass * 0xCB1AB31Fu + x + 7u * y);
@@ -79,6 +80,99 @@ private:
         return v;
     }
     std::uint64_t m_state = 0;
+};
+
+// The numbers of one camera path: an Owen-scrambled Sobol sequence in two dimensions for each
+// decision of the first surfaces (the pixel's position, then per surface the bounce direction,
+// the sun's disc, the sky's direction, the lobe and the sky's strategy, the emitters), each pair
+// shuffled and scrambled by its own hash of the pixel, so that the samples of a pixel spread
+// evenly over every pair of decisions while neighbouring pixels stay uncorrelated. Every point is
+// uniform on its square: the mean stays the same. Deeper surfaces and the rarer decisions draw
+// from the pixel's generator.
+class Sampler {
+public:
+    // Surfaces of a path sampled from the sequence; deeper ones use the generator.
+    static constexpr int sequencedSurfaces = 4;
+    // The pairs of a surface: 0 bounce direction, 1 sun's disc, 2 sky's direction, 3 (lobe pick,
+    // sky strategy), 4 and 5 (emitter point and triangle, Fresnel's choice).
+    static constexpr int pairsPerSurface = 6;
+
+    // The index-th path of the pixel (x, y); another seed gives another picture of the same mean.
+    Sampler(std::uint32_t x, std::uint32_t y, std::uint32_t index, std::uint32_t seed = 0)
+        : m_pixel(mix(x * 0x8DA6B343u ^ mix(y * 0xD8163841u + 0x68E31DA4u + seed * 0x9E3779B1u))), m_index(index),
+          m_random(x, y, index, seed) {}
+
+    // Numbers for the surface of the path at depth (-1: the camera's pixel position).
+    void surface(int depth) { m_surface = depth; }
+
+    // The two numbers of pair p of the current surface, in [0, 1).
+    void pair(int p, double& u1, double& u2) {
+        if (m_surface >= sequencedSurfaces) {
+            u1 = m_random.next();
+            u2 = m_random.next();
+            return;
+        }
+        const std::uint32_t seed = mix(m_pixel ^ mix(std::uint32_t((m_surface + 1) * pairsPerSurface + p) + 0x2545F491u));
+        const std::uint32_t i = scramble(m_index, seed);
+        u1 = scramble(reverse(i), mix(seed + 0x9E3779B9u)) * (1.0 / 4294967296.0);
+        u2 = scramble(sobol1(i), mix(seed + 0x7F4A7C15u)) * (1.0 / 4294967296.0);
+    }
+    double first(int p) {
+        double u1 = 0.0, u2 = 0.0;
+        pair(p, u1, u2);
+        return u1;
+    }
+    double second(int p) {
+        double u1 = 0.0, u2 = 0.0;
+        pair(p, u1, u2);
+        return u2;
+    }
+    // A number of the generator, uniform in [0, 1).
+    double next() { return m_random.next(); }
+
+private:
+    static std::uint32_t mix(std::uint32_t v) {
+        v ^= v >> 16u;
+        v *= 0x7FEB352Du;
+        v ^= v >> 15u;
+        v *= 0x846CA68Bu;
+        v ^= v >> 16u;
+        return v;
+    }
+    static std::uint32_t reverse(std::uint32_t v) {
+        v = ((v >> 1u) & 0x55555555u) | ((v & 0x55555555u) << 1u);
+        v = ((v >> 2u) & 0x33333333u) | ((v & 0x33333333u) << 2u);
+        v = ((v >> 4u) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4u);
+        v = ((v >> 8u) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8u);
+        return (v >> 16u) | (v << 16u);
+    }
+    // The second dimension of Sobol's sequence, bits from the most significant.
+    static std::uint32_t sobol1(std::uint32_t i) {
+        std::uint32_t v = 1u << 31u;
+        std::uint32_t r = 0;
+        for (; i != 0; i >>= 1u, v ^= v >> 1u) {
+            if (i & 1u) {
+                r ^= v;
+            }
+        }
+        return r;
+    }
+    // Owen's nested uniform scrambling of the bits of v (most significant first), by a hash
+    // where every bit depends only on the bits above it (Laine and Karras' permutation).
+    static std::uint32_t scramble(std::uint32_t v, std::uint32_t seed) {
+        v = reverse(v);
+        v += seed;
+        v ^= v * 0x6C50B47Cu;
+        v ^= v * 0xB82F1E52u;
+        v ^= v * 0xC7AFE638u;
+        v ^= v * 0x8D22F6E6u;
+        return reverse(v);
+    }
+
+    std::uint32_t m_pixel;
+    std::uint32_t m_index;
+    int m_surface = -1;
+    Random m_random;
 };
 
 // The point of the unit circle at the angle 2 pi u (u in [0, 1)): cosine and sine to about 2e-9
