@@ -1103,9 +1103,8 @@ TEST_F(RayTrace, BumpTextureTiltsTheNormalByItsSlope) {
     }
 }
 
-// The sampling rate of the lights spends that many sky samples on each camera sample's surface,
-// one on each of that many camera paths: the frame statistics count a camera ray and a shadow ray
-// per path.
+// The sampling rate of the lights spends that many sky samples on each camera sample's surface:
+// the frame statistics count one camera ray and that many shadow rays per sample.
 TEST_F(RayTrace, LightsSamplingRateSetsTheSkySamplesOfEachSurfaceSeen) {
     for (const int rate : {1, 5}) {
         SCOPED_TRACE(rate);
@@ -1121,7 +1120,7 @@ TEST_F(RayTrace, LightsSamplingRateSetsTheSkySamplesOfEachSurfaceSeen) {
         EXPECT_NEAR(grey(pixel(rgba, picture, 16, 16)), 0.5 * 255, 1);
         const RED::ViewpointStatistics& statistics =
             window().GetFrameStatistics().renderLists.back().viewpoints.front();
-        EXPECT_EQ(statistics.tracedRays, 32LL * 32 * 4 * rate * 2);
+        EXPECT_EQ(statistics.tracedRays, 32LL * 32 * 4 * (1 + rate));
         ASSERT_EQ(window().DeleteVRL(picture.list, state()), RED_OK);
     }
 }

@@ -194,6 +194,7 @@ struct Light {
     double cosOuter = -1.0;
     double cosInner = 1.0;
     int samples = 1;
+    V3 tangent, bitangent; // around the way towards a directional light
 };
 
 // A triangle of an emissive surface, in world space, lighting the scene as an area light.
@@ -544,6 +545,7 @@ public:
             light.cosInner = item.cosInner;
             light.cosOuter = item.cosOuter;
             light.samples = std::max(1, item.shape->GetSamplesCount());
+            frame(-light.direction, light.tangent, light.bitangent);
             m_lights.push_back(light);
         }
         // Ambient lights (constant, unshadowed, as in the real-time renderer) and the sky (an
@@ -720,9 +722,10 @@ struct Settings {
     int lightSamples = 1;    // sky samples at the first surface
     int glossySamples = 1;   // rays of a glossy lobe at the first surface
     int indirectSamples = 1; // indirect diffuse paths at the first surface
-    // Camera paths per sample of a pixel: every rate above is met at the first surface, each
-    // path taking one sample of each kind.
+    // Camera paths per sample of a pixel (the glossy and indirect rates), and the sky and emitter
+    // samples each takes at its first surface, so that the first surface gets the lights' rate.
     int paths = 1;
+    int firstSky = 1;
     // Changes every sample (RED_RAY_SEED in the environment): independent references for
     // measurements.
     std::uint32_t seed = 0;
@@ -745,7 +748,8 @@ Settings settingsOf(const ViewpointImpl& viewpoint) {
     // spends its square root of paths on each camera sample (5 for 25).
     const double hemisphere = viewpoint.option(OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE);
     s.indirectSamples = std::clamp(int(std::lround(std::sqrt(std::max(hemisphere, 1.0)))), 1, 16);
-    s.paths = std::max({s.lightSamples, s.glossySamples, s.globalIllumination ? s.indirectSamples : 1});
+    s.paths = std::max(s.glossySamples, s.globalIllumination ? s.indirectSamples : 1);
+    s.firstSky = (s.lightSamples + s.paths - 1) / s.paths;
     if (const char* seed = std::getenv("RED_RAY_SEED")) {
         s.seed = std::uint32_t(std::strtoul(seed, nullptr, 10));
     }
@@ -1007,6 +1011,10 @@ private:
         Rgb result;
         Rgb throughput{1.0, 1.0, 1.0};
         PathState state;
+        // Until the path leaves a diffuse or glossy surface (through mirrors, clear glass and
+        // cut-outs), its surface is the camera sample's first: it takes the first surface's share
+        // of the light samples.
+        bool primary = true;
         for (int depth = 0; depth < 128; ++depth) {
             sampler.surface(depth);
             Hit hit;
@@ -1048,6 +1056,8 @@ private:
             const V3 view = -direction;
             const bool diffuse = s.diffuse.maximum() > 0.0;
             const bool glossyReflection = s.kr > 0.0 && !s.mirror;
+            const bool glossyRefraction = s.kt > 0.0 && !s.clear;
+            const int skyCount = primary ? m_settings.firstSky : 1;
             // The lobes a path may go on through, by their weights.
             const bool bounces = m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces;
             const double wd = bounces ? s.diffuse.mean() : 0.0;
@@ -1058,14 +1068,17 @@ private:
                 // The glossy lobe takes sky samples where its reflection rays go on, weighed
                 // against them.
                 const double glossyCount = glossyReflection && wr > 0.0 ? wr / total : 0.0;
-                result = result + throughput * direct(hit, above, view, s, glossyCount, sampler);
+                result = result + throughput * direct(hit, above, view, s, glossyCount, primary, sampler);
             }
             if (m_settings.globalIllumination && diffuse && m_scene.hasEmitters()) {
                 // Light from emissive surfaces reaches every diffuse surface of a path, as the
                 // sky's and the lights' do; where a diffuse bounce follows, it would find that
                 // light too: the two are weighed against each other.
                 const double bounceCount = bounces ? wd / total : 0.0;
-                result = result + throughput * s.diffuse * emitted(hit, above, bounceCount, sampler);
+                result = result + throughput * s.diffuse * emitted(hit, above, skyCount, bounceCount, sampler);
+            }
+            if (diffuse || glossyReflection || glossyRefraction) {
+                primary = false;
             }
 
             // The path goes on through one lobe, picked by its weight.
@@ -1088,7 +1101,7 @@ private:
                 ++state.diffuse;
                 state.lastDiffuse = true;
                 state.diffuseDensity = wd / total * std::max(0.0, dot(hit.normal, direction)) / pi;
-                state.emitterSamples = 1;
+                state.emitterSamples = skyCount;
             } else if (pick < wd + wr) {
                 double factor = 0.0;
                 if (!reflectSample(hit, view, s, sampler, direction, factor)) {
@@ -1099,7 +1112,7 @@ private:
                 ++state.reflections;
                 state.lastDiffuse = false;
                 state.diffuseDensity = 0.0;
-                glossyBounce(state, hit, view, s, direction, wr / total, 1);
+                glossyBounce(state, hit, view, s, direction, wr / total, skyCount);
             } else {
                 double factor = 0.0;
                 bool through = false;
@@ -1226,23 +1239,32 @@ private:
     // Light arriving directly from the lights, the ambient light and the sky, reflected towards
     // the viewer by the diffuse and glossy lobes.
     Rgb direct(const Hit& hit, const V3& above, const V3& view, const Surface& s, double glossyCount,
-               Sampler& sampler) const {
+               bool primary, Sampler& sampler) const {
         Rgb sum = s.diffuse * m_scene.ambient();
         const V3& n = hit.normal;
         const bool glossy = s.kr > 0.0 && !s.mirror;
         for (const Light& light : m_scene.lights()) {
             Rgb lightSum;
-            {
+            // The first surface of a camera sample takes the light's samples, shared by its paths.
+            const int samples = light.kind == LightKind::Directional && primary
+                                    ? (std::min(light.samples, 64) + m_settings.paths - 1) / m_settings.paths
+                                    : 1;
+            for (int i = 0; i < samples; ++i) {
                 V3 l;
                 double distance = 1e30;
                 double attenuation = 1.0;
                 if (light.kind == LightKind::Directional) {
                     // A direction within the sun's disc: soft shadow edges.
-                    V3 t, b;
-                    frame(-light.direction, t, b);
+                    const V3& t = light.tangent;
+                    const V3& b = light.bitangent;
                     double u1 = 0.0;
                     double u2 = 0.0;
-                    sampler.pair(1, u1, u2);
+                    if (i == 0) {
+                        sampler.pair(1, u1, u2);
+                    } else {
+                        u1 = sampler.next();
+                        u2 = sampler.next();
+                    }
                     const double r = sunDiscRadius * std::sqrt(u1);
                     double cosine = 0.0;
                     double sine = 0.0;
@@ -1284,24 +1306,30 @@ private:
                 }
                 lightSum = lightSum + response * light.color * attenuation;
             }
-            sum = sum + lightSum;
+            sum = sum + lightSum * (1.0 / samples);
         }
         // The sky: samples drawn by its brightness or by the cosine, weighed together (one-sample
         // multiple importance sampling), so bright spots and broad skies both converge.
         const EnvironmentMap& environment = m_scene.environment();
         const bool glossySky = glossy && glossyCount > 0.0;
         if (environment.present() && (s.diffuse.maximum() > 0.0 || glossySky)) {
-            constexpr int count = 1;
+            const int count = primary ? m_settings.firstSky : 1;
             Rgb sky;
             for (int i = 0; i < count; ++i) {
                 V3 d;
                 Rgb radiance;
                 double byEnvironment = 0.0;
                 const double share = environment.importanceShare();
-                const double choice = sampler.second(3);
+                // Several samples split between the two ways in proportion (stratified).
+                const double choice = (i + sampler.second(3)) / count;
                 double u1 = 0.0;
                 double u2 = 0.0;
-                sampler.pair(2, u1, u2);
+                if (i == 0) {
+                    sampler.pair(2, u1, u2);
+                } else {
+                    u1 = sampler.next();
+                    u2 = sampler.next();
+                }
                 if (choice < share) {
                     d = environment.sample(u1, u2, byEnvironment, radiance);
                     if (dot(n, d) <= 0.0) {
@@ -1381,15 +1409,22 @@ private:
 
     // Light reaching a diffuse surface from the emitters, per unit of its albedo: count points
     // drawn by the emitters' power, each weighed against bounceCount cosine-drawn directions.
-    Rgb emitted(const Hit& hit, const V3& above, double bounceCount, Sampler& sampler) const {
-        constexpr int count = 1;
+    Rgb emitted(const Hit& hit, const V3& above, int count, double bounceCount, Sampler& sampler) const {
         Rgb sum;
         const V3& n = hit.normal;
         for (int i = 0; i < count; ++i) {
             double u0 = 0.0;
             double u1 = 0.0;
-            sampler.pair(4, u0, u1);
-            const EmitterSample sample = m_scene.sampleEmitter(u0, u1, sampler.first(5));
+            double u2 = 0.0;
+            if (i == 0) {
+                sampler.pair(4, u0, u1);
+                u2 = sampler.first(5);
+            } else {
+                u0 = sampler.next();
+                u1 = sampler.next();
+                u2 = sampler.next();
+            }
+            const EmitterSample sample = m_scene.sampleEmitter(u0, u1, u2);
             const V3 toLight = sample.position - hit.position;
             const double distance2 = dot(toLight, toLight);
             if (distance2 <= 1e-18 || sample.radiance.maximum() <= 0.0) {
@@ -1548,13 +1583,7 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         t.mean.assign(std::size_t(width) * height * 4, 0.0f);
     }
     Trace& trace = *slot;
-    Settings settings = settingsOf(viewpoint);
-    // The samples a directional light asks for at the first surface are met the same way.
-    for (const Light& light : scene.lights()) {
-        if (light.kind == LightKind::Directional) {
-            settings.paths = std::max(settings.paths, std::min(light.samples, 64));
-        }
-    }
+    const Settings settings = settingsOf(viewpoint);
     const Tracer tracer(scene, settings);
 
     const Rgb background = toRgb(list.GetClearColor());

@@ -82,6 +82,34 @@ private:
     std::uint64_t m_state = 0;
 };
 
+// The direction numbers of the second dimension of Sobol's sequence, bits reversed (least
+// significant first), combined a byte of the index at a time.
+struct SobolTables {
+    std::uint32_t table[4][256] = {};
+    constexpr SobolTables() {
+        // Direction number k of the second dimension: v = 2^31, then v ^= v >> 1 at each
+        // step; reversed, v = 1, then v ^= v << 1.
+        std::uint32_t direction[32] = {};
+        std::uint32_t v = 1u;
+        for (int k = 0; k < 32; ++k, v ^= v << 1u) {
+            direction[k] = v;
+        }
+        for (int byte = 0; byte < 4; ++byte) {
+            for (std::uint32_t value = 0; value < 256; ++value) {
+                std::uint32_t r = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (value & (1u << bit)) {
+                        r ^= direction[byte * 8 + bit];
+                    }
+                }
+                table[byte][value] = r;
+            }
+        }
+    }
+    constexpr const std::uint32_t* operator[](int byte) const { return table[byte]; }
+};
+inline constexpr SobolTables sobolTables{};
+
 // The numbers of one camera path: an Owen-scrambled Sobol sequence in two dimensions for each
 // decision of the first surfaces (the pixel's position, then per surface the bounce direction,
 // the sun's disc, the sky's direction, the lobe and the sky's strategy, the emitters), each pair
@@ -112,10 +140,13 @@ public:
             u2 = m_random.next();
             return;
         }
-        const std::uint32_t seed = mix(m_pixel ^ mix(std::uint32_t((m_surface + 1) * pairsPerSurface + p) + 0x2545F491u));
-        const std::uint32_t i = scramble(m_index, seed);
-        u1 = scramble(reverse(i), mix(seed + 0x9E3779B9u)) * (1.0 / 4294967296.0);
-        u2 = scramble(sobol1(i), mix(seed + 0x7F4A7C15u)) * (1.0 / 4294967296.0);
+        const std::uint32_t seed = mix(m_pixel + std::uint32_t((m_surface + 1) * pairsPerSurface + p) * 0x9E3779B9u);
+        // The index shuffled, then both coordinates scrambled, each by its own seed. The Sobol
+        // points are built with their bits reversed (least significant first), the order in
+        // which the scrambling hash works.
+        const std::uint32_t i = reverse(permute(reverse(m_index), seed));
+        u1 = reverse(permute(i, seed * 0x2C1B3C6Du + 0x297A2D39u)) * (1.0 / 4294967296.0);
+        u2 = reverse(permute(sobol1Reversed(i), seed * 0x85EBCA77u + 0x68E31DA4u)) * (1.0 / 4294967296.0);
     }
     double first(int p) {
         double u1 = 0.0, u2 = 0.0;
@@ -140,33 +171,26 @@ private:
         return v;
     }
     static std::uint32_t reverse(std::uint32_t v) {
-        v = ((v >> 1u) & 0x55555555u) | ((v & 0x55555555u) << 1u);
-        v = ((v >> 2u) & 0x33333333u) | ((v & 0x33333333u) << 2u);
+        v = __builtin_bswap32(v);
         v = ((v >> 4u) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4u);
-        v = ((v >> 8u) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8u);
-        return (v >> 16u) | (v << 16u);
+        v = ((v >> 2u) & 0x33333333u) | ((v & 0x33333333u) << 2u);
+        return ((v >> 1u) & 0x55555555u) | ((v & 0x55555555u) << 1u);
     }
-    // The second dimension of Sobol's sequence, bits from the most significant.
-    static std::uint32_t sobol1(std::uint32_t i) {
-        std::uint32_t v = 1u << 31u;
-        std::uint32_t r = 0;
-        for (; i != 0; i >>= 1u, v ^= v >> 1u) {
-            if (i & 1u) {
-                r ^= v;
-            }
-        }
-        return r;
+    // The second dimension of Sobol's sequence with its bits reversed: the exclusive or of the
+    // direction numbers of the index's bits.
+    static std::uint32_t sobol1Reversed(std::uint32_t i) {
+        return sobolTables[0][i & 255u] ^ sobolTables[1][(i >> 8u) & 255u] ^ sobolTables[2][(i >> 16u) & 255u] ^
+               sobolTables[3][i >> 24u];
     }
-    // Owen's nested uniform scrambling of the bits of v (most significant first), by a hash
-    // where every bit depends only on the bits above it (Laine and Karras' permutation).
-    static std::uint32_t scramble(std::uint32_t v, std::uint32_t seed) {
-        v = reverse(v);
+    // Laine and Karras' permutation: every bit depends only on the bits below it, so that on
+    // reversed bits it is Owen's nested uniform scrambling.
+    static std::uint32_t permute(std::uint32_t v, std::uint32_t seed) {
         v += seed;
         v ^= v * 0x6C50B47Cu;
         v ^= v * 0xB82F1E52u;
         v ^= v * 0xC7AFE638u;
         v ^= v * 0x8D22F6E6u;
-        return reverse(v);
+        return v;
     }
 
     std::uint32_t m_pixel;
