@@ -181,23 +181,11 @@ def sunlit(seconds, out, interior=False):
         mesh("floor", box_quads(*floor), shader("floor", "ShaderNodeBsdfPrincipled",
                                                 **{"Base Color": (0.5, 0.35, 0.22, 1), "Roughness": 0.3,
                                                    "Specular": 0.5}))
-        # The kit's shadow rays pass glass (by its transmission, unbent): so do Cycles' here.
-        pane = bpy.data.materials.new("pane")
-        pane.use_nodes = True
-        nodes = pane.node_tree.nodes
-        nodes.clear()
-        output = nodes.new("ShaderNodeOutputMaterial")
-        glass = nodes.new("ShaderNodeBsdfGlass")
-        glass.inputs["IOR"].default_value = 1.5
-        glass.inputs["Roughness"].default_value = 0.0
-        clear = nodes.new("ShaderNodeBsdfTransparent")
-        path = nodes.new("ShaderNodeLightPath")
-        mix = nodes.new("ShaderNodeMixShader")
-        links = pane.node_tree.links
-        links.new(path.outputs["Is Shadow Ray"], mix.inputs["Fac"])
-        links.new(glass.outputs[0], mix.inputs[1])
-        links.new(clear.outputs[0], mix.inputs[2])
-        links.new(mix.outputs[0], output.inputs["Surface"])
+        # The kit's shadow rays pass a clear pane whole, and its sky and sun reach a diffuse surface
+        # through the pane by those shadow rays alone. A glass pane here would add them a second
+        # time (through the glass's paths) besides shadow rays let through: the pane is let
+        # through by every ray.
+        pane = shader("pane", "ShaderNodeBsdfTransparent", Color=(1, 1, 1, 1))
         mesh("pane", box_quads(1.5, 4.09, 0.8, 3.5, 4.1, 2.2), pane)
     towards = Vector((0.25, 1.0, 0.7) if interior else (-0.3, 1.0, 0.55)).normalized()
     world = scene.world
