@@ -272,7 +272,8 @@ void buildSunlit(Peer& peer, bool interior) {
     peer.add(metal, peer.material(RED::Color::BLACK, RED::Color{0.9}, 0.8, RED::Color::BLACK, 1.0f));
     peer.add(white, peer.material(RED::Color{0.8}, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f));
     if (interior) {
-        peer.add(floor, peer.material(RED::Color{0.5, 0.35, 0.22}, RED::Color{0.04}, 0.6, RED::Color::BLACK, 1.5f));
+        peer.add(floor,
+                 peer.material(RED::Color{0.5, 0.35, 0.22}, RED::Color{0.04}, 0.6, RED::Color::BLACK, 1.5f));
         Mesh pane;
         pane.box(1.5, 4.09, 0.8, 3.5, 4.1, 2.2);
         peer.add(pane, peer.material(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f));

@@ -1075,7 +1075,8 @@ private:
                 // sky's and the lights' do; where a diffuse bounce follows, it would find that
                 // light too: the two are weighed against each other.
                 const double bounceCount = bounces ? wd / total : 0.0;
-                result = result + throughput * s.diffuse * emitted(hit, above, skyCount, bounceCount, sampler);
+                result =
+                    result + throughput * s.diffuse * emitted(hit, above, skyCount, bounceCount, sampler);
             }
             if (diffuse || glossyReflection || glossyRefraction) {
                 primary = false;
@@ -1605,8 +1606,8 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
                 Rgb value;
                 double coverage = 0.0;
                 for (int k = 0; k < settings.paths; ++k) {
-                    Sampler sampler{std::uint32_t(x), std::uint32_t(y), std::uint32_t(pass * settings.paths + k),
-                                    settings.seed};
+                    Sampler sampler{std::uint32_t(x), std::uint32_t(y),
+                                    std::uint32_t(pass * settings.paths + k), settings.seed};
                     double sx = 0.0;
                     double sy = 0.0;
                     sampler.pair(0, sx, sy);

@@ -127,8 +127,8 @@ public:
 
     // The index-th path of the pixel (x, y); another seed gives another picture of the same mean.
     Sampler(std::uint32_t x, std::uint32_t y, std::uint32_t index, std::uint32_t seed = 0)
-        : m_pixel(mix(x * 0x8DA6B343u ^ mix(y * 0xD8163841u + 0x68E31DA4u + seed * 0x9E3779B1u))), m_index(index),
-          m_random(x, y, index, seed) {}
+        : m_pixel(mix(x * 0x8DA6B343u ^ mix(y * 0xD8163841u + 0x68E31DA4u + seed * 0x9E3779B1u))),
+          m_index(index), m_random(x, y, index, seed) {}
 
     // Numbers for the surface of the path at depth (-1: the camera's pixel position).
     void surface(int depth) { m_surface = depth; }
@@ -140,7 +140,8 @@ public:
             u2 = m_random.next();
             return;
         }
-        const std::uint32_t seed = mix(m_pixel + std::uint32_t((m_surface + 1) * pairsPerSurface + p) * 0x9E3779B9u);
+        const std::uint32_t seed =
+            mix(m_pixel + std::uint32_t((m_surface + 1) * pairsPerSurface + p) * 0x9E3779B9u);
         // The index shuffled, then both coordinates scrambled, each by its own seed. The Sobol
         // points are built with their bits reversed (least significant first), the order in
         // which the scrambling hash works.
@@ -179,8 +180,8 @@ private:
     // The second dimension of Sobol's sequence with its bits reversed: the exclusive or of the
     // direction numbers of the index's bits.
     static std::uint32_t sobol1Reversed(std::uint32_t i) {
-        return sobolTables[0][i & 255u] ^ sobolTables[1][(i >> 8u) & 255u] ^ sobolTables[2][(i >> 16u) & 255u] ^
-               sobolTables[3][i >> 24u];
+        return sobolTables[0][i & 255u] ^ sobolTables[1][(i >> 8u) & 255u] ^
+               sobolTables[2][(i >> 16u) & 255u] ^ sobolTables[3][i >> 24u];
     }
     // Laine and Karras' permutation: every bit depends only on the bits below it, so that on
     // reversed bits it is Owen's nested uniform scrambling.
