@@ -102,6 +102,33 @@ def shader(name, kind, **inputs):
     return m
 
 
+def coat(name, rgb, roughness):
+    """A varnish over a diffuse colour. PEER_COAT=layered gives the kit's model, diffuse x (1 -
+    Fresnel) + glossy x Fresnel (index 1.5); else the Principled BSDF (whose diffuse keeps what its
+    specular layer reflects: about 5% brighter under a light)."""
+    if os.environ.get("PEER_COAT") != "layered":
+        return shader(name, "ShaderNodeBsdfPrincipled", **{"Base Color": (*rgb, 1), "Roughness": roughness,
+                                                            "Specular": 0.5})
+    m = bpy.data.materials.new(name)
+    m.use_nodes = True
+    nodes = m.node_tree.nodes
+    nodes.clear()
+    output = nodes.new("ShaderNodeOutputMaterial")
+    base = nodes.new("ShaderNodeBsdfDiffuse")
+    base.inputs["Color"].default_value = (*rgb, 1.0)
+    glossy = nodes.new("ShaderNodeBsdfGlossy")
+    glossy.inputs["Roughness"].default_value = roughness
+    fresnel = nodes.new("ShaderNodeFresnel")
+    fresnel.inputs["IOR"].default_value = 1.5
+    mix = nodes.new("ShaderNodeMixShader")
+    links = m.node_tree.links
+    links.new(fresnel.outputs[0], mix.inputs["Fac"])
+    links.new(base.outputs[0], mix.inputs[1])
+    links.new(glossy.outputs[0], mix.inputs[2])
+    links.new(mix.outputs[0], output.inputs["Surface"])
+    return m
+
+
 def diffuse(name, rgb):
     return shader(name, "ShaderNodeBsdfDiffuse", Color=(*rgb, 1.0))
 
@@ -171,16 +198,13 @@ def sunlit(seconds, out, interior=False):
     table = box_quads(1.8, 1.6, 0.72, 3.4, 2.6, 0.76)
     for x, y in [(1.85, 1.65), (3.30, 1.65), (1.85, 2.50), (3.30, 2.50)]:
         table += box_quads(x, y, 0.0, x + 0.05, y + 0.05, 0.72)
-    mesh("table", table, shader("table", "ShaderNodeBsdfPrincipled", **{"Base Color": (0.45, 0.3, 0.2, 1),
-                                                                         "Roughness": 0.3, "Specular": 0.5}))
+    mesh("table", table, coat("table", (0.45, 0.3, 0.2), 0.3))
     sphere("glass", (2.7, 2.3, 0.91), 0.15, shader("glass", "ShaderNodeBsdfGlass", IOR=1.5, Roughness=0.0))
     sphere("metal", (2.2, 2.1, 0.96), 0.2, shader("metal", "ShaderNodeBsdfGlossy", Color=(0.9, 0.9, 0.9, 1),
                                                    Roughness=0.2))
     sphere("white", (3.0, 2.0, 0.91), 0.15, diffuse("white", (0.8, 0.8, 0.8)))
     if interior:
-        mesh("floor", box_quads(*floor), shader("floor", "ShaderNodeBsdfPrincipled",
-                                                **{"Base Color": (0.5, 0.35, 0.22, 1), "Roughness": 0.3,
-                                                   "Specular": 0.5}))
+        mesh("floor", box_quads(*floor), coat("floor", (0.5, 0.35, 0.22), 0.3))
         # The kit's shadow rays pass a clear pane whole, and its sky and sun reach a diffuse surface
         # through the pane by those shadow rays alone. A glass pane here would add them a second
         # time (through the glass's paths) besides shadow rays let through: the pane is let
