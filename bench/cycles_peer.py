@@ -7,6 +7,8 @@
 #   compare <exposure> <ref> <pic>...   relative RMSE of each picture against the reference (.f32
 #                                       from here, or 8-bit .ppm from RedPeerBench), the .f32 ones
 #                                       first brought to RedPeerBench's 8 bits at the exposure
+# Environment: PEER_SEED (Cycles' seed: another one for an independent reference), PEER_COAT
+# (layered: the kit's varnish model for the table and the floor, else the Principled BSDF).
 import array
 import math
 import os
