@@ -5,8 +5,10 @@
 //   samples per pixel and a fixed diffuse bounce cap; the mean radiance is reported.
 // - "sunlit": a room lit by the sun and a physical sky through an open window (a table, a glass,
 //   a metal and a white ball), traced for a fixed time budget.
+// - "interior": the same room with a glazed window (a pane of glass 1 cm thick), a glossy floor
+//   (a varnish over brown) and the sun falling on the floor, traced for a fixed time budget.
 // Each run writes its picture (linear radiance times the exposure, 8 bits, top row first) to the
-// file given. Environment: PEER_SCENE (room or sunlit), PEER_SECONDS (budget), PEER_SAMPLES (room:
+// file given. Environment: PEER_SCENE (room, sunlit or interior), PEER_SECONDS (budget), PEER_SAMPLES (room:
 // samples per pixel, a square), PEER_BOUNCES (room: diffuse bounce cap), PEER_EXPOSURE, PEER_OUT;
 // RED_THREADS sets the tracer's threads.
 #include "RedBenchWindow.h"
@@ -239,13 +241,14 @@ void buildRoom(Peer& peer) {
 
 // The sunlit room: x in [0, 5], y in [0, 4], z in [0, 2.7]; a window of 2 x 1.4 m in the wall
 // y = 4, the sun low in front of it.
-void buildSunlit(Peer& peer) {
+void buildSunlit(Peer& peer, bool interior) {
     const RED::State state = resources()->GetState();
     Mesh shell;
+    Mesh floor;
     shell.box(-0.2, -0.2, -0.2, 0.0, 4.2, 2.9); // west wall
     shell.box(5.0, -0.2, -0.2, 5.2, 4.2, 2.9);  // east wall
     shell.box(0.0, -0.2, -0.2, 5.0, 0.0, 2.9);  // south wall
-    shell.box(0.0, -0.2, -0.2, 5.0, 4.2, 0.0);  // floor
+    (interior ? floor : shell).box(0.0, -0.2, -0.2, 5.0, 4.2, 0.0); // floor
     shell.box(0.0, -0.2, 2.7, 5.0, 4.2, 2.9);   // ceiling
     // The north wall around the window x in [1.5, 3.5], z in [0.8, 2.2].
     shell.box(0.0, 4.0, 0.0, 1.5, 4.2, 2.7);
@@ -268,10 +271,17 @@ void buildSunlit(Peer& peer) {
     peer.add(glass, peer.material(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f));
     peer.add(metal, peer.material(RED::Color::BLACK, RED::Color{0.9}, 0.8, RED::Color::BLACK, 1.0f));
     peer.add(white, peer.material(RED::Color{0.8}, RED::Color::BLACK, 0.0, RED::Color::BLACK, 1.0f));
+    if (interior) {
+        peer.add(floor,
+                 peer.material(RED::Color{0.5, 0.35, 0.22}, RED::Color{0.04}, 0.6, RED::Color::BLACK, 1.5f));
+        Mesh pane;
+        pane.box(1.5, 4.09, 0.8, 3.5, 4.1, 2.2);
+        peer.add(pane, peer.material(RED::Color::BLACK, RED::Color::BLACK, 1.0, RED::Color::WHITE, 1.5f));
+    }
     // The program's sky and sun set-up.
     RED::Object* skyObject = RED::Factory::CreateInstance(RED::CID_LightShape);
     auto* sky = skyObject->As<RED::ISkyLightShape>();
-    RED::Vector3 towardsSun{-0.3, 1.0, 0.55};
+    RED::Vector3 towardsSun = interior ? RED::Vector3{0.25, 1.0, 0.7} : RED::Vector3{-0.3, 1.0, 0.55};
     towardsSun.Normalize();
     sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0, -towardsSun, 1.0, 1.0,
                           0.0, 0.7, state);
@@ -283,8 +293,11 @@ void buildSunlit(Peer& peer) {
     sun->As<RED::ISunLightShape>()->SetSamplesCount(8, state);
     peer.view().AddShape(skyObject, state);
     peer.view().AddShape(sun, state);
-    peer.view().SetViewingMatrix(
-        redbench::viewFrom({0.5, 0.4, 1.5}, RED::Vector3{0.5, 0.4, 1.5} - RED::Vector3{2.6, 3.6, 0.9}), state);
+    // The interior is seen from the window (the sky itself out of the picture: the peer's sky
+    // seen directly is not the kit's).
+    const RED::Vector3 eye = interior ? RED::Vector3{2.6, 3.8, 1.7} : RED::Vector3{0.5, 0.4, 1.5};
+    const RED::Vector3 target = interior ? RED::Vector3{2.2, 0.5, 0.4} : RED::Vector3{2.6, 3.6, 0.9};
+    peer.view().SetViewingMatrix(redbench::viewFrom(eye, eye - target), state);
 }
 
 void PeerScene(benchmark::State& benchState) {
@@ -311,7 +324,7 @@ void PeerScene(benchmark::State& benchState) {
         peer.options().SetOptionValue(RED::OPTIONS_RAY_GLOSSY_SAMPLING_RATE, 8, state);
         peer.options().SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state);
         peer.list().SetSoftAntiAlias(16, state);
-        buildSunlit(peer);
+        buildSunlit(peer, scene == "interior");
     }
     resources()->EndState();
     const double budget = envNumber("PEER_SECONDS", 1e9);

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -159,6 +160,11 @@ void RenderPathRayStill(benchmark::State& bench) {
         }
     }
     reportPixels(bench, seconds, cpuSeconds, int(program.scene().width()), int(kHeight));
+    // RENDER_PATH_KEEP names a file to keep the still in (its noise is measured from it).
+    if (const char* keep = std::getenv("RENDER_PATH_KEEP"); keep && fs::exists(output)) {
+        std::error_code ignored;
+        fs::copy_file(output, keep, fs::copy_options::overwrite_existing, ignored);
+    }
     program.close();
 }
 

@@ -3,11 +3,15 @@
 # them, and compares pictures. Run with `blender -b -P bench/cycles_peer.py -- <mode> ...`:
 #   room <samples> <bounces>            closed room, prints the mean radiance (times the exposure)
 #   sunlit <seconds> <out.f32>          sunlit room for a time budget, saves the linear picture
+#   interior <seconds> <out.f32>        the room glazed, with a glossy floor, likewise
 #   compare <exposure> <ref> <pic>...   relative RMSE of each picture against the reference (.f32
 #                                       from here, or 8-bit .ppm from RedPeerBench), the .f32 ones
 #                                       first brought to RedPeerBench's 8 bits at the exposure
+# Environment: PEER_SEED (Cycles' seed: another one for an independent reference), PEER_COAT
+# (layered: the kit's varnish model for the table and the floor, else the Principled BSDF).
 import array
 import math
+import os
 import sys
 
 import bpy
@@ -28,6 +32,7 @@ def reset(width, height, bounces):
     c.device = "CPU"
     c.use_denoising = False
     c.use_adaptive_sampling = False
+    c.seed = int(os.environ.get("PEER_SEED", "0"))  # another seed for independent references
     c.sample_clamp_direct = 0.0
     c.sample_clamp_indirect = 0.0
     c.blur_glossy = 0.0
@@ -99,6 +104,33 @@ def shader(name, kind, **inputs):
     return m
 
 
+def coat(name, rgb, roughness):
+    """A varnish over a diffuse colour. PEER_COAT=layered gives the kit's model, diffuse x (1 -
+    Fresnel) + glossy x Fresnel (index 1.5); else the Principled BSDF (whose diffuse keeps what its
+    specular layer reflects: about 5% brighter under a light)."""
+    if os.environ.get("PEER_COAT") != "layered":
+        return shader(name, "ShaderNodeBsdfPrincipled", **{"Base Color": (*rgb, 1), "Roughness": roughness,
+                                                            "Specular": 0.5})
+    m = bpy.data.materials.new(name)
+    m.use_nodes = True
+    nodes = m.node_tree.nodes
+    nodes.clear()
+    output = nodes.new("ShaderNodeOutputMaterial")
+    base = nodes.new("ShaderNodeBsdfDiffuse")
+    base.inputs["Color"].default_value = (*rgb, 1.0)
+    glossy = nodes.new("ShaderNodeBsdfGlossy")
+    glossy.inputs["Roughness"].default_value = roughness
+    fresnel = nodes.new("ShaderNodeFresnel")
+    fresnel.inputs["IOR"].default_value = 1.5
+    mix = nodes.new("ShaderNodeMixShader")
+    links = m.node_tree.links
+    links.new(fresnel.outputs[0], mix.inputs["Fac"])
+    links.new(base.outputs[0], mix.inputs[1])
+    links.new(glossy.outputs[0], mix.inputs[2])
+    links.new(mix.outputs[0], output.inputs["Surface"])
+    return m
+
+
 def diffuse(name, rgb):
     return shader(name, "ShaderNodeBsdfDiffuse", Color=(*rgb, 1.0))
 
@@ -154,26 +186,34 @@ def room(samples, bounces):
                                                          sum(min(v, 1.0) for v in pixels) / len(pixels)))
 
 
-def sunlit(seconds, out):
+def sunlit(seconds, out, interior=False):
     scene = reset(320, 240, 2)
     scene.cycles.samples = 1000000
     scene.cycles.time_limit = seconds
     shell = []
+    floor = (0.0, -0.2, -0.2, 5.0, 4.2, 0.0)
     for b in [(-0.2, -0.2, -0.2, 0.0, 4.2, 2.9), (5.0, -0.2, -0.2, 5.2, 4.2, 2.9), (0.0, -0.2, -0.2, 5.0, 0.0, 2.9),
-              (0.0, -0.2, -0.2, 5.0, 4.2, 0.0), (0.0, -0.2, 2.7, 5.0, 4.2, 2.9), (0.0, 4.0, 0.0, 1.5, 4.2, 2.7),
+              ] + ([] if interior else [floor]) + [(0.0, -0.2, 2.7, 5.0, 4.2, 2.9), (0.0, 4.0, 0.0, 1.5, 4.2, 2.7),
               (3.5, 4.0, 0.0, 5.0, 4.2, 2.7), (1.5, 4.0, 0.0, 3.5, 4.2, 0.8), (1.5, 4.0, 2.2, 3.5, 4.2, 2.7)]:
         shell += box_quads(*b)
     mesh("shell", shell, diffuse("shell", (0.7, 0.7, 0.7)))
     table = box_quads(1.8, 1.6, 0.72, 3.4, 2.6, 0.76)
     for x, y in [(1.85, 1.65), (3.30, 1.65), (1.85, 2.50), (3.30, 2.50)]:
         table += box_quads(x, y, 0.0, x + 0.05, y + 0.05, 0.72)
-    mesh("table", table, shader("table", "ShaderNodeBsdfPrincipled", **{"Base Color": (0.45, 0.3, 0.2, 1),
-                                                                         "Roughness": 0.3, "Specular": 0.5}))
+    mesh("table", table, coat("table", (0.45, 0.3, 0.2), 0.3))
     sphere("glass", (2.7, 2.3, 0.91), 0.15, shader("glass", "ShaderNodeBsdfGlass", IOR=1.5, Roughness=0.0))
     sphere("metal", (2.2, 2.1, 0.96), 0.2, shader("metal", "ShaderNodeBsdfGlossy", Color=(0.9, 0.9, 0.9, 1),
                                                    Roughness=0.2))
     sphere("white", (3.0, 2.0, 0.91), 0.15, diffuse("white", (0.8, 0.8, 0.8)))
-    towards = Vector((-0.3, 1.0, 0.55)).normalized()
+    if interior:
+        mesh("floor", box_quads(*floor), coat("floor", (0.5, 0.35, 0.22), 0.3))
+        # The kit's shadow rays pass a clear pane whole, and its sky and sun reach a diffuse surface
+        # through the pane by those shadow rays alone. A glass pane here would add them a second
+        # time (through the glass's paths) besides shadow rays let through: the pane is let
+        # through by every ray.
+        pane = shader("pane", "ShaderNodeBsdfTransparent", Color=(1, 1, 1, 1))
+        mesh("pane", box_quads(1.5, 4.09, 0.8, 3.5, 4.1, 2.2), pane)
+    towards = Vector((0.25, 1.0, 0.7) if interior else (-0.3, 1.0, 0.55)).normalized()
     world = scene.world
     nodes = world.node_tree.nodes
     sky = nodes.new("ShaderNodeTexSky")
@@ -181,15 +221,28 @@ def sunlit(seconds, out):
     sky.turbidity = 1.8
     sky.sun_direction = towards
     background = nodes["Background"]
-    background.inputs["Strength"].default_value = 0.03
+    # Measured through a clear pane: the kit's physical sky is 16.4 times Cycles' Preetham sky.
+    background.inputs["Strength"].default_value = 0.49
     world.node_tree.links.new(sky.outputs["Color"], background.inputs["Color"])
+    # Camera rays meeting nothing show the kit's clear colour (black), not the sky.
+    path = nodes.new("ShaderNodeLightPath")
+    black = nodes.new("ShaderNodeBackground")
+    black.inputs["Strength"].default_value = 0.0
+    mix = nodes.new("ShaderNodeMixShader")
+    world.node_tree.links.new(path.outputs["Is Camera Ray"], mix.inputs["Fac"])
+    world.node_tree.links.new(background.outputs[0], mix.inputs[1])
+    world.node_tree.links.new(black.outputs[0], mix.inputs[2])
+    world.node_tree.links.new(mix.outputs[0], nodes["World Output"].inputs["Surface"])
     sun = bpy.data.lights.new("sun", "SUN")
     sun.energy = PI  # the kit shows a white surface facing a sun of 1 at 1, Cycles at 1 / pi
     sun.angle = 2 * 0.00465
     obj = bpy.data.objects.new("sun", sun)
     obj.rotation_euler = towards.to_track_quat("Z", "Y").to_euler()
     scene.collection.objects.link(obj)
-    camera((0.5, 0.4, 1.5), (2.6, 3.6, 0.9), 320, 240)
+    if interior:
+        camera((2.6, 3.8, 1.7), (2.2, 0.5, 0.4), 320, 240)
+    else:
+        camera((0.5, 0.4, 1.5), (2.6, 3.6, 0.9), 320, 240)
     pixels, w, h = render_pixels()
     with open(out, "wb") as f:
         f.write(b"%d %d\n" % (w, h))
@@ -222,5 +275,7 @@ if mode == "room":
     room(int(args()[1]), int(args()[2]))
 elif mode == "sunlit":
     sunlit(float(args()[1]), args()[2])
+elif mode == "interior":
+    sunlit(float(args()[1]), args()[2], interior=True)
 elif mode == "compare":
     compare(float(args()[1]), args()[2], args()[3:])

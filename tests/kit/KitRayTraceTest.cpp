@@ -411,6 +411,9 @@ TEST_F(RayTrace, SpotLightsItsConeAndFadesOverTheFallOff) {
     const double inner = 20.0 * degree;
     const double falloff = 10.0 * degree;
     const Picture picture = makeRayPicture(64, 10.0);
+    // A pixel is the mean over its area: within the fall-off, where the light changes fast across
+    // a pixel, enough samples make that mean the value at its centre.
+    ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
     RED::IMeshShape* plane = makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0);
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
     auto* spot = make<RED::ILightShape>(RED::CID_LightShape);
@@ -519,6 +522,37 @@ TEST_F(RayTrace, SharedMeshIsTracedAtEveryPlacementOnTheViewpointsLayers) {
         window().GetFrameStatistics().renderLists.back().viewpoints.front();
     EXPECT_EQ(statistics.drawnLeaves, 2);
     EXPECT_EQ(statistics.drawnTriangles, 4);
+}
+
+// The samples of neighbouring pixels come from differently scrambled sequences: beside a box that
+// hides part of a uniform sky, the errors of a picture of two samples per pixel (against a long
+// reference) are unrelated from one pixel to the next, where one sequence shared by every pixel
+// would repeat the same directions, hence the same error, across the whole region.
+TEST_F(RayTrace, NeighbouringPixelsDrawUnrelatedSamples) {
+    const auto render = [&](int softAntiAlias) {
+        const Picture picture = makeRayPicture(40, 10.0);
+        EXPECT_EQ(picture.list->SetSoftAntiAlias(softAntiAlias, state()), RED_OK);
+        RED::IMeshShape* plane = makeQuad(-100.0, -100.0, 100.0, 100.0, 0.0);
+        EXPECT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 3.0});
+        EXPECT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
+        show(picture, {plane, box, makeSky(std::vector<float>(8 * 4 * 3, 1.0f), 8, 4)});
+        return traceGrey(picture);
+    };
+    const std::vector<double> picture = render(1);
+    const std::vector<double> reference = render(16);
+    double squares = 0.0;
+    double products = 0.0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x + 1 < 40; ++x) {
+            const std::size_t i = std::size_t(y) * 40 + x;
+            const double error = picture[i] - reference[i];
+            squares += error * error;
+            products += error * (picture[i + 1] - reference[i + 1]);
+        }
+    }
+    ASSERT_GT(squares, 40.0 * 40.0 * 1.0); // the picture is noisy beside the box
+    EXPECT_LT(std::abs(products / squares), 0.25);
 }
 
 // A diffuse plane under a uniform sky of radiance 1 sends back its albedo; a box standing on it

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -33,6 +34,8 @@ constexpr float rayEpsilon = 1e-4f;
 // Surfaces of a path met before Russian roulette may end it: the first bounces carry most of the
 // light and always go on.
 constexpr int rouletteDepth = 3;
+// The least roughness of a glossy lobe met after a diffuse bounce.
+constexpr double diffuseGlossyRoughness = 0.15;
 // Width of the table of a physical sky without a texture.
 constexpr int skyTableWidth = 256;
 
@@ -191,6 +194,7 @@ struct Light {
     double cosOuter = -1.0;
     double cosInner = 1.0;
     int samples = 1;
+    V3 tangent, bitangent; // around the way towards a directional light
 };
 
 // A triangle of an emissive surface, in world space, lighting the scene as an area light.
@@ -541,6 +545,7 @@ public:
             light.cosInner = item.cosInner;
             light.cosOuter = item.cosOuter;
             light.samples = std::max(1, item.shape->GetSamplesCount());
+            frame(-light.direction, light.tangent, light.bitangent);
             m_lights.push_back(light);
         }
         // Ambient lights (constant, unshadowed, as in the real-time renderer) and the sky (an
@@ -717,6 +722,13 @@ struct Settings {
     int lightSamples = 1;    // sky samples at the first surface
     int glossySamples = 1;   // rays of a glossy lobe at the first surface
     int indirectSamples = 1; // indirect diffuse paths at the first surface
+    // Camera paths per sample of a pixel (the glossy and indirect rates), and the sky and emitter
+    // samples each takes at its first surface, so that the first surface gets the lights' rate.
+    int paths = 1;
+    int firstSky = 1;
+    // Changes every sample (RED_RAY_SEED in the environment): independent references for
+    // measurements.
+    std::uint32_t seed = 0;
 };
 
 Settings settingsOf(const ViewpointImpl& viewpoint) {
@@ -736,6 +748,11 @@ Settings settingsOf(const ViewpointImpl& viewpoint) {
     // spends its square root of paths on each camera sample (5 for 25).
     const double hemisphere = viewpoint.option(OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE);
     s.indirectSamples = std::clamp(int(std::lround(std::sqrt(std::max(hemisphere, 1.0)))), 1, 16);
+    s.paths = std::max(s.glossySamples, s.globalIllumination ? s.indirectSamples : 1);
+    s.firstSky = (s.lightSamples + s.paths - 1) / s.paths;
+    if (const char* seed = std::getenv("RED_RAY_SEED")) {
+        s.seed = std::uint32_t(std::strtoul(seed, nullptr, 10));
+    }
     return s;
 }
 
@@ -776,9 +793,9 @@ public:
     Tracer(const Scene& scene, const Settings& settings) : m_scene(scene), m_settings(settings) {}
 
     // Radiance along a camera ray and whether it met geometry.
-    Rgb radiance(const V3& origin, const V3& direction, Random& random, bool& covered) const {
+    Rgb radiance(const V3& origin, const V3& direction, Sampler& sampler, bool& covered) const {
         covered = false;
-        return path(origin, direction, PathState{}, true, true, random, &covered);
+        return path(origin, direction, sampler, &covered);
     }
 
 private:
@@ -986,34 +1003,47 @@ private:
         return s;
     }
 
-    // Radiance arriving at origin from -direction. The first surface of a camera path (after any
-    // mirror, clear glass or cut-out in front of it) spends the sampling rates of the options on
-    // each of its lobes; deeper surfaces follow one lobe picked by its weight.
-    Rgb path(V3 origin, V3 direction, PathState state, bool camera, bool primary, Random& random,
-             bool* covered) const {
+    // Radiance arriving at origin from -direction along a camera path. Every surface takes one
+    // sample of each light, of the sky and of the emitters, weighed against the lobe the path goes
+    // on through (multiple importance sampling), then the path follows one lobe picked by its
+    // weight.
+    Rgb path(V3 origin, V3 direction, Sampler& sampler, bool* covered) const {
         Rgb result;
         Rgb throughput{1.0, 1.0, 1.0};
+        PathState state;
+        // Until the path leaves a diffuse or glossy surface (through mirrors, clear glass and
+        // cut-outs), its surface is the camera sample's first: it takes the first surface's share
+        // of the light samples.
+        bool primary = true;
         for (int depth = 0; depth < 128; ++depth) {
+            sampler.surface(depth);
             Hit hit;
             if (!intersect(origin, direction, hit)) {
                 // A camera ray meeting nothing shows the list's background (the caller's).
-                if ((!camera || depth > 0) && !state.lastDiffuse) {
+                if (depth > 0 && !state.lastDiffuse) {
                     result = result + throughput * m_scene.environment().radiance(direction) *
                                           skyWeight(direction, state);
                 }
                 break;
             }
-            if (camera && depth == 0 && covered) {
+            if (depth == 0 && covered) {
                 *covered = true;
             }
-            const Surface s = surfaceAt(hit, -direction);
+            Surface s = surfaceAt(hit, -direction);
+            // Sharp glossy lobes seen after a diffuse bounce are widened: a diffuse bounce that
+            // finds a small, bright highlight (the sun in a polished ball) is a rare, strong
+            // sample, the fireflies of a sunlit floor. The lobe keeps its energy; only the
+            // caustics it throws on diffuse surfaces blur.
+            if (state.diffuse > 0 && !s.mirror) {
+                s.lobe.alpha = std::max(s.lobe.alpha, diffuseGlossyRoughness);
+            }
             const V3 offset =
                 hit.geometry * (rayEpsilon * (1.0 + std::sqrt(dot(hit.position, hit.position)) * 1e-3));
             const V3 above = hit.position + offset;
             const V3 below = hit.position - offset;
             // A cut-out lets the ray pass where its opacity says.
             if (s.opacity < 1.0 && state.transparency < m_settings.transparency &&
-                random.next() >= s.opacity) {
+                sampler.next() >= s.opacity) {
                 ++state.transparency;
                 origin = below;
                 continue;
@@ -1027,42 +1057,42 @@ private:
             const bool diffuse = s.diffuse.maximum() > 0.0;
             const bool glossyReflection = s.kr > 0.0 && !s.mirror;
             const bool glossyRefraction = s.kt > 0.0 && !s.clear;
+            const int skyCount = primary ? m_settings.firstSky : 1;
             // The lobes a path may go on through, by their weights.
             const bool bounces = m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces;
             const double wd = bounces ? s.diffuse.mean() : 0.0;
             const double wr = state.reflections < m_settings.reflections ? s.kr : 0.0;
             const double wt = state.refractions < m_settings.refractions ? s.kt : 0.0;
             const double total = wd + wr + wt;
-            const bool split = primary && (diffuse || glossyReflection || glossyRefraction);
             if (diffuse || glossyReflection) {
                 // The glossy lobe takes sky samples where its reflection rays go on, weighed
                 // against them.
-                const double glossyCount =
-                    glossyReflection && wr > 0.0 ? (split ? double(m_settings.glossySamples) : wr / total) : 0.0;
-                result = result + throughput * direct(hit, above, view, s, primary, glossyCount, random);
+                const double glossyCount = glossyReflection && wr > 0.0 ? wr / total : 0.0;
+                result = result + throughput * direct(hit, above, view, s, glossyCount, primary, sampler);
             }
             if (m_settings.globalIllumination && diffuse && m_scene.hasEmitters()) {
                 // Light from emissive surfaces reaches every diffuse surface of a path, as the
                 // sky's and the lights' do; where a diffuse bounce follows, it would find that
                 // light too: the two are weighed against each other.
-                const double bounceCount = !bounces ? 0.0 : split ? double(m_settings.indirectSamples) : wd / total;
-                result = result + throughput * s.diffuse *
-                                      emitted(hit, above, primary ? m_settings.lightSamples : 1, bounceCount,
-                                              random);
+                const double bounceCount = bounces ? wd / total : 0.0;
+                result =
+                    result + throughput * s.diffuse * emitted(hit, above, skyCount, bounceCount, sampler);
             }
-            if (split) {
-                result = result + throughput * this->split(hit, above, below, view, s, state, random);
-                break;
+            if (diffuse || glossyReflection || glossyRefraction) {
+                primary = false;
             }
 
             // The path goes on through one lobe, picked by its weight.
             if (total <= 0.0) {
                 break;
             }
-            const double pick = random.next() * total;
+            const double pick = sampler.first(3) * total;
             Rgb weight;
             if (pick < wd) {
-                direction = cosineSample(hit.normal, random.next(), random.next());
+                double u1 = 0.0;
+                double u2 = 0.0;
+                sampler.pair(0, u1, u2);
+                direction = cosineSample(hit.normal, u1, u2);
                 if (dot(direction, hit.geometry) <= 0.0) {
                     break;
                 }
@@ -1072,10 +1102,10 @@ private:
                 ++state.diffuse;
                 state.lastDiffuse = true;
                 state.diffuseDensity = wd / total * std::max(0.0, dot(hit.normal, direction)) / pi;
-                state.emitterSamples = 1;
+                state.emitterSamples = skyCount;
             } else if (pick < wd + wr) {
                 double factor = 0.0;
-                if (!reflectSample(hit, view, s, random, direction, factor)) {
+                if (!reflectSample(hit, view, s, sampler, direction, factor)) {
                     break;
                 }
                 weight = s.reflection * (factor * total / wr);
@@ -1083,11 +1113,11 @@ private:
                 ++state.reflections;
                 state.lastDiffuse = false;
                 state.diffuseDensity = 0.0;
-                glossyBounce(state, hit, view, s, direction, wr / total, 1);
+                glossyBounce(state, hit, view, s, direction, wr / total, skyCount);
             } else {
                 double factor = 0.0;
                 bool through = false;
-                if (!transmitSample(hit, view, s, random, direction, factor, through)) {
+                if (!transmitSample(hit, view, s, sampler, direction, factor, through)) {
                     break;
                 }
                 weight = s.transmission * (factor * total / wt);
@@ -1111,7 +1141,7 @@ private:
             // does it carries that much more, so the mean stays the same.
             if (depth + 1 >= rouletteDepth) {
                 const double survival = std::min(0.95, throughput.maximum());
-                if (random.next() >= survival) {
+                if (sampler.next() >= survival) {
                     break;
                 }
                 throughput = throughput * (1.0 / survival);
@@ -1120,73 +1150,9 @@ private:
         return result;
     }
 
-    // Every lobe of the first surface, each with its share of rays.
-    Rgb split(const Hit& hit, const V3& above, const V3& below, const V3& view, const Surface& s,
-              const PathState& state, Random& random) const {
-        Rgb sum;
-        if (m_settings.globalIllumination && state.diffuse < m_settings.diffuseBounces &&
-            s.diffuse.maximum() > 0.0) {
-            const int count = m_settings.indirectSamples;
-            PathState next = state;
-            ++next.diffuse;
-            next.lastDiffuse = true;
-            next.glossyDensity = 0.0;
-            Rgb indirect;
-            for (int i = 0; i < count; ++i) {
-                const V3 d = cosineSample(hit.normal, random.next(), random.next());
-                if (dot(d, hit.geometry) > 0.0) {
-                    if (m_scene.hasEmitters()) {
-                        next.diffuseDensity = count * dot(hit.normal, d) / pi;
-                        next.emitterSamples = m_settings.lightSamples;
-                    }
-                    indirect = indirect + path(above, d, next, false, false, random, nullptr);
-                }
-            }
-            sum = sum + s.diffuse * indirect * (1.0 / count);
-        }
-        if (s.kr > 0.0 && state.reflections < m_settings.reflections) {
-            const int count = s.mirror ? 1 : m_settings.glossySamples;
-            PathState next = state;
-            ++next.reflections;
-            next.lastDiffuse = false;
-            next.diffuseDensity = 0.0;
-            Rgb reflected;
-            for (int i = 0; i < count; ++i) {
-                V3 d;
-                double factor = 0.0;
-                if (reflectSample(hit, view, s, random, d, factor)) {
-                    glossyBounce(next, hit, view, s, d, count, m_settings.lightSamples);
-                    reflected = reflected + path(above, d, next, false, false, random, nullptr) * factor;
-                }
-            }
-            sum = sum + s.reflection * reflected * (1.0 / count);
-        }
-        if (s.kt > 0.0 && state.refractions < m_settings.refractions) {
-            const int count = s.clear ? 1 : m_settings.glossySamples;
-            PathState next = state;
-            ++next.refractions;
-            next.lastDiffuse = false;
-            next.diffuseDensity = 0.0;
-            next.glossyDensity = 0.0;
-            Rgb transmitted;
-            for (int i = 0; i < count; ++i) {
-                V3 d;
-                double factor = 0.0;
-                bool through = false;
-                if (transmitSample(hit, view, s, random, d, factor, through)) {
-                    transmitted =
-                        transmitted +
-                        path(through ? below : above, d, next, false, false, random, nullptr) * factor;
-                }
-            }
-            sum = sum + s.transmission * transmitted * (1.0 / count);
-        }
-        return sum;
-    }
-
     // A direction of the reflection lobe and the factor its sample carries beside the
     // reflection colour (1 for a mirror; Smith's shadowing for a rough surface).
-    bool reflectSample(const Hit& hit, const V3& view, const Surface& s, Random& random, V3& direction,
+    bool reflectSample(const Hit& hit, const V3& view, const Surface& s, Sampler& sampler, V3& direction,
                        double& factor) const {
         const V3& n = hit.normal;
         if (s.mirror) {
@@ -1194,7 +1160,10 @@ private:
             factor = 1.0;
             return dot(direction, hit.geometry) > 0.0;
         }
-        const V3 h = s.lobe.sampleNormal(n, random.next(), random.next());
+        double u1 = 0.0;
+        double u2 = 0.0;
+        sampler.pair(0, u1, u2);
+        const V3 h = s.lobe.sampleNormal(n, u1, u2);
         const double vh = dot(view, h);
         if (vh <= 0.0) {
             return false;
@@ -1212,20 +1181,23 @@ private:
 
     // A direction through a dielectric (or reflected by it, by Fresnel's law), the factor its
     // sample carries beside the transmission colour, and whether it went through.
-    bool transmitSample(const Hit& hit, const V3& view, const Surface& s, Random& random, V3& direction,
+    bool transmitSample(const Hit& hit, const V3& view, const Surface& s, Sampler& sampler, V3& direction,
                         double& factor, bool& through) const {
         const V3& n = hit.normal;
         const double etaI = hit.entering ? 1.0 : s.ior;
         const double etaT = hit.entering ? s.ior : 1.0;
         const double eta = etaI / etaT;
-        const V3 m = s.clear ? n : s.refractionLobe.sampleNormal(n, random.next(), random.next());
+        double u1 = 0.0;
+        double u2 = 0.0;
+        sampler.pair(0, u1, u2);
+        const V3 m = s.clear ? n : s.refractionLobe.sampleNormal(n, u1, u2);
         const double cosI = dot(view, m);
         if (cosI <= 0.0) {
             return false;
         }
         const double sin2T = eta * eta * (1.0 - cosI * cosI);
         const double f = fresnel(cosI, etaI, etaT);
-        if (random.next() < f) {
+        if (sampler.second(5) < f) {
             direction = reflect(-view, m);
             through = false;
             if (dot(direction, hit.geometry) <= 0.0) {
@@ -1267,26 +1239,37 @@ private:
 
     // Light arriving directly from the lights, the ambient light and the sky, reflected towards
     // the viewer by the diffuse and glossy lobes.
-    Rgb direct(const Hit& hit, const V3& above, const V3& view, const Surface& s, bool primary,
-               double glossyCount, Random& random) const {
+    Rgb direct(const Hit& hit, const V3& above, const V3& view, const Surface& s, double glossyCount,
+               bool primary, Sampler& sampler) const {
         Rgb sum = s.diffuse * m_scene.ambient();
         const V3& n = hit.normal;
         const bool glossy = s.kr > 0.0 && !s.mirror;
         for (const Light& light : m_scene.lights()) {
             Rgb lightSum;
-            const int samples = light.kind == LightKind::Directional && primary ? light.samples : 1;
+            // The first surface of a camera sample takes the light's samples, shared by its paths.
+            const int samples = light.kind == LightKind::Directional && primary
+                                    ? (std::min(light.samples, 64) + m_settings.paths - 1) / m_settings.paths
+                                    : 1;
             for (int i = 0; i < samples; ++i) {
                 V3 l;
                 double distance = 1e30;
                 double attenuation = 1.0;
                 if (light.kind == LightKind::Directional) {
                     // A direction within the sun's disc: soft shadow edges.
-                    V3 t, b;
-                    frame(-light.direction, t, b);
-                    const double r = sunDiscRadius * std::sqrt(random.next());
+                    const V3& t = light.tangent;
+                    const V3& b = light.bitangent;
+                    double u1 = 0.0;
+                    double u2 = 0.0;
+                    if (i == 0) {
+                        sampler.pair(1, u1, u2);
+                    } else {
+                        u1 = sampler.next();
+                        u2 = sampler.next();
+                    }
+                    const double r = sunDiscRadius * std::sqrt(u1);
                     double cosine = 0.0;
                     double sine = 0.0;
-                    unitCircle(random.next(), cosine, sine);
+                    unitCircle(u2, cosine, sine);
                     l = normalized(-light.direction + t * (r * cosine) + b * (r * sine));
                 } else {
                     const V3 toLight = light.position - hit.position;
@@ -1331,17 +1314,23 @@ private:
         const EnvironmentMap& environment = m_scene.environment();
         const bool glossySky = glossy && glossyCount > 0.0;
         if (environment.present() && (s.diffuse.maximum() > 0.0 || glossySky)) {
-            const int count = primary ? m_settings.lightSamples : 1;
+            const int count = primary ? m_settings.firstSky : 1;
             Rgb sky;
             for (int i = 0; i < count; ++i) {
                 V3 d;
                 Rgb radiance;
                 double byEnvironment = 0.0;
                 const double share = environment.importanceShare();
-                // Several samples split between the two ways in proportion, one picks at random.
-                const double choice = count > 1 ? (i + 0.5) / count : random.next();
-                const double u1 = random.next();
-                const double u2 = random.next();
+                // Several samples split between the two ways in proportion (stratified).
+                const double choice = (i + sampler.second(3)) / count;
+                double u1 = 0.0;
+                double u2 = 0.0;
+                if (i == 0) {
+                    sampler.pair(2, u1, u2);
+                } else {
+                    u1 = sampler.next();
+                    u2 = sampler.next();
+                }
                 if (choice < share) {
                     d = environment.sample(u1, u2, byEnvironment, radiance);
                     if (dot(n, d) <= 0.0) {
@@ -1421,11 +1410,22 @@ private:
 
     // Light reaching a diffuse surface from the emitters, per unit of its albedo: count points
     // drawn by the emitters' power, each weighed against bounceCount cosine-drawn directions.
-    Rgb emitted(const Hit& hit, const V3& above, int count, double bounceCount, Random& random) const {
+    Rgb emitted(const Hit& hit, const V3& above, int count, double bounceCount, Sampler& sampler) const {
         Rgb sum;
         const V3& n = hit.normal;
         for (int i = 0; i < count; ++i) {
-            const EmitterSample sample = m_scene.sampleEmitter(random.next(), random.next(), random.next());
+            double u0 = 0.0;
+            double u1 = 0.0;
+            double u2 = 0.0;
+            if (i == 0) {
+                sampler.pair(4, u0, u1);
+                u2 = sampler.first(5);
+            } else {
+                u0 = sampler.next();
+                u1 = sampler.next();
+                u2 = sampler.next();
+            }
+            const EmitterSample sample = m_scene.sampleEmitter(u0, u1, u2);
             const V3 toLight = sample.position - hit.position;
             const double distance2 = dot(toLight, toLight);
             if (distance2 <= 1e-18 || sample.radiance.maximum() <= 0.0) {
@@ -1586,7 +1586,6 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
     Trace& trace = *slot;
     const Settings settings = settingsOf(viewpoint);
     const Tracer tracer(scene, settings);
-    const int grid = std::max(1, int(std::lround(std::sqrt(double(trace.passes)))));
 
     const Rgb background = toRgb(list.GetClearColor());
     Background cube;
@@ -1602,32 +1601,42 @@ TraceReport RayTracer::advance(const ViewpointRenderListImpl& list, const Viewpo
         const int y0 = (tile / trace.tilesX()) * tileSize;
         for (int y = y0; y < std::min(y0 + tileSize, height); ++y) {
             for (int x = x0; x < std::min(x0 + tileSize, width); ++x) {
-                Random random{std::uint32_t(x), std::uint32_t(y), std::uint32_t(pass)};
-                // Stratified position within the pixel (soft anti-aliasing).
-                const int cell = pass % (grid * grid);
-                const double sx = (cell % grid + random.next()) / grid;
-                const double sy = (cell / grid + random.next()) / grid;
-                const double ndcX = 2.0 * (x + sx) / width - 1.0;
-                const double ndcY = 2.0 * (y + sy) / height - 1.0;
-                const Vector4 nearPoint = trace.viewToWorld * Vector4(ndcX, ndcY, -1.0, 1.0);
-                const Vector4 farPoint = trace.viewToWorld * Vector4(ndcX, ndcY, 0.0, 1.0);
-                const V3 a = V3{nearPoint._x, nearPoint._y, nearPoint._z} * (1.0 / nearPoint._w);
-                const V3 b = V3{farPoint._x, farPoint._y, farPoint._z} * (1.0 / farPoint._w);
-                bool covered = false;
-                Rgb value = tracer.radiance(a, normalized(b - a), random, covered);
-                if (!std::isfinite(value.r) || !std::isfinite(value.g) || !std::isfinite(value.b)) {
-                    value = {};
+                // The sample of the pass: the mean of the settings' camera paths, through points of
+                // the pixel spread by the sequence over every path of every pass.
+                Rgb value;
+                double coverage = 0.0;
+                for (int k = 0; k < settings.paths; ++k) {
+                    Sampler sampler{std::uint32_t(x), std::uint32_t(y),
+                                    std::uint32_t(pass * settings.paths + k), settings.seed};
+                    double sx = 0.0;
+                    double sy = 0.0;
+                    sampler.pair(0, sx, sy);
+                    const double ndcX = 2.0 * (x + sx) / width - 1.0;
+                    const double ndcY = 2.0 * (y + sy) / height - 1.0;
+                    const Vector4 nearPoint = trace.viewToWorld * Vector4(ndcX, ndcY, -1.0, 1.0);
+                    const Vector4 farPoint = trace.viewToWorld * Vector4(ndcX, ndcY, 0.0, 1.0);
+                    const V3 a = V3{nearPoint._x, nearPoint._y, nearPoint._z} * (1.0 / nearPoint._w);
+                    const V3 b = V3{farPoint._x, farPoint._y, farPoint._z} * (1.0 / farPoint._w);
+                    bool covered = false;
+                    Rgb one = tracer.radiance(a, normalized(b - a), sampler, covered);
+                    if (!std::isfinite(one.r) || !std::isfinite(one.g) || !std::isfinite(one.b)) {
+                        one = {};
+                    }
+                    // Where no geometry is met the background cube or the clear colour shows,
+                    // post-processed like the scene.
+                    if (!covered) {
+                        one = cube.cube ? cube.radiance(normalized(b - a)) : background;
+                    }
+                    value = value + one;
+                    coverage += covered ? 1.0 : 0.0;
                 }
-                // Where no geometry is met the background cube or the clear colour shows, post-processed
-                // like the scene.
-                if (!covered) {
-                    value = cube.cube ? cube.radiance(normalized(b - a)) : background;
-                }
+                value = value * (1.0 / settings.paths);
+                coverage /= settings.paths;
                 double* p = &trace.sum[(std::size_t(y) * width + x) * 4];
                 p[0] += value.r;
                 p[1] += value.g;
                 p[2] += value.b;
-                p[3] += covered ? 1.0 : 0.0;
+                p[3] += coverage;
                 float* out = &trace.mean[(std::size_t(y) * width + x) * 4];
                 const double inverse = 1.0 / (pass + 1);
                 for (int c = 0; c < 4; ++c) {

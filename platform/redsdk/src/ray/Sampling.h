@@ -49,11 +49,12 @@ inline Rgb toRgb(const Color& c) {
     return {c.R, c.G, c.B};
 }
 
-// A small deterministic generator (PCG32) seeded from a pixel, a pass and a fixed seed.
+// A small deterministic generator (PCG32) seeded from a pixel, a pass and a fixed seed (changed by
+// `seed`, for pictures independent of the usual ones).
 class Random {
 public:
-    Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass) {
-        constexpr std::uint32_t fixedSeed = 0x9E3779B9u;
+    Random(std::uint32_t x, std::uint32_t y, std::uint32_t pass, std::uint32_t seed = 0) {
+        const std::uint32_t fixedSeed = 0x9E3779B9u + seed * 0x632BE5ABu;
         m_state =
             (std::uint64_t(hash(x * 0x8DA6B343u ^ hash(y * 0xD8163841u ^ hash(pass + fixedSeed)))) << 32) ^
             hash(pass * 0xCB1AB31Fu + x + 7u * y);
@@ -79,6 +80,124 @@ private:
         return v;
     }
     std::uint64_t m_state = 0;
+};
+
+// The direction numbers of the second dimension of Sobol's sequence, bits reversed (least
+// significant first), combined a byte of the index at a time.
+struct SobolTables {
+    std::uint32_t table[4][256] = {};
+    constexpr SobolTables() {
+        // Direction number k of the second dimension: v = 2^31, then v ^= v >> 1 at each
+        // step; reversed, v = 1, then v ^= v << 1.
+        std::uint32_t direction[32] = {};
+        std::uint32_t v = 1u;
+        for (int k = 0; k < 32; ++k, v ^= v << 1u) {
+            direction[k] = v;
+        }
+        for (int byte = 0; byte < 4; ++byte) {
+            for (std::uint32_t value = 0; value < 256; ++value) {
+                std::uint32_t r = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    if (value & (1u << bit)) {
+                        r ^= direction[byte * 8 + bit];
+                    }
+                }
+                table[byte][value] = r;
+            }
+        }
+    }
+    constexpr const std::uint32_t* operator[](int byte) const { return table[byte]; }
+};
+inline constexpr SobolTables sobolTables{};
+
+// The numbers of one camera path: an Owen-scrambled Sobol sequence in two dimensions for each
+// decision of the first surfaces (the pixel's position, then per surface the bounce direction,
+// the sun's disc, the sky's direction, the lobe and the sky's strategy, the emitters), each pair
+// shuffled and scrambled by its own hash of the pixel, so that the samples of a pixel spread
+// evenly over every pair of decisions while neighbouring pixels stay uncorrelated. Every point is
+// uniform on its square: the mean stays the same. Deeper surfaces and the rarer decisions draw
+// from the pixel's generator.
+class Sampler {
+public:
+    // Surfaces of a path sampled from the sequence; deeper ones use the generator.
+    static constexpr int sequencedSurfaces = 4;
+    // The pairs of a surface: 0 bounce direction, 1 sun's disc, 2 sky's direction, 3 (lobe pick,
+    // sky strategy), 4 and 5 (emitter point and triangle, Fresnel's choice).
+    static constexpr int pairsPerSurface = 6;
+
+    // The index-th path of the pixel (x, y); another seed gives another picture of the same mean.
+    Sampler(std::uint32_t x, std::uint32_t y, std::uint32_t index, std::uint32_t seed = 0)
+        : m_pixel(mix(x * 0x8DA6B343u ^ mix(y * 0xD8163841u + 0x68E31DA4u + seed * 0x9E3779B1u))),
+          m_index(index), m_random(x, y, index, seed) {}
+
+    // Numbers for the surface of the path at depth (-1: the camera's pixel position).
+    void surface(int depth) { m_surface = depth; }
+
+    // The two numbers of pair p of the current surface, in [0, 1).
+    void pair(int p, double& u1, double& u2) {
+        if (m_surface >= sequencedSurfaces) {
+            u1 = m_random.next();
+            u2 = m_random.next();
+            return;
+        }
+        const std::uint32_t seed =
+            mix(m_pixel + std::uint32_t((m_surface + 1) * pairsPerSurface + p) * 0x9E3779B9u);
+        // The index shuffled, then both coordinates scrambled, each by its own seed. The Sobol
+        // points are built with their bits reversed (least significant first), the order in
+        // which the scrambling hash works.
+        const std::uint32_t i = reverse(permute(reverse(m_index), seed));
+        u1 = reverse(permute(i, seed * 0x2C1B3C6Du + 0x297A2D39u)) * (1.0 / 4294967296.0);
+        u2 = reverse(permute(sobol1Reversed(i), seed * 0x85EBCA77u + 0x68E31DA4u)) * (1.0 / 4294967296.0);
+    }
+    double first(int p) {
+        double u1 = 0.0, u2 = 0.0;
+        pair(p, u1, u2);
+        return u1;
+    }
+    double second(int p) {
+        double u1 = 0.0, u2 = 0.0;
+        pair(p, u1, u2);
+        return u2;
+    }
+    // A number of the generator, uniform in [0, 1).
+    double next() { return m_random.next(); }
+
+private:
+    static std::uint32_t mix(std::uint32_t v) {
+        v ^= v >> 16u;
+        v *= 0x7FEB352Du;
+        v ^= v >> 15u;
+        v *= 0x846CA68Bu;
+        v ^= v >> 16u;
+        return v;
+    }
+    static std::uint32_t reverse(std::uint32_t v) {
+        v = __builtin_bswap32(v);
+        v = ((v >> 4u) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4u);
+        v = ((v >> 2u) & 0x33333333u) | ((v & 0x33333333u) << 2u);
+        return ((v >> 1u) & 0x55555555u) | ((v & 0x55555555u) << 1u);
+    }
+    // The second dimension of Sobol's sequence with its bits reversed: the exclusive or of the
+    // direction numbers of the index's bits.
+    static std::uint32_t sobol1Reversed(std::uint32_t i) {
+        return sobolTables[0][i & 255u] ^ sobolTables[1][(i >> 8u) & 255u] ^
+               sobolTables[2][(i >> 16u) & 255u] ^ sobolTables[3][i >> 24u];
+    }
+    // Laine and Karras' permutation: every bit depends only on the bits below it, so that on
+    // reversed bits it is Owen's nested uniform scrambling.
+    static std::uint32_t permute(std::uint32_t v, std::uint32_t seed) {
+        v += seed;
+        v ^= v * 0x6C50B47Cu;
+        v ^= v * 0xB82F1E52u;
+        v ^= v * 0xC7AFE638u;
+        v ^= v * 0x8D22F6E6u;
+        return v;
+    }
+
+    std::uint32_t m_pixel;
+    std::uint32_t m_index;
+    int m_surface = -1;
+    Random m_random;
 };
 
 // The point of the unit circle at the angle 2 pi u (u in [0, 1)): cosine and sine to about 2e-9
