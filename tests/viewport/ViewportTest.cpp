@@ -244,17 +244,28 @@ protected:
         writeText(obj, kBox);
         writeText(files.path() / "box.mtl", kBoxMaterials);
         dawn::AssetLibrary& library = document().assetLibrary();
-        library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        // An OBJ import collapses by material unless told otherwise: the box's sides and its top
+        // and bottom would become two objects. The hierarchy is kept, so the box is one object
+        // with its two material slots.
+        std::vector<dawn::ImporterOption> options = dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj);
+        const auto hierarchy = dawn::findImporterOption(options, dawn::ImporterOption::Kind::Hierarchy);
+        ASSERT_NE(hierarchy, options.end());
+        dawn::ImporterOption keep = *hierarchy;
+        keep.value = 0;
+        dawn::setImporterOption(options, keep);
+        library.importList(obj, options);
         settle();
         const foundation::Uid importer = library.importerOfFile(obj);
         ASSERT_TRUE(importer.isValid());
+        std::vector<entt::entity> definitions;
         for (const entt::entity entity : library.importEntities(importer)) {
             if (document().isOfType(Type::ObjectDefinition, entity)) {
-                boxDefinition = entity;
+                definitions.push_back(entity);
             }
-
         }
-        ASSERT_NE(boxDefinition, entt::null);
+        ASSERT_EQ(definitions.size(), 1u) << "the box is one object";
+        boxDefinition = definitions.front();
+        ASSERT_EQ(dawn::ObjectDefinition(boxDefinition, &document()).materials().size(), 2u);
         // The import places its objects itself; else the test places the box.
         if (!findBox()) {
             document().instantiate(boxDefinition, {0, 0, 0}, entt::null);
@@ -393,6 +404,43 @@ TEST_F(Viewport, PresentShowsTheTargetsPictureInTheWindow) {
     }
     EXPECT_GT(compared, 100);
     EXPECT_EQ(differing, 0) << "the window shows the target's texture pixel for pixel";
+}
+
+// The imported box shows whole: from the camera at (7, 1.5, 7) its two sides that face the camera
+// are picked on the box in "paint" and drawn in that red, lit.
+TEST_F(Viewport, TheImportedBoxShowsItsSidesInTheirMaterial) {
+    frames(2);
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB888);
+    int sides = 0;
+    int redSides = 0;
+    std::string wrong;
+    for (int y = 10; y < 720; y += 12) {
+        for (int x = 10; x < 1280; x += 12) {
+            const QPoint pixel = view->targetPixel(QPoint(x, y));
+            const std::optional<dawn::PickResult> hit =
+                renderTarget().pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
+            if (!hit || hit->instance != box || !hit->material) {
+                continue;
+            }
+            if (std::abs(hit->normal.y) > 0.1f) {
+                continue;
+            }
+            ++sides;
+            EXPECT_EQ(dawn::Archetype(*hit->material, &document()).name(), "paint");
+            // Paint (0.8, 0.2, 0.1) in the sun or in shade: red, neither black nor see-through
+            // to the brown ground or the sky behind.
+            const QColor colour = screen.pixelColor(view->mapToGlobal(QPoint(x, y)));
+            if (colour.red() > 50 && colour.red() > 2 * colour.blue() && colour.red() > 2 * colour.green()) {
+                ++redSides;
+            } else if (wrong.empty()) {
+                wrong = std::to_string(colour.red()) + "," + std::to_string(colour.green()) + "," +
+                        std::to_string(colour.blue());
+            }
+        }
+    }
+    EXPECT_GT(sides, 200) << "the sides are drawn and picked on the box";
+    // A grid point on the outline may be picked on the box and drawn a pixel off it.
+    EXPECT_GE(100 * redSides, 98 * sides) << redSides << " of " << sides << " red; one shows " << wrong;
 }
 
 // A new user's first minutes: click the box, click the sky, wheel, orbit, pan, the arrow keys,
@@ -628,8 +676,9 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
     settle();
     EXPECT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), before) << "nothing lands on the sky";
 
-    // On the ground: a new instance at the point under the cursor.
-    const QPoint floor(640, 650);
+    // On the ground: a new instance at the point under the cursor, left of the box and far enough
+    // not to hide it.
+    const QPoint floor(150, 450);
     const QPoint floorPixel = view->targetPixel(floor);
     const std::optional<dawn::PickResult> ground =
         renderTarget().pickAt(std::uint32_t(floorPixel.x()), std::uint32_t(floorPixel.y()), entt::null);
