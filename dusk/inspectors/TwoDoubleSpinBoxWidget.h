@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dusk/inspectors/ValueTypes.h"
+
+#include <QWidget>
+
+#include <array>
+
+namespace quorin::noon {
+class DoubleSpinBox;
+}
+
+namespace quorin::dusk {
+
+// Two captioned spin boxes ("U", "V") for a two-component vector such as a texture size. A
+// finished edit of one component emits the whole vector, then that component alone.
+class TwoDoubleSpinBoxWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TwoDoubleSpinBoxWidget(QWidget* parent = nullptr);
+    ~TwoDoubleSpinBoxWidget() override;
+
+    [[nodiscard]] glm::vec2 value() const;
+    void setValue(const glm::vec2& value);
+
+    void setDecimals(int decimals);
+    void setMaximum(double maximum);
+    void setRange(double minimum, double maximum);
+    void setSingleStep(double step);
+    void setSuffix(const QString& suffix);
+
+    [[nodiscard]] noon::DoubleSpinBox* spinBox(int axis) const { return m_spinBoxes.at(axis); }
+
+signals:
+    void valueChanged(const glm::vec2& value);
+    void uValueChanged(float value);
+    void vValueChanged(float value);
+
+private:
+    // Bounds and decimals may change what a spin box shows without an edit.
+    void rememberShownValues();
+    void onEditingFinished(int axis);
+
+    std::array<noon::DoubleSpinBox*, 2> m_spinBoxes{};
+    // The value each spin box showed after the last setValue or reported edit.
+    std::array<double, 2> m_shownValues{};
+};
+
+} // namespace quorin::dusk
