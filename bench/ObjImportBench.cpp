@@ -1,7 +1,8 @@
 // The OBJ import at scale: a tessellated surface of about 1,000,000 triangles with texture
 // coordinates and normals, imported in full (parse, materials, meshes, definitions, scene graph)
-// next to a bare parse of the same file by the parser alone. The import should stay within 1.5x
-// of the bare parse. Each benchmark reports the process's peak memory so far.
+// next to a bare parse of the same file by tinyobjloader alone. The import should stay within 1.1x
+// of the bare parse's time and 1.3x of its peak memory. Each benchmark reports the process's peak
+// memory so far: run them one at a time (--benchmark_filter) to compare peaks.
 
 #include "asset/AssetImporter.h"
 #include "document/ImporterDescriptor.h"

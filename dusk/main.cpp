@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     try {
         if (home.folder) {
             quorin::dusk::useHomeFolder(*home.folder);
+        } else {
+            quorin::dusk::usePasswordDatabaseHome();
         }
     } catch (const std::exception& error) {
         std::cerr << "Solvane Nox could not start: " << error.what() << "\n";

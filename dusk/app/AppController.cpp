@@ -62,15 +62,13 @@ vintra::QtUpdater::SettingsParameters updaterSettings() {
 // Members in order of construction; destroyed in the reverse order.
 struct AppController::Impl {
     Impl(AppController& owner, const SystemController::SystemFactory& makeSystem)
-        : controller(owner),
-          settings(&owner),
-          systemController(&settings, makeSystem ? makeSystem : SystemController::SystemFactory(&SystemController::makeApplicationSystem)),
-          selectionController(&systemController.document()),
-          style(new noon::NoonStyle(&owner)),
-          translationManager(settings.interfaceSettings()),
-          themeManager(style.data()),
-          updater(updateFeedAddress(systemController.system()), updaterSettings()),
-          updateController(updater),
+        : controller(owner), settings(&owner),
+          systemController(&settings, makeSystem ? makeSystem
+                                                 : SystemController::SystemFactory(
+                                                       &SystemController::makeApplicationSystem)),
+          selectionController(&systemController.document()), style(new noon::NoonStyle(&owner)),
+          translationManager(settings.interfaceSettings()), themeManager(style.data()),
+          updater(updateFeedAddress(systemController.system()), updaterSettings()), updateController(updater),
           assetManagerModel(&systemController.document()) {
         bindAssetModelToSettings();
         systemController.start();
@@ -79,9 +77,12 @@ struct AppController::Impl {
     void bindAssetModelToSettings() {
         InterfaceSettings& interface = settings.interfaceSettings();
         assetManagerModel.setInterfaceLevel(static_cast<int>(interface.level()));
-        connect(&interface, &InterfaceSettings::levelChanged, &assetManagerModel,
-                [this](InterfaceLevel level) { assetManagerModel.setInterfaceLevel(static_cast<int>(level)); });
-        connect(&interface, &InterfaceSettings::themeChanged, &assetManagerModel, &AssetManagerModel::refreshTheme);
+        connect(
+            &interface, &InterfaceSettings::levelChanged, &assetManagerModel,
+            [this](InterfaceLevel level) { assetManagerModel.setInterfaceLevel(static_cast<int>(level)); });
+        // The icons are drawn again once the style holds the new theme, whichever side changed it.
+        connect(&themeManager, &noon::ThemeManager::currentThemeChanged, &assetManagerModel,
+                &AssetManagerModel::refreshTheme);
     }
 
     void setupThemes();
@@ -150,8 +151,8 @@ void AppController::Impl::setupThemes() {
     style->setAnimationsEnabled(true);
     style->setUseMenuForComboBoxPopup(false);
     QApplication::setStyle(style.data());
-    for (const QString& path :
-         {QStringLiteral(":/dusk/resources/themes/light.json"), QStringLiteral(":/dusk/resources/themes/dark.json")}) {
+    for (const QString& path : {QStringLiteral(":/dusk/resources/themes/light.json"),
+                                QStringLiteral(":/dusk/resources/themes/dark.json")}) {
         static_cast<void>(themeManager.addThemeFile(path));
     }
     InterfaceSettings& interface = settings.interfaceSettings();
@@ -164,8 +165,8 @@ void AppController::Impl::setupThemes() {
 
 void AppController::Impl::setupTranslations() {
     translationManager.initFromSettings();
-    translationManager.setSourceDirectory(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))
-                                              .absolutePath());
+    translationManager.setSourceDirectory(
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/translations")).absolutePath());
     InterfaceSettings& interface = settings.interfaceSettings();
     translationManager.setCurrentTranslation(interface.language());
     connect(&interface, &InterfaceSettings::languageChanged, &controller,
@@ -184,7 +185,8 @@ void AppController::Impl::runStartupActions() {
     } else if (scriptPath) {
         if (QFileInfo::exists(*scriptPath)) {
             showWindow(Window::Main);
-            static_cast<void>(systemController.engineController().luaEngine().runFile(scriptPath->toStdString()));
+            static_cast<void>(
+                systemController.engineController().luaEngine().runFile(scriptPath->toStdString()));
         } else {
             openPendingFile(std::nullopt);
             qCDebug(applicationCategory, "Can't find Lua file given as parameter. Skipping it.");

@@ -29,14 +29,18 @@ namespace {
 class LeakCheckPause {
 public:
 #if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPause() { __lsan_disable(); }
+    LeakCheckPause() {
+        __lsan_disable();
+    }
     void end() {
         if (m_paused) {
             __lsan_enable();
             m_paused = false;
         }
     }
-    ~LeakCheckPause() { end(); }
+    ~LeakCheckPause() {
+        end();
+    }
 
 private:
     bool m_paused = true;

@@ -10,9 +10,10 @@ Q_LOGGING_CATEGORY(commandLineCategory, "dusk.cmdLineParser")
 
 struct CommandLineParser::Impl {
     QCommandLineParser parser;
-    QCommandLineOption scriptOption{{QStringLiteral("s"), QStringLiteral("script")},
-                                    QStringLiteral("Executes the Lua script <script> after having started the GUI."),
-                                    QStringLiteral("script")};
+    QCommandLineOption scriptOption{
+        {QStringLiteral("s"), QStringLiteral("script")},
+        QStringLiteral("Executes the Lua script <script> after having started the GUI."),
+        QStringLiteral("script")};
     QCommandLineOption ciOption{{QStringLiteral("g"), QStringLiteral("gitlab-ci-launch")},
                                 QStringLiteral("Gitlab CI: Launches and quits the app.")};
     QCommandLineOption helpOption{QStringLiteral("h")};

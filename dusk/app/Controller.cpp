@@ -2,8 +2,7 @@
 
 namespace quorin::dusk {
 
-Controller::Controller(dawn::Document* document, QObject* parent)
-    : QObject(parent), m_document(document) {}
+Controller::Controller(dawn::Document* document, QObject* parent) : QObject(parent), m_document(document) {}
 
 Controller::~Controller() = default;
 

@@ -8,7 +8,8 @@
 
 namespace quorin::dusk {
 
-EngineController::EngineController(dawn::Engine& engine, QObject* parent) : QObject(parent), m_engine(engine) {}
+EngineController::EngineController(dawn::Engine& engine, QObject* parent)
+    : QObject(parent), m_engine(engine) {}
 
 bool EngineController::initialize() {
     if (m_engine.isInitialized()) {

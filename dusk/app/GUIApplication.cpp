@@ -16,11 +16,13 @@ struct GUIApplication::Impl {
     QString startupFailure;
 };
 
-GUIApplication::GUIApplication(int& argc, char** argv) : BaseApplication(argc, argv), m_impl(std::make_unique<Impl>()) {
+GUIApplication::GUIApplication(int& argc, char** argv)
+    : BaseApplication(argc, argv), m_impl(std::make_unique<Impl>()) {
     try {
         m_impl->controller = std::make_unique<AppController>(this, arguments());
     } catch (const std::exception& error) {
-        m_impl->startupFailure = QStringLiteral("Solvane Nox could not start: %1").arg(QString::fromLocal8Bit(error.what()));
+        m_impl->startupFailure =
+            QStringLiteral("Solvane Nox could not start: %1").arg(QString::fromLocal8Bit(error.what()));
         return;
     }
     AppController* controller = m_impl->controller.get();

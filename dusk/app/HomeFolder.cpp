@@ -61,4 +61,11 @@ void useHomeFolder(const std::filesystem::path& folder) {
     unsetenv("XDG_DOCUMENTS_DIR");
 }
 
+void usePasswordDatabaseHome() {
+    const std::filesystem::path home = foundation::homeDirectory();
+    if (!home.empty()) {
+        setenv("HOME", home.c_str(), 1);
+    }
+}
+
 } // namespace quorin::dusk

@@ -20,8 +20,11 @@ struct HomeOption {
 [[nodiscard]] HomeOption takeHomeOption(int& argc, char** argv);
 
 // Makes `folder` the user's home for this process: the known folders, HOME, the XDG folders
-// and the temporary folder point below it. Without the option the home stays the one of the
-// password database.
+// and the temporary folder point below it.
 void useHomeFolder(const std::filesystem::path& folder);
+
+// Without the option: the home is the password database's, whatever HOME says, so that Qt's
+// folders (settings, desktop, documents) lie in the same home as the data folder.
+void usePasswordDatabaseHome();
 
 } // namespace quorin::dusk

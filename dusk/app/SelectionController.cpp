@@ -6,6 +6,7 @@
 #include "document/SelectionManager.h"
 
 #include <QItemSelectionModel>
+#include <QPointer>
 
 #include <algorithm>
 #include <optional>
@@ -276,10 +277,12 @@ template <typename T>
 void SelectionController::connectMirror(Context context, QItemSelectionModel* selectionModel,
                                         ModelController* controller) {
     using Signal = void (SelectionController::*)(Context, Change, std::vector<T>);
+    // The row finder may go before the view's selection model: then nothing is mirrored.
+    const QPointer<ModelController> finder(controller);
     connect(this, static_cast<Signal>(&SelectionController::selected), selectionModel,
-            [this, context, selectionModel, controller](Context changed, Change change, const std::vector<T>& list) {
-                if (changed == context && change == Selection) {
-                    mirror(selectionModel, controller, list);
+            [this, context, selectionModel, finder](Context changed, Change change, const std::vector<T>& list) {
+                if (changed == context && change == Selection && finder) {
+                    mirror(selectionModel, finder.data(), list);
                 }
             });
 }
@@ -292,13 +295,15 @@ void SelectionController::bindSelectionModel(Context context, QItemSelectionMode
                 onViewSelectionChanged(context, selected, deselected);
             });
     using IdSignal = void (SelectionController::*)(Context, Change, std::vector<dawn::Id>);
+    const QPointer<ModelController> finder(modelController);
     connect(this, static_cast<IdSignal>(&SelectionController::selected), selectionModel,
-            [this, context, selectionModel, modelController](Context changed, Change change,
-                                                             const std::vector<dawn::Id>& ids) {
+            [this, context, selectionModel, finder](Context changed, Change change, const std::vector<dawn::Id>& ids) {
                 if (changed != context || change != Selection) {
                     return;
                 }
-                mirror(selectionModel, modelController, ids);
+                if (finder) {
+                    mirror(selectionModel, finder.data(), ids);
+                }
                 if (isDocumentContext(context)) {
                     static_cast<void>(document()->selectionManager().select(ids, static_cast<std::uint64_t>(context),
                                                                             dawn::SelectionManager::Replace));

@@ -2,6 +2,7 @@
 
 #include "system/ApplicationIdentity.h"
 
+#include <QEvent>
 #include <QMetaEnum>
 
 namespace quorin::dusk {
@@ -28,16 +29,14 @@ QString readString(const QVariant& stored, const QString& fallback) {
 
 // An enumeration key stored by enumerator name; a name the enumeration lacks gives its first
 // enumerator (0).
-template <typename Enum>
-Enum readEnum(const QVariant& stored) {
+template <typename Enum> Enum readEnum(const QVariant& stored) {
     const QMetaEnum meta = QMetaEnum::fromType<Enum>();
     bool found = false;
     const int value = meta.keyToValue(stored.toString().toUtf8().constData(), &found);
     return found ? static_cast<Enum>(value) : static_cast<Enum>(0);
 }
 
-template <typename Enum>
-QString enumName(Enum value) {
+template <typename Enum> QString enumName(Enum value) {
     return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(static_cast<int>(value)));
 }
 
@@ -54,12 +53,11 @@ const int enumTypesRegistered = [] {
 } // namespace
 
 SettingsBase::SettingsBase(QObject* parent)
-    : QObject(parent),
-      m_settings(QSettings::NativeFormat, QSettings::UserScope,
-                 QString::fromUtf8(dawn::ApplicationIdentity::organizationName.data(),
-                                   int(dawn::ApplicationIdentity::organizationName.size())),
-                 QString::fromUtf8(dawn::ApplicationIdentity::displayName.data(),
-                                   int(dawn::ApplicationIdentity::displayName.size()))) {}
+    : QObject(parent), m_settings(QSettings::NativeFormat, QSettings::UserScope,
+                                  QString::fromUtf8(dawn::ApplicationIdentity::organizationName.data(),
+                                                    int(dawn::ApplicationIdentity::organizationName.size())),
+                                  QString::fromUtf8(dawn::ApplicationIdentity::displayName.data(),
+                                                    int(dawn::ApplicationIdentity::displayName.size()))) {}
 
 SettingsBase::~SettingsBase() {
     m_settings.sync();
@@ -167,5 +165,21 @@ void InterfaceSettings::setFocalUnit(FocalUnit unit) {
 Settings::Settings(AppController* controller, QObject* parent) : QObject(parent), m_controller(controller) {}
 
 Settings::~Settings() = default;
+
+bool Settings::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        emit settingsWindowActivationChanged();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        emit settingsWindowOpenedChanged();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 } // namespace quorin::dusk

@@ -115,6 +115,11 @@ public:
     [[nodiscard]] RenderingSettings& renderingSettings() { return m_renderingSettings; }
     [[nodiscard]] AppController* controller() const { return m_controller; }
 
+    // Installed on the preferences window: its activation and deactivation announce
+    // settingsWindowActivationChanged, its showing and hiding settingsWindowOpenedChanged. The
+    // event always goes on.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void settingsWindowActivationChanged();
     void settingsWindowOpenedChanged();

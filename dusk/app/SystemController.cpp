@@ -37,14 +37,12 @@ private:
 
 struct SystemController::Impl {
     Impl(SystemController& controller, Settings* settings, const SystemFactory& makeSystem)
-        : system(makeSystem(SystemController::dataFolder())),
-          observer(controller, *system),
-          accountController(&system->idManager()),
-          engineController(system->engine()),
+        : system(makeSystem(SystemController::dataFolder())), observer(controller, *system),
+          accountController(&system->idManager()), engineController(system->engine()),
           mediaController(&accountController, system.get(),
-                          settings != nullptr ? settings->interfaceSettings().language() : QStringLiteral("en_US")),
-          importerController(system.get()),
-          lastTick(foundation::steadyNanoseconds()) {}
+                          settings != nullptr ? settings->interfaceSettings().language()
+                                              : QStringLiteral("en_US")),
+          importerController(system.get()), lastTick(foundation::steadyNanoseconds()) {}
 
     std::unique_ptr<dawn::System> system;
     system::Observer observer;
@@ -75,7 +73,8 @@ std::filesystem::path SystemController::dataFolder() {
     return std::filesystem::path(foundation::localAppDataPath()) / organization.toStdString();
 }
 
-std::unique_ptr<dawn::System> SystemController::makeApplicationSystem(const std::filesystem::path& dataFolder) {
+std::unique_ptr<dawn::System>
+SystemController::makeApplicationSystem(const std::filesystem::path& dataFolder) {
     return dawn::System::create(dataFolder);
 }
 

@@ -31,7 +31,8 @@ class SystemController : public QObject {
 public:
     // Makes the System for a data folder; the program's makes the application's System, tests
     // pass one over temporary folders with an engine that renders nothing.
-    using SystemFactory = std::function<std::unique_ptr<dawn::System>(const std::filesystem::path& dataFolder)>;
+    using SystemFactory =
+        std::function<std::unique_ptr<dawn::System>(const std::filesystem::path& dataFolder)>;
 
     // The data folder is the local application-data folder followed by the organization name
     // without spaces. Throws what the System's construction throws (an unusable data folder).
@@ -43,7 +44,8 @@ public:
     [[nodiscard]] static std::filesystem::path dataFolder();
     // The application's System with its rendering engine, its working copy in the system's
     // temporary folder.
-    [[nodiscard]] static std::unique_ptr<dawn::System> makeApplicationSystem(const std::filesystem::path& dataFolder);
+    [[nodiscard]] static std::unique_ptr<dawn::System>
+    makeApplicationSystem(const std::filesystem::path& dataFolder);
 
     // Arms the tick (once); stop disarms it. Both act only on a change of state.
     void start();

@@ -11,7 +11,8 @@ namespace quorin::dusk {
 
 struct TranslationManager::Impl {
     explicit Impl(InterfaceSettings& interfaceSettings, QObject* owner)
-        : settings(interfaceSettings), appTranslator(new QTranslator(owner)), qtTranslator(new QTranslator(owner)) {}
+        : settings(interfaceSettings), appTranslator(new QTranslator(owner)),
+          qtTranslator(new QTranslator(owner)) {}
 
     InterfaceSettings& settings;
     QString currentTranslation;
@@ -116,7 +117,8 @@ QString TranslationManager::bestTranslation(const QString& requested) const {
 }
 
 void TranslationManager::setCurrentTranslation(const QString& code) {
-    if (code.isEmpty() || code == m_impl->currentTranslation || !m_impl->availableTranslations.contains(code)) {
+    if (code.isEmpty() || code == m_impl->currentTranslation ||
+        !m_impl->availableTranslations.contains(code)) {
         return;
     }
     const QString folder = m_impl->sourceDirectory.absolutePath();

@@ -15,10 +15,12 @@ class InterfaceSettings;
 // translation actually installed.
 class TranslationManager : public QAbstractListModel {
     Q_OBJECT
-    Q_PROPERTY(QStringList availableTranslations READ availableTranslations NOTIFY availableTranslationsChanged)
+    Q_PROPERTY(
+        QStringList availableTranslations READ availableTranslations NOTIFY availableTranslationsChanged)
     Q_PROPERTY(QString currentTranslation READ currentTranslation WRITE setCurrentTranslation NOTIFY
                    currentTranslationChanged)
-    Q_PROPERTY(QString sourceDirectory READ sourceDirectory WRITE setSourceDirectory NOTIFY sourceDirectoryChanged)
+    Q_PROPERTY(
+        QString sourceDirectory READ sourceDirectory WRITE setSourceDirectory NOTIFY sourceDirectoryChanged)
     Q_PROPERTY(int rowCount READ count NOTIFY rowCountChanged)
 
 public:

@@ -1,6 +1,7 @@
 #include "dusk/browsers/AssetHelper.h"
 
 #include "dusk/app/Translate.h"
+#include "dusk/browsers/IconResources.h"
 
 #include "api/Texture.h"
 #include "document/AssetEnums.h"
@@ -25,6 +26,8 @@ using ImporterType = dawn::ImporterDescriptor::Type;
 // A table built from (key list, path) pairs.
 template <typename Key>
 QHash<quint64, QString> makeTable(std::initializer_list<std::pair<std::initializer_list<Key>, const char*>> entries) {
+    // Whoever asks for a path is about to draw it.
+    initIconResources();
     QHash<quint64, QString> table;
     for (const auto& [keys, path] : entries) {
         for (const Key key : keys) {

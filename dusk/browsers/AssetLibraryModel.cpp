@@ -90,9 +90,18 @@ public:
 private:
     static std::string key(const foundation::Uid& id) { return id.toString(); }
 
+    // One icon object per path: rows share it instead of each loading its own.
+    QIcon icon(const QString& path) {
+        auto found = m_icons.constFind(path);
+        if (found == m_icons.cend()) {
+            found = m_icons.insert(path, QIcon(path));
+        }
+        return *found;
+    }
+
     QStandardItem* addImportRow(const dawn::ImporterDescriptor& descriptor) {
         const QString name = QString::fromStdString(descriptor.name);
-        QStandardItem* row = makeItem(name, QIcon(AssetHelper::importerTypeIconPath(descriptor.type)));
+        QStandardItem* row = makeItem(name, icon(AssetHelper::importerTypeIconPath(descriptor.type)));
         row->setData(QVariant::fromValue(descriptor.id), ArchetypeIdRole);
         row->setData(QVariant::fromValue(descriptor.type), AssetLibraryModel::ImporterTypeRole);
         m_imports.emplace(key(descriptor.id), row);
@@ -121,7 +130,7 @@ private:
         }
         const std::string text = uri.toString();
         QStandardItem* row = makeItem(QString::fromStdString(descriptor->name),
-                                      QIcon(AssetHelper::assetItemIconPath(descriptor->type)));
+                                      icon(AssetHelper::assetItemIconPath(descriptor->type)));
         row->setData(QVariant::fromValue(uri), ArchetypeIdRole);
         row->setData(QVariant::fromValue(descriptor->type), TypeRole);
         row->setData(QVariant::fromValue(static_cast<AssetLibraryModel::State>(descriptor->state)),
@@ -204,6 +213,7 @@ private:
     std::unordered_map<std::string, QStandardItem*> m_imports;
     std::unordered_map<std::string, QStandardItem*> m_topLevel;
     std::unordered_map<std::string, std::vector<QStandardItem*>> m_dependencies;
+    QHash<QString, QIcon> m_icons;
 };
 
 AssetLibraryModel::AssetLibraryModel(dawn::Document* document, QObject* parent)

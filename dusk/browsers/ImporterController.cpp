@@ -73,7 +73,7 @@ void ImporterController::importCancelling(dawn::AssetLibrary& /*library*/, const
 }
 
 void ImporterController::importCancelled(dawn::AssetLibrary& /*library*/, const foundation::Uid& importer) {
-    m_running.erase(keyOf(importer));
+    importEnded(importer);
     emit importCancelled(importer);
 }
 
@@ -90,7 +90,7 @@ void ImporterController::importProgressed(dawn::AssetLibrary& /*library*/, const
 void ImporterController::importerAdded(dawn::AssetLibrary& library, const foundation::Uid& importer) {
     const auto descriptor = library.importerDescriptor(importer);
     const QString name = descriptor ? QString::fromStdString(descriptor->name) : QString();
-    m_running.erase(keyOf(importer));
+    importEnded(importer);
     emit importFinished(importer, MessageStatus{MessageStatus::Success, importFinishedTitle(), name, {}});
     m_document->requestAutoSave();
 }
@@ -98,7 +98,7 @@ void ImporterController::importerAdded(dawn::AssetLibrary& library, const founda
 void ImporterController::importFailed(const dawn::ImporterDescriptor& descriptor) {
     // An import read back from the project that could not run again: it ends here as an error,
     // so that its row does not stay running.
-    m_running.erase(keyOf(descriptor.id));
+    importEnded(descriptor.id);
     emit importFinished(descriptor.id, MessageStatus{MessageStatus::Error, importFinishedTitle(),
                                                      QString::fromStdString(descriptor.name), messageStatusText(2)});
 }
@@ -117,9 +117,16 @@ foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& sou
     return source.id;
 }
 
+void ImporterController::importEnded(const foundation::Uid& import) {
+    m_running.erase(keyOf(import));
+    if (m_running.empty()) {
+        m_answers.clear();
+    }
+}
+
 void ImporterController::errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) {
     const foundation::Uid import = importOf(source);
-    m_running.erase(keyOf(import));
+    importEnded(import);
     emit importFinished(import, MessageStatus{MessageStatus::Error, importFinishedTitle(),
                                               QString::fromStdString(source.name),
                                               messageStatusText(static_cast<int>(code))});
@@ -160,8 +167,11 @@ void ImporterController::askForFolder(const std::string& name) {
         // The same conversion the File > Import command applies to the files it imports.
         folder = std::filesystem::path(chosen.front().toStdWString());
     }
-    m_answers[name] = folder;
     m_asking.erase(name);
+    // An import that ended while the dialog was open needs no answer any more.
+    if (!m_running.empty()) {
+        m_answers[name] = folder;
+    }
 }
 
 } // namespace quorin::dusk

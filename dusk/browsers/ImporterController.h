@@ -65,6 +65,9 @@ private:
     // The running import an error entry belongs to: by id, else by file (entries about a file
     // carry no import id); the entry's own id when no running import matches.
     [[nodiscard]] foundation::Uid importOf(const dawn::ImporterDescriptor& source) const;
+    // Forgets the import; once none runs, the folder answers kept for them go too, so that a
+    // later import asks the user again.
+    void importEnded(const foundation::Uid& import);
 
     dawn::AssetLibrary* m_library;
     dawn::System* m_system;

@@ -1,6 +1,7 @@
 #include "dusk/browsers/StandardItems.h"
 
 #include "dusk/app/ItemRoles.h"
+#include "dusk/browsers/IconResources.h"
 
 #include <QStandardItem>
 #include <QStandardItemModel>
@@ -31,6 +32,7 @@ QStandardItem* makeItem(const QString& text, const QIcon& icon, bool checkable, 
 
 QStandardItem* makeNewAssetItem() {
     registerItemMetaTypes();
+    initIconResources();
     QStandardItem* item = makeItem(QStringLiteral("New asset"), QIcon(QStringLiteral(":/dusk/resources/icons/16/Action/Plus.svg")));
     item->setData(QVariant::fromValue(NewAssetType), TypeRole);
     return item;

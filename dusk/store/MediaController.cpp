@@ -4,6 +4,7 @@
 #include "dusk/app/SearchProxyModel.h"
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetHelper.h"
+#include "dusk/browsers/IconResources.h"
 #include "dusk/store/MediaStoreModel.h"
 
 #include "asset/AssetLibrary.h"
@@ -111,6 +112,8 @@ struct MediaController::Private {
     // The uuids of the started downloads not yet ended, one entry per start: a download is
     // counted down only once, and only when it was counted up, so the count never wraps.
     std::multiset<std::string> downloading;
+    // The cover of every record whose cover failed.
+    QPixmap closedCover;
 
     [[nodiscard]] std::string languageCode() const { return model.languageCode(); }
 
@@ -146,6 +149,7 @@ MediaController::MediaController(QuorinIdController* account, dawn::System* syst
     : QObject(parent), m_mediaManager(&system->mediaManager()) {
     registerItemMetaTypes();
     registerAccountMetaTypes();
+    initIconResources();
     qRegisterMetaType<dawn::TagInfo>("quorin::dawn::TagInfo");
     qRegisterMetaType<std::string>("std::string");
     d = std::make_unique<Private>(this, system, interfaceLanguage);
@@ -265,8 +269,10 @@ void MediaController::setStatus(const std::string& uuid, std::int32_t kind, cons
 }
 
 void MediaController::addPage(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page) {
+    // The page's new rows come as one insertion: the views and the proxy rework their mapping
+    // once per page, not once per record.
+    d->model.addItems(page);
     for (const dawn::MediaInfo& info : page) {
-        d->model.addItem(info, QPixmap());
         sender.requestCover(info.id);
     }
 }
@@ -381,8 +387,11 @@ void MediaController::nextPageFailed(dawn::MediaManager& /*sender*/, foundation:
 }
 
 void MediaController::coverFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error, const std::string& id) {
-    const QPixmap closed = QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/Close.svg")).pixmap(100, 100);
-    d->model.setCover(dawn::MediaId(id), closed);
+    // Drawn once: a page of records without covers fails them all at once.
+    if (d->closedCover.isNull()) {
+        d->closedCover = QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/Close.svg")).pixmap(100, 100);
+    }
+    d->model.setCover(dawn::MediaId(id), d->closedCover);
     emit coverDownloadFailed(error, id);
 }
 

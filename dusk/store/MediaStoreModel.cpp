@@ -50,12 +50,8 @@ QVariant MediaStoreModel::data(const QModelIndex& index, int role) const {
 }
 
 int MediaStoreModel::rowOf(const dawn::MediaId& id) const {
-    for (int row = 0; row < m_items.size(); ++row) {
-        if (m_items[row].info.id.uuid == id.uuid) {
-            return row;
-        }
-    }
-    return -1;
+    const auto found = m_rows.find(id.uuid);
+    return found != m_rows.end() ? found->second : -1;
 }
 
 void MediaStoreModel::addItem(const dawn::MediaInfo& info, const QPixmap& cover) {
@@ -65,6 +61,27 @@ void MediaStoreModel::addItem(const dawn::MediaInfo& info, const QPixmap& cover)
     const int row = static_cast<int>(m_items.size());
     beginInsertRows({}, row, row);
     m_items.push_back(Item{info, MessageStatus{}, State::Idle, cover});
+    m_rows.emplace(info.id.uuid, row);
+    endInsertRows();
+}
+
+void MediaStoreModel::addItems(const std::vector<dawn::MediaInfo>& page) {
+    std::vector<const dawn::MediaInfo*> fresh;
+    std::unordered_map<std::string, int> seen;
+    for (const dawn::MediaInfo& info : page) {
+        if (rowOf(info.id) < 0 && seen.emplace(info.id.uuid, 0).second) {
+            fresh.push_back(&info);
+        }
+    }
+    if (fresh.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(m_items.size());
+    beginInsertRows({}, first, first + static_cast<int>(fresh.size()) - 1);
+    for (const dawn::MediaInfo* info : fresh) {
+        m_rows.emplace(info->id.uuid, static_cast<int>(m_items.size()));
+        m_items.push_back(Item{*info, MessageStatus{}, State::Idle, QPixmap()});
+    }
     endInsertRows();
 }
 
@@ -74,6 +91,7 @@ void MediaStoreModel::clear() {
     }
     beginRemoveRows({}, 0, static_cast<int>(m_items.size()) - 1);
     m_items.clear();
+    m_rows.clear();
     endRemoveRows();
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace quorin::dusk {
 
@@ -55,6 +57,8 @@ public:
 
     // Appends the record unless a row of the same uuid exists.
     void addItem(const dawn::MediaInfo& info, const QPixmap& cover);
+    // The same for a page of records, without covers, announced as one insertion.
+    void addItems(const std::vector<dawn::MediaInfo>& page);
     void clear();
     [[nodiscard]] bool isEmpty() const { return m_items.isEmpty(); }
     // A copy of the row of the id; a default item when there is none.
@@ -74,6 +78,8 @@ private:
     void rowChanged(int row, const QVector<int>& roles);
 
     QVector<Item> m_items;
+    // The row of each uuid: rows are only appended or all removed, so an entry never moves.
+    std::unordered_map<std::string, int> m_rows;
     std::string m_languageCode = "en";
 };
 

@@ -4,6 +4,27 @@
      the key's disambiguation in the code. lrelease compiles it into translations/en_US.qm. -->
 <TS version="2.1" language="en_US">
 <context>
+    <name>AssetHelper</name>
+    <message>
+        <source>TXT_Grayscale</source>
+        <comment>Grayscale</comment>
+        <translation>Grayscale</translation>
+    </message>
+</context>
+<context>
+    <name>Common</name>
+    <message>
+        <source>TXT_AddToSearch</source>
+        <comment>Add to search</comment>
+        <translation>Add to search</translation>
+    </message>
+    <message>
+        <source>TXT_NotFound-%1</source>
+        <comment>'%1' not found</comment>
+        <translation>'%1' not found</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>TXT_HasBackupMessage</source>
@@ -17,11 +38,46 @@
     </message>
 </context>
 <context>
+    <name>MediaStore</name>
+    <message>
+        <source>TXT_MediaBuyFailed</source>
+        <comment>The purchase couldn't be completed</comment>
+        <translation>The purchase couldn't be completed</translation>
+    </message>
+    <message>
+        <source>TXT_MediaDownloadFailed</source>
+        <comment>Something wrong happened. No media downloaded.</comment>
+        <translation>Something wrong happened. No media downloaded.</translation>
+    </message>
+</context>
+<context>
     <name>Notification</name>
+    <message>
+        <source>TXT_ConfigEmpty</source>
+        <comment>No transformation matrix found or created</comment>
+        <translation>No transformation matrix found or created</translation>
+    </message>
+    <message>
+        <source>TXT_CreateImporterFailed</source>
+        <comment>Something went wrong during the import process</comment>
+        <translation>Something went wrong during the import process</translation>
+    </message>
     <message>
         <source>TXT_ImportExist</source>
         <comment>Already imported into the application</comment>
         <translation>Already imported into the application</translation>
+    </message>
+    <message>
+        <source>TXT_ImportFinished</source>
+        <comment>Import finished</comment>
+        <translation>Import finished</translation>
+    </message>
+    <message>
+        <source>TXT_InitFileFailed</source>
+        <comment>Something went wrong during the parsing of the file.
+Maybe the file is corrupted</comment>
+        <translation>Something went wrong during the parsing of the file.
+Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_LoadFail</source>
@@ -34,21 +90,14 @@
         <translation>The texture(s) couldn't be imported</translation>
     </message>
     <message>
-        <source>TXT_PersViewEmpty</source>
-        <comment>No perspective views found</comment>
-        <translation>No perspective views found</translation>
-    </message>
-    <message>
-        <source>TXT_InitFileFailed</source>
-        <comment>Something went wrong during the parsing of the file.
-Maybe the file is corrupted</comment>
-        <translation>Something went wrong during the parsing of the file.
-Maybe the file is corrupted</translation>
-    </message>
-    <message>
         <source>TXT_ObjDefEmpty</source>
         <comment>No object definitions found</comment>
         <translation>No object definitions found</translation>
+    </message>
+    <message>
+        <source>TXT_PersViewEmpty</source>
+        <comment>No perspective views found</comment>
+        <translation>No perspective views found</translation>
     </message>
     <message>
         <source>TXT_SceneEmpty</source>
@@ -56,14 +105,9 @@ Maybe the file is corrupted</translation>
         <translation>No scenes found</translation>
     </message>
     <message>
-        <source>TXT_CreateImporterFailed</source>
-        <comment>Something went wrong during the import process</comment>
-        <translation>Something went wrong during the import process</translation>
-    </message>
-    <message>
-        <source>TXT_WrongGeometry</source>
-        <comment>Unexpected geometry</comment>
-        <translation>Unexpected geometry</translation>
+        <source>TXT_UnknownFileError</source>
+        <comment>An unknown error has been detected</comment>
+        <translation>An unknown error has been detected</translation>
     </message>
     <message>
         <source>TXT_UnsupportedFormat</source>
@@ -71,19 +115,77 @@ Maybe the file is corrupted</translation>
         <translation>Unsupported format</translation>
     </message>
     <message>
-        <source>TXT_ConfigEmpty</source>
-        <comment>No transformation matrix found or created</comment>
-        <translation>No transformation matrix found or created</translation>
+        <source>TXT_WrongGeometry</source>
+        <comment>Unexpected geometry</comment>
+        <translation>Unexpected geometry</translation>
+    </message>
+</context>
+<context>
+    <name>Progress</name>
+    <message>
+        <source>TXT_Clean</source>
+        <comment>Finalization</comment>
+        <translation>Finalization</translation>
     </message>
     <message>
-        <source>TXT_UnknownFileError</source>
-        <comment>An unknown error has been detected</comment>
-        <translation>An unknown error has been detected</translation>
+        <source>TXT_ProcessFile</source>
+        <comment>Processing file</comment>
+        <translation>Processing file</translation>
     </message>
     <message>
-        <source>TXT_ImportFinished</source>
-        <comment>Import finished</comment>
-        <translation>Import finished</translation>
+        <source>TXT_ProcessPanoView</source>
+        <comment>Processing panorama views</comment>
+        <translation>Processing panorama views</translation>
+    </message>
+    <message>
+        <source>TXT_ProcessPersView</source>
+        <comment>Processing perspective views</comment>
+        <translation>Processing perspective views</translation>
+    </message>
+    <message>
+        <source>TXT_ReadHeliodon</source>
+        <comment>Reading heliodons</comment>
+        <translation>Reading heliodons</translation>
+    </message>
+    <message>
+        <source>TXT_ReadLayer</source>
+        <comment>Reading layers</comment>
+        <translation>Reading layers</translation>
+    </message>
+    <message>
+        <source>TXT_ReadLight</source>
+        <comment>Reading lights</comment>
+        <translation>Reading lights</translation>
+    </message>
+    <message>
+        <source>TXT_ReadMaterial</source>
+        <comment>Reading materials</comment>
+        <translation>Reading materials</translation>
+    </message>
+    <message>
+        <source>TXT_ReadMesh</source>
+        <comment>Reading meshes</comment>
+        <translation>Reading meshes</translation>
+    </message>
+    <message>
+        <source>TXT_ReadObj</source>
+        <comment>Reading object definitions</comment>
+        <translation>Reading object definitions</translation>
+    </message>
+    <message>
+        <source>TXT_ReadPanoView</source>
+        <comment>Reading panorama views</comment>
+        <translation>Reading panorama views</translation>
+    </message>
+    <message>
+        <source>TXT_ReadPersView</source>
+        <comment>Reading perspective views</comment>
+        <translation>Reading perspective views</translation>
+    </message>
+    <message>
+        <source>TXT_ReadTexture</source>
+        <comment>Reading textures</comment>
+        <translation>Reading textures</translation>
     </message>
 </context>
 </TS>

@@ -165,14 +165,15 @@ bool CTimeTool::isBissextile(const ISlnTime& date) {
     return leapYear(date.getYear());
 }
 
-int CTimeTool::dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths) {
-    int month = date.getMonth();
+std::int64_t CTimeTool::dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears,
+                                              bool shiftSixMonths) {
+    std::int64_t month = date.getMonth();
     if (shiftSixMonths) {
         month = (month + 6) % 12;
         if (month == 0)
             month = 12;
     }
-    int day = date.getDay();
+    std::int64_t day = date.getDay();
     // Months outside 1..12 count no whole months (the table is never read out of range).
     for (int m = 1; m < month && m <= 12; ++m)
         day += kMonthLengths[m - 1];
@@ -181,9 +182,9 @@ int CTimeTool::dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears,
     return day;
 }
 
-int CTimeTool::dateToInteger(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths) {
-    return dayOfMonthToDayOfYear(date, ignoreLeapYears, shiftSixMonths) * 10000 + date.getHour() * 10 +
-           date.getMinute();
+std::int64_t CTimeTool::dateToInteger(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths) {
+    return dayOfMonthToDayOfYear(date, ignoreLeapYears, shiftSixMonths) * 10000 +
+           std::int64_t{date.getHour()} * 10 + date.getMinute();
 }
 
 void CTimeTool::dayOfYearToDayAndMonth(int dayOfYear, ISlnTime& date) {
@@ -202,12 +203,13 @@ void CTimeTool::dayOfYearToDayAndMonth(int dayOfYear, ISlnTime& date) {
 
 bool CTimeTool::isInRange(const ISlnTime& date, const ISlnTime& start, const ISlnTime& end,
                           bool shiftSixMonths) {
+    // In 64 bits: the fields of a date are whatever its maker set (day 300000 among them).
     const auto key = [shiftSixMonths](const ISlnTime& t) {
-        return dayOfMonthToDayOfYear(t, true, shiftSixMonths) * 10000 + t.getHour() * 10 + t.getMinute();
+        return dateToInteger(t, true, shiftSixMonths);
     };
-    const int k = key(date);
-    const int ks = key(start);
-    const int ke = key(end);
+    const std::int64_t k = key(date);
+    const std::int64_t ks = key(start);
+    const std::int64_t ke = key(end);
     if (ke >= ks)
         return ks <= k && k <= ke;
     return !(ke < k && k < ks);

@@ -27,9 +27,25 @@
 
 namespace QrSln {
 
+// What the loaders of one import share: the files loaded (by canonical path), the files that
+// failed, and what has been opened so far against the import's bounds.
+struct ImportFiles {
+    // Held by the loaders that reference them (a strong hold here would make a cycle through
+    // each loader's share of this record).
+    std::map<std::string, std::weak_ptr<CSlnLoader>> loaded;
+    std::set<std::string> failed;
+    std::map<std::string, std::string> keys; // URL -> canonical path
+    std::size_t maxFiles = CSlnLoader::kMaxImportFiles;
+    std::uint64_t maxBytes = CSlnLoader::kMaxImportBytes;
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+    bool boundReported = false;
+};
+
 class CSlnLoader::Impl {
 public:
-    Impl(XIMediasMgr* medias, XIAnimationMgr* animations) : medias(medias), animations(animations) {
+    Impl(XIMediasMgr* medias, XIAnimationMgr* animations)
+        : medias(medias), animations(animations), files(std::make_shared<ImportFiles>()) {
         ISlnMgr::newSlnMgr(manager.receive(), eSlnVersion50, nullptr);
     }
 
@@ -47,9 +63,17 @@ public:
     // callback is asked once per reference URL; both passes use its answer.
     std::string referenceURL(ISlnObjectInstance* instance, std::string* original = nullptr);
     void loadReference(const std::string& reference, const std::string& relocated);
+    // Whether the import may open one more file of that path; counts it when it may.
+    bool admit(const std::string& path);
+    // The canonical path of the file a URL names (the key of a file within the import).
+    const std::string& keyOf(const std::string& url);
     void matchComponents(CSlnLoaderDefinition& definition, const std::string& reference, const std::string& relocated);
-    // The first definition that matches: this file's, then those of referenced files, depth first.
+    // The first definition that matches (called with the definition and the key of its file):
+    // this file's, then those of referenced files, depth first; a file referenced along several
+    // paths is searched once.
     template <typename Match> CSlnLoaderDefinition* findDefinition(const Match& match);
+    template <typename Match>
+    CSlnLoaderDefinition* findDefinition(const Match& match, std::set<const Impl*>& searched);
     void makeMaterialIdsUnique(CSlnLoaderDefinition& definition);
     void prepareObject(ISlnObject* object);
     CSlnLoaderInstance* instanceById(const CSlnUUID& id);
@@ -60,8 +84,9 @@ public:
     // Released last: every object of the file belongs to it.
     TSlnComPtr<ISlnMgr> manager;
     std::vector<std::unique_ptr<CSlnLoaderDefinition>> definitions;
-    std::vector<std::unique_ptr<CSlnLoader>> nested;
-    std::vector<std::unique_ptr<CSlnLoader>> failed;
+    // A file referenced by several files of the import is loaded once and shared.
+    std::vector<std::shared_ptr<CSlnLoader>> nested;
+    std::vector<std::shared_ptr<CSlnLoader>> failed;
     std::vector<CSlnLoaderInstance*> instances;
     // The first of the instances with each identifier (what findInstance answers).
     std::map<CSlnUUID, CSlnLoaderInstance*> instanceIndex;
@@ -70,7 +95,11 @@ public:
     std::string realPath;
     std::string url;
     std::string path;
+    std::string key; // the canonical path of the file
     eFileType fileType = eUnknown;
+    // Set when the file was refused for referring back to a file open above it: a refusal that
+    // depends on the path of references, so the import does not remember it.
+    bool refusedAsCycle = false;
     std::function<std::string(std::string)> relocateCallback;
     std::function<void(std::string)> warningCallback;
     XIMediasMgr* medias;
@@ -79,6 +108,10 @@ public:
     // file referring back to one of them is refused instead of loaded without end.
     std::vector<std::string> openAbove;
     std::map<std::string, std::string> relocated;
+    std::shared_ptr<ImportFiles> files;
+    // Stamps of the latest scene build and of the latest walk up a chain of parents.
+    std::uint64_t matrixBuild = 0;
+    std::uint64_t chainWalk = 0;
 };
 
 namespace {
@@ -139,6 +172,7 @@ bool CSlnLoader::Impl::load(const std::string& urlText) {
     } catch (const std::exception& error) {
         throw std::runtime_error("CSlnLoader::initFromFile : " + urlText + ": " + error.what());
     }
+    key = canonical(path);
     const size_t dot = urlText.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : urlText.substr(dot);
     if (extension == ".sln") {
@@ -173,6 +207,7 @@ bool CSlnLoader::Impl::fileLoad() {
     for (const std::string& above : openAbove) {
         if (above == self) {
             warn("CSlnLoader: " + realPath + ": the file refers back to itself through its references");
+            refusedAsCycle = true;
             return false;
         }
     }
@@ -181,6 +216,8 @@ bool CSlnLoader::Impl::fileLoad() {
              " files");
         return false;
     }
+    if (!admit(realPath))
+        return false;
     {
         std::unique_ptr<CSlnFileReadStream> stream;
         try {
@@ -234,9 +271,14 @@ bool CSlnLoader::Impl::fileLoad() {
         CSlnLoaderDefinition* definition = nullptr;
         if (ISlnComponent* component = objectInstance->getComponent()) {
             const CSlnUUID wanted = component->getInfo()->getId();
-            definition = findDefinition([&](const CSlnLoaderDefinition& d) { return d.id == wanted; });
+            definition = findDefinition(
+                [&](const CSlnLoaderDefinition& d, const std::string&) { return d.id == wanted; });
         } else if (const std::string reference = referenceURL(objectInstance); !reference.empty()) {
-            definition = findDefinition([&](const CSlnLoaderDefinition& d) { return d.name == reference; });
+            // The definitions of the file the reference names, by whatever path it was loaded.
+            const std::string& file = keyOf(reference);
+            definition = findDefinition([&](const CSlnLoaderDefinition& d, const std::string& dKey) {
+                return d.name == reference || dKey == file;
+            });
         }
         auto owned = std::make_unique<CSlnLoaderInstance>(objectInstance, definition);
         CSlnLoaderInstance* instance = owned.get();
@@ -298,19 +340,31 @@ std::string CSlnLoader::Impl::referenceURL(ISlnObjectInstance* instance, std::st
 }
 
 void CSlnLoader::Impl::loadReference(const std::string& reference, const std::string& target) {
-    // A file is loaded once, whether named as written or as relocated; one that failed is not
-    // tried (nor reported) again.
+    // A file is loaded once per import, by its canonical path, whether named as written, as
+    // relocated or by another path; one that failed is not tried (nor reported) again.
+    const std::string& wanted = keyOf(target);
     for (const auto& loader : nested) {
-        if (loader->m_impl->url == reference || loader->m_impl->url == target)
+        if (loader->m_impl->url == reference || loader->m_impl->key == wanted)
             return;
     }
     for (const auto& loader : failed) {
-        if (loader->m_impl->url == target)
+        if (loader->m_impl->url == target || loader->m_impl->key == wanted)
             return;
     }
-    auto loader = std::make_unique<CSlnLoader>(medias, animations);
+    if (files->failed.count(wanted) != 0)
+        return;
+    if (const auto known = files->loaded.find(wanted); known != files->loaded.end()) {
+        if (std::shared_ptr<CSlnLoader> shared = known->second.lock()) {
+            for (const auto& definition : shared->m_impl->definitions)
+                matchComponents(*definition, reference, target);
+            nested.push_back(std::move(shared));
+            return;
+        }
+    }
+    auto loader = std::make_shared<CSlnLoader>(medias, animations);
     loader->m_impl->relocateCallback = relocateCallback;
     loader->m_impl->warningCallback = warningCallback;
+    loader->m_impl->files = files;
     loader->m_impl->openAbove = openAbove;
     loader->m_impl->openAbove.push_back(canonical(realPath));
     bool loaded = false;
@@ -326,12 +380,42 @@ void CSlnLoader::Impl::loadReference(const std::string& reference, const std::st
         warn("CSlnLoader: Init file failed with " + (real && *real ? pathOfURL(real) : std::string()));
         if (!reason.empty())
             warn(reason);
+        if (!loader->m_impl->refusedAsCycle)
+            files->failed.insert(wanted);
         failed.push_back(std::move(loader));
         return;
     }
     for (const auto& definition : loader->m_impl->definitions)
         matchComponents(*definition, reference, target);
+    files->loaded[wanted] = loader;
     nested.push_back(std::move(loader));
+}
+
+bool CSlnLoader::Impl::admit(const std::string& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    const std::uint64_t bytes = error ? 0 : static_cast<std::uint64_t>(size);
+    std::string bound;
+    if (files->files >= files->maxFiles)
+        bound = std::to_string(files->maxFiles) + " files";
+    else if (bytes > files->maxBytes - files->bytes)
+        bound = std::to_string(files->maxBytes) + " bytes";
+    if (!bound.empty()) {
+        if (!files->boundReported)
+            warn("CSlnLoader: " + file + ": not opened: the import would open more than " + bound);
+        files->boundReported = true;
+        return false;
+    }
+    ++files->files;
+    files->bytes += bytes;
+    return true;
+}
+
+const std::string& CSlnLoader::Impl::keyOf(const std::string& target) {
+    const auto known = files->keys.find(target);
+    if (known != files->keys.end())
+        return known->second;
+    return files->keys[target] = canonical(pathOfURL(target));
 }
 
 void CSlnLoader::Impl::matchComponents(CSlnLoaderDefinition& definition, const std::string& reference,
@@ -361,12 +445,20 @@ void CSlnLoader::Impl::matchComponents(CSlnLoaderDefinition& definition, const s
 }
 
 template <typename Match> CSlnLoaderDefinition* CSlnLoader::Impl::findDefinition(const Match& match) {
+    std::set<const Impl*> searched;
+    return findDefinition(match, searched);
+}
+
+template <typename Match>
+CSlnLoaderDefinition* CSlnLoader::Impl::findDefinition(const Match& match, std::set<const Impl*>& searched) {
+    if (!searched.insert(this).second)
+        return nullptr;
     for (const auto& definition : definitions) {
-        if (match(*definition))
+        if (match(*definition, key))
             return definition.get();
     }
     for (const auto& loader : nested) {
-        if (CSlnLoaderDefinition* found = loader->m_impl->findDefinition(match))
+        if (CSlnLoaderDefinition* found = loader->m_impl->findDefinition(match, searched))
             return found;
     }
     return nullptr;
@@ -426,6 +518,8 @@ CSlnLoaderInstance* CSlnLoader::Impl::instanceById(const CSlnUUID& id) {
 }
 
 bool CSlnLoader::Impl::shaderLoad() {
+    if (!admit(realPath))
+        return false;
     FILE* file = std::fopen(realPath.c_str(), "rb");
     if (!file)
         throw std::runtime_error("CSlnLoader::initFromFile : " + realPath + ": Unable to open file");
@@ -470,24 +564,34 @@ void CSlnLoader::Impl::completeObjectFile() {
 }
 
 void CSlnLoader::Impl::computeMatrix(CSlnLoaderInstance& instance) {
+    // Each matrix is composed once per build from its parent's: walk up only to the nearest
+    // ancestor already placed in this build (parents come first in the scene walk, so that is
+    // usually the parent itself).
+    const std::uint64_t walk = ++chainWalk;
     std::vector<CSlnLoaderInstance*> chain;
-    std::set<CSlnLoaderInstance*> seen;
+    CSlnLoaderInstance* placed = nullptr;
     for (CSlnLoaderInstance* at = &instance; at; at = at->parent) {
-        if (!seen.insert(at).second) {
+        if (at->matrixBuild == matrixBuild) {
+            placed = at;
+            break;
+        }
+        if (at->chainWalk == walk) {
             // Caught here: the instance keeps its previous matrix and the scene is built.
             warn("CSlnLoader: XCSlnObjectTool::getLocal2WorldMatrix - Object references are circulars (" +
                  text(instance.objectInstance->getInfo()->getName()) + ")");
             return;
         }
+        at->chainWalk = walk;
         chain.push_back(at);
     }
     const CSlnPoint camera{0.0, 0.0, 0.0};
     const CSlnPoint position{1.0, 1.0, 1.0};
-    CSlnMatrix matrix;
-    float factor = 1.0f;
+    CSlnMatrix matrix = placed ? placed->matrix : CSlnMatrix();
+    float factor = placed ? placed->factor : 1.0f;
+    const CSlnLoaderInstance* above = placed;
     for (size_t k = chain.size(); k-- > 0;) {
-        ISlnObjectInstance* level = chain[k]->objectInstance;
-        const CSlnLoaderInstance* above = k + 1 < chain.size() ? chain[k + 1] : nullptr;
+        CSlnLoaderInstance& current = *chain[k];
+        ISlnObjectInstance* level = current.objectInstance;
         const bool plantMember = above && text(above->objectInstance->getTypeName()) == "3DPlantGroupInstances" &&
                                  level->isPlantGroupMember();
         matrix = CSlnObjectInstanceTool::getObjectTransformToWorld(level, factor, matrix, &camera, &position, false,
@@ -496,8 +600,11 @@ void CSlnLoader::Impl::computeMatrix(CSlnLoaderInstance& instance) {
         factor = factor * ((std::fabs(static_cast<float>(s.x)) + std::fabs(static_cast<float>(s.y)) +
                             std::fabs(static_cast<float>(s.z))) /
                            3.0f);
+        current.matrix = matrix;
+        current.factor = factor;
+        current.matrixBuild = matrixBuild;
+        above = &current;
     }
-    instance.matrix = matrix;
 }
 
 CSlnUUID CSlnLoader::Impl::variantKey(CSlnLoaderInstance& instance) {
@@ -558,6 +665,7 @@ void CSlnLoader::Impl::computeMaterials(CSlnLoaderInstance& instance) {
 
 ISlnLoaderScene* CSlnLoader::Impl::createScene() {
     auto scene = std::make_unique<CSlnLoaderScene>();
+    ++matrixBuild;
     // Depth-first, parents before children in child order; an instance met twice (a damaged
     // hierarchy) is taken once.
     std::set<CSlnLoaderInstance*> visited;
@@ -704,6 +812,12 @@ CSlnLoader::~CSlnLoader() = default;
 
 void CSlnLoader::setRelocalizeFileCallback(std::function<std::string(std::string)> callback) {
     need(m_impl, "setRelocalizeFileCallback").relocateCallback = std::move(callback);
+}
+
+void CSlnLoader::setImportLimits(std::size_t maxFiles, std::uint64_t maxBytes) {
+    ImportFiles& files = *need(m_impl, "setImportLimits").files;
+    files.maxFiles = maxFiles;
+    files.maxBytes = maxBytes;
 }
 
 void CSlnLoader::setWarningLogCallback(std::function<void(std::string)> callback) {

@@ -4,6 +4,7 @@
 #include "QrSln/CSlnLoader.h"
 #include "QrSln/ISlnLoaderScene.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     CSlnLoaderInstance* parent = nullptr;
     std::vector<CSlnLoaderInstance*> children;
     CSlnMatrix matrix;
+    float factor = 1.0f;                  // the scale factor its children inherit, with the matrix
+    std::uint64_t matrixBuild = 0;        // the scene build that last placed it
+    std::uint64_t chainWalk = 0;          // the latest walk up its parents that passed it
     std::vector<ISlnMaterial*> materials; // the effective materials of the latest scene build
     void* animation = nullptr;
 };

@@ -46,72 +46,135 @@ std::string leafName(std::string name) {
 
 ModelWalk::ModelWalk(SKP2SLN::Private& converter) : m_converter(converter), m_owner(converter.owner) {}
 
+ModelWalk::Frame ModelWalk::frameOf(SUEntitiesRef entities) {
+    Frame frame;
+    frame.entities = entities;
+    frame.instances = readList(entities, SUEntitiesGetNumInstances, SUEntitiesGetInstances);
+    frame.groups = readList(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups);
+    return frame;
+}
+
 bool ModelWalk::walkEntities(SUEntitiesRef entities) {
-    int failures = 0;
     static const PlacementCalls<SUComponentInstanceRef> instanceCalls{
         SUComponentInstanceToDrawingElement, SUComponentInstanceToEntity, SUComponentInstanceGetDefinition,
         SUComponentInstanceGetTransform};
     static const PlacementCalls<SUGroupRef> groupCalls{SUGroupToDrawingElement, SUGroupToEntity,
                                                        SUGroupGetDefinition, SUGroupGetTransform};
-    for (const SUComponentInstanceRef instance :
-         readList(entities, SUEntitiesGetNumInstances, SUEntitiesGetInstances)) {
-        failures += walkPlacement(instance, instanceCalls) ? 0 : 1;
+    // Depth first: a frame's instances, then its groups, each walked to its end before the next;
+    // then the frame's own faces and images; then its node ends.
+    std::vector<Frame> frames;
+    frames.push_back(frameOf(entities));
+    bool result = true;
+    while (!frames.empty()) {
+        const std::size_t top = frames.size() - 1;
+        const std::size_t index = frames[top].next;
+        const std::size_t instanceCount = frames[top].instances.size();
+        if (index < instanceCount + frames[top].groups.size()) {
+            ++frames[top].next;
+            const Entered entered =
+                index < instanceCount
+                    ? enterPlacement(frames[top].instances[index], instanceCalls, frames)
+                    : enterPlacement(frames[top].groups[index - instanceCount], groupCalls, frames);
+            frames[top].failures += entered == Entered::Failed ? 1 : 0;
+            continue;
+        }
+        for (const SUFaceRef face :
+             readList(frames[top].entities, SUEntitiesGetNumFaces, SUEntitiesGetFaces)) {
+            reportFace(face);
+        }
+        for (const SUImageRef image :
+             readList(frames[top].entities, SUEntitiesGetNumImages, SUEntitiesGetImages)) {
+            reportImage(image);
+        }
+        const Frame done = std::move(frames[top]);
+        frames.pop_back();
+        if (!done.isNode) {
+            result = done.failures == 0;
+            continue;
+        }
+        leaveNode(done);
+        frames.back().failures += done.failures == 0 ? 0 : 1;
     }
-    for (const SUGroupRef group : readList(entities, SUEntitiesGetNumGroups, SUEntitiesGetGroups)) {
-        failures += walkPlacement(group, groupCalls) ? 0 : 1;
-    }
-    for (const SUFaceRef face : readList(entities, SUEntitiesGetNumFaces, SUEntitiesGetFaces)) {
-        reportFace(face);
-    }
-    for (const SUImageRef image : readList(entities, SUEntitiesGetNumImages, SUEntitiesGetImages)) {
-        reportImage(image);
-    }
-    return failures == 0;
+    return result;
 }
 
-template <typename Ref> bool ModelWalk::walkPlacement(Ref placement, const PlacementCalls<Ref>& calls) {
+template <typename Ref>
+ModelWalk::Entered ModelWalk::enterPlacement(Ref placement, const PlacementCalls<Ref>& calls,
+                                             std::vector<Frame>& frames) {
     const SUDrawingElementRef element = calls.toElement(placement);
-    if (!isElementVisible(element)) {
-        return true;
+    const OwnLayer own = ownLayerOf(element);
+    if (!isElementVisible(element, own)) {
+        return Entered::Hidden;
     }
-    const PushScope chain(m_converter.elementChain, element);
+    if (++m_nodes > m_converter.limits.nodes) {
+        throw ConversionLimit("the model places more than " + std::to_string(m_converter.limits.nodes) +
+                              " components and groups");
+    }
+    const LayerState outer = m_layers.empty() ? LayerState{} : m_layers.back();
+    m_layers.push_back(
+        {own.decides ? own.layer : outer.decided,
+         SUIsValid(outer.fallback) ? outer.fallback : (own.readable ? own.layer : SULayerRef{})});
     SUMaterialRef material{};
     const bool painted = SUDrawingElementGetMaterial(element, &material) == SU_ERROR_NONE;
-    std::optional<PushScope<MaterialSource>> paint;
     if (painted) {
-        paint.emplace(m_materials,
-                      MaterialSource{material, SUImageRef{}, textureIdOf(calls.toEntity(placement))});
+        m_materials.push_back(MaterialSource{material, SUImageRef{}, textureIdOf(calls.toEntity(placement))});
     }
     SUComponentDefinitionRef definition{};
     SUTransformation transform{};
     if (calls.definition(placement, &definition) != SU_ERROR_NONE ||
         calls.transform(placement, &transform) != SU_ERROR_NONE) {
-        return false;
+        if (painted) {
+            m_materials.pop_back();
+        }
+        m_layers.pop_back();
+        return Entered::Failed;
     }
-    return walkDefinition(transform, definition);
-}
-
-bool ModelWalk::walkDefinition(const SUTransformation& transform, SUComponentDefinitionRef definition) {
-    const std::string name = readName(SUComponentDefinitionGetName, definition);
-    const std::string guid = readName(SUComponentDefinitionGetGuid, definition);
-    m_owner.beginNode(name, guid);
+    Frame node;
+    node.isNode = true;
+    node.painted = painted;
+    node.name = readName(SUComponentDefinitionGetName, definition);
+    node.guid = readName(SUComponentDefinitionGetGuid, definition);
+    m_owner.beginNode(node.name, node.guid);
     SUTransformation placed = transform;
     if (!m_transforms.empty()) {
         SUTransformationMultiply(&m_transforms.back(), &transform, &placed);
     }
-    bool result = false;
-    {
-        const PushScope scope(m_transforms, placed);
-        SUEntitiesRef entities{};
-        if (SUComponentDefinitionGetEntities(definition, &entities) == SU_ERROR_NONE) {
-            result = walkEntities(entities);
-        }
+    m_transforms.push_back(placed);
+    SUEntitiesRef entities{};
+    if (SUComponentDefinitionGetEntities(definition, &entities) != SU_ERROR_NONE) {
+        leaveNode(node);
+        return Entered::Failed;
     }
-    m_owner.endNode(name, guid);
-    return result;
+    Frame opened = frameOf(entities);
+    opened.isNode = true;
+    opened.painted = painted;
+    opened.name = std::move(node.name);
+    opened.guid = std::move(node.guid);
+    frames.push_back(std::move(opened));
+    return Entered::Opened;
+}
+
+void ModelWalk::leaveNode(const Frame& frame) {
+    m_transforms.pop_back();
+    if (frame.painted) {
+        m_materials.pop_back();
+    }
+    m_layers.pop_back();
+    m_owner.endNode(frame.name, frame.guid);
+}
+
+ModelWalk::OwnLayer ModelWalk::ownLayerOf(SUDrawingElementRef element) {
+    OwnLayer own;
+    own.readable = SUDrawingElementGetLayer(element, &own.layer) == SU_ERROR_NONE;
+    own.decides = own.readable && readName(SULayerGetName, own.layer) != "Layer0";
+    return own;
 }
 
 bool ModelWalk::isElementVisible(SUDrawingElementRef element) const {
+    return isElementVisible(element, ownLayerOf(element));
+}
+
+bool ModelWalk::isElementVisible(SUDrawingElementRef element, const OwnLayer& own) const {
     bool hidden = false;
     if (SUDrawingElementGetHidden(element, &hidden) == SU_ERROR_NONE && hidden) {
         return false;
@@ -119,18 +182,16 @@ bool ModelWalk::isElementVisible(SUDrawingElementRef element) const {
     // The element's own layer governs unless it is "Layer0"; then the nearest enclosing
     // instance or group on another layer does, and when every one is on "Layer0", the
     // outermost one's layer.
-    std::vector<SUDrawingElementRef> candidates{element};
-    candidates.insert(candidates.end(), m_converter.elementChain.rbegin(), m_converter.elementChain.rend());
+    const LayerState outer = m_layers.empty() ? LayerState{} : m_layers.back();
     SULayerRef governing{};
-    for (const SUDrawingElementRef candidate : candidates) {
-        SULayerRef layer{};
-        if (SUDrawingElementGetLayer(candidate, &layer) != SU_ERROR_NONE) {
-            continue;
-        }
-        governing = layer;
-        if (readName(SULayerGetName, layer) != "Layer0") {
-            break;
-        }
+    if (own.decides) {
+        governing = own.layer;
+    } else if (SUIsValid(outer.decided)) {
+        governing = outer.decided;
+    } else if (SUIsValid(outer.fallback)) {
+        governing = outer.fallback;
+    } else if (own.readable) {
+        governing = own.layer;
     }
     bool visible = true;
     if (SUIsValid(governing) && SULayerGetVisibility(governing, &visible) != SU_ERROR_NONE) {
@@ -139,10 +200,18 @@ bool ModelWalk::isElementVisible(SUDrawingElementRef element) const {
     return visible;
 }
 
+void ModelWalk::countDrawable() {
+    if (++m_drawables > m_converter.limits.drawables) {
+        throw ConversionLimit("the model places more than " + std::to_string(m_converter.limits.drawables) +
+                              " faces and images");
+    }
+}
+
 void ModelWalk::reportFace(SUFaceRef face) {
     if (!isElementVisible(SUFaceToDrawingElement(face))) {
         return;
     }
+    countDrawable();
     m_owner.beginDrawable();
     SUMaterialRef material{};
     std::optional<PushScope<MaterialSource>> own;
@@ -238,6 +307,7 @@ void ModelWalk::reportImage(SUImageRef image) {
     if (!isElementVisible(SUImageToDrawingElement(image))) {
         return;
     }
+    countDrawable();
     m_owner.beginDrawable();
     {
         const PushScope own(m_materials,
@@ -329,8 +399,9 @@ void ModelWalk::writeTexture(const MaterialSource& source, const std::string& fi
         const std::string name =
             leaf.stem().string() + "-texture" + std::to_string(source.textureId) + leaf.extension().string();
         const std::filesystem::path file = m_converter.textureDirectory / name;
-        SUTextureWriterWriteTexture(m_converter.textureWriter, source.textureId, file.string().c_str(),
-                                    false);
+        // A texture that cannot be written is reported all the same: its receiver finds it
+        // missing, as it would a texture deleted after the conversion.
+        static_cast<void>(m_converter.writeTexture(source.textureId, file));
         known = files.emplace(source.textureId, file).first;
     }
     m_owner.setMaterialTexture(known->second);

@@ -1,6 +1,7 @@
 // The depth-first walk of a model's entities: nodes for placed definitions, drawables for faces
 // and images, their materials, vertices and texture coordinates, reported through the owner's
-// callbacks. Lives for the walk of one model.
+// callbacks. Lives for the walk of one model. The walk keeps its own stack of open nodes, so its
+// depth costs no call stack, and counts what it places against the converter's limits.
 #pragma once
 
 #include "Private.h"
@@ -8,6 +9,7 @@
 #include "SketchUpAPI/sketchup.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +21,8 @@ public:
     explicit ModelWalk(SKP2SLN::Private& converter);
 
     // Reports the contents of one entities collection; false when any instance or group in it,
-    // however deep, could not be read (the walk goes on).
+    // however deep, could not be read (the walk goes on). Throws ConversionLimit when the model
+    // places more than the converter's limits.
     bool walkEntities(SUEntitiesRef entities);
 
 private:
@@ -41,9 +44,43 @@ private:
         SUResult (*transform)(Ref, SUTransformation*);
     };
 
-    template <typename Ref> bool walkPlacement(Ref placement, const PlacementCalls<Ref>& calls);
-    bool walkDefinition(const SUTransformation& transform, SUComponentDefinitionRef definition);
+    // One open entities collection: the model's, or a placed definition's (a node).
+    struct Frame {
+        SUEntitiesRef entities{};
+        std::vector<SUComponentInstanceRef> instances;
+        std::vector<SUGroupRef> groups;
+        std::size_t next = 0; // the next of the instances, then the groups
+        int failures = 0;
+        bool isNode = false;
+        bool painted = false; // the node pushed a material
+        std::string name;
+        std::string guid;
+    };
+    // What entering a placement gave: nothing to walk (hidden), a failure, or an open node.
+    enum class Entered { Hidden, Failed, Opened };
+
+    [[nodiscard]] static Frame frameOf(SUEntitiesRef entities);
+    template <typename Ref>
+    Entered enterPlacement(Ref placement, const PlacementCalls<Ref>& calls, std::vector<Frame>& frames);
+    // Ends an open node: endNode, and what entering it pushed is taken off.
+    void leaveNode(const Frame& frame);
+
+    // The layer that governs the visibility of elements inside the open nodes: the innermost
+    // node's layer that is not "Layer0" (decided), else the outermost node's layer (fallback).
+    struct LayerState {
+        SULayerRef decided{};
+        SULayerRef fallback{};
+    };
+    // An element's own layer and whether it decides (readable and not "Layer0").
+    struct OwnLayer {
+        SULayerRef layer{};
+        bool readable = false;
+        bool decides = false;
+    };
+    [[nodiscard]] static OwnLayer ownLayerOf(SUDrawingElementRef element);
+    [[nodiscard]] bool isElementVisible(SUDrawingElementRef element, const OwnLayer& own) const;
     [[nodiscard]] bool isElementVisible(SUDrawingElementRef element) const;
+    void countDrawable();
     void reportFace(SUFaceRef face);
     void reportImage(SUImageRef image);
     void reportVertex(SUFaceRef face, const SUPoint3D& point, std::int32_t textureId);
@@ -57,6 +94,10 @@ private:
 
     SKP2SLN::Private& m_converter;
     SKP2SLN& m_owner;
+    // The layer states of the open nodes, outermost first.
+    std::vector<LayerState> m_layers;
+    std::uint64_t m_nodes = 0;
+    std::uint64_t m_drawables = 0;
     // The placement in model space of the definition being walked; empty for the model.
     std::vector<SUTransformation> m_transforms;
     // The material a face without its own inherits: the nearest enclosing one.

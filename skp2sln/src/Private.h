@@ -9,10 +9,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace skp2sln {
+
+// Thrown by the walk when the model places more than the converter's limits allow.
+struct __attribute__((visibility("hidden"))) ConversionLimit : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Not exported: only the converter class itself is the library's interface.
 struct __attribute__((visibility("hidden"))) SKP2SLN::Private {
@@ -26,17 +32,28 @@ struct __attribute__((visibility("hidden"))) SKP2SLN::Private {
     void loadEntityTextures(SUEntitiesRef entities);
     // Removes what this conversion wrote: the whole folder when it created it, else its files.
     void removeTextures(bool createdFolder);
+    // Writes one texture as `file` in the texture folder without following a link of that name
+    // (or a texture folder that is a link); false when it could not be written.
+    bool writeTexture(std::int32_t textureId, const std::filesystem::path& file);
+    // Removes the private folder textures are written into before they take their names.
+    void removeStaging() noexcept;
     void reportHeliodonAndViews(SUModelRef model);
     bool reportView(SUCameraRef camera, const std::string& name);
 
     SKP2SLN& owner;
-    // The instances and groups enclosing the element being looked at, outermost first.
-    std::vector<SUDrawingElementRef> elementChain;
     SUTextureWriterRef textureWriter{};
     std::filesystem::path textureDirectory;
+    // False when the texture folder is a link: nothing is written through it.
+    bool textureDirectoryUsable = true;
+    // A fresh folder of this conversion inside the texture folder, made on the first texture:
+    // each file is written there and then renamed into place, which replaces a link of that
+    // name instead of writing through it.
+    std::filesystem::path stagingDirectory;
     // The file written for each texture id of the model being converted.
     std::map<std::int32_t, std::filesystem::path> textureFiles;
     SUResult lastApiError = SU_ERROR_NONE;
+    SKP2SLN::Limits limits;
+    std::string lastError;
 };
 
 } // namespace skp2sln

@@ -4,6 +4,8 @@
 #include "ModelWalk.h"
 #include "Private.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -56,6 +58,18 @@ SUResult SKP2SLN::lastApiError() const noexcept {
     return m_private->lastApiError;
 }
 
+void SKP2SLN::setLimits(const Limits& limits) noexcept {
+    m_private->limits = limits;
+}
+
+SKP2SLN::Limits SKP2SLN::limits() const noexcept {
+    return m_private->limits;
+}
+
+std::string SKP2SLN::lastError() const {
+    return m_private->lastError;
+}
+
 void SKP2SLN::beginView(const std::string&, ViewType) {}
 void SKP2SLN::setCamera(const SUPoint3D&, const SUPoint3D&, const SUVector3D&) {}
 void SKP2SLN::setPerspectiveFrustumFOV(double) {}
@@ -70,8 +84,9 @@ bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTex
     // Everything a conversion keeps belongs to its model: texture ids restart with every model,
     // and an earlier conversion that ended on an exception may have left its chain behind.
     lastApiError = SU_ERROR_NONE;
+    lastError.clear();
     textureFiles.clear();
-    elementChain.clear();
+    stagingDirectory.clear();
     if (!path.has_parent_path() || !path.has_filename()) {
         return false;
     }
@@ -88,7 +103,13 @@ bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTex
     if (const SUResult read = SUModelGetEntities(model.get(), &entities); read != SU_ERROR_NONE) {
         lastApiError = read;
     } else {
-        result = walkModel(model.get(), entities, removeTextureDir);
+        try {
+            result = walkModel(model.get(), entities, removeTextureDir);
+        } catch (const ConversionLimit& error) {
+            // The walk stops at the limit; the heliodon and the views are reported all the same.
+            lastError = error.what();
+            result = false;
+        }
     }
     reportHeliodonAndViews(model.get());
     return result;
@@ -97,6 +118,7 @@ bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTex
 bool SKP2SLN::Private::walkModel(SUModelRef model, SUEntitiesRef entities, bool removeTextureDir) {
     const TextureWriterScope writer(textureWriter);
     const bool createdFolder = std::filesystem::create_directory(textureDirectory);
+    textureDirectoryUsable = !std::filesystem::is_symlink(textureDirectory);
     bool result = false;
     try {
         loadTextures(model, entities);
@@ -105,6 +127,7 @@ bool SKP2SLN::Private::walkModel(SUModelRef model, SUEntitiesRef entities, bool 
         result = walk.walkEntities(entities);
         owner.endNode("Root", "");
     } catch (...) {
+        removeStaging();
         // The caller asked for no texture files to stay: honour it on the way out too.
         if (removeTextureDir) {
             std::error_code ignored;
@@ -118,10 +141,46 @@ bool SKP2SLN::Private::walkModel(SUModelRef model, SUEntitiesRef entities, bool 
         }
         throw;
     }
+    removeStaging();
     if (removeTextureDir) {
         removeTextures(createdFolder);
     }
     return result;
+}
+
+bool SKP2SLN::Private::writeTexture(std::int32_t textureId, const std::filesystem::path& file) {
+    if (!textureDirectoryUsable) {
+        return false;
+    }
+    if (stagingDirectory.empty()) {
+        std::string pattern = (textureDirectory / ".skp2sln-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return false;
+        }
+        stagingDirectory = pattern;
+    }
+    const std::filesystem::path staged = stagingDirectory / file.filename();
+    if (SUTextureWriterWriteTexture(textureWriter, textureId, staged.string().c_str(), false) !=
+        SU_ERROR_NONE) {
+        return false;
+    }
+    // rename replaces a link named like the texture (the link, not its target).
+    std::error_code error;
+    std::filesystem::rename(staged, file, error);
+    if (error) {
+        std::filesystem::remove(staged, error);
+        return false;
+    }
+    return true;
+}
+
+void SKP2SLN::Private::removeStaging() noexcept {
+    if (stagingDirectory.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(stagingDirectory, ignored);
+    stagingDirectory.clear();
 }
 
 void SKP2SLN::Private::removeTextures(bool createdFolder) {

@@ -5,6 +5,7 @@
 
 #include "asset/AssetImporter.h"
 #include "asset/ObjAssetImporter.h"
+#include "asset/ObjTextReader.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
@@ -13,10 +14,14 @@
 #include "asset/asset/TextureAsset.h"
 
 #include <gtest/gtest.h>
+#include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <thread>
 
 namespace {
@@ -523,6 +528,314 @@ TEST_F(ObjImport, StrictNumberReadingAcceptsEveryFormTheFormatAllows) {
     const Imported result = import(write("fine.obj", content));
     EXPECT_TRUE(result.succeeded);
     EXPECT_FALSE(result.hasEntry(LogLevel::Critical, 4, "fine.obj"));
+}
+
+struct MalformedLineCase {
+    std::string name;
+    std::string content;
+    std::size_t line;
+};
+
+TEST_F(ObjImport, AMalformedNumberIsReportedWithItsLine) {
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    const std::vector<MalformedLineCase> cases = {
+        {"after mixed line ends", "v 0 0 0\nv 1 0 0\r\nv 0 1 0\rv 1e999 0 0\n", 4},
+        {"blank lines with CRLF count once", "v 0 0 0\r\n\r\nv 1e400 0 0\r\n", 3},
+        {"last line without its end", "# " + std::string(3000, 'c') + "\nv 0 0 nan", 2},
+        {"two points", "v 1.5.2 0 0\n", 1},
+        {"exponent without digits", "v 1e 0 0\n", 1},
+        {"two signs", "v +-1 0 0\n", 1},
+        {"hexadecimal", "v 0x1p3 0 0\n", 1},
+        {"decimal comma", "v 1,5 0 0\n", 1},
+        {"comment glued to a number", "v 1# 0 0\n", 1},
+        {"infinite texture coordinate", triangle + "vt 0 inf\n", 4},
+        {"fourth index", triangle + "f 1/2/3/4 2 3\n", 4},
+        {"letter for an index", triangle + "f 1/x 2 3\n", 4},
+        {"index one past 32 bits", triangle + "f 2147483648 2 3\n", 4},
+        {"negative index past 32 bits", triangle + "f -2147483648 2 3\n", 4},
+        {"eleven digits", triangle + "f 00000000001 2 3\n", 4},
+        {"line after blank lines", triangle + "f 1 2 3\n\n\nl 1 99999999999\n", 7},
+    };
+    for (const MalformedLineCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Imported result = import(write("bad.obj", test.content));
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(
+            result.hasEntry(LogLevel::Critical, 4,
+                            "Malformed number on line " + std::to_string(test.line) + " of the OBJ file"));
+        EXPECT_TRUE(result.all<MeshAsset>().empty());
+    }
+}
+
+TEST_F(ObjImport, NumbersAreReadWithTheirExactValuesInEveryFormTheFormatAllows) {
+    const fs::path path = write("forms.obj", "v +1.5e+2 -.25 1.\n"
+                                             "v 1E-2 5e-400 -5e-400\n"
+                                             "v 00012 0.000 -0\n"
+                                             "v 1 2 3 4\n"
+                                             "vt 0.5 0.25 0.75\n"
+                                             "vn 0 0 1 # a comment\n"
+                                             "f +1/1/1 -3/-1/-1 3/1/1 # corners may carry comments too\n"
+                                             "f 1// 2/ 3//1\n");
+    ObjContents contents;
+    const ObjReadResult read = readObjFile(path, path.parent_path(), contents);
+    ASSERT_EQ(read.fault, ObjReadResult::Fault::None);
+    const std::vector<float> expected = {150, -0.25f, 1, 0.01f, 0, 0, 12, 0, 0, 1, 2, 3};
+    ASSERT_EQ(contents.attributes.vertices.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_FLOAT_EQ(contents.attributes.vertices[i], expected[i]) << i;
+    }
+    // A number too close to 0 for double precision reads as 0 of its sign.
+    EXPECT_FALSE(std::signbit(contents.attributes.vertices[4]));
+    EXPECT_TRUE(std::signbit(contents.attributes.vertices[5]));
+    EXPECT_TRUE(std::signbit(contents.attributes.vertices[8]));
+    EXPECT_EQ(contents.attributes.texcoords, (std::vector<float>{0.5f, 0.25f}));
+    ASSERT_EQ(contents.shapes.size(), 1u);
+    std::vector<std::array<int, 3>> corners;
+    for (const tinyobj::index_t& index : contents.shapes[0].mesh.indices) {
+        corners.push_back({index.vertex_index, index.texcoord_index, index.normal_index});
+    }
+    const std::vector<std::array<int, 3>> expectedCorners = {{0, 0, 0},   {1, 0, 0},   {2, 0, 0},
+                                                             {0, -1, -1}, {1, -1, -1}, {2, -1, 0}};
+    EXPECT_EQ(corners, expectedCorners);
+}
+
+// What an OBJ reading made, in comparable forms.
+struct ReadShape {
+    std::string name;
+    std::vector<std::array<int, 3>> faces;
+    std::vector<unsigned char> faceSizes;
+    std::vector<int> materials;
+    std::vector<unsigned> smoothingGroups;
+    std::vector<std::array<int, 3>> lines;
+    std::vector<int> lineSizes;
+    std::vector<std::array<int, 3>> points;
+    bool operator==(const ReadShape&) const = default;
+};
+
+std::vector<std::array<int, 3>> cornersOf(const std::vector<tinyobj::index_t>& indices) {
+    std::vector<std::array<int, 3>> corners;
+    for (const tinyobj::index_t& index : indices) {
+        corners.push_back({index.vertex_index, index.texcoord_index, index.normal_index});
+    }
+    return corners;
+}
+
+std::vector<ReadShape> shapesOf(const ObjContents& contents) {
+    std::vector<ReadShape> shapes;
+    for (const tinyobj::shape_t& shape : contents.shapes) {
+        shapes.push_back({shape.name, cornersOf(shape.mesh.indices), shape.mesh.num_face_vertices,
+                          shape.mesh.material_ids, shape.mesh.smoothing_group_ids,
+                          cornersOf(shape.lines.indices), shape.lines.num_line_vertices,
+                          cornersOf(shape.points.indices)});
+    }
+    return shapes;
+}
+
+void expectSameContents(const ObjContents& actual, const ObjContents& expected) {
+    EXPECT_EQ(actual.attributes.vertices, expected.attributes.vertices);
+    EXPECT_EQ(actual.attributes.normals, expected.attributes.normals);
+    EXPECT_EQ(actual.attributes.texcoords, expected.attributes.texcoords);
+    const std::vector<ReadShape> actualShapes = shapesOf(actual);
+    const std::vector<ReadShape> expectedShapes = shapesOf(expected);
+    ASSERT_EQ(actualShapes.size(), expectedShapes.size());
+    for (std::size_t i = 0; i < actualShapes.size(); ++i) {
+        SCOPED_TRACE(expectedShapes[i].name);
+        EXPECT_EQ(actualShapes[i].faces, expectedShapes[i].faces);
+        EXPECT_TRUE(actualShapes[i] == expectedShapes[i]);
+    }
+    ASSERT_EQ(actual.materials.size(), expected.materials.size());
+    for (std::size_t i = 0; i < actual.materials.size(); ++i) {
+        EXPECT_EQ(actual.materials[i].name, expected.materials[i].name);
+    }
+    EXPECT_EQ(actual.warning, expected.warning);
+}
+
+// A small building: quads split along either diagonal, concave polygons in each plane, a polygon
+// whose first corners are in line, relative indices, materials found and missing, named and
+// unnamed groups, smoothing groups, an object of lines and points, vertex colours and a third
+// texture coordinate.
+const char* const kBuilding = R"(mtllib building.mtl
+# walls
+v 0 0 0
+v 4 0 0
+v 4 3 0
+v 0 3 0
+v 0 0 -5
+v 4 0 -5
+v 4 3 -5
+v 0 3 -5
+v 2 4.5 0 0.5 0.25 1
+v 2 4.5 -5
+vt 0 0
+vt 1 0
+vt 1 1
+vt 0 1 0.5
+vn 0 0 1
+vn 0 0 -1
+o walls
+usemtl brick
+s 1
+f 1/1/1 2/2/1 3/3/1 4/4/1
+f 5/1/2 8/4/2 7/3/2 6/2/2
+s off
+f 1 5 6 2
+usemtl roof
+g gable front
+f 4 3 9
+f -7 -3 -4
+s 2
+g 
+f 3 7 10 9
+v 0 0 1
+v 1 -3 1
+v 2 0 1
+v 1 3 1
+f -4 -3 -2 -1
+usemtl missing
+o floor plan
+v 0 1 0
+v 3 1 0
+v 3 1 1
+v 1 1 1
+v 1 1 3
+v 0 1 3
+f -6 -5 -4 -3 -2 -1
+v 5 0 0
+v 5 2 0
+v 5 2 2
+v 5 1 1
+v 5 0 2
+f -5 -4 -3 -2 -1
+v 0 0 7
+v 1 0 7
+v 2 0 7
+v 2 2 7
+v 1 1 7
+v 0 2 7
+f -6 -5 -4 -3 -2 -1
+o ridge line
+l 9 10
+l 1 2 3
+p 9 10
+)";
+
+const char* const kBuildingMtl = "newmtl brick\nKd 0.5 0.25 0.125\nnewmtl roof\nKd 0.25 0.25 0.25\n";
+
+TEST_F(ObjImport, TheReaderMakesWhatTinyobjloaderMakesOfWellFormedFiles) {
+    write("building.mtl", kBuildingMtl);
+    std::string crlf;
+    std::string cr;
+    std::string tabs;
+    bool lineOrPoint = false;
+    for (const char c : std::string(kBuilding)) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+        // tinyobjloader reads the first reference of a line or point statement twice when
+        // blanks other than one space precede it, so those keep their single spaces.
+        if (tabs.empty() || tabs.back() == '\n') {
+            lineOrPoint = c == 'l' || c == 'p';
+        }
+        tabs += c == ' ' && !lineOrPoint ? std::string(" \t ") : std::string(1, c);
+    }
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"building", kBuilding},
+        {"building with CRLF", crlf},
+        {"building with lone CR", cr},
+        {"building with tabs", tabs},
+        {"faces before their vertices, a degenerate face, an empty group name, a missing MTL",
+         "mtllib nowhere.mtl\nf 1 2 3 4\nf 1 2 3 4 5\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv -1 0.5 0\n"
+         "g \nf 1 2\nusemtl unknown\nf 1 2 3\n"},
+        {"a quad past the end of the positions", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3 9\n"},
+        {"no final line end", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path path = write("building.obj", text);
+        ObjContents expected;
+        ASSERT_TRUE(tinyobj::LoadObj(&expected.attributes, &expected.shapes, &expected.materials,
+                                     &expected.warning, &expected.error, path.string().c_str(),
+                                     m_dir.path().string().c_str(), true, true));
+        ObjContents actual;
+        const ObjReadResult read = readObjFile(path, m_dir.path(), actual);
+        EXPECT_EQ(read.fault, ObjReadResult::Fault::None);
+        expectSameContents(actual, expected);
+        if (name == "building") {
+            // The file gives every kind of shape something to check.
+            ASSERT_EQ(expected.shapes.size(), 5u);
+            EXPECT_EQ(expected.materials.size(), 2u);
+            EXPECT_FALSE(expected.shapes[4].lines.indices.empty());
+        }
+    }
+}
+
+TEST_F(ObjImport, ReadingInBlocksOfAnySizeGivesWhatOneBlockGives) {
+    write("building.mtl", kBuildingMtl);
+    std::string text = std::string("# ") + std::string(150, '-') + "\r\n";
+    for (const char c : std::string(kBuilding)) {
+        // Line ends of every kind, a CRLF now and then split across two blocks.
+        text +=
+            c == '\n' ? (text.size() % 3 == 0 ? std::string("\r") : std::string("\r\n")) : std::string(1, c);
+    }
+    const fs::path path = write("building.obj", text);
+    ObjContents whole;
+    ASSERT_EQ(readObjFile(path, m_dir.path(), whole).fault, ObjReadResult::Fault::None);
+    ASSERT_FALSE(whole.shapes.empty());
+    const fs::path bad = write("bad.obj", text + "vn 0 1 0\r\nv 1 2 1e999\r\n");
+    ObjContents wholeBad;
+    const ObjReadResult wholeFault = readObjFile(bad, m_dir.path(), wholeBad);
+    ASSERT_EQ(wholeFault.fault, ObjReadResult::Fault::MalformedNumber);
+    for (std::size_t block = 1; block <= 64; ++block) {
+        SCOPED_TRACE(block);
+        ObjContents contents;
+        ASSERT_EQ(readObjFile(path, m_dir.path(), contents, block).fault, ObjReadResult::Fault::None);
+        expectSameContents(contents, whole);
+        const ObjReadResult fault = readObjFile(bad, m_dir.path(), contents, block);
+        EXPECT_EQ(fault.fault, ObjReadResult::Fault::MalformedNumber);
+        EXPECT_EQ(fault.line, wholeFault.line);
+    }
+}
+
+// Damaged copies of a file: whatever the reader makes of each, success or a fault at a line, it
+// makes the same of it in blocks of any size.
+TEST_F(ObjImport, DamagedFilesReadAlikeInBlocksOfAnySize) {
+    write("building.mtl", kBuildingMtl);
+    const std::string alphabet = "0123456789/-+.eE# \t\r\nvfnt";
+    std::mt19937 random(20261214);
+    std::size_t faults = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string text = kBuilding;
+        for (int change = 0; change < 4; ++change) {
+            const std::size_t at = random() % text.size();
+            const char c = alphabet[random() % alphabet.size()];
+            switch (random() % 3) {
+            case 0:
+                text[at] = c;
+                break;
+            case 1:
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
+            }
+        }
+        SCOPED_TRACE(text);
+        const fs::path path = write("damaged.obj", text);
+        ObjContents whole;
+        const ObjReadResult wholeRead = readObjFile(path, m_dir.path(), whole);
+        faults += wholeRead.fault != ObjReadResult::Fault::None ? 1 : 0;
+        const std::size_t block = 1 + random() % 16;
+        ObjContents blocks;
+        const ObjReadResult blockRead = readObjFile(path, m_dir.path(), blocks, block);
+        ASSERT_EQ(blockRead.fault, wholeRead.fault) << block;
+        ASSERT_EQ(blockRead.line, wholeRead.line) << block;
+        if (wholeRead.fault == ObjReadResult::Fault::None) {
+            expectSameContents(blocks, whole);
+        }
+    }
+    // The damage reaches both outcomes.
+    EXPECT_GT(faults, 0u);
+    EXPECT_LT(faults, 150u);
 }
 
 TEST_F(ObjImport, AFileThatCannotBeReadFailsTheFirstStep) {

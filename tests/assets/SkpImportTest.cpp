@@ -3,6 +3,7 @@
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
+#include "support/UnwritableDesktop.h"
 
 #include "api/ObjectDefinition.h"
 #include "api/RealisticMaterial.h"
@@ -15,6 +16,7 @@
 #include "asset/asset/SceneGraphAsset.h"
 #include "asset/asset/TextureAsset.h"
 #include "bridge/FaceTriangulation.h"
+#include "bridge/SkpAssetImporter.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/Heliodon.h"
@@ -729,6 +731,99 @@ TEST(SkpProject, AnImportedModelIsPlacedWithItsViewsAndSunAndOpensAgainWithoutIt
     opened.gather(reader);
     opened.expectAsImported();
     expectViewsAndSun(reader.document());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkpImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
+    const fs::path path = write("shed.skp", R"({"format": "sketchup-standin", "version": 1,
+      "entities": {"faces": [{"outer": [[0,0,0], [10,0,0], [0,10,0]]}]},
+      "scenes": [{"name": "Front", "camera": {"eye": [100, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]}}]})");
+    const quorin::test::UnwritableDesktop desktop;
+    const Imported imported = import(path);
+    ASSERT_TRUE(imported.succeeded);
+    const auto configuration = imported.byName<FileConfigAsset>("shed.skp");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(configuration->views.size(), 1U);
+    EXPECT_EQ(configuration->views[0].name, "Front");
+    EXPECT_TRUE(configuration->views[0].output.empty());
+    EXPECT_NE(imported.byName<MeshAsset>("Root"), nullptr);
+    EXPECT_EQ(imported.entries(LogLevel::Warning),
+              std::vector<std::string>{
+                  "4:The picture of the view Front cannot be written: Failed to find Desktop folder"});
+}
+
+TEST_F(SkpImport, AViewBeyondSinglePrecisionIsLeftOut) {
+    const Imported imported = import(write("far.skp", R"({"format": "sketchup-standin", "version": 1,
+      "scenes": [{"name": "Near", "camera": {"eye": [100, 0, 0], "target": [0, 0, 0]}},
+                 {"name": "Far", "camera": {"eye": [1e300, 0, 0], "target": [0, 0, 0]}}]})"));
+    ASSERT_TRUE(imported.succeeded);
+    const auto configuration = imported.byName<FileConfigAsset>("far.skp");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(configuration->views.size(), 1U);
+    EXPECT_EQ(configuration->views[0].name, "Near");
+    EXPECT_EQ(
+        imported.entries(LogLevel::Warning),
+        std::vector<std::string>{"4:The view Far has values that are not finite numbers: it is left out"});
+}
+
+} // namespace
+
+namespace {
+
+// A model of a few kilobytes whose definitions each place the next twice: 2^(depth - 1)
+// placements of the last, which holds a triangle when `leafFace` is set.
+std::string fanModel(int depth, bool leafFace) {
+    std::string definitions;
+    for (int k = 0; k < depth; ++k) {
+        const std::string next = "\"definition\": \"D" + std::to_string(k + 1) + "\"";
+        const std::string entities =
+            k + 1 < depth ? "\"instances\": [{" + next + "}, {" + next + ", \"translation\": [1, 0, 0]}]"
+                          : (leafFace ? R"("faces": [{"outer": [[0,0,0], [10,0,0], [0,10,0]]}])" : "");
+        definitions += std::string(k == 0 ? "" : ",") + "{\"name\": \"D" + std::to_string(k) +
+                       "\", \"entities\": {" + entities + "}}";
+    }
+    return R"({"format": "sketchup-standin", "version": 1, "definitions": [)" + definitions +
+           R"(], "entities": {"instances": [{"definition": "D0"}]}})";
+}
+
+TEST_F(SkpImport, AModelPlacingMoreTrianglesThanTheLimitFailsWithItsReason) {
+    const fs::path path = write("forest.skp", fanModel(8, true));
+    const ImporterDescriptor descriptor(path, foundation::Uid::generate(), {});
+    Imported imported;
+    imported.importer = createImporter(nullptr, descriptor);
+    auto* sketchUp = dynamic_cast<SkpAssetImporter*>(imported.importer.get());
+    ASSERT_NE(sketchUp, nullptr);
+    sketchUp->setMaxTriangles(100);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(imported.importer->runAllSteps());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(imported.entries(LogLevel::Error),
+              std::vector<std::string>{
+                  "4:The model is too large to import: the model places more than 100 triangles"});
+    EXPECT_EQ(
+        imported.entries(LogLevel::Critical),
+        std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
+}
+
+TEST(SkpProject, AModelPlacingMoreThanTheLimitsIsRefusedAndTheDocumentStaysAsItWas) {
+    // 2^17 - 1 placements in all: past the converter's limit of 50000 placed nodes.
+    quorin::test::LibraryProject project;
+    const fs::path model = project.file("fan.skp");
+    std::ofstream(model, std::ios::binary) << fanModel(17, false);
+    ASSERT_LT(fs::file_size(model), 4096U);
+    const std::size_t entitiesBefore = project.document().registry().entities().alive();
+    quorin::test::ImportEvents events(project.library());
+    project.library().importAndInstantiate(model, importerOptionsFor(ImporterType::SketchUp));
+    ASSERT_TRUE(project.settle());
+    EXPECT_TRUE(project.library().importerOfFile(model).isNull());
+    EXPECT_EQ(project.document().registry().entities().alive(), entitiesBefore);
+    EXPECT_EQ(project.document().registry().view<const ObjectInstanceComponent>().size_hint(), 0U);
+    const std::vector<std::string> changes = events.changes();
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "importCancelled"), changes.end())
+        << ::testing::PrintToString(changes);
 }
 
 } // namespace

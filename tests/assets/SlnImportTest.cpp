@@ -2,12 +2,13 @@
 // stand-in scene library imported through the program's import queue, placed, saved and opened
 // again.
 #include "../legacy/support/SceneFixtures.h"
-#include "support/ImageFixtures.h"
 #include "support/EntityLookup.h"
+#include "support/ImageFixtures.h"
 #include "support/ImportedAssets.h"
 #include "support/LibraryProject.h"
 #include "support/NearVectors.h"
 #include "support/TempDir.h"
+#include "support/UnwritableDesktop.h"
 
 #include "api/ObjectDefinition.h"
 #include "api/RealisticMaterial.h"
@@ -50,6 +51,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -815,3 +817,252 @@ TEST(SlnImport, ACarriedLightHangsUnderTheNodeOfItsCarrier) {
 }
 
 } // namespace
+
+namespace {
+
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+TEST(SlnImport, NumbersThatAreNotFiniteNeverReachTheAssets) {
+    // Not-a-number, infinity and a double too large for single precision, in placements, lights,
+    // views, a panorama, the heliodon, a material and a texture coordinate; beside each, a sound
+    // element that is imported as usual.
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    const double huge = 1e300;
+    quorin::test::TempDir dir;
+    auto manager = quorin::test::newManager();
+    ISlnObject* box = addTriangleObject(*manager, id(0x10), "Box");
+    box->getFaces()->getItem(0)->getCorners()->getItem(0)->u = std::numeric_limits<float>::quiet_NaN();
+    for (int c = 0; c < 3; ++c) {
+        box->getFaces()->getItem(0)->getCorners()->getItem(c)->flags = SSlnCorner::kHasUV;
+    }
+    ISlnMaterial* paint = addColour(box->getMaterials(), id(0x20), "Paint", {255, 10, 20, 30});
+    paint->getTCE()->getRootNode()->setDouble(SlnParam::kRefractionIndex, nan);
+    paint->getTCE()->getRootNode()->setDouble(SlnParam::kBlur, inf);
+    place(*manager, id(0x30), "Good", id(0x10))->setPosition({1, 2, 3});
+    place(*manager, id(0x31), "Lost", id(0x10))->setPosition({nan, 0, 0});
+    place(*manager, id(0x32), "Wide", id(0x10))->setScale({inf, 1, 1});
+    place(*manager, id(0x33), "Far", id(0x10))->setPosition({huge, 0, 0});
+    const auto light = [&](const char* name, const CSlnPoint& position, const CSlnPoint& target, double power,
+                           double halfAngle) {
+        ISlnLight* made = manager->getLights()->createItem(-1);
+        made->getInfo()->setName(name);
+        made->setKind(ISlnLight::eSpot);
+        made->setPosition(position);
+        made->setTarget(target);
+        made->setPower(power);
+        made->setHalfAngle(halfAngle);
+    };
+    light("Lamp", {0, 0, 3}, {0, 0, 0}, 1000, 20);
+    light("Nowhere", {nan, 0, 3}, {0, 0, 0}, 1000, 20);
+    light("Aimless", {0, 0, 3}, {0, inf, 0}, 1000, 20);
+    light("Blinding", {0, 0, 3}, {0, 0, 0}, huge, 20);
+    light("Shapeless", {0, 0, 3}, {0, 0, 0}, 1000, nan);
+    ISlnHeliodon* sun = manager->getHeliodons()->createItem(-1);
+    sun->getInfo()->setName("Sun");
+    sun->setMode(2);
+    sun->setNorthAngle(nan);
+    sun->setSunAzimuth(inf);
+    sun->setSunZenith(huge);
+    const auto view = [&](const char* name, const CSlnPoint& eye, double focal) {
+        ISlnView* made = manager->getViews()->createItem(-1);
+        made->getInfo()->setName(name);
+        made->setEye(eye);
+        made->setFocal(focal);
+    };
+    view("Front", {0, -10, 2}, 40);
+    view("Blind", {nan, -10, 2}, 40);
+    view("Wide", {0, -10, 2}, inf);
+    for (const auto& [name, direction] :
+         std::vector<std::pair<const char*, CSlnPoint>>{{"P", {1, 0, 0}}, {"Q", {huge, 0, 0}}}) {
+        ISlnPanoramaView* panorama = manager->getPanoramaViews()->createItem(-1);
+        panorama->getInfo()->setName(name);
+        panorama->setDirection(direction);
+        panorama->setFocal(60);
+        panorama->getNodes()->createItem(-1)->setPosition({1, 1, 1});
+        panorama->getNodes()->createItem(-1)->setPosition({inf, 1, 1});
+    }
+    save(*manager, dir.path() / "wild.sln");
+
+    const Imported imported = importAlone(dir.path() / "wild.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+
+    const auto sceneGraph = imported.byName<SceneGraphAsset>("wild");
+    ASSERT_NE(sceneGraph, nullptr);
+    std::vector<std::string> placed;
+    for (const auto& [definition, nodes] : sceneGraph->nodes) {
+        for (const SceneGraphAsset::Node& node : nodes) {
+            placed.push_back(node.name);
+            EXPECT_TRUE(finite(node.transform.position()) && finite(node.transform.rotation()) &&
+                        finite(node.transform.scale()))
+                << node.name;
+        }
+    }
+    EXPECT_EQ(placed, std::vector<std::string>{"Good"});
+    std::vector<std::string> lights;
+    for (const auto& [definition, nodes] : sceneGraph->targetedNodes) {
+        for (const SceneGraphAsset::TargetedNode& node : nodes) {
+            lights.push_back(node.name);
+            EXPECT_TRUE(finite(node.position) && finite(node.target)) << node.name;
+        }
+    }
+    EXPECT_EQ(lights, std::vector<std::string>{"Lamp"});
+    for (const auto& definition : imported.all<LightDefinitionAsset>()) {
+        EXPECT_TRUE(std::isfinite(definition->intensity) && std::isfinite(definition->angle));
+    }
+
+    const auto configuration = imported.byName<FileConfigAsset>("wild.sln");
+    ASSERT_NE(configuration, nullptr);
+    std::vector<std::string> views;
+    for (const FileConfigAsset::ViewRecord& record : configuration->views) {
+        views.push_back(record.name);
+        EXPECT_TRUE(finite(record.position) && finite(record.target) && std::isfinite(record.fieldOfView))
+            << record.name;
+    }
+    EXPECT_EQ(views, (std::vector<std::string>{"Front", "P-1"}));
+    ASSERT_EQ(configuration->heliodons.size(), 1U);
+    EXPECT_TRUE(std::isfinite(configuration->heliodons[0].sun.elevation));
+    EXPECT_TRUE(std::isfinite(configuration->heliodons[0].sun.azimuth));
+    EXPECT_TRUE(std::isfinite(configuration->northAngle));
+
+    for (const auto& material : imported.all<MaterialAsset>()) {
+        const auto& channels = dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset()).channels;
+        for (const double value : {channels.ior.value, channels.glossiness.value, channels.transmission.value,
+                                   channels.reflectance.value}) {
+            EXPECT_TRUE(std::isfinite(value)) << material->descriptor().name;
+        }
+    }
+    for (const auto& mesh : imported.all<MeshAsset>()) {
+        for (const auto& section : mesh->sections()) {
+            const auto& triangles = dynamic_cast<const SubMesh&>(*section);
+            for (std::size_t i = 0; i < triangles.vertices.size(); ++i) {
+                EXPECT_TRUE(finite(triangles.vertices[i]) && finite(triangles.normals[i]));
+                EXPECT_TRUE(std::isfinite(triangles.uvs[i].x) && std::isfinite(triangles.uvs[i].y));
+            }
+        }
+    }
+    // Every element left out, and every value left at its default, is told in the journal.
+    std::size_t told = 0;
+    for (const std::string& warning : imported.entries(LogLevel::Warning)) {
+        told += warning.find("not a finite number") != std::string::npos ||
+                warning.find("not finite numbers") != std::string::npos;
+    }
+    // Three placements, four lights, two views, the heliodon, two values of the paint, a panorama
+    // and a station of the other.
+    EXPECT_EQ(told, 3U + 4U + 2U + 1U + 2U + 1U + 1U)
+        << ::testing::PrintToString(imported.entries(LogLevel::Warning));
+}
+
+TEST(SlnImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
+    quorin::test::TempDir dir;
+    auto manager = quorin::test::newManager();
+    addTriangleObject(*manager, id(0x10), "Box");
+    place(*manager, id(0x30), "Box", id(0x10));
+    manager->getViews()->createItem(-1)->getInfo()->setName("Front");
+    ISlnPanoramaView* panorama = manager->getPanoramaViews()->createItem(-1);
+    panorama->getInfo()->setName("P");
+    panorama->getNodes()->createItem(-1);
+    save(*manager, dir.path() / "porch.sln");
+
+    const quorin::test::UnwritableDesktop desktop;
+    const Imported imported = importAlone(dir.path() / "porch.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    const auto configuration = imported.byName<FileConfigAsset>("porch.sln");
+    ASSERT_NE(configuration, nullptr);
+    ASSERT_EQ(configuration->views.size(), 2U);
+    EXPECT_TRUE(configuration->views[0].output.empty());
+    EXPECT_TRUE(configuration->views[1].output.empty());
+    EXPECT_EQ(imported.byName<SceneGraphAsset>("porch")->nodes.size(), 1U);
+    const std::vector<std::string> warnings = imported.entries(LogLevel::Warning);
+    for (const char* view : {"Front", "P-1"}) {
+        const std::string expected = std::string("4:The picture of the view ") + view +
+                                     " cannot be written: Failed to find Desktop folder";
+        EXPECT_NE(std::find(warnings.begin(), warnings.end(), expected), warnings.end()) << view;
+    }
+}
+
+TEST(SlnImport, EveryTextureMapOfAMaterialBecomesItsChannelsTexture) {
+    quorin::test::TempDir dir;
+    const std::map<std::int32_t, std::string> files{{eSlnMapDiffuse, "diffuse.png"},
+                                                    {eSlnMapGlossiness, "gloss.png"},
+                                                    {eSlnMapReflection, "reflection.png"},
+                                                    {eSlnMapTransparency, "transparency.png"},
+                                                    {eSlnMapBump, "bump.png"}};
+    for (const auto& [map, file] : files) {
+        ASSERT_TRUE(quorin::test::saveBitmap(quorin::test::patternBitmap(2 + map, 2, 24), FIF_PNG,
+                                             dir.path() / file));
+    }
+    auto manager = quorin::test::newManager();
+    ISlnObject* object = addTriangleObject(*manager, id(0x10), "Panel");
+    // A standard material naming every map, once opaque and once weighted by its transparency
+    // colour; and an image material naming every map.
+    const auto withMaps = [&](ISlnTCENode* node) {
+        for (const auto& [map, file] : files) {
+            node->setText(SlnParam::textureMapURL(map), urlOf(dir.path() / file).c_str());
+        }
+    };
+    ISlnMaterial* opaque = addBricks(object->getMaterials(), id(0x20), urlOf(dir.path() / "diffuse.png"));
+    withMaps(opaque->getTCE()->getRootNode());
+    opaque->getTCE()->getRootNode()->setColor(SlnParam::kTransparencyColor, {0, 0, 0, 0});
+    ISlnObjectInstance* weighted = place(*manager, id(0x30), "Weighted", id(0x10));
+    ISlnMaterial* veiled =
+        addBricks(weighted->getOwnMaterials(), id(0x20), urlOf(dir.path() / "diffuse.png"));
+    veiled->getTCE()->setKindName("Veil");
+    withMaps(veiled->getTCE()->getRootNode());
+    ISlnObjectInstance* pictured = place(*manager, id(0x31), "Pictured", id(0x10));
+    ISlnMaterial* picture = pictured->getOwnMaterials()->createItem(-1);
+    picture->getInfo()->setId(id(0x20));
+    picture->getTCE()->setKindName("Picture");
+    ISlnTCENode* image = picture->getTCE()->createNode(eSlnNodeImage);
+    withMaps(image);
+    picture->getTCE()->setRootNode(image);
+    image->release();
+    place(*manager, id(0x32), "Opaque", id(0x10));
+    manager->getViews()->createItem(-1)->getInfo()->setName("View");
+    save(*manager, dir.path() / "gallery.sln");
+
+    const Imported imported = importAlone(dir.path() / "gallery.sln");
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    // The texture asset of each file, by the width that tells the files apart.
+    std::map<std::int32_t, std::shared_ptr<TextureAsset>> textures;
+    for (const auto& texture : imported.all<TextureAsset>()) {
+        if (!texture->descriptor().name.ends_with("_alpha")) {
+            textures[static_cast<std::int32_t>(texture->size().x) - 2] = texture;
+        }
+    }
+    ASSERT_EQ(textures.size(), files.size());
+    const auto channels = [&](const char* name) {
+        const auto material = imported.byName<MaterialAsset>(name);
+        EXPECT_NE(material, nullptr) << name;
+        return dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset()).channels;
+    };
+    for (const char* name : {"Texture", "Veil", "Picture"}) {
+        SCOPED_TRACE(name);
+        const auto c = channels(name);
+        EXPECT_EQ(c.diffuse.texture, textures.at(eSlnMapDiffuse)->descriptor().uri);
+        EXPECT_EQ(c.glossiness.texture, textures.at(eSlnMapGlossiness)->descriptor().uri);
+        EXPECT_EQ(c.reflectance.texture, textures.at(eSlnMapReflection)->descriptor().uri);
+        EXPECT_EQ(c.bump, textures.at(eSlnMapBump)->descriptor().uri);
+    }
+    // Unweighted, the transparency map is the file's texture; weighted, a private copy of it is
+    // weighted, and the file's texture, which the other materials share, stays as it was read.
+    EXPECT_EQ(channels("Texture").transmission.texture, textures.at(eSlnMapTransparency)->descriptor().uri);
+    EXPECT_EQ(channels("Picture").transmission.texture, textures.at(eSlnMapTransparency)->descriptor().uri);
+    const auto copy = imported.byUri<TextureAsset>(channels("Veil").transmission.texture);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->descriptor().name, textures.at(eSlnMapTransparency)->descriptor().name + "_alpha");
+    EXPECT_TRUE(copy->descriptor().isPrivate);
+    EXPECT_EQ(copy->size(), textures.at(eSlnMapTransparency)->size());
+    EXPECT_NE(copy->data(), textures.at(eSlnMapTransparency)->data());
+    // The file's texture as another import reads it: the same pixels.
+    const Imported alone = importAlone(dir.path() / "gallery.sln");
+    for (const auto& texture : alone.all<TextureAsset>()) {
+        if (texture->descriptor().name == textures.at(eSlnMapTransparency)->descriptor().name) {
+            EXPECT_EQ(texture->data(), textures.at(eSlnMapTransparency)->data());
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 using QrSln::CKeyFrameTool;
@@ -182,4 +183,20 @@ TEST(TimeTool, RangesWrapOverTheYearsEnd) {
     EXPECT_FALSE(CTimeTool::isInRange(CSlnTime(2021, 5, 5, 12, 31), instant, instant, false));
 
     EXPECT_FALSE(CTimeTool::datesEquals(CSlnTime(2021, 5, 5, 12, 30), CSlnTime(2022, 5, 5, 12, 30)));
+}
+
+TEST(TimeTool, KeysOfDatesFarOutsideTheCalendarDoNotOverflow) {
+    // Dates are whatever their maker set: day 300000 makes a key past 32 bits, and the largest
+    // fields make every part of the key overflow 32 bits.
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    const CSlnTime far(2021, 1, 300000, 23, 59);
+    EXPECT_EQ(CTimeTool::dayOfMonthToDayOfYear(far, true, false), 300000);
+    EXPECT_EQ(CTimeTool::dateToInteger(far, true, false), int64_t{300000} * 10000 + 230 + 59);
+    EXPECT_EQ(CTimeTool::dateToInteger(CSlnTime(2021, kMax, kMax, kMax, kMax), true, false),
+              (int64_t{kMax} + 365) * 10000 + int64_t{kMax} * 10 + kMax);
+    const CSlnTime start(2021, 1, 1);
+    const CSlnTime end(2021, 12, 31, 23, 59);
+    EXPECT_FALSE(CTimeTool::isInRange(far, start, end, false));
+    EXPECT_TRUE(CTimeTool::isInRange(CSlnTime(2021, 6, 1), start, far, false));
+    EXPECT_FALSE(CTimeTool::isInRange(CSlnTime(2021, 6, 1), far, CSlnTime(2021, 1, 1, kMax, kMax), false));
 }

@@ -17,8 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -249,7 +253,7 @@ TEST(LegacyLoader, LoadsNestedAndSharedReferencesOnceEach) {
     EXPECT_TRUE(f.warnings.empty()) << f.warnings.front();
     EXPECT_EQ(f.loads("left.slna"), 1);
     EXPECT_EQ(f.loads("right.slna"), 1);
-    EXPECT_EQ(f.loads("leaf.slna"), 2); // once under each file that references it
+    EXPECT_EQ(f.loads("leaf.slna"), 1); // once for the whole import, however many files refer to it
 
     const Scene scene(f.loader->createScene());
     ASSERT_EQ(scene->getUsedDefinitionCount(), 2u);
@@ -267,6 +271,91 @@ TEST(LegacyLoader, LoadsNestedAndSharedReferencesOnceEach) {
     // Instances of referenced files are not this file's.
     EXPECT_EQ(f.loader->findInstance(id(0xE0)), nullptr);
     EXPECT_NE(f.loader->findInstance(id(0x04)), nullptr);
+}
+
+TEST(LegacyLoader, OpensEveryFileOncePerImportWhicheverPathNamesIt) {
+    // A chain whose files each name the next twice, by two spellings of one path, and a
+    // diamond whose files each name both files of the next level: every file opens once (a load
+    // per reference would open the last file 2^7 times).
+    constexpr int kLevels = 8;
+    Fixture f;
+    const auto level = [](const char* kind, int k) {
+        return std::string(kind) + std::to_string(k) + ".slna";
+    };
+    saveGeometryFile(f, level("L", kLevels));
+    saveGeometryFile(f, level("A", kLevels));
+    saveGeometryFile(f, level("B", kLevels));
+    for (int k = kLevels - 1; k >= 0; --k) {
+        saveGeometryFile(f, level("L", k), {level("L", k + 1), "./" + level("L", k + 1)});
+        for (const char* kind : {"A", "B"})
+            saveGeometryFile(f, level(kind, k), {level("A", k + 1), level("B", k + 1)});
+    }
+    auto top = newManager();
+    placeFile(*top, id(0x01), f.url(level("L", 0)));
+    placeFile(*top, id(0x02), f.url("./" + level("L", 0)));
+    placeFile(*top, id(0x03), f.url(level("A", 0)));
+    placeFile(*top, id(0x04), f.url(level("B", 0)));
+    f.save(*top, "top.sln");
+
+    ASSERT_TRUE(f.load("top.sln"));
+    EXPECT_TRUE(f.warnings.empty()) << f.warnings.front();
+    for (int k = 0; k <= kLevels; ++k) {
+        EXPECT_EQ(f.loads(level("L", k)) + f.loads("./" + level("L", k)), 1) << k;
+        EXPECT_EQ(f.loads(level("A", k)), 1) << k;
+        EXPECT_EQ(f.loads(level("B", k)), 1) << k;
+    }
+    // Both spellings place the one file's definition.
+    const Scene scene(f.loader->createScene());
+    ASSERT_EQ(scene->getUsedDefinitionCount(), 3u);
+    EXPECT_EQ(scene->getUsedDefinition(0)->getInstanceCount(), 2u);
+    EXPECT_EQ(f.loader->findInstance(id(0x02))->getDefinition(),
+              f.loader->findInstance(id(0x01))->getDefinition());
+}
+
+TEST(LegacyLoader, StopsOpeningFilesPastTheBoundsOfTheImport) {
+    Fixture f;
+    auto top = newManager();
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "part" + std::to_string(i) + ".slna";
+        saveGeometryFile(f, name);
+        placeFile(*top, id(static_cast<unsigned char>(0x01 + i)), f.url(name));
+    }
+    f.save(*top, "top.sln");
+    const auto bytesOf = [&](const std::string& name) {
+        return std::filesystem::file_size(f.path(name));
+    };
+    const auto refusals = [&] {
+        return std::count_if(f.warnings.begin(), f.warnings.end(), [](const std::string& w) {
+            return w.find(": not opened: ") != std::string::npos;
+        });
+    };
+    struct Case {
+        const char* name;
+        std::size_t files;
+        std::uint64_t bytes;
+        std::string bound;
+    };
+    const std::uint64_t threeFiles = bytesOf("top.sln") + bytesOf("part0.slna") + bytesOf("part1.slna");
+    const Case cases[] = {
+        {"files", 3, CSlnLoader::kMaxImportBytes, "more than 3 files"},
+        {"bytes", 100, threeFiles, "more than " + std::to_string(threeFiles) + " bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.warnings.clear();
+        f.newLoader().setImportLimits(c.files, c.bytes);
+        ASSERT_TRUE(f.loader->initFromFile(f.url("top.sln").c_str()));
+        // The top file and two parts open; the bound is told once, each refused file once.
+        EXPECT_NE(f.loader->findInstance(id(0x02))->getDefinition(), nullptr);
+        for (unsigned char refused = 0x03; refused <= 0x06; ++refused)
+            EXPECT_EQ(f.loader->findInstance(id(refused))->getDefinition(), nullptr);
+        EXPECT_EQ(refusals(), 1);
+        EXPECT_TRUE(f.warned(f.path("part2.slna") + ": not opened: the import would open " + c.bound));
+        EXPECT_TRUE(f.warned("CSlnLoader: Init file failed with " + f.path("part5.slna")));
+    }
+    // A bound that the file itself passes fails the load.
+    f.newLoader().setImportLimits(0, CSlnLoader::kMaxImportBytes);
+    EXPECT_FALSE(f.loader->initFromFile(f.url("top.sln").c_str()));
 }
 
 TEST(LegacyLoader, RefusesFilesThatReferToThemselves) {
@@ -429,6 +518,44 @@ TEST(LegacyLoader, BuildsWorldMatricesOfNestedScaledAndRotatedInstances) {
     EXPECT_EQ(f.loader->findInstance(id(0x39))->getParent(), nullptr);
 }
 
+TEST(LegacyLoader, ComposesEachMatrixOnceFromItsParents) {
+    // 1000 levels, each one step along x and looking up (no turn): walking every chain from
+    // its root again costs half a million compositions, over a second of processor time here.
+    constexpr int kLevels = 1000;
+    Fixture f;
+    auto manager = newManager();
+    addObject(*manager, id(0x10), "Step");
+    for (int k = 0; k < kLevels; ++k) {
+        ISlnObjectInstance* step =
+            placeObject(*manager, id(0x30, 0), id(0x10), k == 0 ? CSlnUUID{} : id(0x30, 0));
+        CSlnUUID own = id(0x30, 0);
+        own.bytes[1] = static_cast<unsigned char>(k >> 8);
+        own.bytes[2] = static_cast<unsigned char>(k & 0xFF);
+        step->getInfo()->setId(own);
+        if (k > 0) {
+            CSlnUUID parent = id(0x30, 0);
+            parent.bytes[1] = static_cast<unsigned char>((k - 1) >> 8);
+            parent.bytes[2] = static_cast<unsigned char>((k - 1) & 0xFF);
+            step->setParentId(parent);
+        }
+        step->setPosition({1, 0, 0});
+        step->setDirection({0, 0, 1});
+    }
+    f.save(*manager, "stairs.sln");
+    ASSERT_TRUE(f.load("stairs.sln"));
+
+    const std::clock_t start = std::clock();
+    const Scene scene(f.loader->createScene());
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    EXPECT_LT(seconds, 0.25);
+    ASSERT_EQ(scene->getUsedDefinitionCount(), 1u);
+    ASSERT_EQ(scene->getUsedDefinition(0)->getInstanceCount(), static_cast<uint32_t>(kLevels));
+    expectMatrix(*scene->getUsedDefinition(0)->getInstance(kLevels - 1)->getMatrix(),
+                 {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {kLevels, 0, 0});
+    expectMatrix(*scene->getUsedDefinition(0)->getInstance(9)->getMatrix(), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                 {10, 0, 0});
+}
+
 TEST(LegacyLoader, CircularHierarchiesKeepTheirMatricesAndEndTheWalk) {
     Fixture f;
     auto manager = newManager();
@@ -472,6 +599,44 @@ TEST(LegacyLoader, TransformToolHandlesItsEdgeCases) {
     const CSlnMatrix identity = general * CSlnMatrix::inverse(general);
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(identity.m[i], i % 5 == 0 ? 1.0 : 0.0, 1e-12) << i;
+}
+
+TEST(LegacyLoader, RefusesFilesWhoseDatesAreNoDatesOfTheCalendar) {
+    Fixture f;
+    auto manager = newManager();
+    ISlnVariant* variant = manager->getModel()->getVariants()->createItem(-1);
+    variant->getStart()->assign(CSlnTime(2021, 1, 1));
+    variant->getEnd()->assign(CSlnTime(2021, 1, 31));
+    addObject(*manager, id(0x10), "Table");
+    placeObject(*manager, id(0x30), id(0x10))
+        ->createVariantSelector()
+        ->getDate()
+        ->assign(CSlnTime(2021, 1, 5));
+    f.save(*manager, "dated.sln");
+    std::ifstream in(f.path("dated.sln"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string start = "start=\"2021-01-01 00:00\"";
+    ASSERT_NE(written.find(start), std::string::npos);
+
+    struct Case {
+        const char* date;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"2021-01-300000 00:00", false}, {"2021-13-01 00:00", false}, {"2021-00-01 00:00", false},
+        {"2021-01-00 00:00", false},     {"2021-02-29 00:00", false}, {"2021-01-01 24:00", false},
+        {"2021-01-01 00:60", false},     {"0000-01-01 00:00", false}, {"-2021-01-01 00:00", false},
+        {"2020-02-29 23:59", true},      {"9999-12-31 00:00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        std::string text = written;
+        text.replace(text.find(start), start.size(), std::string("start=\"") + c.date + "\"");
+        f.saveText("dated.sln", text);
+        f.warnings.clear();
+        EXPECT_EQ(f.load("dated.sln"), c.valid);
+        EXPECT_EQ(f.warned("malformed value of 'start'"), !c.valid);
+    }
 }
 
 TEST(LegacyLoader, EffectiveMaterialsFollowOverridesAndVariants) {

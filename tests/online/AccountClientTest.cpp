@@ -925,6 +925,7 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
                                                  {"readTimeoutMs", 1500},
                                                  {"refreshRetrySeconds", 5},
                                                  {"mediaStore", "https://127.0.0.1:9443"},
+                                                 {"updateFeed", "https://127.0.0.1:7443/feed.json"},
                                                  {"maxPackageMegabytes", 3}}
                                                 .dump());
     const OnlineConfiguration read = OnlineConfiguration::load(root.path());
@@ -939,11 +940,13 @@ TEST(OnlineConfiguration, DefaultsWithoutAFileAndTheFilesValuesOtherwise) {
     EXPECT_EQ(read.mediaStore, "https://127.0.0.1:9443");
     EXPECT_EQ(read.maxPackageBytes, 3 * 1024 * 1024);
     EXPECT_EQ(defaults.mediaStore, "");
+    EXPECT_EQ(read.updateFeed, "https://127.0.0.1:7443/feed.json");
+    EXPECT_EQ(defaults.updateFeed, "");
 
     for (const char* broken :
          {"[]", "not json", R"({"clientId":3})", R"({"signInKey":"abc"})",
           R"({"signInIv":"zz000000000000000000000000000000"})", R"({"readTimeoutMs":0})",
-          R"({"mediaStore":1})", R"({"maxPackageMegabytes":0})"}) {
+          R"({"mediaStore":1})", R"({"updateFeed":[]})", R"({"maxPackageMegabytes":0})"}) {
         SCOPED_TRACE(broken);
         writeBytes(root.path() / "online.json", broken);
         EXPECT_THROW(static_cast<void>(OnlineConfiguration::load(root.path())), std::runtime_error);

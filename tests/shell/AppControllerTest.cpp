@@ -4,9 +4,10 @@
 #include "dusk/app/AppController.h"
 #include "dusk/app/EngineController.h"
 #include "dusk/app/SelectionController.h"
-#include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/app/TranslationManager.h"
+#include "dusk/browsers/AssetManagerModel.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"
@@ -25,8 +26,11 @@
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
+#include "updater/QtUpdateController.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -95,7 +99,8 @@ protected:
     static bool settle(SystemController& controller) {
         auto& system = static_cast<dawn::SystemImpl&>(controller.system());
         for (int i = 0; i < 100000; ++i) {
-            if (system.documentImpl().tasks().empty() && system.documentImpl().assetLibraryImpl().tasks().empty()) {
+            if (system.documentImpl().tasks().empty() &&
+                system.documentImpl().assetLibraryImpl().tasks().empty()) {
                 return true;
             }
             tick(controller);
@@ -117,7 +122,9 @@ protected:
         const fs::path file = files.path() / (stem + ".slnx");
         auto system = makeSystem();
         static_cast<void>(system->engine().initialize());
-        SystemController::SystemFactory reuse = [&system](const fs::path&) { return std::move(system); };
+        SystemController::SystemFactory reuse = [&system](const fs::path&) {
+            return std::move(system);
+        };
         SystemController controller(nullptr, reuse);
         EXPECT_TRUE(settle(controller));
         EXPECT_TRUE(controller.document().saveAs(file));
@@ -132,7 +139,9 @@ protected:
             auto system = makeSystem();
             static_cast<void>(system->engine().initialize());
             dawn::SystemImpl& impl = *system;
-            SystemController::SystemFactory reuse = [&system](const fs::path&) { return std::move(system); };
+            SystemController::SystemFactory reuse = [&system](const fs::path&) {
+                return std::move(system);
+            };
             SystemController controller(nullptr, reuse);
             ASSERT_TRUE(settle(controller));
             dawn::Document& document = controller.document();
@@ -162,7 +171,8 @@ TEST_F(ShellTest, StartAndStopActOnceAndDestructionStops) {
              {&SystemController::beforeStop, "beforeStop"},
              {&SystemController::afterStop, "afterStop"},
              {&SystemController::isRunningChanged, "isRunningChanged"}}) {
-        QObject::connect(controller.get(), signal, [&heard, name = std::string(name)] { heard.push_back(name); });
+        QObject::connect(controller.get(), signal,
+                         [&heard, name = std::string(name)] { heard.push_back(name); });
     }
     EXPECT_FALSE(controller->isRunning());
     controller->start();
@@ -173,9 +183,10 @@ TEST_F(ShellTest, StartAndStopActOnceAndDestructionStops) {
     EXPECT_FALSE(controller->isRunning());
     controller->start();
     controller.reset();
-    EXPECT_EQ(heard, (std::vector<std::string>{"beforeStart", "afterStart", "isRunningChanged", "beforeStop",
-                                                 "afterStop", "isRunningChanged", "beforeStart", "afterStart",
-                                                 "isRunningChanged", "beforeStop", "afterStop", "isRunningChanged"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"beforeStart", "afterStart", "isRunningChanged", "beforeStop",
+                                        "afterStop", "isRunningChanged", "beforeStart", "afterStart",
+                                        "isRunningChanged", "beforeStop", "afterStop", "isRunningChanged"}));
 }
 
 TEST_F(ShellTest, DataFolderIsTheOrganizationWithoutSpacesBelowLocalAppData) {
@@ -197,7 +208,8 @@ TEST_F(ShellTest, TickMeasuresTheSteadyClockAndUpdatesBetweenItsSignals) {
         // A modal dialog opened inside the tick runs the timer again: that tick returns at once.
         tick(controller);
     });
-    QObject::connect(&controller, &SystemController::afterUpdate, [&](double delta) { seen.emplace_back("after", delta); });
+    QObject::connect(&controller, &SystemController::afterUpdate,
+                     [&](double delta) { seen.emplace_back("after", delta); });
 
     now += 2'000'000'000; // the event loop blocked for two seconds
     tick(controller);
@@ -252,9 +264,15 @@ TEST_F(ShellTest, SharedControllersAreBoundToTheDocumentAndTheSettings) {
     EXPECT_EQ(model.interfaceLevel(), 1);
     emit controller.settings().interfaceSettings().levelChanged(InterfaceLevel::Debug);
     EXPECT_EQ(model.interfaceLevel(), 3);
-    QSignalSpy themed(&model, &AssetManagerModel::themeChanged);
-    controller.themeManager().setNextTheme(); // the setting follows, and the model's icons with it
-    EXPECT_EQ(themed.count(), 1);
+    // The model draws its icons again once the style holds the new theme, whichever side changed.
+    std::vector<QString> themesWhenRedrawn;
+    QObject::connect(&model, &AssetManagerModel::themeChanged,
+                     [&] { themesWhenRedrawn.push_back(controller.themeManager().currentTheme()); });
+    controller.themeManager().setNextTheme();
+    const QString next = controller.themeManager().currentTheme();
+    const QString first = next == "Dark" ? "Light" : "Dark";
+    controller.settings().interfaceSettings().setTheme(first);
+    EXPECT_EQ(themesWhenRedrawn, (std::vector<QString>{next, first}));
 
     // The model shows the entities the engine's start gives the new document.
     static_cast<void>(controller.engineController().initialize());
@@ -278,6 +296,26 @@ TEST_F(ShellTest, ThemeFollowsTheSettingAndTheSettingFollowsTheTheme) {
     EXPECT_EQ(currentThemes.count(), 2);
 }
 
+TEST_F(ShellTest, LanguageFollowsTheSettingAndTheSettingFollowsTheLanguage) {
+    const test::TempDir translations;
+    fs::copy_file(fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm", translations.path() / "en_US.qm");
+    fs::copy_file(fs::path(SOLVANE_TEST_TRANSLATIONS_DIR) / "fr_FR.qm", translations.path() / "fr_FR.qm");
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    TranslationManager& manager = controller.translationManager();
+    InterfaceSettings& interface = controller.settings().interfaceSettings();
+    manager.setSourceDirectory(QString::fromStdString(translations.path().string()));
+    ASSERT_EQ(manager.currentTranslation(), "en_US");
+    QSignalSpy languages(&interface, &InterfaceSettings::languageChanged);
+    QSignalSpy translated(&manager, &TranslationManager::currentTranslationChanged);
+
+    interface.setLanguage("fr_FR");
+    EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+    manager.setCurrentTranslation("en_US");
+    EXPECT_EQ(interface.language(), "en_US");
+    EXPECT_EQ(languages.count(), 2);
+    EXPECT_EQ(translated.count(), 2);
+}
+
 TEST_F(ShellTest, TheLastFileOpenRequestBeforeStartupIsOpenedAndLaterOnesAtOnce) {
     const fs::path first = makeProject("First");
     const fs::path second = makeProject("Second");
@@ -291,12 +329,28 @@ TEST_F(ShellTest, TheLastFileOpenRequestBeforeStartupIsOpenedAndLaterOnesAtOnce)
     ASSERT_TRUE(runStartup(controller));
     ASSERT_TRUE(settle(controller.systemController()));
     EXPECT_EQ(controller.document().name(), "Second");
-    EXPECT_NE(std::find(events.events.begin(), events.events.end(), "loaded:Second.slnx"), events.events.end());
+    EXPECT_NE(std::find(events.events.begin(), events.events.end(), "loaded:Second.slnx"),
+              events.events.end());
     ASSERT_EQ(windows.count(), 1);
     EXPECT_EQ(windows.at(0).at(0).value<AppController::Window>(), AppController::Window::Main);
 
     controller.openFileRequest(QString::fromStdString(first.string()));
     EXPECT_EQ(controller.document().name(), "First");
+}
+
+TEST_F(ShellTest, SelfTestFlagStartsANewProjectAndLeavesTheWaitingProject) {
+    const fs::path project = makeProject("Waiting");
+    AppController controller(nullptr, {"solvanenox", "-g", "--script", "/nowhere.lua"}, nullptr, factory());
+    static_cast<void>(controller.engineController().initialize());
+    ASSERT_TRUE(settle(controller.systemController()));
+    QSignalSpy windows(&controller, &AppController::windowRequested);
+    controller.openFileRequest(QString::fromStdString(project.string()));
+    ASSERT_TRUE(runStartup(controller));
+    ASSERT_TRUE(settle(controller.systemController()));
+    ASSERT_EQ(windows.count(), 1);
+    EXPECT_EQ(windows.at(0).at(0).value<AppController::Window>(), AppController::Window::Welcome);
+    EXPECT_NE(controller.document().name(), "Waiting");
+    EXPECT_TRUE(controller.document().path().empty());
 }
 
 TEST_F(ShellTest, ScriptBranchRunsTheScriptAndLeavesTheWaitingProject) {
@@ -308,16 +362,18 @@ TEST_F(ShellTest, ScriptBranchRunsTheScriptAndLeavesTheWaitingProject) {
         AppController::Window window;
         bool ran;
     };
-    for (const Case& c : {Case{script.string(), AppController::Window::Main, true},
-                          Case{(files.path() / "missing.lua").string(), AppController::Window::Welcome, false}}) {
-        AppController controller(nullptr, {"solvanenox", "--script", QString::fromStdString(c.script)}, nullptr,
-                                 factory());
+    for (const Case& c :
+         {Case{script.string(), AppController::Window::Main, true},
+          Case{(files.path() / "missing.lua").string(), AppController::Window::Welcome, false}}) {
+        AppController controller(nullptr, {"solvanenox", "--script", QString::fromStdString(c.script)},
+                                 nullptr, factory());
         QSignalSpy windows(&controller, &AppController::windowRequested);
         controller.openFileRequest(QString::fromStdString(project.string()));
         ASSERT_TRUE(runStartup(controller));
         ASSERT_EQ(windows.count(), 1) << c.script;
         EXPECT_EQ(windows.at(0).at(0).value<AppController::Window>(), c.window) << c.script;
-        EXPECT_EQ(controller.engineController().luaEngine().runString("assert(ran_from_command_line == 7)"), c.ran);
+        EXPECT_EQ(controller.engineController().luaEngine().runString("assert(ran_from_command_line == 7)"),
+                  c.ran);
         EXPECT_NE(controller.document().name(), "Waiting"); // a waiting project is not opened
     }
 }
@@ -333,6 +389,36 @@ TEST_F(ShellTest, AutoSaveSettingsReachTheDocument) {
     EXPECT_EQ(controller.document().autoSaveInterval(), 3);
     emit controller.settings().generalSettings().autoSaveChanged(false);
     EXPECT_FALSE(controller.document().isAutoSaveEnabled());
+}
+
+TEST_F(ShellTest, TurningAutoSaveOnStartsItsIntervalAgain) {
+    std::int64_t now = 0;
+    const foundation::ScopedClockOverride clock([&now] { return now; });
+    putSetting("general/autoSave", true);
+    putSetting("general/autoSaveEvery", 1);
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    SystemController& system = controller.systemController();
+    controller.systemController().stop(); // the test gives the ticks
+    static_cast<void>(controller.engineController().initialize());
+    ASSERT_TRUE(settle(system));
+    ASSERT_TRUE(runStartup(controller));
+    dawn::Document& document = controller.document();
+    ASSERT_TRUE(dawn::setArchetypeName(document, document.createArchetype(Type::Material), "Oak"));
+    const auto entitiesChanged = [&document] {
+        return (document.modifiedFlags() & 4u) != 0;
+    };
+    ASSERT_TRUE(entitiesChanged());
+
+    const auto tickAfter = [&](double seconds) {
+        now += static_cast<std::int64_t>(seconds * 1e9);
+        tick(system);
+    };
+    tickAfter(50.0);
+    emit controller.settings().generalSettings().autoSaveChanged(true);
+    tickAfter(20.0); // 70 s since the start, 20 s since the interval started again
+    EXPECT_TRUE(entitiesChanged());
+    tickAfter(45.0);
+    EXPECT_FALSE(entitiesChanged()); // written into the working copy
 }
 
 // The backup question, answered from a zero-delay timer once the box is up; its picture is kept
@@ -369,7 +455,8 @@ TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo)
             text = box->text() + "|" + box->informativeText();
             EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Yes));
             const QString name = QStringLiteral("backup-question-%1.png").arg(QString(c.theme).toLower());
-            box->grab().save(QString::fromStdString((test::testOutputDir("ui/shell") / name.toStdString()).string()));
+            box->grab().save(
+                QString::fromStdString((test::testOutputDir("ui/shell") / name.toStdString()).string()));
             box->button(c.answer)->click();
         });
         answerer.start();
@@ -389,6 +476,30 @@ TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo)
             EXPECT_TRUE(oak);
         }
     }
+}
+
+TEST_F(ShellTest, TheUpdateCheckIsAskedForTwoSecondsAfterStartUp) {
+    // A feed address where nothing listens: the check starts, then fails, and nothing more.
+    fs::create_directories(data.path() / "Tessary");
+    std::ofstream(data.path() / "Tessary" / "online.json")
+        << R"({"updateFeed":"https://127.0.0.1:1/feed.json"})";
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    AppController controller(nullptr, {"solvanenox"}, nullptr, factory());
+    vintra::QtUpdateController& updates = controller.updateController();
+    ASSERT_TRUE(runStartup(controller));
+    EXPECT_EQ(updates.state(), vintra::QtUpdateController::None);
+    qint64 checkedAfter = -1;
+    QObject::connect(&updates, &vintra::QtUpdateController::stateChanged, [&] {
+        if (checkedAfter < 0 && updates.state() == vintra::QtUpdateController::Checking) {
+            checkedAfter = sinceStart.elapsed();
+        }
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (checkedAfter < 0 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_GE(checkedAfter, 1900); // a coarse timer may fire up to 5 % early
 }
 
 TEST_F(ShellTest, HelpAndVersionStopStartUpBeforeThePostStartActions) {

@@ -683,6 +683,18 @@ TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
         ended = ended || each.at(0).value<foundation::Uid>() == brokenId;
     }
     EXPECT_TRUE(ended) << "the broken import's own id ends its row";
+
+    // An import read back from the project that cannot run again ends as an error too.
+    finished.clear();
+    dawn::ImporterDescriptor lost;
+    lost.name = "lost.obj";
+    lost.id = foundation::Uid::generate();
+    document().assetLibrary().notify(&dawn::ImporterObserver::importFailed, lost);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).value<foundation::Uid>(), lost.id);
+    EXPECT_EQ(finished.at(0).at(1).value<MessageStatus>(),
+              (MessageStatus{MessageStatus::Error, "Import finished", "lost.obj",
+                             "An error occured during the loading progress"}));
 }
 
 TEST_F(ImportRelay, AFileRecordedAlreadyIsReportedNotImportedTwice) {

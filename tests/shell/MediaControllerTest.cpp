@@ -323,9 +323,25 @@ TEST(MediaStoreModelRows, DataAddingAndUpdatesById) {
     EXPECT_EQ(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{MediaStoreModel::MessageStatusRole});
     EXPECT_EQ(model.index(1, 0).data(MediaStoreModel::MessageStatusRole).value<MessageStatus>().title, "failed");
     EXPECT_EQ(model.item(dawn::MediaId("absent")).info.price, -1);
+
+    // A page: one insertion of the records not listed yet, each once.
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    dawn::MediaInfo third;
+    third.id = dawn::MediaId("three");
+    model.addItems({english, third, third});
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 2);
+    EXPECT_EQ(model.rowCount(), 3);
+    model.setItemState(dawn::MediaId("three"), MediaStoreModel::State::Downloading);
+    EXPECT_EQ(model.index(2, 0).data(MediaStoreModel::StateRole).value<MediaStoreModel::State>(),
+              MediaStoreModel::State::Downloading);
     model.clear();
     EXPECT_EQ(removed.count(), 1);
     EXPECT_TRUE(model.isEmpty());
+    model.addItem(third, QPixmap());
+    EXPECT_EQ(model.item(dawn::MediaId("three")).info.id.uuid, "three") << "the rows' index is emptied with them";
+    EXPECT_EQ(model.item(dawn::MediaId("one")).info.id.uuid, "");
 }
 
 // --- the account controller -----------------------------------------------------------------

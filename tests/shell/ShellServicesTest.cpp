@@ -4,6 +4,7 @@
 #include "dusk/app/BaseApplication.h"
 #include "dusk/app/CommandLineParser.h"
 #include "dusk/app/CommandManager.h"
+#include "dusk/app/EngineController.h"
 #include "dusk/app/HomeFolder.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
@@ -12,19 +13,24 @@
 #include "dusk/app/jsonrpc/JsonRpcRequestHandler.h"
 #include "dusk/app/jsonrpc/RpcManager.h"
 
+#include "engine/Engine.h"
+
 #include "noon/widgets/Action.h"
 
 #include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +38,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,10 +88,18 @@ TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
         std::function<QVariant(Settings&)> read;
         QVariant expected;
     };
-    const auto level = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().level())); };
-    const auto every = [](Settings& s) { return QVariant(s.generalSettings().autoSaveEvery()); };
-    const auto autoSave = [](Settings& s) { return QVariant(s.generalSettings().autoSave()); };
-    const auto unit = [](Settings& s) { return QVariant(static_cast<int>(s.interfaceSettings().focalUnit())); };
+    const auto level = [](Settings& s) {
+        return QVariant(static_cast<int>(s.interfaceSettings().level()));
+    };
+    const auto every = [](Settings& s) {
+        return QVariant(s.generalSettings().autoSaveEvery());
+    };
+    const auto autoSave = [](Settings& s) {
+        return QVariant(s.generalSettings().autoSave());
+    };
+    const auto unit = [](Settings& s) {
+        return QVariant(static_cast<int>(s.interfaceSettings().focalUnit()));
+    };
     const std::vector<Case> cases = {
         {"interface/level", "Debug", level, 3},
         {"interface/level", "Administrator", level, 1},
@@ -158,6 +173,36 @@ TEST_F(SettingsTest, TemporaryActionModeHidesTheChosenOne) {
         seen.push_back(signal.at(0).value<ActionMode>());
     }
     EXPECT_EQ(seen, (std::vector{ActionMode::Orbit, ActionMode::Orbit, ActionMode::Zoom, ActionMode::Pan}));
+}
+
+// A window that counts the events that reach it.
+class CountingWindow : public QWidget {
+public:
+    int reached = 0;
+
+protected:
+    bool event(QEvent* event) override {
+        ++reached;
+        return QWidget::event(event);
+    }
+};
+
+TEST_F(SettingsTest, FollowsTheWindowItWatchesWithoutTakingItsEvents) {
+    Settings settings(nullptr);
+    CountingWindow window;
+    window.installEventFilter(&settings);
+    QSignalSpy opened(&settings, &Settings::settingsWindowOpenedChanged);
+    QSignalSpy activation(&settings, &Settings::settingsWindowActivationChanged);
+    window.show();
+    window.hide();
+    const int before = window.reached;
+    for (const QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate, QEvent::FontChange}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&window, &event);
+    }
+    EXPECT_EQ(opened.count(), 2);
+    EXPECT_EQ(activation.count(), 2);
+    EXPECT_EQ(window.reached, before + 3);
 }
 
 TEST(CommandLine, ReadsTheTableOfOptions) {
@@ -234,14 +279,15 @@ TEST_F(TranslationsTest, ListsLanguagesButNotQtsOwnFiles) {
     }
     InterfaceSettings settings;
     TranslationManager manager(settings);
-    QAbstractItemModelTester tester(&manager, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(&manager, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy available(&manager, &TranslationManager::availableTranslationsChanged);
     manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
     EXPECT_EQ(manager.availableTranslations(), (QStringList{"de_DE", "fr_FR"}));
     EXPECT_EQ(available.count(), 1);
     ASSERT_EQ(manager.rowCount(), 2);
     EXPECT_EQ(manager.data(manager.index(1), TranslationManager::TranslationRole).toString(), "fr_FR");
-    EXPECT_EQ(manager.data(manager.index(1), Qt::DisplayRole).toString(), QLocale("fr_FR").nativeLanguageName());
+    EXPECT_EQ(manager.data(manager.index(1), Qt::DisplayRole).toString(),
+              QLocale("fr_FR").nativeLanguageName());
     EXPECT_FALSE(manager.data(manager.index(1), Qt::ToolTipRole).isValid());
     EXPECT_EQ(static_cast<int>(manager.flags(manager.index(0))), 161);
     EXPECT_EQ(manager.roleNames().value(257), "translation");
@@ -294,6 +340,23 @@ TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEngl
     EXPECT_EQ(manager.currentTranslation(), "fr_FR");
 }
 
+TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
+    QTranslator english;
+    ASSERT_TRUE(
+        english.load(QString::fromStdString((fs::path(SOLVANE_TRANSLATIONS_DIR) / "en_US.qm").string())));
+    const std::vector<std::array<const char*, 3>> samples = {
+        {"MainWindow", "TXT_HasBackupQuestion", "Do you want to load it?"},
+        {"Notification", "TXT_ImportFinished", "Import finished"},
+        {"Notification", "TXT_InitFileFailed",
+         "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+        {"Progress", "TXT_ReadMesh", "Reading meshes"},
+        {"MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."},
+    };
+    for (const auto& [context, key, text] : samples) {
+        EXPECT_EQ(english.translate(context, key, text), QString::fromUtf8(text)) << key;
+    }
+}
+
 TEST(MessageStatusText, TableOfImportOutcomes) {
     const std::vector<std::pair<int, QString>> cases = {
         {0, "An unknown error has been detected"},
@@ -326,10 +389,11 @@ TEST(Resources, BundlesHoldWhatTheProgramNames) {
     BaseApplication::registerResources();
     BaseApplication::registerResources(); // registering again is harmless
     for (const char* path :
-         {":/dusk/resources/themes/light.json", ":/dusk/resources/themes/dark.json", ":/dusk/resources/json/ListCity.json",
-          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
-          ":/dusk/resources/flags/language/en_US.svg", ":/dusk/resources/cursors/tool/Orbit.svg",
-          ":/dusk/resources/wip/images/Placeholder.svg", ":/quorin/dusk/License.html", ":/app_icon.ico"}) {
+         {":/dusk/resources/themes/light.json", ":/dusk/resources/themes/dark.json",
+          ":/dusk/resources/json/ListCity.json", ":/dusk/resources/logos/square/SolvaneNox.svg",
+          ":/dusk/resources/logos/full/SolvaneNox.svg", ":/dusk/resources/flags/language/en_US.svg",
+          ":/dusk/resources/cursors/tool/Orbit.svg", ":/dusk/resources/wip/images/Placeholder.svg",
+          ":/quorin/dusk/License.html", ":/app_icon.ico"}) {
         EXPECT_TRUE(QFile::exists(path)) << path;
     }
     const QIcon icon(":/app_icon.ico");
@@ -341,6 +405,44 @@ TEST(Resources, BundlesHoldWhatTheProgramNames) {
     QFile cities(":/dusk/resources/json/ListCity.json");
     ASSERT_TRUE(cities.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QJsonDocument::fromJson(cities.readAll()).isArray());
+}
+
+// An engine whose render engine cannot start, counting its initialisations.
+class FailingEngine final : public dawn::Engine {
+public:
+    bool initialize() override {
+        ++attempts;
+        return startable;
+    }
+    bool isInitialized() const override { return started; }
+    void shutdown() override {}
+    void update(double) override {}
+    void newDocument() override {}
+    dawn::RenderEngine& renderEngine() override { throw std::logic_error("no render engine"); }
+    dawn::LuaEngine& luaEngine() override { throw std::logic_error("no script state"); }
+
+    bool startable = false;
+    bool started = false;
+    int attempts = 0;
+};
+
+TEST(EngineController, AFailedStartEndsTheEventLoopWithCodeOneWithoutAborting) {
+    FailingEngine engine;
+    EngineController controller(engine);
+    bool answer = true;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { answer = controller.initialize(); });
+    EXPECT_EQ(loop.exec(), 1);
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(engine.attempts, 1);
+    // QCoreApplication::exit leaves every later nested event loop of this process ending at once
+    // until the application's own loop runs: run it for one turn.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+
+    engine.started = true;
+    EXPECT_TRUE(controller.initialize());
+    EXPECT_EQ(engine.attempts, 1); // already up: not started again
 }
 
 TEST(HomeOption, IsTakenOutOfTheArguments) {
@@ -386,7 +488,8 @@ TEST(JsonRpc, RequestsAreCompactJsonWithMembersInNameOrder) {
     request.id = 7;
     request.method = "printMessage";
     request.params = {"hi"};
-    EXPECT_EQ(jsonRpc::requestToJson(request), R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})");
+    EXPECT_EQ(jsonRpc::requestToJson(request),
+              R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":["hi"]})");
     request.params = {1.5, QVariantList{1, "a"}, true};
     EXPECT_EQ(jsonRpc::requestToJson(request),
               R"({"id":7,"jsonrpc":"2.0","method":"printMessage","params":[1.5,[1,"a"],true]})");
@@ -444,7 +547,8 @@ TEST(JsonRpc, BroadcastAsClientAsksTheServerAndAsServerReachesEveryClient) {
     turnEventLoop();
     ASSERT_EQ(atServer.count(), 1);
     EXPECT_EQ(atServer.at(0).at(1).toByteArray(),
-              QStringLiteral(R"({"id":%1,"jsonrpc":"2.0","method":"broadcast","params":["printMessage",["hello"],%2]})")
+              QStringLiteral(
+                  R"({"id":%1,"jsonrpc":"2.0","method":"broadcast","params":["printMessage",["hello"],%2]})")
                   .arg(asked->id())
                   .arg(one.id())
                   .toUtf8());
@@ -501,8 +605,8 @@ struct ProgramRun {
     std::string output;
 };
 
-ProgramRun runProgram(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& overrides,
-                      const fs::path& outputFile) {
+ProgramRun runProgram(const std::vector<std::string>& arguments,
+                      const std::map<std::string, std::string>& overrides, const fs::path& outputFile) {
     std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;

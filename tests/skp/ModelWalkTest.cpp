@@ -304,3 +304,78 @@ TEST_F(ModelWalk, ReportsAnImageAsFourCornersOfItsNormalisedPlacement) {
                       "addVertex(10,100,5)", "addUV(0,0)", "endDrawable()"}));
     EXPECT_TRUE(std::filesystem::is_regular_file(textureDir() / "photo-texture1.jpg"));
 }
+
+namespace {
+
+// Definitions D0 ... D(depth - 1), each placing the next one `fanOut` times, one step along x;
+// the last holds a triangle when `leafFace` is set. The model places D0 once.
+json nestedModel(int depth, int fanOut, bool leafFace) {
+    json model = emptyModel();
+    model["definitions"] = json::array();
+    for (int k = 0; k < depth; ++k) {
+        json entities = json::object();
+        if (k + 1 < depth) {
+            entities["instances"] = json::array();
+            for (int i = 0; i < fanOut; ++i) {
+                entities["instances"].push_back(
+                    {{"definition", "D" + std::to_string(k + 1)}, {"translation", {1, 0, 0}}});
+            }
+        } else if (leafFace) {
+            entities["faces"] = {triangle()};
+        }
+        model["definitions"].push_back({{"name", "D" + std::to_string(k)}, {"entities", entities}});
+    }
+    model["entities"] = {{"instances", {{{"definition", "D0"}}}}};
+    return model;
+}
+
+} // namespace
+
+TEST_F(ModelWalk, NestsAsDeepAsTheModelDoesWithoutUsingTheCallStack) {
+    // 5000 levels overflowed the call stack of a walk that recursed once per level.
+    constexpr int kDepth = 5000;
+    ASSERT_TRUE(convert(nestedModel(kDepth, 1, true)));
+    const Events begins = only(recorder, {"beginNode"});
+    ASSERT_EQ(begins.size(), static_cast<std::size_t>(kDepth) + 1);
+    EXPECT_EQ(begins.back(),
+              "beginNode(D" + std::to_string(kDepth - 1) + ",guid-" + std::to_string(kDepth) + ")");
+    EXPECT_EQ(only(recorder, {"endNode"}).size(), static_cast<std::size_t>(kDepth) + 1);
+    // Every level's step along x, applied on the way down.
+    EXPECT_EQ(only(recorder, {"addVertex"}).front(), "addVertex(" + std::to_string(kDepth - 1) + ",0,0)");
+    // The innermost node ends first, right after its drawable.
+    const auto drawableEnd = std::find(recorder.events.begin(), recorder.events.end(), "endDrawable()");
+    ASSERT_NE(drawableEnd, recorder.events.end());
+    EXPECT_EQ(*std::next(drawableEnd),
+              "endNode(D" + std::to_string(kDepth - 1) + ",guid-" + std::to_string(kDepth) + ")");
+}
+
+TEST_F(ModelWalk, StopsAtTheLimitsOfWhatOneConversionPlaces) {
+    // 26 levels, each placing the next twice: 2^26 placements of a model of a few kilobytes.
+    struct Case {
+        const char* name;
+        skp2sln::SKP2SLN::Limits limits;
+        bool leafFace;
+        std::string reason;
+        std::size_t nodes;
+    };
+    const Case cases[] = {
+        {"nodes", {1000, 1000000}, false, "the model places more than 1000 components and groups", 1001},
+        {"drawables", {1000000, 100}, true, "the model places more than 100 faces and images", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.clear();
+        recorder.setLimits(c.limits);
+        EXPECT_FALSE(convert(nestedModel(26, 2, c.leafFace)));
+        EXPECT_EQ(recorder.lastError(), c.reason);
+        if (c.nodes != 0) {
+            EXPECT_EQ(only(recorder, {"beginNode"}).size(), c.nodes); // Root and the nodes within the limit
+        }
+        EXPECT_EQ(only(recorder, {"endDrawable"}).size(), c.leafFace ? 100U : 0U);
+        // The heliodon and the views are reported all the same, and the next model converts.
+        EXPECT_EQ(only(recorder, {"beginHeliodon"}).size(), 1U);
+        recorder.clear();
+        EXPECT_TRUE(convert(nestedModel(3, 2, true)));
+        EXPECT_TRUE(recorder.lastError().empty());
+    }
+}

@@ -6,6 +6,12 @@
 
 #include <FreeImage.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
 using namespace quorin::test;
 using nlohmann::json;
 namespace fs = std::filesystem;
@@ -195,4 +201,91 @@ TEST_F(SketchUpApi, MultiplyingTransformsAppliesTheRightOneFirst) {
     EXPECT_DOUBLE_EQ(point.z, 0.0);
     SUVector3D zero{0, 0, 0};
     EXPECT_EQ(SUVector3DNormalize(&zero), SU_ERROR_INVALID_INPUT);
+}
+
+namespace {
+
+// The memory the process holds, from the kernel's count of its resident pages.
+std::uint64_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t size = 0;
+    std::uint64_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+json modelWithFilledTextures(int count, int side) {
+    json model = emptyModel();
+    model["materials"] = json::array();
+    for (int i = 0; i < count; ++i) {
+        model["materials"].push_back({{"name", "M" + std::to_string(i)},
+                                      {"type", "textured"},
+                                      {"texture", {{"width", side}, {"height", side}, {"fill", {1, 2, 3}}}}});
+    }
+    return model;
+}
+
+} // namespace
+
+TEST_F(SketchUpApi, TexturesOfAModelShareOneImageBudgetAndHoldNoPixelsUntilWritten) {
+    // Seven textures of 4096 x 4096 (448 MiB of pixels) fit the image budget of 512 MiB; twelve
+    // do not, whatever their file's size.
+    const fs::path seven = writeModel(dir.path(), "seven.skp", modelWithFilledTextures(7, 4096));
+    const fs::path twelve = writeModel(dir.path(), "twelve.skp", modelWithFilledTextures(12, 4096));
+    EXPECT_LT(fs::file_size(twelve), 4096U);
+    EXPECT_EQ(OpenModel(twelve).result, SU_ERROR_MODEL_INVALID);
+
+    const std::uint64_t before = residentBytes();
+    const OpenModel open(seven);
+    ASSERT_EQ(open.result, SU_ERROR_NONE);
+    EXPECT_LT(residentBytes() - std::min(before, residentBytes()), std::uint64_t{32} << 20)
+        << "a texture of one colour held its pixels";
+    // Written, such a texture has its colour everywhere (checked where texture files are).
+}
+
+namespace {
+
+// The result of opening a model on a thread whose call stack is only `stackBytes` long: a
+// reader whose use of the stack grows with the model's nesting overflows it.
+SUResult openOnSmallStack(const fs::path& path, std::size_t stackBytes) {
+    struct Job {
+        fs::path path;
+        SUResult result = SU_ERROR_GENERIC;
+    } job{path};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    const auto run = [](void* argument) -> void* {
+        auto* work = static_cast<Job*>(argument);
+        work->result = OpenModel(work->path).result;
+        return nullptr;
+    };
+    EXPECT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    return job.result;
+}
+
+} // namespace
+
+TEST_F(SketchUpApi, ReadsDefinitionsNestedDeeperThanTheCallStackAndStillFindsCycles) {
+    // 5000 levels on a stack of 256 KiB: a check for cycles that recursed once per level
+    // overflowed it.
+    constexpr int kDepth = 5000;
+    constexpr std::size_t kStack = 256 * 1024;
+    json model = emptyModel();
+    model["definitions"] = json::array();
+    for (int k = 0; k < kDepth; ++k) {
+        json definition = {{"name", "D" + std::to_string(k)}, {"entities", json::object()}};
+        if (k + 1 < kDepth) {
+            definition["entities"]["instances"] = {{{"definition", "D" + std::to_string(k + 1)}}};
+        }
+        model["definitions"].push_back(definition);
+    }
+    model["entities"] = {{"instances", {{{"definition", "D0"}}}}};
+    EXPECT_EQ(openOnSmallStack(writeModel(dir.path(), "deep.skp", model), kStack), SU_ERROR_NONE);
+    // The deepest definition placing the first closes a cycle 5000 levels round.
+    model["definitions"][kDepth - 1]["entities"]["instances"] = {{{"definition", "D0"}}};
+    EXPECT_EQ(openOnSmallStack(writeModel(dir.path(), "cycle.skp", model), kStack), SU_ERROR_MODEL_INVALID);
 }

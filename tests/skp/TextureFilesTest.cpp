@@ -5,6 +5,7 @@
 #include <FreeImage.h>
 
 #include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace quorin::test;
@@ -92,6 +93,13 @@ TEST_F(TextureFiles, WritesOneRealImagePerTextureBesideTheModel) {
     const Pixels jpeg = readImage(expected[1]);
     EXPECT_EQ(jpeg.width, 8u);
     EXPECT_EQ(jpeg.height, 4u);
+    // A texture of one colour has it everywhere (within what JPEG keeps).
+    ASSERT_EQ(jpeg.rgbTopRowFirst.size(), 32u);
+    for (const std::array<int, 3>& pixel : jpeg.rgbTopRowFirst) {
+        EXPECT_NEAR(pixel[0], 200, 8);
+        EXPECT_NEAR(pixel[1], 80, 8);
+        EXPECT_NEAR(pixel[2], 60, 8);
+    }
 }
 
 TEST_F(TextureFiles, TextureNamesFromTheModelCannotLeaveTheTextureFolder) {
@@ -175,4 +183,30 @@ TEST_F(TextureFiles, FolderThatCannotBeCreatedEndsTheConversionWithoutCallbacks)
     EXPECT_NE(printed.find("create"), std::string::npos) << printed;
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_TRUE(fs::is_regular_file(dir.path() / "models" / "house"));
+}
+
+TEST_F(TextureFiles, NeverWritesThroughALinkNamedLikeATextureOrItsFolder) {
+    // Outside the model's folders: a file a link points at, and a folder another link points at.
+    const fs::path precious = dir.path() / "precious.txt";
+    std::ofstream(precious) << "keep me";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    fs::create_directories(elsewhere);
+
+    // The texture folder holds a link named like the texture the model writes.
+    fs::create_directories(textureDir());
+    fs::create_symlink(precious, textureDir() / "bricks-texture1.jpg");
+    ASSERT_TRUE(convert(texturedFaceModel({{{"file", "bricks.jpg"}, {"width", 2}, {"height", 2}}})));
+    std::ifstream kept(precious);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_FALSE(fs::is_symlink(textureDir() / "bricks-texture1.jpg"));
+    EXPECT_EQ(FreeImage_GetFileType((textureDir() / "bricks-texture1.jpg").c_str(), 0), FIF_JPEG);
+    // Nothing of the writing stays behind.
+    EXPECT_EQ(listing(textureDir()), std::set<std::string>{"bricks-texture1.jpg"});
+
+    // The texture folder is itself a link: nothing is written through it.
+    fs::remove_all(textureDir());
+    fs::create_directory_symlink(elsewhere, textureDir());
+    recorder.clear();
+    EXPECT_TRUE(convert(texturedFaceModel({{{"file", "bricks.jpg"}}})));
+    EXPECT_TRUE(fs::is_empty(elsewhere));
 }

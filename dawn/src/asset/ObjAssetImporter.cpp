@@ -1,6 +1,7 @@
 #include "asset/ObjAssetImporter.h"
 
 #include "asset/AssetKey.h"
+#include "asset/ObjTextReader.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
@@ -9,22 +10,16 @@
 #include "asset/asset/SceneGraphAsset.h"
 
 #include <glm/geometric.hpp>
-#include <tiny_obj_loader.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <limits>
-#include <span>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace quorin::dawn {
 
-// What the parser made of the file and what the steps build from it. The parser's results are
+// What the reader made of the file and what the steps build from it. The reader's results are
 // read in place: the steps only read them.
 struct ObjImportState {
     // The faces of one shape that share one material id (-1: none), as one triangle section.
@@ -87,7 +82,7 @@ glm::vec2 texcoord(const tinyobj::attrib_t& attributes, int index) {
     return {attributes.texcoords[at], attributes.texcoords[at + 1]};
 }
 
-// The parser drops a polygon that refers to a missing vertex and only says so in its warnings;
+// The reader drops a polygon that refers to a missing vertex and only says so in its warnings;
 // these are the phrases of such reports.
 bool reportsMissingVertices(const std::string& warning) {
     return warning.find("out of bounds") != std::string::npos ||
@@ -111,134 +106,6 @@ bool isValidIndex(int index, std::size_t count, bool optional) {
     }
     return static_cast<std::size_t>(index) < count;
 }
-
-// The parser reads numbers leniently: indices with atoi, so that one that does not fit in 32 bits
-// wraps around into another, maybe valid, index; and a coordinate it cannot read ("nan", "inf",
-// "0x1p3") as 0. The lines that carry numbers are read again here, strictly.
-namespace strict {
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// An index as the format writes it: an optional sign and decimal digits, within 32 bits.
-bool isIndex(std::string_view text) {
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        text.remove_prefix(1);
-    }
-    if (text.empty() || text.size() > 10 || !std::all_of(text.begin(), text.end(), isDigit)) {
-        return false;
-    }
-    return std::stoll(std::string(text)) <= std::numeric_limits<std::int32_t>::max();
-}
-
-// A vertex reference of a face, line or point: "v", "v/t", "v//n" or "v/t/n".
-bool isVertexReference(std::string_view text) {
-    std::size_t part = 0;
-    while (true) {
-        const std::size_t slash = text.find('/');
-        const std::string_view index = text.substr(0, slash);
-        // Only the texture coordinate and the normal may be left out.
-        if (!(part > 0 && index.empty()) && !isIndex(index)) {
-            return false;
-        }
-        if (slash == std::string_view::npos) {
-            return true;
-        }
-        if (++part > 2) {
-            return false;
-        }
-        text.remove_prefix(slash + 1);
-    }
-}
-
-// A decimal number, as the parser reads it, whose value is finite.
-bool isCoordinate(std::string_view text) {
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-        ++at;
-    }
-    std::size_t digits = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        ++digits;
-    }
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && isDigit(text[at]); ++at) {
-            ++digits;
-        }
-    }
-    if (digits == 0) {
-        return false;
-    }
-    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
-            ++at;
-        }
-        const std::size_t exponentStart = at;
-        for (; at < text.size() && isDigit(text[at]); ++at) {
-        }
-        if (at == exponentStart) {
-            return false;
-        }
-    }
-    return at == text.size() && std::isfinite(std::strtod(std::string(text).c_str(), nullptr));
-}
-
-// The words of a line up to a comment.
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t at = 0;
-    while (true) {
-        at = line.find_first_not_of(" \t", at);
-        if (at == std::string_view::npos || line[at] == '#') {
-            return words;
-        }
-        const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-        words.push_back(line.substr(at, end - at));
-        at = end;
-    }
-}
-
-bool isSoundLine(std::string_view line) {
-    const std::vector<std::string_view> words = wordsOf(line);
-    if (words.empty()) {
-        return true;
-    }
-    const std::string_view keyword = words.front();
-    const auto arguments = std::span(words).subspan(1);
-    if (keyword == "v" || keyword == "vn" || keyword == "vt") {
-        return std::all_of(arguments.begin(), arguments.end(), isCoordinate);
-    }
-    if (keyword == "f" || keyword == "l" || keyword == "p") {
-        return std::all_of(arguments.begin(), arguments.end(), isVertexReference);
-    }
-    return true;
-}
-
-// The number of the first line (from 1) whose numbers the parser would misread; 0 when there is
-// none. Lines end at "\n", "\r\n" or a lone "\r", as the parser reads them.
-std::size_t firstMalformedLine(std::istream& in) {
-    std::size_t number = 0;
-    std::string text;
-    while (std::getline(in, text)) {
-        std::string_view rest(text);
-        while (true) {
-            ++number;
-            const std::size_t end = rest.find('\r');
-            if (!isSoundLine(rest.substr(0, end))) {
-                return number;
-            }
-            if (end == std::string_view::npos || end + 1 == rest.size()) {
-                break;
-            }
-            rest.remove_prefix(end + 1);
-        }
-    }
-    return 0;
-}
-
-} // namespace strict
 
 std::uint64_t smoothKey(unsigned smoothingGroup, int vertex) {
     return (static_cast<std::uint64_t>(smoothingGroup) << 32) | static_cast<std::uint32_t>(vertex);
@@ -353,21 +220,25 @@ std::shared_ptr<T> ObjAssetImporter::makeAsset(AssetType kind, const std::string
 
 bool ObjAssetImporter::import() {
     const std::filesystem::path& path = descriptor().path;
-    const std::string folder = path.parent_path().string();
     logger().info("Import begin : {}", describeImporter(descriptor()));
 
     ObjImportState& state = *m_state;
     state = ObjImportState{};
-    const bool parsed = tinyobj::LoadObj(&state.attributes, &state.shapes, &state.materials, &state.warning,
-                                         &state.error, path.string().c_str(), folder.c_str(), true, true);
-    if (!parsed) {
+    ObjContents contents;
+    const ObjReadResult read = readObjFile(path, path.parent_path(), contents);
+    if (read.fault == ObjReadResult::Fault::Unreadable || read.fault == ObjReadResult::Fault::Unparsable) {
         logger().critical(kParseFailed, "Failed to parse the OBJ file : {}", path.string());
         return false;
     }
+    state.attributes = std::move(contents.attributes);
+    state.shapes = std::move(contents.shapes);
+    state.materials = std::move(contents.materials);
+    state.warning = std::move(contents.warning);
+    state.error = std::move(contents.error);
     if (!state.warning.empty() && logger().admits(LogLevel::Warning)) {
         logger().warning("{}", state.warning);
     }
-    if (!validate()) {
+    if (!validate(read)) {
         return false;
     }
 
@@ -377,16 +248,15 @@ bool ObjAssetImporter::import() {
     return true;
 }
 
-bool ObjAssetImporter::validate() {
+bool ObjAssetImporter::validate(const ObjReadResult& read) {
     const ObjImportState& state = *m_state;
     const tinyobj::attrib_t& attributes = state.attributes;
     const std::string path = descriptor().path.string();
-    std::ifstream file(descriptor().path, std::ios::binary);
-    if (const std::size_t line = strict::firstMalformedLine(file); line != 0) {
-        logger().critical(kParseFailed, "Malformed number on line {} of the OBJ file : {}", line, path);
+    if (read.fault == ObjReadResult::Fault::MalformedNumber) {
+        logger().critical(kParseFailed, "Malformed number on line {} of the OBJ file : {}", read.line, path);
         return false;
     }
-    if (reportsMissingVertices(state.warning)) {
+    if (read.fault == ObjReadResult::Fault::MissingVertex || reportsMissingVertices(state.warning)) {
         logger().critical(kParseFailed, "A face refers to a missing vertex in the OBJ file : {}", path);
         return false;
     }

@@ -10,6 +10,7 @@ namespace quorin::dawn {
 class FileConfigAsset;
 class SceneGraphAsset;
 struct ObjImportState;
+struct ObjReadResult;
 
 // Imports one Wavefront OBJ file with the MTL materials it names: a file-configuration asset and
 // its scene graph, one realistic material per MTL material, and per OBJ shape a mesh (one
@@ -37,9 +38,9 @@ private:
     [[nodiscard]] bool readMesh(std::uint32_t shape);
     [[nodiscard]] bool readDefinition();
     void readFace(std::size_t shape, std::size_t face);
-    // Checks what the parser accepted but the geometry cannot use: indices past their lists and
-    // positions that are not finite. Journals the first fault found.
-    [[nodiscard]] bool validate();
+    // Checks what the reader found and what the geometry cannot use: malformed numbers, indices
+    // past their lists and positions that are not finite. Journals the first fault found.
+    [[nodiscard]] bool validate(const ObjReadResult& read);
     // Makes an asset of this import named after `name` (made unique), keyed by `keySource`.
     template <typename T>
     std::shared_ptr<T> makeAsset(AssetType kind, const std::string& name, const std::string& keySource);

@@ -381,8 +381,10 @@ void QrProjections::apply(SubMesh& section) const {
             if (index >= section.vertices.size() || index >= section.normals.size() || index >= section.uvs.size()) {
                 continue;
             }
-            if (const std::optional<glm::vec2> uv =
-                    project(section.vertices[index], section.normals[index], section.uvs[index])) {
+            // A projection of values that are not numbers leaves the coordinates as they were.
+            const std::optional<glm::vec2> uv =
+                project(section.vertices[index], section.normals[index], section.uvs[index]);
+            if (uv && std::isfinite(uv->x) && std::isfinite(uv->y)) {
                 section.uvs[index] = *uv;
             }
         }

@@ -13,11 +13,13 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 namespace quorin::dawn {
 namespace {
 
 constexpr std::uint32_t kFaceFault = 11;
+constexpr std::uint32_t kViewFault = 4;
 const glm::vec3 kDefaultDiffuse{0.0f, 0.6f, 0.898f};
 
 // A coordinate in single precision; beyond its range infinite (which the triangulation refuses)
@@ -36,7 +38,8 @@ template <typename T> void appendMoved(std::vector<T>& target, std::vector<T>& s
 
 } // namespace
 
-SKP2SLNNOX::SKP2SLNNOX(SkpAssetImporter& importer) : m_importer(&importer) {
+SKP2SLNNOX::SKP2SLNNOX(SkpAssetImporter& importer, std::uint64_t maxTriangles)
+    : m_importer(&importer), m_maxTriangles(maxTriangles) {
     const std::filesystem::path& path = importer.descriptor().path;
     m_configuration = makeAsset<FileConfigAsset>(AssetType::FileConfig, path.filename().string(), false);
     m_sceneGraph = makeAsset<SceneGraphAsset>(AssetType::SceneGraph, path.stem().string(), false);
@@ -44,6 +47,11 @@ SKP2SLNNOX::SKP2SLNNOX(SkpAssetImporter& importer) : m_importer(&importer) {
 }
 
 SKP2SLNNOX::~SKP2SLNNOX() = default;
+
+std::string SKP2SLNNOX::stopReason() const {
+    const std::string converter = lastError();
+    return converter.empty() ? m_stopReason : converter;
+}
 
 template <typename T>
 std::shared_ptr<T> SKP2SLNNOX::makeAsset(AssetType kind, const std::string& wanted, bool isPrivate) {
@@ -225,6 +233,13 @@ void SKP2SLNNOX::endDrawable() {
         return;
     }
 
+    m_triangles += face.triangles.size();
+    if (m_triangles > m_maxTriangles) {
+        // Thrown through the converter, which ends the conversion.
+        m_stopReason = "the model places more than " + std::to_string(m_maxTriangles) + " triangles";
+        throw std::length_error(m_stopReason);
+    }
+
     std::vector<glm::vec3> positions = m_outerVertices;
     std::vector<glm::vec2> uvs = m_outerUvs;
     for (std::size_t i = 0; i < m_innerLoops.size(); ++i) {
@@ -252,7 +267,7 @@ void SKP2SLNNOX::beginView(const std::string& name, ViewType /*type*/) {
     m_view.name = name;
     m_view.type = RenderType::Perspective;
     m_view.heliodon = 0;
-    m_view.output = viewPicturePath(name);
+    m_view.output = viewPicturePath(name, m_importer->logger(), kViewFault);
 }
 
 void SKP2SLNNOX::setCamera(const SUPoint3D& eye, const SUPoint3D& target, const SUVector3D& /*up*/) {
@@ -265,6 +280,15 @@ void SKP2SLNNOX::setPerspectiveFrustumFOV(double fov) {
 }
 
 void SKP2SLNNOX::endView(const std::string& /*name*/, ViewType /*type*/) {
+    // A camera beyond single precision (an eye at 1e300 inches) has no place in the document.
+    const auto finite = [](const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
+    if (!finite(m_view.position) || !finite(m_view.target) || !std::isfinite(m_view.fieldOfView)) {
+        m_importer->logger().warning(
+            kViewFault, "The view {} has values that are not finite numbers: it is left out", m_view.name);
+        return;
+    }
     m_configuration->addView(m_view);
 }
 

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,10 +30,17 @@ class SkpAssetImporter;
 //
 // Each drawable (a face or an image) is triangulated at its end into the node's section of its
 // material; a drawable that cannot be triangulated is journalled (code 11) and dropped.
+//
+// It places at most `maxTriangles` triangles (besides the converter's own limits on placed nodes
+// and drawables): past it the conversion stops, with the reason in stopReason().
 class SKP2SLNNOX final : public skp2sln::SKP2SLN {
 public:
-    explicit SKP2SLNNOX(SkpAssetImporter& importer);
+    SKP2SLNNOX(SkpAssetImporter& importer, std::uint64_t maxTriangles);
     ~SKP2SLNNOX() override;
+
+    // Why the conversion stopped early: a limit of the converter or of this receiver; empty
+    // when it did not stop at one.
+    [[nodiscard]] std::string stopReason() const;
 
 protected:
     void beginNode(const std::string& name, const std::string& guid) override;
@@ -76,6 +84,9 @@ private:
     [[nodiscard]] std::size_t currentSection();
 
     SkpAssetImporter* m_importer;
+    std::uint64_t m_maxTriangles;
+    std::uint64_t m_triangles = 0;
+    std::string m_stopReason;
     double m_unitScale = 0.0254;
     std::uint32_t m_loopState = 0;
     std::shared_ptr<FileConfigAsset> m_configuration;

@@ -24,6 +24,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace quorin::dawn {
@@ -78,6 +79,19 @@ template <typename T> T* itemOf(ISlnList<T>* list, std::uint32_t index) {
         return nullptr;
     }
     return list->getItem(static_cast<int>(index));
+}
+
+// Whether a value of the file can be held by the document: a number, within single precision.
+bool isHoldable(double value) {
+    return std::isfinite(value) && std::abs(value) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool isHoldable(const CSlnPoint& point) {
+    return isHoldable(point.x) && isHoldable(point.y) && isHoldable(point.z);
+}
+
+bool isFinite(const glm::vec3& value) {
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
 }
 
 glm::vec3 toVec3(const CSlnPoint& point) {
@@ -155,8 +169,9 @@ std::optional<float> textureScale(double size) {
 
 // The node's transform from a legacy matrix (row vectors, translation in elements 12 to 14):
 // scale, rotation and translation of the matrix; the default transform for a matrix that does
-// not decompose.
-Transform transformOf(const QrSln::CSlnMatrix* legacy) {
+// not decompose; none for a matrix whose values, or whose parts, are not finite in single
+// precision (such a node cannot be placed).
+std::optional<Transform> transformOf(const QrSln::CSlnMatrix* legacy) {
     Transform transform;
     if (legacy == nullptr) {
         return transform;
@@ -164,6 +179,9 @@ Transform transformOf(const QrSln::CSlnMatrix* legacy) {
     glm::mat4 matrix(1.0f);
     float* values = glm::value_ptr(matrix);
     for (int i = 0; i < 16; ++i) {
+        if (!isHoldable(legacy->m[i])) {
+            return std::nullopt;
+        }
         values[i] = static_cast<float>(legacy->m[i]);
     }
     glm::vec3 scale;
@@ -174,8 +192,12 @@ Transform transformOf(const QrSln::CSlnMatrix* legacy) {
     if (!glm::decompose(matrix, scale, rotation, translation, skew, perspective)) {
         return transform;
     }
+    const glm::vec3 angles = glm::eulerAngles(rotation) * kEulerDegrees;
+    if (!isFinite(translation) || !isFinite(angles) || !isFinite(scale)) {
+        return std::nullopt;
+    }
     transform.setPosition(translation);
-    transform.setRotation(glm::eulerAngles(rotation) * kEulerDegrees);
+    transform.setRotation(angles);
     transform.setScale(scale);
     return transform;
 }
@@ -472,9 +494,16 @@ void SlnAssetImporter::convertDefinition(QrSln::ISlnLoaderDefinition& definition
                 }
             }
         }
+        const std::optional<Transform> transform = transformOf(instance->getMatrix());
+        if (!transform) {
+            logger().warning(kImportFailed,
+                             "The placement of {} is not a finite number: the instance is left out",
+                             nameOf(object));
+            continue;
+        }
         SceneGraphAsset::Node node;
         node.name = nameOf(object);
-        node.transform = transformOf(instance->getMatrix());
+        node.transform = *transform;
         node.visible = placed == nullptr || !placed->isExcluded();
         if (placed != nullptr) {
             if (const auto group = m_groups.find(hexOf(placed->getLayerId())); group != m_groups.end()) {
@@ -532,9 +561,11 @@ Uri SlnAssetImporter::createMeshAsset(const Qrv::Mesh& mesh, const std::string& 
             for (int corner = 0; corner < 3; ++corner) {
                 const glm::vec3 smooth = toVec3(normals[corner]);
                 const glm::vec3 unit = smooth / std::sqrt(glm::dot(smooth, smooth));
-                const bool broken = std::isnan(unit.x) || std::isnan(unit.y) || std::isnan(unit.z);
+                const bool broken = !isFinite(unit);
                 section->normals.push_back(broken ? face : unit);
-                section->uvs.emplace_back(uvs[corner].first, uvs[corner].second);
+                // Texture coordinates that are not numbers are taken as 0.
+                const glm::vec2 uv(uvs[corner].first, uvs[corner].second);
+                section->uvs.push_back(std::isfinite(uv.x) && std::isfinite(uv.y) ? uv : glm::vec2(0.0f));
             }
             section->triangles.emplace_back(base, base + 1, base + 2);
         }
@@ -618,8 +649,8 @@ void SlnAssetImporter::convertShaderNode(const ISlnTCENode* node, MaterialAsset&
             realistic.channels.diffuse.color = colourOf(colour->getDiffuse());
             realistic.channels.reflectance.value = meanOf(colour->getReflection());
             realistic.channels.transmission.value = meanOf(colour->getTransparency());
-            realistic.channels.ior.value = colour->getRefractionIndex();
-            realistic.channels.glossiness.value = (1000.0 - colour->getBlur()) / 1000.0;
+            setFinite(realistic.channels.ior.value, colour->getRefractionIndex(), material);
+            setFinite(realistic.channels.glossiness.value, (1000.0 - colour->getBlur()) / 1000.0, material);
             showChannels(material, realistic);
             return;
         }
@@ -627,7 +658,7 @@ void SlnAssetImporter::convertShaderNode(const ISlnTCENode* node, MaterialAsset&
             RealisticMaterialAsset& realistic = realisticOf(material);
             realistic.channels.diffuse.color = glm::vec3(0.0f);
             realistic.channels.reflectance.value = 0.0;
-            realistic.channels.transmission.value = transparent->getValue();
+            setFinite(realistic.channels.transmission.value, transparent->getValue(), material);
             realistic.channels.ior.value = 1.0;
             realistic.channels.glossiness.value = 0.0;
             showChannels(material, realistic);
@@ -654,28 +685,29 @@ void SlnAssetImporter::convertStandardMaterial(const ISlnStandardMaterialView& v
     if (!view.hasTexture() || !view.isTextureOn()) {
         return;
     }
-    const Uri diffuse = textureUri(view.getTextureURL());
-    // The file format of this library names one texture per map: the diffuse one. The maps of
-    // transparency, reflectance, glossiness and bump stay empty.
-    Uri transparency;
+    const Uri diffuse = textureUri(view.getMapURL(eSlnMapDiffuse));
+    Uri transparency = textureUri(view.getMapURL(eSlnMapTransparency));
     const auto diffuseTexture = std::dynamic_pointer_cast<TextureAsset>(findAsset(diffuse));
-    std::shared_ptr<TextureAsset> transparencyTexture;
-    if (diffuseTexture != nullptr && diffuseTexture->hasAlphaChannel() && view.isAlphaAsTransparency()) {
-        transparencyTexture = makeAsset<TextureAsset>(AssetType::Texture, diffuseTexture->descriptor().name + "_alpha",
-                                                      true);
-        if (transparencyTexture != nullptr) {
-            transparencyTexture->setRef("");
-            transparency = transparencyTexture->descriptor().uri;
-            utils::makeTransparencyTexture(transparencyTexture, diffuseTexture);
-        }
+    std::shared_ptr<TextureAsset> transparencyTexture =
+        std::dynamic_pointer_cast<TextureAsset>(findAsset(transparency));
+    const std::uint8_t opacity = view.getTransparencyColor().c1;
+    const bool alphaAsTransparency =
+        diffuseTexture != nullptr && diffuseTexture->hasAlphaChannel() && view.isAlphaAsTransparency();
+    // The texture of a transparency map is shared by every material that names its file: it is
+    // changed (the diffuse map's alpha, the material's weight) only in a copy of this material.
+    if (alphaAsTransparency || (transparencyTexture != nullptr && opacity != 0)) {
+        transparencyTexture = transparencyCopy(transparencyTexture, diffuseTexture);
+        transparency = transparencyTexture == nullptr ? Uri() : transparencyTexture->descriptor().uri;
+    }
+    if (alphaAsTransparency && transparencyTexture != nullptr) {
+        utils::makeTransparencyTexture(transparencyTexture, diffuseTexture);
     }
     realistic.channels.diffuse.texture = diffuse;
     realistic.channels.transmission.texture = transparency;
-    realistic.channels.reflectance.texture = Uri();
-    realistic.channels.glossiness.texture = Uri();
-    realistic.channels.bump = Uri();
+    realistic.channels.reflectance.texture = textureUri(view.getMapURL(eSlnMapReflection));
+    realistic.channels.glossiness.texture = textureUri(view.getMapURL(eSlnMapGlossiness));
+    realistic.channels.bump = textureUri(view.getMapURL(eSlnMapBump));
 
-    const std::uint8_t opacity = view.getTransparencyColor().c1;
     if (opacity == 0) {
         realistic.channels.transmission.value = 0.0;
     } else if (transparencyTexture != nullptr) {
@@ -709,11 +741,11 @@ void SlnAssetImporter::convertImageMaterial(const ISlnImageView& view, MaterialA
     realistic.channels.transmission.value = 0.0;
     realistic.channels.ior.value = 1.0;
     realistic.channels.glossiness.value = 0.0;
-    realistic.channels.diffuse.texture = textureUri(view.getTextureURL());
-    realistic.channels.transmission.texture = Uri();
-    realistic.channels.reflectance.texture = Uri();
-    realistic.channels.glossiness.texture = Uri();
-    realistic.channels.bump = Uri();
+    realistic.channels.diffuse.texture = textureUri(view.getMapURL(eSlnMapDiffuse));
+    realistic.channels.transmission.texture = textureUri(view.getMapURL(eSlnMapTransparency));
+    realistic.channels.reflectance.texture = textureUri(view.getMapURL(eSlnMapReflection));
+    realistic.channels.glossiness.texture = textureUri(view.getMapURL(eSlnMapGlossiness));
+    realistic.channels.bump = textureUri(view.getMapURL(eSlnMapBump));
     showChannels(material, realistic);
     if (view.getMappingCode() != 6) {
         auto& settings = static_cast<TextureSettingsComponent&>(material);
@@ -724,6 +756,31 @@ void SlnAssetImporter::convertImageMaterial(const ISlnImageView& view, MaterialA
             settings.scale.y = *v;
         }
     }
+}
+
+std::shared_ptr<TextureAsset>
+SlnAssetImporter::transparencyCopy(const std::shared_ptr<TextureAsset>& map,
+                                   const std::shared_ptr<TextureAsset>& diffuse) {
+    const std::shared_ptr<TextureAsset>& named = map != nullptr ? map : diffuse;
+    auto copy = makeAsset<TextureAsset>(AssetType::Texture, named->descriptor().name + "_alpha", true);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    copy->setRef("");
+    if (map != nullptr) {
+        copy->setImage(map->size(), map->data(), map->format());
+    }
+    return copy;
+}
+
+void SlnAssetImporter::setFinite(double& channel, double value, const MaterialAsset& material) {
+    if (std::isfinite(value)) {
+        channel = value;
+        return;
+    }
+    logger().warning(kImportFailed,
+                     "The material {} has a value that is not a finite number: it keeps its default",
+                     material.descriptor().name);
 }
 
 Uri SlnAssetImporter::textureUri(const char* url) {
@@ -761,14 +818,24 @@ bool SlnAssetImporter::importLight(std::uint32_t index) {
     }
     const std::string name = nameOf(light);
     const CSlnColor colour = light->getColor();
-    const glm::vec3 position = toVec3(used->getPosition());
-    const glm::vec3 target = toVec3(used->getTarget());
+    const CSlnPoint legacyPosition = used->getPosition();
+    const CSlnPoint legacyTarget = used->getTarget();
+    const double intensity = light->getPower() / 1000.0;
+    const double angle = light->getKind() == ISlnLight::ePoint ? 360.0 : 2.0 * light->getHalfAngle();
+    if (!isHoldable(legacyPosition) || !isHoldable(legacyTarget) || !isHoldable(intensity) ||
+        !isHoldable(angle)) {
+        logger().warning(kImportFailed, "The light {} has values that are not finite numbers: it is left out",
+                         name);
+        return true;
+    }
+    const glm::vec3 position = toVec3(legacyPosition);
+    const glm::vec3 target = toVec3(legacyTarget);
 
     const auto definition = makeAsset<LightDefinitionAsset>(AssetType::LightDefinition, name, false);
     definition->enabled = light->isEnabled();
     definition->color = colourOf(colour);
-    definition->intensity = static_cast<float>(light->getPower() / 1000.0);
-    definition->angle = light->getKind() == ISlnLight::ePoint ? 360.0f : static_cast<float>(2.0 * light->getHalfAngle());
+    definition->intensity = static_cast<float>(intensity);
+    definition->angle = static_cast<float>(angle);
 
     foundation::Uid parent;
     if (ISlnObjectInstance* owner = used->getOwner()) {
@@ -831,8 +898,20 @@ FileConfigAsset::HeliodonRecord SlnAssetImporter::makeHeliodonRecord(ISlnHeliodo
         logger().debug("Environment date : {}/{}/{}  Time {}:{}", date->getDay(), date->getMonth(), date->getYear(),
                        hours, date->getMinute());
     }
-    record.sun.elevation = 90.0 - heliodon.getSunZenith() * kDegreesPerRadian;
-    record.sun.azimuth = wrapDegrees(heliodon.getSunAzimuth() * kDegreesPerRadian + 90.0);
+    const double elevation = 90.0 - heliodon.getSunZenith() * kDegreesPerRadian;
+    const double azimuth = heliodon.getSunAzimuth() * kDegreesPerRadian + 90.0;
+    if (!std::isfinite(elevation) || !std::isfinite(azimuth) || !std::isfinite(heliodon.getNorthAngle())) {
+        // The sun keeps the record's default position, the north its default angle.
+        logger().warning(
+            kImportFailed,
+            "The heliodon {} has values that are not finite numbers: they are left at their defaults", name);
+    }
+    if (std::isfinite(elevation)) {
+        record.sun.elevation = elevation;
+    }
+    if (std::isfinite(azimuth)) {
+        record.sun.azimuth = wrapDegrees(azimuth);
+    }
     logger().debug("SunPosition : elevation [{}] azimuth [{}]", record.sun.elevation, record.sun.azimuth);
     return record;
 }
@@ -889,6 +968,11 @@ bool SlnAssetImporter::importCamera(std::uint32_t index) {
     }
     FileConfigAsset::ViewRecord record;
     record.name = nameOf(view);
+    if (!isHoldable(view->getEye()) || !isHoldable(view->getTarget()) || !std::isfinite(view->getFocal())) {
+        logger().warning(kImportFailed, "The view {} has values that are not finite numbers: it is left out",
+                         record.name);
+        return true;
+    }
     record.position = toVec3(view->getEye());
     record.target = toVec3(view->getTarget());
     record.fieldOfView = view->getFocal();
@@ -897,7 +981,7 @@ bool SlnAssetImporter::importCamera(std::uint32_t index) {
     record.lock = view->isCurrent();
     record.type = RenderType::Perspective;
     record.hidden = excludedGroups(view->getSettings());
-    record.output = viewPicturePath(record.name);
+    record.output = viewPicturePath(record.name, logger(), kImportFailed);
     m_configuration->addView(record);
     logger().debug("camera n°{} : name [{}] position [X:{}, Y:{}, Z:{}] target [X:{}, Y:{}, Z:{}] focal [{}]", index + 1,
                    record.name, record.position.x, record.position.y, record.position.z, record.target.x,
@@ -918,6 +1002,11 @@ bool SlnAssetImporter::importPanorama(std::uint32_t index) {
         return true;
     }
     const std::string name = nameOf(panorama);
+    if (!isHoldable(panorama->getDirection()) || !std::isfinite(panorama->getFocal())) {
+        logger().warning(kImportFailed,
+                         "The panorama {} has values that are not finite numbers: it is left out", name);
+        return true;
+    }
     const glm::vec3 direction = toVec3(panorama->getDirection());
     const std::int32_t heliodon = heliodonIndex(panorama->getSettings());
     const std::vector<foundation::Uid> hidden = excludedGroups(panorama->getSettings());
@@ -932,12 +1021,18 @@ bool SlnAssetImporter::importPanorama(std::uint32_t index) {
         record.name = name + "-" + std::to_string(j + 1);
         record.position = toVec3(node->getPosition());
         record.target = record.position + direction;
+        if (!isHoldable(node->getPosition()) || !isFinite(record.target)) {
+            logger().warning(kImportFailed,
+                             "The view {} has values that are not finite numbers: it is left out",
+                             record.name);
+            continue;
+        }
         record.fieldOfView = panorama->getFocal();
         record.heliodon = static_cast<std::uint32_t>(heliodon);
         record.lock = false;
         record.type = RenderType::Panorama;
         record.hidden = hidden;
-        record.output = viewPicturePath(record.name);
+        record.output = viewPicturePath(record.name, logger(), kImportFailed);
         m_configuration->addView(record);
         logger().debug("panoView n°{},{} : name [{}] position [X:{}, Y:{}, Z:{}] target [X:{}, Y:{}, Z:{}] focal [{}]",
                        index + 1, j + 1, record.name, record.position.x, record.position.y, record.position.z,

@@ -34,6 +34,7 @@ namespace quorin::dawn {
 
 class MaterialAsset;
 class SceneGraphAsset;
+class TextureAsset;
 class SubMesh;
 
 // Imports one scene file of the product's older generation (".sln" scene, ".slna" archive,
@@ -95,6 +96,13 @@ private:
     void convertStandardMaterial(const ISlnStandardMaterialView& view, MaterialAsset& material, int depth);
     void convertImageMaterial(const ISlnImageView& view, MaterialAsset& material);
     Uri textureUri(const char* url);
+    // A private texture for a material's transparency: a copy of the transparency map's texture,
+    // or an empty one named after the diffuse map's texture when there is no map.
+    std::shared_ptr<TextureAsset> transparencyCopy(const std::shared_ptr<TextureAsset>& map,
+                                                   const std::shared_ptr<TextureAsset>& diffuse);
+    // Writes a value of a material's channel when it is a number; else journals it and keeps
+    // what the channel has.
+    void setFinite(double& channel, double value, const MaterialAsset& material);
     // The file path of a referenced media URL, through the loader's real URL; none for a URL
     // that names no file.
     std::optional<std::string> mediaPath(const char* url);

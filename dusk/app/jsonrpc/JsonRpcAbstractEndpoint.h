@@ -25,8 +25,9 @@ public slots:
     virtual unsigned int serverId() const = 0;
     virtual int clientCount() const = 0;
     virtual void sendToServer(const QByteArray& data) = 0;
-    virtual void sendToAllClients(const QByteArray& data,
-                                  const QVector<quorin::dusk::jsonRpc::JsonRpcEndpointId>& exceptIds = {}) = 0;
+    virtual void
+    sendToAllClients(const QByteArray& data,
+                     const QVector<quorin::dusk::jsonRpc::JsonRpcEndpointId>& exceptIds = {}) = 0;
     virtual void sendToClient(quorin::dusk::jsonRpc::JsonRpcEndpointId clientId, const QByteArray& data) = 0;
 
 signals:

@@ -52,10 +52,12 @@ void JsonRpcLocalEndpoint::sendToServer(const QByteArray& data) {
     }
     QPointer<JsonRpcLocalEndpoint> server = m_server;
     const JsonRpcEndpointId sender = m_id;
-    QTimer::singleShot(0, server, [server, sender, data] { emit server->clientMessageReceived(sender, data); });
+    QTimer::singleShot(0, server,
+                       [server, sender, data] { emit server->clientMessageReceived(sender, data); });
 }
 
-void JsonRpcLocalEndpoint::sendToAllClients(const QByteArray& data, const QVector<JsonRpcEndpointId>& exceptIds) {
+void JsonRpcLocalEndpoint::sendToAllClients(const QByteArray& data,
+                                            const QVector<JsonRpcEndpointId>& exceptIds) {
     for (JsonRpcLocalEndpoint* client : std::as_const(m_clients)) {
         if (!exceptIds.contains(client->id())) {
             sendToClient(client->id(), data);

@@ -2,8 +2,8 @@
 
 namespace quorin::dusk::jsonRpc {
 
-JsonRpcRequestHandler::JsonRpcRequestHandler(unsigned int id, const QString& method, const QVariantList& params,
-                                             QObject* parent)
+JsonRpcRequestHandler::JsonRpcRequestHandler(unsigned int id, const QString& method,
+                                             const QVariantList& params, QObject* parent)
     : QObject(parent), m_id(id), m_method(method), m_params(params) {}
 
 void JsonRpcRequestHandler::complete(const JsonRpcResponse& response) {

@@ -24,7 +24,8 @@ class JsonRpcRequestHandler : public QObject {
     Q_PROPERTY(bool isSuccess READ isSuccess CONSTANT)
 
 public:
-    JsonRpcRequestHandler(unsigned int id, const QString& method, const QVariantList& params, QObject* parent = nullptr);
+    JsonRpcRequestHandler(unsigned int id, const QString& method, const QVariantList& params,
+                          QObject* parent = nullptr);
 
     [[nodiscard]] unsigned int id() const { return m_id; }
     [[nodiscard]] QString method() const { return m_method; }

@@ -18,7 +18,8 @@ void JsonRpcRequestService::setEndpoint(JsonRpcAbstractEndpoint* endpoint) {
     if (endpoint != nullptr) {
         connect(endpoint, &JsonRpcAbstractEndpoint::roleChanged, this, &JsonRpcRequestService::roleChanged);
         connect(endpoint, &JsonRpcAbstractEndpoint::idChanged, this, &JsonRpcRequestService::idChanged);
-        connect(endpoint, &JsonRpcAbstractEndpoint::serverIdChanged, this, &JsonRpcRequestService::serverIdChanged);
+        connect(endpoint, &JsonRpcAbstractEndpoint::serverIdChanged, this,
+                &JsonRpcRequestService::serverIdChanged);
         connect(endpoint, &JsonRpcAbstractEndpoint::clientCountChanged, this,
                 &JsonRpcRequestService::clientCountChanged);
     }
@@ -39,7 +40,8 @@ int JsonRpcRequestService::clientCount() const {
     return m_endpoint ? m_endpoint->clientCount() : 0;
 }
 
-void JsonRpcRequestService::sendRequest(const JsonRpcRequest& request, const QVector<JsonRpcEndpointId>& exceptIds) {
+void JsonRpcRequestService::sendRequest(const JsonRpcRequest& request,
+                                        const QVector<JsonRpcEndpointId>& exceptIds) {
     if (request.method.isEmpty()) {
         postError(request.id, JsonRpcErrorCode::InvalidRequest);
         return;

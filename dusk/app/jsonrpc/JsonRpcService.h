@@ -35,7 +35,9 @@ public:
     JsonRpcRequestHandler* broadcastRequest(const QString& method, const QVariantList& params);
 
     // The handler still waiting for the response of a request number, or null.
-    [[nodiscard]] JsonRpcRequestHandler* pendingHandler(std::uint32_t id) const { return m_pending.value(id); }
+    [[nodiscard]] JsonRpcRequestHandler* pendingHandler(std::uint32_t id) const {
+        return m_pending.value(id);
+    }
 
 signals:
     void roleChanged();

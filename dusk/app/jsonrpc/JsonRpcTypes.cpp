@@ -15,7 +15,8 @@ std::uint32_t requestCounter = 0;
 QByteArray requestToJson(const JsonRpcRequest& request) {
     QJsonArray params;
     for (const QVariant& param : request.params) {
-        params.append(param.type() == QVariant::UserType ? param.toJsonValue() : QJsonValue::fromVariant(param));
+        params.append(param.type() == QVariant::UserType ? param.toJsonValue()
+                                                         : QJsonValue::fromVariant(param));
     }
     const QJsonObject object{{QStringLiteral("jsonrpc"), request.jsonrpc},
                              {QStringLiteral("id"), QJsonValue::fromVariant(QVariant::fromValue(request.id))},

@@ -4,6 +4,8 @@
 #include "CSln9/SlnTypes.h"
 #include "QrSln/SlnExport.h"
 
+#include <cstdint>
+
 namespace QrSln {
 
 // Packs typed values into the 24-byte value of a key frame of the older scene library and reads
@@ -48,9 +50,12 @@ public:
     static bool isBissextile(const ISlnTime& date);
     // Day of the year; shiftSixMonths counts the month six months on (the same season on the
     // other hemisphere); the leap day is added from March of a leap year unless ignored.
-    static int dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths);
-    // Day of the year × 10000 + hour × 10 + minute (the hour counts ten, as stored files know it).
-    static int dateToInteger(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths);
+    // Counted in 64 bits, so that no value of the date's fields can overflow.
+    static std::int64_t dayOfMonthToDayOfYear(const ISlnTime& date, bool ignoreLeapYears,
+                                              bool shiftSixMonths);
+    // Day of the year × 10000 + hour × 10 + minute (the hour counts ten, as stored files know it),
+    // in 64 bits.
+    static std::int64_t dateToInteger(const ISlnTime& date, bool ignoreLeapYears, bool shiftSixMonths);
     // Sets month and day from a day of the year (December takes whatever remains).
     static void dayOfYearToDayAndMonth(int dayOfYear, ISlnTime& date);
     // Whether the date lies from start to end, both included; a range whose end is before its

@@ -7,6 +7,8 @@
 #include "QrSln/ISlnLoaderScene.h"
 #include "QrSln/SlnExport.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,11 @@ public:
     // The largest number of files open in one chain of references (the file, the file it
     // references, the file that one references, ...).
     static constexpr int kMaxReferenceDepth = 32;
+    // The most files, and bytes of files, that one import opens: the file given to
+    // initFromFile and every file it references, however deep. Each file is opened once per
+    // import, by its canonical path, however many references name it.
+    static constexpr std::size_t kMaxImportFiles = 4096;
+    static constexpr std::uint64_t kMaxImportBytes = std::uint64_t{512} << 20;
 
     // The managers are lent: they belong to the caller, who deletes them (before or after the
     // loader; the loader's destructor never calls them).
@@ -33,6 +40,10 @@ public:
     // Called with the URL of every file the scene references, before it is opened; returns the
     // URL to load in its place.
     void setRelocalizeFileCallback(std::function<std::string(std::string)> callback);
+    // Replaces the two bounds of the import that initFromFile starts (kMaxImportFiles and
+    // kMaxImportBytes by default). A file past either bound is not opened: the warning callback
+    // hears the bound once, and the file fails like a missing one.
+    void setImportLimits(std::size_t maxFiles, std::uint64_t maxBytes);
     // Receives the warnings of the load (referenced files that did not load, and why).
     void setWarningLogCallback(std::function<void(std::string)> callback);
 

@@ -1,7 +1,7 @@
 // CDT: constrained Delaunay triangulation of points in the plane, with constraint edges, the
 // removal of duplicate points, and the erasure of the triangles outside the outer boundary and
-// inside holes. Our stand-in for the CDT library, over CGAL (see README.md); the templates here
-// only convert between the caller's points and the double-precision core in src/.
+// inside holes. Our stand-in for the CDT library, with an engine of its own (see README.md); the
+// templates here only convert between the caller's points and the double-precision core in src/.
 #pragma once
 
 #include <algorithm>
@@ -67,6 +67,13 @@ using Point = std::array<double, 2>;
 [[nodiscard]] DuplicatesInfo findDuplicates(const std::vector<Point>& points);
 [[nodiscard]] bool verifyTopology(std::size_t vertexCount, const TriangleVec& triangles);
 
+// Exact predicates (see src/Predicates.cpp): the sign of the result is always right. orient2d is
+// positive when a, b, c turn counter-clockwise, negative when clockwise, zero on one line;
+// inCircle is positive when d lies inside the circle through a, b, c (counter-clockwise),
+// negative outside, zero on it.
+[[nodiscard]] double orient2d(const Point& a, const Point& b, const Point& c);
+[[nodiscard]] double inCircle(const Point& a, const Point& b, const Point& c, const Point& d);
+
 // The double-precision triangulation behind Triangulation<T>.
 class Engine {
 public:
@@ -78,8 +85,8 @@ public:
     // Throws std::invalid_argument for a coordinate that is not finite, std::logic_error once the
     // outer triangles have been erased.
     void insertVertices(const std::vector<Point>& points);
-    // Throws std::out_of_range for an index past the inserted vertices; an edge from a vertex to
-    // itself is ignored.
+    // Throws std::out_of_range for an index past the vertices (inserted ones and crossings); an
+    // edge from a vertex to itself is ignored.
     void insertEdges(const EdgeVec& edges);
     void eraseOuterTrianglesAndHoles();
 

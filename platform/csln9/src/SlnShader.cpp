@@ -12,6 +12,10 @@ ISlnTCENode* StandardMaterialView::getNode() const {
 const char* StandardMaterialView::getTextureURL() const {
     return m_node.getText(P::kTextureURL);
 }
+const char* StandardMaterialView::getMapURL(int32_t map) const {
+    const char* name = P::textureMapURL(map);
+    return name ? m_node.getText(name) : nullptr;
+}
 CSlnPoint StandardMaterialView::getAxis() const {
     return m_node.getPoint(P::kAxis);
 }
@@ -66,6 +70,10 @@ ISlnTCENode* ImageView::getNode() const {
 }
 const char* ImageView::getTextureURL() const {
     return m_node.getText(P::kTextureURL);
+}
+const char* ImageView::getMapURL(int32_t map) const {
+    const char* name = P::textureMapURL(map);
+    return name ? m_node.getText(name) : nullptr;
 }
 double ImageView::getTextureHeight() const {
     return m_node.getDouble(P::kTextureHeight, 1.0);

@@ -17,6 +17,7 @@ public:
     explicit StandardMaterialView(TCENode& node) : m_node(node) {}
     ISlnTCENode* getNode() const override;
     const char* getTextureURL() const override;
+    const char* getMapURL(int32_t map) const override;
     CSlnPoint getAxis() const override;
     CSlnPoint getOrigin() const override;
     CSlnPoint getUDirection() const override;
@@ -43,6 +44,7 @@ public:
     explicit ImageView(TCENode& node) : m_node(node) {}
     ISlnTCENode* getNode() const override;
     const char* getTextureURL() const override;
+    const char* getMapURL(int32_t map) const override;
     double getTextureHeight() const override;
     double getTextureWidth() const override;
     CSlnPoint getOrigin() const override;

@@ -188,6 +188,15 @@ void getTime(const XIXMLElement& e, const char* name, ISlnTime& out) {
             malformed(e, name);
         at = stop + (i < 4 ? 1 : 0);
     }
+    // A date of the calendar: year 1 to 9999, month 1 to 12, a day of that month, hour 0 to 23,
+    // minute 0 to 59. Readers of dates (variant ranges, heliodons) compute with them.
+    const auto [year, month, day, hour, minute] = fields;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int32_t kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 ||
+        day > kMonthLengths[month - 1] + (month == 2 && leap ? 1 : 0) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59)
+        malformed(e, name);
     out.setYear(fields[0]);
     out.setMonth(fields[1]);
     out.setDay(fields[2]);

@@ -33,7 +33,10 @@ struct Texture : Object {
     std::string fileName;
     int width = 1;
     int height = 1;
-    std::vector<std::uint8_t> rgba;       // width * height * 4 bytes, top row first
+    // The pixels, width * height * 4 bytes, top row first, when the model gives them; else
+    // every pixel is `fill`, and no pixel is held until the texture is written.
+    std::vector<std::uint8_t> rgba;
+    SUColor fill{255, 255, 255, 255};
     double sScale = 1.0;                  // model units covered by one repetition along u
     double tScale = 1.0;                  // ... along v
     std::optional<std::int32_t> writerId; // the id the texture writer gives, when forced

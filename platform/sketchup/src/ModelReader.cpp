@@ -1,11 +1,14 @@
 // Reads the stand-in's JSON model format (described in the README) into a Model.
 #include "Model.h"
 
+#include "foundation/util/ImageBudget.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -90,27 +93,25 @@ SUTransformation readTransform(const json& value) {
     return transform;
 }
 
-std::unique_ptr<Texture> readTexture(const json& value, std::string fileName) {
+// Reads a texture, counting its pixels against the budget of the model's images: one image
+// budget of the program ("foundation/util/ImageBudget.h") for all the textures of a model
+// together. A texture of one colour holds no pixels until it is written.
+std::unique_ptr<Texture> readTexture(const json& value, std::string fileName, std::uint64_t& budget) {
     auto texture = std::make_unique<Texture>();
     texture->fileName = value.value("file", std::move(fileName));
     texture->width = value.value("width", 1);
     texture->height = value.value("height", 1);
     require(texture->width > 0 && texture->height > 0 && texture->width <= 4096 && texture->height <= 4096,
             "a texture is 1 to 4096 pixels wide and high");
-    const std::size_t bytes = static_cast<std::size_t>(texture->width) * texture->height * 4;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(texture->width) * texture->height * 4;
+    require(bytes <= budget, "the textures of the model take more than " +
+                                 std::to_string(quorin::foundation::kImageByteBudget) + " bytes");
+    budget -= bytes;
     if (value.contains("pixels")) {
         texture->rgba = value.at("pixels").get<std::vector<std::uint8_t>>();
         require(texture->rgba.size() == bytes, "\"pixels\" holds width * height * 4 bytes");
-    } else {
-        const SUColor fill =
-            value.contains("fill") ? readColor(value.at("fill")) : SUColor{255, 255, 255, 255};
-        texture->rgba.resize(bytes);
-        for (std::size_t i = 0; i < bytes; i += 4) {
-            texture->rgba[i] = fill.red;
-            texture->rgba[i + 1] = fill.green;
-            texture->rgba[i + 2] = fill.blue;
-            texture->rgba[i + 3] = fill.alpha;
-        }
+    } else if (value.contains("fill")) {
+        texture->fill = readColor(value.at("fill"));
     }
     if (value.contains("scale")) {
         const json& scale = value.at("scale");
@@ -183,7 +184,7 @@ private:
             material->useOpacity = value.value("useOpacity", false);
             material->opacity = value.value("opacity", 1.0);
             if (value.contains("texture")) {
-                material->texture = readTexture(value.at("texture"), material->name + ".png");
+                material->texture = readTexture(value.at("texture"), material->name + ".png", m_imageBudget);
             }
             readFailures(value, *material);
             m_model.materials.push_back(std::move(material));
@@ -203,6 +204,7 @@ private:
             definition->guid = value.value("guid", "guid-" + std::to_string(made.size() + 1));
             readFailures(value, *definition);
             made.push_back(definition.get());
+            m_definitions.emplace(definition->name, definition.get());
             auto& list = definition->isGroup ? m_model.groupDefinitions : m_model.componentDefinitions;
             list.push_back(std::move(definition));
         }
@@ -296,7 +298,7 @@ private:
         image->width = value.value("width", 1.0);
         image->height = value.value("height", 1.0);
         image->transform = readTransform(value);
-        image->texture = readTexture(value.value("texture", json::object()), image->fileName);
+        image->texture = readTexture(value.value("texture", json::object()), image->fileName, m_imageBudget);
         image->ownDefinition = std::make_unique<Definition>();
         image->ownDefinition->name = value.value("name", image->fileName);
         image->ownDefinition->guid = "image-" + image->ownDefinition->name;
@@ -389,7 +391,8 @@ private:
         }
     }
 
-    // A definition that places itself, directly or not, would make every walk endless.
+    // A definition that places itself, directly or not, would make every walk endless. Depth
+    // first with a stack of its own: a model may nest its definitions as deep as it likes.
     void checkNoCycle() {
         std::set<const Definition*> done;
         std::set<const Definition*> open;
@@ -400,21 +403,46 @@ private:
         }
     }
 
-    static void visit(const Definition& definition, std::set<const Definition*>& open,
+    // The definitions a definition places, in order (instances, then groups).
+    static std::vector<const Definition*> placedBy(const Definition& definition) {
+        std::vector<const Definition*> placed;
+        for (const auto& instance : definition.entities->instances) {
+            placed.push_back(instance->definition);
+        }
+        for (const auto& group : definition.entities->groups) {
+            placed.push_back(group->definition);
+        }
+        return placed;
+    }
+
+    static void visit(const Definition& root, std::set<const Definition*>& open,
                       std::set<const Definition*>& done) {
-        if (done.count(&definition) != 0) {
+        struct Step {
+            const Definition* definition;
+            std::vector<const Definition*> placed;
+            std::size_t next = 0;
+        };
+        if (done.count(&root) != 0) {
             return;
         }
-        require(open.insert(&definition).second, "definition " + definition.name + " places itself");
-        const auto visitAll = [&](const auto& placements) {
-            for (const auto& placement : placements) {
-                visit(*placement->definition, open, done);
+        std::vector<Step> path;
+        open.insert(&root);
+        path.push_back({&root, placedBy(root)});
+        while (!path.empty()) {
+            Step& step = path.back();
+            if (step.next < step.placed.size()) {
+                const Definition* placed = step.placed[step.next++];
+                if (done.count(placed) != 0) {
+                    continue;
+                }
+                require(open.insert(placed).second, "definition " + placed->name + " places itself");
+                path.push_back({placed, placedBy(*placed)});
+                continue;
             }
-        };
-        visitAll(definition.entities->instances);
-        visitAll(definition.entities->groups);
-        open.erase(&definition);
-        done.insert(&definition);
+            open.erase(step.definition);
+            done.insert(step.definition);
+            path.pop_back();
+        }
     }
 
     Layer* findLayer(const std::string& name) const {
@@ -442,17 +470,15 @@ private:
     }
 
     Definition* findDefinition(const std::string& name) const {
-        for (const auto* list : {&m_model.componentDefinitions, &m_model.groupDefinitions}) {
-            for (const auto& definition : *list) {
-                if (definition->name == name) {
-                    return definition.get();
-                }
-            }
-        }
-        return nullptr;
+        const auto found = m_definitions.find(name);
+        return found == m_definitions.end() ? nullptr : found->second;
     }
 
     Model& m_model;
+    // The definitions by name (a model may hold many thousands).
+    std::map<std::string, Definition*> m_definitions;
+    // What the model's textures may still take.
+    std::uint64_t m_imageBudget = quorin::foundation::kImageByteBudget;
 };
 
 } // namespace

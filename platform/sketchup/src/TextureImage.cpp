@@ -3,6 +3,7 @@
 
 #include <FreeImage.h>
 
+#include <array>
 #include <memory>
 
 namespace sustandin {
@@ -13,6 +14,14 @@ struct BitmapDeleter {
 };
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
 
+std::array<std::uint8_t, 4> pixelOf(const Texture& texture, int x, int y) {
+    if (texture.rgba.empty()) {
+        return {texture.fill.red, texture.fill.green, texture.fill.blue, texture.fill.alpha};
+    }
+    const std::uint8_t* rgba = &texture.rgba[(static_cast<std::size_t>(y) * texture.width + x) * 4];
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
 Bitmap toBitmap(const Texture& texture) {
     Bitmap bitmap(FreeImage_Allocate(texture.width, texture.height, 32));
     if (!bitmap) {
@@ -22,7 +31,7 @@ Bitmap toBitmap(const Texture& texture) {
         // FreeImage stores the bottom row first; the texture's rows are top first.
         BYTE* line = FreeImage_GetScanLine(bitmap.get(), texture.height - 1 - y);
         for (int x = 0; x < texture.width; ++x) {
-            const std::uint8_t* rgba = &texture.rgba[(static_cast<std::size_t>(y) * texture.width + x) * 4];
+            const std::array<std::uint8_t, 4> rgba = pixelOf(texture, x, y);
             line[x * 4 + FI_RGBA_RED] = rgba[0];
             line[x * 4 + FI_RGBA_GREEN] = rgba[1];
             line[x * 4 + FI_RGBA_BLUE] = rgba[2];

@@ -2,6 +2,7 @@
 // images, materials, textures, views and sun settings to a subclass through virtual callbacks,
 // during one call of convertFile. The converter builds no scene of its own; the only files it
 // writes are the model's texture images, into a folder beside the model named after its stem.
+// The walk keeps its own stack (no recursion), so a model may nest as deep as it likes.
 #pragma once
 
 #include "SketchUpAPI/geometry.h"
@@ -57,6 +58,20 @@ public:
     // The SketchUp API's result of the call that ended the last conversion early (opening the
     // model or reading its entities), SU_ERROR_NONE (0) when there was none.
     [[nodiscard]] SUResult lastApiError() const noexcept;
+
+    // The most that one conversion places: nodes (component instances and groups, each time
+    // they are placed, however deep) and drawables (faces and images, each time they are
+    // placed). A model that places more ends its conversion at that point (convertFile gives
+    // false, after the heliodon and the views) with the reason in lastError(): models that place
+    // their components in each other a few times over can place billions of them.
+    struct Limits {
+        std::uint64_t nodes = 50000;
+        std::uint64_t drawables = 1000000;
+    };
+    void setLimits(const Limits& limits) noexcept;
+    [[nodiscard]] Limits limits() const noexcept;
+    // Why the last conversion stopped at a limit; empty when it did not.
+    [[nodiscard]] std::string lastError() const;
 
 protected:
     virtual void beginNode(const std::string& name, const std::string& guid) = 0;

@@ -32,9 +32,22 @@ enum ESlnValueView : int32_t {
     eSlnViewExtra2 = 8,     // two colours, one double
 };
 
+// The texture maps of a standard material or an image, by the ids their texture set knows them by.
+enum ESlnTextureMap : int32_t {
+    eSlnMapDiffuse = 1,
+    eSlnMapGlossiness = 3,
+    eSlnMapReflection = 4,
+    eSlnMapTransparency = 6,
+    eSlnMapBump = 8,
+};
+
 // Parameter names under which the views read their values (also what a writer sets).
 namespace SlnParam {
-inline constexpr const char* kTextureURL = "textureURL";
+inline constexpr const char* kTextureURL = "textureURL"; // the diffuse map
+inline constexpr const char* kGlossinessMapURL = "textureURL.3";
+inline constexpr const char* kReflectionMapURL = "textureURL.4";
+inline constexpr const char* kTransparencyMapURL = "textureURL.6";
+inline constexpr const char* kBumpMapURL = "textureURL.8";
 inline constexpr const char* kAxis = "axis";
 inline constexpr const char* kOrigin = "origin";
 inline constexpr const char* kUDirection = "uDirection";
@@ -62,6 +75,24 @@ inline constexpr const char* kValue = "value";
 // The node's two boolean tests.
 inline constexpr const char* kFirstTest = "firstTest";
 inline constexpr const char* kSecondTest = "secondTest";
+
+// The parameter that holds the URL of a texture map (ESlnTextureMap); null for another id.
+inline const char* textureMapURL(int32_t map) {
+    switch (map) {
+    case eSlnMapDiffuse:
+        return kTextureURL;
+    case eSlnMapGlossiness:
+        return kGlossinessMapURL;
+    case eSlnMapReflection:
+        return kReflectionMapURL;
+    case eSlnMapTransparency:
+        return kTransparencyMapURL;
+    case eSlnMapBump:
+        return kBumpMapURL;
+    default:
+        return nullptr;
+    }
+}
 } // namespace SlnParam
 
 // A node of an effect description. Nodes are reference-counted: a node made by
@@ -163,7 +194,10 @@ protected:
 class ISlnStandardMaterialView {
 public:
     [[nodiscard]] virtual ISlnTCENode* getNode() const = 0;
+    // The diffuse map's URL (map 1).
     [[nodiscard]] virtual const char* getTextureURL() const = 0;
+    // The URL of the texture map of an id (ESlnTextureMap); null when the material has none.
+    [[nodiscard]] virtual const char* getMapURL(int32_t map) const = 0;
     [[nodiscard]] virtual CSlnPoint getAxis() const = 0;
     [[nodiscard]] virtual CSlnPoint getOrigin() const = 0;
     [[nodiscard]] virtual CSlnPoint getUDirection() const = 0;
@@ -185,11 +219,14 @@ protected:
     ~ISlnStandardMaterialView() = default;
 };
 
-// An image node with its one texture.
+// An image node with its texture maps.
 class ISlnImageView {
 public:
     [[nodiscard]] virtual ISlnTCENode* getNode() const = 0;
+    // The diffuse map's URL (map 1).
     [[nodiscard]] virtual const char* getTextureURL() const = 0;
+    // The URL of the texture map of an id (ESlnTextureMap); null when the image has none.
+    [[nodiscard]] virtual const char* getMapURL(int32_t map) const = 0;
     [[nodiscard]] virtual double getTextureHeight() const = 0;
     [[nodiscard]] virtual double getTextureWidth() const = 0;
     [[nodiscard]] virtual CSlnPoint getOrigin() const = 0;
