@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <functional>
+
 namespace quorin::dusk {
 
 struct TranslationManager::Impl {
@@ -25,10 +27,19 @@ struct TranslationManager::Impl {
 
 namespace {
 
-// Installs a loaded translator again so that it is searched first.
-bool reinstall(QTranslator* translator) {
-    QCoreApplication::removeTranslator(translator);
-    return QCoreApplication::installTranslator(translator);
+// Loads into a new translator and, only when that succeeds, installs it in place of `current`
+// (searched first). A failed QTranslator::load empties the translator it is called on, so the
+// installed one is never reloaded: a language whose file cannot be read keeps the texts shown.
+bool replaceWithLoaded(QTranslator*& current, QObject* owner, const std::function<bool(QTranslator&)>& load) {
+    auto* loaded = new QTranslator(owner);
+    if (!load(*loaded) || !QCoreApplication::installTranslator(loaded)) {
+        delete loaded;
+        return false;
+    }
+    QCoreApplication::removeTranslator(current);
+    delete current;
+    current = loaded;
+    return true;
 }
 
 QString programTranslationsFolder() {
@@ -123,12 +134,15 @@ void TranslationManager::setCurrentTranslation(const QString& code) {
     }
     const QString folder = m_impl->sourceDirectory.absolutePath();
     bool installed = false;
-    if (m_impl->appTranslator->load(code, folder)) {
-        installed = reinstall(m_impl->appTranslator) || installed;
-    }
-    if (m_impl->qtTranslator->load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
-        installed = reinstall(m_impl->qtTranslator) || installed;
-    }
+    installed = replaceWithLoaded(m_impl->appTranslator, this,
+                                  [&](QTranslator& translator) { return translator.load(code, folder); }) ||
+                installed;
+    installed = replaceWithLoaded(m_impl->qtTranslator, this,
+                                  [&](QTranslator& translator) {
+                                      return translator.load(QLocale(code), QStringLiteral("qtbase"),
+                                                             QStringLiteral("_"), folder);
+                                  }) ||
+                installed;
     if (!installed) {
         return;
     }

@@ -21,17 +21,27 @@
 #include "document/components/MaterialComponents.h"
 #include "document/components/SharedComponents.h"
 #include "engine/HeadlessEngine.h"
+#include "log/LogFile.h"
+#include "script/EntityScriptPass.h"
 #include "script/LuaEngineImpl.h"
 #include "script/ScriptTask.h"
 
 #include "foundation/command/CommandStack.h"
 #include "foundation/task/TaskList.h"
+#include "foundation/time/SteadyClock.h"
 
 #include "sol/sol.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -396,6 +406,30 @@ TEST_F(EntityScripts, TheTickStartsATaskForEachChangedScriptOfAKindThatHasOne) {
     EXPECT_EQ(engineTasks.size(), before);
 }
 
+// The program reads the script's globals protected: a script whose `_G` has an `__index` that
+// raises or loops ends its own task with the error, and the program goes on.
+TEST_F(EntityScripts, AHostileLookUpOfTheResultEndsOnlyItsTask) {
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"function main(t) setmetatable(_G, {__index = function(_, key) return nil + 1 end}) end",
+         "attempt to perform arithmetic on a nil value"},
+        {"function main(t) setmetatable(_G, {__index = function() while true do end end}) end",
+         "instructions"},
+    };
+    const auto other = start<RealisticMaterialScriptTask>(material("function main(t) return false end"));
+    for (const Case& c : cases) {
+        const auto task = start<RealisticMaterialScriptTask>(material(c.script));
+        EXPECT_EQ(step(task), Code::Failed) << c.script;
+        EXPECT_EQ(other->state(), Code::Running) << c.script;
+        const Lines lines = output.take();
+        ASSERT_EQ(lines.size(), 1U) << c.script;
+        EXPECT_THAT(lines[0], HasSubstr(c.error)) << c.script;
+    }
+}
+
 // Entity scripts come with project files and store packages: their states are confined.
 class ConfinedScripts : public testing::Test {
 protected:
@@ -462,6 +496,332 @@ TEST_F(EntityScripts, ARunawayEntityScriptStopsItsTaskWithAMessageAndTheOthersGo
     const Lines lines = output.take();
     ASSERT_EQ(lines.size(), 1U);
     EXPECT_THAT(lines[0], HasSubstr("instructions"));
+}
+
+} // namespace
+} // namespace quorin::dawn
+
+namespace quorin::dawn {
+namespace {
+
+// Runs `check` in a child process that has a few seconds to end: a script that escapes its
+// budget hangs the child, which then dies of the alarm instead of blocking the test program.
+// `check` writes what went wrong to the error stream and returns false.
+template <typename Check> void expectInChildInTime(Check check) {
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            std::_Exit(check() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Lua runs finalizers with the hook off, so a confined script may not make any: setmetatable
+// refuses a metatable with `__gc`, a field added later makes no finalizer, and the program's
+// types show scripts only a public face of their metatables.
+TEST_F(ConfinedScripts, ScriptsCannotMakeFinalizersThatEscapeTheBudget) {
+    constexpr const char* kForever = "function() while true do end end";
+    struct Case {
+        std::string code;
+        bool refused;
+    };
+    const Case cases[] = {
+        {std::string("kept = setmetatable({}, {__gc = ") + kForever + "})", true},
+        {std::string("setmetatable({}, {__gc = ") + kForever + "})", true},
+        {std::string("local mt = {} kept = setmetatable({}, mt) mt.__gc = ") + kForever, false},
+        {std::string("kept = setmetatable({}, setmetatable({}, {__index = function() return ") + kForever +
+             " end}))",
+         false},
+        {std::string("getmetatable(Vec3(1, 2, 3)).__gc = ") + kForever + " kept = Vec3(1, 2, 3)", false},
+        {std::string("getmetatable(Date(1, 2, 2003)).__gc = ") + kForever + " kept = Date(1, 2, 2003)",
+         false},
+    };
+    for (const Case& c : cases) {
+        expectInChildInTime([&c] {
+            bool ok = true;
+            {
+                LuaEngineImpl confined{LuaEngineImpl::Confinement{2'000'000, std::size_t{8} << 20U}};
+                const bool ran = confined.runChunk(c.code);
+                if (ran == c.refused ||
+                    (c.refused && confined.lastError().find("finalizers (__gc)") == std::string::npos)) {
+                    std::cerr << c.code << ": " << confined.lastError() << "\n";
+                    ok = false;
+                }
+                // Garbage enough for the collector to run, then the state is closed with `kept`.
+                ok = confined.runChunk("kept = nil for i = 1, 200000 do local t = {i} end") && ok;
+            }
+            return ok;
+        });
+    }
+}
+
+// Lua's pattern functions backtrack inside one C call, where the hook never looks; the confined
+// ones charge their steps to the run's budget. A search that would take minutes stops with the
+// budget's message, and so do a sort whose comparisons run in C and the compiling of a long text.
+TEST_F(ConfinedScripts, SearchesSortsAndCompilesInCStopAtTheBudget) {
+    const char* cases[] = {
+        "string.find(string.rep('a', 40), string.rep('a*', 40) .. 'b')",
+        "string.match(string.rep('a', 40), string.rep('a-', 40) .. 'b')",
+        "for m in string.gmatch(string.rep('a', 40), string.rep('a*', 40) .. 'b') do end",
+        "string.gsub(string.rep('a', 60), string.rep('a?', 30) .. string.rep('a', 30) .. 'b', 'x')",
+        "local s = string.rep('a', 40) s:find(string.rep('(a*)', 30) .. 'b')",
+        "string.find(string.rep('a', 1 << 20), string.rep('a', 1 << 14) .. 'b', 1, true)",
+        "string.find(string.rep('a', 1 << 20), string.rep('a', 1 << 14) .. 'b')",
+        "pcall(string.find, string.rep('a', 40), string.rep('a*', 40) .. 'b') while true do end",
+        // The comparisons of a sort without a comparison function run in C as well.
+        "local t = {} for i = 1, 150000 do t[i] = -i end table.sort(t) table.sort(t) table.sort(t)",
+        "load(string.rep('x = 1 ', 400000))",
+        "local piece = string.rep('x = 1 ', 100000) local n = 0\n"
+        "load(function() n = n + 1 if n <= 4 then return piece end end)",
+    };
+    for (const char* code : cases) {
+        expectInChildInTime([code] {
+            LuaEngineImpl confined{LuaEngineImpl::Confinement{2'000'000, std::size_t{8} << 20U}};
+            if (confined.runChunk(code) || confined.lastError().find("instructions") == std::string::npos) {
+                std::cerr << code << ": " << confined.lastError() << "\n";
+                return false;
+            }
+            return confined.runChunk("assert(('a+b'):find('+', 1, true) == 2 and load('return 1')() == 1)\n"
+                                     "local t = {3, 1, 2} table.sort(t) assert(t[1] == 1 and t[3] == 3)\n"
+                                     "table.sort(t, function(a, b) return a > b end) assert(t[1] == 3)");
+        });
+    }
+}
+
+// The confined pattern functions give what Lua's own give, results and errors alike.
+TEST_F(ConfinedScripts, PatternFunctionsGiveLuasResults) {
+    const char* cases[] = {
+        "string.find('hello world', 'o w')",
+        "string.find('hello world', 'o', 6)",
+        "string.find('hello', 'l+')",
+        "string.find('hello', '(l)(l)')",
+        "string.find('hello', '()ll()')",
+        "string.find('a.b', '.', 1, true)",
+        "string.find('a.b', '%.')",
+        "string.find('abc', 'b', -1)",
+        "string.find('abc', 'c', -100)",
+        "string.find('abc', 'b', 0)",
+        "string.find('abc', '', 10)",
+        "string.find('abc', '', 4)",
+        "string.find('aaa', 'a-$')",
+        "string.find('a\\0b', '\\0', 1, true)",
+        "('x'):rep(3):find('xx', 2)",
+        "string.match('key = value', '(%w+)%s*=%s*(%w+)')",
+        "string.match('  trim  ', '^%s*(.-)%s*$')",
+        "string.match('THE (quick) fox', '%((%a+)%)')",
+        "string.match('f(a(b)c)d', '%b()')",
+        "string.match('THE (quick) fox', '%f[%a]%a+', 5)",
+        "string.match('hello', '(h)(e)(l)%3')",
+        "string.match('2024-01-15', '(%d+)-(%d+)-(%d+)')",
+        "string.match('[x]', '[]]')",
+        "string.match('a-b', '[a%-]+')",
+        "string.match('abc123', '[^%d]+')",
+        "string.match('a\\0b', 'a.b')",
+        "string.match('  x', '()x')",
+        "string.match('hello', '.-l')",
+        "string.match('key', '%u')",
+        "string.match('Key', '%U+')",
+        "string.match('x1 y2', '%S+$')",
+        "string.match('a1_b', '[%w_]+')",
+        "string.match('zz', '[a-c]')",
+        "string.match('hello', 'l?l?o')",
+        "string.match('x', '$x')",
+        "string.match('x$', 'x$', 1)",
+        "string.gsub('hello world', 'o', '0')",
+        "string.gsub('hello world', '(%w+)', '<%1>')",
+        "string.gsub('hello', '', '-')",
+        "string.gsub('abc', '%w', '%0%0', 2)",
+        "string.gsub('$x $y', '%$(%w+)', {x = 'one', y = false})",
+        "string.gsub('a b', '%w', function(c) if c == 'a' then return nil end return c:upper() end)",
+        "string.gsub('abc', '^a', 'z')",
+        "string.gsub('100%', '%%', ' percent')",
+        "string.gsub('x = 1', '(%w+) = (%w+)', '%2 = %1')",
+        "string.gsub('abc', '()', '%1')",
+        "string.gsub('abc', 'b', 5)",
+        "string.gsub('abc', 'x', 'y')",
+        "pcall(string.match, 'x', '[a')",
+        "pcall(string.find, 'x', '%')",
+        "pcall(string.find, 'x', '(x')",
+        "pcall(string.find, 'x', 'x)')",
+        "pcall(string.find, 'x', '%1')",
+        "pcall(string.find, 'x', '%b')",
+        "pcall(string.find, 'x', '%fx')",
+        "pcall(string.gsub, 'x', 'x', '%2')",
+        "pcall(string.gsub, 'x', 'x', '%z')",
+        "pcall(string.gsub, 'abc', '%w', function() return {} end)",
+        "pcall(string.match, string.rep('a', 300), string.rep('a?', 250))",
+        "pcall(string.match, 'x', string.rep('()', 33))",
+        "gathered(string.gmatch('a=1, b=2', '(%w+)=(%w+)'))",
+        "gathered(('one two  three'):gmatch('%a*'))",
+        "gathered(string.gmatch('abc', '.', 2))",
+        "gathered(string.gmatch('abc', '.', 10))",
+        "gathered(string.gmatch('^a^a', '^a'))",
+        "gathered(string.gmatch('hello', '()l'))",
+    };
+    const std::string helpers = "function summary(...)\n"
+                                "  local t = table.pack(...)\n"
+                                "  for i = 1, t.n do t[i] = math.type(t[i]) and tostring(t[i]) .. "
+                                "math.type(t[i]) or tostring(t[i]) end\n"
+                                "  return table.concat(t, ',')\n"
+                                "end\n"
+                                "function gathered(f, s, c)\n"
+                                "  local t = {}\n"
+                                "  for a, b in f, s, c do t[#t + 1] = tostring(a) .. '/' .. tostring(b) end\n"
+                                "  return table.concat(t, ';')\n"
+                                "end";
+    LuaEngineImpl reference;
+    ASSERT_TRUE(reference.runChunk(helpers)) << reference.lastError();
+    ASSERT_TRUE(run(helpers)) << lua.lastError();
+    for (const char* code : cases) {
+        const std::string chunk = std::string("result = summary(") + code + ")";
+        ASSERT_TRUE(reference.runChunk(chunk)) << code << ": " << reference.lastError();
+        ASSERT_TRUE(run(chunk)) << code << ": " << lua.lastError();
+        EXPECT_EQ(sol::state_view(lua.luaState()).get<std::string>("result"),
+                  sol::state_view(reference.luaState()).get<std::string>("result"))
+            << code;
+    }
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The lines of the journal's warnings about scripts that waited.
+std::string waitingWarnings(const std::string& journal) {
+    std::string warnings;
+    for (std::size_t at = journal.find("these scripts wait for a later tick"); at != std::string::npos;
+         at = journal.find("these scripts wait for a later tick", at + 1)) {
+        warnings += journal.substr(at, journal.find('\n', at) - at);
+    }
+    return warnings;
+}
+
+bool names(const std::string& warnings, const std::string& name) {
+    return warnings.find("\"" + name + "\"") != std::string::npos;
+}
+
+// Twenty scripts that each take ten milliseconds a call (the hook reads the test's clock every
+// thousand instructions, and every read moves it on by a tenth of a millisecond), and one that
+// loops for ever. A tick starts runs only while its allowance lasts and stays under 50 ms of
+// script time; the others wait, named in the journal, and take their turns; a script that waited
+// is handed all the seconds it missed; the endless one is stopped by its time limit.
+TEST_F(EntityScripts, ScriptsTogetherStayWithinTheTicksAllowanceAndTakeTurns) {
+    std::int64_t now = 0;
+    const foundation::ScopedClockOverride clock([&now] { return now += 100'000; });
+    const entt::entity endless = material("function main(t) while true do end end");
+    setArchetypeName(document(), endless, "Endless");
+    std::vector<entt::entity> busy;
+    for (int i = 0; i < 20; ++i) {
+        busy.push_back(material("total = 0\n"
+                                "function main(t)\n"
+                                "  for i = 1, 100000 do end\n"
+                                "  total = total + t nox_ior = 1 + total\n"
+                                "  return false\n"
+                                "end"));
+        setArchetypeName(document(), busy.back(), "Busy " + std::to_string(i));
+    }
+    scene.tick(0.5); // the pass makes the tasks
+    std::vector<double> iors;
+    for (const entt::entity entity : busy) {
+        iors.push_back(value(entity, kIor));
+    }
+    std::vector<int> runs(busy.size(), 0);
+    const int ticks = 30;
+    std::vector<std::size_t> ranLast;
+    for (int tick = 1; tick <= ticks; ++tick) {
+        const std::int64_t before = now;
+        scene.tick(0.5);
+        EXPECT_LT(now - before, 50'000'000) << "script time of tick " << tick;
+        ranLast.clear();
+        for (std::size_t i = 0; i < busy.size(); ++i) {
+            const double ior = value(busy[i], kIor);
+            if (ior != iors[i]) {
+                iors[i] = ior;
+                ++runs[i];
+                ranLast.push_back(i);
+            }
+        }
+        EXPECT_LT(ranLast.size(), busy.size()) << "tick " << tick;
+    }
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        EXPECT_GE(runs[i], 2) << "Busy " << i << " had its turns";
+    }
+    ASSERT_FALSE(ranLast.empty());
+    for (const std::size_t i : ranLast) {
+        EXPECT_DOUBLE_EQ(value(busy[i], kIor), 1.0 + 0.5 * ticks) << "Busy " << i << " lost no seconds";
+    }
+    const Lines lines = output.take();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_THAT(lines[0], HasSubstr("it ran longer than 25 ms in one call"));
+    // At most three of the twenty-one fit in the first tick; the others are named.
+    const std::string warnings = waitingWarnings(fileText(scene.system().logFile().filePath()));
+    int named = 0;
+    for (int i = 0; i < 20; ++i) {
+        named += names(warnings, "Busy " + std::to_string(i)) ? 1 : 0;
+    }
+    EXPECT_GE(named, 17) << warnings;
+}
+
+// A task's time limit covers its whole step: the top level and `main` of a first run together.
+TEST_F(EntityScripts, TheTimeLimitCoversTheWholeStepOfATask) {
+    std::int64_t now = 0;
+    const foundation::ScopedClockOverride clock([&now] { return now += 100'000; });
+    const auto budget = std::make_shared<ScriptTickBudget>();
+    struct Case {
+        const char* script; // each thousand loop turns take a tenth of a millisecond
+        Code code;
+    };
+    const Case cases[] = {
+        {"for i = 1, 100000 do end function main(t) for i = 1, 100000 do end return false end",
+         Code::Running},
+        {"for i = 1, 150000 do end function main(t) for i = 1, 150000 do end return false end", Code::Failed},
+    };
+    for (const Case& c : cases) {
+        const auto task = std::dynamic_pointer_cast<ScriptTask>(
+            RealisticMaterialScriptTask::create(tasks, &document(), material(c.script), budget).lock());
+        EXPECT_EQ(step(task), c.code) << c.script;
+        static_cast<void>(budget->endTick());
+        const Lines lines = output.take();
+        EXPECT_EQ(lines.size(), c.code == Code::Failed ? 1U : 0U) << c.script;
+        if (!lines.empty()) {
+            EXPECT_THAT(lines[0], HasSubstr("it ran longer than 25 ms in one call")) << c.script;
+        }
+    }
+}
+
+// Memory counts for all states together: once they hold the allowance, the scripts still to run
+// wait, and the states stop growing.
+TEST_F(EntityScripts, ScriptsWaitOnceTheirStatesTogetherHoldTheMemoryAllowance) {
+    constexpr std::size_t kAllowance = std::size_t{8} << 20U;
+    ScriptTickBudget::Limits limits;
+    limits.memoryBytes = kAllowance;
+    EntityScriptPass pass(limits);
+    std::vector<entt::entity> hoarders;
+    for (int i = 0; i < 10; ++i) {
+        hoarders.push_back(material("function main(t)\n"
+                                    "  hoard = hoard or string.rep('x', 2 << 20)\n"
+                                    "  nox_ior = 2 return false\n"
+                                    "end"));
+        setArchetypeName(document(), hoarders.back(), "Hoarder " + std::to_string(i));
+    }
+    pass.run(document(), tasks);
+    for (int tick = 0; tick < 5; ++tick) {
+        tasks.update(0.1);
+        pass.run(document(), tasks);
+    }
+    const std::string warnings = waitingWarnings(fileText(scene.system().logFile().filePath()));
+    int ran = 0;
+    for (int i = 0; i < 10; ++i) {
+        const bool hasRun = value(hoarders[static_cast<std::size_t>(i)], kIor) == 2.0;
+        ran += hasRun ? 1 : 0;
+        EXPECT_TRUE(hasRun || names(warnings, "Hoarder " + std::to_string(i))) << i << ": " << warnings;
+    }
+    EXPECT_GE(ran, 2);
+    EXPECT_LT(ran, 10);
+    // An admitted run may add its own string (and the buffer that builds it) past the allowance.
+    EXPECT_LT(pass.budget().memoryInUse(), kAllowance + (std::size_t{6} << 20U));
+    EXPECT_EQ(tasks.size(), 10U) << "waiting tasks keep their place";
 }
 
 } // namespace

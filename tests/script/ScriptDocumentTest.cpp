@@ -24,6 +24,7 @@
 
 #include "foundation/command/CommandStack.h"
 #include "foundation/task/TaskList.h"
+#include "foundation/time/SteadyClock.h"
 
 #include "sol/sol.hpp"
 
@@ -180,6 +181,49 @@ TEST_F(ScriptDocument, AFailingStepStopsItsTaskWithAMessageAndTheOthersGoOn) {
     EXPECT_THAT(lines[2], HasSubstr("no function"));
 }
 
+// The step function is held through the state's main thread: the coroutine that handed it over
+// is gone by the next tick. The step recurses, so that a call on the coroutine's freed stack would
+// have to grow it.
+TEST_F(ScriptDocument, AStepTaskMadeInsideACoroutineRunsAfterTheCoroutineIsCollected) {
+    ASSERT_TRUE(run("steps = 0\n"
+                    "local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end\n"
+                    "coroutine.wrap(function()\n"
+                    "  task(function(t) steps = steps + 1 + deep(200) - 200 return steps == 3 end)\n"
+                    "end)()\n"
+                    "local co = coroutine.create(function() task(function(t) return true end) end)\n"
+                    "coroutine.resume(co) co = nil\n"
+                    "collectgarbage() collectgarbage()"));
+    for (int i = 0; i < 4; ++i) {
+        scene.tick();
+        ASSERT_TRUE(run("collectgarbage()"));
+    }
+    EXPECT_EQ(global<lua_Integer>("steps"), 3);
+    EXPECT_TRUE(output.lines().empty()) << output.lines().front();
+}
+
+// The user's own engine keeps every library, yet a script cannot make the program's types run
+// their finalizers on the wrong value, nor reach a raising look-up from inside a factory.
+TEST_F(ScriptDocument, ScriptsCannotReachTheFinalizersOfTheProgramsTypes) {
+    EXPECT_THAT(failure("getmetatable(Document.project_settings()).__gc({})"),
+                HasSubstr("attempt to call a nil value"));
+    ASSERT_TRUE(run("local face = getmetatable(Document.project_settings())\n"
+                    "assert(face.__name == 'ProjectSettings' and face.__gc == nil)\n"
+                    "local gc = debug.getmetatable(Document.project_settings()).__gc\n"
+                    "if gc then gc({}) gc(Vec3(1, 2, 3)) gc(nil) end\n"
+                    "collectgarbage()"));
+    ASSERT_TRUE(run(
+        "assert(#Document.objects() >= 0 and Document.project_settings() == Document.project_settings())"));
+}
+
+TEST_F(ScriptDocument, AFactoryReadsVerboseProtected) {
+    ASSERT_TRUE(run("verbose = nil\n"
+                    "setmetatable(_G, {__index = function(_, key) assert(false, 'no global ' .. key) end})\n"
+                    "made = Document.create_environment()\n"
+                    "setmetatable(_G, nil)"));
+    EXPECT_EQ(global<sol::object>("made").get_type(), sol::type::userdata);
+    EXPECT_EQ(output.take(), Lines{});
+}
+
 TEST(ScriptEngineEnd, DestroyingTheEngineCancelsRunningStepsWithoutCallingThemAgain) {
     LuaEngineImpl listener;
     test::RecordingScriptOutput output(listener);
@@ -295,8 +339,11 @@ TEST(ScriptProject, OpeningAProjectAgainRestartsItsScriptsInsteadOfDoublingThem)
 }
 
 // A project carrying a script that loops for ever and one that allocates without end opens and
-// ticks: both tasks stop with a message, the document and the engine go on.
+// ticks: both tasks stop with a message, the document and the engine go on. The clock stands
+// still, so that the tasks meet their instruction and memory limits, not their time limit, which
+// a slow (sanitized) build would reach first.
 TEST(ScriptProject, RunawayScriptsInAnOpenedProjectStopWithAMessage) {
+    const foundation::ScopedClockOverride clock([] { return std::int64_t{0}; });
     LuaEngineImpl listener;
     test::RecordingScriptOutput output(listener);
     test::DocumentSystem writer;

@@ -45,6 +45,11 @@
 #include <string>
 #include <vector>
 
+// QString in GoogleTest's failure messages, as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace quorin::dusk {
 namespace {
 

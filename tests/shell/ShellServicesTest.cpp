@@ -48,6 +48,11 @@
 
 extern char** environ;
 
+// QString in GoogleTest's failure messages, as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace quorin::dusk {
 namespace {
 
@@ -318,6 +323,7 @@ TEST_F(TranslationsTest, BestTranslationRule) {
 TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEnglish) {
     addFile("en_US.qm", english());
     addFile("fr_FR.qm", french());
+    std::ofstream(folder.path() / "it_IT.qm") << "not a translation";
     InterfaceSettings settings;
     TranslationManager manager(settings);
     manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
@@ -338,6 +344,11 @@ TEST_F(TranslationsTest, SwitchingLanguageTranslatesAndUnknownKeysFallBackToEngl
     }
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+
+    // A language whose file cannot be read changes nothing: the French texts stay.
+    manager.setCurrentTranslation("it_IT");
+    EXPECT_EQ(manager.currentTranslation(), "fr_FR");
+    EXPECT_EQ(messageStatusText(1), QString::fromUtf8("Déjà importé dans l'application"));
 }
 
 TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
@@ -355,6 +366,28 @@ TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
     for (const auto& [context, key, text] : samples) {
         EXPECT_EQ(english.translate(context, key, text), QString::fromUtf8(text)) << key;
     }
+}
+
+TEST_F(TranslationsTest, EitherTranslatorLoadingSwitchesTheLanguageAndNeitherChangesNothing) {
+    addFile("en_US.qm", english());
+    std::ofstream(folder.path() / "de_DE.qm") << "not a translation";
+    std::ofstream(folder.path() / "it_IT.qm") << "not a translation";
+    addFile("qtbase_de.qm", french()); // Qt's own texts for German load
+    InterfaceSettings settings;
+    TranslationManager manager(settings);
+    manager.setSourceDirectory(QString::fromStdString(folder.path().string()));
+    ASSERT_EQ(manager.currentTranslation(), "en_US");
+    QSignalSpy changed(&manager, &TranslationManager::currentTranslationChanged);
+
+    manager.setCurrentTranslation("it_IT"); // neither file loads
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(manager.currentTranslation(), "en_US");
+    EXPECT_EQ(settings.language(), "en_US");
+
+    manager.setCurrentTranslation("de_DE"); // only Qt's file loads
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(manager.currentTranslation(), "de_DE");
+    EXPECT_EQ(settings.language(), "de_DE");
 }
 
 TEST(MessageStatusText, TableOfImportOutcomes) {

@@ -317,6 +317,72 @@ TEST(SolLuaFunction, HeldFunctionsAreCalledProtectedAndReleased) {
         << "the released function is collected";
 }
 
+// A value taken inside a coroutine is held through the state's main thread: the coroutine may be
+// collected long before the value is used. The function recurses, so that a call made on the
+// collected coroutine's freed stack would have to grow it.
+TEST(SolLuaFunction, ValuesTakenInACoroutineOutliveIt) {
+    sol::state lua;
+    lua.open_libraries();
+    sol::protected_function step;
+    sol::object table;
+    std::function<lua_Integer()> callable;
+    lua.set_function("keep", [&](sol::protected_function f, sol::object t, std::function<lua_Integer()> c) {
+        step = std::move(f);
+        table = std::move(t);
+        callable = std::move(c);
+    });
+    ASSERT_EQ(failureOf(lua, "local function deep(n) if n == 0 then return 0 end return 1 + deep(n - 1) end\n"
+                             "coroutine.wrap(function()\n"
+                             "  keep(function(n) return n + 1 + deep(200) - 200 end, {size = 3},\n"
+                             "       function() return 7 end)\n"
+                             "end)()\n"
+                             "collectgarbage() collectgarbage()"),
+              "");
+    EXPECT_EQ(step.lua_state(), lua.lua_state());
+    for (int i = 0; i < 3; ++i) { // later calls find nothing of the freed thread either
+        const sol::protected_function_result result = step(41);
+        ASSERT_TRUE(result.valid()) << result.error_text();
+        EXPECT_EQ(result.get<lua_Integer>(), 42);
+        ASSERT_EQ(failureOf(lua, "collectgarbage()"), "");
+    }
+    EXPECT_EQ(table.get_type(), sol::type::table);
+    EXPECT_EQ(table.as<sol::table>().get<lua_Integer>("size"), 3);
+    EXPECT_EQ(callable(), 7);
+}
+
+// Scripts see a usertype's name through getmetatable, never its finalizer or accessors; the
+// finalizer itself destroys only a value of its own type, once.
+TEST(SolUsertype, TheMetatableIsHiddenAndTheFinalizerChecksItsValue) {
+    const int before = Counted::alive;
+    {
+        sol::state lua;
+        lua.open_libraries();
+        auto counted = lua.new_usertype<Counted>("Counted");
+        counted.readonly_property("value", [](const Counted& c) { return c.value; });
+        lua.set_function("make", [](lua_Integer v) { return Counted(static_cast<int>(v)); });
+        EXPECT_EQ(failureOf(lua,
+                            "local face = getmetatable(make(1))\n"
+                            "assert(face.__name == 'Counted' and face.__gc == nil and face.__index == nil)\n"
+                            "assert(getmetatable(make(2)) == face)\n"
+                            "assert(not pcall(setmetatable, make(3), {}))"),
+                  "");
+        EXPECT_TRUE(
+            contains(failureOf(lua, "getmetatable(make(1)).__gc({})"), "attempt to call a nil value"));
+        // The debug library reaches the real metatable: the finalizer refuses what is not a Counted,
+        // and a value it destroyed is no longer taken for one.
+        EXPECT_EQ(
+            failureOf(lua,
+                      "local gc = debug.getmetatable(make(1)).__gc\n"
+                      "gc({}) gc(5) gc(nil) gc(io.stdout)\n"
+                      "kept = make(4) gc(kept) gc(kept)\n"
+                      "assert(getmetatable(kept) == nil and not pcall(function() return kept.value end))"),
+            "");
+        EXPECT_EQ(failureOf(lua, "collectgarbage() collectgarbage()"), "");
+        EXPECT_EQ(Counted::alive, before) << "every value destroyed exactly once";
+    }
+    EXPECT_EQ(Counted::alive, before);
+}
+
 TEST(SolObject, AnyValueCanBeInspected) {
     sol::state lua;
     lua.open_libraries();

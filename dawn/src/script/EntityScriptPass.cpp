@@ -6,9 +6,12 @@
 #include "document/components/ChangeMarkers.h"
 #include "document/components/SharedComponents.h"
 #include "document/components/StateMarkers.h"
+#include "log/LoggerFront.h"
 #include "script/ScriptTask.h"
+#include "system/System.h"
 
 #include "foundation/task/TaskList.h"
+#include "foundation/time/SteadyClock.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +21,19 @@ namespace {
 
 // The task class for an entity whose script changed, by its kind and material model; empty when
 // its kind carries no script task.
-using Create = std::weak_ptr<foundation::Task> (*)(foundation::TaskList&, Document*, entt::entity);
+using Create = std::weak_ptr<foundation::Task> (*)(foundation::TaskList&, Document*, entt::entity,
+                                                   std::shared_ptr<ScriptTickBudget>);
+
+// The shortest time between two warnings about scripts that waited.
+constexpr std::int64_t kWarningInterval = 1'000'000'000;
+
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    return text;
+}
 
 std::optional<Create> taskFor(Document& document, entt::entity entity) {
     const std::optional<Archetype::Type> kind = document.typeOf(entity);
@@ -51,7 +66,11 @@ std::optional<Create> taskFor(Document& document, entt::entity entity) {
 
 } // namespace
 
+EntityScriptPass::EntityScriptPass(const ScriptTickBudget::Limits& limits)
+    : m_budget(std::make_shared<ScriptTickBudget>(limits)) {}
+
 void EntityScriptPass::run(Document& document, foundation::TaskList& tasks) {
+    reportWaiting(document);
     std::erase_if(m_tasks, [](const std::weak_ptr<foundation::Task>& task) { return task.expired(); });
     Registry& registry = document.registry();
     const auto marked = registry.view<Changed<ScriptComponent>>();
@@ -60,11 +79,32 @@ void EntityScriptPass::run(Document& document, foundation::TaskList& tasks) {
         const bool softDeleted = registry.valid(entity) && registry.all_of<UndeadComponent>(entity);
         if (!softDeleted) {
             if (const std::optional<Create> create = taskFor(document, entity)) {
-                m_tasks.push_back((*create)(tasks, &document, entity));
+                m_tasks.push_back((*create)(tasks, &document, entity, m_budget));
             }
         }
         registry.remove<Changed<ScriptComponent>>(entity);
     }
+}
+
+void EntityScriptPass::reportWaiting(Document& document) {
+    for (std::string& name : m_budget->endTick()) {
+        if (std::find(m_unreported.begin(), m_unreported.end(), name) == m_unreported.end()) {
+            m_unreported.push_back(std::move(name));
+        }
+    }
+    if (m_unreported.empty()) {
+        return;
+    }
+    const std::int64_t now = foundation::steadyNanoseconds();
+    if (m_lastWarning && now - *m_lastWarning < kWarningInterval) {
+        return;
+    }
+    LoggerFront(document.registry().system(), "dawn", "script", LogLevel::Info)
+        .warning("Entity scripts used up the script time or memory of an engine tick; these scripts wait "
+                 "for a later tick: {}",
+                 quotedList(m_unreported));
+    m_lastWarning = now;
+    m_unreported.clear();
 }
 
 void EntityScriptPass::cancelAll() {

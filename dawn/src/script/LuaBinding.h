@@ -37,6 +37,9 @@ public:
     // Calls the global `info` with `text` when the global `verbose` holds true. A failing or
     // missing `info` loses the report; nothing is raised. Called from bound C++ functions.
     static void reportIfVerbose(lua_State* L, const std::string& text);
+    // Whether the global `verbose` holds true, read protected (a raising `__index` of `_G` reads
+    // as false). Called from bound C++ functions, whose frames a Lua error must not cross.
+    static bool isVerbose(lua_State* L);
 };
 
 // The ObjectInstance entity type.

@@ -60,10 +60,7 @@ template <typename Handle> auto creator(Document* document, Archetype::Type kind
             throw sol::error(std::string("the document could not create the ") + typeName);
         }
         Handle value(entity, document);
-        lua_getglobal(L, "verbose");
-        const bool verbose = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        if (verbose) {
+        if (LuaBinding::isVerbose(L)) {
             LuaBinding::reportIfVerbose(L, textFormOf(L, value));
         }
         return value;

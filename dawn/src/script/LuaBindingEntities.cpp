@@ -163,6 +163,24 @@ void bindEnvironment(sol::state_view& lua) {
 
 } // namespace
 
+namespace {
+
+int readVerbose(lua_State* L) {
+    lua_getglobal(L, "verbose");
+    lua_pushboolean(L, lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1) != 0 ? 1 : 0);
+    return 1;
+}
+
+} // namespace
+
+bool LuaBinding::isVerbose(lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, &readVerbose);
+    const bool verbose = lua_pcall(L, 0, 1, 0) == LUA_OK && lua_toboolean(L, -1) != 0;
+    lua_settop(L, top);
+    return verbose;
+}
+
 void LuaBinding::reportIfVerbose(lua_State* L, const std::string& text) {
     const int top = lua_gettop(L);
     lua_pushcfunction(L, &verboseInfo);

@@ -3,11 +3,13 @@
 #include "api/Focus.h"
 #include "document/ArchetypeNames.h"
 #include "document/Document.h"
+#include "script/ConfinedPatterns.h"
 #include "script/LuaBinding.h"
 #include "script/ScriptOutput.h"
 
 #include "foundation/command/CommandBatch.h"
 #include "foundation/command/CommandStack.h"
+#include "foundation/time/SteadyClock.h"
 
 #include "sol/sol.hpp"
 
@@ -137,8 +139,27 @@ constexpr int kHookInterval = 1000;
 // wherever it happens, which may be a bound C++ function whose frame the error would skip.
 constexpr std::size_t kLargeRequest = 1024;
 
-// load(chunk [, name [, mode [, env]]]) that loads text only, whatever mode it is given.
+// The reader function of a load, wrapped: each piece of text it gives is charged as below.
+int chargedReader(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_call(L, 0, 1);
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        spendSteps(L, lua_rawlen(L, -1));
+    }
+    return 1;
+}
+
+// load(chunk [, name [, mode [, env]]]) that loads text only, whatever mode it is given. Lua
+// compiles the text inside one C call, where the hook never looks: every byte of it is charged to
+// the run's budget as one step.
 int textOnlyLoad(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TSTRING) {
+        spendSteps(L, lua_rawlen(L, 1));
+    } else if (lua_type(L, 1) == LUA_TFUNCTION) {
+        lua_pushvalue(L, 1);
+        lua_pushcclosure(L, &chargedReader, 1);
+        lua_replace(L, 1);
+    }
     if (lua_gettop(L) < 3) {
         lua_settop(L, 3);
     }
@@ -161,6 +182,43 @@ int countOnlyCollect(lua_State* L) {
     lua_pushliteral(L, "count");
     lua_call(L, 1, LUA_MULTRET);
     return lua_gettop(L);
+}
+
+// setmetatable(t, mt) that refuses a metatable carrying a finalizer: Lua runs `__gc` with the
+// instruction hook off, so a finalizer of outside code would run beyond every budget (see the
+// class comment). Lua itself looks for `__gc` raw, and only here, so a field added later to the
+// metatable never makes a finalizer.
+int noFinalizerSetMetatable(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool finalizer = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (finalizer) {
+            return luaL_error(L, "setmetatable: finalizers (__gc) are not available to this script");
+        }
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// table.sort(t [, comp]). Without a comparison function the comparisons of numbers and strings run
+// in C, where the hook never looks: n log2 n of them are charged to the run's budget first. (A
+// comparison function, and any metamethod, is Lua code that the hook counts.)
+int chargedSort(lua_State* L) {
+    if (lua_type(L, 1) == LUA_TTABLE && lua_isnoneornil(L, 2)) {
+        const auto count = static_cast<std::uint64_t>(lua_rawlen(L, 1));
+        std::uint64_t depth = 1;
+        while (depth < 63 && (std::uint64_t{1} << depth) < count) {
+            ++depth;
+        }
+        spendSteps(L, count * depth);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
 }
 
 void setGlobalNil(lua_State* L, const char* name) {
@@ -188,6 +246,15 @@ void confineLibraries(lua_State* L) {
     lua_getglobal(L, "collectgarbage");
     lua_pushcclosure(L, &countOnlyCollect, 1);
     lua_setglobal(L, "collectgarbage");
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, &noFinalizerSetMetatable, 1);
+    lua_setglobal(L, "setmetatable");
+    lua_getglobal(L, "table");
+    lua_getfield(L, -1, "sort");
+    lua_pushcclosure(L, &chargedSort, 1);
+    lua_setfield(L, -2, "sort");
+    lua_pop(L, 1);
+    installConfinedPatterns(L);
 }
 
 } // namespace
@@ -196,8 +263,12 @@ struct LuaEngineImpl::Limits {
     Confinement confinement;
     // Bytes the state holds.
     std::size_t used = 0;
-    // Instructions of the current run, counted by the hook.
+    // Instructions of the current run, counted by the hook and the pattern functions.
     std::uint64_t executed = 0;
+    // When the current run must end, on the steady clock; 0 for never.
+    std::int64_t deadline = 0;
+    // The deadline the owner set for all runs until further notice; 0 for none.
+    std::int64_t ownerDeadline = 0;
     // Whether a chunk runs. Only then is the cap enforced: outside a run the program itself
     // pushes values (an entity's inputs, say), unprotected, where a memory error would end the
     // program, and what it pushes is small.
@@ -215,6 +286,9 @@ void* confinedAllocate(void* data, void* block, std::size_t oldSize, std::size_t
     if (newSize == 0) {
         std::free(block);
         limits.used -= held;
+        if (limits.confinement.groupBytes != nullptr) {
+            *limits.confinement.groupBytes -= held;
+        }
         return nullptr;
     }
     const std::size_t cap = limits.confinement.memoryBytes;
@@ -227,34 +301,52 @@ void* confinedAllocate(void* data, void* block, std::size_t oldSize, std::size_t
     void* moved = std::realloc(block, newSize);
     if (moved != nullptr) {
         limits.used = limits.used - held + newSize;
+        if (limits.confinement.groupBytes != nullptr) {
+            *limits.confinement.groupBytes = *limits.confinement.groupBytes - held + newSize;
+        }
     }
     return moved;
 }
 
-// Looks at the budget and the memory every kHookInterval instructions and ends the run when
-// either is spent. The error is raised from here, a frame that owns nothing. Once it has been
-// raised the hook looks at every instruction, so that a script catching the error with pcall
-// meets it again at once.
-void confinedHook(lua_State* L, lua_Debug* /*debug*/) {
+Limits& limitsOf(lua_State* L) {
     void* data = nullptr;
     lua_getallocf(L, &data);
-    auto& limits = *static_cast<Limits*>(data);
-    limits.executed += static_cast<std::uint64_t>(lua_gethookcount(L));
+    return *static_cast<Limits*>(data);
+}
+
+void confinedHook(lua_State* L, lua_Debug* debug);
+
+// Ends the run when its budget, its time or the memory is spent. The error is raised from here, a
+// frame that owns nothing. Once it has been raised the hook looks at every instruction, so that a
+// script catching the error with pcall meets it again at once.
+void stopWhenSpent(lua_State* L, Limits& limits) {
     if (limits.used > limits.confinement.memoryBytes) {
         lua_gc(L, LUA_GCCOLLECT);
     }
-    const bool tooLong = limits.executed > limits.confinement.instructionsPerRun;
+    const bool tooMany = limits.executed > limits.confinement.instructionsPerRun;
+    const bool tooLate = limits.deadline != 0 && foundation::steadyNanoseconds() > limits.deadline;
     const bool tooLarge = limits.used > limits.confinement.memoryBytes;
-    if (!tooLong && !tooLarge) {
+    if (!tooMany && !tooLate && !tooLarge) {
         return;
     }
     lua_sethook(L, &confinedHook, LUA_MASKCOUNT, 1);
-    if (tooLong) {
+    if (tooMany) {
         luaL_error(L, "the script was stopped: it ran more than %I instructions in one call",
                    static_cast<lua_Integer>(limits.confinement.instructionsPerRun));
     }
+    if (tooLate) {
+        luaL_error(L, "the script was stopped: it ran longer than %I ms in one call",
+                   static_cast<lua_Integer>(limits.confinement.nanosecondsPerRun / 1'000'000));
+    }
     luaL_error(L, "the script was stopped: it used more than %I bytes of memory",
                static_cast<lua_Integer>(limits.confinement.memoryBytes));
+}
+
+// Looks at the limits every kHookInterval instructions.
+void confinedHook(lua_State* L, lua_Debug* /*debug*/) {
+    Limits& limits = limitsOf(L);
+    limits.executed += static_cast<std::uint64_t>(lua_gethookcount(L));
+    stopWhenSpent(L, limits);
 }
 
 } // namespace
@@ -277,6 +369,18 @@ LuaEngineImpl::LuaEngineImpl(const Confinement& confinement)
     lua_sethook(m_state->lua_state(), &confinedHook, LUA_MASKCOUNT, kHookInterval);
 }
 
+void spendSteps(lua_State* L, std::uint64_t steps) {
+    Limits& limits = limitsOf(L);
+    limits.executed += steps;
+    stopWhenSpent(L, limits);
+}
+
+void LuaEngineImpl::setDeadline(std::int64_t deadline) {
+    if (m_limits) {
+        m_limits->ownerDeadline = deadline;
+    }
+}
+
 std::size_t LuaEngineImpl::memoryInUse() const {
     return m_limits ? m_limits->used : 0;
 }
@@ -290,6 +394,12 @@ public:
     RunLimits(Limits* limits, lua_State* L) : m_limits(limits) {
         if (m_limits != nullptr) {
             m_limits->executed = 0;
+            const std::int64_t time = m_limits->confinement.nanosecondsPerRun;
+            if (m_limits->ownerDeadline != 0) {
+                m_limits->deadline = m_limits->ownerDeadline;
+            } else {
+                m_limits->deadline = time > 0 ? foundation::steadyNanoseconds() + time : 0;
+            }
             m_limits->enforcing = true;
             lua_sethook(L, &confinedHook, LUA_MASKCOUNT, kHookInterval);
         }
@@ -297,6 +407,7 @@ public:
     ~RunLimits() {
         if (m_limits != nullptr) {
             m_limits->enforcing = false;
+            m_limits->deadline = 0;
         }
     }
     RunLimits(const RunLimits&) = delete;
@@ -352,6 +463,35 @@ bool LuaEngineImpl::runChunk(const std::string& code) {
         result = m_state->safe_script(code, chunkName(code));
     }
     return report(result.valid(), result.error_text());
+}
+
+namespace {
+
+// lua_getglobal of the name given as the one argument; run protected.
+int readGlobal(lua_State* L) {
+    lua_getglobal(L, lua_tostring(L, 1));
+    return 1;
+}
+
+} // namespace
+
+std::optional<bool> LuaEngineImpl::readBoolean(const std::string& name) {
+    lua_State* L = m_state->lua_state();
+    lua_pushcfunction(L, &readGlobal);
+    lua_pushlstring(L, name.data(), name.size());
+    sol::protected_function_result result;
+    {
+        const RunLimits limits(m_limits.get(), L);
+        result = sol::detail::protected_call(L, 1);
+    }
+    if (!report(result.valid(), result.error_text())) {
+        return std::nullopt;
+    }
+    const sol::object value = result.return_count() > 0 ? result.get<sol::object>(0) : sol::object();
+    if (value.get_type() != sol::type::boolean) {
+        return std::nullopt;
+    }
+    return value.as<bool>();
 }
 
 bool LuaEngineImpl::runFile(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,19 @@ namespace quorin::dawn {
 // `package`, `require`, `loadfile`, `dofile` or `debug`, `load` of text chunks only,
 // `collectgarbage` only for "count"; and every chunk it runs has an instruction budget and the
 // state a memory cap, so that a runaway loop or allocation ends that run with an error.
+//
+// Nothing a confined script does escapes the budget:
+// - the pattern functions of `string` (find, match, gmatch, gsub) are the engine's own, which
+//   charge their matching steps to the budget (ConfinedPatterns.h), since Lua's run a whole
+//   backtracking match inside one C call; `table.sort` without a comparison function charges its
+//   n log2 n comparisons, which run in C too, and `load` every byte of the text it compiles;
+// - `setmetatable` refuses a metatable with a `__gc` field. Lua runs finalizers with the hook
+//   off, during any allocation and when the state is closed, so a finalizer of the script's
+//   would run unbounded, even in the destructor. Without `debug`, setmetatable is the only way
+//   for a script to mark a value for finalization; the metatables of the program's own types are
+//   hidden behind a public face (`__metatable`), so their C++ finalizers cannot be replaced. A
+//   watchdog would have to interrupt a finalizer, which Lua offers no safe way to do;
+// - a run may also have a time limit, read on the program's steady clock.
 class LuaEngineImpl final : public LuaEngine {
 public:
     // The limits of a confined engine.
@@ -36,6 +50,12 @@ public:
         std::uint64_t instructionsPerRun = 10'000'000;
         // Bytes the state may hold.
         std::size_t memoryBytes = std::size_t{64} << 20U;
+        // Nanoseconds of the steady clock one run may take; 0 for no limit.
+        std::int64_t nanosecondsPerRun = 0;
+        // A count of bytes that a group of engines shares (not owned; it must outlive the engine;
+        // null for none): the engine adds what its state holds, so that the group's owner can
+        // bound them all together.
+        std::size_t* groupBytes = nullptr;
     };
 
     // An engine with every library.
@@ -69,6 +89,15 @@ public:
     // Runs `code` as runString does, without adding it to the history (for chunks the program
     // itself makes on every tick).
     bool runChunk(const std::string& code);
+    // Reads the global `name` as a script reads it (an `__index` of `_G` runs), in a protected
+    // call with the limits of a run: its value when it is a boolean, empty for any other value
+    // and for an error, which is reported as a run's error is.
+    std::optional<bool> readBoolean(const std::string& name);
+
+    // Makes every run of a confined engine end by `deadline` on the steady clock, for an owner
+    // that runs several chunks as one step and limits the step's time (nanosecondsPerRun names
+    // the limit in the message); 0 goes back to a limit per run.
+    void setDeadline(std::int64_t deadline);
 
     // Whether the engine is confined, and the bytes its state holds now (0 for an engine with
     // every library, which does not count them).

@@ -7,10 +7,14 @@
 #include "document/components/SharedComponents.h"
 #include "document/components/StateMarkers.h"
 
+#include "foundation/time/SteadyClock.h"
+
 #include "sol/sol.hpp"
 
 #include <array>
 #include <charconv>
+#include <optional>
+#include <utility>
 
 namespace quorin::dawn {
 namespace {
@@ -26,10 +30,20 @@ std::string mainCall(double seconds) {
     return "nox_code = main(" + number + ")";
 }
 
+LuaEngineImpl::Confinement confinementFor(const std::shared_ptr<ScriptTickBudget>& budget) {
+    LuaEngineImpl::Confinement confinement;
+    if (budget) {
+        confinement.nanosecondsPerRun = budget->limits().nanosecondsPerRun;
+        confinement.groupBytes = budget->memoryCount();
+    }
+    return confinement;
+}
+
 } // namespace
 
-ScriptTask::ScriptTask(Document* document, entt::entity entity)
-    : Task(Policy::Deferred), m_lua(LuaEngineImpl::Confinement{}), m_document(document), m_entity(entity) {}
+ScriptTask::ScriptTask(Document* document, entt::entity entity, std::shared_ptr<ScriptTickBudget> budget)
+    : Task(Policy::Deferred), m_budget(std::move(budget)), m_lua(confinementFor(m_budget)),
+      m_document(document), m_entity(entity) {}
 
 ScriptTask::~ScriptTask() = default;
 
@@ -42,12 +56,37 @@ foundation::Task::Code ScriptTask::run(double seconds) {
         registry.all_of<UndeadComponent>(m_entity)) {
         return Code::Failed;
     }
-    const std::string& text = script(*m_document, m_entity);
-    if (state() != Code::Idle) {
-        if (text != m_script) {
-            return Code::Finished;
-        }
-    } else {
+    if (state() != Code::Idle && script(*m_document, m_entity) != m_script) {
+        return Code::Finished;
+    }
+    if (!m_budget) {
+        return runScript(seconds);
+    }
+    if (!m_budget->admit(m_lastRun, scriptName())) {
+        m_waitedSeconds += seconds;
+        return state();
+    }
+    // One limit for the whole step (top level, `main`, the read of its result), so that a step
+    // never takes more than the limit of one run.
+    const std::int64_t start = foundation::steadyNanoseconds();
+    m_lua.setDeadline(start + m_budget->limits().nanosecondsPerRun);
+    const Code code = runScript(seconds + std::exchange(m_waitedSeconds, 0.0));
+    m_lua.setDeadline(0);
+    m_budget->charge(foundation::steadyNanoseconds() - start);
+    return code;
+}
+
+std::string ScriptTask::scriptName() const {
+    const auto* name = m_document->registry().try_get<NameComponent>(m_entity);
+    if (name != nullptr && !name->name.empty()) {
+        return name->name;
+    }
+    return "entity " + std::to_string(static_cast<std::uint32_t>(m_entity));
+}
+
+foundation::Task::Code ScriptTask::runScript(double seconds) {
+    if (state() == Code::Idle) {
+        const std::string& text = script(*m_document, m_entity);
         m_script = text;
         if (m_script.empty() || !m_lua.runChunk(m_script) || !pushInputs(m_lua)) {
             return Code::Failed;
@@ -60,14 +99,12 @@ foundation::Task::Code ScriptTask::run(double seconds) {
     if (!m_lua.runChunk(mainCall(seconds)) || !readOutputs(m_lua)) {
         return Code::Failed;
     }
-    lua_State* L = m_lua.luaState();
-    lua_getglobal(L, "nox_code");
-    Code code = Code::Failed;
-    if (lua_type(L, -1) == LUA_TBOOLEAN) {
-        code = lua_toboolean(L, -1) != 0 ? Code::Finished : Code::Running;
+    // Read as the script reads it, and protected: its `_G` may have an `__index` that raises.
+    const std::optional<bool> result = m_lua.readBoolean("nox_code");
+    if (!result) {
+        return Code::Failed;
     }
-    lua_pop(L, 1);
-    return code;
+    return *result ? Code::Finished : Code::Running;
 }
 
 } // namespace quorin::dawn

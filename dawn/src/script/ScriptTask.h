@@ -1,11 +1,13 @@
 #pragma once
 
 #include "script/LuaEngineImpl.h"
+#include "script/ScriptTickBudget.h"
 
 #include "foundation/task/Task.h"
 
 #include "entt/entt.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,10 +30,17 @@ class Document;
 //
 // The script text comes with project files and store packages, so it is outside code: the state
 // is a confined LuaEngineImpl (no files, processes or modules; an instruction budget per call and
-// a memory cap), and the document API is never bound to it.
+// a memory cap), and the document API is never bound to it. Every access of the program to the
+// state runs protected, so that nothing the script does to its globals (an `__index` on `_G`
+// that raises, say) reaches Lua's panic handler.
+//
+// Given the engine's tick budget, the task also shares one allowance of time and memory with the
+// engine's other script tasks: its runs are limited in time, and when the tick's allowance is
+// spent it waits for a later tick (its state stays as it is), and then passes `main` all the
+// seconds since its previous run.
 class ScriptTask : public foundation::Task {
 public:
-    ScriptTask(Document* document, entt::entity entity);
+    ScriptTask(Document* document, entt::entity entity, std::shared_ptr<ScriptTickBudget> budget = nullptr);
     ~ScriptTask() override;
     ScriptTask(const ScriptTask&) = delete;
     ScriptTask& operator=(const ScriptTask&) = delete;
@@ -55,10 +64,20 @@ protected:
     [[nodiscard]] lua_State* luaState() const { return m_lua.luaState(); }
 
 private:
+    // One run of the protocol, once the task may run.
+    Code runScript(double seconds);
+    // The name the journal gives the task's script: its entity's.
+    [[nodiscard]] std::string scriptName() const;
+
+    // Declared before the engine, whose state adds its memory to the budget's count until closed.
+    std::shared_ptr<ScriptTickBudget> m_budget;
     LuaEngineImpl m_lua;
     std::string m_script;
     Document* m_document;
     entt::entity m_entity;
+    // The tick of the budget the task last ran in, and the seconds of the ticks it waited since.
+    std::uint64_t m_lastRun = 0;
+    double m_waitedSeconds = 0.0;
 };
 
 #define QUORIN_SCRIPT_TASK(Name)                                                                             \
@@ -66,7 +85,8 @@ private:
     public:                                                                                                  \
         using ScriptTask::ScriptTask;                                                                        \
         static std::weak_ptr<foundation::Task> create(foundation::TaskList& tasks, Document* document,       \
-                                                      entt::entity entity);                                  \
+                                                      entt::entity entity,                                   \
+                                                      std::shared_ptr<ScriptTickBudget> budget = nullptr);   \
                                                                                                              \
     protected:                                                                                               \
         bool pushInputs(LuaEngine& lua) override;                                                            \
@@ -74,7 +94,7 @@ private:
     }
 
 // Each kind's `create` makes a task of its class for the entity and appends it to `tasks` (under
-// the list's mutex); the list is its only owner.
+// the list's mutex); the list is its only owner. With a budget, the task shares it.
 
 // Material channels and texture placement of a material of each model.
 QUORIN_SCRIPT_TASK(RealisticMaterialScriptTask);

@@ -131,8 +131,9 @@ bool readMaterial(const MaterialGlobals& globals, Document& document, entt::enti
 }
 
 template <typename T>
-std::weak_ptr<foundation::Task> append(foundation::TaskList& tasks, Document* document, entt::entity entity) {
-    auto task = std::make_shared<T>(document, entity);
+std::weak_ptr<foundation::Task> append(foundation::TaskList& tasks, Document* document, entt::entity entity,
+                                       std::shared_ptr<ScriptTickBudget> budget) {
+    auto task = std::make_shared<T>(document, entity, std::move(budget));
     std::weak_ptr<foundation::Task> handle = task;
     tasks.append(std::move(task));
     return handle;
@@ -142,8 +143,9 @@ std::weak_ptr<foundation::Task> append(foundation::TaskList& tasks, Document* do
 
 #define QUORIN_MATERIAL_SCRIPT_TASK(Name, globals)                                                           \
     std::weak_ptr<foundation::Task> Name::create(foundation::TaskList& tasks, Document* document,            \
-                                                 entt::entity entity) {                                      \
-        return append<Name>(tasks, document, entity);                                                        \
+                                                 entt::entity entity,                                        \
+                                                 std::shared_ptr<ScriptTickBudget> budget) {                 \
+        return append<Name>(tasks, document, entity, std::move(budget));                                     \
     }                                                                                                        \
     bool Name::pushInputs(LuaEngine& /*lua*/) {                                                              \
         return pushMaterial(globals, document(), entity(), luaState());                                      \
@@ -160,8 +162,9 @@ QUORIN_MATERIAL_SCRIPT_TASK(WaterMaterialScriptTask, kWater)
 #undef QUORIN_MATERIAL_SCRIPT_TASK
 
 std::weak_ptr<foundation::Task> EnvironmentScriptTask::create(foundation::TaskList& tasks, Document* document,
-                                                              entt::entity entity) {
-    return append<EnvironmentScriptTask>(tasks, document, entity);
+                                                              entt::entity entity,
+                                                              std::shared_ptr<ScriptTickBudget> budget) {
+    return append<EnvironmentScriptTask>(tasks, document, entity, std::move(budget));
 }
 
 bool EnvironmentScriptTask::pushInputs(LuaEngine& /*lua*/) {
@@ -179,8 +182,9 @@ bool EnvironmentScriptTask::readOutputs(LuaEngine& /*lua*/) {
 }
 
 std::weak_ptr<foundation::Task> InstanceScriptTask::create(foundation::TaskList& tasks, Document* document,
-                                                           entt::entity entity) {
-    return append<InstanceScriptTask>(tasks, document, entity);
+                                                           entt::entity entity,
+                                                           std::shared_ptr<ScriptTickBudget> budget) {
+    return append<InstanceScriptTask>(tasks, document, entity, std::move(budget));
 }
 
 bool InstanceScriptTask::pushInputs(LuaEngine& /*lua*/) {

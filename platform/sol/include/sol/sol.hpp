@@ -148,13 +148,24 @@ inline int default_at_panic(lua_State* L) {
     return 0;
 }
 
+// The main thread of L's state. A reference keeps to it: a coroutine that took the value may be
+// collected while the reference lives on, and its lua_State with it.
+inline lua_State* main_thread(lua_State* L) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_State* main = lua_tothread(L, -1);
+    lua_pop(L, 1);
+    return main;
+}
+
 // A value kept alive in the registry of its state; released on destruction. It must not outlive
-// its state.
+// its state. It holds the state's main thread, whichever thread (a coroutine, say) it was taken
+// on, since the registry is shared by every thread and only the main thread lives as long as the
+// state.
 class reference {
 public:
     reference() noexcept = default;
-    // Takes the value at `index` without removing it.
-    reference(lua_State* L, int index) : m_L(L) {
+    // Takes the value at `index` of L's stack without removing it.
+    reference(lua_State* L, int index) : m_L(main_thread(L)) {
         lua_pushvalue(L, index);
         m_ref = luaL_ref(L, LUA_REGISTRYINDEX);
     }
@@ -180,12 +191,10 @@ public:
     [[nodiscard]] bool valid() const noexcept { return m_L != nullptr && m_ref != LUA_NOREF; }
     [[nodiscard]] lua_State* lua_state() const noexcept { return m_L; }
     void push() const { lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_ref); }
+    // Onto the stack of L, any thread of the same state.
     void push(lua_State* L) const {
         if (valid()) {
-            push();
-            if (L != m_L) {
-                lua_xmove(m_L, L, 1);
-            }
+            lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
         } else {
             lua_pushnil(L);
         }
@@ -283,6 +292,17 @@ template <typename R, typename... A> struct is_std_function<std::function<R(A...
 template <typename T> struct usertype_key { static inline const char key = 0; };
 template <typename T> const void* key_of() noexcept {
     return &usertype_key<std::remove_cv_t<T>>::key;
+}
+
+// Whether the value at `index` is a full userdata carrying T's metatable; raw access only.
+template <typename T> bool is_value_of(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_getmetatable(L, index) == 0) {
+        return false;
+    }
+    lua_rawgetp(L, LUA_REGISTRYINDEX, key_of<T>());
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return same;
 }
 
 template <typename T>
@@ -440,15 +460,7 @@ struct max_align_probe {
 
 // Usertypes: a full userdata holding its own copy of the value, recognised by its metatable.
 template <typename T> struct usertype_stack {
-    static bool check(lua_State* L, int i) {
-        if (lua_type(L, i) != LUA_TUSERDATA || lua_getmetatable(L, i) == 0) {
-            return false;
-        }
-        lua_rawgetp(L, LUA_REGISTRYINDEX, detail::key_of<T>());
-        const bool same = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        return same;
-    }
+    static bool check(lua_State* L, int i) { return detail::is_value_of<T>(L, i); }
     static T& get(lua_State* L, int i) { return *static_cast<T*>(lua_touserdata(L, i)); }
     template <typename V> static void push(lua_State* L, V&& v) {
         void* memory = lua_newuserdatauv(L, sizeof(T), 0);
@@ -758,6 +770,9 @@ constexpr std::size_t kMessageSize = 4096;
 inline int call_function_set(lua_State* L, char* message) noexcept {
     try {
         auto* set = *static_cast<function_set**>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (set == nullptr) {
+            throw error("this function is no longer available");
+        }
         return set->call(L);
     } catch (const std::exception& e) {
         copy_message(message, kMessageSize, e.what());
@@ -785,10 +800,15 @@ inline int trampoline(lua_State* L) {
     return raise(L, message);
 }
 
+constexpr const char* kFunctionSetName = "sol.function_set";
+
+// Deletes the set of a collected closure; anything else it might be handed is left alone.
 inline int function_set_gc(lua_State* L) {
-    auto** set = static_cast<function_set**>(lua_touserdata(L, 1));
-    delete *set;
-    *set = nullptr;
+    auto** set = static_cast<function_set**>(luaL_testudata(L, 1, kFunctionSetName));
+    if (set != nullptr) {
+        delete *set;
+        *set = nullptr;
+    }
     return 0;
 }
 
@@ -796,9 +816,11 @@ inline int function_set_gc(lua_State* L) {
 inline void push_function_set(lua_State* L, std::unique_ptr<function_set> set) {
     auto** slot = static_cast<function_set**>(lua_newuserdatauv(L, sizeof(function_set*), 0));
     *slot = set.release();
-    if (luaL_newmetatable(L, "sol.function_set") != 0) {
+    if (luaL_newmetatable(L, kFunctionSetName) != 0) {
         lua_pushcfunction(L, &function_set_gc);
         lua_setfield(L, -2, "__gc");
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
     }
     lua_setmetatable(L, -2);
     lua_pushcclosure(L, &trampoline, 1);
@@ -988,8 +1010,17 @@ inline int usertype_newindex(lua_State* L) {
     return 0;
 }
 
+// __gc of a usertype: destroys the held value once. Scripts cannot reach it (the metatable is
+// protected), but it checks its argument all the same, and takes the metatable away from the
+// value it destroyed, so that a value brought back to life by another finalizer is no longer
+// taken for a T.
 template <typename T> int usertype_gc(lua_State* L) {
+    if (!is_value_of<T>(L, 1)) {
+        return 0;
+    }
     static_cast<T*>(lua_touserdata(L, 1))->~T();
+    lua_pushnil(L);
+    lua_setmetatable(L, 1);
     return 0;
 }
 
@@ -1047,6 +1078,13 @@ public:
             lua_pushcfunction(L, &detail::usertype_gc<T>);
             lua_setfield(L, -2, "__gc");
         }
+        // Scripts see a public face of the metatable, carrying the type's name only: the real
+        // one holds the finalizer and the accessors, which must be called by Lua alone and
+        // with values of the type.
+        lua_createtable(L, 0, 1);
+        lua_pushlstring(L, m_name.data(), m_name.size());
+        lua_setfield(L, -2, "__name");
+        lua_setfield(L, -2, "__metatable");
         m_metatable = table(L, -1);
         lua_rawsetp(L, LUA_REGISTRYINDEX, detail::key_of<T>());
 
@@ -1238,7 +1276,8 @@ public:
     state& operator=(const state&) = delete;
 
 private:
-    static lua_State* create(lua_CFunction at_panic, lua_Alloc allocator = nullptr, void* user_data = nullptr) {
+    static lua_State* create(lua_CFunction at_panic, lua_Alloc allocator = nullptr,
+                             void* user_data = nullptr) {
         lua_State* L = allocator == nullptr ? luaL_newstate() : lua_newstate(allocator, user_data);
         if (L == nullptr) {
             throw std::bad_alloc();
