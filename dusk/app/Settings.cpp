@@ -1,5 +1,7 @@
 #include "dusk/app/Settings.h"
 
+#include "dusk/windows/SettingsWindowView.h"
+
 #include "system/ApplicationIdentity.h"
 
 #include <QEvent>
@@ -164,7 +166,42 @@ void InterfaceSettings::setFocalUnit(FocalUnit unit) {
 
 Settings::Settings(AppController* controller, QObject* parent) : QObject(parent), m_controller(controller) {}
 
-Settings::~Settings() = default;
+Settings::~Settings() {
+    // The window goes first, unwatched: its last hide is no announcement of a dying object.
+    if (m_preferences) {
+        m_preferences->removeEventFilter(this);
+        m_preferences.reset();
+    }
+}
+
+void Settings::showPreferences() {
+    if (!m_preferences) {
+        m_preferences = std::make_unique<SettingsWindowView>(m_controller);
+        m_preferences->installEventFilter(this);
+    }
+    m_preferences->show();
+    m_preferences->raise();
+    m_preferences->activateWindow();
+    emit settingsWindowOpenedChanged();
+}
+
+bool Settings::eventFilter(QObject* watched, QEvent* event) {
+    if (m_preferences && watched == m_preferences.get()) {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            emit settingsWindowActivationChanged();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            emit settingsWindowOpenedChanged();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 bool Settings::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {

@@ -6,11 +6,13 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace quorin::dusk {
 
 class AppController;
+class SettingsWindowView;
 
 // One group of the user's preferences with its own handle on the settings store: user scope,
 // named by the organization and the application display name, in the platform's native format.
@@ -115,9 +117,14 @@ public:
     [[nodiscard]] RenderingSettings& renderingSettings() { return m_renderingSettings; }
     [[nodiscard]] AppController* controller() const { return m_controller; }
 
-    // Installed on the preferences window: its activation and deactivation announce
-    // settingsWindowActivationChanged, its showing and hiding settingsWindowOpenedChanged. The
-    // event always goes on.
+    // Creates the preferences window on first use (watched by this object), then shows, raises
+    // and activates it and announces it.
+    void showPreferences();
+    // The preferences window; null before the first showPreferences.
+    [[nodiscard]] SettingsWindowView* preferencesWindow() const { return m_preferences.get(); }
+
+    // Announces the preferences window's activation changes and its showing and hiding; never
+    // consumes the event.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
@@ -130,6 +137,8 @@ private:
     InterfaceSettings m_interfaceSettings;
     RenderingSettings m_renderingSettings;
     AppController* m_controller;
+    // Declared last: destroyed before the groups it reads.
+    std::unique_ptr<SettingsWindowView> m_preferences;
 };
 
 } // namespace quorin::dusk

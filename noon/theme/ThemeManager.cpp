@@ -31,6 +31,14 @@ bool ThemeManager::addThemeFile(const QString& path) {
     return true;
 }
 
+QStringList ThemeManager::themeNames() const {
+    QStringList names;
+    for (const Theme& theme : m_themes) {
+        names.append(theme.name);
+    }
+    return names;
+}
+
 QString ThemeManager::currentTheme() const {
     if (m_currentIndex < 0 || m_currentIndex >= m_themes.size()) return {};
     return m_themes.at(m_currentIndex).name;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 namespace quorin::noon {
 
@@ -30,6 +31,8 @@ public:
     void setCurrentTheme(const QString& name);
     [[nodiscard]] int themeCount() const { return static_cast<int>(m_themes.size()); }
     [[nodiscard]] int currentIndex() const { return m_currentIndex; }
+    // The meta names of the themes, in loading order.
+    [[nodiscard]] QStringList themeNames() const;
 
     [[nodiscard]] static QString themeDisplayName(const QString& name);
 

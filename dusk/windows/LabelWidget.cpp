@@ -1,0 +1,58 @@
+#include "dusk/windows/LabelWidget.h"
+
+#include "dusk/windows/ThemeLookup.h"
+
+#include "noon/theme/Theme.h"
+
+#include <QPainter>
+
+namespace quorin::dusk {
+
+namespace {
+
+void paintSecondary(QLabel& label) {
+    QPainter painter(&label);
+    painter.setPen(themeFor(&label).neutralAlternativeColor);
+    painter.setFont(label.font());
+    painter.drawText(label.rect(), label.text());
+}
+
+} // namespace
+
+void LabelWidget::setElidedText(const QString& text) {
+    m_full = text;
+    const QString elided = fontMetrics().elidedText(text, Qt::ElideRight, width());
+    setText(elided);
+    if (elided.size() < text.size()) {
+        setToolTip(text);
+    }
+}
+
+void LabelWidget::setTextColor(const QColor& colour) {
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, colour);
+    setPalette(colours);
+    update();
+}
+
+void LabelWidget::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::Text));
+    const QString full = fullText();
+    const QString elided = fontMetrics().elidedText(full, Qt::ElideRight, width());
+    painter.drawText(rect(), static_cast<int>(alignment()), elided);
+    if (elided.size() != full.size()) {
+        setToolTip(full);
+    }
+}
+
+void ProgressText::paintEvent(QPaintEvent* /*event*/) {
+    paintSecondary(*this);
+}
+
+void StatusText::paintEvent(QPaintEvent* /*event*/) {
+    paintSecondary(*this);
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,67 @@
+#include "dusk/windows/RenderMessageWindow.h"
+
+#include "dusk/app/AppController.h"
+#include "dusk/app/EngineController.h"
+#include "dusk/app/Translate.h"
+
+#include "render/RenderEngine.h"
+
+#include <QMessageBox>
+#include <QTimer>
+
+namespace quorin::dusk {
+
+RenderMessageWindow::RenderMessageWindow(AppController* controller)
+    : RenderEngineObserver(controller->engineController().renderEngine()) {}
+
+RenderMessageWindow::~RenderMessageWindow() = default;
+
+QString RenderMessageWindow::messageText(std::uint32_t code, const QString& argument) {
+    switch (code) {
+    case 0:
+        return translate("Common", "TXT_PathNotExists-%1", "The path %1 doesn't exist.").arg(argument);
+    case 1:
+        return translate("Common", "TXT_FileExtensionNotFound", "The file extension is not well-formed.");
+    case 2:
+        return translate("Common", "TXT_SaveFileFailed-%1", "The file %1 could not be saved.").arg(argument);
+    case 3:
+        return translate("Common", "TXT_WritePermissionDenied-%1", "Permission denied: no write access to %1.")
+            .arg(argument);
+    default:
+        return {};
+    }
+}
+
+void RenderMessageWindow::message(std::uint32_t code, const std::string& text) {
+    const QString shown = messageText(code, QString::fromStdString(text));
+    if (shown.isEmpty()) {
+        return;
+    }
+    m_pending.emplace_back(Critical, shown);
+    QTimer::singleShot(0, &m_context, [this] { showPending(); });
+}
+
+void RenderMessageWindow::showPending() {
+    // A box already open shows the next ones after it is closed.
+    if (m_showing) {
+        return;
+    }
+    m_showing = true;
+    while (!m_pending.empty()) {
+        const auto [level, text] = m_pending.front();
+        m_pending.pop_front();
+        showMessage(level, text);
+    }
+    m_showing = false;
+}
+
+void RenderMessageWindow::showMessage(int level, const QString& text) {
+    QMessageBox box;
+    box.setWindowTitle(level == Critical ? translate("Common", "TXT_CriticalDialogTitle", "Fatal Error")
+                                         : translate("Common", "TXT_WarningDialogTitle", "Warning"));
+    box.setIcon(static_cast<QMessageBox::Icon>(level));
+    box.setText(text);
+    box.exec();
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "render/RenderEngineObserver.h"
+
+#include <QObject>
+#include <QString>
+
+#include <deque>
+#include <utility>
+
+namespace quorin::dusk {
+
+class AppController;
+
+// Turns the render engine's messages about output files into modal message boxes. The engine
+// sends them from inside its tick, where a modal box would run a nested event loop that ticks
+// the engine again: the boxes are shown once the tick has returned, one per message, one after
+// the other.
+class RenderMessageWindow : public dawn::RenderEngineObserver {
+public:
+    enum Level : int { Warning = 2, Critical = 3 };
+
+    explicit RenderMessageWindow(AppController* controller);
+    ~RenderMessageWindow();
+
+    // dawn::RenderEngineObserver
+    void message(std::uint32_t code, const std::string& text) override;
+
+    // The text of a message code with the argument filled in; empty for a code without one.
+    [[nodiscard]] static QString messageText(std::uint32_t code, const QString& argument);
+    // A modal box: "Fatal Error" and the critical icon at level 3, "Warning" otherwise.
+    static void showMessage(int level, const QString& text);
+
+    // The messages still waiting for their box.
+    [[nodiscard]] std::size_t pendingCount() const { return m_pending.size(); }
+
+private:
+    void showPending();
+
+    // Ends the queued showing with the window.
+    QObject m_context;
+    std::deque<std::pair<int, QString>> m_pending;
+    bool m_showing = false;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,767 @@
+// The progress and message windows, the list rows, the task manager and the preferences over the
+// real shell: an AppController over a System in temporary folders whose engine renders nothing
+// but carries a render engine of the test's own, which sends the progress and messages the test
+// gives. Animations are driven by setting their time and timers are fired by the test.
+#include "dusk/app/AppController.h"
+#include "dusk/app/MessageStatus.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/browsers/ImporterController.h"
+#include "dusk/windows/ActivityIndicator.h"
+#include "dusk/windows/ActivityMonitorWidget.h"
+#include "dusk/windows/LabelWidget.h"
+#include "dusk/windows/ListItemWidget.h"
+#include "dusk/windows/ListWidget.h"
+#include "dusk/windows/MessageWindow.h"
+#include "dusk/windows/ProgressBarWidget.h"
+#include "dusk/windows/ProgressItemWidget.h"
+#include "dusk/windows/ProgressMessageWindow.h"
+#include "dusk/windows/RenderMessageWindow.h"
+#include "dusk/windows/SettingsWindowView.h"
+#include "dusk/windows/StatusWidgets.h"
+#include "dusk/windows/TaskManagerWidget.h"
+
+#include "asset/AssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/ImporterDescriptor.h"
+#include "document/DocumentImpl.h"
+#include "system/SystemImpl.h"
+
+#include "noon/theme/Theme.h"
+#include "noon/theme/ThemeManager.h"
+#include "noon/style/NoonStyle.h"
+#include "noon/widgets/AbstractItemListWidget.h"
+#include "noon/widgets/Label.h"
+#include "noon/widgets/StatusBadge.h"
+
+#include "support/TempDir.h"
+#include "windows/support/Pictures.h"
+#include "windows/support/TestRenderEngine.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QPainter>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestRenderEngine;
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Fires a timer as if its interval had passed.
+void fire(QTimer* timer) {
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+}
+
+// Runs the deferred deletions that are due.
+void runDeletions() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Moves every animation of a progress display to its end.
+void finishAnimations(const ProgressBarWidget& bar) {
+    for (QVariantAnimation* animation : bar.animations()) {
+        animation->setCurrentTime(animation->duration());
+    }
+}
+
+// The shell over a System in temporary folders with the test's render engine, the settings
+// store emptied around each case.
+class WindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearSettings();
+        registerMessageStatus();
+        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr,
+                                              [this](const fs::path&) {
+                                                  return std::make_unique<dawn::SystemImpl>(
+                                                      data.path() / "Tessary", temporary.path(),
+                                                      &test::EngineWithTestRenderEngine::make);
+                                              });
+        app->systemController().stop();
+        static_cast<void>(app->engine().initialize());
+        ASSERT_TRUE(settle());
+    }
+    void TearDown() override {
+        app.reset();
+        clearSettings();
+    }
+
+    static void clearSettings() {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        store.clear();
+    }
+
+    TestRenderEngine& renderEngine() { return static_cast<TestRenderEngine&>(app->renderEngine()); }
+    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
+
+    void tick() {
+        QTimerEvent event(0);
+        QCoreApplication::sendEvent(&app->systemController(), &event);
+        QCoreApplication::processEvents();
+    }
+    // Ticks until `done` holds; false after a bound that only ends a broken test.
+    bool tickUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            tick();
+        }
+        return true;
+    }
+    bool settle() {
+        return tickUntil([this] {
+            return system().documentImpl().tasks().empty() && system().documentImpl().assetLibraryImpl().tasks().empty();
+        });
+    }
+    bool picture(QWidget& widget, const QString& name) {
+        return test::saveThemedPictures(widget, app->themeManager(), name);
+    }
+
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<AppController> app;
+};
+
+// Rows whose delete function is the default one, or a counted cancel.
+ListItemWidget* plainRow(const QString& text, int status = MessageStatus::Success) {
+    return new ListItemWidget(new QLabel(text), status);
+}
+
+TEST_F(WindowsTest, ListWidgetKeepsRowsAndSeparatorsAndTellsOfEveryChange) {
+    ListWidget list;
+    std::vector<std::string> events;
+    QObject::connect(&list, &ListWidget::itemAdded, [&](int i) { events.push_back("added" + std::to_string(i)); });
+    QObject::connect(&list, &ListWidget::aboutToBeDeleted,
+                     [&](int i) { events.push_back("aboutToBeDeleted" + std::to_string(i)); });
+    QObject::connect(&list, &ListWidget::itemDeleted, [&] { events.emplace_back("deleted"); });
+
+    ListItemWidget* rows[3] = {plainRow("c"), plainRow("b"), plainRow("a")};
+    for (ListItemWidget* row : rows) {
+        list.insertItem(row, 0);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"added0", "added0", "added0"}));
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(list.itemLayout()->count(), 7);
+    EXPECT_EQ(list.itemAt(0), rows[2]);
+    EXPECT_EQ(list.itemAt(2), rows[0]);
+    EXPECT_EQ(list.itemAt(3), nullptr);
+    EXPECT_EQ(list.itemAt(-1), nullptr);
+
+    events.clear();
+    list.removeItem(rows[1]);
+    EXPECT_EQ(events, (std::vector<std::string>{"aboutToBeDeleted1", "deleted"}));
+    EXPECT_EQ(list.itemLayout()->count(), 5);
+    EXPECT_EQ(list.count(), 2);
+    list.removeItem(nullptr);
+    EXPECT_EQ(list.count(), 2);
+
+    events.clear();
+    ListItemWidget* replacement = plainRow("z", MessageStatus::Error);
+    list.replaceItem(rows[0], replacement);
+    EXPECT_EQ(events, (std::vector<std::string>{"aboutToBeDeleted1", "deleted", "added1"}));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.itemLayout()->count(), 5);
+    EXPECT_EQ(list.itemAt(1), replacement);
+    // A row not in the list goes on top, one row more.
+    events.clear();
+    list.replaceItem(nullptr, plainRow("top"));
+    EXPECT_EQ(events, (std::vector<std::string>{"added0"}));
+    EXPECT_EQ(list.count(), 3);
+
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.itemLayout()->count(), 1);
+    runDeletions();
+}
+
+TEST_F(WindowsTest, RunningRowsAskTheirTaskToCancelAndStay) {
+    ListWidget list;
+    int cancels = 0;
+    auto* item = new ProgressItemWidget;
+    item->setCancelFunction([&] { ++cancels; });
+    auto* running = new ListItemWidget(item);
+    EXPECT_EQ(running->status(), ListItemWidget::kRunning);
+    list.insertItem(plainRow("done"), 0);
+    list.insertItem(running, 0);
+
+    // The context menu's Delete, chosen twice, cancels twice: it does not mark the row.
+    running->deleteFromMenu();
+    running->deleteFromMenu();
+    EXPECT_EQ(cancels, 2);
+    EXPECT_FALSE(running->isDeleting());
+    EXPECT_EQ(list.count(), 2);
+
+    // Clearing removes the finished row at once and marks the running one, which stays.
+    list.clear();
+    EXPECT_EQ(cancels, 3);
+    EXPECT_TRUE(running->isDeleting());
+    EXPECT_EQ(list.count(), 1);
+    list.clear();
+    running->deleteFromMenu();
+    EXPECT_EQ(cancels, 3);
+    runDeletions();
+}
+
+TEST_F(WindowsTest, ProgressRowShowsWholePercentagesSteps) {
+    struct Case {
+        double progress;
+        const char* shown; // null: hidden
+    };
+    const Case cases[] = {{0.456, "45%"}, {1.0, "100%"}, {0.0, "0%"}, {-1.0, nullptr},
+                          {std::numeric_limits<double>::quiet_NaN(), nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        ProgressItemWidget item;
+        item.show();
+        item.setProgress(c.progress);
+        EXPECT_EQ(item.percentLabel()->isVisible(), c.shown != nullptr);
+        if (c.shown) {
+            EXPECT_EQ(item.percentLabel()->text(), c.shown);
+            EXPECT_EQ(item.bar()->value(), QString(c.shown).chopped(1).toInt());
+        }
+    }
+    ProgressItemWidget item;
+    item.setStep(2, 0.4);
+    EXPECT_EQ(item.stepLabel()->text(), "Step 2 (40%)");
+    item.setBusy(true);
+    EXPECT_EQ(item.bar()->maximum(), 0);
+    item.setBusy(false);
+    EXPECT_EQ(item.bar()->maximum(), 100);
+}
+
+TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
+    struct Case {
+        int kind;
+        noon::StatusBadge badge;
+        bool visible;
+    };
+    const Case cases[] = {{0, noon::StatusBadge::Info, false},    {1, noon::StatusBadge::Info, true},
+                          {2, noon::StatusBadge::Success, true},  {3, noon::StatusBadge::Warning, true},
+                          {4, noon::StatusBadge::Error, true},    {7, noon::StatusBadge::Info, true}};
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    std::vector<MessageStatusWidget*> bubbles;
+    for (const Case& c : cases) {
+        bubbles.push_back(new MessageStatusWidget({c.kind, "Title", "Subject", "Message of kind " + QString::number(c.kind)}));
+        layout->addWidget(bubbles.back());
+    }
+    host.resize(320, 360);
+    host.show();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.kind);
+        MessageStatusWidget* bubble = bubbles[i];
+        EXPECT_EQ(bubble->isVisible(), c.visible);
+        if (!c.visible) {
+            continue;
+        }
+        EXPECT_EQ(bubble->badge()->badge(), c.badge);
+        EXPECT_EQ(badgeOf(c.kind), c.badge);
+        EXPECT_EQ(bubble->background()->kind(), c.kind);
+        const noon::Theme& current = *noon::themeOf(bubble);
+        const QColor expected = c.kind == 2 ? current.statusColorSuccess
+                                : c.kind == 3 ? current.statusColorWarning
+                                : c.kind == 4 ? current.statusColorError
+                                              : current.statusColorInfo;
+        EXPECT_EQ(bubble->textLabel()->palette().color(QPalette::Text), expected);
+        const QColor tint = c.kind == 2 ? current.statusColorSuccessDisabled
+                            : c.kind == 3 ? current.statusColorWarningDisabled
+                            : c.kind == 4 ? current.statusColorErrorDisabled
+                                          : current.statusColorInfoDisabled;
+        EXPECT_EQ(bubble->background()->tint(), tint);
+    }
+    // A bubble hidden for kind 0 shows again with a kind.
+    auto* again = qobject_cast<MessageStatusWidget*>(layout->itemAt(0)->widget());
+    again->setMessageStatus({MessageStatus::Warning, {}, {}, "Careful"});
+    EXPECT_TRUE(again->isVisible());
+    again->setMessageStatus({MessageStatus::None, {}, {}, {}});
+    EXPECT_TRUE(picture(host, "status-bubbles"));
+}
+
+TEST_F(WindowsTest, FeedbackShowsTheMessageRowOnlyWithAMessageAndElidesTheSubject) {
+    FeedbackStatusWidget feedback({MessageStatus::Error, "Import finished", "house.obj", "Unsupported format"});
+    feedback.resize(300, 120);
+    feedback.show();
+    EXPECT_EQ(feedback.badge()->badge(), noon::StatusBadge::Error);
+    EXPECT_EQ(feedback.titleLabel()->text(), "Import finished");
+    EXPECT_TRUE(feedback.messageRow()->isVisible());
+    EXPECT_EQ(feedback.messageLabel()->text(), "Unsupported format");
+    feedback.setStatus({MessageStatus::Success, "Import finished", "house.obj", {}});
+    EXPECT_FALSE(feedback.messageRow()->isVisible());
+    EXPECT_EQ(feedback.badge()->badge(), noon::StatusBadge::Success);
+
+    LabelWidget subject;
+    subject.resize(60, 20);
+    const QString longName = "a-very-long-project-file-name-that-cannot-fit.obj";
+    subject.setElidedText(longName);
+    EXPECT_LT(subject.text().size(), longName.size());
+    EXPECT_TRUE(subject.text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(subject.toolTip(), longName);
+}
+
+TEST_F(WindowsTest, ProgressDisplayAnimatesRetargetsAndHintsItsSize) {
+    ProgressBarWidget empty(ProgressBarWidget::Linear);
+    EXPECT_EQ(empty.sizeHint(), QSize(10, 10));
+
+    ProgressBarWidget bar(ProgressBarWidget::Linear);
+    bar.setValues({1.0 / 3.0, 0.5, 0.25});
+    ASSERT_EQ(bar.animations().size(), 3U);
+    EXPECT_EQ(bar.animations()[0]->duration(), 192);
+    EXPECT_EQ(bar.sizeHint().width(), 150);
+    finishAnimations(bar);
+    EXPECT_EQ(bar.percentText(), "33.3%");
+
+    // A change while the animation runs keeps its elapsed time and moves its bounds.
+    bar.setValues({0.9, 0.5, 0.25});
+    QVariantAnimation* main = bar.animations()[0];
+    main->setCurrentTime(96);
+    const double halfway = main->currentValue().toDouble();
+    bar.setValues({0.6, 0.5});
+    EXPECT_EQ(bar.animations().size(), 2U);
+    EXPECT_EQ(main->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(main->currentTime(), 96);
+    EXPECT_DOUBLE_EQ(main->startValue().toDouble(), halfway);
+    EXPECT_DOUBLE_EQ(main->endValue().toDouble(), 0.6);
+
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{1.0, "100.0%"}, Case{0.0, "0.0%"}, Case{0.42, "42.0%"}}) {
+        bar.setValues({c.value});
+        finishAnimations(bar);
+        EXPECT_EQ(bar.percentText(), c.text);
+    }
+    bar.setValues({});
+    EXPECT_TRUE(bar.animations().empty());
+    EXPECT_EQ(bar.sizeHint(), QSize(10, 10));
+
+    // Rings: a square that grows with every secondary value.
+    ProgressBarWidget rings(ProgressBarWidget::Circular);
+    rings.setValues({0.5});
+    const QSize one = rings.sizeHint();
+    EXPECT_EQ(one.width(), one.height());
+    rings.setValues({0.5, 0.25, 0.75});
+    EXPECT_EQ(rings.sizeHint().width(), one.width() + 4 * (2 + 4));
+
+    // Pictures of bars and rings with one and three values.
+    for (int count : {1, 3}) {
+        for (int kind : {static_cast<int>(ProgressBarWidget::Linear), static_cast<int>(ProgressBarWidget::Circular)}) {
+            ProgressBarWidget shown(kind);
+            std::vector<double> values{0.62, 0.4, 0.8};
+            values.resize(static_cast<std::size_t>(count));
+            shown.setValues(values);
+            finishAnimations(shown);
+            shown.resize(shown.sizeHint() + QSize(16, 0));
+            const QString name = QString("progress-%1-%2").arg(kind == 0 ? "bar" : "rings").arg(count);
+            EXPECT_TRUE(picture(shown, name));
+        }
+    }
+}
+
+TEST_F(WindowsTest, ActivityIndicatorTurnsOncePerSecond) {
+    ActivityIndicatorWidget widget(ActivityIndicator::Arcs);
+    EXPECT_EQ(widget.sizeHint(), QSize(16, 16));
+    widget.setCompact(false);
+    EXPECT_EQ(widget.sizeHint(), QSize(56, 56));
+    widget.setCompact(true);
+    ActivityIndicator& indicator = widget.indicator();
+    EXPECT_EQ(indicator.animation().state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(indicator.animation().endValue().toInt(), 5760);
+    EXPECT_EQ(indicator.animation().duration(), 16000);
+    EXPECT_EQ(indicator.animation().loopCount(), -1);
+    QSignalSpy updates(&indicator, &ActivityIndicator::update);
+    widget.setRunning(true);
+    widget.setRunning(true);
+    EXPECT_EQ(indicator.animation().state(), QAbstractAnimation::Running);
+    indicator.animation().setCurrentTime(250);
+    EXPECT_EQ(indicator.angle(), 90);
+    EXPECT_GE(updates.count(), 1);
+    indicator.animation().setCurrentTime(16000 + 500);
+    EXPECT_EQ(indicator.angle(), 180);
+    widget.setRunning(false);
+    EXPECT_EQ(indicator.animation().state(), QAbstractAnimation::Stopped);
+
+    // The spinner kind paints its icon; an unknown kind paints nothing.
+    for (int kind : {static_cast<int>(ActivityIndicator::Spinner), 7}) {
+        ActivityIndicator other(kind, widget.style());
+        QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        other.paint(&painter, image.rect(), widget.style());
+        painter.end();
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y) {
+            for (int x = 0; x < image.width() && !painted; ++x) {
+                painted = qAlpha(image.pixel(x, y)) > 0;
+            }
+        }
+        EXPECT_EQ(painted, kind == ActivityIndicator::Spinner) << kind;
+    }
+}
+
+TEST_F(WindowsTest, MessageWindowCentresOnItsParentsWindowAndDeletesItselfLater) {
+    QWidget parent;
+    parent.setGeometry(100, 80, 800, 600);
+    parent.show();
+    QPointer<MessageWindow> window = new MessageWindow(&parent);
+    QSignalSpy cancels(window.data(), &MessageWindow::cancelClicked);
+    window->show();
+    window->resize(200, 100);
+    EXPECT_EQ(window->geometry().center(), parent.frameGeometry().center());
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancels.count(), 1);
+
+    window->deleteAfterDelay();
+    auto* timer = window->findChild<QTimer*>(MessageWindow::kDeleteTimerName);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 1500);
+    EXPECT_TRUE(timer->isActive());
+    fire(timer);
+    runDeletions();
+    EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(WindowsTest, ProgressWindowFollowsTheEngineAndEndsAfterTheFinalNotification) {
+    TestRenderEngine& engine = renderEngine();
+    QWidget parent;
+    parent.resize(640, 480);
+    QPointer<ProgressMessageWindow> window = new ProgressMessageWindow(app.get(), &parent);
+    EXPECT_EQ(engine.observers().size(), 1U);
+    ProgressMessageWidget* content = window->content();
+    QSignalSpy cancels(window.data(), &MessageWindow::cancelClicked);
+
+    const double steps[] = {0.0, 0.42};
+    for (const double step : steps) {
+        engine.reportProgress(dawn::RenderEngine::Baking, {step, step / 2});
+        finishAnimations(*content->progress());
+        EXPECT_EQ(content->label()->text(), "Baking...");
+        EXPECT_EQ(content->progress()->animations().size(), 2U);
+        EXPECT_EQ(content->progress()->percentText(), QString::number(step * 100, 'f', 1) + "%");
+        EXPECT_EQ(content->indicator()->indicator().animation().state(), QAbstractAnimation::Running);
+        EXPECT_TRUE(picture(*window, QString("progress-window-%1").arg(std::lround(step * 100))));
+    }
+    engine.reportProgress(dawn::RenderEngine::Rendering, {0.99});
+    EXPECT_EQ(content->label()->text(), "Render...");
+
+    // Cancel only says so; the task goes on until the engine ends it.
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(cancels.count(), 1);
+    EXPECT_TRUE(engine.tasks().empty());
+    EXPECT_EQ(window->findChild<QTimer*>(MessageWindow::kDeleteTimerName), nullptr);
+
+    engine.reportProgress(dawn::RenderEngine::Rendering, {1.0});
+    EXPECT_EQ(content->indicator()->indicator().animation().state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(content->progress()->animations().size(), 1U);
+    finishAnimations(*content->progress());
+    EXPECT_TRUE(picture(*window, "progress-window-100"));
+    auto* timer = window->findChild<QTimer*>(MessageWindow::kDeleteTimerName);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 1500);
+    runDeletions();
+    EXPECT_FALSE(window.isNull());
+    fire(timer);
+    runDeletions();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(engine.observers().size(), 0U);
+}
+
+TEST_F(WindowsTest, ProgressWindowEndsOnACancelledTaskToo) {
+    TestRenderEngine& engine = renderEngine();
+    QPointer<ProgressMessageWindow> window = new ProgressMessageWindow(app.get());
+    engine.reportProgress(dawn::RenderEngine::Baking, {0.3});
+    engine.reportProgress(dawn::RenderEngine::Baking, {});
+    auto* timer = window->findChild<QTimer*>(MessageWindow::kDeleteTimerName);
+    ASSERT_NE(timer, nullptr);
+    fire(timer);
+    runDeletions();
+    EXPECT_TRUE(window.isNull());
+}
+
+// Answers every modal message box as it opens, recording its title, text and icon.
+class BoxRecorder : public QObject {
+public:
+    BoxRecorder() {
+        m_timer.setInterval(0);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+                if (pictures) {
+                    EXPECT_TRUE(pictures(*box));
+                    pictures = {};
+                }
+                box->accept();
+            }
+        });
+        m_timer.start();
+    }
+    struct Box {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+    };
+    std::vector<Box> boxes;
+    std::function<bool(QMessageBox&)> pictures;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
+    struct Case {
+        unsigned code;
+        const char* shown;
+    };
+    const Case cases[] = {{0, "The path /out/a doesn't exist."},
+                          {1, "The file extension is not well-formed."},
+                          {2, "The file /out/a could not be saved."},
+                          {3, "Permission denied: no write access to /out/a."},
+                          {7, ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(RenderMessageWindow::messageText(c.code, "/out/a"), c.shown) << c.code;
+    }
+
+    TestRenderEngine& engine = renderEngine();
+    RenderMessageWindow messages(app.get());
+    EXPECT_EQ(engine.observers().size(), 1U);
+    BoxRecorder recorder;
+    recorder.pictures = [this](QMessageBox& box) { return picture(box, "render-message"); };
+    engine.reportMessage(2, "/renders/hall.png");
+    engine.reportMessage(7, "ignored");
+    engine.reportMessage(1, "whatever");
+    // Nothing modal runs inside the engine's notification.
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(messages.pendingCount(), 2U);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), std::size_t{2}, 10000);
+    EXPECT_EQ(recorder.boxes[0].title, "Fatal Error");
+    EXPECT_EQ(recorder.boxes[0].text, "The file /renders/hall.png could not be saved.");
+    EXPECT_EQ(recorder.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(recorder.boxes[1].text, "The file extension is not well-formed.");
+    EXPECT_EQ(messages.pendingCount(), 0U);
+}
+
+TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
+    TaskManagerWidget tasks(&app->systemController());
+    ImporterController& importer = app->systemController().importerController();
+    QSignalSpy cleared(&tasks, &ActivityMonitorWidget::listCleared);
+    EXPECT_EQ(tasks.taskCountLabel()->text(), "No task");
+    EXPECT_FALSE(tasks.deleteAllButton()->isEnabled());
+    EXPECT_EQ(tasks.pages()->currentIndex(), 0);
+    tasks.resize(360, 420);
+    EXPECT_TRUE(picture(tasks, "task-list-empty"));
+
+    const foundation::Uid a = foundation::Uid::generate();
+    const foundation::Uid b = foundation::Uid::generate();
+    const foundation::Uid c = foundation::Uid::generate();
+    const foundation::Uid stranger = foundation::Uid::generate();
+    int cancelsOfA = 0;
+    emit importer.importStarted(a, "hall.obj", [&] { ++cancelsOfA; });
+    EXPECT_EQ(tasks.taskCountLabel()->text(), "1 task(s)");
+    EXPECT_EQ(tasks.runningLabel()->text(), "Running");
+    EXPECT_TRUE(tasks.deleteAllButton()->isEnabled());
+    emit importer.importStarted(b, "roof.skp", [] {});
+    emit importer.importStarted(c, "tree.obj", [] {});
+    emit importer.importProgressed(a, 0.456);
+    emit importer.taskProgressed(a, 0.4, 2, "Reading meshes");
+    emit importer.importProgressed(stranger, 0.9);
+    emit importer.importFinished(stranger, {MessageStatus::Error, "Import finished", "other", "lost"});
+    auto* rowA = tasks.list()->itemAt(2);
+    ASSERT_NE(rowA, nullptr);
+    auto* itemA = qobject_cast<ProgressItemWidget*>(rowA->content());
+    ASSERT_NE(itemA, nullptr);
+    EXPECT_EQ(itemA->titleLabel()->fullText(), "Importing hall.obj");
+    EXPECT_EQ(itemA->percentLabel()->text(), "45%");
+    EXPECT_EQ(itemA->stepLabel()->text(), "Step 2 (40%)");
+    EXPECT_EQ(itemA->descriptionLabel()->text(), "Reading meshes");
+    EXPECT_EQ(tasks.list()->count(), 3);
+
+    emit importer.importFinished(c, {MessageStatus::Success, "Import finished", "tree.obj", {}});
+    EXPECT_EQ(tasks.taskCountLabel()->text(), "3 task(s)");
+    EXPECT_EQ(tasks.runningLabel()->text(), "2 running");
+    EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 2);
+    EXPECT_EQ(tasks.statusCount(MessageStatus::Success), 1);
+    emit importer.importFinished(b, {MessageStatus::Error, "Import finished", "roof.skp", "Unsupported format"});
+    EXPECT_TRUE(picture(tasks, "task-list-error"));
+
+    // Cancelling shows on the row; the row stays until the cancellation is reported.
+    emit importer.importCancelling(a);
+    EXPECT_FALSE(itemA->percentLabel()->isVisible());
+    EXPECT_EQ(itemA->stepLabel()->text(), "Cancelling task...");
+    EXPECT_EQ(itemA->bar()->maximum(), 0);
+    emit importer.importCancelled(a);
+    runDeletions();
+    EXPECT_EQ(tasks.list()->count(), 2);
+    EXPECT_EQ(tasks.taskCountLabel()->text(), "2 task(s)");
+    EXPECT_EQ(tasks.runningLabel()->text(), "Finished");
+    EXPECT_EQ(tasks.statusCount(MessageStatus::Error), 1);
+    EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 0);
+
+    // The header's button deletes every finished row.
+    QTest::mouseClick(tasks.deleteAllButton(), Qt::LeftButton);
+    runDeletions();
+    EXPECT_EQ(tasks.list()->count(), 0);
+    EXPECT_EQ(tasks.taskCountLabel()->text(), "No task");
+    EXPECT_FALSE(tasks.runningLabel()->isVisibleTo(&tasks));
+    EXPECT_FALSE(tasks.deleteAllButton()->isEnabled());
+    EXPECT_EQ(tasks.pages()->currentIndex(), 0);
+    EXPECT_EQ(cleared.count(), 1);
+    EXPECT_EQ(cancelsOfA, 0);
+}
+
+TEST_F(WindowsTest, DeleteAllButtonLightsUpOnlyWhenEnabled) {
+    ActivityMonitorWidget monitor;
+    DeleteButton* button = monitor.deleteAllButton();
+    const noon::Theme& theme = *noon::themeOf(button);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(button, &enter);
+    EXPECT_EQ(button->hoverState(), DeleteButton::Over);
+    EXPECT_EQ(button->backgroundColour(), theme.backgroundColorMain2);
+    button->setEnabled(true);
+    EXPECT_EQ(button->backgroundColour(), theme.adaptativeColor2);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    EXPECT_EQ(button->backgroundColour(), theme.backgroundColorMain2);
+}
+
+const char* const kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+TEST_F(WindowsTest, RealImportsEndAsResultRowsOrLeaveAndClearingCancelsTheRest) {
+    TaskManagerWidget tasks(&app->systemController());
+    tasks.resize(360, 420);
+    dawn::AssetLibrary& library = app->document().assetLibrary();
+    ImporterController& importer = app->systemController().importerController();
+    QSignalSpy started(&importer, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
+    QSignalSpy finished(&importer, &ImporterController::importFinished);
+    QSignalSpy cancelled(&importer, qOverload<foundation::Uid>(&ImporterController::importCancelled));
+
+    const fs::path good = files.path() / "triangle.obj";
+    const fs::path broken = files.path() / "broken.obj";
+    writeText(good, kTriangle);
+    writeText(broken, "v not a number\nf 1 2 3\n");
+    library.import(good, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(tickUntil([&] { return finished.count() >= 1; }));
+    library.import(broken, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(tickUntil([&] { return started.count() == 2 && tasks.statusCount(ListItemWidget::kRunning) == 0; }));
+    ASSERT_TRUE(settle());
+    runDeletions();
+
+    // The failed import is an error row, never a row left running.
+    EXPECT_EQ(tasks.list()->count(), 2);
+    EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 0);
+    EXPECT_EQ(tasks.statusCount(MessageStatus::Success), 1);
+    EXPECT_EQ(tasks.statusCount(MessageStatus::Error), 1);
+    auto* errorRow = tasks.list()->itemAt(0);
+    ASSERT_NE(errorRow, nullptr);
+    EXPECT_EQ(errorRow->status(), MessageStatus::Error);
+    auto* feedback = qobject_cast<FeedbackStatusWidget*>(errorRow->content());
+    ASSERT_NE(feedback, nullptr);
+    EXPECT_EQ(feedback->subjectLabel()->fullText(), "broken.obj");
+    EXPECT_FALSE(feedback->messageLabel()->text().isEmpty());
+
+    // A third import, running when the document is cleared: the finished rows go at once and
+    // the running import is asked to cancel, its row leaving once it has.
+    const fs::path another = files.path() / "another.obj";
+    writeText(another, kTriangle);
+    library.import(another, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(tickUntil([&] { return started.count() == 3; }));
+    ASSERT_EQ(tasks.statusCount(ListItemWidget::kRunning), 1);
+    EXPECT_TRUE(picture(tasks, "task-list-busy"));
+    emit app->systemController().documentClearing();
+    runDeletions();
+    EXPECT_EQ(tasks.list()->count(), 1);
+    ListItemWidget* running = tasks.list()->itemAt(0);
+    ASSERT_NE(running, nullptr);
+    EXPECT_TRUE(running->isDeleting());
+    ASSERT_TRUE(tickUntil([&] { return cancelled.count() == 1; }));
+    ASSERT_TRUE(settle());
+    runDeletions();
+    EXPECT_EQ(tasks.list()->count(), 0);
+    EXPECT_EQ(tasks.taskCountLabel()->text(), "No task");
+}
+
+TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
+    Settings& settings = app->settings();
+    InterfaceSettings& interface = settings.interfaceSettings();
+    QSignalSpy opened(&settings, &Settings::settingsWindowOpenedChanged);
+    settings.showPreferences();
+    SettingsWindowView* window = settings.preferencesWindow();
+    ASSERT_NE(window, nullptr);
+    const int afterFirst = opened.count();
+    EXPECT_GE(afterFirst, 2); // the window's own show, and the announcement
+    settings.showPreferences();
+    EXPECT_EQ(settings.preferencesWindow(), window);
+    EXPECT_EQ(opened.count(), afterFirst + 1);
+    EXPECT_EQ(window->height(), 500);
+    EXPECT_GE(window->width(), 500);
+    EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+
+    QComboBox* theme = window->themeBox();
+    ASSERT_EQ(theme->count(), 2);
+    EXPECT_EQ(theme->itemText(0), "Light Theme");
+    EXPECT_EQ(theme->itemText(1), "Dark Theme");
+    EXPECT_EQ(theme->currentData().toString(), "Light");
+    EXPECT_EQ(window->focalUnitBox()->currentData().value<FocalUnit>(), FocalUnit::Degrees);
+    EXPECT_TRUE(picture(*window, "preferences"));
+
+    QSignalSpy themes(&interface, &InterfaceSettings::themeChanged);
+    theme->setCurrentIndex(1);
+    EXPECT_EQ(interface.theme(), "Dark");
+    EXPECT_EQ(themes.count(), 1);
+    theme->setCurrentIndex(1);
+    EXPECT_EQ(themes.count(), 1);
+    // Stored elsewhere: the box follows without writing back.
+    interface.setTheme("Light");
+    EXPECT_EQ(themes.count(), 2);
+    EXPECT_EQ(theme->currentData().toString(), "Light");
+
+    QSignalSpy units(&interface, &InterfaceSettings::focalUnitChanged);
+    window->focalUnitBox()->setCurrentIndex(1);
+    EXPECT_EQ(interface.focalUnit(), FocalUnit::Millimeters);
+    EXPECT_EQ(units.count(), 1);
+
+    // One section: the next-section key changes nothing; Escape closes.
+    QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(window->sections()->currentIndex(), 0);
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+} // namespace quorin::dusk

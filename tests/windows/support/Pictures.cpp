@@ -1,0 +1,26 @@
+#include "Pictures.h"
+
+#include "support/TestHome.h"
+
+#include "noon/theme/ThemeManager.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+
+namespace quorin::test {
+
+bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name) {
+    const std::filesystem::path folder = testOutputDir("ui/windows");
+    bool written = true;
+    for (const QString& theme : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+        themes.setCurrentTheme(theme);
+        widget.show();
+        QApplication::processEvents();
+        const QString file = QString::fromStdString((folder / (name + "-" + theme.toLower() + ".png").toStdString()).string());
+        written = widget.grab().save(file) && written;
+    }
+    return written;
+}
+
+} // namespace quorin::test
