@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace quorin::noon {
+class Theme;
+}
+
+// What the browsers' painted rows share: the theme of the application's style and the 16-pixel
+// monochrome icons recoloured to a theme colour.
+namespace quorin::dusk {
+
+// The theme of the application's NoonStyle; the default theme under any other style.
+[[nodiscard]] const noon::Theme& currentTheme();
+// The SVG icon at `path` as a 16 by 16 pixmap, every pixel recoloured to `color`, alpha kept.
+[[nodiscard]] QPixmap colorizedIcon(const QString& path, const QColor& color);
+// Draws colorizedIcon into the rectangle.
+void drawColorizedIcon(QPainter& painter, const QString& path, const QRect& rect, const QColor& color);
+
+} // namespace quorin::dusk

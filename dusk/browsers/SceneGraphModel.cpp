@@ -1,0 +1,297 @@
+#include "dusk/browsers/SceneGraphModel.h"
+
+#include "dusk/app/ItemRoles.h"
+#include "dusk/browsers/BrowserIcons.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+
+#include "api/Archetype.h"
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
+#include "api/SceneGraphItem.h"
+#include "document/Document.h"
+#include "document/observers/DocumentObserver.h"
+#include "document/observers/EntityObservers.h"
+
+#include <QMimeData>
+
+#include <unordered_map>
+#include <vector>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+bool isSceneKind(Type type) {
+    return type == Type::GroupInstance || type == Type::ObjectInstance || type == Type::LightInstance;
+}
+
+std::optional<Type> rowKind(const QStandardItem* item) {
+    return identifierOf<Type>(item->data(TypeRole));
+}
+
+} // namespace
+
+// The document side of the model: one row per scene item, kept in the place its parent gives
+// it, and the material rows of every object instance.
+class SceneGraphModelPrivate : public QObject,
+                               public dawn::GroupInstanceObserver,
+                               public dawn::ObjectInstanceObserver,
+                               public dawn::LightInstanceObserver,
+                               public dawn::ObjectDefinitionObserver,
+                               public dawn::MaterialObserver,
+                               public dawn::DocumentObserver {
+public:
+    SceneGraphModelPrivate(SceneGraphModel* model, dawn::Document* document)
+        : dawn::GroupInstanceObserver(*document), dawn::ObjectInstanceObserver(*document),
+          dawn::LightInstanceObserver(*document), dawn::ObjectDefinitionObserver(*document),
+          dawn::MaterialObserver(*document), dawn::DocumentObserver(*document), m_model(model), m_document(document) {
+        registerItemMetaTypes();
+        for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance}) {
+            for (const dawn::Id id : document->entitiesOfType(kind)) {
+                added(id, kind);
+            }
+        }
+        QObject::connect(m_model, &QStandardItemModel::itemChanged, this,
+                         [this](QStandardItem* item) { rename(item); });
+    }
+
+    ~SceneGraphModelPrivate() = default;
+
+    // --- creation, destruction, names ---------------------------------------------------------
+
+    void added(entt::entity id, Type /*type*/) override {
+        const std::optional<Type> kind = m_document->typeOf(id);
+        if (!kind || !isSceneKind(*kind) || m_rows.count(id) != 0) {
+            return;
+        }
+        const dawn::SceneGraphItem entity(id, m_document);
+        QStandardItem* item = makeRow(id, *kind, entity.name());
+        m_rows.emplace(id, item);
+        rowOrRoot(entity.parent())->appendRow(item);
+        for (const dawn::Id child : entity.children()) {
+            if (QStandardItem* childRow = rowOf(child)) {
+                moveRow(childRow, item);
+            }
+        }
+        if (*kind == Type::ObjectInstance) {
+            if (const std::optional<dawn::ObjectDefinition> definition = dawn::ObjectInstance(id, m_document).definition()) {
+                buildMaterialRows(item, definition->entity());
+            }
+        }
+    }
+
+    void removed(entt::entity id, Type /*type*/) override {
+        const auto found = m_rows.find(id);
+        if (found == m_rows.end()) {
+            return;
+        }
+        QStandardItem* item = found->second;
+        forgetMaterialRows(item);
+        QStandardItem* parent = parentOf(item);
+        while (item->rowCount() > 0) {
+            QStandardItem* child = item->child(0);
+            if (rowKind(child) == Type::Material) {
+                // Material rows belong to their instance and go with it.
+                item->removeRow(0);
+                continue;
+            }
+            parent->appendRow(item->takeRow(0));
+        }
+        m_rows.erase(found);
+        parent->removeRow(item->row());
+    }
+
+    void nameChanged(entt::entity id, const std::string& name) override {
+        const QString text = QString::fromStdString(name);
+        if (QStandardItem* item = rowOf(id)) {
+            item->setText(text);
+            return;
+        }
+        for (QStandardItem* item : m_materialRows) {
+            if (identifierOf<dawn::Id>(item->data(ArchetypeIdRole)) == id && item->text() != text) {
+                item->setText(text);
+            }
+        }
+    }
+
+    // --- hierarchy and definitions ------------------------------------------------------------
+
+    void parentChanged(entt::entity id, entt::entity parent) override {
+        if (QStandardItem* item = rowOf(id)) {
+            QStandardItem* newParent = rowOrRoot(parent);
+            if (parentOf(item) != newParent) {
+                moveRow(item, newParent);
+            }
+        }
+    }
+
+    void definitionChanged(entt::entity id, entt::entity definition, entt::entity /*previous*/) override {
+        if (!m_document->isOfType(Type::ObjectInstance, id)) {
+            return;
+        }
+        // An instance without a row (not shown, or announced out of order) has nothing to update.
+        if (QStandardItem* item = rowOf(id)) {
+            buildMaterialRows(item, definition);
+        }
+    }
+
+    void materialsChanged(entt::entity definition, const std::vector<entt::entity>& /*materials*/,
+                          const std::vector<entt::entity>& /*previous*/) override {
+        refreshInstancesOf(definition);
+    }
+
+    void materialAssigned(entt::entity definition, entt::entity /*material*/, entt::entity /*previous*/,
+                          std::size_t /*slot*/) override {
+        refreshInstancesOf(definition);
+    }
+
+    void clearing() override {
+        m_model->beginResetModel();
+        {
+            const QSignalBlocker blocker(m_model);
+            m_model->invisibleRootItem()->removeRows(0, m_model->invisibleRootItem()->rowCount());
+            m_rows.clear();
+            m_materialRows.clear();
+        }
+        m_model->endResetModel();
+    }
+
+private:
+    QStandardItem* makeRow(dawn::Id id, Type kind, const std::string& name) const {
+        auto* item = new QStandardItem(archetypeTypeIcon(kind), QString::fromStdString(name));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setData(QVariant::fromValue(id), ArchetypeIdRole);
+        item->setData(QVariant::fromValue(kind), TypeRole);
+        return item;
+    }
+
+    QStandardItem* rowOf(dawn::Id id) const {
+        const auto found = m_rows.find(id);
+        return found != m_rows.end() ? found->second : nullptr;
+    }
+
+    QStandardItem* rowOrRoot(dawn::Id id) const {
+        QStandardItem* item = id == entt::null ? nullptr : rowOf(id);
+        return item != nullptr ? item : m_model->invisibleRootItem();
+    }
+
+    QStandardItem* parentOf(QStandardItem* item) const {
+        QStandardItem* parent = item->parent();
+        return parent != nullptr ? parent : m_model->invisibleRootItem();
+    }
+
+    void moveRow(QStandardItem* item, QStandardItem* newParent) {
+        const QList<QStandardItem*> taken = parentOf(item)->takeRow(item->row());
+        static_cast<void>(taken);
+        newParent->appendRow(item);
+    }
+
+    std::vector<QStandardItem*> materialChildren(QStandardItem* item) const {
+        std::vector<QStandardItem*> rows;
+        for (int row = 0; row < item->rowCount(); ++row) {
+            QStandardItem* child = item->child(row);
+            if (rowKind(child) == Type::Material) {
+                rows.push_back(child);
+            }
+        }
+        return rows;
+    }
+
+    void forgetMaterialRows(QStandardItem* item) {
+        for (QStandardItem* child : materialChildren(item)) {
+            m_materialRows.erase(std::remove(m_materialRows.begin(), m_materialRows.end(), child),
+                                 m_materialRows.end());
+        }
+    }
+
+    void buildMaterialRows(QStandardItem* item, dawn::Id definition) {
+        const std::vector<QStandardItem*> existing = materialChildren(item);
+        std::vector<dawn::Id> materials;
+        if (definition != entt::null && m_document->isOfType(Type::ObjectDefinition, definition)) {
+            materials = dawn::ObjectDefinition(definition, m_document).materials();
+        }
+        if (existing.size() == materials.size()) {
+            for (QStandardItem* row : existing) {
+                const auto slot = row->data(SceneGraphModel::MaterialSlotRole).toULongLong();
+                const dawn::Id material = materials[slot];
+                if (!m_document->isOfType(Type::Material, material)) {
+                    continue;
+                }
+                {
+                    const QSignalBlocker blocker(m_model);
+                    row->setData(QVariant::fromValue(material), ArchetypeIdRole);
+                }
+                row->setText(QString::fromStdString(dawn::Archetype(material, m_document).name()));
+            }
+            return;
+        }
+        forgetMaterialRows(item);
+        for (QStandardItem* row : existing) {
+            item->removeRow(row->row());
+        }
+        for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+            const dawn::Id material = materials[slot];
+            if (!m_document->isOfType(Type::Material, material)) {
+                continue;
+            }
+            QStandardItem* row = makeRow(material, Type::Material, dawn::Archetype(material, m_document).name());
+            row->setData(QVariant::fromValue(static_cast<qulonglong>(slot)), SceneGraphModel::MaterialSlotRole);
+            item->appendRow(row);
+            m_materialRows.push_back(row);
+        }
+    }
+
+    void refreshInstancesOf(dawn::Id definition) {
+        for (const auto& [id, item] : m_rows) {
+            if (rowKind(item) != Type::ObjectInstance) {
+                continue;
+            }
+            const std::optional<dawn::ObjectDefinition> placed = dawn::ObjectInstance(id, m_document).definition();
+            if (placed && placed->entity() == definition) {
+                buildMaterialRows(item, definition);
+            }
+        }
+    }
+
+    void rename(QStandardItem* item) {
+        const std::optional<dawn::Id> id = identifierOf<dawn::Id>(item->data(ArchetypeIdRole));
+        if (!id) {
+            return;
+        }
+        if (m_document->isOfType(Type::SceneGraphItem, *id) || m_document->isOfType(Type::Material, *id)) {
+            dawn::Archetype(*id, m_document).setName(item->text().toStdString());
+        }
+    }
+
+    SceneGraphModel* m_model;
+    dawn::Document* m_document;
+    std::unordered_map<dawn::Id, QStandardItem*> m_rows;
+    std::vector<QStandardItem*> m_materialRows;
+};
+
+SceneGraphModel::SceneGraphModel(dawn::Document* document, QObject* parent)
+    : QStandardItemModel(parent), d(new SceneGraphModelPrivate(this, document)) {}
+
+SceneGraphModel::~SceneGraphModel() { delete d; }
+
+QStringList SceneGraphModel::mimeTypes() const { return {QString::fromLatin1(mime::kSceneGraph)}; }
+
+QMimeData* SceneGraphModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty()) {
+        return new QMimeData;
+    }
+    const std::optional<dawn::Id> id = identifierOf<dawn::Id>(indexes.first().data(ArchetypeIdRole));
+    if (!id) {
+        return new QMimeData;
+    }
+    return toMimeData(QString::fromLatin1(mime::kSceneGraph), *id);
+}
+
+Qt::ItemFlags SceneGraphModel::flags(const QModelIndex& index) const {
+    return QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+} // namespace quorin::dusk
