@@ -186,24 +186,6 @@ void Settings::showPreferences() {
 }
 
 bool Settings::eventFilter(QObject* watched, QEvent* event) {
-    if (m_preferences && watched == m_preferences.get()) {
-        switch (event->type()) {
-        case QEvent::WindowActivate:
-        case QEvent::WindowDeactivate:
-            emit settingsWindowActivationChanged();
-            break;
-        case QEvent::Show:
-        case QEvent::Hide:
-            emit settingsWindowOpenedChanged();
-            break;
-        default:
-            break;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-bool Settings::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:

@@ -10,8 +10,8 @@
 
 namespace quorin::test {
 
-bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name) {
-    const std::filesystem::path folder = testOutputDir("ui/windows");
+bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name, const QString& area) {
+    const std::filesystem::path folder = testOutputDir(std::filesystem::path("ui") / area.toStdString());
     bool written = true;
     for (const QString& theme : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
         themes.setCurrentTheme(theme);
