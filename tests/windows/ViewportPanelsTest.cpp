@@ -418,6 +418,13 @@ TEST_F(ViewportPanelsTest, AnUnwritableFolderIsMarkedAndStillStored) {
 }
 
 TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRunningTask) {
+    // A preview for the pictures: sky above ground, stored bottom row first.
+    std::vector<dawn::Rgba> preview(300 * 200);
+    for (std::size_t i = 0; i < preview.size(); ++i) {
+        const bool ground = i / 300 < 80;
+        preview[i] = ground ? dawn::Rgba{90, 110, 70, 255} : dawn::Rgba{120, 170, 230, 255};
+    }
+    renderEngine().setThumbnailPicture(dawn::ThumbnailImpl(300, 200, preview));
     const entt::entity id = render(1.5, 400);
     const entt::entity other = render(1.0, 400, dawn::RenderType::Panorama);
     dawn::Render(other, &doc()).setOutputPath(files.path() / "second.png");
