@@ -201,6 +201,9 @@ void AuxiliaryWindowView::onCurrentCameraChanged(dawn::AuxiliaryCamera camera) {
         depth = std::abs(there[info.depthAxis] - here[info.depthAxis]);
     }
     const glm::vec2 clip = auxiliary.camera(camera).clipRange();
+    // A refresh shows the stored range: a value the new bounds clamp must not be written back.
+    const QSignalBlocker blockNear(m_near);
+    const QSignalBlocker blockFar(m_far);
     m_near->setRange(0.0, double(clip.y) - kClipGap);
     m_near->setValue(double(clip.x));
     m_far->setRange(double(clip.x) + kClipGap, double(depth));

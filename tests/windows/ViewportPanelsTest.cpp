@@ -539,6 +539,16 @@ TEST_F(AuxiliaryWindowTest, NearAndFarSlidersKeepTwoUnitsApartAndWriteTheClipRan
     EXPECT_EQ(stack().index(), before + 2);
     undo();
     EXPECT_EQ(ortho.clipRange(), glm::vec2(3.0f, 15.0f));
+
+    // A stored far depth beyond the opposite view is shown clamped, never written back.
+    dawn::OrthoCamera top = auxiliary().camera(View::Top);
+    const float depth = std::abs(cameraOf(View::Top).position().y - cameraOf(View::Bottom).position().y);
+    top.setClipRange(glm::vec2(1.0f, depth + 50.0f));
+    stack().clear();
+    auxiliary().setCurrentCamera(View::Top);
+    dawn::Camera(top.entity(), &doc()).setTransform(cameraOf(View::Top).transform());
+    EXPECT_EQ(top.clipRange(), glm::vec2(1.0f, depth + 50.0f));
+    EXPECT_EQ(stack().index(), 0u);
 }
 
 TEST_F(AuxiliaryWindowTest, ClosingHidesTheWindowAndShowingRestoresItsSize) {
