@@ -10,6 +10,14 @@
 #include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
+#include "dusk/viewport/RenderWidget.h"
+#include "dusk/app/EngineController.h"
+
+#include "api/Camera.h"
+#include "api/Render.h"
+#include "asset/AssetLibrary.h"
+#include "document/ImporterDescriptor.h"
+#include "engine/Engine.h"
 
 #include "api/Auxiliary.h"
 #include "api/OrthoCamera.h"
@@ -30,7 +38,9 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -147,6 +157,77 @@ void BM_AuxTickDuringDrag(benchmark::State& state) {
     state.counters["cpuMsPerTick"] = ticks > 0 ? cpu * 1000.0 / double(ticks) : 0.0;
 }
 BENCHMARK(BM_AuxTickDuringDrag)->Unit(benchmark::kMicrosecond);
+
+// A camera change in the render panel until the new preview is painted, with the program's own
+// rendering engine, on the default scene plus a grid of 100,000 triangles. Needs an X server.
+void BM_CameraChangeToThumbnailShown(benchmark::State& state) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        state.SkipWithError("needs QT_QPA_PLATFORM=xcb under an X server");
+        return;
+    }
+    const fs::path folder = fs::temp_directory_path() / "solvane-thumbnail-bench";
+    fs::create_directories(folder);
+    const fs::path obj = folder / "grid.obj";
+    {
+        // 224 x 224 quads: 100,352 triangles.
+        constexpr int n = 224;
+        std::ofstream out(obj);
+        for (int z = 0; z <= n; ++z) {
+            for (int x = 0; x <= n; ++x) {
+                out << "v " << x * 0.05 << ' ' << 0.1 * ((x + z) % 3) << ' ' << z * 0.05 << '\n';
+            }
+        }
+        for (int z = 0; z < n; ++z) {
+            for (int x = 0; x < n; ++x) {
+                const int a = z * (n + 1) + x + 1;
+                out << "f " << a << ' ' << a + n + 1 << ' ' << a + 1 << '\n';
+                out << "f " << a + 1 << ' ' << a + n + 1 << ' ' << a + n + 2 << '\n';
+            }
+        }
+    }
+    auto app = std::make_unique<dusk::AppController>(nullptr, QStringList{"solvanenox"}, nullptr,
+                                                     [&folder](const fs::path& data) {
+                                                         return std::make_unique<dawn::SystemImpl>(data, folder);
+                                                     });
+    app->systemController().stop();
+    if (!app->engineController().initialize()) {
+        state.SkipWithError("the rendering engine did not start");
+        return;
+    }
+    dawn::Document& doc = app->document();
+    doc.assetLibrary().importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    auto& system = static_cast<dawn::SystemImpl&>(app->systemController().system());
+    for (int i = 0; i < 5000 && !(system.documentImpl().tasks().empty() &&
+                                  system.documentImpl().assetLibraryImpl().tasks().empty());
+         ++i) {
+        system.update(0.01);
+    }
+    const entt::entity render = doc.createArchetype(Type::Render);
+    std::array<entt::entity, 2> cameras{doc.createArchetype(Type::Camera), doc.createArchetype(Type::Camera)};
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        dawn::Camera camera(cameras[i], &doc);
+        camera.setPosition(glm::vec3(-3.0f + 2.0f * float(i), 4.0f, -3.0f));
+        camera.setTarget(glm::vec3(5.6f, 0.0f, 5.6f));
+    }
+    dawn::Render(render, &doc).setCamera(cameras[0]);
+    system.update(0.01);
+    QCoreApplication::processEvents();
+    {
+        dusk::RenderWidget panel(app.get(), render);
+        panel.show();
+        QCoreApplication::processEvents();
+        std::size_t next = 1;
+        for (auto _ : state) {
+            panel.cameraSelector()->setCurrentId(cameras[next]);
+            panel.thumbnail()->repaint();
+            next = 1 - next;
+        }
+    }
+    app->shutdown();
+    app.reset();
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_CameraChangeToThumbnailShown)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
