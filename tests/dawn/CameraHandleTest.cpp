@@ -118,6 +118,65 @@ TEST_F(CameraHandle, MovingKeepsTheAimAndAimingKeepsThePlace) {
     EXPECT_NEAR(glm::length(camera.position() - glm::vec3(5.0f)), 0.0f, 1e-4f);
 }
 
+// Each placement setter, as a drag of the camera calls it: one undo gives back the position and
+// the target before, also after quick edits merged into one step, and redo those after.
+TEST(CameraHandleUndo, UndoAndRedoRestoreThePlacement) {
+    struct PlacementCase {
+        const char* name;
+        std::function<bool(Camera&, const glm::vec3&)> set;
+        glm::vec3 first;
+        glm::vec3 second;
+    };
+    const PlacementCase cases[] = {
+        {"position", [](Camera& c, const glm::vec3& v) { return c.setPosition(v); }, {2.0f, 1.0f, 0.0f},
+         {4.0f, 1.0f, 0.0f}},
+        {"target", [](Camera& c, const glm::vec3& v) { return c.setTarget(v); }, {0.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f}},
+        {"transform",
+         [](Camera& c, const glm::vec3& v) {
+             TargetedTransform placement = c.transform();
+             placement.setPosition(v);
+             placement.setRotation({0.0f, v.x * 10.0f, 0.0f});
+             placement.updateMatrix();
+             return c.setTransform(placement);
+         },
+         {1.0f, 2.0f, 3.0f},
+         {3.0f, 2.0f, 1.0f}},
+    };
+    const auto near = [](const glm::vec3& a, const glm::vec3& b) { return glm::distance(a, b) < 1e-4f; };
+    for (const PlacementCase& placement : cases) {
+        SCOPED_TRACE(placement.name);
+        TestDocument document;
+        History history{document};
+        Camera camera{createCamera(document, ArchetypeLevel::Public), &document};
+        history.wait();
+        const std::size_t steps = history.size();
+        const glm::vec3 position = camera.position();
+        const glm::vec3 target = camera.target();
+
+        ASSERT_TRUE(placement.set(camera, placement.first));
+        const glm::vec3 firstPosition = camera.position();
+        const glm::vec3 firstTarget = camera.target();
+        ASSERT_FALSE(near(firstPosition, position) && near(firstTarget, target));
+        history.undo();
+        EXPECT_TRUE(near(camera.position(), position)) << "undo restores the position";
+        EXPECT_TRUE(near(camera.target(), target)) << "undo restores the target";
+        history.redo();
+        EXPECT_TRUE(near(camera.position(), firstPosition)) << "redo applies it again";
+        EXPECT_TRUE(near(camera.target(), firstTarget));
+        history.undo();
+        history.wait();
+
+        ASSERT_TRUE(placement.set(camera, placement.first));
+        history.wait(0.1);
+        ASSERT_TRUE(placement.set(camera, placement.second));
+        EXPECT_EQ(history.size(), steps + 1) << "the quick edits merged";
+        history.undo();
+        EXPECT_TRUE(near(camera.position(), position)) << "one undo takes back the whole drag";
+        EXPECT_TRUE(near(camera.target(), target));
+    }
+}
+
 TEST_F(CameraHandle, TheWholeTransformIsOneEdit) {
     TargetedTransform placement;
     placement.setPosition({1.0f, 2.0f, 3.0f});

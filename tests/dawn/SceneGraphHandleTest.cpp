@@ -7,14 +7,17 @@
 #include "api/Transform.h"
 #include "document/Archetypes.h"
 #include "document/Group.h"
+#include "document/LightInstance.h"
 #include "document/ObjectInstance.h"
 #include "document/components/Components.h"
+#include "foundation/command/CommandStack.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quorin::dawn {
@@ -119,6 +122,73 @@ TEST_F(SceneGraphHandle, AHandleOfAGoneOrForeignEntityReadsARootAtTheOriginAndEd
         EXPECT_FALSE(handle.setParent(group.entity()));
     }
     EXPECT_EQ(history.size(), 0u);
+}
+
+// Every placement setter of every kind of scene item, through its handle: one undo gives back
+// the value before, also after a quick drag merged into one step, and redo the value after.
+TEST(SceneGraphHandleUndo, UndoAndRedoRestoreThePlacementOfEveryKindOfItem) {
+    using Create = entt::entity (*)(Document&, ArchetypeLevel);
+    struct Kind {
+        const char* name;
+        Create create;
+    };
+    const Kind kinds[] = {
+        {"group", &createGroup},
+        {"object instance", &createObjectInstance},
+        {"light instance", &createLightInstance},
+    };
+    struct Setter {
+        const char* name;
+        bool (SceneGraphItem::*set)(const glm::vec3&);
+        const glm::vec3& (SceneGraphItem::*get)() const;
+        glm::vec3 first;
+        glm::vec3 second;
+    };
+    const Setter setters[] = {
+        {"position", &SceneGraphItem::setPosition, &SceneGraphItem::position, {1.5f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f}},
+        {"rotation", &SceneGraphItem::setRotation, &SceneGraphItem::rotation, {0.0f, 30.0f, 0.0f}, {0.0f, 60.0f, 0.0f}},
+        {"scale", &SceneGraphItem::setScale, &SceneGraphItem::scale, {2.0f, 2.0f, 2.0f}, {1.0f, 3.0f, 1.0f}},
+    };
+    const auto near = [](const glm::vec3& a, const glm::vec3& b) { return glm::distance(a, b) < 1e-4f; };
+    for (const Kind& kind : kinds) {
+        for (const Setter& setter : setters) {
+            SCOPED_TRACE(std::string(kind.name) + " " + setter.name);
+            TestDocument document;
+            History history{document};
+            SceneGraphItem item{kind.create(document, ArchetypeLevel::Public), &document};
+            history.wait();
+            const std::size_t steps = history.size();
+            const glm::vec3 before = (item.*setter.get)();
+            ASSERT_FALSE(near(before, setter.first));
+
+            // A single edit.
+            ASSERT_TRUE((item.*setter.set)(setter.first));
+            EXPECT_EQ(history.size(), steps + 1);
+            // An undo moves the history's index at once but is applied on the next tick: the
+            // value read in between is still the edited one.
+            foundation::CommandStack& stack = document.commandStack();
+            stack.undo();
+            EXPECT_EQ(stack.index(), steps);
+            EXPECT_TRUE(near((item.*setter.get)(), setter.first)) << "not applied before the tick";
+            stack.processRequests();
+            EXPECT_TRUE(near((item.*setter.get)(), before)) << "undo restores the value before";
+            history.redo();
+            EXPECT_TRUE(near((item.*setter.get)(), setter.first)) << "redo applies it again";
+            history.undo();
+            history.wait();
+
+            // A drag: two quick edits are one step, undone at once.
+            ASSERT_TRUE((item.*setter.set)(setter.first));
+            history.wait(0.1);
+            ASSERT_TRUE((item.*setter.set)(setter.second));
+            EXPECT_EQ(history.size(), steps + 1) << "the quick edits merged";
+            EXPECT_TRUE(near((item.*setter.get)(), setter.second));
+            history.undo();
+            EXPECT_TRUE(near((item.*setter.get)(), before)) << "one undo takes back the whole drag";
+            history.redo();
+            EXPECT_TRUE(near((item.*setter.get)(), setter.second));
+        }
+    }
 }
 
 // setParent is virtual: a handle held as its base re-parents the same way.

@@ -642,20 +642,47 @@ TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
     EXPECT_NEAR(moved.z, startPosition.z, 1e-4f) << "along X only";
     EXPECT_EQ(history.index(), beforeMove + 1) << "a continuous drag is one undo step";
 
+    // Undo and redo are queued and applied on the engine's next tick: one Undo puts the box back
+    // where the drag took it from, one Redo moves it again.
+    document().undo();
+    tick();
+    EXPECT_LT(glm::distance(item.position(), startPosition), 1e-4f) << "one Undo takes back the whole move";
+    document().redo();
+    tick();
+    EXPECT_LT(glm::distance(item.position(), moved), 1e-4f) << "Redo moves the box again";
+
     // The manipulator has moved with the box.
     const std::optional<QPoint> turn = findHandle(*view, 9);
     ASSERT_TRUE(turn) << "the turning ring is in view";
-    const float startTurn = item.rotation().y;
+    const glm::vec3 startRotation = item.rotation();
+    const float startTurn = startRotation.y;
     const std::uint64_t beforeTurn = history.index();
     drag(*turn, {QPoint(0, 30), QPoint(0, 60)}, 12);
-    EXPECT_GT(std::abs(item.rotation().y - startTurn), 1.0f) << "handle 9 turns the box about the vertical";
-    EXPECT_NEAR(item.rotation().x, 0.0f, 1e-3f);
-    EXPECT_NEAR(item.rotation().z, 0.0f, 1e-3f);
+    const glm::vec3 turned = item.rotation();
+    EXPECT_GT(std::abs(turned.y - startTurn), 1.0f) << "handle 9 turns the box about the vertical";
+    EXPECT_NEAR(turned.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(turned.z, 0.0f, 1e-3f);
     EXPECT_EQ(history.index(), beforeTurn + 2) << "a pause of 0.6 s in the drag makes two undo steps";
 
-    // The three steps are on the undo history, the last one first.
+    // The three steps are on the undo history, the last one first: each Undo, applied on the
+    // next tick, takes back one of them.
     EXPECT_GE(history.index(), beforeMove + 3);
     EXPECT_TRUE(document().canUndo());
+    document().undo();
+    tick();
+    const glm::vec3 halfTurned = item.rotation();
+    EXPECT_GT(std::abs(halfTurned.y - turned.y), 1e-3f) << "the second part of the turn is undone";
+    EXPECT_GT(std::abs(halfTurned.y - startTurn), 1e-3f) << "the first part of the turn stays";
+    EXPECT_LT(glm::distance(item.position(), moved), 1e-4f) << "turning moved nothing";
+    document().undo();
+    tick();
+    EXPECT_LT(glm::distance(item.rotation(), startRotation), 1e-4f) << "the turn is wholly undone";
+    EXPECT_LT(glm::distance(item.position(), moved), 1e-4f);
+    document().undo();
+    tick();
+    EXPECT_LT(glm::distance(item.position(), startPosition), 1e-4f) << "then the move";
+    EXPECT_LT(glm::distance(item.rotation(), startRotation), 1e-4f);
+    EXPECT_EQ(history.index(), beforeMove);
 }
 
 // Drops over the real target: an object definition is placed where it is dropped, a material
