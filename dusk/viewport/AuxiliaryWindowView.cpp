@@ -1,6 +1,7 @@
 #include "dusk/viewport/AuxiliaryWindowView.h"
 
 #include "dusk/app/AppController.h"
+#include "dusk/app/Translate.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/inspectors/DoubleEditWidget.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
@@ -65,7 +66,7 @@ constexpr float kLightFrameHalf = 5.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 QString cameraText(const char* key, const char* english) {
-    return QCoreApplication::translate("Camera", key, english);
+    return translate("Camera", key, english);
 }
 
 QWidget* barWidget(QWidget* parent, QHBoxLayout*& layout, int margins, int spacing, QSizePolicy::Policy horizontal) {

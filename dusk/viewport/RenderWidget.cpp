@@ -1,6 +1,7 @@
 #include "dusk/viewport/RenderWidget.h"
 
 #include "dusk/app/AppController.h"
+#include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 
@@ -40,7 +41,7 @@ constexpr int kQivonPerspective = 2;
 constexpr int kQivonPanorama = 3;
 
 QString translated(const char* context, const char* key, const char* english) {
-    return QCoreApplication::translate(context, key, english);
+    return translate(context, key, english);
 }
 
 QPushButton* iconButton(const char* icon, const QString& toolTip, QWidget* parent) {

@@ -391,7 +391,7 @@ TEST_F(ViewportPanelsTest, AnUnwritableFolderIsMarkedAndStillStored) {
         if (dialog == nullptr) {
             return false;
         }
-        EXPECT_EQ(dialog->windowTitle(), "TXT_ChooseDialogTitle");
+        EXPECT_EQ(dialog->windowTitle(), "Choose a file");
         EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
         // The user's choice of the folder.
         emit dialog->fileSelected(folder);
@@ -403,7 +403,7 @@ TEST_F(ViewportPanelsTest, AnUnwritableFolderIsMarkedAndStillStored) {
     panel.chooseFolder();
     EXPECT_EQ(chooser.asked, 1);
     EXPECT_EQ(panel.outputField()->status(), noon::LineEdit::Warning);
-    EXPECT_EQ(panel.outputField()->toolTip(), QString("TXT_WritePermissionDenied-%1").arg(folder));
+    EXPECT_EQ(panel.outputField()->toolTip(), QString("Permission denied: no write access to %1.").arg(folder));
     EXPECT_EQ(dawn::Render(id, &doc()).outputPath(), locked / "out.png");
     EXPECT_EQ(stack().index(), before + 1);
 
@@ -440,7 +440,7 @@ TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRu
             if (box == nullptr) {
                 return false;
             }
-            EXPECT_EQ(box->windowTitle(), "TXT_MessageFileExistsTitle");
+            EXPECT_EQ(box->windowTitle(), "File already exists");
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             box->button(answer)->click();
             return true;
@@ -465,7 +465,7 @@ TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRu
     second.renderButton()->click();
     EXPECT_TRUE(second.renderButton()->isEnabled());
     EXPECT_FALSE(second.messageLabel()->isHidden());
-    EXPECT_EQ(second.messageLabel()->text(), "TXT_RenderAlreadyRunning");
+    EXPECT_EQ(second.messageLabel()->text(), "A render or bake is already running.");
     renderEngine().reportProgress(2, {});
     EXPECT_TRUE(second.renderButton()->isEnabled());
 }
