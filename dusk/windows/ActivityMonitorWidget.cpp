@@ -67,7 +67,8 @@ void DeleteButton::paintEvent(QPaintEvent* /*event*/) {
     const QRect iconBox(rect().x() + 9, rect().y() + 6, extent, extent);
     painter.drawPixmap(iconBox, noon::getColorizedPixmap(icon, iconColour));
 
-    const QColor textColour = isEnabled() ? QLabel().palette().color(QPalette::Text) : theme.neutralColorDisabled;
+    const QColor textColour =
+        isEnabled() ? QLabel().palette().color(QPalette::Text) : theme.neutralColorDisabled;
     painter.setPen(textColour);
     painter.setFont(font());
     painter.drawText(QPoint(rect().x() + 18 + extent, rect().y() + height() - 9), deleteAllText());

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorin::dusk {
 
 namespace {
@@ -26,6 +28,23 @@ void LabelWidget::setElidedText(const QString& text) {
     if (elided.size() < text.size()) {
         setToolTip(text);
     }
+    updateGeometry();
+}
+
+QSize LabelWidget::sizeHint() const {
+    QSize hint = QLabel::sizeHint();
+    if (!m_full.isNull()) {
+        const QMargins margins = contentsMargins();
+        hint.setWidth(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() +
+                      margins.right());
+    }
+    return hint;
+}
+
+QSize LabelWidget::minimumSizeHint() const {
+    QSize hint = QLabel::minimumSizeHint();
+    hint.setWidth(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026"))));
+    return hint;
 }
 
 void LabelWidget::setTextColor(const QColor& colour) {

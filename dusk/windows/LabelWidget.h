@@ -18,6 +18,10 @@ public:
     void setTextColor(const QColor& colour);
     [[nodiscard]] QString fullText() const { return m_full.isNull() ? text() : m_full; }
 
+    // As wide as the whole text, and able to shrink to a few characters.
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

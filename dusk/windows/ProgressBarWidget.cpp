@@ -34,7 +34,8 @@ double valueOf(const QVariantAnimation* animation) {
 }
 
 // A round-capped stroke of width `w` at height `y` ending at `end`: the track, then the value.
-void drawStroke(QPainter& painter, int w, int y, int end, double value, const QColor& colour, const QColor& track) {
+void drawStroke(QPainter& painter, int w, int y, int end, double value, const QColor& colour,
+                const QColor& track) {
     QPen pen(track, w);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
@@ -142,7 +143,9 @@ void ProgressBarWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(m.font);
     const QFontMetrics fm(m.font);
-    const auto colourOf = [&m](std::size_t i) { return i == 0 ? m.main : (i % 2 == 1 ? m.odd : m.even); };
+    const auto colourOf = [&m](std::size_t i) {
+        return i == 0 ? m.main : (i % 2 == 1 ? m.odd : m.even);
+    };
 
     if (m_kind == Linear) {
         const QSize box(fm.horizontalAdvance(kWidestText), fm.height());
@@ -179,8 +182,8 @@ void ProgressBarWidget::paintEvent(QPaintEvent* /*event*/) {
         d -= 2 * (m.gap + w);
     }
     const QSize textSize(fm.horizontalAdvance(text), fm.height());
-    const QRect textBox((width() - textSize.width()) / 2, (height() - textSize.height()) / 2, textSize.width(),
-                        textSize.height());
+    const QRect textBox((width() - textSize.width()) / 2, (height() - textSize.height()) / 2,
+                        textSize.width(), textSize.height());
     painter.setPen(m.even);
     painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextHideMnemonic, text);
 }

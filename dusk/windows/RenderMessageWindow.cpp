@@ -25,7 +25,8 @@ QString RenderMessageWindow::messageText(std::uint32_t code, const QString& argu
     case 2:
         return translate("Common", "TXT_SaveFileFailed-%1", "The file %1 could not be saved.").arg(argument);
     case 3:
-        return translate("Common", "TXT_WritePermissionDenied-%1", "Permission denied: no write access to %1.")
+        return translate("Common", "TXT_WritePermissionDenied-%1",
+                         "Permission denied: no write access to %1.")
             .arg(argument);
     default:
         return {};

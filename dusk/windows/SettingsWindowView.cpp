@@ -101,7 +101,8 @@ QWidget* SettingsWindowView::Impl::buildInterfacePage() {
     addTitle(form, "TXT_Units", "Units:");
     focalUnit = makeBox();
     focalUnit->addItem(settingsText("TXT_Degrees", "Degrees"), QVariant::fromValue(FocalUnit::Degrees));
-    focalUnit->addItem(settingsText("TXT_Millimeters", "Millimeters"), QVariant::fromValue(FocalUnit::Millimeters));
+    focalUnit->addItem(settingsText("TXT_Millimeters", "Millimeters"),
+                       QVariant::fromValue(FocalUnit::Millimeters));
     selectData(focalUnit, QVariant::fromValue(settings.focalUnit()));
     QObject::connect(focalUnit, qOverload<int>(&QComboBox::currentIndexChanged), &settings,
                      [box = focalUnit, &settings] {

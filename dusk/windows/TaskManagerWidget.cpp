@@ -10,9 +10,12 @@
 
 namespace quorin::dusk {
 
-TaskManagerWidget::TaskManagerWidget(SystemController* system, QWidget* parent) : ActivityMonitorWidget(parent) {
+TaskManagerWidget::TaskManagerWidget(SystemController* system, QWidget* parent)
+    : ActivityMonitorWidget(parent) {
     ImporterController* importer = &system->importerController();
-    connect(importer, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted), this, &TaskManagerWidget::onStarted);
+    connect(importer,
+            qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted),
+            this, &TaskManagerWidget::onStarted);
     connect(importer, &ImporterController::taskProgressed, this,
             [this](const foundation::Uid& uid, double progress, uint step, const QString& description) {
                 if (Running* running = find(uid); running && running->item) {
@@ -26,11 +29,14 @@ TaskManagerWidget::TaskManagerWidget(SystemController* system, QWidget* parent) 
                     running->item->setProgress(progress);
                 }
             });
-    connect(importer, qOverload<foundation::Uid>(&ImporterController::importCancelling), this, &TaskManagerWidget::onCancelling);
+    connect(importer, qOverload<foundation::Uid>(&ImporterController::importCancelling), this,
+            &TaskManagerWidget::onCancelling);
     connect(importer, &ImporterController::importFinished, this, &TaskManagerWidget::onFinished);
-    connect(importer, qOverload<foundation::Uid>(&ImporterController::importCancelled), this, &TaskManagerWidget::onCancelled);
+    connect(importer, qOverload<foundation::Uid>(&ImporterController::importCancelled), this,
+            &TaskManagerWidget::onCancelled);
     // Clearing the document acts as the delete-all button, also while it is disabled.
-    connect(system, &SystemController::documentClearing, this, [this] { emit deleteAllButton()->clicked(false); });
+    connect(system, &SystemController::documentClearing, this,
+            [this] { emit deleteAllButton()->clicked(false); });
 }
 
 TaskManagerWidget::~TaskManagerWidget() = default;
@@ -57,7 +63,8 @@ void TaskManagerWidget::onCancelling(const foundation::Uid& uid) {
     }
     ProgressItemWidget* item = running->item;
     item->setStepText(translate("Progress", "TXT_CancellingTask", "Cancelling task..."));
-    item->setDescription(translate("Progress", "TXT_TakeFewMinutes", "This operation may take a few minutes"));
+    item->setDescription(
+        translate("Progress", "TXT_TakeFewMinutes", "This operation may take a few minutes"));
     item->setBusy(true);
     item->setProgress(-1.0);
 }

@@ -70,8 +70,9 @@ protected:
     [[nodiscard]] int spacing() const { return style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing); }
 
     void addSpacer(bool expanding) {
-        m_layout->addSpacerItem(new QSpacerItem(0, 2 * spacing(), QSizePolicy::Minimum,
-                                                expanding ? QSizePolicy::MinimumExpanding : QSizePolicy::Fixed));
+        m_layout->addSpacerItem(
+            new QSpacerItem(0, 2 * spacing(), QSizePolicy::Minimum,
+                            expanding ? QSizePolicy::MinimumExpanding : QSizePolicy::Fixed));
     }
     // A bar after the spacer, a second spacer below it, and the first spacer stretching.
     QProgressBar* addBar(int maximum) {
@@ -84,7 +85,8 @@ protected:
         return bar;
     }
     void endBar() {
-        m_layout->addSpacerItem(new QSpacerItem(0, 3 * spacing(), QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
+        m_layout->addSpacerItem(
+            new QSpacerItem(0, 3 * spacing(), QSizePolicy::Minimum, QSizePolicy::MinimumExpanding));
         m_layout->setStretch(2, 1);
     }
     QDialogButtonBox* addButtons() {
@@ -124,14 +126,16 @@ public:
         check->setText(text("TXT_CheckForUpdates", "Check For Updates"));
         check->setDefault(true);
         connect(check, &QPushButton::clicked, controller, &Controller::forceCheckForUpdate);
-        connect(window, &QWidget::windowTitleChanged, this, [this, window] { title()->setText(startTitle(window)); });
+        connect(window, &QWidget::windowTitleChanged, this,
+                [this, window] { title()->setText(startTitle(window)); });
     }
 };
 
 // Checking and installing: a busy bar and Cancel.
 class BusyPage : public Page {
 public:
-    BusyPage(Controller* controller, const QString& title, const QString& description) : Page(title, description) {
+    BusyPage(Controller* controller, const QString& title, const QString& description)
+        : Page(title, description) {
         addBar(0);
         endBar();
         QPushButton* cancel = addCancel(addButtons(), QDialogButtonBox::Cancel, controller);
@@ -160,7 +164,8 @@ class CheckingUpToDatePage : public Page {
 public:
     explicit CheckingUpToDatePage(Controller* controller)
         : Page(text("TXT_CheckingUpToDatePageTitle", "You are up-to-date!"),
-               text("TXT_CheckingUpToDatePageDescription", "You are running the latest version of the application.")) {
+               text("TXT_CheckingUpToDatePageDescription",
+                    "You are running the latest version of the application.")) {
         addSpacer(true);
         addCancel(addButtons(), QDialogButtonBox::Ok, controller)->setDefault(true);
     }
@@ -169,8 +174,8 @@ public:
 class CheckingSuccessPage : public Page {
 public:
     explicit CheckingSuccessPage(Controller* controller)
-        : Page(text("TXT_CheckingSuccessPageTitle", "A New Version is Available!"), {}), m_controller(controller),
-          m_changelog(new QTextEdit) {
+        : Page(text("TXT_CheckingSuccessPageTitle", "A New Version is Available!"), {}),
+          m_controller(controller), m_changelog(new QTextEdit) {
         m_changelog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         m_changelog->setTextInteractionFlags(Qt::TextBrowserInteraction);
         m_changelog->setTabStopDistance(0);
@@ -185,7 +190,8 @@ public:
         addCancel(box, QDialogButtonBox::Cancel, controller)->setAutoDefault(false);
 
         connect(controller, &Controller::latestVersionChanged, this, &CheckingSuccessPage::fillDescription);
-        connect(controller, &Controller::latestVersionDateChanged, this, &CheckingSuccessPage::fillDescription);
+        connect(controller, &Controller::latestVersionDateChanged, this,
+                &CheckingSuccessPage::fillDescription);
         connect(controller, &Controller::latestVersionChangelogChanged, this,
                 [this] { m_changelog->setMarkdown(m_controller->latestVersionChangelog()); });
         connect(controller, &Controller::changelogDownloadErrorChanged, this, [this](ErrorCode code) {
@@ -198,9 +204,10 @@ public:
 private:
     void fillDescription() {
         const QString date = locale().toString(m_controller->latestVersionDate(), QLocale::ShortFormat);
-        description()->setText(text("TXT_CheckingSuccessPageDescription-%1%2%3",
-                                    "You have version <b>%1</b>.<br/>Version <b>%2</b> is available (released on %3).")
-                                   .arg(m_controller->currentVersion(), m_controller->latestVersion(), date));
+        description()->setText(
+            text("TXT_CheckingSuccessPageDescription-%1%2%3",
+                 "You have version <b>%1</b>.<br/>Version <b>%2</b> is available (released on %3).")
+                .arg(m_controller->currentVersion(), m_controller->latestVersion(), date));
     }
 
     Controller* m_controller;
@@ -211,7 +218,8 @@ class DownloadingPage : public Page {
 public:
     explicit DownloadingPage(Controller* controller)
         : Page(text("TXT_DownloadingPageTitle", "Downloading the Update"),
-               text("TXT_DownloadingPageDescription", "Please wait while the application is downloading the update…")) {
+               text("TXT_DownloadingPageDescription",
+                    "Please wait while the application is downloading the update…")) {
         QProgressBar* bar = addBar(100);
         auto* percent = new QLabel;
         percent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -251,9 +259,9 @@ public:
         addSpacer(true);
         addCancel(addButtons(), QDialogButtonBox::Ok, controller);
         connect(controller, &Controller::latestVersionChanged, this, [this, controller] {
-            description()->setText(text("TXT_InstallingSuccessPageDescription-1%",
-                                        "The installation of version %1 succeeded.")
-                                       .arg(controller->latestVersion()));
+            description()->setText(
+                text("TXT_InstallingSuccessPageDescription-1%", "The installation of version %1 succeeded.")
+                    .arg(controller->latestVersion()));
         });
     }
 };
@@ -272,15 +280,17 @@ public:
         layout()->addWidget(m_path, 0, Qt::AlignTop);
         addSpacer(true);
         QDialogButtonBox* box = addButtons();
-        QPushButton* open = box->addButton(text("TXT_OpenFolder", "Open Folder"), QDialogButtonBox::ActionRole);
+        QPushButton* open =
+            box->addButton(text("TXT_OpenFolder", "Open Folder"), QDialogButtonBox::ActionRole);
         open->setDefault(true);
         connect(open, &QPushButton::clicked, this, [this] {
             const QString folder = QFileInfo(m_path->text()).absolutePath();
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
         addCancel(box, QDialogButtonBox::Ok, controller)->setAutoDefault(false);
-        connect(controller, &Controller::linuxDownloadUpdateRequested, this,
-                [this, controller] { m_path->setText(QDir::toNativeSeparators(controller->installerPath())); });
+        connect(controller, &Controller::linuxDownloadUpdateRequested, this, [this, controller] {
+            m_path->setText(QDir::toNativeSeparators(controller->installerPath()));
+        });
     }
 
 private:
@@ -334,11 +344,13 @@ void UpdateDialog::Impl::buildContent() {
     addPage(Controller::None, new StartPage(controller, window));
     addPage(Controller::Checking,
             new BusyPage(controller, text("TXT_CheckingPageTitle", "Checking For Updates"),
-                         text("TXT_CheckingPageDescription", "Please wait while the application is looking for updates…")));
+                         text("TXT_CheckingPageDescription",
+                              "Please wait while the application is looking for updates…")));
     addPage(Controller::CheckingFail,
-            new FailPage(controller, text("TXT_CheckingFailPageTitle", "Checking for Updates Failed"),
-                         text("TXT_CheckingFailPageDescription", "Sorry, an error happened. We can't find updates."),
-                         &Controller::checkForUpdateErrorChanged));
+            new FailPage(
+                controller, text("TXT_CheckingFailPageTitle", "Checking for Updates Failed"),
+                text("TXT_CheckingFailPageDescription", "Sorry, an error happened. We can't find updates."),
+                &Controller::checkForUpdateErrorChanged));
     addPage(Controller::CheckingSuccess, new CheckingSuccessPage(controller));
     addPage(Controller::CheckingUpToDate, new CheckingUpToDatePage(controller));
     addPage(Controller::Downloading, new DownloadingPage(controller));
@@ -363,7 +375,8 @@ void UpdateDialog::Impl::buildContent() {
 
     central->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QSize hint = central->sizeHint();
-    central->setFixedSize(std::max(hint.width(), kMinimumContentWidth), std::max(hint.height(), kMinimumContentHeight));
+    central->setFixedSize(std::max(hint.width(), kMinimumContentWidth),
+                          std::max(hint.height(), kMinimumContentHeight));
 
     auto* escape = new noon::Action(QKeySequence(Qt::Key_Escape), Qt::WindowShortcut, window);
     escape->setOnTriggered([this] { controller->cancel(); });

@@ -131,18 +131,43 @@ TEST_F(UpdateWizardTest, StartPageChecksAndAFailedCheckShowsItsErrorCode) {
 }
 
 TEST_F(UpdateWizardTest, EscapeActsAsThePagesCancelOkOrNo) {
-    UpdateServer::Release release;
-    release.version = "1.0.1";
-    m_server.publish(release);
-    start();
-    m_controller->forceCheckForUpdate();
-    ASSERT_TRUE(reach(QtUpdateController::CheckingUpToDate));
-    EXPECT_EQ(pageTitle(), "You are up-to-date!");
-    EXPECT_TRUE(picture("up-to-date"));
-    m_dialog->activateWindow();
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    EXPECT_EQ(m_controller->state(), QtUpdateController::None);
-    EXPECT_FALSE(m_dialog->isVisible());
+    struct Case {
+        const char* name;
+        const char* version;
+        QtUpdateController::State state;
+        QDialogButtonBox::StandardButton mirrored;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"checking", "1.0.2", QtUpdateController::Checking, QDialogButtonBox::Cancel, nullptr},
+        {"up to date", "1.0.1", QtUpdateController::CheckingUpToDate, QDialogButtonBox::Ok, "up-to-date"},
+        {"downloaded", "1.0.2", QtUpdateController::DownloadingSuccess, QDialogButtonBox::No, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateServer::Release release;
+        release.version = c.version;
+        m_server.publish(release);
+        start();
+        m_controller->forceCheckForUpdate();
+        if (c.state == QtUpdateController::DownloadingSuccess) {
+            ASSERT_TRUE(reach(QtUpdateController::CheckingSuccess));
+            m_controller->downloadUpdate();
+        }
+        ASSERT_TRUE(reach(c.state));
+        EXPECT_EQ(pageIndex(), c.state);
+        EXPECT_NE(button(c.mirrored), nullptr);
+        if (c.picture) {
+            EXPECT_TRUE(picture(c.picture));
+        }
+        QApplication::setActiveWindow(m_dialog.get());
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+        EXPECT_EQ(m_controller->state(), QtUpdateController::None);
+        EXPECT_FALSE(m_dialog->isVisible());
+        ASSERT_TRUE(runUntil([this] { return m_updater->state() == QtUpdater::Idle; }));
+        m_dialog.reset();
+        m_controller.reset();
+    }
 }
 
 TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverTheInstaller) {
@@ -154,7 +179,8 @@ TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverT
     m_controller->forceCheckForUpdate();
     ASSERT_TRUE(reach(QtUpdateController::CheckingSuccess));
     EXPECT_EQ(pageTitle(), "A New Version is Available!");
-    EXPECT_NE(labelStarting("You have version <b>1.0.1.65535</b>.<br/>Version <b>1.0.2</b> is available"), nullptr);
+    EXPECT_NE(labelStarting("You have version <b>1.0.1.65535</b>.<br/>Version <b>1.0.2</b> is available"),
+              nullptr);
     auto* changelog = page()->findChild<QTextEdit*>();
     ASSERT_NE(changelog, nullptr);
     EXPECT_EQ(changelog->textInteractionFlags(), Qt::TextBrowserInteraction);

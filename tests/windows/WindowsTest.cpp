@@ -23,13 +23,13 @@
 
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
-#include "document/ImporterDescriptor.h"
 #include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
 #include "system/SystemImpl.h"
 
+#include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
 #include "noon/theme/ThemeManager.h"
-#include "noon/style/NoonStyle.h"
 #include "noon/widgets/AbstractItemListWidget.h"
 #include "noon/widgets/Label.h"
 #include "noon/widgets/StatusBadge.h"
@@ -43,6 +43,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -53,8 +55,6 @@
 #include <QTimerEvent>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QPainter>
-#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +83,15 @@ void fire(QTimer* timer) {
     QCoreApplication::sendEvent(timer, &event);
 }
 
+// Handles the pending events until `done` holds; false after a bound of rounds that only ends a
+// broken test.
+bool processUntil(const std::function<bool()>& done) {
+    for (int round = 0; round < 1000 && !done(); ++round) {
+        QCoreApplication::processEvents();
+    }
+    return done();
+}
+
 // Runs the deferred deletions that are due.
 void runDeletions() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -102,12 +111,11 @@ protected:
     void SetUp() override {
         clearSettings();
         registerMessageStatus();
-        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr,
-                                              [this](const fs::path&) {
-                                                  return std::make_unique<dawn::SystemImpl>(
-                                                      data.path() / "Tessary", temporary.path(),
-                                                      &test::EngineWithTestRenderEngine::make);
-                                              });
+        app = std::make_unique<AppController>(
+            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                          &test::EngineWithTestRenderEngine::make);
+            });
         app->systemController().stop();
         static_cast<void>(app->engine().initialize());
         ASSERT_TRUE(settle());
@@ -143,7 +151,8 @@ protected:
     }
     bool settle() {
         return tickUntil([this] {
-            return system().documentImpl().tasks().empty() && system().documentImpl().assetLibraryImpl().tasks().empty();
+            return system().documentImpl().tasks().empty() &&
+                   system().documentImpl().assetLibraryImpl().tasks().empty();
         });
     }
     bool picture(QWidget& widget, const QString& name) {
@@ -164,7 +173,8 @@ ListItemWidget* plainRow(const QString& text, int status = MessageStatus::Succes
 TEST_F(WindowsTest, ListWidgetKeepsRowsAndSeparatorsAndTellsOfEveryChange) {
     ListWidget list;
     std::vector<std::string> events;
-    QObject::connect(&list, &ListWidget::itemAdded, [&](int i) { events.push_back("added" + std::to_string(i)); });
+    QObject::connect(&list, &ListWidget::itemAdded,
+                     [&](int i) { events.push_back("added" + std::to_string(i)); });
     QObject::connect(&list, &ListWidget::aboutToBeDeleted,
                      [&](int i) { events.push_back("aboutToBeDeleted" + std::to_string(i)); });
     QObject::connect(&list, &ListWidget::itemDeleted, [&] { events.emplace_back("deleted"); });
@@ -219,8 +229,20 @@ TEST_F(WindowsTest, RunningRowsAskTheirTaskToCancelAndStay) {
     list.insertItem(running, 0);
 
     // The context menu's Delete, chosen twice, cancels twice: it does not mark the row.
-    running->deleteFromMenu();
-    running->deleteFromMenu();
+    int menus = 0;
+    for (int i = 0; i < 2; ++i) {
+        QTimer::singleShot(0, running, [running, &menus] {
+            auto* menu = running->findChild<QMenu*>();
+            ASSERT_NE(menu, nullptr);
+            ++menus;
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions().at(0)->text(), "Delete");
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        emit running->customContextMenuRequested(QPoint(4, 4));
+    }
+    EXPECT_EQ(menus, 2);
     EXPECT_EQ(cancels, 2);
     EXPECT_FALSE(running->isDeleting());
     EXPECT_EQ(list.count(), 2);
@@ -241,7 +263,10 @@ TEST_F(WindowsTest, ProgressRowShowsWholePercentagesSteps) {
         double progress;
         const char* shown; // null: hidden
     };
-    const Case cases[] = {{0.456, "45%"}, {1.0, "100%"}, {0.0, "0%"}, {-1.0, nullptr},
+    const Case cases[] = {{0.456, "45%"},
+                          {1.0, "100%"},
+                          {0.0, "0%"},
+                          {-1.0, nullptr},
                           {std::numeric_limits<double>::quiet_NaN(), nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progress);
@@ -269,14 +294,15 @@ TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
         noon::StatusBadge badge;
         bool visible;
     };
-    const Case cases[] = {{0, noon::StatusBadge::Info, false},    {1, noon::StatusBadge::Info, true},
-                          {2, noon::StatusBadge::Success, true},  {3, noon::StatusBadge::Warning, true},
-                          {4, noon::StatusBadge::Error, true},    {7, noon::StatusBadge::Info, true}};
+    const Case cases[] = {{0, noon::StatusBadge::Info, false},   {1, noon::StatusBadge::Info, true},
+                          {2, noon::StatusBadge::Success, true}, {3, noon::StatusBadge::Warning, true},
+                          {4, noon::StatusBadge::Error, true},   {7, noon::StatusBadge::Info, true}};
     QWidget host;
     auto* layout = new QVBoxLayout(&host);
     std::vector<MessageStatusWidget*> bubbles;
     for (const Case& c : cases) {
-        bubbles.push_back(new MessageStatusWidget({c.kind, "Title", "Subject", "Message of kind " + QString::number(c.kind)}));
+        bubbles.push_back(new MessageStatusWidget(
+            {c.kind, "Title", "Subject", "Message of kind " + QString::number(c.kind)}));
         layout->addWidget(bubbles.back());
     }
     host.resize(320, 360);
@@ -293,12 +319,12 @@ TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
         EXPECT_EQ(badgeOf(c.kind), c.badge);
         EXPECT_EQ(bubble->background()->kind(), c.kind);
         const noon::Theme& current = *noon::themeOf(bubble);
-        const QColor expected = c.kind == 2 ? current.statusColorSuccess
+        const QColor expected = c.kind == 2   ? current.statusColorSuccess
                                 : c.kind == 3 ? current.statusColorWarning
                                 : c.kind == 4 ? current.statusColorError
                                               : current.statusColorInfo;
         EXPECT_EQ(bubble->textLabel()->palette().color(QPalette::Text), expected);
-        const QColor tint = c.kind == 2 ? current.statusColorSuccessDisabled
+        const QColor tint = c.kind == 2   ? current.statusColorSuccessDisabled
                             : c.kind == 3 ? current.statusColorWarningDisabled
                             : c.kind == 4 ? current.statusColorErrorDisabled
                                           : current.statusColorInfoDisabled;
@@ -313,7 +339,8 @@ TEST_F(WindowsTest, StatusKindsChooseBadgeColoursAndVisibility) {
 }
 
 TEST_F(WindowsTest, FeedbackShowsTheMessageRowOnlyWithAMessageAndElidesTheSubject) {
-    FeedbackStatusWidget feedback({MessageStatus::Error, "Import finished", "house.obj", "Unsupported format"});
+    FeedbackStatusWidget feedback(
+        {MessageStatus::Error, "Import finished", "house.obj", "Unsupported format"});
     feedback.resize(300, 120);
     feedback.show();
     EXPECT_EQ(feedback.badge()->badge(), noon::StatusBadge::Error);
@@ -380,7 +407,8 @@ TEST_F(WindowsTest, ProgressDisplayAnimatesRetargetsAndHintsItsSize) {
 
     // Pictures of bars and rings with one and three values.
     for (int count : {1, 3}) {
-        for (int kind : {static_cast<int>(ProgressBarWidget::Linear), static_cast<int>(ProgressBarWidget::Circular)}) {
+        for (int kind :
+             {static_cast<int>(ProgressBarWidget::Linear), static_cast<int>(ProgressBarWidget::Circular)}) {
             ProgressBarWidget shown(kind);
             std::vector<double> values{0.62, 0.4, 0.8};
             values.resize(static_cast<std::size_t>(count));
@@ -561,19 +589,33 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
     RenderMessageWindow messages(app.get());
     EXPECT_EQ(engine.observers().size(), 1U);
     BoxRecorder recorder;
-    recorder.pictures = [this](QMessageBox& box) { return picture(box, "render-message"); };
+    recorder.pictures = [this](QMessageBox& box) {
+        return picture(box, "render-message");
+    };
     engine.reportMessage(2, "/renders/hall.png");
     engine.reportMessage(7, "ignored");
     engine.reportMessage(1, "whatever");
     // Nothing modal runs inside the engine's notification.
     EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_EQ(messages.pendingCount(), 2U);
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.boxes.size(), std::size_t{2}, 10000);
+    ASSERT_TRUE(processUntil([&] { return recorder.boxes.size() >= 2; }));
     EXPECT_EQ(recorder.boxes[0].title, "Fatal Error");
     EXPECT_EQ(recorder.boxes[0].text, "The file /renders/hall.png could not be saved.");
     EXPECT_EQ(recorder.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(recorder.boxes[1].text, "The file extension is not well-formed.");
     EXPECT_EQ(messages.pendingCount(), 0U);
+
+    // A window gone before its boxes showed takes them with it: one box, from the window that
+    // lives.
+    {
+        RenderMessageWindow gone(app.get());
+        engine.reportMessage(0, "/out");
+    }
+    EXPECT_EQ(engine.observers().size(), 1U);
+    ASSERT_TRUE(processUntil([&] { return recorder.boxes.size() >= 3; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.boxes.size(), 3U);
+    EXPECT_EQ(recorder.boxes[2].text, "The path /out doesn't exist.");
 }
 
 TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
@@ -616,7 +658,8 @@ TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {
     EXPECT_EQ(tasks.runningLabel()->text(), "2 running");
     EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 2);
     EXPECT_EQ(tasks.statusCount(MessageStatus::Success), 1);
-    emit importer.importFinished(b, {MessageStatus::Error, "Import finished", "roof.skp", "Unsupported format"});
+    emit importer.importFinished(b,
+                                 {MessageStatus::Error, "Import finished", "roof.skp", "Unsupported format"});
     EXPECT_TRUE(picture(tasks, "task-list-error"));
 
     // Cancelling shows on the row; the row stays until the cancellation is reported.
@@ -666,7 +709,8 @@ TEST_F(WindowsTest, RealImportsEndAsResultRowsOrLeaveAndClearingCancelsTheRest) 
     tasks.resize(360, 420);
     dawn::AssetLibrary& library = app->document().assetLibrary();
     ImporterController& importer = app->systemController().importerController();
-    QSignalSpy started(&importer, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
+    QSignalSpy started(&importer, qOverload<foundation::Uid, QString, std::function<void()>>(
+                                      &ImporterController::importStarted));
     QSignalSpy finished(&importer, &ImporterController::importFinished);
     QSignalSpy cancelled(&importer, qOverload<foundation::Uid>(&ImporterController::importCancelled));
 
@@ -677,7 +721,8 @@ TEST_F(WindowsTest, RealImportsEndAsResultRowsOrLeaveAndClearingCancelsTheRest) 
     library.import(good, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
     ASSERT_TRUE(tickUntil([&] { return finished.count() >= 1; }));
     library.import(broken, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
-    ASSERT_TRUE(tickUntil([&] { return started.count() == 2 && tasks.statusCount(ListItemWidget::kRunning) == 0; }));
+    ASSERT_TRUE(
+        tickUntil([&] { return started.count() == 2 && tasks.statusCount(ListItemWidget::kRunning) == 0; }));
     ASSERT_TRUE(settle());
     runDeletions();
 
@@ -730,6 +775,18 @@ TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
     EXPECT_EQ(window->height(), 500);
     EXPECT_GE(window->width(), 500);
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
+    // Activation changes are announced, and the window still sees the events.
+    QSignalSpy activation(&settings, &Settings::settingsWindowActivationChanged);
+    for (const QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate}) {
+        QEvent event(type);
+        EXPECT_FALSE(settings.eventFilter(window, &event));
+    }
+    EXPECT_EQ(activation.count(), 2);
+    const int announced = opened.count();
+    QEvent unrelated(QEvent::FontChange);
+    QCoreApplication::sendEvent(window, &unrelated);
+    EXPECT_EQ(opened.count(), announced);
+    EXPECT_EQ(activation.count(), 2);
 
     QComboBox* theme = window->themeBox();
     ASSERT_EQ(theme->count(), 2);
@@ -758,7 +815,7 @@ TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
     // One section: the next-section key changes nothing; Escape closes.
     QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window->sections()->currentIndex(), 0);
-    window->activateWindow();
+    QApplication::setActiveWindow(window);
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }

@@ -2,6 +2,7 @@
 
 #include "support/TestHome.h"
 
+#include "noon/style/NoonStyle.h"
 #include "noon/theme/ThemeManager.h"
 
 #include <QApplication>
@@ -12,13 +13,23 @@ namespace quorin::test {
 
 bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name) {
     const std::filesystem::path folder = testOutputDir("ui/windows");
+    // The style's colour transitions (focus, hover) are shown at their end, not their first frame.
+    auto* style = qobject_cast<noon::NoonStyle*>(widget.style());
+    const bool animated = style && style->animationsEnabled();
+    if (style) {
+        style->setAnimationsEnabled(false);
+    }
     bool written = true;
     for (const QString& theme : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
         themes.setCurrentTheme(theme);
         widget.show();
         QApplication::processEvents();
-        const QString file = QString::fromStdString((folder / (name + "-" + theme.toLower() + ".png").toStdString()).string());
+        const QString file =
+            QString::fromStdString((folder / (name + "-" + theme.toLower() + ".png").toStdString()).string());
         written = widget.grab().save(file) && written;
+    }
+    if (style) {
+        style->setAnimationsEnabled(animated);
     }
     return written;
 }

@@ -30,7 +30,8 @@ EngineWithTestRenderEngine::EngineWithTestRenderEngine(dawn::System& system, daw
 
 EngineWithTestRenderEngine::~EngineWithTestRenderEngine() = default;
 
-std::unique_ptr<dawn::Engine> EngineWithTestRenderEngine::make(dawn::System& system, dawn::DocumentImpl& document) {
+std::unique_ptr<dawn::Engine> EngineWithTestRenderEngine::make(dawn::System& system,
+                                                               dawn::DocumentImpl& document) {
     return std::make_unique<EngineWithTestRenderEngine>(system, document);
 }
 

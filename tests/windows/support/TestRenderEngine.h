@@ -32,7 +32,8 @@ public:
                                          entt::entity /*camera*/, entt::entity /*environment*/) override {
         return thumbnail;
     }
-    void setGizmoHandleColor(std::uint32_t /*handle*/, std::uint64_t /*slot*/, glm::vec4 /*color*/) override {}
+    void setGizmoHandleColor(std::uint32_t /*handle*/, std::uint64_t /*slot*/, glm::vec4 /*color*/) override {
+    }
     [[nodiscard]] std::shared_ptr<dawn::ArtRenderTarget> artRenderTarget() const override { return {}; }
     [[nodiscard]] std::shared_ptr<dawn::AuxRenderTarget> auxRenderTarget() const override { return {}; }
     [[nodiscard]] std::shared_ptr<dawn::RayRenderTarget> rayRenderTarget() const override { return {}; }
@@ -67,7 +68,8 @@ public:
     [[nodiscard]] TestRenderEngine& testRenderEngine() { return m_render; }
 
     // The SystemImpl engine factory that makes it.
-    [[nodiscard]] static std::unique_ptr<dawn::Engine> make(dawn::System& system, dawn::DocumentImpl& document);
+    [[nodiscard]] static std::unique_ptr<dawn::Engine> make(dawn::System& system,
+                                                            dawn::DocumentImpl& document);
 
 private:
     // Declared first: observers of the render engine are gone before it.
