@@ -13,6 +13,8 @@ BrowserServices BrowserServices::of(AppController& application) {
     return services;
 }
 
-int BrowserServices::interfaceLevel() const { return assets != nullptr ? assets->interfaceLevel() : 0; }
+int BrowserServices::interfaceLevel() const {
+    return assets != nullptr ? assets->interfaceLevel() : 0;
+}
 
 } // namespace quorin::dusk
