@@ -16,10 +16,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -223,6 +226,44 @@ TEST_F(UpdateWizardTest, NewerVersionShowsItsChangelogThenDownloadsAndHandsOverT
     ASSERT_EQ(m_urls.urls.size(), 1U);
     EXPECT_EQ(m_urls.urls[0], QUrl::fromLocalFile(qpath(updateFolder())));
     EXPECT_TRUE(m_dialog->isVisible());
+}
+
+TEST_F(UpdateWizardTest, StartTitleFollowsTheWindowAndTheIconColumnNeedsAnIcon) {
+    const int extent = 2 * QApplication::style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    struct Case {
+        const char* name;
+        bool icon;
+    };
+    for (const Case& c : {Case{"no icon", false}, Case{"application icon", true}}) {
+        SCOPED_TRACE(c.name);
+        QPixmap pixmap(64, 64);
+        pixmap.fill(Qt::darkCyan);
+        QApplication::setWindowIcon(c.icon ? QIcon(pixmap) : QIcon());
+        start();
+        int pictures = 0;
+        for (const QLabel* label : m_dialog->centralWidget()->findChildren<QLabel*>()) {
+            if (!label->pixmap(Qt::ReturnByValue).isNull()) {
+                ++pictures;
+                EXPECT_EQ(label->size(), QSize(extent, extent));
+            }
+        }
+        EXPECT_EQ(pictures, c.icon ? 1 : 0);
+    }
+    QApplication::setWindowIcon(QIcon());
+    m_dialog->setWindowTitle("Another title");
+    EXPECT_EQ(pageTitle(), "Another title");
+    m_dialog->setWindowTitle(QString());
+    EXPECT_EQ(pageTitle(), "Update");
+}
+
+TEST_F(UpdateWizardTest, ACheckFailedBeforeTheWindowExistsOpensOnTheFailurePage) {
+    m_updater = makeUpdater("");
+    m_controller = std::make_unique<QtUpdateController>(*m_updater);
+    m_controller->forceCheckForUpdate();
+    ASSERT_TRUE(reach(QtUpdateController::CheckingFail));
+    m_dialog = std::make_unique<UpdateDialog>(m_controller.get());
+    EXPECT_EQ(pageIndex(), QtUpdateController::CheckingFail);
+    EXPECT_EQ(labelStarting("Error Code"), nullptr);
 }
 
 TEST_F(UpdateWizardTest, AChecksumMismatchShowsTheDownloadFailure) {

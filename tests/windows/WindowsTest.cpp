@@ -6,6 +6,7 @@
 #include "dusk/app/MessageStatus.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/app/TranslationManager.h"
 #include "dusk/browsers/ImporterController.h"
 #include "dusk/windows/ActivityIndicator.h"
 #include "dusk/windows/ActivityMonitorWidget.h"
@@ -279,7 +280,13 @@ TEST_F(WindowsTest, ProgressRowShowsWholePercentagesSteps) {
             EXPECT_EQ(item.bar()->value(), QString(c.shown).chopped(1).toInt());
         }
     }
+    // A percentage hidden once stays hidden.
     ProgressItemWidget item;
+    item.show();
+    item.setProgress(-1.0);
+    item.setProgress(0.5);
+    EXPECT_FALSE(item.percentLabel()->isVisible());
+    EXPECT_EQ(item.bar()->value(), 50);
     item.setStep(2, 0.4);
     EXPECT_EQ(item.stepLabel()->text(), "Step 2 (40%)");
     item.setBusy(true);
@@ -761,6 +768,7 @@ TEST_F(WindowsTest, RealImportsEndAsResultRowsOrLeaveAndClearingCancelsTheRest) 
 }
 
 TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
+    app->translationManager().setSourceDirectory(SOLVANE_TRANSLATIONS_DIR);
     Settings& settings = app->settings();
     InterfaceSettings& interface = settings.interfaceSettings();
     QSignalSpy opened(&settings, &Settings::settingsWindowOpenedChanged);
@@ -794,6 +802,10 @@ TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
     EXPECT_EQ(theme->itemText(1), "Dark Theme");
     EXPECT_EQ(theme->currentData().toString(), "Light");
     EXPECT_EQ(window->focalUnitBox()->currentData().value<FocalUnit>(), FocalUnit::Degrees);
+    QComboBox* language = window->languageBox();
+    ASSERT_GE(language->count(), 1);
+    EXPECT_EQ(language->currentData().toString(), "en_US");
+    EXPECT_EQ(language->currentText(), TranslationManager::nativeLanguageName("en_US"));
     EXPECT_TRUE(picture(*window, "preferences"));
 
     QSignalSpy themes(&interface, &InterfaceSettings::themeChanged);
