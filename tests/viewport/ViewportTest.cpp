@@ -64,6 +64,14 @@ namespace {
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 
+// The main view with its drag-enter test open to the test: Qt's own dispatch of a drag-enter
+// event decides the event's final acceptance itself, so the view's answer is read directly.
+class ProbedView : public ArtRenderTargetWidget {
+public:
+    using ArtRenderTargetWidget::ArtRenderTargetWidget;
+    using RenderTargetWidget::dragEnterEvent;
+};
+
 // A 2 x 2 x 2 box standing on the ground, its four sides in "paint" and its top and bottom in
 // "stone": two material slots.
 const char* const kBox = R"(mtllib box.mtl
@@ -133,7 +141,7 @@ protected:
         window->setWindowTitle("viewport-test");
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new ArtRenderTargetWidget(controller.get(), window.get());
+        view = new ProbedView(controller.get(), window.get());
         layout->addWidget(view);
         window->setGeometry(100, 100, 1280, 720);
         window->show();
@@ -180,17 +188,6 @@ protected:
         // Keys go to the focused window.
         window->activateWindow();
         ASSERT_TRUE(runUntil([this] { return window->isActiveWindow(); }));
-        if (qEnvironmentVariableIsSet("VIEWPORT_DEBUG")) {
-            const auto art = controller->renderEngine().artRenderTarget();
-            const auto shown = art->camera();
-            const auto bb = dawn::ObjectInstance(box, &document()).boundingBox();
-            std::fprintf(stderr, "eye %g %g %g target %g %g %g shown %g %g %g fov %g bb %g %g %g - %g %g %g\n",
-                         eye().x, eye().y, eye().z, document().currentCamera()->target().x,
-                         document().currentCamera()->target().y, document().currentCamera()->target().z,
-                         shown.position().x, shown.position().y, shown.position().z, art->fieldOfView(),
-                         bb ? bb->min.x : 0.f, bb ? bb->min.y : 0.f, bb ? bb->min.z : 0.f, bb ? bb->max.x : 0.f,
-                         bb ? bb->max.y : 0.f, bb ? bb->max.z : 0.f);
-        }
     }
 
     void TearDown() override {
@@ -298,6 +295,14 @@ protected:
         return target;
     }
 
+    // A drag entering the view at `point` and dropped there, as Qt delivers a real one.
+    void drop(const QPoint& point, const QMimeData* data) {
+        QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dropTarget(point), &enter);
+        QDropEvent dropped(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dropTarget(point), &dropped);
+    }
+
     // A widget point on the screen, for xdotool.
     QStringList at(const QPoint& point) {
         const QPoint global = view->mapToGlobal(point);
@@ -337,7 +342,7 @@ protected:
     test::TempDir files;
     std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> window;
-    ArtRenderTargetWidget* view = nullptr;
+    ProbedView* view = nullptr;
     // The box's object definition and the two materials of its import.
     entt::entity boxDefinition = entt::null;
     std::vector<entt::entity> importedMaterials;
@@ -456,14 +461,12 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
 
     const std::unique_ptr<QMimeData> object(toMimeData(mime::kAssetManager, boxDefinition));
     QDragEnterEvent enter(centre, Qt::CopyAction, object.get(), Qt::LeftButton, Qt::NoModifier);
-    enter.ignore();
-    QApplication::sendEvent(dropTarget(centre), &enter);
+    view->dragEnterEvent(&enter);
     EXPECT_TRUE(enter.isAccepted()) << "an object definition is accepted: "
                                     << document().isOfType(Type::Asset, boxDefinition) << " "
                                     << std::uint64_t(dawn::Archetype(boxDefinition, &document()).type());
 
-    QDropEvent onSky(sky, Qt::CopyAction, object.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dropTarget(centre), &onSky);
+    drop(sky, object.get());
     settle();
     EXPECT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), before) << "nothing lands on the sky";
 
@@ -473,19 +476,17 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
     const std::optional<dawn::PickResult> ground =
         renderTarget().pickAt(std::uint32_t(floorPixel.x()), std::uint32_t(floorPixel.y()), entt::null);
     ASSERT_TRUE(ground);
-    QDropEvent onGround(floor, Qt::CopyAction, object.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dropTarget(floor), &onGround);
+    drop(floor, object.get());
     settle();
     const std::vector<entt::entity> instances = document().entitiesOfType(Type::ObjectInstance);
-    ASSERT_EQ(instances.size(), before + 1) << "dropped on the ground: placed";
+    ASSERT_EQ(instances.size(), before + 1) << "dropped on the ground: placed " << document().canInstantiate(boxDefinition) << " ground instance " << (ground->instance ? int(*ground->instance) : -1);
     const entt::entity placed = instances.front() == box ? instances.back() : instances.front();
     const glm::vec3 where = dawn::SceneGraphItem(placed, &document()).transform().worldPosition();
     EXPECT_LT(glm::distance(where, ground->position), 1e-3f) << "placed where it was dropped";
 
     // On the box: the new instance hangs below the box.
     const std::size_t children = dawn::SceneGraphItem(box, &document()).children().size();
-    QDropEvent onBox(centre, Qt::CopyAction, object.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dropTarget(centre), &onBox);
+    drop(centre, object.get());
     settle();
     EXPECT_EQ(dawn::SceneGraphItem(box, &document()).children().size(), children + 1);
 
@@ -499,11 +500,9 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
         importedMaterials.front() == *hit->material ? importedMaterials.back() : importedMaterials.front();
     const std::unique_ptr<QMimeData> paint(toMimeData(mime::kAssetManager, material));
     QDragEnterEvent materialEnter(centre, Qt::CopyAction, paint.get(), Qt::LeftButton, Qt::NoModifier);
-    materialEnter.ignore();
-    QApplication::sendEvent(dropTarget(centre), &materialEnter);
+    view->dragEnterEvent(&materialEnter);
     EXPECT_TRUE(materialEnter.isAccepted()) << "a material is accepted";
-    QDropEvent onSlot(centre, Qt::CopyAction, paint.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(dropTarget(centre), &onSlot);
+    drop(centre, paint.get());
     settle();
     frames(2);
     const std::optional<dawn::PickResult> after =
@@ -516,8 +515,8 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
     for (const entt::entity refused : {box, static_cast<entt::entity>(3000000000u)}) {
         const std::unique_ptr<QMimeData> payload(toMimeData(mime::kAssetManager, refused));
         QDragEnterEvent refusedEnter(centre, Qt::CopyAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
-        refusedEnter.ignore();
-        QApplication::sendEvent(dropTarget(centre), &refusedEnter);
+        refusedEnter.accept();
+        view->dragEnterEvent(&refusedEnter);
         EXPECT_FALSE(refusedEnter.isAccepted());
     }
 }
