@@ -427,6 +427,41 @@ TEST_F(SceneGraphTree, ThePickerFollowsTheCurrentConfigurationWithoutPickingAnyt
     EXPECT_EQ(picker->content()->currentId(), dawn::Id{entt::null});
 }
 
+TEST(MenuActions, EmptySpaceOffersTheMenusCreateAndImportActions) {
+    useTheme("light");
+    BrowserScene scene;
+    QAction createGroup(QStringLiteral("Create group"));
+    QAction createLight(QStringLiteral("Create light"));
+    QAction import(QStringLiteral("Import"));
+    BrowserServices services = scene.services();
+    std::vector<std::uint64_t> asked;
+    services.createAction = [&](Type kind) -> QAction* {
+        asked.push_back(bit(kind));
+        return kind == Type::GroupInstance     ? &createGroup
+               : kind == Type::LightDefinition ? &createLight
+                                               : nullptr;
+    };
+    services.importAction = [&]() -> QAction* {
+        return &import;
+    };
+    SceneGraphModel model(&scene.document());
+    SceneGraphTreeWidget sceneGraph(services, &model);
+    sceneGraph.resize(340, 500);
+    sceneGraph.show();
+    QMenu* space = rightClick(*sceneGraph.view(), QPoint(40, sceneGraph.view()->viewport()->height() - 4));
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(entriesOf(*space), (QStringList{"Create group", "Create light", "Expand All", "Collapse All"}));
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{0x2000000, 16}));
+    closePopups();
+    AssetLibraryTreeWidget library(services);
+    library.resize(340, 400);
+    library.show();
+    QMenu* librarySpace = rightClick(*library.view(), QPoint(40, library.view()->viewport()->height() - 4));
+    ASSERT_NE(librarySpace, nullptr);
+    EXPECT_EQ(entriesOf(*librarySpace), (QStringList{"Import", "Expand All", "Collapse All"}));
+    closePopups();
+}
+
 // --- popover ----------------------------------------------------------------------------------
 
 TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
