@@ -32,6 +32,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -190,7 +191,13 @@ void AppController::Impl::runStartupActions() {
         // welcome window and quits.
         systemController.document().newProject();
         openPendingFile(std::nullopt);
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // Only a running event loop is ended: a quit without one would end every loop started
+        // later in the process at once.
+        QTimer::singleShot(0, &controller, [] {
+            if (QThread::currentThread()->loopLevel() > 0) {
+                QCoreApplication::quit();
+            }
+        });
     } else if (scriptPath) {
         if (QFileInfo::exists(*scriptPath)) {
             showWindow(Window::Main);
@@ -261,6 +268,7 @@ void AppController::Impl::showWindow(Window window) {
         windows.showMainWindowAction()->trigger();
     } else {
         windows.showWelcomeWindowAction()->trigger();
+        qCInfo(applicationCategory) << "The welcome window is shown.";
     }
     emit controller.windowRequested(window);
 }
