@@ -4,6 +4,7 @@
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/app/ToolsMenuController.h"
+#include "dusk/app/ViewMenuController.h"
 #include "dusk/app/WindowMenuController.h"
 
 #include "api/Archetype.h"
@@ -76,6 +77,16 @@ void buildToolsMenu(QMenuBar* bar, ToolsMenuController& tools) {
     menu->addAction(tools.purgeUnusedAction());
 }
 
+void buildViewMenu(QMenuBar* bar, const ViewMenuController& view) {
+    QMenu* menu = bar->addMenu(view.name());
+    QMenu* theme = menu->addMenu(menuText(33));
+    theme->addAction(view.toggleThemeAction());
+    theme->addSeparator();
+    for (noon::Action* action : view.themeActions()) {
+        theme->addAction(action);
+    }
+}
+
 void buildWindowMenu(QMenuBar* bar, const WindowMenuController& window) {
     QMenu* menu = bar->addMenu(window.name());
     menu->addAction(window.showWelcomeWindowAction());
@@ -88,9 +99,11 @@ MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
     : QObject(parent), m_file(std::make_unique<FileMenuController>(controller)),
       m_edit(std::make_unique<EditMenuController>(controller)),
       m_tools(std::make_unique<ToolsMenuController>(controller)),
-      m_window(std::make_unique<WindowMenuController>(controller)) {}
+      m_window(std::make_unique<WindowMenuController>(controller)),
+      m_view(std::make_unique<ViewMenuController>(controller, m_window.get())) {}
 
 MenuBarManager::~MenuBarManager() {
+    m_view.reset();
     m_window.reset();
     m_tools.reset();
     m_edit.reset();
@@ -101,6 +114,7 @@ void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
     buildFileMenu(bar, *m_file);
     buildEditMenu(bar, *m_edit);
     buildToolsMenu(bar, *m_tools);
+    buildViewMenu(bar, *m_view);
     buildWindowMenu(bar, *m_window);
 }
 

@@ -12,6 +12,7 @@ class AppController;
 class EditMenuController;
 class FileMenuController;
 class ToolsMenuController;
+class ViewMenuController;
 class WindowMenuController;
 
 // Owns the menu controllers for the whole run and fills the menu bar of a window on request;
@@ -25,8 +26,9 @@ public:
     [[nodiscard]] EditMenuController* editMenuController() const { return m_edit.get(); }
     [[nodiscard]] ToolsMenuController* toolsMenuController() const { return m_tools.get(); }
     [[nodiscard]] WindowMenuController* windowMenuController() const { return m_window.get(); }
+    [[nodiscard]] ViewMenuController* viewMenuController() const { return m_view.get(); }
 
-    // Adds the File, Edit, Tools and Window menus to the bar; the menus belong to the bar.
+    // Adds the File, Edit, Tools, View and Window menus to the bar; the menus belong to the bar.
     void buildMenuBar(QMenuBar* bar) const;
 
 private:
@@ -34,6 +36,7 @@ private:
     std::unique_ptr<EditMenuController> m_edit;
     std::unique_ptr<ToolsMenuController> m_tools;
     std::unique_ptr<WindowMenuController> m_window;
+    std::unique_ptr<ViewMenuController> m_view;
 };
 
 } // namespace quorin::dusk

@@ -11,6 +11,7 @@
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/app/ViewMenuController.h"
 #include "dusk/app/WindowMenuController.h"
 #include "dusk/browsers/SidebarWidgets.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
@@ -426,10 +427,57 @@ TEST_F(MainWindowTest, SidebarButtonsChooseExclusivelyAndDrawTheirBadges) {
 
     tasks.setCount(12, 3);
     left.selector()->button(camera)->setStatus(4);
-    left.resize(left.sizeHint().width(), 700);
+    left.resize(40 + 1 + 338, 700);
     for (const std::size_t section : {scene, camera, environment, left.sectionOf(C::ResourceContext),
                                       left.sectionOf(C::LibraryContext), left.sectionOf(C::ActivityContext)}) {
         left.setSectionChecked(section, true);
         EXPECT_TRUE(saveThemedPictures(left, app->themeManager(), QStringLiteral("left-sidebar-%1").arg(section)));
     }
+}
+
+TEST_F(MainWindowTest, ViewMenuStepsThroughTheThemesAndChecksTheCurrentOne) {
+    start();
+    ViewMenuController& view = *app->menuBarManager()->viewMenuController();
+    QStringList labels;
+    for (const noon::Action* action : view.actions()) {
+        labels << action->text();
+    }
+    EXPECT_EQ(labels, (QStringList{"Toggle theme", "Light Theme", "Dark Theme"}));
+    EXPECT_EQ(view.toggleThemeAction()->shortcut(), QKeySequence("Ctrl+Alt+T"));
+    EXPECT_EQ(view.toggleThemeAction()->shortcutContext(), Qt::ApplicationShortcut);
+
+    noon::ThemeManager& themes = app->themeManager();
+    const auto checkedTheme = [&view] {
+        QString checked;
+        for (const noon::Action* action : view.themeActions()) {
+            if (action->isChecked()) {
+                checked += action->data().toString();
+            }
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    const QString before = themes.currentTheme();
+    view.toggleThemeAction()->trigger();
+    EXPECT_NE(themes.currentTheme(), before);
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    EXPECT_EQ(app->settings().interfaceSettings().theme(), themes.currentTheme());
+
+    // Choosing the current theme changes nothing and keeps its mark.
+    QSignalSpy changes(&app->settings().interfaceSettings(), &InterfaceSettings::themeChanged);
+    for (noon::Action* action : view.themeActions()) {
+        if (action->data().toString() == themes.currentTheme()) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    // Choosing the other one switches the theme through the setting.
+    for (noon::Action* action : view.themeActions()) {
+        if (action->data().toString() == before) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(themes.currentTheme(), before);
+    EXPECT_EQ(checkedTheme(), before);
 }
