@@ -61,14 +61,16 @@ echo "main window: $(xdotool getwindowname "$main")"
 timeout 30 bash -c "while xdotool search --onlyvisible --classname solvanenox | grep -qx '$welcome'; do :; done" ||
   fail "the welcome window stays"
 
-# 3. Quit: Ctrl+Q on the main window ends the program with 0.
+# 3. Ctrl+Alt+T switches to the dark theme, which the settings keep; Ctrl+Q ends the program with 0.
 xdotool windowfocus --sync "$main" || fail "the main window takes no focus"
+xdotool key --clearmodifiers ctrl+alt+t
 xdotool key --clearmodifiers ctrl+q
 timeout 60 tail --pid="$program_pid" -f /dev/null || fail "Ctrl+Q does not end the program"
 wait "$program_pid"
 code=$?
 program_pid=""
 [[ $code -eq 0 ]] || fail "the program ended with $code after Ctrl+Q"
+grep -qx "theme=Dark" "$work/home/.config/Tessary/Solvane Nox.conf" || fail "Ctrl+Alt+T did not switch to the dark theme"
 
 # 4. A video driver without windows: Ctrl+N tells the engine's reason and the program ends with 1,
 # no main window built.
