@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program as a new user meets it, on an X server of its own (1920 x 1080, no window
-# manager), driven with xdotool: start shows the welcome window, Ctrl+N the main window; a run
+# manager), driven with xdotool: start shows the welcome window, Ctrl+N the main window, F3 the
+# About dialog that Escape closes, Ctrl+Alt+T switches the theme; a run
 # whose video driver cannot open a render window shows the engine's reason and ends with 1,
 # without a main window. Every wait is an xdotool search --sync under a deadline.
 # Usage: ProgramE2E.sh <program> <work folder>
@@ -61,7 +62,17 @@ echo "main window: $(xdotool getwindowname "$main")"
 timeout 30 bash -c "while xdotool search --onlyvisible --classname solvanenox | grep -qx '$welcome'; do :; done" ||
   fail "the welcome window stays"
 
-# 3. Ctrl+Alt+T switches to the dark theme, which the settings keep; Ctrl+Q ends the program with 0.
+# 3. F3: the About dialog; Escape closes it.
+xdotool windowfocus --sync "$main" || fail "the main window takes no focus"
+xdotool key --clearmodifiers F3
+about=$(wait_window "^About Solvane Nox$")
+[[ -n "$about" ]] || fail "F3 shows no About dialog"
+xdotool windowfocus --sync "$about" || fail "the About dialog takes no focus"
+xdotool key --clearmodifiers Escape
+timeout 30 bash -c "while xdotool search --onlyvisible --name '^About Solvane Nox$' | grep -q .; do :; done" ||
+  fail "Escape does not close the About dialog"
+
+# 4. Ctrl+Alt+T switches to the dark theme, which the settings keep; Ctrl+Q ends the program with 0.
 xdotool windowfocus --sync "$main" || fail "the main window takes no focus"
 xdotool key --clearmodifiers ctrl+alt+t
 xdotool key --clearmodifiers ctrl+q
@@ -72,7 +83,7 @@ program_pid=""
 [[ $code -eq 0 ]] || fail "the program ended with $code after Ctrl+Q"
 grep -qx "theme=Dark" "$work/home/.config/Tessary/Solvane Nox.conf" || fail "Ctrl+Alt+T did not switch to the dark theme"
 
-# 4. A video driver without windows: Ctrl+N tells the engine's reason and the program ends with 1,
+# 5. A video driver without windows: Ctrl+N tells the engine's reason and the program ends with 1,
 # no main window built.
 SDL_VIDEODRIVER=dummy start_program "$work/dummy" || fail "the program did not start"
 welcome=$(wait_any_window)
