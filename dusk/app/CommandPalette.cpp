@@ -178,6 +178,7 @@ CommandPalettePopup::CommandPalettePopup(AppController* app, QWidget* parent)
     m_impl->pages->addWidget(m_impl->placeholder);
     layout->addWidget(m_impl->pages);
     setContentWidget(content);
+    setWindowTitle(translate("CommandPalette", "TXT_WindowTitle", "Command palette"));
 
     QAbstractItemModel* proxy = m_impl->controller.proxyModel();
     const auto choosePage = [this, proxy] {

@@ -88,6 +88,7 @@ struct HelpMenuController::Impl {
         noon::centerWidget(palette, host);
         palette->openPopover();
         noon::centerWidget(palette, host);
+        palette->activateWindow();
         palette->searchField()->setFocus();
     }
 
