@@ -6,6 +6,9 @@
 #include "dusk/app/EngineController.h"
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuBarManager.h"
+#include "dusk/app/WindowMenuController.h"
+
+#include "noon/widgets/Action.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
@@ -29,6 +32,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -183,10 +187,17 @@ void AppController::Impl::setupTranslations() {
 void AppController::Impl::runStartupActions() {
     startupCompleted = true;
     if (ciLaunch.value_or(false)) {
-        // The self-test's steps are not built yet: the run starts a new project and quits as
-        // an ordinary start does.
+        // The self-test's steps are not built yet: the run starts a new project, shows the
+        // welcome window and quits.
         systemController.document().newProject();
         openPendingFile(std::nullopt);
+        // Only a running event loop is ended: a quit without one would end every loop started
+        // later in the process at once.
+        QTimer::singleShot(0, &controller, [] {
+            if (QThread::currentThread()->loopLevel() > 0) {
+                QCoreApplication::quit();
+            }
+        });
     } else if (scriptPath) {
         if (QFileInfo::exists(*scriptPath)) {
             showWindow(Window::Main);
@@ -251,9 +262,14 @@ void AppController::Impl::openProject(const QString& path) {
 }
 
 void AppController::Impl::showWindow(Window window) {
-    qCInfo(applicationCategory).noquote()
-        << (window == Window::Main ? QStringLiteral("The main window") : QStringLiteral("The welcome window"))
-        << "is asked for, but Solvane Nox has no window yet.";
+    WindowMenuController& windows = *menuBarManager->windowMenuController();
+    if (window == Window::Main) {
+        windows.hideWelcomeWindowAction()->trigger();
+        windows.showMainWindowAction()->trigger();
+    } else {
+        windows.showWelcomeWindowAction()->trigger();
+        qCInfo(applicationCategory) << "The welcome window is shown.";
+    }
     emit controller.windowRequested(window);
 }
 

@@ -83,8 +83,7 @@ public:
     void shutdown();
 
 signals:
-    // A window the post-start actions show. The windows are not built yet: the request is
-    // logged, and the program, having nothing to show, quits.
+    // A window the post-start actions show, sent once the Window menu has shown it.
     void windowRequested(quorin::dusk::AppController::Window window);
     // The post-start actions are done.
     void startupActionsDone();

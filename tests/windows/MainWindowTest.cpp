@@ -1,0 +1,684 @@
+// The program's windows over the real shell: the Window menu with its event filters, the welcome
+// window with its recent projects, the main window with its keys, title, pages and close guard,
+// and the sidebars of the main window. An AppController over a System in temporary folders whose
+// engine carries a render engine of the test's own that draws nothing; the viewports stand on
+// empty targets. The start-up actions run on the first tick, as in the program.
+#include "dusk/app/AppController.h"
+#include "dusk/app/CommandPalette.h"
+#include "dusk/app/EventFilter.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/MessageStatus.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/app/HelpMenuController.h"
+#include "dusk/app/ViewMenuController.h"
+#include "dusk/app/WindowMenuController.h"
+#include "dusk/browsers/SidebarWidgets.h"
+#include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/inspectors/SegmentedControl.h"
+#include "dusk/windows/AboutDialogView.h"
+#include "dusk/windows/MainWindowView.h"
+#include "dusk/windows/RecentFileModel.h"
+#include "dusk/windows/WelcomeWindowView.h"
+
+#include "api/Archetype.h"
+#include "asset/AssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/DocumentImpl.h"
+#include "system/SystemImpl.h"
+
+#include "noon/theme/ThemeManager.h"
+#include "noon/widgets/Action.h"
+#include "noon/widgets/LineEdit.h"
+
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+#include "windows/support/TestRenderEngine.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace quorin;
+using namespace quorin::dusk;
+namespace fs = std::filesystem;
+using test::TestRenderEngine;
+
+namespace {
+
+// Saves a grab of the widget under both themes into test-output/ui/main-window.
+bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name) {
+    const fs::path folder = test::testOutputDir("ui/main-window");
+    bool written = true;
+    for (const QString& theme : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+        themes.setCurrentTheme(theme);
+        widget.show();
+        QApplication::processEvents();
+        const fs::path file = folder / (name + "-" + theme.toLower() + ".png").toStdString();
+        written = widget.grab().save(QString::fromStdString(file.string())) && written;
+    }
+    return written;
+}
+
+// Collects the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    explicit UrlCatcher(const QString& scheme) : m_scheme(scheme) {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QStringList urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url.toString(); }
+
+private:
+    QString m_scheme;
+};
+
+void clearSettings() {
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+    store.clear();
+}
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearSettings();
+        registerMessageStatus();
+    }
+    void TearDown() override {
+        app.reset();
+        clearSettings();
+    }
+
+    // The shell, with the recent files stored beforehand; the first tick runs the start-up.
+    void start(const QStringList& recentFiles = {}) {
+        if (!recentFiles.isEmpty()) {
+            QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+            store.setValue("file/recentFiles", recentFiles);
+        }
+        app = std::make_unique<AppController>(
+            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                          &test::EngineWithTestRenderEngine::make);
+            });
+        app->systemController().stop();
+        static_cast<void>(app->engine().initialize());
+        ASSERT_TRUE(settle());
+    }
+
+    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
+    WindowMenuController& windows() { return *app->menuBarManager()->windowMenuController(); }
+    FileMenuController& file() { return *app->menuBarManager()->fileMenuController(); }
+
+    void tick() {
+        QTimerEvent event(0);
+        QCoreApplication::sendEvent(&app->systemController(), &event);
+        QCoreApplication::processEvents();
+    }
+    bool tickUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            tick();
+        }
+        return true;
+    }
+    bool settle() {
+        return tickUntil([this] {
+            return app->startupCompleted() && system().documentImpl().tasks().empty() &&
+                   system().documentImpl().assetLibraryImpl().tasks().empty();
+        });
+    }
+    MainWindowView& mainWindow() {
+        windows().showMainWindowAction()->trigger();
+        return *windows().mainWindow();
+    }
+    // A project file (the project must be saved to appear in the recent files).
+    QString touch(const QString& relative) {
+        const fs::path path = files.path() / relative.toStdString();
+        fs::create_directories(path.parent_path());
+        QFile out(QString::fromStdString(path.string()));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        return QString::fromStdString(path.string());
+    }
+
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<AppController> app;
+};
+
+TEST_F(MainWindowTest, StartShowsTheWelcomeWindowWithItsMenuBarUntilTheMainWindowShows) {
+    start();
+    WelcomeWindowView* welcome = windows().welcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->size(), QSize(1048, 698));
+    EXPECT_EQ(windows().mainWindow(), nullptr);
+    EXPECT_FALSE(welcome->menuBar()->isHidden());
+
+    QSignalSpy creating(&windows(), &WindowMenuController::mainWindowCreating);
+    QSignalSpy created(&windows(), &WindowMenuController::mainWindowCreated);
+    MainWindowView& main = mainWindow();
+    MainWindowView* first = &main;
+    windows().showMainWindowAction()->trigger();
+    EXPECT_EQ(windows().mainWindow(), first) << "one main window, built once";
+    EXPECT_EQ(creating.count(), 1);
+    EXPECT_EQ(created.count(), 1);
+    EXPECT_TRUE(main.isVisible());
+
+    // Shown again while the main window is visible: without its menu bar.
+    windows().showWelcomeWindowAction()->trigger();
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->menuBar()->isHidden());
+    main.hide();
+    EXPECT_FALSE(welcome->menuBar()->isHidden());
+    windows().hideWelcomeWindowAction()->trigger();
+    EXPECT_FALSE(welcome->isVisible());
+}
+
+TEST_F(MainWindowTest, NewProjectFromTheWelcomeWindowMovesToTheMainWindow) {
+    start();
+    windows().welcomeWindow()->controller().newProject();
+    ASSERT_TRUE(settle());
+    ASSERT_NE(windows().mainWindow(), nullptr);
+    EXPECT_TRUE(windows().mainWindow()->isVisible());
+    EXPECT_FALSE(windows().welcomeWindow()->isVisible());
+    EXPECT_TRUE(windows().mainWindow()->windowTitle().endsWith(" - " + QGuiApplication::applicationDisplayName()));
+}
+
+TEST_F(MainWindowTest, VisibilityFilterReportsMinimisedAsShownAndKeyFilterSwallowsOnlyWhenAsked) {
+    QWidget target;
+    std::vector<bool> reports;
+    new vintra::VisibilityEventFilter(&target, [&reports](bool shown) { reports.push_back(shown); });
+    target.show();
+    target.setWindowState(Qt::WindowMinimized);
+    target.setWindowState(Qt::WindowMaximized);
+    target.hide();
+    ASSERT_GE(reports.size(), 3U);
+    EXPECT_TRUE(reports.front());
+    EXPECT_TRUE(reports.at(1)) << "exactly minimised counts as shown";
+    EXPECT_FALSE(reports.back());
+
+    struct Case {
+        bool answer;
+        QEvent::Type type;
+        bool received;
+    };
+    for (const Case& c : {Case{true, QEvent::KeyPress, false}, Case{false, QEvent::KeyPress, true},
+                          Case{true, QEvent::KeyRelease, true}}) {
+        struct Receiver : QWidget {
+            int presses = 0;
+            bool event(QEvent* e) override {
+                if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+                    ++presses;
+                }
+                return QWidget::event(e);
+            }
+        } receiver;
+        int calls = 0;
+        new vintra::EventFilter<QEvent::KeyPress>(&receiver, [&calls, &c](QEvent*) {
+            ++calls;
+            return c.answer;
+        });
+        QKeyEvent key(c.type, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(&receiver, &key);
+        EXPECT_EQ(receiver.presses == 1, c.received) << c.answer << " " << c.type;
+        EXPECT_EQ(calls, c.type == QEvent::KeyPress ? 1 : 0);
+    }
+}
+
+TEST_F(MainWindowTest, KeysSetTheViewportModesAndEscapeClearsOnlyTheCurrentContext) {
+    start();
+    MainWindowView& main = mainWindow();
+    GeneralSettings& general = app->settings().generalSettings();
+    general.setActionMode(ActionMode::Zoom);
+    const auto press = [&main](QEvent::Type type, int key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main, &event);
+    };
+    struct Step {
+        QEvent::Type type;
+        int key;
+        ActionMode expected;
+    };
+    const std::vector<Step> steps = {
+        {QEvent::KeyPress, Qt::Key_Control, ActionMode::Pipette},
+        {QEvent::KeyPress, Qt::Key_Shift, ActionMode::Pan},
+        {QEvent::KeyRelease, Qt::Key_Control, ActionMode::Zoom},  // releasing either ends it
+        {QEvent::KeyPress, Qt::Key_Shift, ActionMode::Pan},
+        {QEvent::KeyPress, Qt::Key_Space, ActionMode::Pan},  // the temporary mode stays in force
+        {QEvent::KeyRelease, Qt::Key_Shift, ActionMode::Rotate},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        press(steps[i].type, steps[i].key);
+        EXPECT_EQ(general.actionMode(), steps[i].expected) << "step " << i;
+    }
+
+    SelectionController& selection = app->selectionController();
+    const dawn::Id camera{app->document().createArchetype(dawn::Archetype::Type::Camera)};
+    const dawn::Id environment{app->document().createArchetype(dawn::Archetype::Type::Environment)};
+    selection.select(SelectionController::CameraContext, std::vector<dawn::Id>{camera});
+    selection.select(SelectionController::EnvironmentContext, std::vector<dawn::Id>{environment});
+    selection.setCurrentContext(SelectionController::CameraContext);
+    press(QEvent::KeyPress, Qt::Key_Escape);
+    std::vector<dawn::Id> ids;
+    static_cast<void>(selection.selectedIds(SelectionController::CameraContext, ids));
+    EXPECT_TRUE(ids.empty());
+    ids.clear();
+    static_cast<void>(selection.selectedIds(SelectionController::EnvironmentContext, ids));
+    EXPECT_EQ(ids.size(), 1U);
+}
+
+TEST_F(MainWindowTest, TitleNamesTheProjectAndTheCloseGuardDecides) {
+    start();
+    MainWindowView& main = mainWindow();
+    app->document().setName("Maison bleue");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(main.windowTitle(), "Maison bleue - " + QGuiApplication::applicationDisplayName());
+    EXPECT_FALSE(main.isLoading());
+    EXPECT_EQ(app->selectionController().currentContext(), SelectionController::CameraContext);
+    main.showNormal();
+    main.resize(1600, 900);
+    EXPECT_TRUE(saveThemedPictures(main, app->themeManager(), "main-window"));
+
+    // An unmodified project closes at once.
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindowTest, WelcomeGridSortsPinnedProjectsAndFiltersOnEveryWordOfThePath) {
+    const QString alpha = touch("Maison/alpha.slnx");
+    const QString beta = touch("Bureau/Beta.slnx");
+    const QString gamma = touch("Maison/gamma.slnx");
+    start({alpha, beta, gamma});
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    WelcomeWindowController& controller = welcome.controller();
+    QAbstractItemModel& proxy = *controller.proxyModel();
+    ASSERT_EQ(proxy.rowCount(), 3);
+    EXPECT_EQ(controller.sortMode(), WelcomeWindowController::LastModificationReversed);
+    auto* sort = welcome.findChild<QComboBox*>("sort");
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->currentData().toInt(), WelcomeWindowController::LastModificationReversed);
+
+    const auto order = [&proxy] {
+        QStringList names;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            names << QFileInfo(proxy.index(row, 0).data(RecentFileModel::FilePath).toString()).baseName();
+        }
+        return names;
+    };
+    // Pin "alpha": it leads the descending modes and trails the ascending ones.
+    RecentFileModel& model = *controller.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, 0).data(RecentFileModel::FilePath).toString() == alpha) {
+            ASSERT_TRUE(model.setData(model.index(row, 0), true, RecentFileModel::Pinned));
+        }
+    }
+    struct Case {
+        WelcomeWindowController::SortMode mode;
+        QStringList expected;
+    };
+    // Titles are full paths: by name the folder decides first (Bureau before Maison).
+    for (const Case& c : {Case{WelcomeWindowController::Alphabetical, {"Beta", "gamma", "alpha"}},
+                          Case{WelcomeWindowController::AlphabeticalReversed, {"alpha", "gamma", "Beta"}}}) {
+        sort->setCurrentIndex(sort->findData(c.mode));
+        EXPECT_EQ(controller.sortMode(), c.mode);
+        EXPECT_EQ(order(), c.expected) << c.mode;
+    }
+    for (const WelcomeWindowController::SortMode mode :
+         {WelcomeWindowController::LastModification, WelcomeWindowController::LastModificationReversed}) {
+        controller.setSortMode(mode);
+        EXPECT_EQ(sort->currentData().toInt(), mode) << "the box follows the controller";
+        EXPECT_EQ(order().indexOf("alpha"), mode == WelcomeWindowController::LastModification ? 2 : 0);
+    }
+    controller.setSortMode(7);
+    EXPECT_EQ(controller.sortMode(), WelcomeWindowController::LastModificationReversed);
+
+    auto* pages = welcome.findChild<QStackedWidget*>("recentFiles");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_NE(pages->currentWidget()->findChild<QListView*>(), nullptr);
+    welcome.resize(1048, 698);
+    EXPECT_TRUE(saveThemedPictures(welcome, app->themeManager(), "welcome-tiles"));
+
+    struct Search {
+        QString text;
+        int rows;
+    };
+    for (const Search& s : {Search{"maison", 2}, Search{"MAISON gamma", 1}, Search{"gamma bureau", 0},
+                            Search{"", 3}}) {
+        controller.setSearchText(s.text);
+        EXPECT_EQ(proxy.rowCount(), s.rows) << s.text.toStdString();
+        EXPECT_EQ(pages->currentWidget()->findChild<QListView*>() != nullptr, s.rows > 0) << s.text.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, WelcomeWithoutRecentFilesShowsTheEmptyPage) {
+    start();
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    auto* pages = welcome.findChild<QStackedWidget*>("recentFiles");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->currentWidget()->findChild<QListView*>(), nullptr);
+    EXPECT_TRUE(saveThemedPictures(welcome, app->themeManager(), "welcome-empty"));
+}
+
+TEST_F(MainWindowTest, SidebarButtonsChooseExclusivelyAndDrawTheirBadges) {
+    start();
+    MainWindowView& main = mainWindow();
+    LeftSidebarWidget& left = *main.editingPage()->leftSidebar();
+    SelectionController& selection = app->selectionController();
+    using C = SelectionController;
+
+    // Choosing a section makes its context current and shows its page; choosing it again
+    // collapses the page area.
+    const std::size_t environment = left.sectionOf(C::EnvironmentContext);
+    const std::size_t camera = left.sectionOf(C::CameraContext);
+    left.selector()->button(environment)->setCheckedState(false);
+    QTest::mouseClick(left.selector()->button(environment), Qt::LeftButton);
+    EXPECT_EQ(selection.currentContext(), C::EnvironmentContext);
+    EXPECT_TRUE(left.selector()->button(environment)->isChecked());
+    EXPECT_FALSE(left.selector()->button(camera)->isChecked());
+    EXPECT_FALSE(left.stack()->isHidden());
+    EXPECT_EQ(left.stack()->currentWidget(), left.page(environment));
+    QTest::mouseClick(left.selector()->button(environment), Qt::LeftButton);
+    EXPECT_TRUE(left.stack()->isHidden());
+
+    // A context made current elsewhere checks its section.
+    selection.setCurrentContext(C::SceneGraphContext);
+    const std::size_t scene = left.sectionOf(C::SceneGraphContext);
+    EXPECT_TRUE(left.selector()->button(scene)->isChecked());
+    EXPECT_FALSE(left.stack()->isHidden());
+    EXPECT_EQ(left.stack()->currentWidget(), left.page(scene));
+
+    // Project settings: no page, the inspector shows the project settings.
+    const std::size_t project = left.sectionOf(0x8000000);
+    QTest::mouseClick(left.selector()->button(project), Qt::LeftButton);
+    EXPECT_TRUE(left.stack()->isHidden());
+    EXPECT_EQ(selection.currentContext(), 0x8000000);
+
+    // The debug-only section follows the interface level.
+    const std::size_t visibility = left.sectionOf(C::VisibilityConfigContext);
+    EXPECT_FALSE(left.selector()->button(visibility)->isEnabled());
+    QSignalSpy chosen(&left, &SelectionSidebarWidget::sectionSelected);
+    left.setSectionChecked(visibility, true);
+    EXPECT_EQ(chosen.count(), 0) << "a disabled section is left alone";
+    EXPECT_FALSE(left.selector()->button(visibility)->isChecked());
+
+    struct Badge {
+        int count;
+        QString text;
+    };
+    SelectorButtonWidget& tasks = *left.selector()->button(left.sectionOf(C::ActivityContext));
+    for (const Badge& b : {Badge{100, "+99"}, Badge{7, "7"}, Badge{0, ""}}) {
+        tasks.setCount(b.count, 3);
+        EXPECT_EQ(tasks.countText(), b.text) << b.count;
+    }
+    tasks.setCount(3, 3);
+    tasks.setStatus(4);
+    EXPECT_TRUE(tasks.errorShown());
+    tasks.setStatus(0);
+    EXPECT_FALSE(tasks.errorShown());
+    EXPECT_EQ(tasks.countText(), "3");
+    tasks.clearBadges();
+    EXPECT_EQ(tasks.countText(), "");
+    EXPECT_EQ(SelectorButtonWidget::badgeColour(3), QColor("#e13541"));
+    EXPECT_FALSE(SelectorButtonWidget::badgeColour(8).isValid());
+
+    tasks.setCount(12, 3);
+    left.selector()->button(camera)->setStatus(4);
+    left.resize(40 + 1 + 338, 700);
+    for (const std::size_t section : {scene, camera, environment, left.sectionOf(C::ResourceContext),
+                                      left.sectionOf(C::LibraryContext), left.sectionOf(C::ActivityContext)}) {
+        left.setSectionChecked(section, true);
+        EXPECT_TRUE(saveThemedPictures(left, app->themeManager(), QStringLiteral("left-sidebar-%1").arg(section)));
+    }
+}
+
+TEST_F(MainWindowTest, ViewMenuStepsThroughTheThemesAndChecksTheCurrentOne) {
+    start();
+    ViewMenuController& view = *app->menuBarManager()->viewMenuController();
+    QStringList labels;
+    for (const noon::Action* action : view.actions()) {
+        labels << action->text();
+    }
+    EXPECT_EQ(labels, (QStringList{"Toggle theme", "Light Theme", "Dark Theme"}));
+    EXPECT_EQ(view.toggleThemeAction()->shortcut(), QKeySequence("Ctrl+Alt+T"));
+    EXPECT_EQ(view.toggleThemeAction()->shortcutContext(), Qt::ApplicationShortcut);
+
+    noon::ThemeManager& themes = app->themeManager();
+    const auto checkedTheme = [&view] {
+        QString checked;
+        for (const noon::Action* action : view.themeActions()) {
+            if (action->isChecked()) {
+                checked += action->data().toString();
+            }
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    const QString before = themes.currentTheme();
+    view.toggleThemeAction()->trigger();
+    EXPECT_NE(themes.currentTheme(), before);
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    EXPECT_EQ(app->settings().interfaceSettings().theme(), themes.currentTheme());
+
+    // Choosing the current theme changes nothing and keeps its mark.
+    QSignalSpy changes(&app->settings().interfaceSettings(), &InterfaceSettings::themeChanged);
+    for (noon::Action* action : view.themeActions()) {
+        if (action->data().toString() == themes.currentTheme()) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    // Choosing the other one switches the theme through the setting.
+    for (noon::Action* action : view.themeActions()) {
+        if (action->data().toString() == before) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(themes.currentTheme(), before);
+    EXPECT_EQ(checkedTheme(), before);
+}
+
+TEST_F(MainWindowTest, AboutIsReusedWhileOpenAndItsPagesStepWithinBounds) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    EXPECT_EQ(help.aboutAction()->shortcut(), QKeySequence(Qt::Key_F3));
+    help.aboutAction()->trigger();
+    QPointer<AboutDialogView> about = help.aboutDialog();
+    ASSERT_NE(about, nullptr);
+    help.aboutAction()->trigger();
+    EXPECT_EQ(help.aboutDialog(), about.data()) << "one About dialog while it is open";
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_GE(about->height(), 500);
+    EXPECT_GE(about->centralWidget()->width(), 400);
+    EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
+
+    // The page keys clamp at both ends.
+    const auto key = [&about](QKeySequence::StandardKey which) {
+        const QKeySequence sequence(which);
+        QTest::keyClick(about.data(), Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+    };
+    about->activateWindow();
+    key(QKeySequence::PreviousChild);
+    EXPECT_EQ(about->currentPage(), 0);
+    for (int page = 0; page < 4; ++page) {
+        about->pageSelector()->button(page)->click();
+        EXPECT_EQ(about->currentPage(), page);
+        about->resize(about->size());
+        EXPECT_TRUE(saveThemedPictures(*about, app->themeManager(), QStringLiteral("about-page-%1").arg(page)));
+    }
+    key(QKeySequence::NextChild);
+    EXPECT_EQ(about->currentPage(), 3);
+
+    // Space, Return and Enter released in the licences list open the current row's page, once.
+    about->pageSelector()->button(2)->click();
+    UrlCatcher catcher("https");
+    QListView* list = about->licensesView();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    for (const Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A}) {
+        QTest::keyRelease(list, k);
+    }
+    const QString site = ThirdPartyLicensesModel::rows().at(1).website;
+    EXPECT_EQ(catcher.urls, (QStringList{site, site, site}));
+
+    // Closed, it is gone; the next request builds a new one.
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+    EXPECT_EQ(help.aboutDialog(), nullptr);
+    help.aboutAction()->trigger();
+    ASSERT_NE(help.aboutDialog(), nullptr);
+    help.aboutDialog()->close();
+}
+
+TEST_F(MainWindowTest, HelpOpensTheSupportPageFromTheMenuAndTheWelcomeWindow) {
+    start();
+    UrlCatcher catcher("https");
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.helpAction()->trigger();
+    windows().welcomeWindow()->controller().showHelp();
+    const QString support = HelpMenuController::supportPageUrl;
+    EXPECT_EQ(catcher.urls, (QStringList{support, support}));
+    for (noon::Action* link : {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
+        link->trigger();
+    }
+    EXPECT_EQ(catcher.urls.size(), 6);
+    EXPECT_EQ(catcher.urls.back(), HelpMenuController::websiteUrl);
+}
+
+// Every shared library the program, or one of our own libraries it loads, names as needed is a
+// row of the About dialog's licences.
+TEST(Licences, EveryNeededLibraryOfTheProgramHasARow) {
+    const QString program = QStringLiteral(SOLVANE_PROGRAM_PATH);
+    QStringList pending{program};
+    QStringList seen;
+    QStringList missing;
+    const QString buildTree = QStringLiteral(SOLVANE_BUILD_DIR);
+    while (!pending.isEmpty()) {
+        const QString file = pending.takeFirst();
+        QProcess readelf;
+        readelf.start("readelf", {"-d", file});
+        ASSERT_TRUE(readelf.waitForFinished(30000)) << file.toStdString();
+        const QString output = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        ASSERT_TRUE(output.contains("NEEDED")) << file.toStdString();
+        const QRegularExpression needed(R"(\(NEEDED\).*\[(.+)\])");
+        for (auto match = needed.globalMatch(output); match.hasNext();) {
+            const QString library = match.next().captured(1);
+            if (seen.contains(library)) {
+                continue;
+            }
+            seen << library;
+            // Libraries of this project (a shared build) are searched in their turn.
+            QProcess find;
+            find.start("find", {buildTree, "-name", library, "-type", "f"});
+            ASSERT_TRUE(find.waitForFinished(30000));
+            const QString own = QString::fromLocal8Bit(find.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+            if (!own.isEmpty()) {
+                pending << own;
+            } else if (ThirdPartyLicensesModel::rowOfLibrary(library) < 0) {
+                missing << library;
+            }
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+    EXPECT_GT(seen.size(), 10);
+    EXPECT_EQ(ThirdPartyLicensesModel::rowOfLibrary("libssl.so.3"), 1);
+    EXPECT_EQ(ThirdPartyLicensesModel::rowOfLibrary("libunknown.so.1"), -1);
+}
+
+TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    EXPECT_EQ(help.commandPaletteAction()->shortcut(), QKeySequence("Ctrl+Shift+P"));
+    help.commandPaletteAction()->trigger();
+    CommandPalettePopup* palette = help.commandPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->showsPlaceholder()) << "a blank search lists nothing";
+    palette->opacityAnimation().setCurrentTime(palette->opacityAnimation().duration());
+    EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-placeholder"));
+
+    QAbstractItemModel& rows = *palette->controller().proxyModel();
+    const auto texts = [&rows] {
+        QStringList names;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            names << rows.index(row, 0).data(CommandListModel::Label).toString();
+        }
+        return names;
+    };
+    struct Search {
+        QString text;
+        QStringList expected;
+    };
+    for (const Search& s : {Search{"theme", {"Dark Theme", "Light Theme", "Toggle theme"}},
+                            Search{"THEME li", {"Light Theme"}}, Search{"   ", {}},
+                            Search{"no such command", {}}}) {
+        palette->searchField()->setText(s.text);
+        EXPECT_EQ(texts(), s.expected) << s.text.toStdString();
+        EXPECT_EQ(palette->showsPlaceholder(), s.expected.isEmpty());
+    }
+
+    // Down and Up move within the list; Enter runs the current command and closes.
+    palette->searchField()->setText("theme");
+    EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-results"));
+    app->themeManager().setCurrentTheme("Dark");
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 0);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 2);
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    EXPECT_EQ(palette->list()->currentIndex().data(CommandListModel::Label).toString(), "Light Theme");
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    EXPECT_EQ(app->themeManager().currentTheme(), "Light");
+
+    // A disabled command is listed but Enter runs nothing.
+    FileMenuController& files = file();
+    files.saveAsAction()->setEnabled(false);
+    palette->searchField()->setText("save as");
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_FALSE(rows.flags(rows.index(0, 0)) & Qt::ItemIsEnabled);
+    QSignalSpy saves(files.saveAsAction(), &QAction::triggered);
+    QTest::keyClick(palette->searchField(), Qt::Key_Enter);
+    EXPECT_EQ(saves.count(), 0);
+
+    // Opened again, the palette is the same and keeps its text.
+    help.commandPaletteAction()->trigger();
+    EXPECT_EQ(help.commandPalette(), palette);
+    EXPECT_EQ(palette->searchField()->text(), "save as");
+}
+
+#include "MainWindowTest.moc"
