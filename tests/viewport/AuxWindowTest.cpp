@@ -97,10 +97,10 @@ protected:
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
         app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
             return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
+        });
         // The start-up shows the welcome window; the test's own window stands alone on the screen.
         QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
             c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
-        });
         });
         app->systemController().stop();
         ASSERT_TRUE(app->engineController().initialize());
