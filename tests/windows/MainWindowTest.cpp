@@ -716,4 +716,22 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndThe
     EXPECT_FALSE(main.menuBar()->isHidden());
 }
 
+// Every picture the windows, the sidebars and the About dialog name is compiled in.
+TEST(WindowResources, EveryNamedPictureExists) {
+    for (const char* path :
+         {":/dusk/resources/icons/24/Action/Plus.svg", ":/dusk/resources/icons/24/Type/Folder.svg",
+          ":/dusk/resources/icons/24/Type/Support.svg", ":/dusk/resources/icons/16/Action/Search.svg",
+          ":/dusk/resources/icons/16/Display/sort-alph-asc.svg", ":/dusk/resources/icons/16/Display/sort-alph-desc.svg",
+          ":/dusk/resources/icons/16/Display/sort-time-asc.svg", ":/dusk/resources/icons/16/Display/sort-time-desc.svg",
+          ":/dusk/resources/icons/16/Type/Layers.svg", ":/dusk/resources/icons/16/Type/video-camera.svg",
+          ":/dusk/resources/icons/16/Type/environment.svg", ":/dusk/resources/icons/16/Type/resources.svg",
+          ":/dusk/resources/icons/16/Type/2d-view.svg", ":/dusk/resources/icons/16/Type/file-imported.svg",
+          ":/dusk/resources/icons/16/Type/Cloud.svg", ":/dusk/resources/icons/16/Type/activity.svg",
+          ":/dusk/resources/icons/16/Nav/arrow-left.svg", ":/dusk/resources/icons/8/Status/Error.svg",
+          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
+          ":/quorin/dusk/License.html"}) {
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
+    }
+}
+
 #include "MainWindowTest.moc"
