@@ -50,6 +50,8 @@
 #include <QTest>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -679,6 +681,57 @@ TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
     help.commandPaletteAction()->trigger();
     EXPECT_EQ(help.commandPalette(), palette);
     EXPECT_EQ(palette->searchField()->text(), "save as");
+}
+
+TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndTheReason) {
+    start();
+    MainWindowView& main = mainWindow();
+    const QString broken = touch("broken.slnx");
+    QFile out(broken);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("not a project");
+    out.close();
+
+    QString shown;
+    bool loadingWhileAsked = true;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        answerer.stop();
+        shown = box->text() + "|" + box->informativeText();
+        loadingWhileAsked = main.isLoading();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start();
+    file().open(broken);
+    ASSERT_TRUE(tickUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(shown.startsWith("An error occurred while loading the file.|")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(broken)) << shown.toStdString();
+    EXPECT_GT(shown.section('\n', 1).trimmed().size(), 0) << "the reason follows the path: " << shown.toStdString();
+    EXPECT_FALSE(loadingWhileAsked) << "the editing page is back before the box opens";
+    EXPECT_FALSE(main.menuBar()->isHidden());
+}
+
+// Every picture the windows, the sidebars and the About dialog name is compiled in.
+TEST(WindowResources, EveryNamedPictureExists) {
+    for (const char* path :
+         {":/dusk/resources/icons/24/Action/Plus.svg", ":/dusk/resources/icons/24/Type/Folder.svg",
+          ":/dusk/resources/icons/24/Type/Support.svg", ":/dusk/resources/icons/16/Action/Search.svg",
+          ":/dusk/resources/icons/16/Display/sort-alph-asc.svg", ":/dusk/resources/icons/16/Display/sort-alph-desc.svg",
+          ":/dusk/resources/icons/16/Display/sort-time-asc.svg", ":/dusk/resources/icons/16/Display/sort-time-desc.svg",
+          ":/dusk/resources/icons/16/Type/Layers.svg", ":/dusk/resources/icons/16/Type/video-camera.svg",
+          ":/dusk/resources/icons/16/Type/environment.svg", ":/dusk/resources/icons/16/Type/resources.svg",
+          ":/dusk/resources/icons/16/Type/2d-view.svg", ":/dusk/resources/icons/16/Type/file-imported.svg",
+          ":/dusk/resources/icons/16/Type/Cloud.svg", ":/dusk/resources/icons/16/Type/activity.svg",
+          ":/dusk/resources/icons/16/Nav/arrow-left.svg", ":/dusk/resources/icons/8/Status/Error.svg",
+          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
+          ":/quorin/dusk/License.html"}) {
+        EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
+    }
 }
 
 #include "MainWindowTest.moc"
