@@ -6,6 +6,7 @@
 #include "dusk/app/EngineController.h"
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuBarManager.h"
+#include "dusk/app/SelfTest.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
@@ -90,6 +91,7 @@ struct AppController::Impl {
     void setupThemes();
     void setupTranslations();
     void runStartupActions();
+    void startSelfTest();
     void openPendingFile(const std::optional<QString>& file);
     void openProject(const QString& path);
     void showWindow(Window window);
@@ -183,10 +185,7 @@ void AppController::Impl::setupTranslations() {
 void AppController::Impl::runStartupActions() {
     startupCompleted = true;
     if (ciLaunch.value_or(false)) {
-        // The self-test's steps are not built yet: the run starts a new project and quits as
-        // an ordinary start does.
-        systemController.document().newProject();
-        openPendingFile(std::nullopt);
+        startSelfTest();
     } else if (scriptPath) {
         if (QFileInfo::exists(*scriptPath)) {
             showWindow(Window::Main);
@@ -200,6 +199,22 @@ void AppController::Impl::runStartupActions() {
         openPendingFile(pendingFile);
     }
     emit controller.startupActionsDone();
+}
+
+void AppController::Impl::startSelfTest() {
+    QString folder;
+    try {
+        folder = selftest::testFolder();
+    } catch (const std::exception& error) {
+        // Without a Desktop the run has nowhere to save: it fails at once instead of writing
+        // elsewhere.
+        qCCritical(applicationCategory, "The self-test cannot run: %s", error.what());
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+        return;
+    }
+    systemController.document().newProject();
+    openPendingFile(std::nullopt);
+    selftest::start(controller, folder);
 }
 
 void AppController::Impl::openPendingFile(const std::optional<QString>& file) {
@@ -263,6 +278,10 @@ void AppController::openFileRequest(const QString& path) {
         return;
     }
     m_impl->pendingFile = path;
+}
+
+bool AppController::selfTestRequested() const {
+    return m_impl->ciLaunch.value_or(false);
 }
 
 bool AppController::startupCompleted() const {
