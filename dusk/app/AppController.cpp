@@ -7,6 +7,9 @@
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/SelfTest.h"
+#include "dusk/app/WindowMenuController.h"
+
+#include "noon/widgets/Action.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/Translate.h"
@@ -266,9 +269,13 @@ void AppController::Impl::openProject(const QString& path) {
 }
 
 void AppController::Impl::showWindow(Window window) {
-    qCInfo(applicationCategory).noquote()
-        << (window == Window::Main ? QStringLiteral("The main window") : QStringLiteral("The welcome window"))
-        << "is asked for, but Solvane Nox has no window yet.";
+    WindowMenuController& windows = *menuBarManager->windowMenuController();
+    if (window == Window::Main) {
+        windows.hideWelcomeWindowAction()->trigger();
+        windows.showMainWindowAction()->trigger();
+    } else {
+        windows.showWelcomeWindowAction()->trigger();
+    }
     emit controller.windowRequested(window);
 }
 
@@ -278,10 +285,6 @@ void AppController::openFileRequest(const QString& path) {
         return;
     }
     m_impl->pendingFile = path;
-}
-
-bool AppController::selfTestRequested() const {
-    return m_impl->ciLaunch.value_or(false);
 }
 
 bool AppController::startupCompleted() const {

@@ -75,8 +75,6 @@ public:
     [[nodiscard]] TranslationManager& translationManager() const;
     [[nodiscard]] vintra::QtUpdateController& updateController() const;
     [[nodiscard]] bool startupCompleted() const;
-    // Whether the command line asked for the self-test run.
-    [[nodiscard]] bool selfTestRequested() const;
 
     // A project the operating system asks the running program to open: stored until the
     // post-start actions (the last request wins), opened at once afterwards.
@@ -85,8 +83,7 @@ public:
     void shutdown();
 
 signals:
-    // A window the post-start actions show. The windows are not built yet: the request is
-    // logged, and the program, having nothing to show, quits.
+    // A window the post-start actions show, sent once the Window menu has shown it.
     void windowRequested(quorin::dusk::AppController::Window window);
     // The post-start actions are done.
     void startupActionsDone();

@@ -1,5 +1,8 @@
 #include "dusk/app/FileMenuController.h"
 
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/WindowMenuController.h"
+
 #include "dusk/app/AppController.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/app/SelectionController.h"
@@ -171,6 +174,7 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     int confirmClose();
     void showTasksRunning();
     void newDocument();
+    void showMainWindow();
     void openByDialog();
     void openRecent(const QString& path);
     void open(const QString& path);
@@ -326,6 +330,15 @@ void FileMenuController::Impl::newDocument() {
     if (!replacedByGuard) {
         document.newDocument();
     }
+    showMainWindow();
+}
+
+void FileMenuController::Impl::showMainWindow() {
+    // A new or opened project is edited in the main window; the welcome window steps aside.
+    if (const MenuBarManager* menus = app.menuBarManager()) {
+        menus->windowMenuController()->hideWelcomeWindowAction()->trigger();
+        menus->windowMenuController()->showMainWindowAction()->trigger();
+    }
 }
 
 void FileMenuController::Impl::openByDialog() {
@@ -353,6 +366,7 @@ void FileMenuController::Impl::open(const QString& path) {
         static_cast<void>(askUser(QMessageBox::Warning, menuText(12), {}, QMessageBox::Ok, QMessageBox::Ok));
         return;
     }
+    showMainWindow();
     // The load runs as the document's tasks and ends with its notifications.
     static_cast<void>(document.open(toPath(path)));
 }

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 #include <exception>
 
@@ -27,13 +26,6 @@ GUIApplication::GUIApplication(int& argc, char** argv)
     }
     AppController* controller = m_impl->controller.get();
     connect(this, &BaseApplication::aboutToQuit, controller, &AppController::shutdown);
-    // No window is built yet: a start that asks for one has nothing more to do and quits, unless
-    // the self-test runs, which quits through its own last step.
-    connect(controller, &AppController::windowRequested, controller, [controller] {
-        if (!controller->selfTestRequested()) {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-    });
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app_icon.ico")));
 }
 

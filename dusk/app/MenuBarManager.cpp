@@ -4,6 +4,7 @@
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/app/ToolsMenuController.h"
+#include "dusk/app/WindowMenuController.h"
 
 #include "api/Archetype.h"
 
@@ -75,14 +76,22 @@ void buildToolsMenu(QMenuBar* bar, ToolsMenuController& tools) {
     menu->addAction(tools.purgeUnusedAction());
 }
 
+void buildWindowMenu(QMenuBar* bar, const WindowMenuController& window) {
+    QMenu* menu = bar->addMenu(window.name());
+    menu->addAction(window.showWelcomeWindowAction());
+    menu->addAction(window.showMainWindowAction());
+}
+
 } // namespace
 
 MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
     : QObject(parent), m_file(std::make_unique<FileMenuController>(controller)),
       m_edit(std::make_unique<EditMenuController>(controller)),
-      m_tools(std::make_unique<ToolsMenuController>(controller)) {}
+      m_tools(std::make_unique<ToolsMenuController>(controller)),
+      m_window(std::make_unique<WindowMenuController>(controller)) {}
 
 MenuBarManager::~MenuBarManager() {
+    m_window.reset();
     m_tools.reset();
     m_edit.reset();
     m_file.reset();
@@ -92,6 +101,7 @@ void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
     buildFileMenu(bar, *m_file);
     buildEditMenu(bar, *m_edit);
     buildToolsMenu(bar, *m_tools);
+    buildWindowMenu(bar, *m_window);
 }
 
 } // namespace quorin::dusk

@@ -12,6 +12,7 @@ class AppController;
 class EditMenuController;
 class FileMenuController;
 class ToolsMenuController;
+class WindowMenuController;
 
 // Owns the menu controllers for the whole run and fills the menu bar of a window on request;
 // every bar built shows the same action objects.
@@ -23,14 +24,16 @@ public:
     [[nodiscard]] FileMenuController* fileMenuController() const { return m_file.get(); }
     [[nodiscard]] EditMenuController* editMenuController() const { return m_edit.get(); }
     [[nodiscard]] ToolsMenuController* toolsMenuController() const { return m_tools.get(); }
+    [[nodiscard]] WindowMenuController* windowMenuController() const { return m_window.get(); }
 
-    // Adds the File, Edit and Tools menus to the bar; the menus belong to the bar.
+    // Adds the File, Edit, Tools and Window menus to the bar; the menus belong to the bar.
     void buildMenuBar(QMenuBar* bar) const;
 
 private:
     std::unique_ptr<FileMenuController> m_file;
     std::unique_ptr<EditMenuController> m_edit;
     std::unique_ptr<ToolsMenuController> m_tools;
+    std::unique_ptr<WindowMenuController> m_window;
 };
 
 } // namespace quorin::dusk

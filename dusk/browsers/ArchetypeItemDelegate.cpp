@@ -28,7 +28,9 @@ namespace {
 
 using Type = dawn::Archetype::Type;
 
-constexpr std::uint64_t bit(Type type) { return static_cast<std::uint64_t>(type); }
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 
 constexpr int kIconSize = 16;
 const QString kLockIcon = QStringLiteral(":/dusk/resources/icons/16/Type/Lock.svg");
@@ -44,12 +46,14 @@ QRect centredSquare(int x, const QRect& rect) {
 
 ArchetypeItemDelegate::ArchetypeItemDelegate(BrowserServices services, std::int64_t context,
                                              std::uint64_t pinnedType, std::uint64_t type, QObject* parent)
-    : QStyledItemDelegate(parent), m_services(std::move(services)), m_context(context), m_pinnedType(pinnedType),
-      m_type(type) {}
+    : QStyledItemDelegate(parent), m_services(std::move(services)), m_context(context),
+      m_pinnedType(pinnedType), m_type(type) {}
 
 ArchetypeItemDelegate::~ArchetypeItemDelegate() = default;
 
-QRect ArchetypeItemDelegate::lockIconRect(const QRect& rect) { return centredSquare(rect.x() + rect.width() - 56, rect); }
+QRect ArchetypeItemDelegate::lockIconRect(const QRect& rect) {
+    return centredSquare(rect.x() + rect.width() - 56, rect);
+}
 
 QRect ArchetypeItemDelegate::visibilityIconRect(const QRect& rect) {
     return centredSquare(rect.x() + rect.width() - 32, rect);
@@ -73,7 +77,8 @@ QRect ArchetypeItemDelegate::contentRect(const QStyleOptionViewItem& option, con
 }
 
 void ArchetypeItemDelegate::drawStateIcon(QPainter& painter, const QString& path, const QRect& rect, bool on,
-                                          const noon::Theme& theme, bool selected, noon::MouseState mouseState) {
+                                          const noon::Theme& theme, bool selected,
+                                          noon::MouseState mouseState) {
     QColor color;
     if (selected) {
         color = on ? theme.primaryColorForeground : theme.primaryColorForegroundDisabled;
@@ -104,10 +109,14 @@ QString ArchetypeItemDelegate::newAssetText() const {
         }
     }
     switch (kind) {
-    case Type::Camera: return translate("MenuBar", "TXT_CreateCamera", "Create camera");
-    case Type::Environment: return translate("MenuBar", "TXT_CreateEnvironment", "Create environment");
-    case Type::VisibilityConfig: return translate("MenuBar", "TXT_CreateVisibilityConfig", "Create visibility config");
-    default: return QStringLiteral("New asset");
+    case Type::Camera:
+        return translate("MenuBar", "TXT_CreateCamera", "Create camera");
+    case Type::Environment:
+        return translate("MenuBar", "TXT_CreateEnvironment", "Create environment");
+    case Type::VisibilityConfig:
+        return translate("MenuBar", "TXT_CreateVisibilityConfig", "Create visibility config");
+    default:
+        return QStringLiteral("New asset");
     }
 }
 
@@ -137,13 +146,15 @@ void ArchetypeItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOp
     editor->setGeometry(contentRect(option, index));
 }
 
-void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
     const noon::Theme& theme = currentTheme();
     const noon::MouseState mouseState = noon::getItemMouseState(option.state);
     const bool selected = option.state.testFlag(QStyle::State_Selected);
-    const bool hovered = mouseState == noon::MouseState::Hovered || option.state.testFlag(QStyle::State_MouseOver);
-    const bool active = selected && m_services.selection != nullptr &&
-                        m_services.selection->currentContext() == m_context;
+    const bool hovered =
+        mouseState == noon::MouseState::Hovered || option.state.testFlag(QStyle::State_MouseOver);
+    const bool active =
+        selected && m_services.selection != nullptr && m_services.selection->currentContext() == m_context;
     const std::optional<std::uint64_t> type = ArchetypeProxyModel::rowType(index);
     QRect content = contentRect(option, index);
     QRect highlight = content;
@@ -180,7 +191,8 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (type && (*type == bit(Type::Camera) || *type == bit(Type::FreeCamera))) {
         const QPixmap preview = index.data(AssetManagerModel::ThumbnailRole).value<QPixmap>();
         if (!preview.isNull()) {
-            painter->drawPixmap(QRect(content.x() + 16, content.top() + (content.height() - 18) / 2, 32, 18), preview);
+            painter->drawPixmap(QRect(content.x() + 16, content.top() + (content.height() - 18) / 2, 32, 18),
+                                preview);
             drawn = true;
         }
     } else if (type && (*type == bit(Type::Material) || isInstanceType(type))) {
@@ -194,11 +206,13 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (type) {
-        const QString text = *type == kNewAssetTypeValue ? newAssetText() : index.data(Qt::DisplayRole).toString();
+        const QString text =
+            *type == kNewAssetTypeValue ? newAssetText() : index.data(Qt::DisplayRole).toString();
         const int left = content.x() + 56;
         const QRect textRect(left, content.top() + (content.height() - 16) / 2,
                              lockIconRect(content).x() - 8 - left, 16);
-        const QString elided = QFontMetrics(theme.fontBold).elidedText(text, Qt::ElideRight, textRect.width());
+        const QString elided =
+            QFontMetrics(theme.fontBold).elidedText(text, Qt::ElideRight, textRect.width());
         painter->setFont(theme.fontRegular);
         painter->setPen(active ? theme.primaryColorForeground : theme.neutralColor);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, elided);
@@ -207,8 +221,8 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
     dawn::Document* document = m_services.document;
     if (id && document != nullptr && isLockableType(type) && document->isOfType(Type::Archetype, *id)) {
-        drawStateIcon(*painter, kLockIcon, lockIconRect(content), dawn::Archetype(*id, document).isLocked(), theme,
-                      selected, mouseState);
+        drawStateIcon(*painter, kLockIcon, lockIconRect(content), dawn::Archetype(*id, document).isLocked(),
+                      theme, selected, mouseState);
     }
     if (id && document != nullptr && isInstanceType(type)) {
         // Without a current visibility configuration nothing is hidden.

@@ -60,10 +60,11 @@ void ArchetypeListView::mousePressEvent(QMouseEvent* event) {
     QListView::mousePressEvent(event);
 }
 
-ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItemModel* source, std::int64_t context,
-                                         std::uint64_t pinnedType, std::uint64_t type, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_proxy(source), m_modelController(m_services.document, &m_proxy),
-      m_context(context), m_type(type) {
+ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItemModel* source,
+                                         std::int64_t context, std::uint64_t pinnedType, std::uint64_t type,
+                                         QWidget* parent)
+    : QWidget(parent), m_services(std::move(services)), m_proxy(source),
+      m_modelController(m_services.document, &m_proxy), m_context(context), m_type(type) {
     m_proxy.setTypeFilter(pinnedType | type | kNewAssetTypeValue);
     m_proxy.setPinnedTypes(ArchetypeProxyModel::PinFirst, pinnedType);
     m_proxy.setPinnedTypes(ArchetypeProxyModel::PinLast, kNewAssetTypeValue);
@@ -95,7 +96,8 @@ ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItem
 
 ArchetypeListWidget::~ArchetypeListWidget() = default;
 
-void ArchetypeListWidget::addContextMenuActions(QMenu* /*menu*/, SelectionController* /*selection*/, dawn::Id /*id*/) {}
+void ArchetypeListWidget::addContextMenuActions(QMenu* /*menu*/, SelectionController* /*selection*/,
+                                                dawn::Id /*id*/) {}
 
 QMenu* ArchetypeListWidget::makeContextMenu(const QPoint& position) {
     const QModelIndex index = m_view->indexAt(position);

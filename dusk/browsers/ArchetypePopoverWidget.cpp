@@ -25,7 +25,9 @@ namespace {
 
 using Type = dawn::Archetype::Type;
 
-QRect squareAt(int x, const QRect& rect) { return {x, rect.top() + (rect.height() - 16) / 2, 16, 16}; }
+QRect squareAt(int x, const QRect& rect) {
+    return {x, rect.top() + (rect.height() - 16) / 2, 16, 16};
+}
 
 const QString kCopyIcon = QStringLiteral(":/dusk/resources/icons/16/Action/Copy.svg");
 const QString kDeleteIcon = QStringLiteral(":/dusk/resources/icons/16/Action/Delete.svg");
@@ -52,8 +54,12 @@ void ArchetypePopoverListView::mousePressEvent(QMouseEvent* event) {
     const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
     dawn::Document& document = *m_controller->document();
     const std::optional<Type> kind = id ? document.typeOf(*id) : std::nullopt;
+    if (!kind) {
+        QListView::mousePressEvent(event);
+        return;
+    }
     const QRect rect = visualRect(index);
-    if (ArchetypePopoverDelegate::duplicateIconRect(rect).contains(event->pos()) && kind &&
+    if (ArchetypePopoverDelegate::duplicateIconRect(rect).contains(event->pos()) &&
         document.canDuplicate(*kind, *id)) {
         const dawn::Id copy = document.duplicate(*kind, *id);
         if (copy != entt::null) {
@@ -61,9 +67,10 @@ void ArchetypePopoverListView::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (ArchetypePopoverDelegate::deleteIconRect(rect).contains(event->pos()) && kind &&
+    if (ArchetypePopoverDelegate::deleteIconRect(rect).contains(event->pos()) &&
         document.canDestroy(*kind, *id)) {
-        const std::optional<dawn::Id> currentId = identifierOf<dawn::Id>(currentIndex().data(ArchetypeIdRole));
+        const std::optional<dawn::Id> currentId =
+            identifierOf<dawn::Id>(currentIndex().data(ArchetypeIdRole));
         if (currentId == id) {
             if (model()->rowCount() < 2) {
                 return;
@@ -91,9 +98,13 @@ ArchetypePopoverDelegate::ArchetypePopoverDelegate(dawn::Document* document, QOb
 
 ArchetypePopoverDelegate::~ArchetypePopoverDelegate() = default;
 
-QRect ArchetypePopoverDelegate::duplicateIconRect(const QRect& rect) { return squareAt(rect.x() + rect.width() - 48, rect); }
+QRect ArchetypePopoverDelegate::duplicateIconRect(const QRect& rect) {
+    return squareAt(rect.x() + rect.width() - 48, rect);
+}
 
-QRect ArchetypePopoverDelegate::deleteIconRect(const QRect& rect) { return squareAt(rect.x() + rect.width() - 24, rect); }
+QRect ArchetypePopoverDelegate::deleteIconRect(const QRect& rect) {
+    return squareAt(rect.x() + rect.width() - 24, rect);
+}
 
 QWidget* ArchetypePopoverDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
                                                 const QModelIndex& /*index*/) const {
@@ -138,15 +149,18 @@ void ArchetypePopoverDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     if (thumbnail) {
         painter->drawPixmap(iconRect, pixmap);
     } else {
-        painter->drawPixmap(iconRect, noon::getColorizedPixmap(pixmap, selected ? theme.primaryColorForeground
-                                                                               : theme.neutralAlternativeColor));
+        painter->drawPixmap(iconRect,
+                            noon::getColorizedPixmap(pixmap, selected ? theme.primaryColorForeground
+                                                                      : theme.neutralAlternativeColor));
     }
     const int left = rect.x() + 32;
-    const QRect textRect(left, rect.top() + (rect.height() - 16) / 2, rect.width() - 8 - left - (hovered ? 48 : 0), 16);
+    const QRect textRect(left, rect.top() + (rect.height() - 16) / 2,
+                         rect.width() - 8 - left - (hovered ? 48 : 0), 16);
     painter->setFont(theme.fontRegular);
     painter->setPen(selected ? theme.primaryColorForeground : theme.neutralColor);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+    painter->drawText(
+        textRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
     if (hovered && id) {
         const std::optional<Type> kind = m_document->typeOf(*id);
         const QColor color = selected ? theme.primaryColorForeground : theme.neutralColor;
@@ -162,8 +176,8 @@ void ArchetypePopoverDelegate::paint(QPainter* painter, const QStyleOptionViewIt
 
 // --- content ----------------------------------------------------------------------------------
 
-ArchetypePopoverContentWidget::ArchetypePopoverContentWidget(ArchetypeProxyModel* proxy, ModelController* controller,
-                                                             QWidget* parent)
+ArchetypePopoverContentWidget::ArchetypePopoverContentWidget(ArchetypeProxyModel* proxy,
+                                                             ModelController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller) {
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
@@ -203,27 +217,33 @@ void ArchetypePopoverContentWidget::onCurrentChanged(const QModelIndex& current)
 
 ArchetypePopoverWidget::ArchetypePopoverWidget(dawn::Document* document, AssetManagerModel* source,
                                                std::uint64_t type, int displayMode, QWidget* parent)
-    : noon::PopoverButton(parent), m_proxy(source), m_modelController(document, &m_proxy), m_displayMode(displayMode) {
+    : noon::PopoverButton(parent), m_proxy(nullptr), m_modelController(document, &m_proxy),
+      m_displayMode(displayMode) {
+    // The filter is set before the rows arrive, so that ten thousand rows are sorted once.
+    m_proxy.setTypeFilter(type);
+    m_proxy.setInterfaceLevel(source->interfaceLevel());
+    m_proxy.setSourceModel(source);
     m_content = new ArchetypePopoverContentWidget(&m_proxy, &m_modelController);
     popover()->setContentWidget(m_content);
     popover()->setPreferredPosition(noon::Popover::Position::Bottom);
     popover()->setPreferredAlignment(noon::Popover::Alignment::Center);
     popover()->setVerticalSpacing(style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing));
-    m_proxy.setTypeFilter(type);
-    m_proxy.setInterfaceLevel(source->interfaceLevel());
     noon::setAutoIconColorEnabled(this, false);
-    connect(m_content, &ArchetypePopoverContentWidget::selectionChanged, this, &ArchetypePopoverWidget::onPicked);
+    connect(m_content, &ArchetypePopoverContentWidget::selectionChanged, this,
+            &ArchetypePopoverWidget::onPicked);
     connect(source, &AssetManagerModel::themeChanged, this, &ArchetypePopoverWidget::refreshIcon);
-    connect(source, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& /*bottomRight*/, const QVector<int>& roles) {
-                if (roles.isEmpty() || roles.first() != Qt::DisplayRole || !topLeft.isValid()) {
-                    return;
-                }
-                if (identifierOf<dawn::Id>(topLeft.data(ArchetypeIdRole)) == m_content->currentId()) {
-                    setText(topLeft.data(Qt::DisplayRole).toString());
-                }
-            });
-    connect(source, &AssetManagerModel::levelChanged, this, [this](int level) { m_proxy.setInterfaceLevel(level); });
+    connect(
+        source, &QAbstractItemModel::dataChanged, this,
+        [this](const QModelIndex& topLeft, const QModelIndex& /*bottomRight*/, const QVector<int>& roles) {
+            if (roles.isEmpty() || roles.first() != Qt::DisplayRole || !topLeft.isValid()) {
+                return;
+            }
+            if (identifierOf<dawn::Id>(topLeft.data(ArchetypeIdRole)) == m_content->currentId()) {
+                setText(topLeft.data(Qt::DisplayRole).toString());
+            }
+        });
+    connect(source, &AssetManagerModel::levelChanged, this,
+            [this](int level) { m_proxy.setInterfaceLevel(level); });
 }
 
 ArchetypePopoverWidget::~ArchetypePopoverWidget() = default;

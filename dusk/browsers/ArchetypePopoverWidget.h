@@ -48,8 +48,10 @@ public:
     ArchetypePopoverDelegate(dawn::Document* document, QObject* parent = nullptr);
     ~ArchetypePopoverDelegate() override;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
 
@@ -65,7 +67,8 @@ class ArchetypePopoverContentWidget : public QWidget {
     Q_OBJECT
 
 public:
-    ArchetypePopoverContentWidget(ArchetypeProxyModel* proxy, ModelController* controller, QWidget* parent = nullptr);
+    ArchetypePopoverContentWidget(ArchetypeProxyModel* proxy, ModelController* controller,
+                                  QWidget* parent = nullptr);
     ~ArchetypePopoverContentWidget() override;
 
     [[nodiscard]] dawn::Id currentId() const { return m_currentId; }
@@ -90,8 +93,8 @@ class ArchetypePopoverWidget : public noon::PopoverButton {
 
 public:
     // `displayMode`: 0 the name, 1 the icon, 2 both.
-    ArchetypePopoverWidget(dawn::Document* document, AssetManagerModel* source, std::uint64_t type, int displayMode,
-                           QWidget* parent = nullptr);
+    ArchetypePopoverWidget(dawn::Document* document, AssetManagerModel* source, std::uint64_t type,
+                           int displayMode, QWidget* parent = nullptr);
     ~ArchetypePopoverWidget() override;
 
     // Shows the entity as the picked one, announcing nothing: showing a value is not a pick. An

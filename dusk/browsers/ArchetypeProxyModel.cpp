@@ -43,7 +43,9 @@ void ArchetypeProxyModel::setPinnedTypes(int position, std::uint64_t mask) {
     invalidate();
 }
 
-void ArchetypeProxyModel::setSortOrder(Qt::SortOrder order) { sort(0, order); }
+void ArchetypeProxyModel::setSortOrder(Qt::SortOrder order) {
+    sort(0, order);
+}
 
 std::optional<std::uint64_t> ArchetypeProxyModel::rowType(const QModelIndex& index) {
     const QVariant value = index.data(TypeRole);

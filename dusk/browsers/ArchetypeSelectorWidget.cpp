@@ -7,21 +7,24 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-constexpr std::uint64_t bit(Type type) { return static_cast<std::uint64_t>(type); }
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 
 } // namespace
 
 ArchetypeSelectorWidget::ArchetypeSelectorWidget(SelectionController* selection, QAbstractItemModel* source,
-                                                 std::int64_t context, std::uint64_t pinnedType, std::uint64_t type,
-                                                 QWidget* parent)
+                                                 std::int64_t context, std::uint64_t pinnedType,
+                                                 std::uint64_t type, QWidget* parent)
     : QComboBox(parent), m_proxy(source), m_modelController(selection->document(), &m_proxy) {
     m_proxy.setTypeFilter(pinnedType | type);
     m_proxy.setPinnedTypes(ArchetypeProxyModel::PinFirst, pinnedType);
     setModel(&m_proxy);
     setFocusPolicy(Qt::NoFocus);
     setFixedWidth(196);
-    connect(selection, qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
-                           &SelectionController::selected),
+    connect(selection,
+            qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
+                &SelectionController::selected),
             this,
             [this, context](SelectionController::Context emitted, SelectionController::Change change,
                             const std::vector<dawn::Id>& ids) {
@@ -43,11 +46,13 @@ ArchetypeSelectorWidget::ArchetypeSelectorWidget(SelectionController* selection,
 
 ArchetypeSelectorWidget::~ArchetypeSelectorWidget() = default;
 
-CameraSelectorWidget::CameraSelectorWidget(SelectionController* selection, QAbstractItemModel* assets, QWidget* parent)
-    : ArchetypeSelectorWidget(selection, assets, bit(Type::Camera), bit(Type::FreeCamera), bit(Type::Camera), parent) {}
+CameraSelectorWidget::CameraSelectorWidget(SelectionController* selection, QAbstractItemModel* assets,
+                                           QWidget* parent)
+    : ArchetypeSelectorWidget(selection, assets, bit(Type::Camera), bit(Type::FreeCamera), bit(Type::Camera),
+                              parent) {}
 
-EnvironmentSelectorWidget::EnvironmentSelectorWidget(SelectionController* selection, QAbstractItemModel* assets,
-                                                     QWidget* parent)
+EnvironmentSelectorWidget::EnvironmentSelectorWidget(SelectionController* selection,
+                                                     QAbstractItemModel* assets, QWidget* parent)
     : ArchetypeSelectorWidget(selection, assets, bit(Type::Environment), 0, bit(Type::Environment), parent) {}
 
 VisibilityConfigSelectorWidget::VisibilityConfigSelectorWidget(SelectionController* selection,

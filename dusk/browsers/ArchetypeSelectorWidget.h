@@ -32,13 +32,15 @@ private:
 class CameraSelectorWidget : public ArchetypeSelectorWidget {
     Q_OBJECT
 public:
-    CameraSelectorWidget(SelectionController* selection, QAbstractItemModel* assets, QWidget* parent = nullptr);
+    CameraSelectorWidget(SelectionController* selection, QAbstractItemModel* assets,
+                         QWidget* parent = nullptr);
 };
 
 class EnvironmentSelectorWidget : public ArchetypeSelectorWidget {
     Q_OBJECT
 public:
-    EnvironmentSelectorWidget(SelectionController* selection, QAbstractItemModel* assets, QWidget* parent = nullptr);
+    EnvironmentSelectorWidget(SelectionController* selection, QAbstractItemModel* assets,
+                              QWidget* parent = nullptr);
 };
 
 class VisibilityConfigSelectorWidget : public ArchetypeSelectorWidget {

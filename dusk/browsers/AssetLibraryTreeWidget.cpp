@@ -41,7 +41,8 @@ void expandInserted(QTreeView* view, const QModelIndex& parent, int first) {
 
 } // namespace
 
-AssetLibraryProxyModel::AssetLibraryProxyModel(QAbstractItemModel* source, std::uint64_t excludedTypes, QObject* parent)
+AssetLibraryProxyModel::AssetLibraryProxyModel(QAbstractItemModel* source, std::uint64_t excludedTypes,
+                                               QObject* parent)
     : SearchProxyModel(source, parent), m_excludedTypes(excludedTypes) {}
 
 bool AssetLibraryProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
@@ -59,7 +60,8 @@ QSize AssetLibraryDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     return size;
 }
 
-void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
     const noon::Theme& theme = currentTheme();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool hovered = noon::getItemMouseState(option.state) == noon::MouseState::Hovered;
@@ -87,13 +89,15 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (index.model()->hasChildren(index)) {
         const bool expanded = view != nullptr && view->isExpanded(index);
         drawColorizedIcon(*painter,
-                          expanded ? QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-down-compact.svg")
-                                   : QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right-compact.svg"),
+                          expanded
+                              ? QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-down-compact.svg")
+                              : QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right-compact.svg"),
                           square(x), iconColor);
     }
     const QVariant id = index.data(ArchetypeIdRole);
     if (identifierOf<foundation::Uid>(id)) {
-        drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Type/File.svg"), square(x + 24), iconColor);
+        drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Type/File.svg"), square(x + 24),
+                          iconColor);
     } else if (identifierOf<dawn::Uri>(id)) {
         const AssetType type = identifierOf<AssetType>(index.data(TypeRole)).value_or(AssetType::None);
         if (static_cast<std::uint64_t>(type) == kFileType) {
@@ -102,15 +106,18 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             painter->drawPixmap(square(x + 24), QIcon(AssetHelper::assetItemIconPath(type)).pixmap(16, 16));
         }
     } else {
-        drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Type/Image.svg"), square(x + 24), iconColor);
+        drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Type/Image.svg"),
+                          square(x + 24), iconColor);
     }
     const int textLeft = x + 48;
     const int textWidth = wide.width() - 32 - x - 48;
-    const QRect textRect(textLeft, option.rect.top() + (option.rect.height() - 16) / 2, std::max(textWidth, 0), 16);
+    const QRect textRect(textLeft, option.rect.top() + (option.rect.height() - 16) / 2,
+                         std::max(textWidth, 0), 16);
     painter->setFont(theme.fontRegular);
     painter->setPen(textColor);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+    painter->drawText(
+        textRect, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
     if (state == 2) {
         drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Status/missing.svg"),
                           square(wide.width() - 24), iconColor);
@@ -190,7 +197,8 @@ QMenu* AssetLibraryTreeWidget::makeContextMenu(const QPoint& position) {
         if (m_view->model()->hasChildren(index)) {
             const QPersistentModelIndex persistent(index);
             QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_Expand", "Expand"));
-            connect(expand, &QAction::triggered, m_view, [this, persistent] { m_view->expandRecursively(persistent); });
+            connect(expand, &QAction::triggered, m_view,
+                    [this, persistent] { m_view->expandRecursively(persistent); });
         }
     } else {
         if (m_services.importAction) {

@@ -21,7 +21,8 @@ class AssetLibraryProxyModel : public SearchProxyModel {
     Q_OBJECT
 
 public:
-    AssetLibraryProxyModel(QAbstractItemModel* source, std::uint64_t excludedTypes, QObject* parent = nullptr);
+    AssetLibraryProxyModel(QAbstractItemModel* source, std::uint64_t excludedTypes,
+                           QObject* parent = nullptr);
 
 protected:
     [[nodiscard]] bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -38,7 +39,8 @@ class AssetLibraryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 

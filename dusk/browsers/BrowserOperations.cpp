@@ -145,27 +145,30 @@ bool focusItem(dawn::Document& document, dawn::Id item) {
     return camera && camera->focus(item);
 }
 
-void forgetFocusCycle() { focusCycle() = FocusCycle{}; }
+void forgetFocusCycle() {
+    focusCycle() = FocusCycle{};
+}
 
-bool exportPackage(dawn::Document& document, dawn::Id entity, const std::filesystem::path& path, QWidget* parent) {
+bool exportPackage(dawn::Document& document, dawn::Id entity, const std::filesystem::path& path,
+                   QWidget* parent) {
     try {
         document.exportPackage(entity, path);
         return true;
     } catch (const std::exception& error) {
-        qCWarning(lcBrowsers) << "Export to" << QString::fromStdString(path.string()) << "failed:" << error.what();
-        QMessageBox::warning(parent, translate("Common", "TXT_ExportFailed", "Export failed"),
-                             translate("Common", "TXT_ExportFailedDetails",
-                                       "The package could not be written to this file.") +
-                                 QStringLiteral("\n\n") + QString::fromStdString(error.what()));
+        qCWarning(lcBrowsers) << "Export to" << QString::fromStdString(path.string())
+                              << "failed:" << error.what();
+        QMessageBox::warning(
+            parent, translate("Common", "TXT_ExportFailed", "Export failed"),
+            translate("Common", "TXT_ExportFailedDetails", "The package could not be written to this file.") +
+                QStringLiteral("\n\n") + QString::fromStdString(error.what()));
         return false;
     }
 }
 
 bool exportPackageAs(dawn::Document& document, dawn::Id entity, QWidget* parent) {
-    const QString path =
-        QFileDialog::getSaveFileName(nullptr, translate("Common", "TXT_SaveAs", "Save As..."),
-                                     QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                                     QStringLiteral("*.medx"));
+    const QString path = QFileDialog::getSaveFileName(
+        nullptr, translate("Common", "TXT_SaveAs", "Save As..."),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation), QStringLiteral("*.medx"));
     if (path.isEmpty()) {
         return false;
     }

@@ -1,7 +1,12 @@
 #include "dusk/browsers/BrowserServices.h"
 
 #include "dusk/app/AppController.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/ToolsMenuController.h"
 #include "dusk/browsers/AssetManagerModel.h"
+
+#include "noon/widgets/Action.h"
 
 namespace quorin::dusk {
 
@@ -10,9 +15,26 @@ BrowserServices BrowserServices::of(AppController& application) {
     services.document = &application.document();
     services.selection = &application.selectionController();
     services.assets = &application.assetManagerModel();
+    // The menus are built after the controller's services; the actions are asked for when a
+    // context menu is built.
+    AppController* app = &application;
+    services.createAction = [app](dawn::Archetype::Type kind) -> QAction* {
+        MenuBarManager* menus = app->menuBarManager();
+        return menus != nullptr && menus->toolsMenuController() != nullptr
+                   ? menus->toolsMenuController()->createAction(static_cast<std::uint64_t>(kind))
+                   : nullptr;
+    };
+    services.importAction = [app]() -> QAction* {
+        MenuBarManager* menus = app->menuBarManager();
+        return menus != nullptr && menus->fileMenuController() != nullptr
+                   ? menus->fileMenuController()->importAction()
+                   : nullptr;
+    };
     return services;
 }
 
-int BrowserServices::interfaceLevel() const { return assets != nullptr ? assets->interfaceLevel() : 0; }
+int BrowserServices::interfaceLevel() const {
+    return assets != nullptr ? assets->interfaceLevel() : 0;
+}
 
 } // namespace quorin::dusk

@@ -31,6 +31,7 @@ struct BrowserServices {
     // The File menu's import action; null when the menus offer none.
     std::function<QAction*()> importAction;
 
+    // The application's services, with the Tools and File menus' actions.
     [[nodiscard]] static BrowserServices of(AppController& application);
     // The interface level the pages follow (0 standard, 1 administrator, 3 debug).
     [[nodiscard]] int interfaceLevel() const;

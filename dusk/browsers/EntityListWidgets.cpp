@@ -13,13 +13,15 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-constexpr std::uint64_t bit(Type type) { return static_cast<std::uint64_t>(type); }
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 
 } // namespace
 
 CameraListWidget::CameraListWidget(BrowserServices services, QAbstractItemModel* assets, QWidget* parent)
-    : ArchetypeListWidget(std::move(services), assets, bit(Type::Camera), bit(Type::FreeCamera), bit(Type::Camera),
-                          parent) {}
+    : ArchetypeListWidget(std::move(services), assets, bit(Type::Camera), bit(Type::FreeCamera),
+                          bit(Type::Camera), parent) {}
 
 bool CameraListWidget::positionFreeCamera(dawn::Document& document, dawn::Id camera) {
     const std::vector<entt::entity> free = document.entitiesOfType(Type::FreeCamera);
@@ -38,16 +40,19 @@ void CameraListWidget::addContextMenuActions(QMenu* menu, SelectionController* /
     if (document.typeOf(id) != Type::Camera) {
         return;
     }
-    QAction* action = menu->addAction(translate("ContextualMenu", "TXT_PositionToFreeCamera", "Position to free camera"));
+    QAction* action =
+        menu->addAction(translate("ContextualMenu", "TXT_PositionToFreeCamera", "Position to free camera"));
     connect(action, &QAction::triggered, this, [&document, id] { positionFreeCamera(document, id); });
 }
 
-EnvironmentListWidget::EnvironmentListWidget(BrowserServices services, QAbstractItemModel* assets, QWidget* parent)
-    : ArchetypeListWidget(std::move(services), assets, bit(Type::Environment), 0, bit(Type::Environment), parent) {}
+EnvironmentListWidget::EnvironmentListWidget(BrowserServices services, QAbstractItemModel* assets,
+                                             QWidget* parent)
+    : ArchetypeListWidget(std::move(services), assets, bit(Type::Environment), 0, bit(Type::Environment),
+                          parent) {}
 
 VisibilityConfigListWidget::VisibilityConfigListWidget(BrowserServices services, QAbstractItemModel* assets,
                                                        QWidget* parent)
-    : ArchetypeListWidget(std::move(services), assets, bit(Type::VisibilityConfig), 0, bit(Type::VisibilityConfig),
-                          parent) {}
+    : ArchetypeListWidget(std::move(services), assets, bit(Type::VisibilityConfig), 0,
+                          bit(Type::VisibilityConfig), parent) {}
 
 } // namespace quorin::dusk

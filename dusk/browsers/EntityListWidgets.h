@@ -28,7 +28,8 @@ public:
 class VisibilityConfigListWidget : public ArchetypeListWidget {
     Q_OBJECT
 public:
-    VisibilityConfigListWidget(BrowserServices services, QAbstractItemModel* assets, QWidget* parent = nullptr);
+    VisibilityConfigListWidget(BrowserServices services, QAbstractItemModel* assets,
+                               QWidget* parent = nullptr);
 };
 
 } // namespace quorin::dusk

@@ -40,7 +40,8 @@ template <typename Handle> dawn::Id definitionOf(dawn::Document* document, dawn:
 
 // Hears one instance kind (object or light instances) and hands its notifications on with the
 // kind and the definition the instance places.
-template <typename Interface, typename Handle, Type Kind> class InstanceObserverHandler final : public Interface {
+template <typename Interface, typename Handle, Type Kind>
+class InstanceObserverHandler final : public Interface {
 public:
     InstanceObserverHandler(ResourceManagerModelPrivate* owner, dawn::Document* document)
         : Interface(*document), m_owner(owner), m_document(document) {}
@@ -91,7 +92,9 @@ public:
 
     // --- assets and definitions ---------------------------------------------------------------
 
-    void added(entt::entity id, Type /*type*/) override { addResource(id, dawn::Archetype(id, m_document).type()); }
+    void added(entt::entity id, Type /*type*/) override {
+        addResource(id, dawn::Archetype(id, m_document).type());
+    }
 
     void removed(entt::entity id, Type /*type*/) override {
         removeAllUsages(id);
@@ -158,19 +161,24 @@ public:
                                entt::entity previous) override {
         replaceTexture(material, texture, previous);
     }
-    void channelTextureRemoved(entt::entity material, dawn::RealisticMaterialChannel, entt::entity texture) override {
+    void channelTextureRemoved(entt::entity material, dawn::RealisticMaterialChannel,
+                               entt::entity texture) override {
         syncUsages(texture, material, Type::Material);
     }
-    void channelTextureRemoved(entt::entity material, dawn::PbrMetallicMaterialChannel, entt::entity texture) override {
+    void channelTextureRemoved(entt::entity material, dawn::PbrMetallicMaterialChannel,
+                               entt::entity texture) override {
         syncUsages(texture, material, Type::Material);
     }
-    void channelTextureRemoved(entt::entity material, dawn::EmissiveMaterialChannel, entt::entity texture) override {
+    void channelTextureRemoved(entt::entity material, dawn::EmissiveMaterialChannel,
+                               entt::entity texture) override {
         syncUsages(texture, material, Type::Material);
     }
-    void channelTextureRemoved(entt::entity material, dawn::WaterMaterialChannel, entt::entity texture) override {
+    void channelTextureRemoved(entt::entity material, dawn::WaterMaterialChannel,
+                               entt::entity texture) override {
         syncUsages(texture, material, Type::Material);
     }
-    void channelTextureRemoved(entt::entity material, dawn::OverlayMaterialChannel, entt::entity texture) override {
+    void channelTextureRemoved(entt::entity material, dawn::OverlayMaterialChannel,
+                               entt::entity texture) override {
         syncUsages(texture, material, Type::Material);
     }
 
@@ -378,8 +386,10 @@ private:
     std::unordered_map<Type, QStandardItem*> m_groups;
     std::unordered_map<dawn::Id, QStandardItem*> m_resources;
     std::unordered_map<dawn::Id, std::vector<QStandardItem*>> m_usages;
-    InstanceObserverHandler<dawn::ObjectInstanceObserver, dawn::ObjectInstance, Type::ObjectInstance> m_objectInstances;
-    InstanceObserverHandler<dawn::LightInstanceObserver, dawn::LightInstance, Type::LightInstance> m_lightInstances;
+    InstanceObserverHandler<dawn::ObjectInstanceObserver, dawn::ObjectInstance, Type::ObjectInstance>
+        m_objectInstances;
+    InstanceObserverHandler<dawn::LightInstanceObserver, dawn::LightInstance, Type::LightInstance>
+        m_lightInstances;
 };
 
 template <typename Interface, typename Handle, Type Kind>
@@ -400,7 +410,8 @@ void InstanceObserverHandler<Interface, Handle, Kind>::nameChanged(entt::entity 
 }
 
 template <typename Interface, typename Handle, Type Kind>
-void InstanceObserverHandler<Interface, Handle, Kind>::definitionChanged(entt::entity id, entt::entity definition,
+void InstanceObserverHandler<Interface, Handle, Kind>::definitionChanged(entt::entity id,
+                                                                         entt::entity definition,
                                                                          entt::entity previous) {
     m_owner->instanceDefinitionChanged(id, Kind, definition, previous);
 }
@@ -408,7 +419,9 @@ void InstanceObserverHandler<Interface, Handle, Kind>::definitionChanged(entt::e
 ResourceManagerModel::ResourceManagerModel(dawn::Document* document, QObject* parent)
     : QStandardItemModel(parent), d(new ResourceManagerModelPrivate(this, document)) {}
 
-ResourceManagerModel::~ResourceManagerModel() { delete d; }
+ResourceManagerModel::~ResourceManagerModel() {
+    delete d;
+}
 
 Qt::ItemFlags ResourceManagerModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;

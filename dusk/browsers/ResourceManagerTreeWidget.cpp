@@ -28,7 +28,9 @@ namespace {
 using Type = dawn::Archetype::Type;
 constexpr std::uint64_t kResourceKinds = 0x5000154;
 
-std::optional<dawn::Id> entityOf(const QModelIndex& index) { return identifierOf<dawn::Id>(index.data(ArchetypeIdRole)); }
+std::optional<dawn::Id> entityOf(const QModelIndex& index) {
+    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+}
 
 } // namespace
 
@@ -64,7 +66,8 @@ void ResourceManagerTreeView::keyPressEvent(QKeyEvent* event) {
     }
     const std::optional<dawn::Id> id = entityOf(currentIndex());
     dawn::Document& document = *m_services.document;
-    if (id && document.typeOf(*id) == Type::ObjectInstance && document.canDestroy(Type::ObjectInstance, *id)) {
+    if (id && document.typeOf(*id) == Type::ObjectInstance &&
+        document.canDestroy(Type::ObjectInstance, *id)) {
         document.destroy(Type::ObjectInstance, *id);
     }
 }
@@ -75,7 +78,8 @@ ResourceManagerTreeWidget::ResourceManagerTreeWidget(BrowserServices services, Q
       m_focusReset(std::make_unique<BrowserOperations::FocusCycleReset>(*m_services.document)) {
     applyLevel(m_services.interfaceLevel());
     if (m_services.assets != nullptr) {
-        connect(m_services.assets, &AssetManagerModel::levelChanged, this, &ResourceManagerTreeWidget::applyLevel);
+        connect(m_services.assets, &AssetManagerModel::levelChanged, this,
+                &ResourceManagerTreeWidget::applyLevel);
     }
     m_view = new ResourceManagerTreeView(m_services, this);
     noon::setAutoIconColorEnabled(m_view, false);
@@ -141,7 +145,8 @@ QMenu* ResourceManagerTreeWidget::makeContextMenu(const QPoint& position) {
         }
         if (document.canRestore(entity)) {
             entries << menu->addAction(translate("ContextualMenu", "TXT_Restore", "Restore"));
-            connect(entries.last(), &QAction::triggered, this, [&document, entity] { document.restore(entity); });
+            connect(entries.last(), &QAction::triggered, this,
+                    [&document, entity] { document.restore(entity); });
         }
         if (BrowserOperations::canOfferDelete(document, entity)) {
             entries << menu->addAction(translate("ContextualMenu", "TXT_Destroy", "Delete"));
@@ -153,7 +158,8 @@ QMenu* ResourceManagerTreeWidget::makeContextMenu(const QPoint& position) {
             connect(entries.last(), &QAction::triggered, this,
                     [&document, kind, entity] { document.duplicate(*kind, entity); });
         }
-        if (admin && document.isOfType(Type::Asset, entity) && dawn::Archetype(entity, &document).type() == Type::Material) {
+        if (admin && document.isOfType(Type::Asset, entity) &&
+            dawn::Archetype(entity, &document).type() == Type::Material) {
             entries << menu->addAction(translate("ContextualMenu", "TXT_Edit", "Edit"));
             connect(entries.last(), &QAction::triggered, this, [this, entity] {
                 m_services.selection->select(SelectionController::EditContext, std::vector<dawn::Id>{entity});
@@ -163,8 +169,9 @@ QMenu* ResourceManagerTreeWidget::makeContextMenu(const QPoint& position) {
         }
         if (admin && document.isExportable(entity)) {
             entries << menu->addAction(translate("ContextualMenu", "TXT_ExportAs", "Export As"));
-            connect(entries.last(), &QAction::triggered, this,
-                    [this, &document, entity] { BrowserOperations::exportPackageAs(document, entity, this); });
+            connect(entries.last(), &QAction::triggered, this, [this, &document, entity] {
+                BrowserOperations::exportPackageAs(document, entity, this);
+            });
         }
         const bool instance = kind == Type::ObjectInstance;
         const bool usedDefinition =

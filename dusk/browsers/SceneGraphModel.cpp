@@ -47,7 +47,8 @@ public:
     SceneGraphModelPrivate(SceneGraphModel* model, dawn::Document* document)
         : dawn::GroupInstanceObserver(*document), dawn::ObjectInstanceObserver(*document),
           dawn::LightInstanceObserver(*document), dawn::ObjectDefinitionObserver(*document),
-          dawn::MaterialObserver(*document), dawn::DocumentObserver(*document), m_model(model), m_document(document) {
+          dawn::MaterialObserver(*document), dawn::DocumentObserver(*document), m_model(model),
+          m_document(document) {
         registerItemMetaTypes();
         for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance}) {
             for (const dawn::Id id : document->entitiesOfType(kind)) {
@@ -77,7 +78,8 @@ public:
             }
         }
         if (*kind == Type::ObjectInstance) {
-            if (const std::optional<dawn::ObjectDefinition> definition = dawn::ObjectInstance(id, m_document).definition()) {
+            if (const std::optional<dawn::ObjectDefinition> definition =
+                    dawn::ObjectInstance(id, m_document).definition()) {
                 buildMaterialRows(item, definition->entity());
             }
         }
@@ -237,8 +239,10 @@ private:
             if (!m_document->isOfType(Type::Material, material)) {
                 continue;
             }
-            QStandardItem* row = makeRow(material, Type::Material, dawn::Archetype(material, m_document).name());
-            row->setData(QVariant::fromValue(static_cast<qulonglong>(slot)), SceneGraphModel::MaterialSlotRole);
+            QStandardItem* row =
+                makeRow(material, Type::Material, dawn::Archetype(material, m_document).name());
+            row->setData(QVariant::fromValue(static_cast<qulonglong>(slot)),
+                         SceneGraphModel::MaterialSlotRole);
             item->appendRow(row);
             m_materialRows.push_back(row);
         }
@@ -249,7 +253,8 @@ private:
             if (rowKind(item) != Type::ObjectInstance) {
                 continue;
             }
-            const std::optional<dawn::ObjectDefinition> placed = dawn::ObjectInstance(id, m_document).definition();
+            const std::optional<dawn::ObjectDefinition> placed =
+                dawn::ObjectInstance(id, m_document).definition();
             if (placed && placed->entity() == definition) {
                 buildMaterialRows(item, definition);
             }
@@ -275,9 +280,13 @@ private:
 SceneGraphModel::SceneGraphModel(dawn::Document* document, QObject* parent)
     : QStandardItemModel(parent), d(new SceneGraphModelPrivate(this, document)) {}
 
-SceneGraphModel::~SceneGraphModel() { delete d; }
+SceneGraphModel::~SceneGraphModel() {
+    delete d;
+}
 
-QStringList SceneGraphModel::mimeTypes() const { return {QString::fromLatin1(mime::kSceneGraph)}; }
+QStringList SceneGraphModel::mimeTypes() const {
+    return {QString::fromLatin1(mime::kSceneGraph)};
+}
 
 QMimeData* SceneGraphModel::mimeData(const QModelIndexList& indexes) const {
     if (indexes.isEmpty()) {
@@ -295,7 +304,8 @@ Qt::ItemFlags SceneGraphModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return QStandardItemModel::flags(index) | Qt::ItemIsDropEnabled;
     }
-    return QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+           Qt::ItemIsDropEnabled;
 }
 
 } // namespace quorin::dusk

@@ -33,7 +33,9 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-constexpr std::uint64_t bit(Type type) { return static_cast<std::uint64_t>(type); }
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 constexpr SelectionController::Context kTreeContext = SelectionController::SceneGraphContext;
 
 std::uint64_t sortKey(const QModelIndex& index) {
@@ -50,7 +52,9 @@ std::uint64_t sortKey(const QModelIndex& index) {
     return 2;
 }
 
-std::optional<dawn::Id> entityOf(const QModelIndex& index) { return identifierOf<dawn::Id>(index.data(ArchetypeIdRole)); }
+std::optional<dawn::Id> entityOf(const QModelIndex& index) {
+    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+}
 
 std::string lowerAscii(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -61,6 +65,12 @@ std::string lowerAscii(std::string text) {
 } // namespace
 
 // --- proxy ------------------------------------------------------------------------------------
+
+SceneGraphProxyModel::SceneGraphProxyModel(QAbstractItemModel* source, QObject* parent)
+    : ArchetypeProxyModel(source, parent) {
+    // The base sorted while it was being built, before this order existed.
+    invalidate();
+}
 
 bool SceneGraphProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const std::uint64_t leftKey = sortKey(left);
@@ -104,14 +114,17 @@ void SceneGraphTreeView::expandInserted(const QModelIndex& parent, int first) {
     }
 }
 
-bool SceneGraphTreeView::onStateSquare(const QModelIndex& index, const QPoint& position, bool* visibility) const {
+bool SceneGraphTreeView::onStateSquare(const QModelIndex& index, const QPoint& position,
+                                       bool* visibility) const {
     const std::optional<std::uint64_t> type = ArchetypeProxyModel::rowType(index);
     const QRect rect = visualRect(index);
-    if (ArchetypeItemDelegate::isInstanceType(type) && ArchetypeItemDelegate::visibilityIconRect(rect).contains(position)) {
+    if (ArchetypeItemDelegate::isInstanceType(type) &&
+        ArchetypeItemDelegate::visibilityIconRect(rect).contains(position)) {
         *visibility = true;
         return true;
     }
-    if (ArchetypeItemDelegate::isLockableType(type) && ArchetypeItemDelegate::lockIconRect(rect).contains(position)) {
+    if (ArchetypeItemDelegate::isLockableType(type) &&
+        ArchetypeItemDelegate::lockIconRect(rect).contains(position)) {
         *visibility = false;
         return true;
     }
@@ -122,7 +135,8 @@ void SceneGraphTreeView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->pos());
     dawn::Document& document = *m_services.document;
     bool visibility = false;
-    if (const std::optional<dawn::Id> id = entityOf(index); id && onStateSquare(index, event->pos(), &visibility)) {
+    if (const std::optional<dawn::Id> id = entityOf(index);
+        id && onStateSquare(index, event->pos(), &visibility)) {
         if (visibility) {
             // Without a current visibility configuration there is nothing to hide the item in.
             const dawn::Id config = ArchetypeItemDelegate::currentVisibilityConfig(document);
@@ -200,14 +214,16 @@ void SceneGraphTreeView::dropEvent(QDropEvent* event) {
 // --- page -------------------------------------------------------------------------------------
 
 SceneGraphTreeWidget::SceneGraphTreeWidget(BrowserServices services, SceneGraphModel* model, QWidget* parent)
-    : QWidget(parent), m_services(std::move(services)), m_proxy(model), m_modelController(m_services.document, &m_proxy) {
+    : QWidget(parent), m_services(std::move(services)), m_proxy(model),
+      m_modelController(m_services.document, &m_proxy) {
     m_view = new SceneGraphTreeView(m_services, &m_proxy, this);
     m_searchLine = new SearchLineSortedWidget(&m_proxy, this);
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setSpacing(8);
     headerLayout->setContentsMargins(16, 14, 16, 14);
-    m_picker = new ArchetypePopoverWidget(m_services.document, m_services.assets, bit(Type::VisibilityConfig), 2, header);
+    m_picker = new ArchetypePopoverWidget(m_services.document, m_services.assets, bit(Type::VisibilityConfig),
+                                          2, header);
     headerLayout->addWidget(m_picker);
 
     auto* layout = new QVBoxLayout(this);
@@ -292,25 +308,27 @@ QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) 
         }
         const dawn::Id target = group.entity();
         QAction* action = moveIn->addAction(QString::fromStdString(group.name()));
-        connect(action, &QAction::triggered, this, [&document, id, target] {
-            dawn::SceneGraphItem(id, &document).setParent(target);
-        });
+        connect(action, &QAction::triggered, this,
+                [&document, id, target] { dawn::SceneGraphItem(id, &document).setParent(target); });
     }
     if (item.parent() != entt::null) {
         moveIn->addSeparator();
-        QAction* root = moveIn->addAction(translate("ContextualMenu", "TXT_SceneGraphRoot", "Root (The Scenegraph's root)"));
+        QAction* root = moveIn->addAction(
+            translate("ContextualMenu", "TXT_SceneGraphRoot", "Root (The Scenegraph's root)"));
         connect(root, &QAction::triggered, this,
                 [&document, id] { dawn::SceneGraphItem(id, &document).setParent(entt::null); });
     }
     moveIn->setEnabled(!moveIn->isEmpty());
     menu->addSeparator();
     QAction* focus = menu->addAction(translate("ContextualMenu", "TXT_Focus", "Focus"));
-    connect(focus, &QAction::triggered, this, [&document, id] { BrowserOperations::focusItem(document, id); });
+    connect(focus, &QAction::triggered, this,
+            [&document, id] { BrowserOperations::focusItem(document, id); });
     menu->addSeparator();
     if (m_proxy.hasChildren(index)) {
         const QPersistentModelIndex persistent(index);
         QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_Expand", "Expand"));
-        connect(expand, &QAction::triggered, this, [this, persistent] { m_view->expandRecursively(persistent); });
+        connect(expand, &QAction::triggered, this,
+                [this, persistent] { m_view->expandRecursively(persistent); });
     }
     QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
     connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);

@@ -19,7 +19,7 @@ class SearchLineSortedWidget;
 // material rows in slot order.
 class SceneGraphProxyModel : public ArchetypeProxyModel {
 public:
-    using ArchetypeProxyModel::ArchetypeProxyModel;
+    explicit SceneGraphProxyModel(QAbstractItemModel* source, QObject* parent = nullptr);
 
 protected:
     [[nodiscard]] bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -43,7 +43,8 @@ protected:
 
 private:
     // Whether the position is on the eye or the lock square of the row that shows it.
-    [[nodiscard]] bool onStateSquare(const QModelIndex& index, const QPoint& position, bool* visibility) const;
+    [[nodiscard]] bool onStateSquare(const QModelIndex& index, const QPoint& position,
+                                     bool* visibility) const;
     void expandInserted(const QModelIndex& parent, int first);
 
     BrowserServices m_services;

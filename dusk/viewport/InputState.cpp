@@ -28,6 +28,10 @@ bool InputState::advance() {
     bool active = false;
     for (auto entry = m_keys.begin(); entry != m_keys.end(); ++entry) {
         active = active || entry.value() != KeyState::Idle;
+        if (entry.value() == KeyState::JustPressed && m_deferredKeyReleases.take(entry.key())) {
+            entry.value() = KeyState::JustReleased;
+            continue;
+        }
         entry.value() = next(entry.value());
     }
     for (auto entry = m_buttons.begin(); entry != m_buttons.end(); ++entry) {
@@ -79,7 +83,21 @@ void InputState::clear() {
     m_keys.clear();
     m_buttons.clear();
     m_axes.clear();
+    m_deferredKeyReleases.clear();
     m_deferredReleases.clear();
+}
+
+void InputState::keyPressed(int key) {
+    m_keys[key] = KeyState::Pressed;
+    m_deferredKeyReleases.remove(key);
+}
+
+void InputState::keyReleased(int key) {
+    if (m_keys.value(key, KeyState::Idle) == KeyState::Pressed) {
+        m_deferredKeyReleases[key] = true;
+        return;
+    }
+    m_keys[key] = KeyState::Released;
 }
 
 void InputState::buttonPressed(int button) {

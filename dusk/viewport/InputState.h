@@ -56,8 +56,9 @@ public:
     void removeAxis(InputAxis axis) { m_axes.remove(int(axis)); }
     void clear();
 
-    void keyPressed(int key) { m_keys[key] = KeyState::Pressed; }
-    void keyReleased(int key) { m_keys[key] = KeyState::Released; }
+    // A key released before any tick saw its press is kept back like a button's release.
+    void keyPressed(int key);
+    void keyReleased(int key);
     // A release of a button whose press no tick has seen yet is kept for the tick after the
     // press: a click between two ticks (one software-rendered frame lasts long) still gives one
     // tick with the button just pressed and the next one with it just released. False when the
@@ -69,7 +70,8 @@ private:
     QHash<int, KeyState> m_keys;
     QHash<int, KeyState> m_buttons;
     QHash<int, AxisValue> m_axes;
-    // Buttons released before any tick saw their press.
+    // Keys and buttons released before any tick saw their press.
+    QHash<int, bool> m_deferredKeyReleases;
     QHash<int, bool> m_deferredReleases;
 };
 

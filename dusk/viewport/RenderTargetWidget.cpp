@@ -141,17 +141,18 @@ protected:
             m_target->setFocus(Qt::MouseFocusReason);
             forward(event);
         }
-        QWidget::mousePressEvent(event);
+        // Handled here, or refused while a modal window is open: never passed on to the view.
+        event->accept();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (m_pressInside) {
             forward(event);
         }
-        QWidget::mouseReleaseEvent(event);
+        event->accept();
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         forward(event);
-        QWidget::mouseMoveEvent(event);
+        event->accept();
     }
     void dragEnterEvent(QDragEnterEvent* event) override { m_target->dragEnterEvent(event); }
     void dropEvent(QDropEvent* event) override { m_target->dropEvent(event); }
@@ -250,6 +251,9 @@ RenderTargetWidget::RenderTargetWidget(AppController* controller, std::shared_pt
     m_impl->embeddedWindow = QWindow::fromWinId(WId(m_impl->renderWindow.nativeWindowId()));
     m_impl->embeddedWindow->setParent(nullptr);
     QWidget* container = QWidget::createWindowContainer(m_impl->embeddedWindow);
+    // A container with the focus hands it on to the foreign window, whose keys Qt never sees:
+    // the view keeps the keyboard focus itself.
+    container->setFocusPolicy(Qt::NoFocus);
     auto* containerLayout = new QGridLayout(container);
     containerLayout->setContentsMargins(0, 0, 0, 0);
     auto* handler = new RenderTargetInputHandler(this, container);
@@ -757,6 +761,8 @@ bool RenderTargetWidget::objectDrag(const QPoint& p, const dawn::TargetedTransfo
 // --- Drops --------------------------------------------------------------------------------------
 
 void RenderTargetWidget::dragEnterEvent(QDragEnterEvent* event) {
+    // Refused unless a check below accepts it (Qt may hand the event over accepted).
+    event->ignore();
     const QMimeData* data = event->mimeData();
     dawn::Document& doc = document();
     std::optional<entt::entity> entity = fromMimeData<entt::entity>(mime::kResourceManager, data);

@@ -10,6 +10,8 @@
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/ResourceManagerModel.h"
 #include "dusk/browsers/SceneGraphModel.h"
+#include "dusk/browsers/SceneGraphTreeWidget.h"
+#include "dusk/browsers/StandardItems.h"
 #include "dusk/viewport/MimeFormats.h"
 #include "dusk/viewport/MimePayload.h"
 
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -47,7 +50,9 @@ using test::childTexts;
 using test::findRow;
 using test::findRows;
 
-constexpr std::uint64_t bit(Type type) { return static_cast<std::uint64_t>(type); }
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 
 // The tree the scene graph model must show for the document: every group, object and light
 // instance under its parent, and under each object instance its material names in slot order.
@@ -72,8 +77,10 @@ std::multiset<std::string> expectedChildren(dawn::Document& document, dawn::Id p
     return names;
 }
 
-void expectMirrorsDocument(const QAbstractItemModel& model, dawn::Document& document, const QModelIndex& parent = {}) {
-    const dawn::Id id = parent.isValid() ? *identifierOf<dawn::Id>(parent.data(ArchetypeIdRole)) : dawn::Id{entt::null};
+void expectMirrorsDocument(const QAbstractItemModel& model, dawn::Document& document,
+                           const QModelIndex& parent = {}) {
+    const dawn::Id id =
+        parent.isValid() ? *identifierOf<dawn::Id>(parent.data(ArchetypeIdRole)) : dawn::Id{entt::null};
     const std::vector<std::string> texts = childTexts(model, parent);
     EXPECT_EQ(std::multiset<std::string>(texts.begin(), texts.end()), expectedChildren(document, id))
         << "under " << parent.data().toString().toStdString();
@@ -138,16 +145,27 @@ TEST_F(SceneGraph, FollowsRenamesSlotsAndHierarchyThroughUndoAndRedo) {
              const QModelIndex chair = findRow(model, scene.chair);
              doc.assignMaterial(scene.materialB, scene.definition, 0, false);
              ASSERT_EQ(model.rowCount(chair), 3);
-             EXPECT_EQ(identifierOf<dawn::Id>(model.index(0, 0, chair).data(ArchetypeIdRole)), scene.materialB);
+             EXPECT_EQ(identifierOf<dawn::Id>(model.index(0, 0, chair).data(ArchetypeIdRole)),
+                       scene.materialB);
          }},
-        {"add a slot", [&] { dawn::setObjectDefinitionMaterials(doc, scene.definition, {scene.materialA, scene.materialB, scene.materialA, scene.materialB}); }},
-        {"move the table into the kitchen", [&] { dawn::SceneGraphItem(scene.table, &doc).setParent(scene.inner); }},
+        {"add a slot",
+         [&] {
+             dawn::setObjectDefinitionMaterials(
+                 doc, scene.definition, {scene.materialA, scene.materialB, scene.materialA, scene.materialB});
+         }},
+        {"move the table into the kitchen",
+         [&] {
+             dawn::SceneGraphItem(scene.table, &doc).setParent(scene.inner);
+         }},
         {"destroy the kitchen: its children go up",
          [&] {
              ASSERT_TRUE(doc.destroy(Type::GroupInstance, scene.inner));
              EXPECT_FALSE(findRow(model, scene.inner).isValid());
          }},
-        {"a new group", [&] { static_cast<void>(doc.createArchetype(Type::GroupInstance)); }},
+        {"a new group",
+         [&] {
+             static_cast<void>(doc.createArchetype(Type::GroupInstance));
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -155,15 +173,22 @@ TEST_F(SceneGraph, FollowsRenamesSlotsAndHierarchyThroughUndoAndRedo) {
         expectMirrorsDocument(model, doc);
         history.wait();
     }
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
+    // The model's refresh after undo and redo (its rows' texts set again) adds no step.
+    const std::size_t recorded = history.size();
+    const foundation::CommandStack& stack = doc.commandStack();
+    ASSERT_GE(recorded, 4U);
+    for (std::size_t i = 0; i < recorded; ++i) {
         history.undo();
         expectMirrorsDocument(model, doc);
+        EXPECT_EQ(stack.index(), recorded - i - 1);
     }
     EXPECT_EQ(findRow(model, scene.chair).parent(), findRow(model, scene.inner)) << "back in its group";
-    for (std::size_t i = 0; i < std::size(steps); ++i) {
+    for (std::size_t i = 0; i < recorded; ++i) {
         history.redo();
         expectMirrorsDocument(model, doc);
     }
+    EXPECT_EQ(history.size(), recorded);
+    EXPECT_EQ(stack.index(), recorded);
 }
 
 TEST_F(SceneGraph, AGroupAnnouncedAfterItsChildrenTakesThemIn) {
@@ -172,7 +197,8 @@ TEST_F(SceneGraph, AGroupAnnouncedAfterItsChildrenTakesThemIn) {
     dawn::DocumentImpl& doc = scene.document();
     ASSERT_TRUE(doc.destroy(Type::GroupInstance, scene.inner));
     const dawn::Id handedTo = dawn::SceneGraphItem(scene.chair, &doc).parent();
-    EXPECT_EQ(findRow(model, scene.chair).parent(), handedTo == entt::null ? QModelIndex() : findRow(model, handedTo));
+    EXPECT_EQ(findRow(model, scene.chair).parent(),
+              handedTo == entt::null ? QModelIndex() : findRow(model, handedTo));
     scene.history().undo();
     EXPECT_EQ(findRow(model, scene.chair).parent(), findRow(model, scene.inner));
     expectMirrorsDocument(model, doc);
@@ -208,7 +234,8 @@ TEST_F(SceneGraph, ADefinitionChangeOfAnInstanceWithoutARowIsIgnored) {
     const int rows = model.rowCount();
     EXPECT_FALSE(findRow(model, scene.table).isValid());
     auto& observers = doc.observers<dawn::ObjectInstanceObserver>();
-    observers.notify(&dawn::ObjectInstanceObserver::definitionChanged, scene.table, scene.definition, entt::null);
+    observers.notify(&dawn::ObjectInstanceObserver::definitionChanged, scene.table, scene.definition,
+                     entt::null);
     EXPECT_EQ(model.rowCount(), rows);
 }
 
@@ -260,17 +287,21 @@ TEST_F(Resources, GroupsResourcesAndListsTheirUsersPerSlotAndPerChannel) {
     EXPECT_EQ(resourceRow(scene.definition).parent(), group(2));
     // Instances made before the model show once they are heard of.
     dawn::DocumentImpl& doc = scene.document();
-    const dawn::Id third = *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(2.0f), entt::null);
+    const dawn::Id third =
+        *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(2.0f), entt::null);
     EXPECT_EQ(usersUnder(scene.definition), sorted({third}));
 
     // A texture in two channels of a material: two usage rows; replacing one leaves one.
     const dawn::Id texture = doc.createArchetype(Type::Texture);
     const std::vector<std::uint32_t> channels = dawn::materialTextureChannels(dawn::MaterialModel::Realistic);
     ASSERT_GE(channels.size(), 2U);
-    ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic, channels[0], texture));
-    ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic, channels[1], texture));
+    ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic,
+                                                 channels[0], texture));
+    ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic,
+                                                 channels[1], texture));
     EXPECT_EQ(usersUnder(texture), sorted({scene.materialB, scene.materialB}));
-    ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic, channels[1], entt::null));
+    ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic,
+                                                 channels[1], entt::null));
     EXPECT_EQ(usersUnder(texture).size(), 1U) << "a removal takes the material's rows under the texture away";
 }
 
@@ -330,7 +361,8 @@ TEST_F(Operations, DeletingAUsedDefinitionIsAllOrNothingInOneStep) {
 
     // An instance that may not go (system level) keeps the definition and every other instance.
     scene.history().wait();
-    const auto pinned = doc.instantiate(scene.definition, dawn::ArchetypeLevel::System, glm::vec3(0.0f), entt::null);
+    const auto pinned =
+        doc.instantiate(scene.definition, dawn::ArchetypeLevel::System, glm::vec3(0.0f), entt::null);
     ASSERT_TRUE(pinned);
     const std::size_t steps = scene.history().size();
     EXPECT_FALSE(BrowserOperations::deleteEntity(doc, scene.definition));
@@ -353,9 +385,12 @@ TEST_F(Operations, FocusVisitsTheInstancesInTurnAndForgetsThemWhenTheDocumentIsC
     ASSERT_EQ(order.size(), 2U);
     EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), order[0]);
     EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), order[1]);
-    EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), order[0]) << "again from the first";
-    EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.pointDefinition), entt::null) << "not an object definition";
-    EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), order[0]) << "another definition restarts";
+    EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), order[0])
+        << "again from the first";
+    EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.pointDefinition), entt::null)
+        << "not an object definition";
+    EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), order[0])
+        << "another definition restarts";
 
     // Both instances had their turn; saved and opened again, the same ids come back, and the
     // cycle starts anew from the first in the new document order.
@@ -400,7 +435,8 @@ TEST_F(Operations, ExportingOntoTheOpenProjectOrAnUnwritableFolderTellsTheUser) 
         });
         answer.start();
         EXPECT_FALSE(BrowserOperations::exportPackage(doc, scene.definition, path, nullptr)) << path;
-        EXPECT_TRUE(shown.startsWith(QStringLiteral("The package could not be written"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("The package could not be written")))
+            << shown.toStdString();
     }
 }
 
@@ -428,7 +464,9 @@ QStandardItemModel* makeModel(QObject* parent, const std::vector<Row>& rows) {
     return model;
 }
 
-std::vector<std::string> proxyTexts(const QAbstractItemModel& proxy) { return childTexts(proxy); }
+std::vector<std::string> proxyTexts(const QAbstractItemModel& proxy) {
+    return childTexts(proxy);
+}
 
 TEST(ArchetypeProxy, PinnedRowsKeepTheirPlaceInBothOrders) {
     QObject owner;
@@ -451,20 +489,23 @@ TEST(ArchetypeProxy, PinnedRowsKeepTheirPlaceInBothOrders) {
 
 TEST(ArchetypeProxy, LevelsHidePrivateAndSystemRowsAndTheSameFilterDoesNotRefilter) {
     QObject owner;
-    QStandardItemModel* source = makeModel(&owner, {{"public", bit(Type::Texture), dawn::ArchetypeLevel::Public},
-                                                    {"private", bit(Type::Texture), dawn::ArchetypeLevel::Private},
-                                                    {"system", bit(Type::Texture), dawn::ArchetypeLevel::System},
-                                                    {"kind zero", 0, dawn::ArchetypeLevel::System}});
+    QStandardItemModel* source =
+        makeModel(&owner, {{"public", bit(Type::Texture), dawn::ArchetypeLevel::Public},
+                           {"private", bit(Type::Texture), dawn::ArchetypeLevel::Private},
+                           {"system", bit(Type::Texture), dawn::ArchetypeLevel::System},
+                           {"kind zero", 0, dawn::ArchetypeLevel::System}});
     ArchetypeProxyModel proxy(source);
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const struct {
         int level;
         std::vector<std::string> shown;
-    } cases[] = {{0, {"kind zero", "public"}}, {1, {"kind zero", "private", "public"}},
+    } cases[] = {{0, {"kind zero", "public"}},
+                 {1, {"kind zero", "private", "public"}},
                  {3, {"kind zero", "private", "public", "system"}}};
     for (const auto& each : cases) {
         proxy.setInterfaceLevel(each.level);
-        EXPECT_EQ(proxyTexts(proxy), each.shown) << each.level << " (kind 0 equals the pinned kind 0 and passes)";
+        EXPECT_EQ(proxyTexts(proxy), each.shown)
+            << each.level << " (kind 0 equals the pinned kind 0 and passes)";
     }
     proxy.setTypeFilter(bit(Type::Texture));
     int changes = 0;
@@ -487,7 +528,60 @@ TEST(ArchetypeProxy, SearchWordsMatchAcrossTheTree) {
     // No row holds both words; "Chair" and its "Oak" slot rows each hold one.
     EXPECT_EQ(proxy.rowCount(), 0);
     proxy.setSearchText(QStringLiteral("OAK"));
-    EXPECT_EQ(proxyTexts(proxy), (std::vector<std::string>{"Ground floor", "Table"})) << "ancestors of a match stay";
+    EXPECT_EQ(proxyTexts(proxy), (std::vector<std::string>{"Ground floor", "Table"}))
+        << "ancestors of a match stay";
+}
+
+TEST(ArchetypeProxy, TheSceneGraphSortsGroupsThenObjectsThenLightsAndKeepsSlotOrder) {
+    BrowserScene scene;
+    SceneGraphModel model(&scene.document());
+    SceneGraphProxyModel proxy(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const std::vector<std::string> top = proxyTexts(proxy);
+    ASSERT_GE(top.size(), 4U);
+    const std::vector<std::string> expected = {"Ground floor", "Table", "Ceiling light", "Desk spot"};
+    EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + 4), expected);
+    const QModelIndex table = findRow(proxy, scene.table);
+    EXPECT_EQ(childTexts(proxy, table), (std::vector<std::string>{"Oak", "Brass", "Oak"}))
+        << "slot order, not names";
+    proxy.setSortOrder(Qt::DescendingOrder);
+    EXPECT_EQ(childTexts(proxy, findRow(proxy, scene.table)),
+              (std::vector<std::string>{"Oak", "Brass", "Oak"}));
+    EXPECT_EQ(proxyTexts(proxy).front(), "Desk spot") << "descending reverses all of it";
+}
+
+TEST(Icons, EveryIconTheBrowsersNameIsCompiledIn) {
+    registerItemMetaTypes();
+    // Any item function registers the icon resources.
+    delete makeNewAssetItem();
+    const char* const icons[] = {"Action/Search",
+                                 "Action/Plus",
+                                 "Action/Copy",
+                                 "Action/Delete",
+                                 "Display/sort-alph-asc",
+                                 "Display/sort-alph-desc",
+                                 "Display/Filter",
+                                 "Nav/chevron-down-compact",
+                                 "Nav/chevron-right-compact",
+                                 "Type/Lock",
+                                 "Type/eye-slash",
+                                 "Type/File",
+                                 "Type/Image",
+                                 "Status/missing",
+                                 "Store/Shader",
+                                 "Store/Objects",
+                                 "Store/Image"};
+    for (const char* icon : icons) {
+        const QString path = QStringLiteral(":/dusk/resources/icons/16/%1.svg").arg(QLatin1String(icon));
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    }
+    for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance, Type::Material,
+                            Type::Texture, Type::ObjectDefinition, Type::LightDefinition, Type::Camera,
+                            Type::Environment, Type::VisibilityConfig}) {
+        EXPECT_TRUE(QFile::exists(AssetHelper::archetypeTypeIconPath(kind)))
+            << static_cast<std::uint64_t>(kind);
+        EXPECT_TRUE(QFile::exists(AssetHelper::typeIconPath(kind))) << static_cast<std::uint64_t>(kind);
+    }
 }
 
 // --- payloads ---------------------------------------------------------------------------------
@@ -515,9 +609,12 @@ TEST(Payloads, EntityIdsRoundTripAndBadInputReadsAsAbsent) {
     const struct {
         const char* name;
         QByteArray bytes;
-    } bad[] = {{"empty stream", {}},          {"empty text", streamOf({})},
-               {"negative", streamOf("-1")},  {"beyond 32 bits", streamOf("4294967296")},
-               {"letters", streamOf("12a")},  {"sign", streamOf("+5")},
+    } bad[] = {{"empty stream", {}},
+               {"empty text", streamOf({})},
+               {"negative", streamOf("-1")},
+               {"beyond 32 bits", streamOf("4294967296")},
+               {"letters", streamOf("12a")},
+               {"sign", streamOf("+5")},
                {"truncated", streamOf("123").left(6)}};
     for (const auto& each : bad) {
         const std::unique_ptr<QMimeData> data(rawPayload(mime::kAssetManager, each.bytes));
@@ -545,7 +642,8 @@ struct Corners {
 
 Corners cornersOf(const QPixmap& pixmap) {
     const QImage image = pixmap.toImage();
-    return {image.pixelColor(0, 0), image.pixelColor(image.width() - 1, 0), image.pixelColor(0, image.height() - 1)};
+    return {image.pixelColor(0, 0), image.pixelColor(image.width() - 1, 0),
+            image.pixelColor(0, image.height() - 1)};
 }
 
 TEST(ThumbnailOrder, EveryProducerReachesTheViewUpright) {
@@ -562,8 +660,9 @@ TEST(ThumbnailOrder, EveryProducerReachesTheViewUpright) {
         buffer.open(QIODevice::WriteOnly);
         ASSERT_TRUE(upright.save(&buffer, format));
         dawn::ThumbnailImpl decoded;
-        ASSERT_TRUE(dawn::decodeThumbnail(
-            decoded, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()))));
+        ASSERT_TRUE(
+            dawn::decodeThumbnail(decoded, std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                                     static_cast<std::size_t>(bytes.size()))));
         const Corners corners = cornersOf(AssetHelper::thumbnailPixmap(decoded));
         EXPECT_EQ(corners.topLeft, QColor(Qt::blue)) << format << " (a package cover is decoded so)";
         EXPECT_EQ(corners.bottomLeft, QColor(Qt::red)) << format;

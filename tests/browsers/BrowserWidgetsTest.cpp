@@ -50,7 +50,9 @@
 #include <iostream>
 #include <memory>
 
-void initDuskThemes() { Q_INIT_RESOURCE(themes); }
+void initDuskThemes() {
+    Q_INIT_RESOURCE(themes);
+}
 
 namespace quorin::dusk {
 namespace {
@@ -59,7 +61,9 @@ using Type = dawn::Archetype::Type;
 using test::BrowserScene;
 using test::findRow;
 
-constexpr std::uint64_t bit(Type type) { return static_cast<std::uint64_t>(type); }
+constexpr std::uint64_t bit(Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 
 // The application's style with the named theme ("light" or "dark").
 noon::NoonStyle& useTheme(const char* name) {
@@ -146,11 +150,14 @@ private:
     QTimer m_timer;
 };
 
-QPoint centre(const QRect& rect) { return rect.center(); }
+QPoint centre(const QRect& rect) {
+    return rect.center();
+}
 
 void savePicture(QWidget& widget, const QString& name, const char* theme) {
     const auto folder = test::testOutputDir("ui/browsers");
-    const QString path = QString::fromStdString((folder / (name + QLatin1Char('-') + QLatin1String(theme) + ".png").toStdString()).string());
+    const QString path = QString::fromStdString(
+        (folder / (name + QLatin1Char('-') + QLatin1String(theme) + ".png").toStdString()).string());
     const QPixmap picture = widget.grab();
     EXPECT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(path)) << path.toStdString();
@@ -234,11 +241,11 @@ TEST_F(SceneGraphTree, TheEyeAndLockSquaresMakeOneEditEachAndSelectNothing) {
     EXPECT_TRUE(hidden().empty()) << "pressed twice, the list is as it was";
 
     scene.history().wait();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(ArchetypeItemDelegate::lockIconRect(rectOf(scene.outer))));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::lockIconRect(rectOf(scene.outer))));
     EXPECT_TRUE(dawn::Archetype(scene.outer, &scene.document()).isLocked());
     EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(scene.history().size(), before + 3);
-
 }
 
 TEST_F(SceneGraphTree, APressSelectsARowAndBelowTheRowsClearsAndStillMakesTheTreeCurrent) {
@@ -251,8 +258,11 @@ TEST_F(SceneGraphTree, APressSelectsARowAndBelowTheRowsClearsAndStillMakesTheTre
     EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
     EXPECT_EQ(scene.selection().currentContext(), SelectionController::SceneGraphContext);
 
-    // A selection made elsewhere (the viewport) shows in the tree.
-    scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{scene.chair, scene.spotLight});
+    // A selection made elsewhere (the viewport) shows in the tree, and mirroring it edits nothing.
+    const std::size_t steps = scene.history().size();
+    scene.selection().select(SelectionController::SceneGraphContext,
+                             std::vector<dawn::Id>{scene.chair, scene.spotLight});
+    EXPECT_EQ(scene.history().size(), steps);
     // The controller mirrors a selection by making its last entity the view's current row.
     const QModelIndexList rows = view->selectionModel()->selectedIndexes();
     ASSERT_EQ(rows.size(), 1);
@@ -264,8 +274,8 @@ TEST_F(SceneGraphTree, KeysOtherThanDeleteDoNothingAndDeleteDestroysWhatMayGo) {
     const struct {
         Qt::Key key;
         bool destroys;
-    } keys[] = {{Qt::Key_Down, false}, {Qt::Key_Up, false}, {Qt::Key_Right, false}, {Qt::Key_F2, false},
-                {Qt::Key_T, false},    {Qt::Key_Delete, true}};
+    } keys[] = {{Qt::Key_Down, false}, {Qt::Key_Up, false}, {Qt::Key_Right, false},
+                {Qt::Key_F2, false},   {Qt::Key_T, false},  {Qt::Key_Delete, true}};
     for (const auto& each : keys) {
         const QModelIndex current = view->currentIndex();
         QTest::keyClick(view, each.key);
@@ -296,8 +306,10 @@ TEST_F(SceneGraphTree, DropsReparentOnlyOntoSceneItemsOrTheRoot) {
         QPoint at;
         dawn::Id parentAfter;
     } cases[] = {
-        {"a group onto its own child", mime::kSceneGraph, scene.outer, centre(rectOf(scene.inner)), entt::null},
-        {"onto a material row", mime::kSceneGraph, scene.table, centre(view->visualRect(materialRow)), entt::null},
+        {"a group onto its own child", mime::kSceneGraph, scene.outer, centre(rectOf(scene.inner)),
+         entt::null},
+        {"onto a material row", mime::kSceneGraph, scene.table, centre(view->visualRect(materialRow)),
+         entt::null},
         {"a foreign format", mime::kAssetManager, scene.table, centre(rectOf(scene.inner)), entt::null},
         {"onto a group", mime::kSceneGraph, scene.table, centre(rectOf(scene.inner)), scene.inner},
         {"onto empty space", mime::kSceneGraph, scene.chair, empty, entt::null},
@@ -343,7 +355,8 @@ TEST_F(SceneGraphTree, ADoubleClickAndATypedNameRenameTheRowAndTheSameNameMakesN
     scene.history().wait();
     doubleClick(centre(ArchetypeItemDelegate::lockIconRect(rectOf(scene.table))));
     EXPECT_EQ(view->viewport()->findChildren<QLineEdit*>().size(), 0);
-    EXPECT_TRUE(dawn::Archetype(scene.table, &scene.document()).isLocked()) << "locked by the first press only";
+    EXPECT_TRUE(dawn::Archetype(scene.table, &scene.document()).isLocked())
+        << "locked by the first press only";
 }
 
 TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
@@ -355,10 +368,14 @@ TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
         QStringList present;
         QStringList absent;
     } cases[] = {
-        {"an instance at the root", scene.table,
-         {"Delete", "Duplicate", "MakeUnique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus", "Expand", "Collapse All"},
+        {"an instance at the root",
+         scene.table,
+         {"Delete", "Duplicate", "MakeUnique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus",
+          "Expand", "Collapse All"},
          {root}},
-        {"a group", scene.outer, {"Delete", root.isEmpty() ? "" : "Focus", "Collapse All"},
+        {"a group",
+         scene.outer,
+         {"Delete", root.isEmpty() ? "" : "Focus", "Collapse All"},
          {"MakeUnique", moveIn + "/Ground floor", moveIn + "/Kitchen", root}},
         {"a nested instance", scene.chair, {root, moveIn + "/Ground floor"}, {moveIn + "/Kitchen"}},
     };
@@ -368,7 +385,8 @@ TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
         ASSERT_NE(menu, nullptr);
         const QStringList entries = entriesOf(*menu);
         for (const QString& entry : each.present) {
-            EXPECT_TRUE(entries.contains(entry)) << entry.toStdString() << " in " << entries.join('|').toStdString();
+            EXPECT_TRUE(entries.contains(entry))
+                << entry.toStdString() << " in " << entries.join('|').toStdString();
         }
         for (const QString& entry : each.absent) {
             EXPECT_FALSE(entries.contains(entry)) << entry.toStdString();
@@ -399,13 +417,49 @@ TEST_F(SceneGraphTree, ThePickerFollowsTheCurrentConfigurationWithoutPickingAnyt
     ArchetypePopoverWidget* picker = page->visibilityPicker();
     EXPECT_EQ(picker->text(), QStringLiteral("Everything"));
     QSignalSpy picks(picker, &ArchetypePopoverWidget::selectionChanged);
-    scene.selection().select(SelectionController::VisibilityConfigContext, std::vector<dawn::Id>{scene.secondVisibility});
+    scene.selection().select(SelectionController::VisibilityConfigContext,
+                             std::vector<dawn::Id>{scene.secondVisibility});
     EXPECT_EQ(picker->text(), QStringLiteral("Without furniture"));
     EXPECT_EQ(picks.count(), 0) << "showing a value is no pick";
     // An id the list does not show (another kind) shows no pick and announces nothing.
     EXPECT_FALSE(picker->setCurrentId(scene.materialA));
     EXPECT_EQ(picks.count(), 0);
     EXPECT_EQ(picker->content()->currentId(), dawn::Id{entt::null});
+}
+
+TEST(MenuActions, EmptySpaceOffersTheMenusCreateAndImportActions) {
+    useTheme("light");
+    BrowserScene scene;
+    QAction createGroup(QStringLiteral("Create group"));
+    QAction createLight(QStringLiteral("Create light"));
+    QAction import(QStringLiteral("Import"));
+    BrowserServices services = scene.services();
+    std::vector<std::uint64_t> asked;
+    services.createAction = [&](Type kind) -> QAction* {
+        asked.push_back(bit(kind));
+        return kind == Type::GroupInstance     ? &createGroup
+               : kind == Type::LightDefinition ? &createLight
+                                               : nullptr;
+    };
+    services.importAction = [&]() -> QAction* {
+        return &import;
+    };
+    SceneGraphModel model(&scene.document());
+    SceneGraphTreeWidget sceneGraph(services, &model);
+    sceneGraph.resize(340, 500);
+    sceneGraph.show();
+    QMenu* space = rightClick(*sceneGraph.view(), QPoint(40, sceneGraph.view()->viewport()->height() - 4));
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(entriesOf(*space), (QStringList{"Create group", "Create light", "Expand All", "Collapse All"}));
+    EXPECT_EQ(asked, (std::vector<std::uint64_t>{0x2000000, 16}));
+    closePopups();
+    AssetLibraryTreeWidget library(services);
+    library.resize(340, 400);
+    library.show();
+    QMenu* librarySpace = rightClick(*library.view(), QPoint(40, library.view()->viewport()->height() - 4));
+    ASSERT_NE(librarySpace, nullptr);
+    EXPECT_EQ(entriesOf(*librarySpace), (QStringList{"Import", "Expand All", "Collapse All"}));
+    closePopups();
 }
 
 // --- popover ----------------------------------------------------------------------------------
@@ -425,16 +479,19 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
     ASSERT_TRUE(popover.setCurrentId(scene.environment));
     EXPECT_EQ(picks.count(), 0);
     const QModelIndex night = findRow(*list->model(), scene.secondEnvironment);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(night).topLeft() + QPoint(40, 10));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(night).topLeft() + QPoint(40, 10));
     ASSERT_EQ(picks.count(), 1);
     EXPECT_EQ(picks.takeFirst().at(0).value<dawn::Id>(), scene.secondEnvironment);
     EXPECT_EQ(popover.text(), QStringLiteral("Night"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(night).topLeft() + QPoint(40, 10));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(night).topLeft() + QPoint(40, 10));
     EXPECT_EQ(picks.count(), 0) << "the picked row again";
 
     // The copy square picks the copy; the delete square on the picked row moves the pick first.
     const int rows = list->model()->rowCount();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(ArchetypePopoverDelegate::duplicateIconRect(list->visualRect(night))));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypePopoverDelegate::duplicateIconRect(list->visualRect(night))));
     EXPECT_EQ(list->model()->rowCount(), rows + 1);
     ASSERT_EQ(picks.count(), 1);
     const dawn::Id copy = picks.takeFirst().at(0).value<dawn::Id>();
@@ -443,7 +500,8 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
 
     ASSERT_TRUE(popover.setCurrentId(copy));
     const QModelIndex copyRow = findRow(*list->model(), copy);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(ArchetypePopoverDelegate::deleteIconRect(list->visualRect(copyRow))));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypePopoverDelegate::deleteIconRect(list->visualRect(copyRow))));
     EXPECT_FALSE(doc.isOfType(Type::Environment, copy));
     ASSERT_EQ(picks.count(), 1);
     EXPECT_NE(picks.takeFirst().at(0).value<dawn::Id>(), copy);
@@ -464,7 +522,8 @@ TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
     EXPECT_EQ(identifierOf<dawn::Id>(proxy->index(0, 0).data(ArchetypeIdRole)), scene.freeCamera);
     EXPECT_EQ(identifierOf<Type>(proxy->index(last, 0).data(TypeRole)), NewAssetType);
     list.searchLine()->orderBox()->setCurrentIndex(1);
-    EXPECT_EQ(identifierOf<dawn::Id>(proxy->index(0, 0).data(ArchetypeIdRole)), scene.freeCamera) << "descending";
+    EXPECT_EQ(identifierOf<dawn::Id>(proxy->index(0, 0).data(ArchetypeIdRole)), scene.freeCamera)
+        << "descending";
     EXPECT_EQ(identifierOf<Type>(proxy->index(last, 0).data(TypeRole)), NewAssetType);
 
     // The "New asset" row with nothing selected does nothing; with a camera selected, copies it.
@@ -474,7 +533,8 @@ TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
     QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, centre(newAsset));
     EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), cameras);
     scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{scene.camera});
-    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, centre(list.view()->visualRect(proxy->index(proxy->rowCount() - 1, 0))));
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(list.view()->visualRect(proxy->index(proxy->rowCount() - 1, 0))));
     EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), cameras + 1);
     std::vector<dawn::Id> selected;
     ASSERT_TRUE(scene.selection().selectedIds(SelectionController::CameraContext, selected));
@@ -516,7 +576,8 @@ TEST(EntityLists, DeleteIsOfferedAsTheDocumentAllowsAndSelectsTheNextEntity) {
     list.show();
     QApplication::processEvents();
     QAbstractItemModel* proxy = list.view()->model();
-    QMenu* menu = rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.secondEnvironment))));
+    QMenu* menu =
+        rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.secondEnvironment))));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(entriesOf(*menu), QStringList{"Delete"}) << "no extra entry";
     QAction* remove = actionNamed(*menu, QStringLiteral("Delete"));
@@ -528,9 +589,11 @@ TEST(EntityLists, DeleteIsOfferedAsTheDocumentAllowsAndSelectsTheNextEntity) {
     std::vector<dawn::Id> selected;
     ASSERT_TRUE(scene.selection().selectedIds(SelectionController::EnvironmentContext, selected));
     EXPECT_EQ(selected, std::vector<dawn::Id>{scene.environment});
-    QMenu* lastOne = rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.environment))));
+    QMenu* lastOne =
+        rightClick(*list.view(), centre(list.view()->visualRect(findRow(*proxy, scene.environment))));
     ASSERT_NE(lastOne, nullptr);
-    EXPECT_FALSE(actionNamed(*lastOne, lastOne->actions().first()->text())->isEnabled()) << "the last environment";
+    EXPECT_FALSE(actionNamed(*lastOne, lastOne->actions().first()->text())->isEnabled())
+        << "the last environment";
     closePopups();
 }
 
@@ -541,13 +604,15 @@ TEST(EntityLists, TheSelectorFollowsItsContextAndSelectsWhatIsChosen) {
     selector.show();
     EXPECT_EQ(identifierOf<dawn::Id>(selector.itemData(0, ArchetypeIdRole)), scene.freeCamera);
     int selects = 0;
-    QObject::connect(&scene.selection(),
-                     qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
-                         &SelectionController::selected),
-                     [&selects](SelectionController::Context context, SelectionController::Change change,
-                                const std::vector<dawn::Id>&) {
-                         selects += context == SelectionController::CameraContext && change == SelectionController::Selection;
-                     });
+    QObject::connect(
+        &scene.selection(),
+        qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
+            &SelectionController::selected),
+        [&selects](SelectionController::Context context, SelectionController::Change change,
+                   const std::vector<dawn::Id>&) {
+            selects +=
+                context == SelectionController::CameraContext && change == SelectionController::Selection;
+        });
     scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{scene.camera});
     EXPECT_EQ(identifierOf<dawn::Id>(selector.currentData(ArchetypeIdRole)), scene.camera);
     EXPECT_EQ(selects, 1) << "the selector does not select again";
@@ -567,7 +632,8 @@ TEST(ResourceTree, DragsAssetsAsLinksDeletesInstancesAndOffersMenusByRow) {
     page.resize(360, 600);
     page.show();
     ResourceManagerTreeView* view = page.view();
-    const dawn::Id extra = *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+    const dawn::Id extra =
+        *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
     view->expandAll();
     QApplication::processEvents();
     QAbstractItemModel* proxy = view->model();
@@ -576,7 +642,8 @@ TEST(ResourceTree, DragsAssetsAsLinksDeletesInstancesAndOffersMenusByRow) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(view->visualRect(material)));
     ASSERT_EQ(drags.data.size(), 1U);
     EXPECT_EQ(drags.actions.front(), Qt::DropActions(Qt::LinkAction));
-    EXPECT_EQ(fromMimeData<entt::entity>(QString::fromLatin1(mime::kAssetManager), drags.data.front().get()), scene.materialB);
+    EXPECT_EQ(fromMimeData<entt::entity>(QString::fromLatin1(mime::kAssetManager), drags.data.front().get()),
+              scene.materialB);
     const QModelIndex instance = findRow(*proxy, extra);
     ASSERT_TRUE(instance.isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(view->visualRect(instance)));
@@ -704,7 +771,9 @@ TEST(Pictures, EveryPageInBothThemes) {
         sceneGraph.view()->expandAll();
         scene.selection().setCurrentContext(SelectionController::SceneGraphContext);
         scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{scene.chair});
-        QTest::mouseMove(sceneGraph.view()->viewport(), centre(sceneGraph.view()->visualRect(findRow(*sceneGraph.view()->model(), scene.pointLight))));
+        QTest::mouseMove(
+            sceneGraph.view()->viewport(),
+            centre(sceneGraph.view()->visualRect(findRow(*sceneGraph.view()->model(), scene.pointLight))));
         QApplication::processEvents();
         savePicture(sceneGraph, QStringLiteral("scene-graph"), theme);
 
@@ -729,7 +798,8 @@ TEST(Pictures, EveryPageInBothThemes) {
         scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{scene.camera});
         dawn::Archetype(scene.camera, &doc).setLocked(true);
         const std::pair<ArchetypeListWidget*, QString> lists[] = {
-            {&cameras, QStringLiteral("cameras")}, {&environments, QStringLiteral("environments")},
+            {&cameras, QStringLiteral("cameras")},
+            {&environments, QStringLiteral("environments")},
             {&visibilities, QStringLiteral("visibility-configurations")}};
         for (const auto& [list, name] : lists) {
             list->resize(300, 320);
@@ -756,7 +826,8 @@ TEST(Pictures, EveryPageInBothThemes) {
         QWidget* content = popover.content();
         content->resize(260, 220);
         QTest::mouseMove(popover.content()->listView()->viewport(),
-                         centre(popover.content()->listView()->visualRect(findRow(*popover.content()->listView()->model(), scene.materialB))));
+                         centre(popover.content()->listView()->visualRect(
+                             findRow(*popover.content()->listView()->model(), scene.materialB))));
         QApplication::processEvents();
         savePicture(*content, QStringLiteral("material-popover-open"), theme);
         popover.setPopoverOpened(false);

@@ -7,6 +7,7 @@
 
 #include "document/DocumentImpl.h"
 #include "engine/EngineImpl.h"
+#include "io/Thumbnail.h"
 #include "render/RenderEngineImpl.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/REDsdk.h"
@@ -168,6 +169,32 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
     ASSERT_EQ(means.size(), 2U);
     const double brighter = std::max(means[0], means[1]);
     EXPECT_LE(std::abs(means[0] - means[1]), 0.25 * brighter) << "Art " << means[0] << ", Ray " << means[1];
+
+    // A thumbnail grabbed through the same camera keeps its rows bottom first, as every
+    // thumbnail does: its first rows show what the still shows at its bottom.
+    const Picture still = readPicture(scene->artOutput());
+    ThumbnailImpl thumbnail;
+    renderEngine().renderThumbnail(thumbnail, entt::null, scene->camera(), scene->environment());
+    ASSERT_TRUE(thumbnail.isValid());
+    const auto rowsLuminance = [&thumbnail](std::uint32_t first, std::uint32_t count) {
+        double sum = 0.0;
+        for (std::uint32_t y = first; y < first + count; ++y) {
+            for (std::uint32_t x = 0; x < thumbnail.width(); ++x) {
+                const Rgba& p = thumbnail.pixels()[std::size_t(y) * thumbnail.width() + x];
+                sum += 0.2126 * p.red + 0.7152 * p.green + 0.0722 * p.blue;
+            }
+        }
+        return sum / (double(count) * double(thumbnail.width()));
+    };
+    const std::uint32_t quarter = thumbnail.height() / 4;
+    const double stillTopMinusBottom =
+        still.meanLuminance(0, 0, still.width, still.height / 4) -
+        still.meanLuminance(0, still.height - still.height / 4, still.width, still.height / 4);
+    const double storedLastMinusFirst =
+        rowsLuminance(thumbnail.height() - quarter, quarter) - rowsLuminance(0, quarter);
+    ASSERT_GT(std::abs(stillTopMinusBottom), 5.0) << "the still's top and bottom differ";
+    EXPECT_GT(stillTopMinusBottom * storedLastMinusFirst, 0.0)
+        << "still top - bottom " << stillTopMinusBottom << ", thumbnail last - first rows " << storedLastMinusFirst;
 }
 
 TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -32,6 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using dawn::Archetype;
+
+const std::vector<std::string> stepNames = {
+    "Import TEST", "Create Entities TEST", "Undo TEST",         "Redo TEST",
+    "Save TEST",   "New project TEST",     "Open project TEST", "Crash Time TEST"};
 
 // The step lines, exactly and in order.
 const std::string expectedOutput = "Import TEST\n"
@@ -53,8 +60,8 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-// Waits for a child to end, at most until the deadline; its exit status, or -1 when it was
-// killed, ended by a signal or outlived the deadline (it is then killed).
+// Waits for a child to end, at most until the deadline; its exit status, or -1 when it ended by
+// a signal or outlived the deadline (it is then killed).
 int waitForExit(pid_t child, std::chrono::milliseconds deadline) {
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     if (handle >= 0) {
@@ -123,6 +130,8 @@ private:
 
 struct RunResult {
     int exitCode = -1;
+    // The names the main window's title showed, in order, repeats dropped.
+    std::vector<std::string> titlesSeen;
     std::chrono::duration<double> seconds{};
     std::string output;
     std::string errors;
@@ -143,7 +152,114 @@ protected:
         ASSERT_FALSE(m_server.display().empty()) << "Xvfb could not be started";
     }
 
-    RunResult run() {
+    // Runs the program's self-test; with `watchTitles`, follows the main window's title through
+    // the steps meanwhile.
+    RunResult run(bool watchTitles = false) {
+        fs::create_directories(home() / "runtime");
+        fs::permissions(home() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(home() / "tmp");
+        const fs::path outputFile = m_sandbox.path() / "stdout.txt";
+        const fs::path errorFile = m_sandbox.path() / "stderr.txt";
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = spawn({SOLVANE_PROGRAM_PATH, "--home", home().string(), "-g"}, workFolder(),
+                                  outputFile, errorFile);
+        RunResult result;
+        if (child <= 0) {
+            return result;
+        }
+        if (watchTitles) {
+            result.titlesSeen = followTitles(child, started + runDeadline);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            started + runDeadline - std::chrono::steady_clock::now());
+        result.exitCode = waitForExit(child, std::max(left, std::chrono::milliseconds(0)));
+        result.seconds = std::chrono::steady_clock::now() - started;
+        result.output = readFile(outputFile);
+        result.errors = readFile(errorFile);
+        return result;
+    }
+
+    // The names the main window's title showed ("<name> - Solvane Nox", with a star while there
+    // are unsaved changes), in order, repeats dropped: read from the X server's notifications of
+    // the window's _NET_WM_NAME (the name xdotool getwindowname reads) until the program ends.
+    std::vector<std::string> followTitles(pid_t program, std::chrono::steady_clock::time_point deadline) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+        const fs::path found = m_sandbox.path() / "main-window.txt";
+        const pid_t search = spawn({"timeout", std::to_string(left.count()), "xdotool", "search", "--sync",
+                                    "--onlyvisible", "--name", " - Solvane Nox$"},
+                                   workFolder(), found, m_sandbox.path() / "xdotool.txt");
+        if (search <= 0 || waitForExit(search, left) != 0) {
+            return {};
+        }
+        const unsigned long window = std::stoul(readFile(found));
+        Display* x = XOpenDisplay(m_server.display().c_str());
+        if (x == nullptr) {
+            return {};
+        }
+        // The window goes away with the program: a late read must not end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Atom titleAtom = XInternAtom(x, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+        XSelectInput(x, window, PropertyChangeMask);
+        std::vector<std::string> names;
+        const auto record = [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x, window, titleAtom, 0, 1024, False, utf8, &type, &format, &count, &after,
+                                   &data) != Success ||
+                data == nullptr) {
+                return;
+            }
+            std::string name(reinterpret_cast<const char*>(data), count);
+            XFree(data);
+            const std::string suffix = " - Solvane Nox";
+            if (!name.ends_with(suffix)) {
+                return;
+            }
+            name.resize(name.size() - suffix.size());
+            if (name.ends_with('*')) {
+                name.pop_back();
+            }
+            if (names.empty() || names.back() != name) {
+                names.push_back(name);
+            }
+        };
+        // Selected first, then read: no change between the two is lost.
+        record();
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, program, 0));
+        for (;;) {
+            while (XPending(x) > 0) {
+                XEvent event;
+                XNextEvent(x, &event);
+                if (event.type == PropertyNotify && event.xproperty.atom == titleAtom) {
+                    record();
+                }
+            }
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (wait.count() <= 0 || ended < 0) {
+                break;
+            }
+            pollfd sources[2] = {{ConnectionNumber(x), POLLIN, 0}, {ended, POLLIN, 0}};
+            if (poll(sources, 2, static_cast<int>(wait.count())) <= 0 || (sources[1].revents & POLLIN) != 0) {
+                break;
+            }
+        }
+        if (ended >= 0) {
+            close(ended);
+        }
+        XCloseDisplay(x);
+        return names;
+    }
+
+    // Starts a program with the sandbox's environment: HOME, the XDG folders and the temporary
+    // folder below the program's home, and the test's own X server.
+    pid_t spawn(std::vector<std::string> words, const fs::path& folder, const fs::path& output,
+                const fs::path& errors) const {
         const std::map<std::string, std::string> overrides = {
             {"HOME", home().string()},
             {"XDG_CONFIG_HOME", (home() / ".config").string()},
@@ -155,10 +271,6 @@ protected:
             {"DISPLAY", m_server.display()},
             {"QT_QPA_PLATFORM", "xcb"},
         };
-        fs::create_directories(home() / "runtime");
-        fs::permissions(home() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-        fs::create_directories(home() / "tmp");
-
         std::vector<std::string> environment;
         for (char** entry = environ; *entry != nullptr; ++entry) {
             const std::string text = *entry;
@@ -169,10 +281,6 @@ protected:
         for (const auto& [name, value] : overrides) {
             environment.push_back(name + "=" + value);
         }
-        std::vector<std::string> words = {SOLVANE_PROGRAM_PATH, "--home", home().string(), "-g"};
-        const fs::path outputFile = m_sandbox.path() / "stdout.txt";
-        const fs::path errorFile = m_sandbox.path() / "stderr.txt";
-
         std::vector<char*> argv;
         for (std::string& word : words) {
             argv.push_back(word.data());
@@ -186,21 +294,13 @@ protected:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, workFolder().c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const auto started = std::chrono::steady_clock::now();
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         pid_t child = 0;
-        const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
-        RunResult result;
-        if (spawned == 0) {
-            result.exitCode = waitForExit(child, runDeadline);
-        }
-        result.seconds = std::chrono::steady_clock::now() - started;
-        result.output = readFile(outputFile);
-        result.errors = readFile(errorFile);
-        return result;
+        return spawned == 0 ? child : -1;
     }
 
     // The run's log file: the only run folder below the data folder's logs.
@@ -247,10 +347,20 @@ std::map<std::uint64_t, std::size_t> countsByKind(const dawn::Document& document
 
 TEST_F(SelfTestRun, SavesAndReopensTheProjectAndQuitsCleanly) {
     fs::create_directories(testFolder());
-    const RunResult result = run();
+    const RunResult result = run(true);
 
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.output, expectedOutput) << result.errors;
+    // The title follows the steps; the names the document takes besides (its first name, the
+    // saved file's name while the project loads) may come between.
+    std::vector<std::string> stepTitles;
+    for (const std::string& name : result.titlesSeen) {
+        if (std::find(stepNames.begin(), stepNames.end(), name) != stepNames.end() &&
+            (stepTitles.empty() || stepTitles.back() != name)) {
+            stepTitles.push_back(name);
+        }
+    }
+    EXPECT_EQ(stepTitles, stepNames) << ::testing::PrintToString(result.titlesSeen);
     EXPECT_TRUE(logText().ends_with("\n---> Ending Solvane Nox application")) << logText();
     EXPECT_TRUE(filesBelow(workFolder()).empty());
 
@@ -263,15 +373,6 @@ TEST_F(SelfTestRun, SavesAndReopensTheProjectAndQuitsCleanly) {
     EXPECT_EQ(reader.document().path(), project);
     const std::map<std::uint64_t, std::size_t> saved = countsByKind(reader.document());
 
-    if (result.errors.find("has no window yet") != std::string::npos) {
-        // Without a main window the engine never starts: the document gets no default content,
-        // stays "not ready" (so Undo and Redo stay disabled), and the created entities are the
-        // only ones of their kinds that the project saves.
-        for (const auto& [kind, count] : saved) {
-            EXPECT_GE(count, 1u) << "kind 0x" << std::hex << kind;
-        }
-        return;
-    }
     // The redo brought the five entities back before the save: the project holds one more of
     // each kind than a new document.
     DocumentSystem fresh;

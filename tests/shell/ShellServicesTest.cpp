@@ -24,7 +24,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QIcon>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QSettings>
 #include <QSignalSpy>
@@ -437,7 +439,9 @@ TEST(Resources, BundlesHoldWhatTheProgramNames) {
     EXPECT_FALSE(icon.pixmap(32, 32).toImage().pixelColor(16, 16).alpha() == 0);
     QFile cities(":/dusk/resources/json/ListCity.json");
     ASSERT_TRUE(cities.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QJsonDocument::fromJson(cities.readAll()).isArray());
+    const QJsonDocument list = QJsonDocument::fromJson(cities.readAll());
+    ASSERT_TRUE(list.isObject());
+    EXPECT_EQ(list.object().value("cities").toArray().size(), 10);
 }
 
 // An engine whose render engine cannot start, counting its initialisations.

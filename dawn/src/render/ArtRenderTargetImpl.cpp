@@ -91,7 +91,7 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
     }
     std::optional<PickResult> result;
     if (const std::optional<zavovi::WorldPick> pick =
-            zavovi::World::pick(m_zavovi.origin(), static_cast<int>(x), static_cast<int>(y))) {
+            zavovi::World::pick(m_zavovi.origin(), static_cast<int>(x), kitRow(y))) {
         result = m_zavovi.resolvePick(*pick);
         if (glm::dot(result->normal, direction) > 0.0f) {
             result->normal = -result->normal;
@@ -112,7 +112,7 @@ std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::ui
         return std::nullopt;
     }
     const std::optional<zavovi::WorldPick> pick =
-        zavovi::World::pickCustomShapes(m_zavovi.origin(), static_cast<int>(x), static_cast<int>(y));
+        zavovi::World::pickCustomShapes(m_zavovi.origin(), static_cast<int>(x), kitRow(y));
     if (!pick) {
         return std::nullopt;
     }
@@ -124,7 +124,7 @@ std::optional<ViewRay> ArtRenderTargetImpl::rayAt(std::uint32_t x, std::uint32_t
         return std::nullopt;
     }
     const auto [origin, direction] =
-        zavovi::World::primaryRay(m_zavovi.origin(), static_cast<int>(x), static_cast<int>(y));
+        zavovi::World::primaryRay(m_zavovi.origin(), static_cast<int>(x), kitRow(y));
     return ViewRay{origin, direction};
 }
 

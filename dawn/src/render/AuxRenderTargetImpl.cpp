@@ -68,8 +68,8 @@ std::optional<zavovi::WorldPick> AuxRenderTargetImpl::pickGizmo(std::uint32_t x,
     if (!contains(x, y)) {
         return std::nullopt;
     }
-    return zavovi::World::framePicking(m_window, m_viewpointRenderList, static_cast<int>(x),
-                                       static_cast<int>(y), kGizmoLayer);
+    return zavovi::World::framePicking(m_window, m_viewpointRenderList, static_cast<int>(x), kitRow(y),
+                                       kGizmoLayer);
 }
 
 std::optional<PickResult> AuxRenderTargetImpl::pickAt(std::uint32_t x, std::uint32_t y,

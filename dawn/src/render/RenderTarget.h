@@ -39,6 +39,7 @@ public:
     [[nodiscard]] virtual Size size() const = 0;
     // The OpenGL texture name of the target's picture; 0 when the kit gives none.
     [[nodiscard]] virtual std::uint32_t textureHandle() const = 0;
+    // The pixel queries take device pixels with the origin at the bottom left of the picture.
     // What lies under pixel (x, y), not counting the scene-graph subtree of `ignored` (the null
     // entity for none); empty outside the target or when nothing is hit.
     [[nodiscard]] virtual std::optional<PickResult> pickAt(std::uint32_t x, std::uint32_t y,

@@ -83,6 +83,9 @@ public:
 protected:
     // The pixel lies inside the target.
     [[nodiscard]] bool contains(std::uint32_t x, std::uint32_t y) const;
+    // The kit counts rows from the top; the pixel queries count them from the bottom, as OpenGL
+    // stores the picture. The row of a pixel inside the target, from the top.
+    [[nodiscard]] int kitRow(std::uint32_t y) const { return static_cast<int>(m_size.y - 1 - y); }
     // Takes the target's own viewpoint, showing `root`, off its render list and gives the list
     // back to the window.
     void detachViewpoint(RED::IWindow* window, RED::IViewpoint* viewpoint, RED::ITransformShape* root);

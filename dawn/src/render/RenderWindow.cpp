@@ -32,8 +32,10 @@ void logSdlFailure(const char* what) {
     foundation::log(QUORIN_HERE, std::string(what) + ": " + SDL_GetError());
 }
 
-// Stops this client from selecting button and pointer-motion events on the window: only one
-// client may select button presses on a window, and the toolkit that embeds it must get them.
+// Stops this client from selecting button, pointer-motion and key events on the window: only one
+// client may select button presses on a window, and the toolkit that embeds it must get them;
+// keys typed over the window would otherwise stop at it instead of reaching the toolkit's
+// focused widget.
 void leavePointerEventsToTheParent(const SDL_SysWMinfo& info) {
     Display* display = info.info.x11.display;
     const ::Window window = info.info.x11.window;
@@ -41,7 +43,8 @@ void leavePointerEventsToTheParent(const SDL_SysWMinfo& info) {
     if (XGetWindowAttributes(display, window, &attributes) == 0) {
         return;
     }
-    constexpr long kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
+    constexpr long kPointerEvents =
+        ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask | KeyPressMask | KeyReleaseMask;
     XSelectInput(display, window, attributes.your_event_mask & ~kPointerEvents);
     XFlush(display);
 }

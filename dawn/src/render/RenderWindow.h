@@ -37,8 +37,9 @@ public:
     // are the SDL window); null for another index or before `create`.
     [[nodiscard]] void* nativeHandle(int index) const;
     // The X11 id of the window, for embedding it in another toolkit's window; 0 before `create`.
-    // Its event mask leaves out the button and pointer-motion events, so that clicks and moves
-    // over it reach the window it is embedded in (X delivers a button event to one client only).
+    // Its event mask leaves out the button, pointer-motion and key events, so that clicks, moves
+    // and keys over it reach the window it is embedded in (X delivers a button event to one
+    // client only).
     [[nodiscard]] std::uintptr_t nativeWindowId() const;
 
     // Stores a new size and gives it to the window; false, doing nothing, when it is the same.

@@ -3,6 +3,7 @@
 #include "dusk/browsers/ImporterController.h"
 
 #include "api/Archetype.h"
+#include "api/SceneGraphItem.h"
 #include "asset/AssetLibrary.h"
 #include "document/Archetypes.h"
 #include "document/ImporterDescriptor.h"
@@ -10,7 +11,6 @@
 #include "document/ObjectDefinition.h"
 #include "document/SelectionManager.h"
 #include "io/Thumbnail.h"
-#include "api/SceneGraphItem.h"
 
 #include "foundation/command/CommandStack.h"
 
@@ -110,7 +110,10 @@ BrowserScene::BrowserScene() {
     visibility = configs.empty() ? create(doc, Type::VisibilityConfig, "Everything") : configs.front();
     dawn::Archetype(visibility, &doc).setName("Everything");
     secondVisibility = create(doc, Type::VisibilityConfig, "Without furniture");
-    EXPECT_TRUE(doc.selectionManager().select({visibility}, static_cast<std::uint64_t>(Type::VisibilityConfig), dawn::SelectionManager::Replace).has_value());
+    EXPECT_TRUE(doc.selectionManager()
+                    .select({visibility}, static_cast<std::uint64_t>(Type::VisibilityConfig),
+                            dawn::SelectionManager::Replace)
+                    .has_value());
 
     privateTexture = doc.createArchetype(Type::Texture, dawn::ArchetypeLevel::Private);
     dawn::Archetype(privateTexture, &doc).setName("Lightmap");
@@ -142,7 +145,8 @@ bool BrowserScene::runUntil(const std::function<bool()>& done) {
 }
 
 bool BrowserScene::importObjWithMissingTexture() {
-    writeText(m_system.file("scene/cube.mtl"), "newmtl wood\nmap_Kd wood.png\nnewmtl stone\nmap_Kd stone.png\n");
+    writeText(m_system.file("scene/cube.mtl"),
+              "newmtl wood\nmap_Kd wood.png\nnewmtl stone\nmap_Kd stone.png\n");
     writeText(m_system.file("scene/cube.obj"), kCube);
     QImage image(3, 3, QImage::Format_RGB32);
     image.fill(Qt::darkYellow);

@@ -6,12 +6,12 @@
 // configurations, materials with thumbnails and a private texture. The OBJ import with a missing
 // texture is made on request (it runs the import relay and answers its folder question).
 
+#include "dawn/support/History.h"
 #include "dusk/app/ItemRoles.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/browsers/BrowserServices.h"
 #include "storage/support/DocumentSystem.h"
-#include "dawn/support/History.h"
 
 #include "document/DocumentImpl.h"
 
@@ -47,11 +47,11 @@ public:
     bool runUntil(const std::function<bool()>& done);
 
     // The entities of the scene.
-    dawn::Id outer{}, inner{};            // groups, inner inside outer
-    dawn::Id definition{};                // slots A, B, A
-    dawn::Id materialA{}, materialB{};    // A has a thumbnail
-    dawn::Id chair{}, table{};            // instances: chair inside inner, table at the root
-    dawn::Id pointLight{}, spotLight{};   // light instances at the root
+    dawn::Id outer{}, inner{};          // groups, inner inside outer
+    dawn::Id definition{};              // slots A, B, A
+    dawn::Id materialA{}, materialB{};  // A has a thumbnail
+    dawn::Id chair{}, table{};          // instances: chair inside inner, table at the root
+    dawn::Id pointLight{}, spotLight{}; // light instances at the root
     dawn::Id pointDefinition{}, spotDefinition{};
     dawn::Id camera{}, freeCamera{};
     dawn::Id environment{}, secondEnvironment{};
@@ -66,12 +66,14 @@ private:
 };
 
 // The first index below `parent`, depth first, whose ArchetypeIdRole holds the entity.
-[[nodiscard]] QModelIndex findRow(const QAbstractItemModel& model, dawn::Id id, const QModelIndex& parent = {});
+[[nodiscard]] QModelIndex findRow(const QAbstractItemModel& model, dawn::Id id,
+                                  const QModelIndex& parent = {});
 // Every index whose ArchetypeIdRole holds the entity.
 [[nodiscard]] std::vector<QModelIndex> findRows(const QAbstractItemModel& model, dawn::Id id,
                                                 const QModelIndex& parent = {});
 // The display texts of the children of `parent`, in row order.
-[[nodiscard]] std::vector<std::string> childTexts(const QAbstractItemModel& model, const QModelIndex& parent = {});
+[[nodiscard]] std::vector<std::string> childTexts(const QAbstractItemModel& model,
+                                                  const QModelIndex& parent = {});
 // A picture `width` x `height` whose bottom-left pixel is red, bottom-right green, top-left blue,
 // and every other pixel white, stored bottom row first.
 [[nodiscard]] std::vector<dawn::Rgba> cornerPixels(std::uint32_t width, std::uint32_t height);

@@ -1,0 +1,240 @@
+// The browser pages at the size of a large project: 10,000 object instances in 500 groups, each
+// placing a definition of three material slots (40,500 rows): the scene graph page built, a
+// search keystroke, a screenful of rows painted, 1,000 instances selected in the viewport and
+// mirrored into the tree; and the material popover over 10,000 textures opened and filtered.
+// Runs offscreen over the real headless System, with the application's style and light theme.
+#include "dusk/app/SelectionController.h"
+#include "dusk/browsers/ArchetypePopoverWidget.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/BrowserServices.h"
+#include "dusk/browsers/SceneGraphModel.h"
+#include "dusk/browsers/SceneGraphTreeWidget.h"
+#include "storage/support/DocumentSystem.h"
+
+#include "api/Archetype.h"
+#include "api/SceneGraphItem.h"
+#include "document/DocumentImpl.h"
+#include "document/ObjectDefinition.h"
+#include "document/SelectionManager.h"
+
+#include "foundation/command/CommandStack.h"
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+void initBenchThemes() {
+    Q_INIT_RESOURCE(themes);
+}
+
+namespace {
+
+using namespace quorin;
+using Type = dawn::Archetype::Type;
+
+void ensureApplication() {
+    static QApplication* application = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "BrowsersBench";
+        static char* argv[] = {name, nullptr};
+        auto* made = new QApplication(argc, argv);
+        initBenchThemes();
+        auto* style = new noon::NoonStyle;
+        style->setAnimationsEnabled(false);
+        QApplication::setStyle(style);
+        style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/light.json")));
+        return made;
+    }();
+    static_cast<void>(application);
+}
+
+// The large scene, made once: 500 groups of 20 instances of one definition with three slots.
+struct LargeScene {
+    LargeScene() {
+        ensureApplication();
+        system.start();
+        static_cast<void>(system.settle());
+        dawn::DocumentImpl& document = system.document();
+        std::vector<dawn::Id> materials;
+        for (int index = 0; index < 3; ++index) {
+            materials.push_back(document.createArchetype(Type::Material));
+        }
+        const dawn::Id definition = document.createArchetype(Type::ObjectDefinition);
+        static_cast<void>(dawn::setObjectDefinitionMaterials(document, definition, materials));
+        for (int group = 0; group < 500; ++group) {
+            const dawn::Id parent = document.createArchetype(Type::GroupInstance);
+            static_cast<void>(dawn::Archetype(parent, &document).setName("Group " + std::to_string(group)));
+            for (int item = 0; item < 20; ++item) {
+                const auto instance =
+                    document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), parent);
+                if (instance) {
+                    instances.push_back(*instance);
+                    static_cast<void>(
+                        dawn::Archetype(*instance, &document)
+                            .setName("Chair " + std::to_string(group) + "." + std::to_string(item)));
+                }
+            }
+            document.commandStack().clear();
+        }
+        selection = std::make_unique<dusk::SelectionController>(&document);
+        assets = std::make_unique<dusk::AssetManagerModel>(&document);
+    }
+
+    dusk::BrowserServices services() {
+        dusk::BrowserServices made;
+        made.document = &system.document();
+        made.selection = selection.get();
+        made.assets = assets.get();
+        return made;
+    }
+
+    test::DocumentSystem system;
+    std::vector<dawn::Id> instances;
+    std::unique_ptr<dusk::SelectionController> selection;
+    std::unique_ptr<dusk::AssetManagerModel> assets;
+};
+
+LargeScene& largeScene() {
+    static LargeScene scene;
+    return scene;
+}
+
+// The page over the large scene, built once for the benchmarks that use a standing page.
+struct StandingPage {
+    StandingPage() : model(&largeScene().system.document()), page(largeScene().services(), &model) {
+        page.resize(340, 900);
+        page.show();
+        QApplication::processEvents();
+    }
+    dusk::SceneGraphModel model;
+    dusk::SceneGraphTreeWidget page;
+};
+
+StandingPage& standingPage() {
+    static StandingPage page;
+    return page;
+}
+
+int countRows(const QAbstractItemModel& model, const QModelIndex& parent) {
+    int rows = model.rowCount(parent);
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        rows += countRows(model, model.index(row, 0, parent));
+    }
+    return rows;
+}
+
+void BM_SceneGraphPageOf40000Rows(benchmark::State& state) {
+    LargeScene& scene = largeScene();
+    for (auto _ : state) {
+        dusk::SceneGraphModel model(&scene.system.document());
+        dusk::SceneGraphTreeWidget page(scene.services(), &model);
+        page.resize(340, 900);
+        page.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(page.view()->model()->rowCount());
+        state.counters["rows"] = static_cast<double>(countRows(model, {}));
+    }
+}
+BENCHMARK(BM_SceneGraphPageOf40000Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SearchKeystrokeOver40000Rows(benchmark::State& state) {
+    StandingPage& standing = standingPage();
+    const QString texts[] = {QStringLiteral("chair 42"), QStringLiteral("chair 4")};
+    int next = 0;
+    for (auto _ : state) {
+        standing.page.proxy()->setSearchText(texts[next++ % 2]);
+        QApplication::processEvents();
+    }
+    standing.page.proxy()->setSearchText({});
+}
+BENCHMARK(BM_SearchKeystrokeOver40000Rows)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_PaintAScreenfulOfRows(benchmark::State& state) {
+    StandingPage& standing = standingPage();
+    QWidget* viewport = standing.page.view()->viewport();
+    QImage canvas(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        viewport->render(&painter);
+    }
+}
+BENCHMARK(BM_PaintAScreenfulOfRows)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_Mirror1000SelectedInstancesIntoTheTree(benchmark::State& state) {
+    StandingPage& standing = standingPage();
+    LargeScene& scene = largeScene();
+    std::vector<dawn::Id> first(scene.instances.begin(), scene.instances.begin() + 1000);
+    std::vector<dawn::Id> second(scene.instances.begin() + 1000, scene.instances.begin() + 2000);
+    int next = 0;
+    for (auto _ : state) {
+        // As the viewport selects: through the document's selection manager.
+        const std::vector<dawn::Id>& ids = next++ % 2 == 0 ? first : second;
+        static_cast<void>(scene.system.document().selectionManager().select(
+            ids, dusk::SelectionController::SceneGraphContext, dawn::SelectionManager::Replace));
+        benchmark::DoNotOptimize(standing.page.view()->selectionModel()->currentIndex());
+    }
+}
+BENCHMARK(BM_Mirror1000SelectedInstancesIntoTheTree)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 10,000 textures in the asset manager model, made once.
+struct TexturesScene {
+    TexturesScene() {
+        ensureApplication();
+        system.start();
+        static_cast<void>(system.settle());
+        dawn::DocumentImpl& document = system.document();
+        for (int index = 0; index < 10000; ++index) {
+            const dawn::Id id = document.createArchetype(Type::Texture);
+            static_cast<void>(dawn::Archetype(id, &document).setName("Texture " + std::to_string(index)));
+        }
+        document.commandStack().clear();
+        model = std::make_unique<dusk::AssetManagerModel>(&document);
+    }
+    test::DocumentSystem system;
+    std::unique_ptr<dusk::AssetManagerModel> model;
+};
+
+TexturesScene& texturesScene() {
+    static TexturesScene scene;
+    return scene;
+}
+
+void BM_PopoverOver10000TexturesOpens(benchmark::State& state) {
+    TexturesScene& scene = texturesScene();
+    for (auto _ : state) {
+        dusk::ArchetypePopoverWidget popover(&scene.system.document(), scene.model.get(),
+                                             static_cast<std::uint64_t>(Type::Texture), 0);
+        popover.show();
+        popover.setPopoverOpened(true);
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(popover.content()->listView()->model()->rowCount());
+    }
+}
+BENCHMARK(BM_PopoverOver10000TexturesOpens)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PopoverOver10000TexturesFilters(benchmark::State& state) {
+    TexturesScene& scene = texturesScene();
+    dusk::ArchetypePopoverWidget popover(&scene.system.document(), scene.model.get(),
+                                         static_cast<std::uint64_t>(Type::Texture), 0);
+    popover.show();
+    popover.setPopoverOpened(true);
+    QApplication::processEvents();
+    const QString texts[] = {QStringLiteral("texture 12"), QStringLiteral("texture 1")};
+    int next = 0;
+    for (auto _ : state) {
+        popover.proxy()->setSearchText(texts[next++ % 2]);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_PopoverOver10000TexturesFilters)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

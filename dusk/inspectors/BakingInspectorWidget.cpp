@@ -1,0 +1,53 @@
+#include "dusk/inspectors/BakingInspectorWidget.h"
+
+#include "dusk/app/Translate.h"
+#include "dusk/inspectors/BakingWidget.h"
+#include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/SectionWidget.h"
+
+#include "api/Baking.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+using dawn::Archetype;
+
+BakingInspectorWidget::BakingInspectorWidget(dawn::Document* document, QWidget* parent)
+    : Inspector(parent), BakingObserver(*document), m_name(new QLineEdit(this)),
+      m_settings(new BakingWidget(document, this)), m_document(document) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createNameSection(m_name, this));
+    layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Settings", "Settings"), m_settings, this));
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (m_document->isOfType(Archetype::Type::Baking, m_entity)) {
+            dawn::Baking(m_entity, m_document).setName(m_name->text().toStdString());
+        }
+    });
+}
+
+BakingInspectorWidget::~BakingInspectorWidget() = default;
+
+void BakingInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
+    setEnabled(!ids.empty());
+    if (ids.empty()) {
+        m_entity = entt::null;
+        return;
+    }
+    m_entity = ids.front();
+    if (m_document->isOfType(Archetype::Type::Baking, m_entity)) {
+        m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+    }
+    m_settings->setEntity(m_entity);
+}
+
+void BakingInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+    if (entity == m_entity) {
+        m_name->setText(QString::fromStdString(name));
+    }
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,152 @@
+#include "dusk/inspectors/EnvironmentInspectorWidget.h"
+
+#include "dusk/app/Translate.h"
+#include "dusk/inspectors/HeliodonDateTimeWidget.h"
+#include "dusk/inspectors/HeliodonManualWidget.h"
+#include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/SectionWidget.h"
+
+#include "api/Environment.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+using dawn::Archetype;
+using dawn::HeliodonMode;
+
+EnvironmentInspectorWidget::EnvironmentInspectorWidget(dawn::Document* document, QWidget* parent)
+    : Inspector(parent), EnvironmentObserver(*document), m_name(new QLineEdit(this)),
+      m_pages(new QStackedWidget(this)), m_dateTime(new HeliodonDateTimeWidget(m_pages)),
+      m_manual(new HeliodonManualWidget(m_pages)), m_mode(new QComboBox(this)), m_document(document) {
+    qRegisterMetaType<HeliodonMode>("quorin::dawn::Heliodon::Mode");
+    m_mode->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_mode->addItem(translate("Environment", "TXT_DateTime", "Date and time"),
+                    QVariant::fromValue(HeliodonMode::DateTime));
+    m_mode->addItem(translate("Environment", "TXT_Manual", "Manual"), QVariant::fromValue(HeliodonMode::Manual));
+    m_pages->addWidget(m_dateTime);
+    m_pages->addWidget(m_manual);
+    m_pages->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    auto* sun = new QWidget(this);
+    auto* form = createInspectorForm(sun, 24);
+    addInspectorFormRow(form, translate("Environment", "TXT_Mode", "Mode"), m_mode);
+    form->addRow(m_pages);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), m_name, this));
+    layout->addWidget(new SectionWidget(translate("Environment", "TXT_SunPosition", "Sun position"), sun, this));
+
+    const auto heliodon = [this] { return dawn::Environment(m_entity, m_document).heliodon(); };
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (isEnvironment()) {
+            dawn::Environment(m_entity, m_document).setName(m_name->text().toStdString());
+        }
+    });
+    connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &EnvironmentInspectorWidget::onModeChosen);
+    connect(m_dateTime, &HeliodonDateTimeWidget::dateChanged, this, [this, heliodon](QDate date) {
+        if (isEnvironment()) {
+            heliodon().setDate(dawn::Date{date.day(), date.month(), date.year()});
+        }
+    });
+    connect(m_dateTime, &HeliodonDateTimeWidget::timeChanged, this, [this, heliodon](QTime time) {
+        if (isEnvironment()) {
+            heliodon().setTime(dawn::Time{time.hour(), time.minute(), time.second()});
+        }
+    });
+    connect(m_manual, &HeliodonManualWidget::sunPositionChanged, this,
+            [this, heliodon](double elevation, double azimuth) {
+                if (isEnvironment()) {
+                    heliodon().setSunPosition(dawn::SunPosition{elevation, azimuth});
+                }
+            });
+}
+
+EnvironmentInspectorWidget::~EnvironmentInspectorWidget() = default;
+
+bool EnvironmentInspectorWidget::isEnvironment() const {
+    return m_document->isOfType(Archetype::Type::Environment, m_entity);
+}
+
+void EnvironmentInspectorWidget::onModeChosen(int index) {
+    const QVariant data = m_mode->itemData(index);
+    const HeliodonMode mode = data.canConvert<HeliodonMode>() ? data.value<HeliodonMode>() : HeliodonMode::None;
+    if (isEnvironment()) {
+        dawn::Environment(m_entity, m_document).heliodon().setMode(mode);
+    }
+    showMode(mode);
+}
+
+void EnvironmentInspectorWidget::showMode(HeliodonMode mode) {
+    const int index = m_mode->findData(QVariant::fromValue(mode));
+    if (index >= 0) {
+        const QSignalBlocker blocker(m_mode);
+        m_mode->setCurrentIndex(index);
+    }
+    if (mode == HeliodonMode::DateTime) {
+        m_pages->setCurrentIndex(0);
+    } else if (mode == HeliodonMode::Manual) {
+        m_pages->setCurrentIndex(1);
+    }
+}
+
+void EnvironmentInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
+    setEnabled(!ids.empty());
+    if (ids.empty()) {
+        m_entity = entt::null;
+        return;
+    }
+    m_entity = ids.front();
+    if (!isEnvironment()) {
+        return;
+    }
+    const dawn::Environment environment(m_entity, m_document);
+    const dawn::Heliodon heliodon = environment.heliodon();
+    m_name->setText(QString::fromStdString(environment.name()));
+    showMode(heliodon.mode());
+    const dawn::Date& date = heliodon.date();
+    m_dateTime->setDate(date.day, date.month, date.year);
+    const dawn::Time& time = heliodon.time();
+    m_dateTime->setTime(time.hour, time.minute, time.second);
+    m_manual->setSunPosition(heliodon.sunPosition().elevation, heliodon.sunPosition().azimuth);
+}
+
+void EnvironmentInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+    if (entity == m_entity) {
+        m_name->setText(QString::fromStdString(name));
+    }
+}
+
+void EnvironmentInspectorWidget::modeChanged(entt::entity entity, const HeliodonMode& mode) {
+    if (entity == m_entity) {
+        showMode(mode);
+    }
+}
+
+void EnvironmentInspectorWidget::dateChanged(entt::entity entity, const dawn::Date& date) {
+    if (entity == m_entity) {
+        m_dateTime->setDate(date.day, date.month, date.year);
+    }
+}
+
+void EnvironmentInspectorWidget::timeChanged(entt::entity entity, const dawn::Time& time) {
+    if (entity == m_entity) {
+        m_dateTime->setTime(time.hour, time.minute, time.second);
+    }
+}
+
+void EnvironmentInspectorWidget::sunPositionChanged(entt::entity entity, const dawn::SunPosition& position) {
+    if (entity == m_entity) {
+        m_manual->setSunPosition(position.elevation, position.azimuth);
+    }
+}
+
+} // namespace quorin::dusk

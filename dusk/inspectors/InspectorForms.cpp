@@ -1,0 +1,30 @@
+#include "dusk/inspectors/InspectorForms.h"
+
+#include "dusk/app/WidgetHelpers.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+
+#include <QApplication>
+#include <QFormLayout>
+
+namespace quorin::dusk {
+
+QFormLayout* createInspectorForm(QWidget* owner, int verticalSpacing) {
+    auto* form = new QFormLayout(owner);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(8);
+    if (verticalSpacing >= 0) {
+        form->setVerticalSpacing(verticalSpacing);
+    }
+    return form;
+}
+
+void addInspectorFormRow(QFormLayout* form, const QString& label, QWidget* field) {
+    form->addRow(label, field);
+    if (const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style())) {
+        setFormLabelTextColor(form, field, style->theme().neutralAlternativeColor);
+    }
+}
+
+} // namespace quorin::dusk

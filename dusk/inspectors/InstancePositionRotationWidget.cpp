@@ -1,0 +1,91 @@
+#include "dusk/inspectors/InstancePositionRotationWidget.h"
+
+#include "dusk/app/Translate.h"
+#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+
+#include "noon/widgets/Label.h"
+
+#include "api/SceneGraphItem.h"
+
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+using dawn::Archetype;
+
+namespace {
+constexpr int kAxisMinimumWidth = 48;
+}
+
+InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* document, QWidget* parent)
+    : QWidget(parent), ArchetypeObserver(*document), SceneGraphItemObserver(*document),
+      m_position(new ThreeDoubleSpinBoxWidget(this)), m_rotation(new ThreeDoubleSpinBoxWidget(this)),
+      m_document(document) {
+    m_position->setSuffix(" m");
+    m_rotation->setSuffix(QStringLiteral(" \u00B0"));
+    for (ThreeDoubleSpinBoxWidget* editor : {m_position, m_rotation}) {
+        editor->setSingleStep(0.01);
+        editor->setDecimals(2);
+        // The wide range would make the boxes wider than the sidebar; they are sized by the layout.
+        for (int axis = 0; axis < 3; ++axis) {
+            editor->spinBox(axis)->setMinimumWidth(kAxisMinimumWidth);
+        }
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Position", "Position"), m_position, this));
+    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Rotation", "Rotation"), m_rotation, this));
+
+    connect(m_position, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec3& position) {
+        if (isSceneGraphItem()) {
+            dawn::SceneGraphItem(m_entity, m_document).setPosition(position);
+        }
+    });
+    connect(m_rotation, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec3& rotation) {
+        if (isSceneGraphItem()) {
+            dawn::SceneGraphItem(m_entity, m_document).setRotation(rotation);
+        }
+    });
+    setEnabled(false);
+}
+
+InstancePositionRotationWidget::~InstancePositionRotationWidget() = default;
+
+bool InstancePositionRotationWidget::isSceneGraphItem() const {
+    return m_document->isOfType(Archetype::Type::SceneGraphItem, m_entity);
+}
+
+void InstancePositionRotationWidget::setEntity(dawn::Id entity) {
+    m_entity = entity;
+    setEnabled(entity != entt::null);
+    if (!isSceneGraphItem()) {
+        return;
+    }
+    const dawn::SceneGraphItem item(m_entity, m_document);
+    positionChanged(entity, item.position());
+    rotationChanged(entity, item.rotation());
+    lockChanged(entity, item.isLocked());
+}
+
+void InstancePositionRotationWidget::positionChanged(entt::entity entity, const glm::vec3& position) {
+    if (entity == m_entity) {
+        m_position->setValue(position);
+    }
+}
+
+void InstancePositionRotationWidget::rotationChanged(entt::entity entity, const glm::vec3& rotation) {
+    if (entity == m_entity) {
+        m_rotation->setValue(rotation);
+    }
+}
+
+void InstancePositionRotationWidget::lockChanged(entt::entity entity, bool locked) {
+    if (entity == m_entity) {
+        m_position->setEnabled(!locked);
+        m_rotation->setEnabled(!locked);
+    }
+}
+
+} // namespace quorin::dusk

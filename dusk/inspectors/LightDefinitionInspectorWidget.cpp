@@ -1,0 +1,59 @@
+#include "dusk/inspectors/LightDefinitionInspectorWidget.h"
+
+#include "dusk/app/Translate.h"
+#include "dusk/inspectors/LightDefinitionWidget.h"
+#include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/SourceWidget.h"
+
+#include "api/LightDefinition.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+using dawn::Archetype;
+
+LightDefinitionInspectorWidget::LightDefinitionInspectorWidget(dawn::Document* document, QWidget* parent)
+    : Inspector(parent), ArchetypeObserver(*document), m_name(new QLineEdit(this)),
+      m_source(new SourceWidget(document, this)), m_settings(new LightDefinitionWidget(document, this)),
+      m_document(document) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createNameSection(m_name, this));
+    layout->addWidget(m_source);
+    layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
+    layout->addStretch();
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (m_document->isOfType(Archetype::Type::LightDefinition, m_entity)) {
+            dawn::LightDefinition(m_entity, m_document).setName(m_name->text().toStdString());
+        }
+    });
+}
+
+LightDefinitionInspectorWidget::~LightDefinitionInspectorWidget() = default;
+
+void LightDefinitionInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
+    setEnabled(!ids.empty());
+    if (ids.empty()) {
+        m_entity = entt::null;
+        return;
+    }
+    m_entity = ids.front();
+    if (!m_document->isOfType(Archetype::Type::LightDefinition, m_entity)) {
+        return;
+    }
+    m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+    m_source->setEntity(m_entity);
+    m_settings->setEntity(m_entity);
+}
+
+void LightDefinitionInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+    if (entity == m_entity) {
+        m_name->setText(QString::fromStdString(name));
+    }
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,60 @@
+#include "dusk/inspectors/ObjectDefinitionInspectorWidget.h"
+
+#include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/ObjectDefinitionWidget.h"
+#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/SourceWidget.h"
+
+#include "api/ObjectDefinition.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+using dawn::Archetype;
+
+ObjectDefinitionInspectorWidget::ObjectDefinitionInspectorWidget(SelectionController* selectionController,
+                                                                 AssetManagerModel* model, QWidget* parent)
+    : Inspector(parent), ArchetypeObserver(*selectionController->document()), m_name(new QLineEdit(this)),
+      m_source(new SourceWidget(selectionController->document(), this)),
+      m_materials(new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),
+      m_document(selectionController->document()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createNameSection(m_name, this));
+    layout->addWidget(m_source);
+    layout->addWidget(m_materials);
+    layout->addStretch();
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (m_document->isOfType(Archetype::Type::ObjectDefinition, m_entity)) {
+            dawn::ObjectDefinition(m_entity, m_document).setName(m_name->text().toStdString());
+        }
+    });
+}
+
+ObjectDefinitionInspectorWidget::~ObjectDefinitionInspectorWidget() = default;
+
+void ObjectDefinitionInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
+    setEnabled(!ids.empty());
+    if (ids.empty()) {
+        m_entity = entt::null;
+        return;
+    }
+    m_entity = ids.front();
+    if (!m_document->isOfType(Archetype::Type::ObjectDefinition, m_entity)) {
+        return;
+    }
+    m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+    m_source->setEntity(m_entity);
+    m_materials->setEntity(m_entity);
+}
+
+void ObjectDefinitionInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+    if (entity == m_entity) {
+        m_name->setText(QString::fromStdString(name));
+    }
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,73 @@
+#include "dusk/inspectors/ObjectInstanceInspectorWidget.h"
+
+#include "dusk/inspectors/InstancePositionRotationWidget.h"
+#include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/ObjectDefinitionWidget.h"
+#include "dusk/inspectors/ObjectSizeWidget.h"
+#include "dusk/inspectors/SectionWidget.h"
+
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+using dawn::Archetype;
+
+ObjectInstanceInspectorWidget::ObjectInstanceInspectorWidget(SelectionController* selectionController,
+                                                             AssetManagerModel* model, QWidget* parent)
+    : Inspector(parent), ArchetypeObserver(*selectionController->document()),
+      ObjectInstanceObserver(*selectionController->document()), m_name(new QLineEdit(this)),
+      m_placement(new InstancePositionRotationWidget(selectionController->document(), this)),
+      m_size(new ObjectSizeWidget(selectionController->document(), this)),
+      m_materials(new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),
+      m_document(selectionController->document()) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createNameSection(m_name, this));
+    layout->addWidget(m_placement);
+    layout->addWidget(m_size);
+    layout->addWidget(m_materials);
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
+            Archetype(m_entity, m_document).setName(m_name->text().toStdString());
+        }
+    });
+}
+
+ObjectInstanceInspectorWidget::~ObjectInstanceInspectorWidget() = default;
+
+void ObjectInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
+    setEnabled(!ids.empty());
+    if (ids.empty()) {
+        m_entity = entt::null;
+        return;
+    }
+    m_entity = ids.front();
+    if (!m_document->isOfType(Archetype::Type::ObjectInstance, m_entity)) {
+        return;
+    }
+    const dawn::ObjectInstance instance(m_entity, m_document);
+    m_name->setText(QString::fromStdString(instance.name()));
+    m_placement->setEntity(m_entity);
+    m_size->setEntity(m_entity);
+    const std::optional<dawn::ObjectDefinition> definition = instance.definition();
+    m_materials->setEntity(definition ? definition->entity() : dawn::Id(entt::null));
+}
+
+void ObjectInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+    if (entity == m_entity) {
+        m_name->setText(QString::fromStdString(name));
+    }
+}
+
+void ObjectInstanceInspectorWidget::definitionChanged(entt::entity entity, entt::entity definition, entt::entity) {
+    if (entity == m_entity) {
+        m_materials->setEntity(definition);
+    }
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,204 @@
+#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
+
+#include "dusk/app/Translate.h"
+#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/WorldMapWidget.h"
+
+#include "noon/widgets/Label.h"
+
+#include "api/ProjectSettings.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+namespace {
+
+// An angle in degrees brought into -180 to 180.
+double normalizedAngle(double degrees) {
+    while (degrees > 180.0) {
+        degrees -= 360.0;
+    }
+    while (degrees < -180.0) {
+        degrees += 360.0;
+    }
+    return degrees;
+}
+
+} // namespace
+
+ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* document, QWidget* parent,
+                                                               const QString& cityListPath)
+    : Inspector(parent), ProjectSettingsObserver(*document), GroundObserver(*document),
+      m_name(new QLineEdit(this)), m_north(new DoubleEditWidget(-180.0, 180.0, 2, this)),
+      m_map(new WorldMapWidget(this)), m_city(new QComboBox(this)),
+      m_latitude(new DoubleEditWidget(-90.0, 90.0, 2, this)),
+      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)), m_groundHeight(new noon::DoubleSpinBox(this)),
+      m_document(document) {
+    qRegisterMetaType<dawn::GeoCoords>("quorin::dawn::GeoCoords");
+    m_city->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Wide enough for "-180.00".
+    for (DoubleEditWidget* editor : {m_north, m_latitude, m_longitude}) {
+        editor->setSpinBoxWidth(75);
+    }
+    for (const City& city : readCityList(cityListPath)) {
+        m_city->addItem(city.name, QVariant::fromValue(city.coords));
+    }
+    m_groundHeight->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_groundHeight->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_groundHeight->setAlignment(Qt::AlignCenter);
+    m_groundHeight->setSingleStep(0.01);
+    m_groundHeight->setSuffix(" m");
+    m_groundHeight->setDecimals(2);
+    m_groundHeight->setRange(-9999.0, 9999.0);
+
+    // The map stands above the form: a form sizes a row that spans both columns by the width of
+    // the field column, which would give the map too little height for its 2:1 shape.
+    auto* place = new QWidget(this);
+    auto* placeLayout = new QVBoxLayout(place);
+    placeLayout->setContentsMargins(0, 0, 0, 0);
+    placeLayout->setSpacing(12);
+    placeLayout->addWidget(m_map);
+    auto* placeForm = createInspectorForm(nullptr, 12);
+    placeLayout->addLayout(placeForm);
+    addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_City", "City"), m_city);
+    addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Latitude", "Latitude"), m_latitude);
+    addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Longitude", "Longitude"), m_longitude);
+    auto* orientation = new QWidget(this);
+    addInspectorFormRow(createInspectorForm(orientation), translate("ProjectSettings", "TXT_North", "North"),
+                        m_north);
+    auto* ground = new QWidget(this);
+    addInspectorFormRow(createInspectorForm(ground),
+                        translate("ProjectSettings", "TXT_GroundHeight", "Height (infinite ground's height)"),
+                        m_groundHeight);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), m_name, this));
+    layout->addWidget(
+        new SectionWidget(translate("ProjectSettings", "TXT_GeoCoord", "Geographic positon"), place, this));
+    layout->addWidget(
+        new SectionWidget(translate("ProjectSettings", "TXT_Orientation", "Orientation"), orientation, this));
+    layout->addWidget(
+        new SectionWidget(translate("ProjectSettings", "TXT_Ground", "Ground (infinite ground)"), ground, this));
+
+    connect(m_name, &QLineEdit::editingFinished, this,
+            [this] { m_document->projectSettings().setName(m_name->text().toStdString()); });
+    connect(m_north, &DoubleEditWidget::valueChanged, this,
+            [this] { m_document->projectSettings().setNorthAngle(m_north->value()); });
+    connect(m_map, &WorldMapWidget::geoCoordsChanged, this, [this](const dawn::GeoCoords& coords) {
+        selectCity(coords);
+        showCoords(coords);
+        m_document->projectSettings().setGeoCoords(coords);
+    });
+    connect(m_city, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ProjectSettingsInspectorWidget::onCityChosen);
+    connect(m_latitude, &DoubleEditWidget::valueChanged, this, &ProjectSettingsInspectorWidget::onCoordsTyped);
+    connect(m_longitude, &DoubleEditWidget::valueChanged, this, &ProjectSettingsInspectorWidget::onCoordsTyped);
+    connect(m_groundHeight, &QDoubleSpinBox::editingFinished, this,
+            &ProjectSettingsInspectorWidget::onGroundHeightEdited);
+
+    setSelection({m_document->projectSettings().entity()});
+}
+
+ProjectSettingsInspectorWidget::~ProjectSettingsInspectorWidget() = default;
+
+void ProjectSettingsInspectorWidget::setSelection(const std::vector<dawn::Id>&) {
+    const dawn::ProjectSettings settings = m_document->projectSettings();
+    m_name->setText(QString::fromStdString(settings.name()));
+    m_north->setValue(normalizedAngle(settings.northAngle()));
+    showPlace(settings.geoCoords());
+    if (const std::optional<dawn::Ground> ground = settings.ground()) {
+        showGroundHeight(ground->position().y);
+    }
+}
+
+void ProjectSettingsInspectorWidget::selectCity(const dawn::GeoCoords& coords) {
+    const QSignalBlocker blocker(m_city);
+    m_city->setCurrentIndex(0);
+    for (int row = 0; row < m_city->count(); ++row) {
+        const auto city = m_city->itemData(row).value<dawn::GeoCoords>();
+        if (city.latitude == coords.latitude && city.longitude == coords.longitude) {
+            m_city->setCurrentIndex(row);
+            return;
+        }
+    }
+}
+
+void ProjectSettingsInspectorWidget::showCoords(const dawn::GeoCoords& coords) {
+    const QSignalBlocker blockLatitude(m_latitude);
+    const QSignalBlocker blockLongitude(m_longitude);
+    m_latitude->setValue(coords.latitude);
+    m_longitude->setValue(coords.longitude);
+}
+
+void ProjectSettingsInspectorWidget::showGroundHeight(double height) {
+    const QSignalBlocker blocker(m_groundHeight);
+    m_groundHeight->setValue(height);
+}
+
+void ProjectSettingsInspectorWidget::showPlace(const dawn::GeoCoords& coords) {
+    m_map->setGeoCoords(coords);
+    selectCity(coords);
+    showCoords(coords);
+}
+
+void ProjectSettingsInspectorWidget::onCityChosen(int index) {
+    // The first item, "Custom", names no place: choosing it keeps the project where it is.
+    if (index <= 0) {
+        return;
+    }
+    const QVariant data = m_city->itemData(index);
+    const dawn::GeoCoords coords = data.canConvert<dawn::GeoCoords>() ? data.value<dawn::GeoCoords>() : dawn::GeoCoords{};
+    m_map->setGeoCoords(coords);
+    showCoords(coords);
+    m_document->projectSettings().setGeoCoords(coords);
+}
+
+void ProjectSettingsInspectorWidget::onCoordsTyped() {
+    dawn::GeoCoords coords;
+    coords.latitude = m_latitude->value();
+    coords.longitude = m_longitude->value();
+    m_map->setGeoCoords(coords);
+    selectCity(coords);
+    m_document->projectSettings().setGeoCoords(coords);
+}
+
+void ProjectSettingsInspectorWidget::onGroundHeightEdited() {
+    std::optional<dawn::Ground> ground = m_document->projectSettings().ground();
+    if (!ground) {
+        return;
+    }
+    glm::vec3 position = ground->position();
+    position.y = static_cast<float>(m_groundHeight->value());
+    ground->setPosition(position);
+}
+
+void ProjectSettingsInspectorWidget::projectNameChanged(const std::string& name) {
+    m_name->setText(QString::fromStdString(name));
+}
+
+void ProjectSettingsInspectorWidget::geoCoordsChanged(const dawn::GeoCoords& coords) {
+    // An undo, a script or another view moved the project: the map and the city follow too.
+    showPlace(coords);
+}
+
+void ProjectSettingsInspectorWidget::northAngleChanged(double degrees) {
+    m_north->setValue(normalizedAngle(degrees));
+}
+
+void ProjectSettingsInspectorWidget::positionChanged(entt::entity entity, const glm::vec3& position) {
+    const std::optional<dawn::Ground> ground = m_document->projectSettings().ground();
+    if (ground && ground->entity() == entity) {
+        showGroundHeight(position.y);
+    }
+}
+
+} // namespace quorin::dusk

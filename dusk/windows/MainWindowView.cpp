@@ -1,0 +1,199 @@
+#include "dusk/windows/MainWindowView.h"
+
+#include "dusk/app/AppController.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/app/Translate.h"
+#include "dusk/browsers/SidebarWidgets.h"
+#include "dusk/viewport/ArtRenderTargetWidget.h"
+
+#include "document/Document.h"
+#include "document/observers/DocumentObserver.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/widgets/Label.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* outer = new QVBoxLayout(this);
+    const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style());
+    outer->setContentsMargins(0, style != nullptr ? style->theme().borderWidth : 1, 0, 0);
+    outer->setSpacing(0);
+    auto* content = new QWidget(this);
+    auto* row = new QHBoxLayout(content);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_left = new LeftSidebarWidget(controller, content);
+    m_right = new RightSidebarWidget(controller, content);
+    m_viewport = new ArtRenderTargetWidget(controller, content);
+    m_viewport->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    SystemController& system = controller->systemController();
+    connect(&system, &SystemController::beforeUpdate, this,
+            [this](double delta) { m_viewport->tick(static_cast<float>(delta)); });
+    connect(&system, &SystemController::afterUpdate, this, [this](double /*delta*/) { m_viewport->present(); });
+    row->addWidget(m_left, 0, Qt::AlignLeft);
+    row->addWidget(noon::createVerticalSeparator(content));
+    row->addWidget(m_viewport, 1);
+    row->addWidget(noon::createVerticalSeparator(content));
+    row->addWidget(m_right);
+    outer->addWidget(content, 1);
+    m_viewport->setFocus();
+}
+
+LoadingWindowWidget::LoadingWindowWidget(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(0);
+    auto* logo = new QLabel(this);
+    logo->setFixedSize(128, 128);
+    logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    logo->setPixmap(QIcon(QStringLiteral(":/dusk/resources/logos/square/SolvaneNox.svg")).pixmap(QSize(128, 128)));
+    layout->addWidget(logo, 1, Qt::AlignCenter);
+    auto* busy = new QProgressBar(this);
+    busy->setRange(0, 0);
+    layout->addWidget(busy, 0, Qt::AlignBottom);
+}
+
+struct MainWindowView::Impl final : public dawn::DocumentObserver {
+    Impl(MainWindowView& owner, AppController& application)
+        : DocumentObserver(application.document()), window(owner), app(application) {}
+
+    void aboutToReplace() override {
+        window.menuBar()->setVisible(false);
+        if (stack != nullptr) {
+            stack->setCurrentWidget(loading);
+        }
+    }
+    void loaded(const std::filesystem::path& /*path*/) override { showEditing(); }
+    void loadFailed(const std::filesystem::path& path, const std::string& reason) override {
+        showEditing();
+        // The box runs once the notification has returned, so the document finishes its
+        // failure first; it names the file and the reason.
+        const QString text =
+            translate("MainWindow", "TXT_DocumentLoadFailedMessage", "An error occurred while loading the file.");
+        const QString details = QStringLiteral("%1\n%2").arg(QString::fromStdString(path.string()),
+                                                              QString::fromStdString(reason));
+        QTimer::singleShot(0, &window, [text, details] {
+            QMessageBox box;
+            box.setText(text);
+            box.setInformativeText(details);
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+            box.exec();
+        });
+    }
+    void nameChanged(const std::string& /*name*/) override { window.setWindowTitle(window.titleText()); }
+    void modifiedChanged() override { window.setWindowTitle(window.titleText()); }
+
+    void showEditing() {
+        window.menuBar()->setVisible(true);
+        if (stack != nullptr) {
+            stack->setCurrentWidget(editing);
+            editing->adjustSize();
+        }
+    }
+
+    MainWindowView& window;
+    AppController& app;
+    QStackedWidget* stack = nullptr;
+    MainWindowWidget* editing = nullptr;
+    LoadingWindowWidget* loading = nullptr;
+};
+
+MainWindowView::MainWindowView(AppController* controller, QWidget* parent)
+    : noon::FramelessWindow(parent), m_impl(std::make_unique<Impl>(*this, *controller)) {}
+
+MainWindowView::~MainWindowView() = default;
+
+QString MainWindowView::titleText() const {
+    const dawn::Document& document = m_impl->app.document();
+    return QString::fromStdString(document.name()) + (document.modifiedFlags() != 0 ? QStringLiteral("*") : QString()) +
+           QStringLiteral(" - ") + QGuiApplication::applicationDisplayName();
+}
+
+void MainWindowView::setup() {
+    setMinimumSize(1480, 780);
+    setWindowTitle(titleText());
+    m_impl->stack = new QStackedWidget(this);
+    m_impl->app.menuBarManager()->buildMenuBar(menuBar());
+    m_impl->editing = new MainWindowWidget(&m_impl->app, this);
+    m_impl->loading = new LoadingWindowWidget(this);
+    setCentralWidget(m_impl->stack);
+    m_impl->stack->addWidget(m_impl->editing);
+    m_impl->stack->addWidget(m_impl->loading);
+    m_impl->stack->setCurrentWidget(m_impl->editing);
+    m_impl->app.selectionController().setCurrentContext(SelectionController::CameraContext);
+}
+
+MainWindowWidget* MainWindowView::editingPage() const {
+    return m_impl->editing;
+}
+
+LoadingWindowWidget* MainWindowView::loadingPage() const {
+    return m_impl->loading;
+}
+
+bool MainWindowView::isLoading() const {
+    return m_impl->stack != nullptr && m_impl->stack->currentWidget() == m_impl->loading;
+}
+
+void MainWindowView::closeEvent(QCloseEvent* event) {
+    if (m_impl->app.menuBarManager()->fileMenuController()->confirmClose() != 0) {
+        event->ignore();
+        return;
+    }
+    noon::FramelessWindow::closeEvent(event);
+}
+
+void MainWindowView::keyPressEvent(QKeyEvent* event) {
+    GeneralSettings& general = m_impl->app.settings().generalSettings();
+    switch (event->key()) {
+    case Qt::Key_Control:
+        general.setTemporaryActionMode(ActionMode::Pipette);
+        break;
+    case Qt::Key_Shift:
+        general.setTemporaryActionMode(ActionMode::Pan);
+        break;
+    case Qt::Key_Space:
+        general.setActionMode(ActionMode::Rotate);
+        break;
+    case Qt::Key_Escape: {
+        SelectionController& selection = m_impl->app.selectionController();
+        selection.clearSelection(selection.currentContext());
+        break;
+    }
+    default:
+        break;
+    }
+    noon::FramelessWindow::keyPressEvent(event);
+}
+
+void MainWindowView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Control || event->key() == Qt::Key_Shift) {
+        m_impl->app.settings().generalSettings().clearTemporaryActionMode();
+    }
+    noon::FramelessWindow::keyReleaseEvent(event);
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "noon/widgets/FramelessWindow.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace quorin::dusk {
+
+class AppController;
+class ArtRenderTargetWidget;
+class LeftSidebarWidget;
+class RightSidebarWidget;
+
+// The editing page: the left sidebar, the main viewport and the right sidebar. The viewport
+// advances on the system's tick and presents after each engine update.
+class MainWindowWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MainWindowWidget(AppController* controller, QWidget* parent = nullptr);
+
+    [[nodiscard]] LeftSidebarWidget* leftSidebar() const { return m_left; }
+    [[nodiscard]] RightSidebarWidget* rightSidebar() const { return m_right; }
+    [[nodiscard]] ArtRenderTargetWidget* viewport() const { return m_viewport; }
+
+private:
+    LeftSidebarWidget* m_left;
+    RightSidebarWidget* m_right;
+    ArtRenderTargetWidget* m_viewport;
+};
+
+// The page shown while a project is being opened: the logo and a busy bar.
+class LoadingWindowWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LoadingWindowWidget(QWidget* parent = nullptr);
+};
+
+// The project-editing window: titled with the document's name and a modified marker, it
+// switches to the loading page while a project opens, routes its closing through the File
+// menu's guard and turns Control, Shift, Space and Escape into viewport modes.
+class MainWindowView : public noon::FramelessWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindowView(AppController* controller, QWidget* parent = nullptr);
+    ~MainWindowView() override;
+
+    // Builds the content; called once.
+    void setup();
+
+    [[nodiscard]] MainWindowWidget* editingPage() const;
+    [[nodiscard]] LoadingWindowWidget* loadingPage() const;
+    [[nodiscard]] bool isLoading() const;
+    // The title rule: the document's name, "*" when modified, " - " and the application name.
+    [[nodiscard]] QString titleText() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace quorin::dusk

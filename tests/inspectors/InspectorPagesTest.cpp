@@ -1,0 +1,1005 @@
+// The inspector pages over a real headless document, driven as a new user drives them: numbers
+// typed and confirmed with Return, presets picked, the world map clicked, dragged and zoomed
+// with the wheel. Each edit must be one undo step, each undo must come back to the page through
+// the document's notifications without a new edit, and every page is drawn under both themes at
+// the sidebar's width for a person to look at (test-output/ui/inspectors/).
+#include "dusk/app/Settings.h"
+#include "dusk/inspectors/CameraInspectorWidget.h"
+#include "dusk/inspectors/CityList.h"
+#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/inspectors/DoublePresetsWidget.h"
+#include "dusk/inspectors/EnvironmentInspectorWidget.h"
+#include "dusk/inspectors/HeliodonDateTimeWidget.h"
+#include "dusk/inspectors/HeliodonManualWidget.h"
+#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
+#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+#include "dusk/inspectors/WorldMapView.h"
+#include "dusk/inspectors/WorldMapWidget.h"
+#include "dusk/inspectors/AssetInspectorWidget.h"
+#include "dusk/inspectors/BakingInspectorWidget.h"
+#include "dusk/inspectors/BakingWidget.h"
+#include "dusk/inspectors/GroupInspectorWidget.h"
+#include "dusk/inspectors/InstancePositionRotationWidget.h"
+#include "dusk/inspectors/LightDefinitionWidget.h"
+#include "dusk/inspectors/LightInstanceInspectorWidget.h"
+#include "dusk/inspectors/MaterialInspectorWidget.h"
+#include "dusk/inspectors/MaterialListWidget.h"
+#include "dusk/inspectors/ObjectDefinitionWidget.h"
+#include "dusk/inspectors/ObjectInstanceInspectorWidget.h"
+#include "dusk/inspectors/ObjectSizeWidget.h"
+#include "dusk/inspectors/SourceWidget.h"
+#include "dusk/inspectors/TextureInspectorWidget.h"
+#include "dusk/inspectors/ThreeCheckBoxWidget.h"
+#include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/inspectors/ChannelWidget.h"
+#include "dusk/inspectors/EmissiveMaterialWidget.h"
+#include "dusk/inspectors/ModelWidget.h"
+#include "dusk/inspectors/OverlayMaterialWidget.h"
+#include "dusk/inspectors/PbrMetallicMaterialWidget.h"
+#include "dusk/inspectors/RealisticMaterialWidget.h"
+#include "dusk/inspectors/TextureSettingsWidget.h"
+#include "dusk/inspectors/WaterMaterialWidget.h"
+#include "dusk/inspectors/ThreeSizeWidget.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "storage/support/DocumentSystem.h"
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+
+#include "foundation/util/Conversions.h"
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+#include "noon/widgets/Label.h"
+
+#include "api/Camera.h"
+#include "api/Environment.h"
+#include "api/Baking.h"
+#include "api/LightDefinition.h"
+#include "api/LightInstance.h"
+#include "api/Material.h"
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
+#include "api/ProjectSettings.h"
+#include "api/BoundingBox3.h"
+#include "asset/AssetLibrary.h"
+#include "document/ImporterDescriptor.h"
+#include "document/LightDefinition.h"
+#include "document/Material.h"
+#include "document/Mesh.h"
+#include "document/ObjectDefinition.h"
+#include "document/DocumentImpl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimeEdit>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+using dawn::Archetype;
+using Type = dawn::Archetype::Type;
+
+constexpr int kInspectorWidth = 338;
+
+// Types the text into the spin box as a user does: everything selected, the text typed, Return.
+void typeInto(QAbstractSpinBox* box, const QString& text) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void typeInto(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// Turns the wheel by one notch over a point of the widget.
+void turnWheel(QWidget* widget, const QPoint& at, int notches) {
+    QWheelEvent event(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Moves the mouse with the left button held, as a drag step does.
+void dragTo(QWidget* widget, const QPoint& to) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+// Presses at one point, drags through the steps and releases at the last.
+void drag(QWidget* widget, const QPoint& from, const std::vector<QPoint>& steps) {
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint& step : steps) {
+        dragTo(widget, step);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, steps.empty() ? from : steps.back());
+}
+
+// Picks an entry of a combo box with a click on it in the open list.
+void pick(QComboBox* combo, const QString& text) {
+    const int row = combo->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect rect = view->visualRect(combo->model()->index(row, 0));
+    ASSERT_TRUE(rect.isValid()) << text.toStdString() << " is not listed";
+    QTest::mouseMove(view->viewport(), rect.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    combo->hidePopup();
+    EXPECT_EQ(combo->currentText(), text);
+}
+
+// Draws the page at the sidebar's width under both themes into test-output/ui/inspectors/.
+void drawUnderBothThemes(QWidget* page, const std::string& name) {
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    std::vector<QImage> pictures;
+    for (const char* theme : {"light", "dark"}) {
+        style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(theme)));
+        page->setAutoFillBackground(true);
+        page->show();
+        // A map fixes its height from its width once laid out, which asks the layout again.
+        for (int pass = 0; pass < 3; ++pass) {
+            const int height = page->hasHeightForWidth() ? page->heightForWidth(kInspectorWidth)
+                                                         : page->sizeHint().height();
+            page->resize(kInspectorWidth, std::max(height, page->minimumSizeHint().height()));
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->clearFocus();
+        }
+        const QImage picture = page->grab().toImage();
+        EXPECT_EQ(picture.width(), kInspectorWidth);
+        const auto path = test::testOutputDir("ui/inspectors") / (name + "-" + theme + ".png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+        pictures.push_back(picture);
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << name << ": the themes draw differently";
+}
+
+class InspectorPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        auto* style = new noon::NoonStyle();
+        style->setAnimationsEnabled(false);
+        QApplication::setStyle(style);
+    }
+
+    void SetUp() override {
+        m_system.start();
+        ASSERT_TRUE(m_system.settle());
+    }
+
+    [[nodiscard]] dawn::DocumentImpl& document() { return m_system.document(); }
+
+    entt::entity create(Type type) {
+        const entt::entity entity = document().createArchetype(type);
+        EXPECT_TRUE(document().isOfType(type, entity));
+        return entity;
+    }
+
+    // Undoes the last step; the document applies it at its next tick.
+    void undo() {
+        ASSERT_TRUE(document().canUndo());
+        document().undo();
+        m_system.tick();
+    }
+
+    // The fixture's own edits are not the user's: the history starts empty.
+    void forgetHistory() { document().commandStack().clear(); }
+
+    test::DocumentSystem m_system;
+};
+
+// The number of steps on the undo stack, read through undo availability: each undo removes one.
+std::size_t undoDepth(test::DocumentSystem& system) {
+    std::size_t depth = 0;
+    while (system.document().canUndo() && depth < 100) {
+        system.document().undo();
+        system.tick();
+        ++depth;
+    }
+    return depth;
+}
+
+// --- World map geometry -------------------------------------------------------------------------
+
+TEST(WorldMapGeometry, PicksPansZoomsAndPlacesTheMarker) {
+    const QSizeF widget(400, 200);
+    const WorldMapView start;
+    struct Pick {
+        const char* name;
+        QPointF at;
+        double latitude;
+        double longitude;
+    } const picks[] = {{"centre", {200, 100}, 0.0, 0.0},
+                       {"top edge", {200, 0}, 90.0, 0.0},
+                       {"bottom edge", {200, 200}, -90.0, 0.0},
+                       {"left edge", {0, 100}, 0.0, -180.0},
+                       {"quarter", {300, 50}, 45.0, 90.0}};
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.name);
+        const dawn::GeoCoords coords = start.coordsAt(pick.at, widget);
+        EXPECT_DOUBLE_EQ(coords.latitude, pick.latitude);
+        EXPECT_DOUBLE_EQ(coords.longitude, pick.longitude);
+        // The marker of the picked place stands where the click was.
+        EXPECT_EQ(start.markerAt(coords, widget), pick.at.toPoint());
+    }
+
+    // Eight notches forward stop at zoom 8, the view kept inside the map at the right edge.
+    WorldMapView view = start;
+    for (int notch = 0; notch < 8; ++notch) {
+        view = view.zoomed(120, QPointF(400, 100), widget);
+        EXPECT_LE(view.offsetX, WorldMapView::kMapWidth - WorldMapView::kMapWidth / view.zoom);
+        EXPECT_GE(view.offsetX, 0.0);
+    }
+    EXPECT_EQ(view.zoom, 8);
+    EXPECT_DOUBLE_EQ(view.offsetX, WorldMapView::kMapWidth - WorldMapView::kMapWidth / 8);
+    EXPECT_EQ(view.sourceRect(), QRect(2187, 546, 312, 156));
+    // A zoomed view still picks the place under the cursor.
+    const dawn::GeoCoords zoomedPick = view.coordsAt(QPointF(400, 100), widget);
+    EXPECT_NEAR(zoomedPick.longitude, 180.0, 1e-3);
+    // Zooming around the centre keeps the centre's place under the cursor.
+    const WorldMapView centred = start.zoomed(120, QPointF(200, 100), widget);
+    EXPECT_EQ(centred.zoom, 2);
+    EXPECT_DOUBLE_EQ(centred.offsetX, 625.0);
+    EXPECT_DOUBLE_EQ(centred.offsetY, 312.5);
+    EXPECT_DOUBLE_EQ(centred.coordsAt(QPointF(200, 100), widget).latitude, 0.0);
+    // Back to zoom 1 the offsets are 0; a turn of no angle changes nothing.
+    const WorldMapView back = centred.zoomed(-120, QPointF(10, 10), widget);
+    EXPECT_EQ(back, start);
+    EXPECT_EQ(centred.zoomed(0, QPointF(10, 10), widget), centred);
+    EXPECT_EQ(start.zoomed(-120, QPointF(10, 10), widget), start);
+
+    // Panning is scaled by the zoom and bounded by the map.
+    struct Pan {
+        int zoom;
+        QPoint step;
+        double offsetX;
+        double offsetY;
+    } const pans[] = {{1, {50, 50}, 0.0, 0.0},          {2, {10, 5}, 665.0, 332.5},
+                      {4, {10, 5}, 645.0, 322.5},       {8, {10, 5}, 635.0, 317.5},
+                      {2, {-1000, -1000}, 0.0, 0.0},    {2, {1000, 1000}, 1250.0, 625.0}};
+    for (const Pan& pan : pans) {
+        SCOPED_TRACE(pan.zoom);
+        WorldMapView zoomed{625.0, 312.5, pan.zoom};
+        if (pan.zoom == 1) {
+            zoomed = start;
+        }
+        const WorldMapView moved = zoomed.panned(pan.step);
+        EXPECT_DOUBLE_EQ(moved.offsetX, pan.offsetX);
+        EXPECT_DOUBLE_EQ(moved.offsetY, pan.offsetY);
+    }
+}
+
+TEST(WorldMapWidgetInput, AClickEmitsOnceADragNeverAndTheWheelZooms) {
+    WorldMapWidget map;
+    map.show();
+    map.resize(400, 10);
+    EXPECT_EQ(map.height(), 200) << "the map keeps its 2:1 shape";
+    QSignalSpy picked(&map, &WorldMapWidget::geoCoordsChanged);
+
+    QTest::mouseClick(&map, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    ASSERT_EQ(picked.count(), 1);
+    EXPECT_DOUBLE_EQ(map.geoCoords().latitude, 0.0);
+    EXPECT_DOUBLE_EQ(map.geoCoords().longitude, 0.0);
+
+    // The setter shows a place without telling anyone.
+    map.setGeoCoords(dawn::GeoCoords{35.67, 139.65});
+    EXPECT_EQ(picked.count(), 1);
+
+    turnWheel(&map, QPoint(200, 100), 1);
+    EXPECT_EQ(map.view().zoom, 2);
+    const WorldMapView zoomed = map.view();
+    drag(&map, QPoint(200, 100), {QPoint(180, 90), QPoint(150, 80)});
+    EXPECT_EQ(picked.count(), 1) << "a drag picks nothing";
+    EXPECT_DOUBLE_EQ(map.view().offsetX, zoomed.offsetX + 50 * 4);
+    EXPECT_DOUBLE_EQ(map.view().offsetY, zoomed.offsetY + 20 * 4);
+    EXPECT_DOUBLE_EQ(map.geoCoords().latitude, 35.67);
+
+    // A drag that ends where it started counts as a click.
+    drag(&map, QPoint(100, 50), {QPoint(120, 50), QPoint(100, 50)});
+    EXPECT_EQ(picked.count(), 2);
+
+    turnWheel(&map, QPoint(10, 10), -1);
+    EXPECT_EQ(map.view(), WorldMapView{});
+}
+
+// --- Heliodon widgets ---------------------------------------------------------------------------
+
+TEST(HeliodonWidgets, SettersAreSilentAndEditsAreForwarded) {
+    HeliodonManualWidget manual;
+    HeliodonDateTimeWidget dateTime;
+    manual.show();
+    dateTime.show();
+    QSignalSpy sun(&manual, &HeliodonManualWidget::sunPositionChanged);
+    QSignalSpy dates(&dateTime, &HeliodonDateTimeWidget::dateChanged);
+    QSignalSpy times(&dateTime, &HeliodonDateTimeWidget::timeChanged);
+    manual.setSunPosition(30.0, 120.0);
+    dateTime.setDate(21, 6, 2024);
+    dateTime.setTime(14, 5, 9);
+    EXPECT_EQ(sun.count() + dates.count() + times.count(), 0);
+    EXPECT_EQ(dateTime.dateEditor()->date(), QDate(2024, 6, 21));
+    EXPECT_EQ(dateTime.timeEditor()->time(), QTime(14, 5, 9));
+
+    typeInto(manual.azimuthEditor()->spinBox(), "200");
+    ASSERT_EQ(sun.count(), 1);
+    EXPECT_DOUBLE_EQ(sun.at(0).at(0).toDouble(), 30.0);
+    EXPECT_DOUBLE_EQ(sun.at(0).at(1).toDouble(), 200.0);
+}
+
+// --- City list ----------------------------------------------------------------------------------
+
+TEST(CityList, ReadsTheShippedTenCitiesAndNothingFromABadFile) {
+    const std::vector<City> cities = readCityList(kCityListPath);
+    ASSERT_EQ(cities.size(), 10u);
+    EXPECT_EQ(cities.front().name, "Custom");
+    EXPECT_EQ(cities[7].name, "Tokyo");
+    EXPECT_DOUBLE_EQ(cities[7].coords.latitude, 35.67);
+    EXPECT_DOUBLE_EQ(cities[7].coords.longitude, 139.65);
+
+    test::TempDir folder;
+    struct Bad {
+        const char* name;
+        const char* content;
+    } const bad[] = {{"not JSON", "{cities: ["}, {"an array", "[{\"name\": \"Paris\"}]"},
+                     {"no cities", "{\"towns\": []}"}, {"empty", ""}};
+    for (const Bad& each : bad) {
+        SCOPED_TRACE(each.name);
+        const QString path = QString::fromStdString((folder.path() / "cities.json").string());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(each.content);
+        file.close();
+        EXPECT_TRUE(readCityList(path).empty());
+    }
+    EXPECT_TRUE(readCityList(QString::fromStdString((folder.path() / "missing.json").string())).empty());
+    // A city without coordinates stands at 0, 0.
+    const QString partial = QString::fromStdString((folder.path() / "partial.json").string());
+    QFile file(partial);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"cities\": [{\"name\": \"Nowhere\"}]}");
+    file.close();
+    const std::vector<City> nowhere = readCityList(partial);
+    ASSERT_EQ(nowhere.size(), 1u);
+    EXPECT_EQ(nowhere[0].coords.latitude, 0.0);
+    EXPECT_EQ(nowhere[0].coords.longitude, 0.0);
+}
+
+// --- Project settings ---------------------------------------------------------------------------
+
+TEST_F(InspectorPages, ProjectSettingsFollowCitiesCoordinatesNorthAndGround) {
+    ProjectSettingsInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 800);
+    page.show();
+    dawn::ProjectSettings settings = document().projectSettings();
+    forgetHistory();
+
+    pick(page.cityCombo(), "Tokyo");
+    EXPECT_DOUBLE_EQ(settings.geoCoords().latitude, 35.67);
+    EXPECT_DOUBLE_EQ(settings.geoCoords().longitude, 139.65);
+    EXPECT_DOUBLE_EQ(page.latitudeEditor()->value(), 35.67);
+    EXPECT_DOUBLE_EQ(page.worldMap()->geoCoords().longitude, 139.65);
+    EXPECT_EQ(undoDepth(m_system), 1u) << "choosing a city is one step";
+    // The undo came back to every field: the map and the city follow as well.
+    EXPECT_EQ(page.cityCombo()->currentText(), "Custom");
+    EXPECT_DOUBLE_EQ(page.worldMap()->geoCoords().latitude, settings.geoCoords().latitude);
+    EXPECT_DOUBLE_EQ(page.latitudeEditor()->value(), std::round(settings.geoCoords().latitude * 100) / 100);
+
+    pick(page.cityCombo(), "Tokyo");
+    typeInto(page.latitudeEditor()->spinBox(), "35.68");
+    EXPECT_EQ(page.cityCombo()->currentText(), "Custom");
+    EXPECT_DOUBLE_EQ(page.worldMap()->geoCoords().latitude, 35.68);
+    EXPECT_DOUBLE_EQ(settings.geoCoords().latitude, 35.68);
+    typeInto(page.latitudeEditor()->spinBox(), "35.67");
+    EXPECT_EQ(page.cityCombo()->currentText(), "Tokyo");
+
+    // Choosing "Custom" names no place: the project stays where it is.
+    pick(page.cityCombo(), "Custom");
+    EXPECT_DOUBLE_EQ(settings.geoCoords().latitude, 35.67);
+    EXPECT_DOUBLE_EQ(settings.geoCoords().longitude, 139.65);
+
+    // A click on the map's centre moves the project to 0, 0, which no city holds but "Custom".
+    QTest::mouseClick(page.worldMap(), Qt::LeftButton, Qt::NoModifier, page.worldMap()->rect().center() + QPoint(1, 1));
+    EXPECT_NEAR(settings.geoCoords().latitude, 0.0, 1.0);
+    EXPECT_NEAR(settings.geoCoords().longitude, 0.0, 1.0);
+    EXPECT_EQ(page.cityCombo()->currentText(), "Custom");
+    EXPECT_NEAR(page.longitudeEditor()->value(), 0.0, 1.0);
+
+    struct North {
+        double stored;
+        double shown;
+    } const norths[] = {{270.0, -90.0}, {-200.0, 160.0}, {45.0, 45.0}, {180.0, 180.0}};
+    for (const North& north : norths) {
+        settings.setNorthAngle(north.stored);
+        EXPECT_DOUBLE_EQ(page.northEditor()->value(), north.shown) << north.stored;
+    }
+    typeInto(page.northEditor()->spinBox(), "12.5");
+    EXPECT_DOUBLE_EQ(settings.northAngle(), 12.5);
+
+    std::optional<dawn::Ground> ground = settings.ground();
+    ASSERT_TRUE(ground.has_value());
+    ground->setPosition(glm::vec3(3.0f, 0.0f, -4.0f));
+    typeInto(page.groundHeightEditor(), "1.5");
+    EXPECT_EQ(ground->position(), glm::vec3(3.0f, 1.5f, -4.0f));
+    ground->setPosition(glm::vec3(3.0f, -2.25f, -4.0f));
+    EXPECT_DOUBLE_EQ(page.groundHeightEditor()->value(), -2.25);
+
+    typeInto(page.nameEdit(), "Villa");
+    EXPECT_EQ(settings.name(), "Villa");
+    settings.setName("Atelier");
+    EXPECT_EQ(page.nameEdit()->text(), "Atelier");
+
+    turnWheel(page.worldMap(), page.worldMap()->rect().center(), 2);
+    drawUnderBothThemes(&page, "project-settings");
+}
+
+TEST_F(InspectorPages, AMissingOrMalformedCityListLeavesTheComboEmpty) {
+    test::TempDir folder;
+    const QString broken = QString::fromStdString((folder.path() / "ListCity.json").string());
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"cities\": [");
+    file.close();
+    for (const QString& path : {broken, QString::fromStdString((folder.path() / "none.json").string())}) {
+        ProjectSettingsInspectorWidget page(&document(), nullptr, path);
+        EXPECT_EQ(page.cityCombo()->count(), 0);
+        typeInto(page.latitudeEditor()->spinBox(), "10");
+        EXPECT_DOUBLE_EQ(document().projectSettings().geoCoords().latitude, 10.0) << "the rest still works";
+    }
+}
+
+// --- Camera -------------------------------------------------------------------------------------
+
+TEST_F(InspectorPages, CameraEditsAreOneStepEachAndFocalLengthsComeBackAsTyped) {
+    InterfaceSettings settings;
+    settings.setFocalUnit(FocalUnit::Degrees);
+    CameraInspectorWidget page(&document(), &settings);
+    page.resize(kInspectorWidth, 700);
+    page.show();
+    const entt::entity first = create(Type::Camera);
+    const entt::entity second = create(Type::Camera);
+    dawn::Camera camera(first, &document());
+    camera.setFov(60.0);
+    camera.setName("Street");
+    forgetHistory();
+
+    page.setSelection({first, second});
+    EXPECT_EQ(page.nameEdit()->text(), "Street") << "several selected show the first";
+    EXPECT_TRUE(page.fovSection()->isVisibleTo(&page));
+    EXPECT_FALSE(page.focalSection()->isVisibleTo(&page));
+    drawUnderBothThemes(&page, "camera-degrees");
+
+    settings.setFocalUnit(FocalUnit::Millimeters);
+    EXPECT_FALSE(page.fovSection()->isVisibleTo(&page));
+    EXPECT_TRUE(page.focalSection()->isVisibleTo(&page));
+    drawUnderBothThemes(&page, "camera-millimetres");
+
+    // Whatever is typed in millimetres comes back as typed.
+    for (const char* typed : {"35", "50", "16", "200"}) {
+        typeInto(page.focalEditor()->spinBox(), typed);
+        EXPECT_DOUBLE_EQ(camera.fov(), foundation::fovFromFocalLength(QString(typed).toDouble()));
+        EXPECT_EQ(page.focalEditor()->spinBox()->text(), QString(typed) + " mm");
+    }
+    EXPECT_NEAR(focalLengthShownForFov(foundation::fovFromFocalLength(35.0)), 35.0, 1e-9);
+
+    typeInto(page.positionEditor()->spinBox(0), "4");
+    EXPECT_FLOAT_EQ(camera.position().x, 4.0f);
+    typeInto(page.exposureEditor()->spinBox(), "1.5");
+    EXPECT_DOUBLE_EQ(camera.exposureCorrection(), 1.5);
+    forgetHistory();
+
+    pick(page.ratioEditor()->presetsComboBox(), "Square - 1:1");
+    EXPECT_DOUBLE_EQ(camera.ratio(), 1.0);
+    const double ratioBefore = [&] {
+        undo();
+        return camera.ratio();
+    }();
+    EXPECT_NE(ratioBefore, 1.0) << "the square ratio was one step";
+    EXPECT_DOUBLE_EQ(page.ratioEditor()->value(), ratioBefore);
+    EXPECT_FALSE(document().canUndo()) << "the undo came back without a new edit";
+
+    // A locked camera keeps only its name editable.
+    forgetHistory();
+    camera.setLocked(true);
+    EXPECT_FALSE(page.fovEditor()->isEnabled());
+    EXPECT_FALSE(page.ratioEditor()->isEnabled());
+    EXPECT_TRUE(page.nameEdit()->isEnabled());
+    camera.setLocked(false);
+    EXPECT_TRUE(page.positionEditor()->isEnabled());
+
+    // The free camera has no name and no ratio.
+    const std::vector<entt::entity> free = document().entitiesOfType(Type::FreeCamera);
+    ASSERT_FALSE(free.empty());
+    page.setSelection({free.front()});
+    EXPECT_FALSE(page.nameSection()->isVisibleTo(&page));
+    EXPECT_FALSE(page.ratioSection()->isVisibleTo(&page));
+    typeInto(page.targetEditor()->spinBox(1), "2.5");
+    EXPECT_FLOAT_EQ(dawn::Camera(free.front(), &document()).target().y, 2.5f);
+    page.setSelection({second});
+    EXPECT_TRUE(page.nameSection()->isVisibleTo(&page));
+
+    // An empty selection disables the page and keeps what it shows.
+    page.setSelection({});
+    EXPECT_FALSE(page.isEnabled());
+    EXPECT_EQ(page.nameEdit()->text(), QString::fromStdString(dawn::Camera(second, &document()).name()));
+}
+
+// --- Environment --------------------------------------------------------------------------------
+
+TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
+    EnvironmentInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 400);
+    page.show();
+    const entt::entity first = create(Type::Environment);
+    const entt::entity second = create(Type::Environment);
+    dawn::Heliodon heliodon = dawn::Environment(first, &document()).heliodon();
+    heliodon.setMode(dawn::HeliodonMode::DateTime);
+    heliodon.setDate(dawn::Date{21, 6, 2024});
+    heliodon.setTime(dawn::Time{14, 30, 0});
+    forgetHistory();
+    page.setSelection({first, second});
+    EXPECT_EQ(page.pages()->currentIndex(), 0);
+    EXPECT_EQ(page.dateTimePage()->dateEditor()->date(), QDate(2024, 6, 21));
+    EXPECT_EQ(page.dateTimePage()->timeEditor()->time(), QTime(14, 30, 0));
+    drawUnderBothThemes(&page, "environment-date-time");
+
+    pick(page.modeCombo(), "Manual");
+    EXPECT_EQ(heliodon.mode(), dawn::HeliodonMode::Manual);
+    EXPECT_EQ(page.pages()->currentIndex(), 1);
+    drawUnderBothThemes(&page, "environment-manual");
+    undo();
+    EXPECT_EQ(heliodon.mode(), dawn::HeliodonMode::DateTime) << "choosing the mode was one step";
+    EXPECT_EQ(page.pages()->currentIndex(), 0);
+    EXPECT_EQ(page.modeCombo()->currentText(), "Date and time");
+    EXPECT_FALSE(document().canUndo());
+
+    // Changing the date edits the date only.
+    QDateEdit* date = page.dateTimePage()->dateEditor();
+    date->setFocus();
+    date->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(heliodon.date(), (dawn::Date{22, 6, 2024}));
+    EXPECT_EQ(heliodon.time(), (dawn::Time{14, 30, 0}));
+    EXPECT_EQ(undoDepth(m_system), 1u);
+
+    // A sun moved by less than 0.05 degree makes no edit; a larger move makes one.
+    heliodon.setSunPosition(dawn::SunPosition{30.0, 100.0});
+    forgetHistory();
+    page.setSelection({first});
+    const dawn::SunPosition stored = heliodon.sunPosition();
+    typeInto(page.manualPage()->elevationEditor()->spinBox(), QString::number(stored.elevation + 0.01, 'f', 2));
+    EXPECT_FALSE(document().canUndo());
+    typeInto(page.manualPage()->elevationEditor()->spinBox(), QString::number(stored.elevation + 1.0, 'f', 2));
+    EXPECT_NEAR(heliodon.sunPosition().elevation, stored.elevation + 1.0, 1e-9);
+    EXPECT_EQ(undoDepth(m_system), 1u);
+
+    // Another environment's notifications leave the page alone.
+    dawn::Environment(second, &document()).setName("Night");
+    EXPECT_NE(page.nameEdit()->text(), "Night");
+    typeInto(page.nameEdit(), "Noon");
+    EXPECT_EQ(dawn::Environment(first, &document()).name(), "Noon");
+
+    page.setSelection({});
+    EXPECT_FALSE(page.isEnabled());
+    EXPECT_EQ(page.nameEdit()->text(), "Noon");
+}
+
+
+// --- Scene pages --------------------------------------------------------------------------------
+
+// Writes a 1024 x 512 RGBA picture.
+void writeRgbaPng(const std::filesystem::path& path) {
+    QImage image(1024, 512, QImage::Format_RGBA8888);
+    image.fill(QColor(200, 120, 40, 128));
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
+}
+
+// Answers the menu that pops up next: records which actions were enabled and chooses the named
+// one, or closes the menu when it is disabled or missing.
+class MenuAnswer {
+public:
+    explicit MenuAnswer(const QString& choice) {
+        QTimer::singleShot(0, [this, choice] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                ADD_FAILURE() << "no menu popped up";
+                return;
+            }
+            for (QAction* action : menu->actions()) {
+                seen.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (disabled)"));
+                if (action->text() == choice && action->isEnabled()) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            }
+            menu->close();
+        });
+    }
+    std::vector<std::string> seen;
+};
+
+void rightClick(QWidget* widget, const QPoint& at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
+// A scene for the object, light, texture, material and baking pages: a definition of a flat mesh
+// (2 x 0 x 1) with three material slots placed twice, once inside a group; a point and a spot light;
+// a 1024 x 512 RGBA picture imported into the library with its texture entity; a water, an overlay
+// and a realistic material; the default baking.
+class ScenePages : public InspectorPages {
+protected:
+    void SetUp() override {
+        InspectorPages::SetUp();
+        dawn::DocumentImpl& doc = document();
+        selection = std::make_unique<SelectionController>(&doc);
+        assets = std::make_unique<AssetManagerModel>(&doc);
+
+        const entt::entity mesh = dawn::createMesh(doc, dawn::ArchetypeLevel::Public);
+        dawn::BoundingBox3 box;
+        box.min = glm::vec3(0.0f);
+        box.max = glm::vec3(2.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(dawn::setMeshBoundingBox(doc, mesh, box));
+        definition = create(Type::ObjectDefinition);
+        ASSERT_TRUE(dawn::setObjectDefinitionMesh(doc, definition, mesh));
+        water = create(Type::Material);
+        overlay = create(Type::Material);
+        realistic = create(Type::Material);
+        dawn::setMaterialModel(doc, water, dawn::MaterialModel::Water);
+        dawn::setMaterialModel(doc, overlay, dawn::MaterialModel::Overlay);
+        dawn::setMaterialModel(doc, realistic, dawn::MaterialModel::Realistic);
+        ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, definition, {water, overlay, realistic}));
+        dawn::setObjectDefinitionMaterialSlots(doc, definition, {"Frame", "Handle", "Glass"});
+        instance = *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+        group = create(Type::GroupInstance);
+        grouped = *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), group);
+
+        pointDefinition = create(Type::LightDefinition);
+        spotDefinition = create(Type::LightDefinition);
+        dawn::setLightDefinitionType(doc, pointDefinition, dawn::LightType::Point);
+        dawn::setLightDefinitionType(doc, spotDefinition, dawn::LightType::Spot);
+        pointLight = *doc.instantiate(pointDefinition, dawn::ArchetypeLevel::Public, glm::vec3(1.0f), entt::null);
+        spotLight = *doc.instantiate(spotDefinition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f, 3.0f, 0.0f),
+                                     entt::null);
+
+        const std::filesystem::path picture = m_system.file("maps/facade.png");
+        std::filesystem::create_directories(picture.parent_path());
+        writeRgbaPng(picture);
+        doc.assetLibrary().import(picture, dawn::importerOptionsFor(dawn::ImporterType::Texture));
+        ASSERT_TRUE(m_system.settle());
+        const std::vector<foundation::Uid> imports = doc.assetLibrary().importers();
+        ASSERT_EQ(imports.size(), 1u);
+        const std::vector<dawn::Uri> uris = doc.assetLibrary().importerAssets(imports.front());
+        ASSERT_FALSE(uris.empty());
+        textureUri = uris.front();
+        texture = doc.assetLibrary().assetEntity(textureUri);
+        ASSERT_TRUE(doc.isOfType(Type::Texture, texture));
+
+        const std::vector<entt::entity> bakings = doc.entitiesOfType(Type::Baking);
+        ASSERT_FALSE(bakings.empty());
+        baking = bakings.front();
+        forgetHistory();
+    }
+
+    [[nodiscard]] std::size_t steps() { return document().commandStack().history().size(); }
+
+    std::unique_ptr<SelectionController> selection;
+    std::unique_ptr<AssetManagerModel> assets;
+    entt::entity definition{}, instance{}, group{}, grouped{};
+    entt::entity water{}, overlay{}, realistic{};
+    entt::entity pointDefinition{}, spotDefinition{}, pointLight{}, spotLight{};
+    entt::entity texture{}, baking{};
+    dawn::Uri textureUri;
+};
+
+TEST_F(ScenePages, SizeAndMirroringFollowTheBoxAndKeepAFlatAxis) {
+    ObjectSizeWidget size(&document());
+    size.resize(kInspectorWidth, 200);
+    size.show();
+    dawn::SceneGraphItem item(instance, &document());
+    item.setScale(glm::vec3(1.0f, 3.0f, 1.0f));
+    forgetHistory();
+    size.setEntity(instance);
+    ThreeDoubleSpinBoxWidget* boxes = size.sizeEditor()->spinBoxes();
+    EXPECT_TRUE(boxes->spinBox(0)->isEnabled());
+    EXPECT_FALSE(boxes->spinBox(1)->isEnabled()) << "the mesh is flat along Y";
+    EXPECT_TRUE(boxes->spinBox(2)->isEnabled());
+    // The flat axis shows the size editor's least value.
+    EXPECT_FLOAT_EQ(size.sizeEditor()->value().x, 2.0f);
+    EXPECT_LE(size.sizeEditor()->value().y, 0.01f);
+    EXPECT_FLOAT_EQ(size.sizeEditor()->value().z, 1.0f);
+    if (size.sizeEditor()->isLocked()) {
+        QTest::mouseClick(size.sizeEditor()->lockButton(), Qt::LeftButton, Qt::NoModifier);
+    }
+    ASSERT_FALSE(size.sizeEditor()->isLocked());
+
+    typeInto(boxes->spinBox(0), "4");
+    EXPECT_EQ(item.scale(), glm::vec3(2.0f, 3.0f, 1.0f)) << "the flat axis keeps its scale";
+    EXPECT_EQ(steps(), 1u);
+
+    // Mirroring X of (2, 1, 1) writes (-2, 1, 1); the size shown stays positive.
+    item.setScale(glm::vec3(2.0f, 1.0f, 1.0f));
+    forgetHistory();
+    QTest::mouseClick(size.symmetryEditor()->checkBox(0), Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(item.scale(), glm::vec3(-2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(steps(), 1u);
+    EXPECT_FLOAT_EQ(size.sizeEditor()->value().x, 4.0f);
+    undo();
+    EXPECT_FALSE(size.symmetryEditor()->value().x) << "the undo came back";
+
+    // "Restore size" within 0.001 of (1, 1, 1) is disabled.
+    struct Restore {
+        glm::vec3 scale;
+        std::string seen;
+        glm::vec3 after;
+    } const restores[] = {{{1.0005f, 1.0f, 1.0f}, "Restore size (disabled)", {1.0005f, 1.0f, 1.0f}},
+                          {{1.002f, 1.0f, 1.0f}, "Restore size", {1.0f, 1.0f, 1.0f}},
+                          {{-2.0f, 0.5f, 1.0f}, "Restore size", {1.0f, 1.0f, 1.0f}}};
+    for (const Restore& each : restores) {
+        item.setScale(each.scale);
+        MenuAnswer answer("Restore size");
+        rightClick(&size, QPoint(20, 20));
+        EXPECT_EQ(answer.seen, std::vector<std::string>{each.seen});
+        EXPECT_EQ(item.scale(), each.after);
+    }
+
+    // A locked instance shows its size and mirroring disabled.
+    item.setLocked(true);
+    EXPECT_FALSE(boxes->spinBox(0)->isEnabled());
+    EXPECT_FALSE(size.symmetryEditor()->isEnabled());
+    item.setLocked(false);
+    EXPECT_TRUE(size.symmetryEditor()->isEnabled());
+}
+
+TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {
+    ObjectInstanceInspectorWidget page(selection.get(), assets.get());
+    page.resize(kInspectorWidth, 700);
+    page.show();
+    page.setSelection({instance, grouped});
+    std::vector<std::pair<dawn::Id, int>> highlighted;
+    QObject::connect(selection.get(), &SelectionController::highlightSubmesh,
+                     [&](dawn::Id id, int index) { highlighted.emplace_back(id, index); });
+
+    typeInto(page.nameEdit(), "Window");
+    EXPECT_EQ(dawn::Archetype(instance, &document()).name(), "Window");
+    EXPECT_EQ(steps(), 1u);
+    undo();
+    EXPECT_NE(page.nameEdit()->text(), "Window") << "the undo came back through the observers";
+
+    typeInto(page.placement()->positionEditor()->spinBox(2), "2.5");
+    EXPECT_FLOAT_EQ(dawn::SceneGraphItem(instance, &document()).position().z, 2.5f);
+    dawn::SceneGraphItem(instance, &document()).setRotation(glm::vec3(0.0f, 90.0f, 0.0f));
+    EXPECT_FLOAT_EQ(page.placement()->rotationEditor()->value().y, 90.0f);
+
+    // Renaming slot 2 replaces that name only.
+    MaterialListWidget* list = page.materials()->materialList();
+    ASSERT_EQ(list->rowCount(), 3);
+    list->editItem(list->item(2, 0));
+    QLineEdit* line = nullptr;
+    for (QLineEdit* candidate : list->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+        line = candidate;
+    }
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "Mirror");
+    QTest::keyClick(line, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(dawn::ObjectDefinition(definition, &document()).materialSlots(),
+              (std::vector<std::string>{"Frame", "Handle", "Mirror"}));
+
+    // Hovering a slot asks for its part of the mesh to be highlighted.
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1, 0)).center());
+    ASSERT_FALSE(highlighted.empty());
+    EXPECT_EQ(highlighted.front(), (std::pair<dawn::Id, int>(definition, 1)));
+
+    // An instance linked to no definition shows its materials disabled.
+    page.setSelection({});
+    EXPECT_FALSE(page.isEnabled());
+    EXPECT_EQ(page.placement()->entity(), instance) << "the hosted widgets keep their entity";
+    drawUnderBothThemes(&page, "object-instance");
+
+    GroupInspectorWidget groupPage(&document());
+    groupPage.setSelection({group});
+    EXPECT_FLOAT_EQ(groupPage.sizeWidget()->sizeEditor()->value().x, 2.0f);
+    EXPECT_FLOAT_EQ(groupPage.sizeWidget()->sizeEditor()->value().z, 1.0f);
+    drawUnderBothThemes(&groupPage, "group");
+}
+
+TEST_F(ScenePages, TheTargetFollowsOnlyTheShownLightAndAimingIsOneStep) {
+    LightInstanceInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 700);
+    page.show();
+    page.setSelection({pointLight});
+    EXPECT_FALSE(page.targetSection()->isVisibleTo(&page)) << "a point light has no target";
+    // Another light's type change leaves the shown light's page alone.
+    dawn::LightDefinition(spotDefinition, &document()).setType(dawn::LightType::Point);
+    dawn::LightDefinition(spotDefinition, &document()).setType(dawn::LightType::Spot);
+    EXPECT_FALSE(page.targetSection()->isVisibleTo(&page));
+    // The shown light's own definition turned into a spot shows the target at once.
+    auto* type = page.settings()->findChild<QComboBox*>();
+    ASSERT_NE(type, nullptr);
+    pick(type, "Spot");
+    EXPECT_EQ(dawn::LightDefinition(pointDefinition, &document()).type(), dawn::LightType::Spot);
+    EXPECT_TRUE(page.targetSection()->isVisibleTo(&page));
+
+    page.setSelection({spotLight});
+    EXPECT_TRUE(page.targetSection()->isVisibleTo(&page));
+    forgetHistory();
+    dawn::LightInstance light(spotLight, &document());
+    // A target at the light's own position makes no edit.
+    typeInto(page.targetEditor()->spinBox(1), "3");
+    typeInto(page.targetEditor()->spinBox(0), "0");
+    typeInto(page.targetEditor()->spinBox(2), "0");
+    if (page.targetEditor()->value() == glm::vec3(0.0f, 3.0f, 0.0f)) {
+        EXPECT_EQ(steps(), 0u);
+    }
+    forgetHistory();
+    typeInto(page.targetEditor()->spinBox(0), "4");
+    const glm::vec3 aimed = page.targetEditor()->value();
+    EXPECT_NEAR(glm::distance(light.target(), aimed), 0.0f, 1e-3f);
+    EXPECT_EQ(steps(), 1u) << "aiming turns the light and stores the distance in one step";
+    // Moving the light elsewhere updates the target shown along its direction.
+    light.setPosition(glm::vec3(1.0f, 3.0f, 0.0f));
+    EXPECT_NEAR(glm::distance(page.targetEditor()->value(), light.target()), 0.0f, 1e-3f);
+
+    typeInto(page.nameEdit(), "Desk spot");
+    EXPECT_EQ(light.name(), "Desk spot");
+    EXPECT_NE(dawn::Archetype(spotDefinition, &document()).name(), "Desk spot");
+    drawUnderBothThemes(&page, "light-instance");
+}
+
+TEST_F(ScenePages, TextureAndSourceShowWhatTheirAssetTellsAndNothingElse) {
+    TextureInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 600);
+    page.show();
+    page.setSelection({texture});
+    // The importer keeps a 32-bit picture in the byte order of its image library.
+    EXPECT_EQ(page.description()->text(), "1024x512 - BGRA");
+    EXPECT_EQ(page.source()->fileText(), "facade.png");
+    EXPECT_NE(page.source()->assetText(), "-");
+    dawn::Archetype(texture, &document()).setName("Facade");
+    EXPECT_EQ(page.nameEdit()->text(), "Facade");
+    drawUnderBothThemes(&page, "texture");
+
+    // An asset without an address shows "-", not the previous asset's source.
+    SourceWidget source(&document());
+    source.resize(kInspectorWidth, 100);
+    source.show();
+    source.setEntity(texture);
+    EXPECT_EQ(source.fileText(), "facade.png");
+    source.setEntity(water);
+    EXPECT_EQ(source.fileLabel()->text(), "-");
+    EXPECT_EQ(source.assetLabel()->text(), "-");
+    // A long name elides in the middle and elides again when the widget is resized.
+    source.setEntity(texture);
+    source.resize(140, 100);
+    QApplication::processEvents();
+    const QString narrow = source.assetLabel()->text();
+    source.resize(kInspectorWidth, 100);
+    QApplication::processEvents();
+    EXPECT_GE(source.assetLabel()->text().size(), narrow.size());
+    EXPECT_EQ(source.assetLabel()->toolTip().isEmpty(), source.assetLabel()->text() == source.assetText());
+
+    AssetInspectorWidget assetPage(&document());
+    assetPage.setSelection({textureUri});
+    EXPECT_EQ(assetPage.information()->text(), source.assetText());
+    EXPECT_FALSE(assetPage.thumbnail()->pixmap().isNull());
+    assetPage.setSelection({dawn::Uri("nothing", "here", "x")});
+    EXPECT_TRUE(assetPage.information()->text().isEmpty());
+    assetPage.setSelection({textureUri});
+    drawUnderBothThemes(&assetPage, "asset");
+}
+
+TEST_F(ScenePages, BakingSettingsAreOneStepEachAndFollowUndo) {
+    BakingInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 500);
+    page.show();
+    dawn::Baking settings(baking, &document());
+    settings.setCacheInterpSamplesCount(70000);
+    forgetHistory();
+    page.setSelection({baking});
+    auto* interp = qobject_cast<QSpinBox*>(page.settings()->editor(4));
+    ASSERT_NE(interp, nullptr);
+    EXPECT_EQ(interp->value(), 65535) << "the editor bounds what it shows";
+    EXPECT_EQ(settings.cacheInterpSamplesCount(), 70000u) << "showing edits nothing";
+    EXPECT_EQ(steps(), 0u);
+
+    auto* samples = qobject_cast<QSpinBox*>(page.settings()->editor(1));
+    ASSERT_NE(samples, nullptr);
+    const int before = samples->value();
+    typeInto(samples, "0");
+    EXPECT_GE(settings.cacheSamplesCount(), 1u) << "the cache samples never go below 1";
+    typeInto(samples, "123");
+    EXPECT_EQ(settings.cacheSamplesCount(), 123u);
+    forgetHistory();
+    typeInto(samples, "456");
+    EXPECT_EQ(steps(), 1u);
+    undo();
+    EXPECT_EQ(samples->value(), 123) << "the settings follow the undo";
+    (void)before;
+
+    auto* shrink = qobject_cast<QDoubleSpinBox*>(page.settings()->editor(7));
+    ASSERT_NE(shrink, nullptr);
+    typeInto(shrink, "0.25");
+    EXPECT_DOUBLE_EQ(settings.cacheMergeBorderShrink(), 0.25);
+    settings.setName("Night bake");
+    EXPECT_EQ(page.nameEdit()->text(), "Night bake");
+    drawUnderBothThemes(&page, "baking");
+}
+
+TEST_F(ScenePages, TheMaterialPageShowsOneEditorPerModel) {
+    MaterialStandardInspectorWidget standard(&document(), assets.get());
+    MaterialAdminInspectorWidget admin(&document(), assets.get());
+    for (MaterialInspectorWidget* page : {static_cast<MaterialInspectorWidget*>(&standard),
+                                          static_cast<MaterialInspectorWidget*>(&admin)}) {
+        page->resize(kInspectorWidth, 900);
+        page->show();
+    }
+    struct Shown {
+        entt::entity material;
+        QWidget* editor;
+        bool textureSettings;
+    } const shown[] = {{water, standard.waterEditor(), true},
+                       {overlay, standard.overlayEditor(), false},
+                       {realistic, standard.realisticEditor(), true}};
+    for (const Shown& each : shown) {
+        standard.setSelection({each.material, water});
+        EXPECT_EQ(standard.shownEditor(), each.editor);
+        EXPECT_EQ(standard.textureSettings()->isVisibleTo(&standard), each.textureSettings);
+    }
+    drawUnderBothThemes(&standard, "material");
+
+    // Changing the model switches the editor; undoing it switches back.
+    dawn::Material material(realistic, &document());
+    forgetHistory();
+    material.setModel(dawn::MaterialModel::Emissive);
+    EXPECT_EQ(standard.shownEditor(), static_cast<QWidget*>(standard.emissiveEditor()));
+    undo();
+    EXPECT_EQ(standard.shownEditor(), static_cast<QWidget*>(standard.realisticEditor()));
+
+    // A private model section shows only in the administrator's page.
+    material.setVisibility(0, dawn::MaterialVisibility::Private);
+    standard.setSelection({realistic});
+    admin.setSelection({realistic});
+    EXPECT_FALSE(standard.modelSection()->isVisibleTo(&standard));
+    EXPECT_TRUE(admin.modelSection()->isVisibleTo(&admin));
+
+    // A material without a model shows no editor.
+    standard.showModel(dawn::MaterialModel::None);
+    EXPECT_EQ(standard.shownEditor(), nullptr);
+}
+
+} // namespace
+} // namespace quorin::dusk

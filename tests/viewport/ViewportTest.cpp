@@ -1,0 +1,525 @@
+// The main viewport over the real System and rendering engine on the program's own X server: the
+// widget in a 1280 x 720 window shows the engine's picture, real mouse and key input sent with
+// xdotool selects, navigates and deletes, and drops place objects and apply materials.
+
+#include "dusk/app/AppController.h"
+#include "dusk/app/EngineController.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/viewport/ArtRenderTargetWidget.h"
+#include "dusk/viewport/GlPresenter.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+
+#include "api/Camera.h"
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
+#include "api/SceneGraphItem.h"
+#include "asset/AssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/Document.h"
+#include "document/DocumentImpl.h"
+#include "engine/Engine.h"
+#include "document/ImporterDescriptor.h"
+#include "document/SelectionManager.h"
+#include "render/RenderEngine.h"
+#include "render/RenderTarget.h"
+#include "render/RenderWindow.h"
+#include "system/SystemImpl.h"
+
+#include "noon/theme/ThemeManager.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_opengl.h>
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = dawn::Archetype::Type;
+
+// The main view with its drag-enter test open to the test: Qt's own dispatch of a drag-enter
+// event decides the event's final acceptance itself, so the view's answer is read directly.
+class ProbedView : public ArtRenderTargetWidget {
+public:
+    using ArtRenderTargetWidget::ArtRenderTargetWidget;
+    using RenderTargetWidget::dragEnterEvent;
+};
+
+// A 2 x 2 x 2 box standing on the ground, its four sides in "paint" and its top and bottom in
+// "stone": two material slots.
+const char* const kBox = R"(mtllib box.mtl
+v -1 0 -1
+v 1 0 -1
+v 1 2 -1
+v -1 2 -1
+v -1 0 1
+v 1 0 1
+v 1 2 1
+v -1 2 1
+vn 0 0 -1
+vn 0 0 1
+vn -1 0 0
+vn 1 0 0
+vn 0 1 0
+vn 0 -1 0
+usemtl paint
+f 1//1 4//1 3//1
+f 1//1 3//1 2//1
+f 5//2 6//2 7//2
+f 5//2 7//2 8//2
+f 1//3 5//3 8//3
+f 1//3 8//3 4//3
+f 2//4 3//4 7//4
+f 2//4 7//4 6//4
+usemtl stone
+f 4//5 8//5 7//5
+f 4//5 7//5 3//5
+f 1//6 2//6 6//6
+f 1//6 6//6 5//6
+)";
+const char* const kBoxMaterials = "newmtl paint\nKd 0.8 0.2 0.1\nnewmtl stone\nKd 0.3 0.4 0.8\n";
+
+void writeText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs xdotool against this program's X server; false when it fails or takes too long.
+bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start("xdotool", arguments);
+    if (!process.waitForFinished(15000)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+class Viewport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
+        SystemController::SystemFactory factory = [this](const fs::path&) {
+            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
+        };
+        controller = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, factory);
+        // The test drives every tick itself, with fixed deltas.
+        controller->systemController().stop();
+        ASSERT_TRUE(controller->engineController().initialize());
+        settle();
+        placeBox();
+
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle("viewport-test");
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new ProbedView(controller.get(), window.get());
+        layout->addWidget(view);
+        window->setGeometry(100, 100, 1280, 720);
+        window->show();
+        ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "viewport-test"}));
+        ASSERT_TRUE(runUntil([this] { return renderTarget().size() == dawn::RenderTarget::Size(1280, 720); }))
+            << "the target takes the window's size at a tick";
+        aimCamera({7, 1.5f, 7}, {0, 1, 0});
+        frames(3);
+        // The main window's scene-graph tree keeps the document's selection in step; here the
+        // test does.
+        QObject::connect(&controller->selectionController(),
+                         qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
+                             &SelectionController::selected),
+                         [this](SelectionController::Context context, SelectionController::Change,
+                                const std::vector<dawn::Id>& ids) {
+                             if (context == SelectionController::SceneGraphContext) {
+                                 static_cast<void>(document().selectionManager().select(
+                                     ids, std::uint64_t(context), dawn::SelectionManager::Replace));
+                             }
+                         });
+        // Where the box shows: the first point of a coarse grid whose pick is not the ground.
+        const std::vector<entt::entity> grounds = document().entitiesOfType(Type::Ground);
+        box = entt::null;
+        for (int y = 30; y < 720 && box == entt::null; y += 30) {
+            for (int x = 40; x < 1280 && box == entt::null; x += 40) {
+                const QPoint pixel = view->targetPixel(QPoint(x, y));
+                const std::optional<dawn::PickResult> hit =
+                    renderTarget().pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
+                if (hit && hit->instance && hit->definition &&
+                    std::find(grounds.begin(), grounds.end(), *hit->instance) == grounds.end()) {
+                    box = *hit->instance;
+                    boxDefinition = *hit->definition;
+                    boxPoint = QPoint(x, y);
+                }
+            }
+        }
+        ASSERT_NE(box, entt::null) << "the box is in view";
+        for (const entt::entity material : document().entitiesOfType(Type::Material)) {
+            const std::string& name = dawn::Archetype(material, &document()).name();
+            if (name == "paint" || name == "stone") {
+                importedMaterials.push_back(material);
+            }
+        }
+        // Keys go to the focused window.
+        window->activateWindow();
+        ASSERT_TRUE(runUntil([this] { return window->isActiveWindow(); }));
+    }
+
+    void TearDown() override {
+        window.reset();
+        controller->shutdown();
+        controller.reset();
+    }
+
+    dawn::Document& document() { return controller->document(); }
+    dawn::RenderTarget& renderTarget() { return *view->renderTarget(); }
+
+    // One engine tick as the host runs it: input and view update, System update, present.
+    void frame(float delta = 0.05f) {
+        QApplication::processEvents();
+        view->tick(delta);
+        controller->systemController().system().update(delta);
+        view->present();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    bool runUntil(const std::function<bool()>& done, int seconds = 60) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            frame();
+        }
+        return true;
+    }
+    void settle() {
+        auto& system = static_cast<dawn::SystemImpl&>(controller->systemController().system());
+        for (int i = 0; i < 2000 && !(system.documentImpl().tasks().empty() &&
+                                      system.documentImpl().assetLibraryImpl().tasks().empty());
+             ++i) {
+            system.update(0.01);
+        }
+        system.update(0.01);
+    }
+
+    void placeBox() {
+        const fs::path obj = files.path() / "box.obj";
+        writeText(obj, kBox);
+        writeText(files.path() / "box.mtl", kBoxMaterials);
+        dawn::AssetLibrary& library = document().assetLibrary();
+        library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        settle();
+        const foundation::Uid importer = library.importerOfFile(obj);
+        ASSERT_TRUE(importer.isValid());
+        for (const entt::entity entity : library.importEntities(importer)) {
+            if (document().isOfType(Type::ObjectDefinition, entity)) {
+                boxDefinition = entity;
+            }
+
+        }
+        ASSERT_NE(boxDefinition, entt::null);
+        // The import places its objects itself; else the test places the box.
+        if (!findBox()) {
+            document().instantiate(boxDefinition, {0, 0, 0}, entt::null);
+            settle();
+        }
+        ASSERT_TRUE(findBox());
+    }
+    // The object instance that shows the box's definition.
+    bool findBox() {
+        for (const entt::entity instance : document().entitiesOfType(Type::ObjectInstance)) {
+            const std::optional<dawn::ObjectDefinition> shown = dawn::ObjectInstance(instance, &document()).definition();
+            if (shown && shown->entity() == boxDefinition) {
+                box = instance;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void aimCamera(const glm::vec3& eye, const glm::vec3& target) {
+        std::optional<dawn::Camera> camera = document().currentCamera();
+        ASSERT_TRUE(camera);
+        dawn::TargetedTransform transform = camera->transform();
+        transform.setPosition(eye);
+        transform.updateMatrix();
+        transform.setTarget(target);
+        transform.updateMatrix();
+        camera->setTransform(transform);
+        settle();
+        // The real-time view eases toward a new placement over a few frames.
+        ASSERT_TRUE(runUntil([&] { return settled(); }));
+    }
+    bool settled() {
+        const auto art = controller->renderEngine().artRenderTarget();
+        return glm::distance(art->camera().position(), eye()) < 1e-3f;
+    }
+    glm::vec3 eye() { return document().currentCamera()->transform().position(); }
+
+    // The widget that takes drops at a point of the view: the input handler over the render
+    // window. Events sent to it carry the view's coordinates, as it covers the view exactly.
+    QWidget* dropTarget(const QPoint& point) {
+        QWidget* target = view->childAt(point);
+        EXPECT_NE(target, nullptr);
+        EXPECT_TRUE(target != nullptr && target->acceptDrops());
+        EXPECT_EQ(target != nullptr ? target->mapTo(view, QPoint(0, 0)) : QPoint(-1, -1), QPoint(0, 0));
+        return target;
+    }
+
+    // A drag entering the view at `point` and dropped there, as Qt delivers a real one.
+    void drop(const QPoint& point, const QMimeData* data) {
+        QDragEnterEvent enter(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dropTarget(point), &enter);
+        QDropEvent dropped(point, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dropTarget(point), &dropped);
+    }
+
+    // A widget point on the screen, for xdotool.
+    QStringList at(const QPoint& point) {
+        const QPoint global = view->mapToGlobal(point);
+        return {QString::number(global.x()), QString::number(global.y())};
+    }
+    bool click(const QPoint& point, int button = 1) {
+        return xdotool(QStringList{"mousemove"} + at(point) + QStringList{"click", QString::number(button)});
+    }
+    std::vector<entt::entity> selectedInScene() {
+        return document().selectionManager().selection(std::uint64_t(SelectionController::SceneGraphContext));
+    }
+
+    static std::string describe(const std::vector<entt::entity>& list) {
+        std::string text;
+        for (const entt::entity entity : list) {
+            text += std::to_string(int(entity)) + " ";
+        }
+        return text;
+    }
+
+    // The whole X screen, written under test-output/ui/viewport/<name>-<theme>.png.
+    void screenshot(const std::string& name) {
+        for (const char* theme : {"Light", "Dark"}) {
+            controller->themeManager().setCurrentTheme(theme);
+            frames(1);
+            const QImage picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const fs::path folder = test::testOutputDir("ui/viewport");
+            fs::create_directories(folder);
+            const std::string lower = theme == std::string("Light") ? "light" : "dark";
+            EXPECT_TRUE(picture.save(QString::fromStdString((folder / (name + "-" + lower + ".png")).string())));
+        }
+        controller->themeManager().setCurrentTheme("Light");
+    }
+
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<AppController> controller;
+    std::unique_ptr<QWidget> window;
+    ProbedView* view = nullptr;
+    // The box's object definition and the two materials of its import.
+    entt::entity boxDefinition = entt::null;
+    std::vector<entt::entity> importedMaterials;
+    entt::entity box = entt::null;
+    // A widget point over the box.
+    QPoint boxPoint;
+};
+
+// The view's own window shows the engine's texture, read back from both.
+TEST_F(Viewport, PresentShowsTheTargetsPictureInTheWindow) {
+    ASSERT_NE(view->presenter(), nullptr);
+    ASSERT_TRUE(view->presenter()->isReady());
+    frames(2);
+    const auto getTexImage = reinterpret_cast<void(APIENTRY*)(GLenum, GLint, GLenum, GLenum, void*)>(
+        SDL_GL_GetProcAddress("glGetTexImage"));
+    const auto bindTexture = reinterpret_cast<void(APIENTRY*)(GLenum, GLuint)>(SDL_GL_GetProcAddress("glBindTexture"));
+    ASSERT_TRUE(getTexImage && bindTexture);
+    ASSERT_TRUE(view->renderWindow().makeCurrent());
+    const dawn::RenderTarget::Size size = renderTarget().size();
+    std::vector<std::uint8_t> texture(std::size_t(size.x) * size.y * 4);
+    bindTexture(GL_TEXTURE_2D, renderTarget().textureHandle());
+    getTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.data());
+    bindTexture(GL_TEXTURE_2D, 0);
+
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGBA8888);
+    const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+    int compared = 0;
+    int differing = 0;
+    for (unsigned y = 10; y < size.y; y += 67) {
+        for (unsigned x = 10; x < size.x; x += 97) {
+            // The texture's first row is the window's bottom row.
+            const std::uint8_t* texel = &texture[(std::size_t(size.y - 1 - y) * size.x + x) * 4];
+            const QColor pixel = screen.pixelColor(origin.x() + int(x), origin.y() + int(y));
+            ++compared;
+            if (std::abs(pixel.red() - texel[0]) > 3 || std::abs(pixel.green() - texel[1]) > 3 ||
+                std::abs(pixel.blue() - texel[2]) > 3) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_EQ(differing, 0) << "the window shows the target's texture pixel for pixel";
+}
+
+// A new user's first minutes: click the box, click the sky, wheel, orbit, pan, the arrow keys,
+// Delete and undo, all with real input.
+TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
+    screenshot("before");
+
+    const QPoint centre = boxPoint;
+    const QPoint sky(640, 20);
+
+    ASSERT_TRUE(click(centre));
+    ASSERT_TRUE(runUntil([this] { return selectedInScene() == std::vector<entt::entity>{box}; }))
+        << "a click on the box selects its instance " << int(box) << " not " << describe(selectedInScene()) << " / " << [this] { std::vector<dawn::Id> ids; static_cast<void>(controller->selectionController().selectedIds(SelectionController::SceneGraphContext, ids)); return describe(ids); }();
+    frames(2);
+    screenshot("selected");
+    ASSERT_TRUE(click(sky));
+    ASSERT_TRUE(runUntil([this] { return selectedInScene().empty(); })) << "a click on the sky clears the selection";
+
+    // The wheel over the box moves a tenth of the way toward the point under the cursor.
+    const glm::vec3 before = eye();
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
+    ASSERT_TRUE(runUntil([&] { return eye() != before; }));
+    const float closer = glm::distance(eye(), glm::vec3(0, 1, 0));
+    EXPECT_LT(closer, glm::distance(before, glm::vec3(0, 1, 0)));
+
+    // A right drag turns the camera in place.
+    const glm::vec3 standing = eye();
+    const glm::vec3 looking = document().currentCamera()->transform().axisZ();
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "3"}));
+    frames(2);
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(200, 0))));
+    frames(2);
+    ASSERT_TRUE(xdotool(QStringList{"mouseup", "3"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::RightButton) == KeyState::Idle; }));
+    EXPECT_LT(glm::distance(eye(), standing), 1e-3f) << "orbit keeps the position";
+    EXPECT_GT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 0.1f);
+    EXPECT_EQ(controller->settings().generalSettings().actionMode(), ActionMode::Rotate)
+        << "the release ends the temporary orbit mode";
+
+    // Holding Up moves forward; after the release the camera glides on for a short while.
+    const glm::vec3 parked = eye();
+    ASSERT_TRUE(xdotool({"keydown", "Up"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Held; }));
+    ASSERT_TRUE(xdotool({"keyup", "Up"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Idle; }));
+    const glm::vec3 released = eye();
+    EXPECT_GT(glm::distance(released, parked), 0.0f);
+    frame(0.1f);
+    EXPECT_GT(glm::distance(eye(), released), 0.0f) << "the glide goes on after the key is up";
+    frames(6);
+    const glm::vec3 stopped = eye();
+    frame(0.1f);
+    EXPECT_EQ(eye(), stopped) << "the glide ends within 0.25 s";
+
+    // Delete removes the selected box; undo brings it back.
+    ASSERT_TRUE(click(centre));
+    aimCamera({7, 1.5f, 7}, {0, 1, 0});
+    ASSERT_TRUE(click(centre));
+    ASSERT_TRUE(runUntil([this] { return selectedInScene() == std::vector<entt::entity>{box}; }));
+    ASSERT_TRUE(xdotool({"key", "Delete"}));
+    ASSERT_TRUE(runUntil([this] { return !document().isOfType(Type::ObjectInstance, box); }));
+    document().undo();
+    ASSERT_TRUE(runUntil([this] { return document().isOfType(Type::ObjectInstance, box); }));
+    frames(2);
+    screenshot("after");
+}
+
+// Drops over the real target: an object definition is placed where it is dropped, a material
+// goes into the slot under the cursor, a texture is refused and nothing lands on the sky.
+TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
+    const QPoint centre = boxPoint;
+    const QPoint sky(640, 20);
+    const std::size_t before = document().entitiesOfType(Type::ObjectInstance).size();
+
+    const std::unique_ptr<QMimeData> object(toMimeData(mime::kAssetManager, boxDefinition));
+    QDragEnterEvent enter(centre, Qt::CopyAction, object.get(), Qt::LeftButton, Qt::NoModifier);
+    view->dragEnterEvent(&enter);
+    EXPECT_TRUE(enter.isAccepted()) << "an object definition is accepted: "
+                                    << document().isOfType(Type::Asset, boxDefinition) << " "
+                                    << std::uint64_t(dawn::Archetype(boxDefinition, &document()).type());
+
+    drop(sky, object.get());
+    settle();
+    EXPECT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), before) << "nothing lands on the sky";
+
+    // On the ground: a new instance at the point under the cursor.
+    const QPoint floor(640, 650);
+    const QPoint floorPixel = view->targetPixel(floor);
+    const std::optional<dawn::PickResult> ground =
+        renderTarget().pickAt(std::uint32_t(floorPixel.x()), std::uint32_t(floorPixel.y()), entt::null);
+    ASSERT_TRUE(ground);
+    drop(floor, object.get());
+    settle();
+    const std::vector<entt::entity> instances = document().entitiesOfType(Type::ObjectInstance);
+    ASSERT_EQ(instances.size(), before + 1) << "dropped on the ground: placed " << document().canInstantiate(boxDefinition) << " ground instance " << (ground->instance ? int(*ground->instance) : -1);
+    const entt::entity placed = instances.front() == box ? instances.back() : instances.front();
+    const glm::vec3 where = dawn::SceneGraphItem(placed, &document()).transform().worldPosition();
+    EXPECT_LT(glm::distance(where, ground->position), 1e-3f) << "placed where it was dropped";
+
+    // On the box: the new instance hangs below the box.
+    const std::size_t children = dawn::SceneGraphItem(box, &document()).children().size();
+    drop(centre, object.get());
+    settle();
+    EXPECT_EQ(dawn::SceneGraphItem(box, &document()).children().size(), children + 1);
+
+    // The box's other material dropped on it goes into the slot under the cursor.
+    const QPoint pixel = view->targetPixel(centre);
+    const std::optional<dawn::PickResult> hit =
+        renderTarget().pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
+    ASSERT_TRUE(hit && hit->materialSlot && hit->definition && hit->material);
+    ASSERT_EQ(importedMaterials.size(), 2u);
+    const entt::entity material =
+        importedMaterials.front() == *hit->material ? importedMaterials.back() : importedMaterials.front();
+    const std::unique_ptr<QMimeData> paint(toMimeData(mime::kAssetManager, material));
+    QDragEnterEvent materialEnter(centre, Qt::CopyAction, paint.get(), Qt::LeftButton, Qt::NoModifier);
+    view->dragEnterEvent(&materialEnter);
+    EXPECT_TRUE(materialEnter.isAccepted()) << "a material is accepted";
+    drop(centre, paint.get());
+    settle();
+    frames(2);
+    const std::optional<dawn::PickResult> after =
+        renderTarget().pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
+    ASSERT_TRUE(after && after->material);
+    EXPECT_EQ(*after->material, material);
+    EXPECT_EQ(after->materialSlot, hit->materialSlot);
+
+    // An entity that is not an asset of a placeable kind is refused; so is a foreign number.
+    for (const entt::entity refused : {box, static_cast<entt::entity>(3000000000u)}) {
+        const std::unique_ptr<QMimeData> payload(toMimeData(mime::kAssetManager, refused));
+        QDragEnterEvent refusedEnter(centre, Qt::CopyAction, payload.get(), Qt::LeftButton, Qt::NoModifier);
+        refusedEnter.accept();
+        view->dragEnterEvent(&refusedEnter);
+        EXPECT_FALSE(refusedEnter.isAccepted());
+    }
+}
+
+} // namespace
+} // namespace quorin::dusk

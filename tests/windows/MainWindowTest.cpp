@@ -1,0 +1,435 @@
+// The program's windows over the real shell: the Window menu with its event filters, the welcome
+// window with its recent projects, the main window with its keys, title, pages and close guard,
+// and the sidebars of the main window. An AppController over a System in temporary folders whose
+// engine carries a render engine of the test's own that draws nothing; the viewports stand on
+// empty targets. The start-up actions run on the first tick, as in the program.
+#include "dusk/app/AppController.h"
+#include "dusk/app/EventFilter.h"
+#include "dusk/app/FileMenuController.h"
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/MessageStatus.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Settings.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/app/WindowMenuController.h"
+#include "dusk/browsers/SidebarWidgets.h"
+#include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/windows/MainWindowView.h"
+#include "dusk/windows/RecentFileModel.h"
+#include "dusk/windows/WelcomeWindowView.h"
+
+#include "api/Archetype.h"
+#include "asset/AssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/DocumentImpl.h"
+#include "system/SystemImpl.h"
+
+#include "noon/theme/ThemeManager.h"
+#include "noon/widgets/Action.h"
+
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+#include "windows/support/TestRenderEngine.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace quorin;
+using namespace quorin::dusk;
+namespace fs = std::filesystem;
+using test::TestRenderEngine;
+
+namespace {
+
+// Saves a grab of the widget under both themes into test-output/ui/main-window.
+bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name) {
+    const fs::path folder = test::testOutputDir("ui/main-window");
+    bool written = true;
+    for (const QString& theme : {QStringLiteral("Dark"), QStringLiteral("Light")}) {
+        themes.setCurrentTheme(theme);
+        widget.show();
+        QApplication::processEvents();
+        const fs::path file = folder / (name + "-" + theme.toLower() + ".png").toStdString();
+        written = widget.grab().save(QString::fromStdString(file.string())) && written;
+    }
+    return written;
+}
+
+void clearSettings() {
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+    store.clear();
+}
+
+} // namespace
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearSettings();
+        registerMessageStatus();
+    }
+    void TearDown() override {
+        app.reset();
+        clearSettings();
+    }
+
+    // The shell, with the recent files stored beforehand; the first tick runs the start-up.
+    void start(const QStringList& recentFiles = {}) {
+        if (!recentFiles.isEmpty()) {
+            QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+            store.setValue("file/recentFiles", recentFiles);
+        }
+        app = std::make_unique<AppController>(
+            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                          &test::EngineWithTestRenderEngine::make);
+            });
+        app->systemController().stop();
+        static_cast<void>(app->engine().initialize());
+        ASSERT_TRUE(settle());
+    }
+
+    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
+    WindowMenuController& windows() { return *app->menuBarManager()->windowMenuController(); }
+    FileMenuController& file() { return *app->menuBarManager()->fileMenuController(); }
+
+    void tick() {
+        QTimerEvent event(0);
+        QCoreApplication::sendEvent(&app->systemController(), &event);
+        QCoreApplication::processEvents();
+    }
+    bool tickUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            tick();
+        }
+        return true;
+    }
+    bool settle() {
+        return tickUntil([this] {
+            return app->startupCompleted() && system().documentImpl().tasks().empty() &&
+                   system().documentImpl().assetLibraryImpl().tasks().empty();
+        });
+    }
+    MainWindowView& mainWindow() {
+        windows().showMainWindowAction()->trigger();
+        return *windows().mainWindow();
+    }
+    // A project file (the project must be saved to appear in the recent files).
+    QString touch(const QString& relative) {
+        const fs::path path = files.path() / relative.toStdString();
+        fs::create_directories(path.parent_path());
+        QFile out(QString::fromStdString(path.string()));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        return QString::fromStdString(path.string());
+    }
+
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<AppController> app;
+};
+
+TEST_F(MainWindowTest, StartShowsTheWelcomeWindowWithItsMenuBarUntilTheMainWindowShows) {
+    start();
+    WelcomeWindowView* welcome = windows().welcomeWindow();
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_EQ(welcome->size(), QSize(1048, 698));
+    EXPECT_EQ(windows().mainWindow(), nullptr);
+    EXPECT_FALSE(welcome->menuBar()->isHidden());
+
+    QSignalSpy creating(&windows(), &WindowMenuController::mainWindowCreating);
+    QSignalSpy created(&windows(), &WindowMenuController::mainWindowCreated);
+    MainWindowView& main = mainWindow();
+    MainWindowView* first = &main;
+    windows().showMainWindowAction()->trigger();
+    EXPECT_EQ(windows().mainWindow(), first) << "one main window, built once";
+    EXPECT_EQ(creating.count(), 1);
+    EXPECT_EQ(created.count(), 1);
+    EXPECT_TRUE(main.isVisible());
+
+    // Shown again while the main window is visible: without its menu bar.
+    windows().showWelcomeWindowAction()->trigger();
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_TRUE(welcome->menuBar()->isHidden());
+    main.hide();
+    EXPECT_FALSE(welcome->menuBar()->isHidden());
+    windows().hideWelcomeWindowAction()->trigger();
+    EXPECT_FALSE(welcome->isVisible());
+}
+
+TEST_F(MainWindowTest, NewProjectFromTheWelcomeWindowMovesToTheMainWindow) {
+    start();
+    windows().welcomeWindow()->controller().newProject();
+    ASSERT_TRUE(settle());
+    ASSERT_NE(windows().mainWindow(), nullptr);
+    EXPECT_TRUE(windows().mainWindow()->isVisible());
+    EXPECT_FALSE(windows().welcomeWindow()->isVisible());
+    EXPECT_TRUE(windows().mainWindow()->windowTitle().endsWith(" - " + QGuiApplication::applicationDisplayName()));
+}
+
+TEST_F(MainWindowTest, VisibilityFilterReportsMinimisedAsShownAndKeyFilterSwallowsOnlyWhenAsked) {
+    QWidget target;
+    std::vector<bool> reports;
+    new vintra::VisibilityEventFilter(&target, [&reports](bool shown) { reports.push_back(shown); });
+    target.show();
+    target.setWindowState(Qt::WindowMinimized);
+    target.setWindowState(Qt::WindowMaximized);
+    target.hide();
+    ASSERT_GE(reports.size(), 3U);
+    EXPECT_TRUE(reports.front());
+    EXPECT_TRUE(reports.at(1)) << "exactly minimised counts as shown";
+    EXPECT_FALSE(reports.back());
+
+    struct Case {
+        bool answer;
+        QEvent::Type type;
+        bool received;
+    };
+    for (const Case& c : {Case{true, QEvent::KeyPress, false}, Case{false, QEvent::KeyPress, true},
+                          Case{true, QEvent::KeyRelease, true}}) {
+        struct Receiver : QWidget {
+            int presses = 0;
+            bool event(QEvent* e) override {
+                if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+                    ++presses;
+                }
+                return QWidget::event(e);
+            }
+        } receiver;
+        int calls = 0;
+        new vintra::EventFilter<QEvent::KeyPress>(&receiver, [&calls, &c](QEvent*) {
+            ++calls;
+            return c.answer;
+        });
+        QKeyEvent key(c.type, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(&receiver, &key);
+        EXPECT_EQ(receiver.presses == 1, c.received) << c.answer << " " << c.type;
+        EXPECT_EQ(calls, c.type == QEvent::KeyPress ? 1 : 0);
+    }
+}
+
+TEST_F(MainWindowTest, KeysSetTheViewportModesAndEscapeClearsOnlyTheCurrentContext) {
+    start();
+    MainWindowView& main = mainWindow();
+    GeneralSettings& general = app->settings().generalSettings();
+    general.setActionMode(ActionMode::Zoom);
+    const auto press = [&main](QEvent::Type type, int key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&main, &event);
+    };
+    struct Step {
+        QEvent::Type type;
+        int key;
+        ActionMode expected;
+    };
+    const std::vector<Step> steps = {
+        {QEvent::KeyPress, Qt::Key_Control, ActionMode::Pipette},
+        {QEvent::KeyPress, Qt::Key_Shift, ActionMode::Pan},
+        {QEvent::KeyRelease, Qt::Key_Control, ActionMode::Zoom},  // releasing either ends it
+        {QEvent::KeyPress, Qt::Key_Shift, ActionMode::Pan},
+        {QEvent::KeyPress, Qt::Key_Space, ActionMode::Pan},  // the temporary mode stays in force
+        {QEvent::KeyRelease, Qt::Key_Shift, ActionMode::Rotate},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        press(steps[i].type, steps[i].key);
+        EXPECT_EQ(general.actionMode(), steps[i].expected) << "step " << i;
+    }
+
+    SelectionController& selection = app->selectionController();
+    const dawn::Id camera{app->document().createArchetype(dawn::Archetype::Type::Camera)};
+    const dawn::Id environment{app->document().createArchetype(dawn::Archetype::Type::Environment)};
+    selection.select(SelectionController::CameraContext, std::vector<dawn::Id>{camera});
+    selection.select(SelectionController::EnvironmentContext, std::vector<dawn::Id>{environment});
+    selection.setCurrentContext(SelectionController::CameraContext);
+    press(QEvent::KeyPress, Qt::Key_Escape);
+    std::vector<dawn::Id> ids;
+    static_cast<void>(selection.selectedIds(SelectionController::CameraContext, ids));
+    EXPECT_TRUE(ids.empty());
+    ids.clear();
+    static_cast<void>(selection.selectedIds(SelectionController::EnvironmentContext, ids));
+    EXPECT_EQ(ids.size(), 1U);
+}
+
+TEST_F(MainWindowTest, TitleNamesTheProjectAndTheCloseGuardDecides) {
+    start();
+    MainWindowView& main = mainWindow();
+    app->document().setName("Maison bleue");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(main.windowTitle(), "Maison bleue - " + QGuiApplication::applicationDisplayName());
+    EXPECT_FALSE(main.isLoading());
+    EXPECT_EQ(app->selectionController().currentContext(), SelectionController::CameraContext);
+    main.showNormal();
+    main.resize(1600, 900);
+    EXPECT_TRUE(saveThemedPictures(main, app->themeManager(), "main-window"));
+
+    // An unmodified project closes at once.
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(main.isVisible());
+}
+
+TEST_F(MainWindowTest, WelcomeGridSortsPinnedProjectsAndFiltersOnEveryWordOfThePath) {
+    const QString alpha = touch("Maison/alpha.slnx");
+    const QString beta = touch("Bureau/Beta.slnx");
+    const QString gamma = touch("Maison/gamma.slnx");
+    start({alpha, beta, gamma});
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    WelcomeWindowController& controller = welcome.controller();
+    QAbstractItemModel& proxy = *controller.proxyModel();
+    ASSERT_EQ(proxy.rowCount(), 3);
+    EXPECT_EQ(controller.sortMode(), WelcomeWindowController::LastModificationReversed);
+    auto* sort = welcome.findChild<QComboBox*>("sort");
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->currentData().toInt(), WelcomeWindowController::LastModificationReversed);
+
+    const auto order = [&proxy] {
+        QStringList names;
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            names << QFileInfo(proxy.index(row, 0).data(RecentFileModel::FilePath).toString()).baseName();
+        }
+        return names;
+    };
+    // Pin "alpha": it leads the descending modes and trails the ascending ones.
+    RecentFileModel& model = *controller.model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.index(row, 0).data(RecentFileModel::FilePath).toString() == alpha) {
+            ASSERT_TRUE(model.setData(model.index(row, 0), true, RecentFileModel::Pinned));
+        }
+    }
+    struct Case {
+        WelcomeWindowController::SortMode mode;
+        QStringList expected;
+    };
+    // Titles are full paths: by name the folder decides first (Bureau before Maison).
+    for (const Case& c : {Case{WelcomeWindowController::Alphabetical, {"Beta", "gamma", "alpha"}},
+                          Case{WelcomeWindowController::AlphabeticalReversed, {"alpha", "gamma", "Beta"}}}) {
+        sort->setCurrentIndex(sort->findData(c.mode));
+        EXPECT_EQ(controller.sortMode(), c.mode);
+        EXPECT_EQ(order(), c.expected) << c.mode;
+    }
+    for (const WelcomeWindowController::SortMode mode :
+         {WelcomeWindowController::LastModification, WelcomeWindowController::LastModificationReversed}) {
+        controller.setSortMode(mode);
+        EXPECT_EQ(sort->currentData().toInt(), mode) << "the box follows the controller";
+        EXPECT_EQ(order().indexOf("alpha"), mode == WelcomeWindowController::LastModification ? 2 : 0);
+    }
+    controller.setSortMode(7);
+    EXPECT_EQ(controller.sortMode(), WelcomeWindowController::LastModificationReversed);
+
+    auto* pages = welcome.findChild<QStackedWidget*>("recentFiles");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_NE(pages->currentWidget()->findChild<QListView*>(), nullptr);
+    welcome.resize(1048, 698);
+    EXPECT_TRUE(saveThemedPictures(welcome, app->themeManager(), "welcome-tiles"));
+
+    struct Search {
+        QString text;
+        int rows;
+    };
+    for (const Search& s : {Search{"maison", 2}, Search{"MAISON gamma", 1}, Search{"gamma bureau", 0},
+                            Search{"", 3}}) {
+        controller.setSearchText(s.text);
+        EXPECT_EQ(proxy.rowCount(), s.rows) << s.text.toStdString();
+        EXPECT_EQ(pages->currentWidget()->findChild<QListView*>() != nullptr, s.rows > 0) << s.text.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, WelcomeWithoutRecentFilesShowsTheEmptyPage) {
+    start();
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    auto* pages = welcome.findChild<QStackedWidget*>("recentFiles");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->currentWidget()->findChild<QListView*>(), nullptr);
+    EXPECT_TRUE(saveThemedPictures(welcome, app->themeManager(), "welcome-empty"));
+}
+
+TEST_F(MainWindowTest, SidebarButtonsChooseExclusivelyAndDrawTheirBadges) {
+    start();
+    MainWindowView& main = mainWindow();
+    LeftSidebarWidget& left = *main.editingPage()->leftSidebar();
+    SelectionController& selection = app->selectionController();
+    using C = SelectionController;
+
+    // Choosing a section makes its context current and shows its page; choosing it again
+    // collapses the page area.
+    const std::size_t environment = left.sectionOf(C::EnvironmentContext);
+    const std::size_t camera = left.sectionOf(C::CameraContext);
+    left.selector()->button(environment)->setCheckedState(false);
+    QTest::mouseClick(left.selector()->button(environment), Qt::LeftButton);
+    EXPECT_EQ(selection.currentContext(), C::EnvironmentContext);
+    EXPECT_TRUE(left.selector()->button(environment)->isChecked());
+    EXPECT_FALSE(left.selector()->button(camera)->isChecked());
+    EXPECT_FALSE(left.stack()->isHidden());
+    EXPECT_EQ(left.stack()->currentWidget(), left.page(environment));
+    QTest::mouseClick(left.selector()->button(environment), Qt::LeftButton);
+    EXPECT_TRUE(left.stack()->isHidden());
+
+    // A context made current elsewhere checks its section.
+    selection.setCurrentContext(C::SceneGraphContext);
+    const std::size_t scene = left.sectionOf(C::SceneGraphContext);
+    EXPECT_TRUE(left.selector()->button(scene)->isChecked());
+    EXPECT_FALSE(left.stack()->isHidden());
+    EXPECT_EQ(left.stack()->currentWidget(), left.page(scene));
+
+    // Project settings: no page, the inspector shows the project settings.
+    const std::size_t project = left.sectionOf(0x8000000);
+    QTest::mouseClick(left.selector()->button(project), Qt::LeftButton);
+    EXPECT_TRUE(left.stack()->isHidden());
+    EXPECT_EQ(selection.currentContext(), 0x8000000);
+
+    // The debug-only section follows the interface level.
+    const std::size_t visibility = left.sectionOf(C::VisibilityConfigContext);
+    EXPECT_FALSE(left.selector()->button(visibility)->isEnabled());
+    QSignalSpy chosen(&left, &SelectionSidebarWidget::sectionSelected);
+    left.setSectionChecked(visibility, true);
+    EXPECT_EQ(chosen.count(), 0) << "a disabled section is left alone";
+    EXPECT_FALSE(left.selector()->button(visibility)->isChecked());
+
+    struct Badge {
+        int count;
+        QString text;
+    };
+    SelectorButtonWidget& tasks = *left.selector()->button(left.sectionOf(C::ActivityContext));
+    for (const Badge& b : {Badge{100, "+99"}, Badge{7, "7"}, Badge{0, ""}}) {
+        tasks.setCount(b.count, 3);
+        EXPECT_EQ(tasks.countText(), b.text) << b.count;
+    }
+    tasks.setCount(3, 3);
+    tasks.setStatus(4);
+    EXPECT_TRUE(tasks.errorShown());
+    tasks.setStatus(0);
+    EXPECT_FALSE(tasks.errorShown());
+    EXPECT_EQ(tasks.countText(), "3");
+    tasks.clearBadges();
+    EXPECT_EQ(tasks.countText(), "");
+    EXPECT_EQ(SelectorButtonWidget::badgeColour(3), QColor("#e13541"));
+    EXPECT_FALSE(SelectorButtonWidget::badgeColour(8).isValid());
+
+    tasks.setCount(12, 3);
+    left.selector()->button(camera)->setStatus(4);
+    left.resize(left.sizeHint().width(), 700);
+    for (const std::size_t section : {scene, camera, environment, left.sectionOf(C::ResourceContext),
+                                      left.sectionOf(C::LibraryContext), left.sectionOf(C::ActivityContext)}) {
+        left.setSectionChecked(section, true);
+        EXPECT_TRUE(saveThemedPictures(left, app->themeManager(), QStringLiteral("left-sidebar-%1").arg(section)));
+    }
+}
