@@ -33,6 +33,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <exception>
@@ -275,6 +276,7 @@ void AppController::Impl::showWindow(Window window) {
         windows.showMainWindowAction()->trigger();
     } else {
         windows.showWelcomeWindowAction()->trigger();
+        qCInfo(applicationCategory) << "The welcome window is shown.";
     }
     emit controller.windowRequested(window);
 }

@@ -2,8 +2,10 @@
 
 #include "dusk/app/EditMenuController.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/HelpMenuController.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/app/ToolsMenuController.h"
+#include "dusk/app/ViewMenuController.h"
 #include "dusk/app/WindowMenuController.h"
 
 #include "api/Archetype.h"
@@ -76,6 +78,28 @@ void buildToolsMenu(QMenuBar* bar, ToolsMenuController& tools) {
     menu->addAction(tools.purgeUnusedAction());
 }
 
+void buildHelpMenu(QMenuBar* bar, const HelpMenuController& help) {
+    QMenu* menu = bar->addMenu(help.name());
+    menu->addAction(help.helpAction());
+    menu->addAction(help.checkForUpdatesAction());
+    menu->addSeparator();
+    for (noon::Action* link : {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
+        menu->addAction(link);
+    }
+    menu->addSeparator();
+    menu->addAction(help.aboutAction());
+}
+
+void buildViewMenu(QMenuBar* bar, const ViewMenuController& view) {
+    QMenu* menu = bar->addMenu(view.name());
+    QMenu* theme = menu->addMenu(menuText(33));
+    theme->addAction(view.toggleThemeAction());
+    theme->addSeparator();
+    for (noon::Action* action : view.themeActions()) {
+        theme->addAction(action);
+    }
+}
+
 void buildWindowMenu(QMenuBar* bar, const WindowMenuController& window) {
     QMenu* menu = bar->addMenu(window.name());
     menu->addAction(window.showWelcomeWindowAction());
@@ -88,10 +112,14 @@ MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
     : QObject(parent), m_file(std::make_unique<FileMenuController>(controller)),
       m_edit(std::make_unique<EditMenuController>(controller)),
       m_tools(std::make_unique<ToolsMenuController>(controller)),
-      m_window(std::make_unique<WindowMenuController>(controller)) {}
+      m_help(std::make_unique<HelpMenuController>(controller)),
+      m_window(std::make_unique<WindowMenuController>(controller)),
+      m_view(std::make_unique<ViewMenuController>(controller, m_window.get())) {}
 
 MenuBarManager::~MenuBarManager() {
+    m_view.reset();
     m_window.reset();
+    m_help.reset();
     m_tools.reset();
     m_edit.reset();
     m_file.reset();
@@ -101,7 +129,9 @@ void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
     buildFileMenu(bar, *m_file);
     buildEditMenu(bar, *m_edit);
     buildToolsMenu(bar, *m_tools);
+    buildViewMenu(bar, *m_view);
     buildWindowMenu(bar, *m_window);
+    buildHelpMenu(bar, *m_help);
 }
 
 } // namespace quorin::dusk

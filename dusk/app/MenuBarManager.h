@@ -11,7 +11,9 @@ namespace quorin::dusk {
 class AppController;
 class EditMenuController;
 class FileMenuController;
+class HelpMenuController;
 class ToolsMenuController;
+class ViewMenuController;
 class WindowMenuController;
 
 // Owns the menu controllers for the whole run and fills the menu bar of a window on request;
@@ -24,16 +26,20 @@ public:
     [[nodiscard]] FileMenuController* fileMenuController() const { return m_file.get(); }
     [[nodiscard]] EditMenuController* editMenuController() const { return m_edit.get(); }
     [[nodiscard]] ToolsMenuController* toolsMenuController() const { return m_tools.get(); }
+    [[nodiscard]] HelpMenuController* helpMenuController() const { return m_help.get(); }
     [[nodiscard]] WindowMenuController* windowMenuController() const { return m_window.get(); }
+    [[nodiscard]] ViewMenuController* viewMenuController() const { return m_view.get(); }
 
-    // Adds the File, Edit, Tools and Window menus to the bar; the menus belong to the bar.
+    // Adds the File, Edit, Tools, View, Window and Help menus to the bar; the menus belong to the bar.
     void buildMenuBar(QMenuBar* bar) const;
 
 private:
     std::unique_ptr<FileMenuController> m_file;
     std::unique_ptr<EditMenuController> m_edit;
     std::unique_ptr<ToolsMenuController> m_tools;
+    std::unique_ptr<HelpMenuController> m_help;
     std::unique_ptr<WindowMenuController> m_window;
+    std::unique_ptr<ViewMenuController> m_view;
 };
 
 } // namespace quorin::dusk

@@ -3,6 +3,7 @@
 #include "dusk/app/AppController.h"
 #include "dusk/app/AppInfo.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/HelpMenuController.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/Translate.h"
 #include "dusk/windows/RecentFileDelegate.h"
@@ -32,12 +33,7 @@
 
 namespace quorin::dusk {
 
-Q_LOGGING_CATEGORY(welcomeCategory, "ui.welcome")
-
 namespace {
-
-// The support page the help commands open.
-const char* const supportPageUrl = "https://support.solvanenox.example/";
 
 QString welcomeText(const char* key, const char* english) {
     return translate("Welcome", key, english);
@@ -137,8 +133,7 @@ void WelcomeWindowController::openProject() {
 }
 
 void WelcomeWindowController::showHelp() {
-    qCDebug(welcomeCategory) << "Help requested";
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(supportPageUrl)));
+    m_impl->app->menuBarManager()->helpMenuController()->helpAction()->trigger();
 }
 
 void WelcomeWindowController::openRecentFile(const QString& path) {

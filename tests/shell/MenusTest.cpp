@@ -397,7 +397,7 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     QMenuBar first, second;
     controller->menuBarManager()->buildMenuBar(&first);
     controller->menuBarManager()->buildMenuBar(&second);
-    EXPECT_EQ(actionTexts(first.actions()), (QStringList{"&File", "&Edit", "&Tools"}));
+    EXPECT_EQ(actionTexts(first.actions()), (QStringList{"&File", "&Edit", "&Tools", "&View", "&Window", "&Help"}));
     QMenu* fileMenu = first.actions().at(0)->menu();
     EXPECT_EQ(actionTexts(fileMenu->actions()),
               (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-",

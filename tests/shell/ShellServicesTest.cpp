@@ -764,11 +764,11 @@ TEST_F(ProgramRunTest, HelpListsTheOptionsButNotTheTestOne) {
     EXPECT_EQ(result.output.find("--home"), std::string::npos) << result.output;
 }
 
-TEST_F(ProgramRunTest, StartsAndQuitsInsideTheSandboxEvenWithAnUnknownOption) {
-    const ProgramRun result = run({"--bogus"});
+// The program now waits in its welcome window: the self-test flag is the run that quits by itself.
+TEST_F(ProgramRunTest, StartsShowsTheWelcomeWindowAndQuitsInsideTheSandbox) {
+    const ProgramRun result = run({"--gitlab-ci-launch"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("Unknown option 'bogus'"), std::string::npos) << result.output;
-    EXPECT_NE(result.output.find("has no window yet"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("The welcome window is shown."), std::string::npos) << result.output;
     const std::vector<std::string> lines = logLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "Starting Solvane Nox application --->");

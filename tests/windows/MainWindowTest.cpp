@@ -11,9 +11,13 @@
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/app/HelpMenuController.h"
+#include "dusk/app/ViewMenuController.h"
 #include "dusk/app/WindowMenuController.h"
 #include "dusk/browsers/SidebarWidgets.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/inspectors/SegmentedControl.h"
+#include "dusk/windows/AboutDialogView.h"
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/WelcomeWindowView.h"
@@ -32,7 +36,13 @@
 #include "windows/support/TestRenderEngine.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -69,6 +79,24 @@ bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QStri
     }
     return written;
 }
+
+// Collects the addresses the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    explicit UrlCatcher(const QString& scheme) : m_scheme(scheme) {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QStringList urls;
+
+public slots:
+    void open(const QUrl& url) { urls << url.toString(); }
+
+private:
+    QString m_scheme;
+};
 
 void clearSettings() {
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
@@ -426,10 +454,167 @@ TEST_F(MainWindowTest, SidebarButtonsChooseExclusivelyAndDrawTheirBadges) {
 
     tasks.setCount(12, 3);
     left.selector()->button(camera)->setStatus(4);
-    left.resize(left.sizeHint().width(), 700);
+    left.resize(40 + 1 + 338, 700);
     for (const std::size_t section : {scene, camera, environment, left.sectionOf(C::ResourceContext),
                                       left.sectionOf(C::LibraryContext), left.sectionOf(C::ActivityContext)}) {
         left.setSectionChecked(section, true);
         EXPECT_TRUE(saveThemedPictures(left, app->themeManager(), QStringLiteral("left-sidebar-%1").arg(section)));
     }
 }
+
+TEST_F(MainWindowTest, ViewMenuStepsThroughTheThemesAndChecksTheCurrentOne) {
+    start();
+    ViewMenuController& view = *app->menuBarManager()->viewMenuController();
+    QStringList labels;
+    for (const noon::Action* action : view.actions()) {
+        labels << action->text();
+    }
+    EXPECT_EQ(labels, (QStringList{"Toggle theme", "Light Theme", "Dark Theme"}));
+    EXPECT_EQ(view.toggleThemeAction()->shortcut(), QKeySequence("Ctrl+Alt+T"));
+    EXPECT_EQ(view.toggleThemeAction()->shortcutContext(), Qt::ApplicationShortcut);
+
+    noon::ThemeManager& themes = app->themeManager();
+    const auto checkedTheme = [&view] {
+        QString checked;
+        for (const noon::Action* action : view.themeActions()) {
+            if (action->isChecked()) {
+                checked += action->data().toString();
+            }
+        }
+        return checked;
+    };
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    const QString before = themes.currentTheme();
+    view.toggleThemeAction()->trigger();
+    EXPECT_NE(themes.currentTheme(), before);
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    EXPECT_EQ(app->settings().interfaceSettings().theme(), themes.currentTheme());
+
+    // Choosing the current theme changes nothing and keeps its mark.
+    QSignalSpy changes(&app->settings().interfaceSettings(), &InterfaceSettings::themeChanged);
+    for (noon::Action* action : view.themeActions()) {
+        if (action->data().toString() == themes.currentTheme()) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(checkedTheme(), themes.currentTheme());
+    // Choosing the other one switches the theme through the setting.
+    for (noon::Action* action : view.themeActions()) {
+        if (action->data().toString() == before) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(themes.currentTheme(), before);
+    EXPECT_EQ(checkedTheme(), before);
+}
+
+TEST_F(MainWindowTest, AboutIsReusedWhileOpenAndItsPagesStepWithinBounds) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    EXPECT_EQ(help.aboutAction()->shortcut(), QKeySequence(Qt::Key_F3));
+    help.aboutAction()->trigger();
+    QPointer<AboutDialogView> about = help.aboutDialog();
+    ASSERT_NE(about, nullptr);
+    help.aboutAction()->trigger();
+    EXPECT_EQ(help.aboutDialog(), about.data()) << "one About dialog while it is open";
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_GE(about->height(), 500);
+    EXPECT_GE(about->centralWidget()->width(), 400);
+    EXPECT_EQ(about->windowModality(), Qt::ApplicationModal);
+
+    // The page keys clamp at both ends.
+    const auto key = [&about](QKeySequence::StandardKey which) {
+        const QKeySequence sequence(which);
+        QTest::keyClick(about.data(), Qt::Key(sequence[0] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(sequence[0] & Qt::KeyboardModifierMask));
+    };
+    about->activateWindow();
+    key(QKeySequence::PreviousChild);
+    EXPECT_EQ(about->currentPage(), 0);
+    for (int page = 0; page < 4; ++page) {
+        about->pageSelector()->button(page)->click();
+        EXPECT_EQ(about->currentPage(), page);
+        about->resize(about->size());
+        EXPECT_TRUE(saveThemedPictures(*about, app->themeManager(), QStringLiteral("about-page-%1").arg(page)));
+    }
+    key(QKeySequence::NextChild);
+    EXPECT_EQ(about->currentPage(), 3);
+
+    // Space, Return and Enter released in the licences list open the current row's page, once.
+    about->pageSelector()->button(2)->click();
+    UrlCatcher catcher("https");
+    QListView* list = about->licensesView();
+    list->setCurrentIndex(list->model()->index(1, 0));
+    for (const Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_A}) {
+        QTest::keyRelease(list, k);
+    }
+    const QString site = ThirdPartyLicensesModel::rows().at(1).website;
+    EXPECT_EQ(catcher.urls, (QStringList{site, site, site}));
+
+    // Closed, it is gone; the next request builds a new one.
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(about.isNull());
+    EXPECT_EQ(help.aboutDialog(), nullptr);
+    help.aboutAction()->trigger();
+    ASSERT_NE(help.aboutDialog(), nullptr);
+    help.aboutDialog()->close();
+}
+
+TEST_F(MainWindowTest, HelpOpensTheSupportPageFromTheMenuAndTheWelcomeWindow) {
+    start();
+    UrlCatcher catcher("https");
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.helpAction()->trigger();
+    windows().welcomeWindow()->controller().showHelp();
+    const QString support = HelpMenuController::supportPageUrl;
+    EXPECT_EQ(catcher.urls, (QStringList{support, support}));
+    for (noon::Action* link : {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
+        link->trigger();
+    }
+    EXPECT_EQ(catcher.urls.size(), 6);
+    EXPECT_EQ(catcher.urls.back(), HelpMenuController::websiteUrl);
+}
+
+// Every shared library the program, or one of our own libraries it loads, names as needed is a
+// row of the About dialog's licences.
+TEST(Licences, EveryNeededLibraryOfTheProgramHasARow) {
+    const QString program = QStringLiteral(SOLVANE_PROGRAM_PATH);
+    QStringList pending{program};
+    QStringList seen;
+    QStringList missing;
+    const QString buildTree = QStringLiteral(SOLVANE_BUILD_DIR);
+    while (!pending.isEmpty()) {
+        const QString file = pending.takeFirst();
+        QProcess readelf;
+        readelf.start("readelf", {"-d", file});
+        ASSERT_TRUE(readelf.waitForFinished(30000)) << file.toStdString();
+        const QString output = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+        ASSERT_TRUE(output.contains("NEEDED")) << file.toStdString();
+        const QRegularExpression needed(R"(\(NEEDED\).*\[(.+)\])");
+        for (auto match = needed.globalMatch(output); match.hasNext();) {
+            const QString library = match.next().captured(1);
+            if (seen.contains(library)) {
+                continue;
+            }
+            seen << library;
+            // Libraries of this project (a shared build) are searched in their turn.
+            QProcess find;
+            find.start("find", {buildTree, "-name", library, "-type", "f"});
+            ASSERT_TRUE(find.waitForFinished(30000));
+            const QString own = QString::fromLocal8Bit(find.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+            if (!own.isEmpty()) {
+                pending << own;
+            } else if (ThirdPartyLicensesModel::rowOfLibrary(library) < 0) {
+                missing << library;
+            }
+        }
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+    EXPECT_GT(seen.size(), 10);
+    EXPECT_EQ(ThirdPartyLicensesModel::rowOfLibrary("libssl.so.3"), 1);
+    EXPECT_EQ(ThirdPartyLicensesModel::rowOfLibrary("libunknown.so.1"), -1);
+}
+
+#include "MainWindowTest.moc"
