@@ -361,7 +361,10 @@ TEST_F(SelfTestRun, SavesAndReopensTheProjectAndQuitsCleanly) {
         }
     }
     EXPECT_EQ(stepTitles, stepNames) << ::testing::PrintToString(result.titlesSeen);
+    EXPECT_TRUE(logText().starts_with("Starting Solvane Nox application --->\n")) << logText();
     EXPECT_TRUE(logText().ends_with("\n---> Ending Solvane Nox application")) << logText();
+    EXPECT_NE(result.errors.find("The welcome window is shown."), std::string::npos) << result.errors;
+    EXPECT_TRUE(fs::exists(home() / ".config/Tessary/Solvane Nox.conf"));
     EXPECT_TRUE(filesBelow(workFolder()).empty());
 
     const fs::path project = testFolder() / "TEST.db";
