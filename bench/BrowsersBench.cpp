@@ -113,6 +113,8 @@ struct StandingPage {
     StandingPage() : model(&largeScene().system.document()), page(largeScene().services(), &model) {
         page.resize(340, 900);
         page.show();
+        // Every group open: a screenful shows instances and their material rows.
+        page.view()->expandAll();
         QApplication::processEvents();
     }
     dusk::SceneGraphModel model;

@@ -1,6 +1,7 @@
 #include "dusk/app/HelpMenuController.h"
 
 #include "dusk/app/AppController.h"
+#include "dusk/app/CommandPalette.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/windows/AboutDialogView.h"
 #include "dusk/windows/UpdateDialog.h"
@@ -8,6 +9,8 @@
 #include "updater/QtUpdateController.h"
 
 #include "noon/widgets/Action.h"
+#include "noon/widgets/Label.h"
+#include "noon/widgets/LineEdit.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,15 +32,18 @@ struct HelpMenuController::Impl {
     noon::Action* help = nullptr;
     noon::Action* checkForUpdates = nullptr;
     noon::Action* about = nullptr;
+    noon::Action* commandPalette = nullptr;
     noon::Action* instagram = nullptr;
     noon::Action* youtube = nullptr;
     noon::Action* facebook = nullptr;
     noon::Action* website = nullptr;
     QPointer<AboutDialogView> aboutDialog;
     QPointer<UpdateDialog> updateWizard;
+    QPointer<CommandPalettePopup> palette;
 
     ~Impl() {
-        for (QWidget* widget : {static_cast<QWidget*>(aboutDialog.data()), static_cast<QWidget*>(updateWizard.data())}) {
+        for (QWidget* widget : {static_cast<QWidget*>(aboutDialog.data()), static_cast<QWidget*>(updateWizard.data()),
+                                static_cast<QWidget*>(palette.data())}) {
             if (widget != nullptr && widget->parentWidget() == nullptr) {
                 widget->close();
             }
@@ -74,6 +80,18 @@ struct HelpMenuController::Impl {
         updateWizard->activateWindow();
     }
 
+    void showCommandPalette() {
+        QWidget* host = QApplication::activeWindow();
+        if (palette == nullptr) {
+            palette = new CommandPalettePopup(&app, nullptr);
+        }
+        noon::centerWidget(palette, host);
+        palette->openPopover();
+        noon::centerWidget(palette, host);
+        palette->activateWindow();
+        palette->searchField()->setFocus();
+    }
+
     static void open(const char* address) { QDesktopServices::openUrl(QUrl(QString::fromLatin1(address))); }
 };
 
@@ -103,13 +121,19 @@ HelpMenuController::HelpMenuController(AppController* app, QObject* parent)
     d.about->setShortcutContext(Qt::ApplicationShortcut);
     d.about->setMenuRole(QAction::AboutRole);
     d.about->setAutoRepeat(false);
+    d.commandPalette = d.make(menuText(50), [this] { m_impl->showCommandPalette(); });
+    d.commandPalette->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    d.commandPalette->setShortcutContext(Qt::ApplicationShortcut);
+    d.commandPalette->setAutoRepeat(false);
     d.instagram = d.make(QStringLiteral("&Instagram"), [] { Impl::open(instagramUrl); });
     d.youtube = d.make(QStringLiteral("&Youtube"), [] { Impl::open(youtubeUrl); });
     d.facebook = d.make(QStringLiteral("&Facebook"), [] { Impl::open(facebookUrl); });
     d.website = d.make(menuText(52), [] { Impl::open(websiteUrl); });
 }
 
-HelpMenuController::~HelpMenuController() = default;
+HelpMenuController::~HelpMenuController() {
+    delete m_impl->palette.data();
+}
 
 noon::Action* HelpMenuController::helpAction() const {
     return m_impl->help;
@@ -119,6 +143,12 @@ noon::Action* HelpMenuController::checkForUpdatesAction() const {
 }
 noon::Action* HelpMenuController::aboutAction() const {
     return m_impl->about;
+}
+noon::Action* HelpMenuController::commandPaletteAction() const {
+    return m_impl->commandPalette;
+}
+CommandPalettePopup* HelpMenuController::commandPalette() const {
+    return m_impl->palette;
 }
 noon::Action* HelpMenuController::instagramAction() const {
     return m_impl->instagram;

@@ -14,9 +14,11 @@ namespace quorin::dusk {
 
 class AboutDialogView;
 class AppController;
+class CommandPalettePopup;
 
 // The Help menu: the help entry and the support page, the forced update check with the update
-// wizard (also brought up by itself when a check finds a newer version), the About dialog and
+// wizard (also brought up by itself when a check finds a newer version), the About dialog, the
+// command palette and
 // four links to the maker's pages.
 class HelpMenuController : public QObject, public IMenuController {
     Q_OBJECT
@@ -35,6 +37,7 @@ public:
     [[nodiscard]] noon::Action* helpAction() const;
     [[nodiscard]] noon::Action* checkForUpdatesAction() const;
     [[nodiscard]] noon::Action* aboutAction() const;
+    [[nodiscard]] noon::Action* commandPaletteAction() const;
     [[nodiscard]] noon::Action* instagramAction() const;
     [[nodiscard]] noon::Action* youtubeAction() const;
     [[nodiscard]] noon::Action* facebookAction() const;
@@ -42,6 +45,8 @@ public:
 
     // The open About dialog; null when none is.
     [[nodiscard]] AboutDialogView* aboutDialog() const;
+    // The command palette; null until first opened, then kept with its search text.
+    [[nodiscard]] CommandPalettePopup* commandPalette() const;
     // The open update wizard; null when none is.
     [[nodiscard]] QWidget* updateWizard() const;
 

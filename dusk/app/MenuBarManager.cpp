@@ -82,6 +82,7 @@ void buildHelpMenu(QMenuBar* bar, const HelpMenuController& help) {
     QMenu* menu = bar->addMenu(help.name());
     menu->addAction(help.helpAction());
     menu->addAction(help.checkForUpdatesAction());
+    menu->addAction(help.commandPaletteAction());
     menu->addSeparator();
     for (noon::Action* link : {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
         menu->addAction(link);

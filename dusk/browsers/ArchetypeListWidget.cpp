@@ -50,8 +50,16 @@ void ArchetypeListView::mousePressEvent(QMouseEvent* event) {
         }
     }
     const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+    // The lock is hit where the delegate paints it: in the row's content band, which for the
+    // row after a pinned one sits lower than the row's own rectangle.
+    QRect content = visualRect(index);
+    if (const auto* delegate = qobject_cast<const ArchetypeItemDelegate*>(itemDelegate())) {
+        QStyleOptionViewItem option;
+        option.rect = content;
+        content = delegate->contentRect(option, index);
+    }
     if (ArchetypeItemDelegate::isLockableType(type) && id && document.isOfType(Type::Archetype, *id) &&
-        ArchetypeItemDelegate::lockIconRect(visualRect(index)).contains(event->pos())) {
+        ArchetypeItemDelegate::lockIconRect(content).contains(event->pos())) {
         dawn::Archetype entity(*id, &document);
         entity.setLocked(!entity.isLocked());
         update(index);

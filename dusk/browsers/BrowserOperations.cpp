@@ -172,7 +172,9 @@ bool exportPackageAs(dawn::Document& document, dawn::Id entity, QWidget* parent)
     if (path.isEmpty()) {
         return false;
     }
-    return exportPackage(document, entity, std::filesystem::path(path.toStdString()), parent);
+    // The chosen name may hold any character: the path is made from UTF-16, never from a narrow
+    // string in the locale's encoding.
+    return exportPackage(document, entity, std::filesystem::path(path.toStdU16String()), parent);
 }
 
 } // namespace quorin::dusk::BrowserOperations

@@ -11,7 +11,8 @@ namespace quorin::dusk {
 class BakingWidget;
 
 // A baking entity: its name and the settings of its bake.
-class BakingInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>, public dawn::BakingObserver {
+class BakingInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
+                              public dawn::BakingObserver {
     Q_OBJECT
 
 public:

@@ -35,28 +35,44 @@ struct Setting {
 const std::array<Setting, BakingWidget::kRowCount> kSettings = {{
     {"TXT_FilteringPositionsSpacing", "Filtering positions spacing", true, 0.0, 10000.0,
      [](const Baking& b) { return b.filteringPositionsSpacing(); },
-     [](Baking& b, double v) { return b.setFilteringPositionsSpacing(v); }},
+     [](Baking& b, double v) {
+         return b.setFilteringPositionsSpacing(v);
+     }},
     {"TXT_CacheSamplesCount", "Cache samples count", false, 1, kIntMax,
      [](const Baking& b) { return double(b.cacheSamplesCount()); },
-     [](Baking& b, double v) { return b.setCacheSamplesCount(std::uint32_t(v)); }},
+     [](Baking& b, double v) {
+         return b.setCacheSamplesCount(std::uint32_t(v));
+     }},
     {"TXT_CacheLightsSamplingRate", "Cache lights sampling rate", false, 0, kIntMax,
      [](const Baking& b) { return double(b.cacheLightsSamplingRate()); },
-     [](Baking& b, double v) { return b.setCacheLightsSamplingRate(std::uint32_t(v)); }},
+     [](Baking& b, double v) {
+         return b.setCacheLightsSamplingRate(std::uint32_t(v));
+     }},
     {"TXT_CacheHemiSamplingRate", "Cache hemi sampling rate", false, 1, kIntMax,
      [](const Baking& b) { return double(b.cacheHemiSamplingRate()); },
-     [](Baking& b, double v) { return b.setCacheHemiSamplingRate(std::uint32_t(v)); }},
+     [](Baking& b, double v) {
+         return b.setCacheHemiSamplingRate(std::uint32_t(v));
+     }},
     {"TXT_CacheInterpSamplesCount", "Cache interp samples count", false, 1, 65535,
      [](const Baking& b) { return double(b.cacheInterpSamplesCount()); },
-     [](Baking& b, double v) { return b.setCacheInterpSamplesCount(std::uint32_t(v)); }},
+     [](Baking& b, double v) {
+         return b.setCacheInterpSamplesCount(std::uint32_t(v));
+     }},
     {"TXT_EstimatorSamplingRate", "Estimator sampling rate", false, 1, kIntMax,
      [](const Baking& b) { return double(b.estimatorSamplingRate()); },
-     [](Baking& b, double v) { return b.setEstimatorSamplingRate(std::uint32_t(v)); }},
+     [](Baking& b, double v) {
+         return b.setEstimatorSamplingRate(std::uint32_t(v));
+     }},
     {"TXT_EstimatorInterpSamplesCount", "Estimator interp samples count", false, 0, kIntMax,
      [](const Baking& b) { return double(b.estimatorInterpSamplesCount()); },
-     [](Baking& b, double v) { return b.setEstimatorInterpSamplesCount(std::uint32_t(v)); }},
+     [](Baking& b, double v) {
+         return b.setEstimatorInterpSamplesCount(std::uint32_t(v));
+     }},
     {"TXT_CacheMergeBorderShrink", "Cache merge border shrink", true, 0.0, 1.0,
      [](const Baking& b) { return b.cacheMergeBorderShrink(); },
-     [](Baking& b, double v) { return b.setCacheMergeBorderShrink(v); }},
+     [](Baking& b, double v) {
+         return b.setCacheMergeBorderShrink(v);
+     }},
 }};
 
 } // namespace
@@ -73,14 +89,16 @@ BakingWidget::BakingWidget(dawn::Document* document, QWidget* parent)
         if (setting.real) {
             auto* box = new QDoubleSpinBox(this);
             box->setRange(setting.minimum, setting.maximum);
-            connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [this, row] { onEdited(row); },
-                    Qt::DirectConnection);
+            connect(
+                box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [this, row] { onEdited(row); },
+                Qt::DirectConnection);
             editor = box;
         } else {
             auto* box = new QSpinBox(this);
             box->setRange(int(setting.minimum), int(setting.maximum));
-            connect(box, qOverload<int>(&QSpinBox::valueChanged), box, [this, row] { onEdited(row); },
-                    Qt::DirectConnection);
+            connect(
+                box, qOverload<int>(&QSpinBox::valueChanged), box, [this, row] { onEdited(row); },
+                Qt::DirectConnection);
             editor = box;
         }
         editor->setButtonSymbols(QAbstractSpinBox::NoButtons);

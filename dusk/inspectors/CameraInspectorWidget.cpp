@@ -4,6 +4,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/DoubleEditWidget.h"
 #include "dusk/inspectors/DoublePresetsWidget.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
@@ -38,7 +39,8 @@ double focalLengthShownForFov(double fovDegrees) {
     return foundation::focalLengthFromFov(fovDegrees) - 0.5;
 }
 
-CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, InterfaceSettings* settings, QWidget* parent)
+CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, InterfaceSettings* settings,
+                                             QWidget* parent)
     : Inspector(parent), CameraObserver(*document), m_name(new QLineEdit(this)),
       m_position(new ThreeDoubleSpinBoxWidget(this)), m_target(new ThreeDoubleSpinBoxWidget(this)),
       m_fov(new DoubleEditWidget(10.0, 110.0, 1, this)),
@@ -47,6 +49,8 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
       m_ratio(new DoublePresetsWidget(0.1, 5.0, 5, ratioPresets(), this)), m_document(document) {
     m_position->setSuffix(" m");
     m_target->setSuffix(" m");
+    fitAxesToSidebar(m_position);
+    fitAxesToSidebar(m_target);
     m_fov->setSingleStep(1.0);
     m_fov->setSuffix(QStringLiteral(" \u00B0"));
     m_fov->setSpinBoxWidth(75);
@@ -70,10 +74,13 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
     layout->addWidget(new SectionWidget(translate("Camera", "TXT_Target", "Target"), m_target, this));
     layout->addWidget(m_fovSection);
     layout->addWidget(m_focalSection);
-    layout->addWidget(new SectionWidget(translate("Camera", "TXT_Exposure", "Exposure correction"), m_exposure, this));
+    layout->addWidget(
+        new SectionWidget(translate("Camera", "TXT_Exposure", "Exposure correction"), m_exposure, this));
     layout->addWidget(m_ratioSection);
 
-    const auto camera = [this] { return dawn::Camera(m_entity, m_document); };
+    const auto camera = [this] {
+        return dawn::Camera(m_entity, m_document);
+    };
     connect(m_name, &QLineEdit::editingFinished, this, [this, camera] {
         if (isCamera()) {
             camera().setName(m_name->text().toStdString());
@@ -127,7 +134,8 @@ void CameraInspectorWidget::showFocalUnit(FocalUnit unit) {
 }
 
 void CameraInspectorWidget::setValuesEnabled(bool enabled) {
-    for (QWidget* editor : std::initializer_list<QWidget*>{m_position, m_target, m_fov, m_focal, m_exposure, m_ratio}) {
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{m_position, m_target, m_fov, m_focal, m_exposure, m_ratio}) {
         editor->setEnabled(enabled);
     }
 }

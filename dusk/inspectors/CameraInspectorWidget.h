@@ -22,7 +22,8 @@ class ThreeDoubleSpinBoxWidget;
 // One camera, or the free camera: its name, position, target, field of view (in degrees or as a
 // focal length in millimetres, as the interface settings say), exposure correction and ratio.
 // The free camera has no name and no ratio to edit; a locked camera keeps only its name editable.
-class CameraInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>, public dawn::CameraObserver {
+class CameraInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
+                              public dawn::CameraObserver {
     Q_OBJECT
 
 public:

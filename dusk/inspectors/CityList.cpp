@@ -20,7 +20,8 @@ std::vector<City> readCityList(const QString& path) {
     }
     QJsonParseError error{};
     const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject() || !json.object().value("cities").isArray()) {
+    if (error.error != QJsonParseError::NoError || !json.isObject() ||
+        !json.object().value("cities").isArray()) {
         qCWarning(lcCities) << "The city list" << path << "holds no list of cities" << error.errorString();
         return {};
     }

@@ -28,7 +28,8 @@ EnvironmentInspectorWidget::EnvironmentInspectorWidget(dawn::Document* document,
     m_mode->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_mode->addItem(translate("Environment", "TXT_DateTime", "Date and time"),
                     QVariant::fromValue(HeliodonMode::DateTime));
-    m_mode->addItem(translate("Environment", "TXT_Manual", "Manual"), QVariant::fromValue(HeliodonMode::Manual));
+    m_mode->addItem(translate("Environment", "TXT_Manual", "Manual"),
+                    QVariant::fromValue(HeliodonMode::Manual));
     m_pages->addWidget(m_dateTime);
     m_pages->addWidget(m_manual);
     m_pages->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -42,9 +43,12 @@ EnvironmentInspectorWidget::EnvironmentInspectorWidget(dawn::Document* document,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), m_name, this));
-    layout->addWidget(new SectionWidget(translate("Environment", "TXT_SunPosition", "Sun position"), sun, this));
+    layout->addWidget(
+        new SectionWidget(translate("Environment", "TXT_SunPosition", "Sun position"), sun, this));
 
-    const auto heliodon = [this] { return dawn::Environment(m_entity, m_document).heliodon(); };
+    const auto heliodon = [this] {
+        return dawn::Environment(m_entity, m_document).heliodon();
+    };
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (isEnvironment()) {
             dawn::Environment(m_entity, m_document).setName(m_name->text().toStdString());
@@ -78,7 +82,8 @@ bool EnvironmentInspectorWidget::isEnvironment() const {
 
 void EnvironmentInspectorWidget::onModeChosen(int index) {
     const QVariant data = m_mode->itemData(index);
-    const HeliodonMode mode = data.canConvert<HeliodonMode>() ? data.value<HeliodonMode>() : HeliodonMode::None;
+    const HeliodonMode mode =
+        data.canConvert<HeliodonMode>() ? data.value<HeliodonMode>() : HeliodonMode::None;
     if (isEnvironment()) {
         dawn::Environment(m_entity, m_document).heliodon().setMode(mode);
     }

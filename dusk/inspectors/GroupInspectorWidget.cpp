@@ -16,8 +16,8 @@ using dawn::Archetype;
 
 GroupInspectorWidget::GroupInspectorWidget(dawn::Document* document, QWidget* parent)
     : Inspector(parent), GroupInstanceObserver(*document), m_name(new QLineEdit(this)),
-      m_placement(new InstancePositionRotationWidget(document, this)), m_size(new ObjectSizeWidget(document, this)),
-      m_document(document) {
+      m_placement(new InstancePositionRotationWidget(document, this)),
+      m_size(new ObjectSizeWidget(document, this)), m_document(document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

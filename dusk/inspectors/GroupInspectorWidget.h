@@ -12,7 +12,8 @@ class InstancePositionRotationWidget;
 class ObjectSizeWidget;
 
 // A group of the scene: its name, where it stands and how it is turned, and its size.
-class GroupInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>, public dawn::GroupInstanceObserver {
+class GroupInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
+                             public dawn::GroupInstanceObserver {
     Q_OBJECT
 
 public:

@@ -1,9 +1,11 @@
 #include "dusk/inspectors/InspectorForms.h"
 
 #include "dusk/app/WidgetHelpers.h"
+#include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
+#include "noon/widgets/Label.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -24,6 +26,13 @@ void addInspectorFormRow(QFormLayout* form, const QString& label, QWidget* field
     form->addRow(label, field);
     if (const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style())) {
         setFormLabelTextColor(form, field, style->theme().neutralAlternativeColor);
+    }
+}
+
+void fitAxesToSidebar(ThreeDoubleSpinBoxWidget* editor) {
+    constexpr int kAxisMinimumWidth = 48;
+    for (int axis = 0; axis < 3; ++axis) {
+        editor->spinBox(axis)->setMinimumWidth(kAxisMinimumWidth);
     }
 }
 

@@ -1,10 +1,9 @@
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 
 #include "dusk/app/Translate.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
-
-#include "noon/widgets/Label.h"
 
 #include "api/SceneGraphItem.h"
 
@@ -13,10 +12,6 @@
 namespace quorin::dusk {
 
 using dawn::Archetype;
-
-namespace {
-constexpr int kAxisMinimumWidth = 48;
-}
 
 InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* document, QWidget* parent)
     : QWidget(parent), ArchetypeObserver(*document), SceneGraphItemObserver(*document),
@@ -27,16 +22,15 @@ InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* d
     for (ThreeDoubleSpinBoxWidget* editor : {m_position, m_rotation}) {
         editor->setSingleStep(0.01);
         editor->setDecimals(2);
-        // The wide range would make the boxes wider than the sidebar; they are sized by the layout.
-        for (int axis = 0; axis < 3; ++axis) {
-            editor->spinBox(axis)->setMinimumWidth(kAxisMinimumWidth);
-        }
+        fitAxesToSidebar(editor);
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Position", "Position"), m_position, this));
-    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Rotation", "Rotation"), m_rotation, this));
+    layout->addWidget(
+        new SectionWidget(translate("Transform", "TXT_Position", "Position"), m_position, this));
+    layout->addWidget(
+        new SectionWidget(translate("Transform", "TXT_Rotation", "Rotation"), m_rotation, this));
 
     connect(m_position, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec3& position) {
         if (isSceneGraphItem()) {

@@ -24,7 +24,8 @@ LightDefinitionInspectorWidget::LightDefinitionInspectorWidget(dawn::Document* d
     layout->setSpacing(0);
     layout->addWidget(createNameSection(m_name, this));
     layout->addWidget(m_source);
-    layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
+    layout->addWidget(
+        new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
     layout->addStretch();
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::LightDefinition, m_entity)) {

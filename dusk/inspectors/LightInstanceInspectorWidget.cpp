@@ -1,6 +1,7 @@
 #include "dusk/inspectors/LightInstanceInspectorWidget.h"
 
 #include "dusk/app/Translate.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
@@ -21,18 +22,21 @@ namespace quorin::dusk {
 using dawn::Archetype;
 
 LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* document, QWidget* parent)
-    : Inspector(parent), InstanceObserver(*document), LightDefinitionObserver(*document), m_name(new QLineEdit(this)),
-      m_placement(new InstancePositionRotationWidget(document, this)), m_target(new ThreeDoubleSpinBoxWidget(this)),
+    : Inspector(parent), InstanceObserver(*document), LightDefinitionObserver(*document),
+      m_name(new QLineEdit(this)), m_placement(new InstancePositionRotationWidget(document, this)),
+      m_target(new ThreeDoubleSpinBoxWidget(this)),
       m_targetSection(new SectionWidget(translate("Sidebar", "TXT_Target", "Target"), m_target, this)),
       m_settings(new LightDefinitionWidget(document, this)), m_document(document) {
     m_target->setSuffix(" m");
+    fitAxesToSidebar(m_target);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(createNameSection(m_name, this));
     layout->addWidget(m_placement);
     layout->addWidget(m_targetSection);
-    layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
+    layout->addWidget(
+        new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
             Archetype(m_entity, m_document).setName(m_name->text().toStdString());
@@ -51,7 +55,8 @@ dawn::Id LightInstanceInspectorWidget::shownDefinition() const {
     if (!isLightInstance()) {
         return entt::null;
     }
-    const std::optional<dawn::LightDefinition> definition = dawn::LightInstance(m_entity, m_document).definition();
+    const std::optional<dawn::LightDefinition> definition =
+        dawn::LightInstance(m_entity, m_document).definition();
     return definition ? definition->entity() : dawn::Id(entt::null);
 }
 

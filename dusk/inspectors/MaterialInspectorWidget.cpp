@@ -22,8 +22,8 @@ namespace quorin::dusk {
 using dawn::Archetype;
 using dawn::MaterialModel;
 
-MaterialInspectorWidget::MaterialInspectorWidget(dawn::Document* document, AssetManagerModel* model, bool admin,
-                                                 QWidget* parent)
+MaterialInspectorWidget::MaterialInspectorWidget(dawn::Document* document, AssetManagerModel* model,
+                                                 bool admin, QWidget* parent)
     : Inspector(parent), ArchetypeObserver(*document), m_name(new QLineEdit(this)),
       m_source(new SourceWidget(document, this)),
       m_modelSection(new ChannelSectionWidget<ModelWidget>(translate("Material", "TXT_Model", "Model"),
@@ -33,14 +33,16 @@ MaterialInspectorWidget::MaterialInspectorWidget(dawn::Document* document, Asset
       m_emissive(new EmissiveMaterialWidget(document, this, admin, model)),
       m_water(new WaterMaterialWidget(document, this, admin, model)),
       m_overlay(new OverlayMaterialWidget(document, this, admin)),
-      m_textureSettings(new TextureSettingsWidget(this, document, admin)), m_document(document), m_admin(admin) {
+      m_textureSettings(new TextureSettingsWidget(this, document, admin)), m_document(document),
+      m_admin(admin) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(createNameSection(m_name, this));
     layout->addWidget(m_source);
     layout->addWidget(m_modelSection);
-    for (QWidget* editor : std::initializer_list<QWidget*>{m_realistic, m_pbrMetallic, m_emissive, m_water, m_overlay}) {
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{m_realistic, m_pbrMetallic, m_emissive, m_water, m_overlay}) {
         layout->addWidget(editor);
         editor->hide();
     }
@@ -104,7 +106,8 @@ void MaterialInspectorWidget::showModel(MaterialModel model) {
 }
 
 QWidget* MaterialInspectorWidget::shownEditor() const {
-    for (QWidget* editor : std::initializer_list<QWidget*>{m_realistic, m_pbrMetallic, m_emissive, m_water, m_overlay}) {
+    for (QWidget* editor :
+         std::initializer_list<QWidget*>{m_realistic, m_pbrMetallic, m_emissive, m_water, m_overlay}) {
         if (!editor->isHidden()) {
             return editor;
         }

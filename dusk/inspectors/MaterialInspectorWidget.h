@@ -22,11 +22,13 @@ template <typename T> class ChannelSectionWidget;
 // The frame of the material editor: the material's name and source, its model, the editor of that
 // model (one editor per model, the others hidden) and its texture settings. The administrator's
 // variant also shows private parts and edits the visibility of every part.
-class MaterialInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>, public dawn::ArchetypeObserver {
+class MaterialInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
+                                public dawn::ArchetypeObserver {
     Q_OBJECT
 
 public:
-    MaterialInspectorWidget(dawn::Document* document, AssetManagerModel* model, bool admin, QWidget* parent = nullptr);
+    MaterialInspectorWidget(dawn::Document* document, AssetManagerModel* model, bool admin,
+                            QWidget* parent = nullptr);
     ~MaterialInspectorWidget() override;
 
     void setSelection(const std::vector<dawn::Id>& ids) override;
@@ -67,7 +69,8 @@ class MaterialStandardInspectorWidget : public MaterialInspectorWidget {
     Q_OBJECT
 
 public:
-    MaterialStandardInspectorWidget(dawn::Document* document, AssetManagerModel* model, QWidget* parent = nullptr)
+    MaterialStandardInspectorWidget(dawn::Document* document, AssetManagerModel* model,
+                                    QWidget* parent = nullptr)
         : MaterialInspectorWidget(document, model, false, parent) {}
 };
 
@@ -76,7 +79,8 @@ class MaterialAdminInspectorWidget : public MaterialInspectorWidget {
     Q_OBJECT
 
 public:
-    MaterialAdminInspectorWidget(dawn::Document* document, AssetManagerModel* model, QWidget* parent = nullptr)
+    MaterialAdminInspectorWidget(dawn::Document* document, AssetManagerModel* model,
+                                 QWidget* parent = nullptr)
         : MaterialInspectorWidget(document, model, true, parent) {}
 };
 

@@ -18,7 +18,8 @@ ObjectDefinitionInspectorWidget::ObjectDefinitionInspectorWidget(SelectionContro
                                                                  AssetManagerModel* model, QWidget* parent)
     : Inspector(parent), ArchetypeObserver(*selectionController->document()), m_name(new QLineEdit(this)),
       m_source(new SourceWidget(selectionController->document(), this)),
-      m_materials(new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),
+      m_materials(
+          new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),
       m_document(selectionController->document()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

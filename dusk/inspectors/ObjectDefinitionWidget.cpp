@@ -8,14 +8,16 @@
 #include "api/Mesh.h"
 #include "api/ObjectDefinition.h"
 
+#include <QHeaderView>
 #include <QVBoxLayout>
 
 namespace quorin::dusk {
 
 using dawn::Archetype;
 
-ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionController, dawn::Document* document,
-                                               AssetManagerModel* model, QWidget* parent)
+ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionController,
+                                               dawn::Document* document, AssetManagerModel* model,
+                                               QWidget* parent)
     : QWidget(parent), ArchetypeObserver(*document), ObjectDefinitionObserver(*document),
       m_list(new MaterialListWidget(document, model, this)), m_selectionController(selectionController),
       m_document(document) {
@@ -25,13 +27,17 @@ ObjectDefinitionWidget::ObjectDefinitionWidget(SelectionController* selectionCon
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SectionWidget(translate("Object", "TXT_Materials", "Materials"), m_list, this));
-    connect(m_list, &MaterialListWidget::materialChanged, m_list, [this](int index, dawn::Id material) {
-        if (isDefinition() && index >= 0) {
-            m_document->assignMaterial(material, m_entity, std::uint64_t(index), false);
-        }
-    }, Qt::DirectConnection);
-    connect(m_list, &MaterialListWidget::slotNameChanged, m_list,
-            [this](int index, const QString& name) { renameSlot(index, name); }, Qt::DirectConnection);
+    connect(
+        m_list, &MaterialListWidget::materialChanged, m_list,
+        [this](int index, dawn::Id material) {
+            if (isDefinition() && index >= 0) {
+                m_document->assignMaterial(material, m_entity, std::uint64_t(index), false);
+            }
+        },
+        Qt::DirectConnection);
+    connect(
+        m_list, &MaterialListWidget::slotNameChanged, m_list,
+        [this](int index, const QString& name) { renameSlot(index, name); }, Qt::DirectConnection);
     connect(m_list, &MaterialListWidget::materialHovered, this, [this](int index) {
         if (isDefinition()) {
             emit m_selectionController->highlightSubmesh(m_entity, index);
@@ -74,6 +80,19 @@ void ObjectDefinitionWidget::setEntity(dawn::Id entity) {
     m_list->setMaterials(definition.materials(), meshOf());
     m_list->setSlotNames(definition.materialSlots());
     m_list->setEnabled(!definition.isLocked());
+    fitListHeight();
+}
+
+void ObjectDefinitionWidget::fitListHeight() {
+    // The list is as tall as its slots, so that the section ends with the last one.
+    int height = 2 * m_list->frameWidth();
+    for (int row = 0; row < m_list->rowCount(); ++row) {
+        height += m_list->rowHeight(row);
+    }
+    if (m_list->horizontalHeader()->isVisible()) {
+        height += m_list->horizontalHeader()->height();
+    }
+    m_list->setFixedHeight(height);
 }
 
 void ObjectDefinitionWidget::lockChanged(entt::entity entity, bool locked) {
@@ -86,6 +105,7 @@ void ObjectDefinitionWidget::materialsChanged(entt::entity entity, const std::ve
                                               const std::vector<entt::entity>&) {
     if (entity == m_entity && isDefinition()) {
         m_list->setMaterials(materials, meshOf());
+        fitListHeight();
     }
 }
 
@@ -98,7 +118,8 @@ void ObjectDefinitionWidget::materialAssigned(entt::entity entity, entt::entity,
     materialSlotsChanged(entity, definition.materialSlots());
 }
 
-void ObjectDefinitionWidget::materialSlotsChanged(entt::entity entity, const std::vector<std::string>& names) {
+void ObjectDefinitionWidget::materialSlotsChanged(entt::entity entity,
+                                                  const std::vector<std::string>& names) {
     if (entity == m_entity) {
         m_list->setSlotNames(names);
     }

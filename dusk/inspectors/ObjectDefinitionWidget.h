@@ -38,6 +38,7 @@ private:
     [[nodiscard]] bool isDefinition() const;
     [[nodiscard]] dawn::Id meshOf() const;
     void renameSlot(int index, const QString& name);
+    void fitListHeight();
 
     MaterialListWidget* m_list;
     SelectionController* m_selectionController;

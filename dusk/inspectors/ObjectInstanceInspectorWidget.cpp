@@ -22,7 +22,8 @@ ObjectInstanceInspectorWidget::ObjectInstanceInspectorWidget(SelectionController
       ObjectInstanceObserver(*selectionController->document()), m_name(new QLineEdit(this)),
       m_placement(new InstancePositionRotationWidget(selectionController->document(), this)),
       m_size(new ObjectSizeWidget(selectionController->document(), this)),
-      m_materials(new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),
+      m_materials(
+          new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),
       m_document(selectionController->document()) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -64,7 +65,8 @@ void ObjectInstanceInspectorWidget::nameChanged(entt::entity entity, const std::
     }
 }
 
-void ObjectInstanceInspectorWidget::definitionChanged(entt::entity entity, entt::entity definition, entt::entity) {
+void ObjectInstanceInspectorWidget::definitionChanged(entt::entity entity, entt::entity definition,
+                                                      entt::entity) {
     if (entity == m_entity) {
         m_materials->setEntity(definition);
     }

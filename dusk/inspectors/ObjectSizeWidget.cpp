@@ -1,12 +1,11 @@
 #include "dusk/inspectors/ObjectSizeWidget.h"
 
 #include "dusk/app/Translate.h"
+#include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
-
-#include "noon/widgets/Label.h"
 
 #include "api/BoundingBox3.h"
 #include "api/Instance.h"
@@ -28,16 +27,14 @@ ObjectSizeWidget::ObjectSizeWidget(dawn::Document* document, QWidget* parent)
     : QWidget(parent), ArchetypeObserver(*document), SceneGraphItemObserver(*document),
       m_size(new ThreeSizeWidget(this)), m_symmetry(new ThreeCheckBoxWidget(this)), m_document(document) {
     m_size->spinBoxes()->setMaximum(100000.0);
-    // The wide range would make the boxes wider than the sidebar; they are sized by the layout.
-    for (int axis = 0; axis < 3; ++axis) {
-        m_size->spinBoxes()->spinBox(axis)->setMinimumWidth(48);
-    }
+    fitAxesToSidebar(m_size->spinBoxes());
     setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new SectionWidget(translate("Object", "TXT_Size", "Size"), m_size, this));
-    layout->addWidget(new SectionWidget(translate("Transform", "TXT_Symmetry", "Symmetry"), m_symmetry, this));
+    layout->addWidget(
+        new SectionWidget(translate("Transform", "TXT_Symmetry", "Symmetry"), m_symmetry, this));
     connect(m_size, &ThreeSizeWidget::valueChanged, this, &ObjectSizeWidget::applySizeAndSymmetry);
     connect(m_symmetry, &ThreeCheckBoxWidget::valueChanged, this, &ObjectSizeWidget::applySizeAndSymmetry);
     connect(this, &QWidget::customContextMenuRequested, this, &ObjectSizeWidget::showRestoreMenu);

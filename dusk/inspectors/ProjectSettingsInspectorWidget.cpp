@@ -39,8 +39,8 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
       m_name(new QLineEdit(this)), m_north(new DoubleEditWidget(-180.0, 180.0, 2, this)),
       m_map(new WorldMapWidget(this)), m_city(new QComboBox(this)),
       m_latitude(new DoubleEditWidget(-90.0, 90.0, 2, this)),
-      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)), m_groundHeight(new noon::DoubleSpinBox(this)),
-      m_document(document) {
+      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)),
+      m_groundHeight(new noon::DoubleSpinBox(this)), m_document(document) {
     qRegisterMetaType<dawn::GeoCoords>("quorin::dawn::GeoCoords");
     m_city->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Wide enough for "-180.00".
@@ -86,8 +86,8 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
         new SectionWidget(translate("ProjectSettings", "TXT_GeoCoord", "Geographic positon"), place, this));
     layout->addWidget(
         new SectionWidget(translate("ProjectSettings", "TXT_Orientation", "Orientation"), orientation, this));
-    layout->addWidget(
-        new SectionWidget(translate("ProjectSettings", "TXT_Ground", "Ground (infinite ground)"), ground, this));
+    layout->addWidget(new SectionWidget(
+        translate("ProjectSettings", "TXT_Ground", "Ground (infinite ground)"), ground, this));
 
     connect(m_name, &QLineEdit::editingFinished, this,
             [this] { m_document->projectSettings().setName(m_name->text().toStdString()); });
@@ -100,8 +100,10 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     });
     connect(m_city, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ProjectSettingsInspectorWidget::onCityChosen);
-    connect(m_latitude, &DoubleEditWidget::valueChanged, this, &ProjectSettingsInspectorWidget::onCoordsTyped);
-    connect(m_longitude, &DoubleEditWidget::valueChanged, this, &ProjectSettingsInspectorWidget::onCoordsTyped);
+    connect(m_latitude, &DoubleEditWidget::valueChanged, this,
+            &ProjectSettingsInspectorWidget::onCoordsTyped);
+    connect(m_longitude, &DoubleEditWidget::valueChanged, this,
+            &ProjectSettingsInspectorWidget::onCoordsTyped);
     connect(m_groundHeight, &QDoubleSpinBox::editingFinished, this,
             &ProjectSettingsInspectorWidget::onGroundHeightEdited);
 
@@ -156,7 +158,8 @@ void ProjectSettingsInspectorWidget::onCityChosen(int index) {
         return;
     }
     const QVariant data = m_city->itemData(index);
-    const dawn::GeoCoords coords = data.canConvert<dawn::GeoCoords>() ? data.value<dawn::GeoCoords>() : dawn::GeoCoords{};
+    const dawn::GeoCoords coords =
+        data.canConvert<dawn::GeoCoords>() ? data.value<dawn::GeoCoords>() : dawn::GeoCoords{};
     m_map->setGeoCoords(coords);
     showCoords(coords);
     m_document->projectSettings().setGeoCoords(coords);

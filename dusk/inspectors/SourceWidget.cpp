@@ -30,8 +30,8 @@ void elideInto(QLabel* label, const QString& text) {
 } // namespace
 
 SourceWidget::SourceWidget(dawn::Document* document, QWidget* parent)
-    : QWidget(parent), m_document(document), m_file(new QLabel(kUnknown, this)), m_asset(new QLabel(kUnknown, this)),
-      m_fileText(kUnknown), m_assetText(kUnknown) {
+    : QWidget(parent), m_document(document), m_file(new QLabel(kUnknown, this)),
+      m_asset(new QLabel(kUnknown, this)), m_fileText(kUnknown), m_assetText(kUnknown) {
     for (QLabel* label : {m_file, m_asset}) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -13,7 +13,8 @@ class SourceWidget;
 class ThumbnailWidget;
 
 // A texture: its name, where it came from and a preview with the image's size and pixel format.
-class TextureInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>, public dawn::ArchetypeObserver {
+class TextureInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
+                               public dawn::ArchetypeObserver {
     Q_OBJECT
 
 public:

@@ -99,7 +99,8 @@ const QPixmap& WorldMapWidget::visiblePart() {
     }
     // The visible part of the map at the scale of the whole scaled map, centred like a cover.
     const double scale = double(m_scaledMap.width()) / WorldMapView::kMapWidth;
-    const QRect scaledSource(int(source.x() * scale), int(source.y() * scale), target.width(), target.height());
+    const QRect scaledSource(int(source.x() * scale), int(source.y() * scale), target.width(),
+                             target.height());
     const QPixmap part = noon::getExtendedPixmap(m_scaledMap.copy(scaledSource), target);
     m_visiblePart = noon::getRoundedPixmap(part, noon::RadiusesF(height() / 10.0));
     m_visibleSource = source;

@@ -674,4 +674,108 @@ Maybe the file is corrupted</translation>
         <translation>Reading textures</translation>
     </message>
 </context>
+<context>
+    <name>Camera</name>
+    <message>
+        <source>TXT_ViewFront</source>
+        <comment>Front view</comment>
+        <translation>Front view</translation>
+    </message>
+    <message>
+        <source>TXT_ViewBack</source>
+        <comment>Back view</comment>
+        <translation>Back view</translation>
+    </message>
+    <message>
+        <source>TXT_ViewLeft</source>
+        <comment>Left view</comment>
+        <translation>Left view</translation>
+    </message>
+    <message>
+        <source>TXT_ViewRight</source>
+        <comment>Right view</comment>
+        <translation>Right view</translation>
+    </message>
+    <message>
+        <source>TXT_ViewTop</source>
+        <comment>Top view</comment>
+        <translation>Top view</translation>
+    </message>
+    <message>
+        <source>TXT_ViewBottom</source>
+        <comment>Bottom view</comment>
+        <translation>Bottom view</translation>
+    </message>
+    <message>
+        <source>TXT_Focus</source>
+        <comment>Focus current view on selected object</comment>
+        <translation>Focus current view on selected object</translation>
+    </message>
+    <message>
+        <source>TXT_Near</source>
+        <comment>Near</comment>
+        <translation>Near</translation>
+    </message>
+    <message>
+        <source>TXT_Far</source>
+        <comment>Far</comment>
+        <translation>Far</translation>
+    </message>
+</context>
+<context>
+    <name>Render</name>
+    <message>
+        <source>TXT_GPUImage</source>
+        <comment>GPU image</comment>
+        <translation>GPU image</translation>
+    </message>
+    <message>
+        <source>TXT_RaytracedImage</source>
+        <comment>Raytraced image</comment>
+        <translation>Raytraced image</translation>
+    </message>
+    <message>
+        <source>TXT_ImagePerspective</source>
+        <comment>Image perspective</comment>
+        <translation>Image perspective</translation>
+    </message>
+    <message>
+        <source>TXT_ImagePanorama</source>
+        <comment>Image panorama</comment>
+        <translation>Image panorama</translation>
+    </message>
+    <message>
+        <source>TXT_QivonPerspective</source>
+        <comment>Qivon perspective</comment>
+        <translation>Qivon perspective</translation>
+    </message>
+    <message>
+        <source>TXT_QivonPanorama</source>
+        <comment>Qivon panorama</comment>
+        <translation>Qivon panorama</translation>
+    </message>
+    <message>
+        <source>TXT_RenderAlreadyRunning</source>
+        <comment>A render or bake is already running.</comment>
+        <translation>A render or bake is already running.</translation>
+    </message>
+</context>
+<context>
+    <name>Common</name>
+    <message>
+        <source>TXT_ChooseDialogButton</source>
+        <comment>Choose</comment>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>TXT_ChooseDialogTitle</source>
+        <comment>Choose a file</comment>
+        <translation>Choose a file</translation>
+    </message>
+    <message>
+        <source>TXT_WritePermissionDenied-%1</source>
+        <comment>Permission denied: no write access to %1.</comment>
+        <translation>Permission denied: no write access to %1.</translation>
+    </message>
+</context>
 </TS>

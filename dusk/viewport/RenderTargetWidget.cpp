@@ -72,7 +72,6 @@ constexpr std::array<CursorImage, 7> kCursorImages{{
 constexpr glm::vec3 kUnitX{1.0f, 0.0f, 0.0f};
 constexpr glm::vec3 kUnitY{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 kUnitZ{0.0f, 0.0f, 1.0f};
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // The handle of kind T of `entity` when the document says the entity is of T's kind.
 template <typename T> std::optional<T> asHandle(dawn::Document& document, entt::entity entity);
@@ -495,17 +494,21 @@ void RenderTargetWidget::focusOutEvent(QFocusEvent* event) {
 }
 
 void RenderTargetWidget::moveEvent(QMoveEvent* event) {
-    m_impl->devicePixelRatio = devicePixelRatio();
-    const double ratio = m_impl->devicePixelRatio;
-    m_impl->renderWindow.resize({std::uint32_t(width() * ratio), std::uint32_t(height() * ratio)});
+    updateSize();
     QWidget::moveEvent(event);
 }
 
 void RenderTargetWidget::resizeEvent(QResizeEvent* event) {
+    updateSize();
+    QWidget::resizeEvent(event);
+}
+
+// The render window takes the widget's size in device pixels; the engine target follows at the
+// next tick.
+void RenderTargetWidget::updateSize() {
     m_impl->devicePixelRatio = devicePixelRatio();
     const double ratio = m_impl->devicePixelRatio;
     m_impl->renderWindow.resize({std::uint32_t(width() * ratio), std::uint32_t(height() * ratio)});
-    QWidget::resizeEvent(event);
 }
 
 // --- Navigation ---------------------------------------------------------------------------------

@@ -112,6 +112,8 @@ protected:
     void instantiateAt(entt::entity entity, const dawn::PickResult& pick, bool cleanUp);
 
 private:
+    void updateSize();
+
     friend class RenderTargetInputHandler;
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -247,6 +247,10 @@ protected:
     std::vector<dawn::Id> usersUnder(dawn::Id resource) {
         std::vector<dawn::Id> users;
         const QModelIndex row = resourceRow(resource);
+        if (!row.isValid()) {
+            ADD_FAILURE() << "no resource row";
+            return users;
+        }
         for (int i = 0; i < model.rowCount(row); ++i) {
             users.push_back(*identifierOf<dawn::Id>(model.index(i, 0, row).data(ArchetypeIdRole)));
         }
@@ -303,6 +307,55 @@ TEST_F(Resources, GroupsResourcesAndListsTheirUsersPerSlotAndPerChannel) {
     ASSERT_TRUE(dawn::editMaterialChannelTexture(doc, scene.materialB, dawn::MaterialModel::Realistic,
                                                  channels[1], entt::null));
     EXPECT_EQ(usersUnder(texture).size(), 1U) << "a removal takes the material's rows under the texture away";
+}
+
+TEST_F(Resources, UsageRowsFollowUndoAndRedoOfSlotsChannelsAndInstances) {
+    dawn::DocumentImpl& doc = scene.document();
+    test::History& history = scene.history();
+    const dawn::Id texture = doc.createArchetype(Type::Texture);
+    history.wait();
+    const std::uint32_t channel = dawn::materialTextureChannels(dawn::MaterialModel::Realistic).front();
+    // What the rows must show after each step: the users of A, of B and of the texture.
+    struct State {
+        std::vector<dawn::Id> a, b, texture;
+    };
+    const auto now = [&] {
+        return State{usersUnder(scene.materialA), usersUnder(scene.materialB), usersUnder(texture)};
+    };
+    const auto expectState = [&](const State& expected, const char* when) {
+        const State shown = now();
+        EXPECT_EQ(shown.a, expected.a) << when;
+        EXPECT_EQ(shown.b, expected.b) << when;
+        EXPECT_EQ(shown.texture, expected.texture) << when;
+    };
+    std::vector<State> states{now()};
+    const std::function<void()> steps[] = {
+        [&] { doc.assignMaterial(scene.materialB, scene.definition, 0, false); },
+        [&] {
+            dawn::editMaterialChannelTexture(doc, scene.materialA, dawn::MaterialModel::Realistic, channel,
+                                             texture);
+        },
+        [&] { doc.assignMaterial(scene.materialB, scene.definition, 2, false); },
+    };
+    for (const auto& step : steps) {
+        step();
+        history.wait();
+        states.push_back(now());
+    }
+    EXPECT_EQ(states[1].a, sorted({scene.definition}));
+    EXPECT_EQ(states[1].b, sorted({scene.definition, scene.definition}));
+    EXPECT_EQ(states[2].texture, sorted({scene.materialA}));
+    EXPECT_EQ(states[3].a, std::vector<dawn::Id>{});
+    EXPECT_EQ(states[3].b, sorted({scene.definition, scene.definition, scene.definition}));
+    ASSERT_EQ(history.size(), std::size(steps) + 1) << "the texture's creation and the three edits";
+    for (std::size_t i = std::size(steps); i > 0; --i) {
+        history.undo();
+        expectState(states[i - 1], "undone");
+    }
+    for (std::size_t i = 1; i <= std::size(steps); ++i) {
+        history.redo();
+        expectState(states[i], "redone");
+    }
 }
 
 TEST_F(Resources, OnlyResourceRowsRenameTheirAssetUsageRowsAreNotEditable) {

@@ -541,11 +541,29 @@ TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
     ASSERT_EQ(selected.size(), 1U);
     EXPECT_NE(selected.front(), scene.camera) << "the copy is selected";
 
+    // A copy the document refuses (of a system camera) selects nothing: the selection stays.
+    const dawn::Id system = doc.createArchetype(Type::Camera, dawn::ArchetypeLevel::System);
+    scene.selection().select(SelectionController::CameraContext, std::vector<dawn::Id>{system});
+    const std::size_t withCopy = doc.entitiesOfType(Type::Camera).size();
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(list.view()->visualRect(proxy->index(proxy->rowCount() - 1, 0))));
+    EXPECT_EQ(doc.entitiesOfType(Type::Camera).size(), withCopy);
+    ASSERT_TRUE(scene.selection().selectedIds(SelectionController::CameraContext, selected));
+    EXPECT_EQ(selected, std::vector<dawn::Id>{system}) << "not the null id";
+
     // The lock square locks without selecting.
     const QModelIndex camera = findRow(*proxy, scene.camera);
     QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
                       centre(ArchetypeItemDelegate::lockIconRect(list.view()->visualRect(camera))));
     EXPECT_TRUE(dawn::Archetype(scene.camera, &doc).isLocked());
+
+    // Row 1 follows the pinned row: its lock is painted, and hit, in a band 8 pixels lower.
+    const QModelIndex second = proxy->index(1, 0);
+    const QRect row = list.view()->visualRect(second);
+    const QRect band(row.x(), row.y() + 8, row.width(), 40);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {},
+                      centre(ArchetypeItemDelegate::lockIconRect(band)));
+    EXPECT_TRUE(dawn::Archetype(*identifierOf<dawn::Id>(second.data(ArchetypeIdRole)), &doc).isLocked());
 
     // "Position to free camera": two steps once, none the second time.
     scene.history().wait();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program as a new user meets it, on an X server of its own (1920 x 1080, no window
 # manager), driven with xdotool: start shows the welcome window, Ctrl+N the main window, F3 the
-# About dialog that Escape closes, Ctrl+Alt+T switches the theme; a run
+# About dialog that Escape closes, Ctrl+Alt+T switches to the dark theme and the command
+# palette back to the light one; a run
 # whose video driver cannot open a render window shows the engine's reason and ends with 1,
 # without a main window. Every wait is an xdotool search --sync under a deadline.
 # Usage: ProgramE2E.sh <program> <work folder>
@@ -72,16 +73,33 @@ xdotool key --clearmodifiers Escape
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^About Solvane Nox$' | grep -q .; do :; done" ||
   fail "Escape does not close the About dialog"
 
-# 4. Ctrl+Alt+T switches to the dark theme, which the settings keep; Ctrl+Q ends the program with 0.
+# 4. Ctrl+Alt+T switches to the dark theme, which the settings keep; the command palette
+# (Ctrl+Shift+P, "light theme", Enter; "light" alone finds "Create light" first) brings the light theme back. Ctrl+Q ends the program with 0.
+settings="$work/home/.config/Tessary/Solvane Nox.conf"
+wait_setting() {
+  timeout 30 bash -c "until grep -qx '$1' '$settings' 2>/dev/null; do :; done"
+}
 xdotool windowfocus --sync "$main" || fail "the main window takes no focus"
 xdotool key --clearmodifiers ctrl+alt+t
+wait_setting "theme=Dark" || fail "Ctrl+Alt+T did not switch to the dark theme"
+# The viewport's render window is a native child window of its own: the new window is found by
+# its name, which the viewport's does not share.
+xdotool windowfocus --sync "$main" || fail "the main window takes no focus"
+xdotool key --clearmodifiers ctrl+shift+p
+palette=$(wait_window "^Command palette$")
+[[ -n "$palette" ]] || fail "Ctrl+Shift+P shows no command palette"
+xdotool type --delay 20 "light theme"
+xdotool key Return
+wait_setting "theme=Light" || fail "the palette's Light Theme did not switch back"
+timeout 30 bash -c "while xdotool search --onlyvisible --name '^Command palette' | grep -q .; do :; done" ||
+  fail "the palette stays open after Enter"
+xdotool windowfocus --sync "$main" || fail "the main window takes no focus"
 xdotool key --clearmodifiers ctrl+q
 timeout 60 tail --pid="$program_pid" -f /dev/null || fail "Ctrl+Q does not end the program"
 wait "$program_pid"
 code=$?
 program_pid=""
 [[ $code -eq 0 ]] || fail "the program ended with $code after Ctrl+Q"
-grep -qx "theme=Dark" "$work/home/.config/Tessary/Solvane Nox.conf" || fail "Ctrl+Alt+T did not switch to the dark theme"
 
 # 5. A video driver without windows: Ctrl+N tells the engine's reason and the program ends with 1,
 # no main window built.

@@ -3,46 +3,52 @@
 // with the wheel. Each edit must be one undo step, each undo must come back to the page through
 // the document's notifications without a new edit, and every page is drawn under both themes at
 // the sidebar's width for a person to look at (test-output/ui/inspectors/).
+#include "dusk/app/ItemRoles.h"
+#include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
-#include "dusk/inspectors/CameraInspectorWidget.h"
-#include "dusk/inspectors/CityList.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
-#include "dusk/inspectors/DoublePresetsWidget.h"
-#include "dusk/inspectors/EnvironmentInspectorWidget.h"
-#include "dusk/inspectors/HeliodonDateTimeWidget.h"
-#include "dusk/inspectors/HeliodonManualWidget.h"
-#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
-#include "dusk/inspectors/SectionWidget.h"
-#include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
-#include "dusk/inspectors/WorldMapView.h"
-#include "dusk/inspectors/WorldMapWidget.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/BrowserServices.h"
+#include "dusk/browsers/ResourceManagerTreeWidget.h"
 #include "dusk/inspectors/AssetInspectorWidget.h"
 #include "dusk/inspectors/BakingInspectorWidget.h"
 #include "dusk/inspectors/BakingWidget.h"
+#include "dusk/inspectors/CameraInspectorWidget.h"
+#include "dusk/inspectors/ChannelWidget.h"
+#include "dusk/inspectors/CityList.h"
+#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/inspectors/DoublePresetsWidget.h"
+#include "dusk/inspectors/EmissiveMaterialWidget.h"
+#include "dusk/inspectors/EnvironmentInspectorWidget.h"
 #include "dusk/inspectors/GroupInspectorWidget.h"
+#include "dusk/inspectors/HeliodonDateTimeWidget.h"
+#include "dusk/inspectors/HeliodonManualWidget.h"
+#include "dusk/inspectors/InspectorSidebarWidget.h"
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
+#include "dusk/inspectors/LightDefinitionInspectorWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/LightInstanceInspectorWidget.h"
 #include "dusk/inspectors/MaterialInspectorWidget.h"
 #include "dusk/inspectors/MaterialListWidget.h"
+#include "dusk/inspectors/ModelWidget.h"
+#include "dusk/inspectors/ObjectDefinitionInspectorWidget.h"
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
 #include "dusk/inspectors/ObjectInstanceInspectorWidget.h"
 #include "dusk/inspectors/ObjectSizeWidget.h"
-#include "dusk/inspectors/SourceWidget.h"
-#include "dusk/inspectors/TextureInspectorWidget.h"
-#include "dusk/inspectors/ThreeCheckBoxWidget.h"
-#include "dusk/inspectors/ThumbnailWidget.h"
-#include "dusk/inspectors/ChannelWidget.h"
-#include "dusk/inspectors/EmissiveMaterialWidget.h"
-#include "dusk/inspectors/ModelWidget.h"
 #include "dusk/inspectors/OverlayMaterialWidget.h"
 #include "dusk/inspectors/PbrMetallicMaterialWidget.h"
+#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/inspectors/RealisticMaterialWidget.h"
+#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/inspectors/SourceWidget.h"
+#include "dusk/inspectors/TextureInspectorWidget.h"
 #include "dusk/inspectors/TextureSettingsWidget.h"
-#include "dusk/inspectors/WaterMaterialWidget.h"
+#include "dusk/inspectors/ThreeCheckBoxWidget.h"
+#include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
-#include "dusk/app/SelectionController.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/inspectors/WaterMaterialWidget.h"
+#include "dusk/inspectors/WorldMapView.h"
+#include "dusk/inspectors/WorldMapWidget.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -52,42 +58,43 @@
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
+#include "api/Baking.h"
+#include "api/BoundingBox3.h"
 #include "api/Camera.h"
 #include "api/Environment.h"
-#include "api/Baking.h"
 #include "api/LightDefinition.h"
 #include "api/LightInstance.h"
 #include "api/Material.h"
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"
 #include "api/ProjectSettings.h"
-#include "api/BoundingBox3.h"
 #include "asset/AssetLibrary.h"
+#include "document/DocumentImpl.h"
 #include "document/ImporterDescriptor.h"
 #include "document/LightDefinition.h"
 #include "document/Material.h"
 #include "document/Mesh.h"
 #include "document/ObjectDefinition.h"
-#include "document/DocumentImpl.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDateEdit>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSpinBox>
-#include <QTableWidget>
-#include <QTimer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -130,8 +137,8 @@ void turnWheel(QWidget* widget, const QPoint& at, int notches) {
 
 // Moves the mouse with the left button held, as a drag step does.
 void dragTo(QWidget* widget, const QPoint& to) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(widget->mapToGlobal(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
 }
 
@@ -169,8 +176,8 @@ void drawUnderBothThemes(QWidget* page, const std::string& name) {
         page->show();
         // A map fixes its height from its width once laid out, which asks the layout again.
         for (int pass = 0; pass < 3; ++pass) {
-            const int height = page->hasHeightForWidth() ? page->heightForWidth(kInspectorWidth)
-                                                         : page->sizeHint().height();
+            const int height =
+                page->hasHeightForWidth() ? page->heightForWidth(kInspectorWidth) : page->sizeHint().height();
             page->resize(kInspectorWidth, std::max(height, page->minimumSizeHint().height()));
             QApplication::processEvents();
             QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -287,9 +294,9 @@ TEST(WorldMapGeometry, PicksPansZoomsAndPlacesTheMarker) {
         QPoint step;
         double offsetX;
         double offsetY;
-    } const pans[] = {{1, {50, 50}, 0.0, 0.0},          {2, {10, 5}, 665.0, 332.5},
-                      {4, {10, 5}, 645.0, 322.5},       {8, {10, 5}, 635.0, 317.5},
-                      {2, {-1000, -1000}, 0.0, 0.0},    {2, {1000, 1000}, 1250.0, 625.0}};
+    } const pans[] = {{1, {50, 50}, 0.0, 0.0},       {2, {10, 5}, 665.0, 332.5},
+                      {4, {10, 5}, 645.0, 322.5},    {8, {10, 5}, 635.0, 317.5},
+                      {2, {-1000, -1000}, 0.0, 0.0}, {2, {1000, 1000}, 1250.0, 625.0}};
     for (const Pan& pan : pans) {
         SCOPED_TRACE(pan.zoom);
         WorldMapView zoomed{625.0, 312.5, pan.zoom};
@@ -372,8 +379,10 @@ TEST(CityList, ReadsTheShippedTenCitiesAndNothingFromABadFile) {
     struct Bad {
         const char* name;
         const char* content;
-    } const bad[] = {{"not JSON", "{cities: ["}, {"an array", "[{\"name\": \"Paris\"}]"},
-                     {"no cities", "{\"towns\": []}"}, {"empty", ""}};
+    } const bad[] = {{"not JSON", "{cities: ["},
+                     {"an array", "[{\"name\": \"Paris\"}]"},
+                     {"no cities", "{\"towns\": []}"},
+                     {"empty", ""}};
     for (const Bad& each : bad) {
         SCOPED_TRACE(each.name);
         const QString path = QString::fromStdString((folder.path() / "cities.json").string());
@@ -430,7 +439,8 @@ TEST_F(InspectorPages, ProjectSettingsFollowCitiesCoordinatesNorthAndGround) {
     EXPECT_DOUBLE_EQ(settings.geoCoords().longitude, 139.65);
 
     // A click on the map's centre moves the project to 0, 0, which no city holds but "Custom".
-    QTest::mouseClick(page.worldMap(), Qt::LeftButton, Qt::NoModifier, page.worldMap()->rect().center() + QPoint(1, 1));
+    QTest::mouseClick(page.worldMap(), Qt::LeftButton, Qt::NoModifier,
+                      page.worldMap()->rect().center() + QPoint(1, 1));
     EXPECT_NEAR(settings.geoCoords().latitude, 0.0, 1.0);
     EXPECT_NEAR(settings.geoCoords().longitude, 0.0, 1.0);
     EXPECT_EQ(page.cityCombo()->currentText(), "Custom");
@@ -598,9 +608,11 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     forgetHistory();
     page.setSelection({first});
     const dawn::SunPosition stored = heliodon.sunPosition();
-    typeInto(page.manualPage()->elevationEditor()->spinBox(), QString::number(stored.elevation + 0.01, 'f', 2));
+    typeInto(page.manualPage()->elevationEditor()->spinBox(),
+             QString::number(stored.elevation + 0.01, 'f', 2));
     EXPECT_FALSE(document().canUndo());
-    typeInto(page.manualPage()->elevationEditor()->spinBox(), QString::number(stored.elevation + 1.0, 'f', 2));
+    typeInto(page.manualPage()->elevationEditor()->spinBox(),
+             QString::number(stored.elevation + 1.0, 'f', 2));
     EXPECT_NEAR(heliodon.sunPosition().elevation, stored.elevation + 1.0, 1e-9);
     EXPECT_EQ(undoDepth(m_system), 1u);
 
@@ -614,7 +626,6 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     EXPECT_FALSE(page.isEnabled());
     EXPECT_EQ(page.nameEdit()->text(), "Noon");
 }
-
 
 // --- Scene pages --------------------------------------------------------------------------------
 
@@ -690,9 +701,10 @@ protected:
         spotDefinition = create(Type::LightDefinition);
         dawn::setLightDefinitionType(doc, pointDefinition, dawn::LightType::Point);
         dawn::setLightDefinitionType(doc, spotDefinition, dawn::LightType::Spot);
-        pointLight = *doc.instantiate(pointDefinition, dawn::ArchetypeLevel::Public, glm::vec3(1.0f), entt::null);
-        spotLight = *doc.instantiate(spotDefinition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f, 3.0f, 0.0f),
-                                     entt::null);
+        pointLight =
+            *doc.instantiate(pointDefinition, dawn::ArchetypeLevel::Public, glm::vec3(1.0f), entt::null);
+        spotLight = *doc.instantiate(spotDefinition, dawn::ArchetypeLevel::Public,
+                                     glm::vec3(0.0f, 3.0f, 0.0f), entt::null);
 
         const std::filesystem::path picture = m_system.file("maps/facade.png");
         std::filesystem::create_directories(picture.parent_path());
@@ -808,7 +820,8 @@ TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {
     ASSERT_EQ(list->rowCount(), 3);
     list->editItem(list->item(2, 0));
     QLineEdit* line = nullptr;
-    for (QLineEdit* candidate : list->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (QLineEdit* candidate :
+         list->viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)) {
         line = candidate;
     }
     ASSERT_NE(line, nullptr);
@@ -824,17 +837,25 @@ TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {
     ASSERT_FALSE(highlighted.empty());
     EXPECT_EQ(highlighted.front(), (std::pair<dawn::Id, int>(definition, 1)));
 
-    // An instance linked to no definition shows its materials disabled.
+    drawUnderBothThemes(&page, "object-instance");
+
+    // An empty selection disables the page and keeps what the hosted widgets show.
     page.setSelection({});
     EXPECT_FALSE(page.isEnabled());
     EXPECT_EQ(page.placement()->entity(), instance) << "the hosted widgets keep their entity";
-    drawUnderBothThemes(&page, "object-instance");
 
     GroupInspectorWidget groupPage(&document());
     groupPage.setSelection({group});
     EXPECT_FLOAT_EQ(groupPage.sizeWidget()->sizeEditor()->value().x, 2.0f);
     EXPECT_FLOAT_EQ(groupPage.sizeWidget()->sizeEditor()->value().z, 1.0f);
     drawUnderBothThemes(&groupPage, "group");
+
+    ObjectDefinitionInspectorWidget definitionPage(selection.get(), assets.get());
+    definitionPage.setSelection({definition});
+    EXPECT_EQ(definitionPage.materials()->materialList()->rowCount(), 3);
+    typeInto(definitionPage.nameEdit(), "Window frame");
+    EXPECT_EQ(dawn::Archetype(definition, &document()).name(), "Window frame");
+    drawUnderBothThemes(&definitionPage, "object-definition");
 }
 
 TEST_F(ScenePages, TheTargetFollowsOnlyTheShownLightAndAimingIsOneStep) {
@@ -878,6 +899,13 @@ TEST_F(ScenePages, TheTargetFollowsOnlyTheShownLightAndAimingIsOneStep) {
     EXPECT_EQ(light.name(), "Desk spot");
     EXPECT_NE(dawn::Archetype(spotDefinition, &document()).name(), "Desk spot");
     drawUnderBothThemes(&page, "light-instance");
+
+    LightDefinitionInspectorWidget definitionPage(&document());
+    definitionPage.setSelection({spotDefinition});
+    typeInto(definitionPage.nameEdit(), "Reading lamp");
+    EXPECT_EQ(dawn::Archetype(spotDefinition, &document()).name(), "Reading lamp");
+    EXPECT_EQ(light.name(), "Desk spot") << "the instance keeps its own name";
+    drawUnderBothThemes(&definitionPage, "light-definition");
 }
 
 TEST_F(ScenePages, TextureAndSourceShowWhatTheirAssetTellsAndNothingElse) {
@@ -962,8 +990,8 @@ TEST_F(ScenePages, BakingSettingsAreOneStepEachAndFollowUndo) {
 TEST_F(ScenePages, TheMaterialPageShowsOneEditorPerModel) {
     MaterialStandardInspectorWidget standard(&document(), assets.get());
     MaterialAdminInspectorWidget admin(&document(), assets.get());
-    for (MaterialInspectorWidget* page : {static_cast<MaterialInspectorWidget*>(&standard),
-                                          static_cast<MaterialInspectorWidget*>(&admin)}) {
+    for (MaterialInspectorWidget* page :
+         {static_cast<MaterialInspectorWidget*>(&standard), static_cast<MaterialInspectorWidget*>(&admin)}) {
         page->resize(kInspectorWidth, 900);
         page->show();
     }
@@ -999,6 +1027,59 @@ TEST_F(ScenePages, TheMaterialPageShowsOneEditorPerModel) {
     // A material without a model shows no editor.
     standard.showModel(dawn::MaterialModel::None);
     EXPECT_EQ(standard.shownEditor(), nullptr);
+}
+
+// The first index below `parent`, depth first, whose row names the entity.
+QModelIndex findRow(const QAbstractItemModel& model, dawn::Id id, const QModelIndex& parent = {}) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (identifierOf<dawn::Id>(index.data(ArchetypeIdRole)) == id) {
+            return index;
+        }
+        if (const QModelIndex below = findRow(model, id, index); below.isValid()) {
+            return below;
+        }
+    }
+    return {};
+}
+
+TEST_F(ScenePages, EditOnAMaterialOfTheResourceTreeShowsTheAdministratorsEditor) {
+    assets->setInterfaceLevel(1);
+    BrowserServices services;
+    services.document = &document();
+    services.selection = selection.get();
+    services.assets = assets.get();
+    ResourceManagerTreeWidget tree(services);
+    tree.resize(kInspectorWidth, 500);
+    tree.show();
+    InspectorSidebarWidget sidebar(selection.get());
+    auto* standard = new MaterialStandardInspectorWidget(&document(), assets.get(), &sidebar);
+    auto* admin = new MaterialAdminInspectorWidget(&document(), assets.get(), &sidebar);
+    sidebar.registerStandardInspector(Type::Material, sidebar.addInspector(standard));
+    auto* adminPage = sidebar.addInspector(admin);
+    sidebar.registerAdminInspector(Type::Material, adminPage);
+    sidebar.resize(kInspectorWidth, 800);
+    sidebar.show();
+
+    tree.view()->expandAll();
+    const QModelIndex row = findRow(*tree.view()->model(), realistic);
+    ASSERT_TRUE(row.isValid()) << "the material used by the definition is listed";
+    const QPoint at = tree.view()->visualRect(row).center();
+    std::unique_ptr<QMenu> menu(tree.makeContextMenu(at));
+    ASSERT_NE(menu, nullptr);
+    QAction* edit = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Edit") {
+            edit = action;
+        }
+    }
+    ASSERT_NE(edit, nullptr) << "an administrator is offered \"Edit\"";
+    edit->trigger();
+    EXPECT_EQ(sidebar.currentContext(), SelectionController::EditContext);
+    EXPECT_EQ(sidebar.currentWidget(), adminPage);
+    EXPECT_EQ(admin->shownEditor(), static_cast<QWidget*>(admin->realisticEditor()));
+    EXPECT_EQ(admin->nameEdit()->text(),
+              QString::fromStdString(dawn::Archetype(realistic, &document()).name()));
 }
 
 } // namespace

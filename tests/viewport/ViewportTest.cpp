@@ -7,6 +7,8 @@
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/store/MediaController.h"
+#include "dusk/store/MediaStoreModel.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 #include "dusk/viewport/GlPresenter.h"
 #include "dusk/viewport/MimeFormats.h"
@@ -26,7 +28,11 @@
 #include "engine/Engine.h"
 #include "document/ImporterDescriptor.h"
 #include "document/SelectionManager.h"
+#include "foundation/command/CommandStack.h"
+#include "foundation/time/SteadyClock.h"
 #include "render/RenderEngine.h"
+#include "render/RenderEngineImpl.h"
+#include "render/ZavoviManager.h"
 #include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
 #include "system/SystemImpl.h"
@@ -34,12 +40,14 @@
 #include "noon/theme/ThemeManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -391,6 +399,9 @@ TEST_F(Viewport, PresentShowsTheTargetsPictureInTheWindow) {
 // Delete and undo, all with real input.
 TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     screenshot("before");
+    // A dialog the program keeps hidden does not stop the view from taking clicks.
+    QDialog kept(window.get());
+    kept.setModal(true);
 
     const QPoint centre = boxPoint;
     const QPoint sky(640, 20);
@@ -450,6 +461,153 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     ASSERT_TRUE(runUntil([this] { return document().isOfType(Type::ObjectInstance, box); }));
     frames(2);
     screenshot("after");
+
+    // The pipette picks the material under the cursor into the assets and resources contexts.
+    controller->settings().generalSettings().setActionMode(ActionMode::Pipette);
+    ASSERT_TRUE(click(centre));
+    std::vector<dawn::Id> picked;
+    ASSERT_TRUE(runUntil([&] {
+        return controller->selectionController().selectedIds(SelectionController::ResourceContext, picked);
+    }));
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_TRUE(document().isOfType(Type::Material, picked.front()));
+    EXPECT_EQ(controller->selectionController().currentContext(), SelectionController::ResourceContext);
+    controller->settings().generalSettings().setActionMode(ActionMode::Rotate);
+
+    // An open modal window takes the clicks: the view selects nothing meanwhile.
+    controller->selectionController().clearSelection(SelectionController::SceneGraphContext);
+    kept.move(1500, 900);
+    kept.show();
+    ASSERT_TRUE(runUntil([&] { return QApplication::activeModalWidget() == &kept; }));
+    ASSERT_TRUE(click(centre));
+    frames(4);
+    EXPECT_TRUE(selectedInScene().empty());
+    kept.hide();
+}
+
+// The cursor follows the mouse mode; a locked camera shows the forbidden cursor for the
+// navigating modes only. The selection is relayed to the render engine's highlighting.
+TEST_F(Viewport, CursorsAndHighlightingFollowTheModeAndTheSelection) {
+    GeneralSettings& general = controller->settings().generalSettings();
+    struct ModeCase {
+        ActionMode mode;
+        CursorShape unlocked;
+        CursorShape locked;
+    };
+    const ModeCase modes[] = {
+        {ActionMode::Pan, CursorShape::Move, CursorShape::Forbidden},
+        {ActionMode::Orbit, CursorShape::SpinAroundCamera, CursorShape::Forbidden},
+        {ActionMode::Zoom, CursorShape::Zoom, CursorShape::Forbidden},
+        {ActionMode::Pipette, CursorShape::Pipette, CursorShape::Pipette},
+        {ActionMode::Rotate, CursorShape::Arrow, CursorShape::Arrow},
+    };
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    ASSERT_TRUE(camera);
+    for (const bool locked : {false, true}) {
+        static_cast<void>(camera->setLocked(locked));
+        ASSERT_EQ(camera->isLocked(), locked);
+        for (const ModeCase& c : modes) {
+            general.setActionMode(c.mode);
+            EXPECT_EQ(view->cursorShape(), locked ? c.locked : c.unlocked) << int(c.mode) << " locked " << locked;
+        }
+    }
+    static_cast<void>(camera->setLocked(false));
+
+    auto& engine = dynamic_cast<dawn::RenderEngineImpl&>(controller->renderEngine());
+    dawn::ZavoviManager& zavovi = engine.zavovi();
+    SelectionController& selection = controller->selectionController();
+    ASSERT_FALSE(importedMaterials.empty());
+    selection.select(SelectionController::ProjectAssetsContext, std::vector<dawn::Id>{importedMaterials.front()});
+    EXPECT_EQ(zavovi.hoveredMaterial(), importedMaterials.front()) << "a material of the project's assets";
+    EXPECT_FALSE(zavovi.selectionBoxesVisible());
+    emit selection.highlightSubmesh(boxDefinition, 1);
+    EXPECT_EQ(zavovi.highlightedPart(), std::make_pair(boxDefinition, 1));
+    selection.select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
+    EXPECT_FALSE(zavovi.hoveredMaterial().has_value() && *zavovi.hoveredMaterial() != entt::null);
+    EXPECT_FALSE(zavovi.highlightedPart().has_value() && zavovi.highlightedPart()->second != -1);
+    EXPECT_TRUE(zavovi.selectionBoxesVisible()) << "the scene graph shows the selection boxes";
+    EXPECT_FALSE(zavovi.compassVisible());
+    selection.select(SelectionController::Context(dawn::Archetype::Type::ProjectSettings),
+                     std::vector<dawn::Id>{});
+    selection.select(SelectionController::Context(dawn::Archetype::Type::ProjectSettings),
+                     std::vector<dawn::Id>{box});
+    EXPECT_TRUE(zavovi.compassVisible()) << "the project settings show the compass";
+}
+
+// The first widget point of a 6-pixel grid over the view where the manipulator's handle lies.
+std::optional<QPoint> findHandle(RenderTargetWidget& view, std::uint32_t handle) {
+    for (int y = 3; y < view.height(); y += 6) {
+        for (int x = 3; x < view.width(); x += 6) {
+            const QPoint pixel = view.targetPixel(QPoint(x, y));
+            const std::optional<dawn::PickResult> pick =
+                view.renderTarget()->handleAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()));
+            if (pick && pick->handle == handle) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Dragging the manipulator's handles with the real mouse: handle 1 moves the box along its X
+// axis and handle 9 turns it about the vertical; a continuous drag is one undo step, a pause of
+// half a second in the middle makes two.
+TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
+    std::int64_t now = 1'000'000'000;
+    const foundation::ScopedClockOverride clock([&now] { return now; });
+    // One tick of 50 ms on the command stack's clock too.
+    const auto tick = [&](int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            now += 50'000'000;
+            frame(0.05f);
+        }
+    };
+    controller->selectionController().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
+    tick(3);
+    const std::optional<QPoint> moveX = findHandle(*view, 1);
+    ASSERT_TRUE(moveX) << "the X arrow is in view";
+    screenshot("manipulator");
+    const foundation::CommandStack& history = document().commandStack();
+    dawn::SceneGraphItem item(box, &document());
+    const auto drag = [&](const QPoint& from, const std::vector<QPoint>& steps, int pauseTicks) {
+        ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", "1"}));
+        ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::LeftButton) == KeyState::Held; }));
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from + steps[i])));
+            ASSERT_TRUE(runUntil([&] { return view->inputState().cursorPosition() == from + steps[i]; }));
+            tick(2);
+            if (i == 0 && pauseTicks > 0) {
+                now += std::int64_t(pauseTicks) * 50'000'000;
+            }
+        }
+        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::LeftButton) == KeyState::Idle; }));
+        tick(2);
+    };
+
+    const glm::vec3 startPosition = item.position();
+    const std::uint64_t beforeMove = history.index();
+    drag(*moveX, {QPoint(20, 0), QPoint(40, 0), QPoint(60, 0)}, 0);
+    const glm::vec3 moved = item.position();
+    EXPECT_GT(glm::distance(moved, startPosition), 0.1f) << "handle 1 moves the box";
+    EXPECT_NEAR(moved.y, startPosition.y, 1e-4f) << "along X only";
+    EXPECT_NEAR(moved.z, startPosition.z, 1e-4f) << "along X only";
+    EXPECT_EQ(history.index(), beforeMove + 1) << "a continuous drag is one undo step";
+
+    // The manipulator has moved with the box.
+    const std::optional<QPoint> turn = findHandle(*view, 9);
+    ASSERT_TRUE(turn) << "the turning ring is in view";
+    const float startTurn = item.rotation().y;
+    const std::uint64_t beforeTurn = history.index();
+    drag(*turn, {QPoint(0, 30), QPoint(0, 60)}, 12);
+    EXPECT_GT(std::abs(item.rotation().y - startTurn), 1.0f) << "handle 9 turns the box about the vertical";
+    EXPECT_NEAR(item.rotation().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(item.rotation().z, 0.0f, 1e-3f);
+    EXPECT_EQ(history.index(), beforeTurn + 2) << "a pause of 0.6 s in the drag makes two undo steps";
+
+    // The three steps are on the undo history, the last one first.
+    EXPECT_GE(history.index(), beforeMove + 3);
+    EXPECT_TRUE(document().canUndo());
 }
 
 // Drops over the real target: an object definition is placed where it is dropped, a material
@@ -519,6 +677,63 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
         view->dragEnterEvent(&refusedEnter);
         EXPECT_FALSE(refusedEnter.isAccepted());
     }
+}
+
+// The engine target follows the window's size at the next tick, except while the document is
+// being replaced; the view waits from the document's clearing until its new defaults exist.
+TEST_F(Viewport, TheTargetTakesTheWindowsSizeAtATickUnlessADocumentIsBeingReplaced) {
+    EXPECT_FALSE(view->isSuspended());
+    window->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(view->renderWindow().size(), (dawn::RenderWindow::Size{1000, 600}));
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1280, 720)) << "not at once";
+    frame();
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1000, 600)) << "at the next tick";
+
+    document().newDocument();
+    EXPECT_TRUE(view->isSuspended()) << "the clearing suspends the view";
+    window->resize(900, 500);
+    QApplication::processEvents();
+    view->tick(0.05f);
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1000, 600)) << "kept while suspended";
+    ASSERT_TRUE(runUntil([this] { return !view->isSuspended(); })) << "the new defaults resume it";
+    frame();
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(900, 500));
+}
+
+// Store items dropped before they are downloaded wait for their download; one whose download
+// fails stops waiting. A texture from the store is refused.
+TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
+    MediaStoreModel& store = *controller->mediaController().mediaStoreModel();
+    dawn::MediaInfo object;
+    object.id = dawn::MediaId("5b0e8c1e-0000-4000-8000-00000000000a");
+    object.type = dawn::MediaType::Object;
+    store.addItem(object, QPixmap());
+    dawn::MediaInfo texture;
+    texture.id = dawn::MediaId("5b0e8c1e-0000-4000-8000-00000000000b");
+    texture.type = dawn::MediaType::Texture;
+    store.addItem(texture, QPixmap());
+
+    const std::unique_ptr<QMimeData> texturePayload(toMimeData(mime::kMediaManager, texture.id));
+    QDragEnterEvent textureEnter(boxPoint, Qt::CopyAction, texturePayload.get(), Qt::LeftButton, Qt::NoModifier);
+    textureEnter.accept();
+    view->dragEnterEvent(&textureEnter);
+    EXPECT_FALSE(textureEnter.isAccepted()) << "a store texture is refused";
+    drop(boxPoint, texturePayload.get());
+    EXPECT_FALSE(view->hasPendingMediaDrop()) << "and ignored when dropped";
+
+    const std::unique_ptr<QMimeData> objectPayload(toMimeData(mime::kMediaManager, object.id));
+    QDragEnterEvent objectEnter(boxPoint, Qt::CopyAction, objectPayload.get(), Qt::LeftButton, Qt::NoModifier);
+    view->dragEnterEvent(&objectEnter);
+    EXPECT_TRUE(objectEnter.isAccepted()) << "a store object is accepted";
+    QSignalSpy failed(&controller->mediaController(), &MediaController::mediaDownloadFailed);
+    drop(QPoint(640, 20), objectPayload.get());
+    EXPECT_FALSE(view->hasPendingMediaDrop()) << "nothing waits for a drop on the sky";
+    drop(boxPoint, objectPayload.get());
+    EXPECT_TRUE(view->hasPendingMediaDrop()) << "the drop waits for the download it started";
+    // No store answers here: the download fails, and the placement waits no longer.
+    ASSERT_TRUE(runUntil([&] { return !failed.isEmpty(); }));
+    EXPECT_FALSE(view->hasPendingMediaDrop());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // engine carries a render engine of the test's own that draws nothing; the viewports stand on
 // empty targets. The start-up actions run on the first tick, as in the program.
 #include "dusk/app/AppController.h"
+#include "dusk/app/CommandPalette.h"
 #include "dusk/app/EventFilter.h"
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuBarManager.h"
@@ -30,6 +31,7 @@
 
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
+#include "noon/widgets/LineEdit.h"
 
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -615,6 +617,68 @@ TEST(Licences, EveryNeededLibraryOfTheProgramHasARow) {
     EXPECT_GT(seen.size(), 10);
     EXPECT_EQ(ThirdPartyLicensesModel::rowOfLibrary("libssl.so.3"), 1);
     EXPECT_EQ(ThirdPartyLicensesModel::rowOfLibrary("libunknown.so.1"), -1);
+}
+
+TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    EXPECT_EQ(help.commandPaletteAction()->shortcut(), QKeySequence("Ctrl+Shift+P"));
+    help.commandPaletteAction()->trigger();
+    CommandPalettePopup* palette = help.commandPalette();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->showsPlaceholder()) << "a blank search lists nothing";
+    palette->opacityAnimation().setCurrentTime(palette->opacityAnimation().duration());
+    EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-placeholder"));
+
+    QAbstractItemModel& rows = *palette->controller().proxyModel();
+    const auto texts = [&rows] {
+        QStringList names;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            names << rows.index(row, 0).data(CommandListModel::Label).toString();
+        }
+        return names;
+    };
+    struct Search {
+        QString text;
+        QStringList expected;
+    };
+    for (const Search& s : {Search{"theme", {"Dark Theme", "Light Theme", "Toggle theme"}},
+                            Search{"THEME li", {"Light Theme"}}, Search{"   ", {}},
+                            Search{"no such command", {}}}) {
+        palette->searchField()->setText(s.text);
+        EXPECT_EQ(texts(), s.expected) << s.text.toStdString();
+        EXPECT_EQ(palette->showsPlaceholder(), s.expected.isEmpty());
+    }
+
+    // Down and Up move within the list; Enter runs the current command and closes.
+    palette->searchField()->setText("theme");
+    EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-results"));
+    app->themeManager().setCurrentTheme("Dark");
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 0);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 2);
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    EXPECT_EQ(palette->list()->currentIndex().data(CommandListModel::Label).toString(), "Light Theme");
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    EXPECT_EQ(app->themeManager().currentTheme(), "Light");
+
+    // A disabled command is listed but Enter runs nothing.
+    FileMenuController& files = file();
+    files.saveAsAction()->setEnabled(false);
+    palette->searchField()->setText("save as");
+    ASSERT_EQ(rows.rowCount(), 1);
+    EXPECT_FALSE(rows.flags(rows.index(0, 0)) & Qt::ItemIsEnabled);
+    QSignalSpy saves(files.saveAsAction(), &QAction::triggered);
+    QTest::keyClick(palette->searchField(), Qt::Key_Enter);
+    EXPECT_EQ(saves.count(), 0);
+
+    // Opened again, the palette is the same and keeps its text.
+    help.commandPaletteAction()->trigger();
+    EXPECT_EQ(help.commandPalette(), palette);
+    EXPECT_EQ(palette->searchField()->text(), "save as");
 }
 
 #include "MainWindowTest.moc"

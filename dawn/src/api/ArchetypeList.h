@@ -12,7 +12,9 @@ template <typename Handle> struct HandleKind;
 
 class Camera;
 class Environment;
+class GroupInstance;
 class ObjectInstance;
+class Render;
 class VisibilityConfig;
 template <> struct HandleKind<Camera> { static constexpr Archetype::Type value = Archetype::Type::Camera; };
 template <> struct HandleKind<Environment> {
@@ -21,6 +23,10 @@ template <> struct HandleKind<Environment> {
 template <> struct HandleKind<ObjectInstance> {
     static constexpr Archetype::Type value = Archetype::Type::ObjectInstance;
 };
+template <> struct HandleKind<GroupInstance> {
+    static constexpr Archetype::Type value = Archetype::Type::GroupInstance;
+};
+template <> struct HandleKind<Render> { static constexpr Archetype::Type value = Archetype::Type::Render; };
 template <> struct HandleKind<VisibilityConfig> {
     static constexpr Archetype::Type value = Archetype::Type::VisibilityConfig;
 };

@@ -11,8 +11,8 @@
 
 namespace quorin::test {
 
-bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name) {
-    const std::filesystem::path folder = testOutputDir("ui/windows");
+bool saveThemedPictures(QWidget& widget, noon::ThemeManager& themes, const QString& name, const QString& area) {
+    const std::filesystem::path folder = testOutputDir(std::filesystem::path("ui") / area.toStdString());
     // The style's colour transitions (focus, hover) are shown at their end, not their first frame.
     auto* style = qobject_cast<noon::NoonStyle*>(widget.style());
     const bool animated = style && style->animationsEnabled();

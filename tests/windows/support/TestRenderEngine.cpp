@@ -14,6 +14,13 @@ bool TestRenderEngine::startTask(std::int32_t kind, const std::vector<std::uint3
     return true;
 }
 
+dawn::ThumbnailImpl& TestRenderEngine::renderThumbnail(dawn::ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
+                                                       entt::entity camera, entt::entity environment) {
+    m_thumbnails.push_back({visibilityConfig, camera, environment});
+    thumbnail = m_picture;
+    return thumbnail;
+}
+
 void TestRenderEngine::reportProgress(std::uint32_t kind, const std::vector<double>& fractions) {
     if (fractions.empty() || fractions.front() >= 1.0) {
         m_state = Idle;

@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "render/RenderEngine.h"
+#include "io/Thumbnail.h"
 #include "render/RenderEngineObserver.h"
+#include "render/RenderTarget.h"
 #include "system/SystemImpl.h"
 
 #include <cstdint>
@@ -28,14 +30,14 @@ public:
     void renderDefinitionThumbnail(entt::entity /*definition*/) override {}
     void setCompassVisible(bool /*visible*/) override {}
     void setSelectionBoxesVisible(bool /*visible*/) override {}
-    dawn::ThumbnailImpl& renderThumbnail(dawn::ThumbnailImpl& thumbnail, entt::entity /*visibilityConfig*/,
-                                         entt::entity /*camera*/, entt::entity /*environment*/) override {
-        return thumbnail;
-    }
-    void setGizmoHandleColor(std::uint32_t /*handle*/, std::uint64_t /*slot*/, glm::vec4 /*color*/) override {
+    // Records the request and gives the preview set with setThumbnailPicture (empty at first).
+    dawn::ThumbnailImpl& renderThumbnail(dawn::ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
+                                         entt::entity camera, entt::entity environment) override;
+    void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) override {
+        m_gizmoColors.push_back({handle, slot, color});
     }
     [[nodiscard]] std::shared_ptr<dawn::ArtRenderTarget> artRenderTarget() const override { return {}; }
-    [[nodiscard]] std::shared_ptr<dawn::AuxRenderTarget> auxRenderTarget() const override { return {}; }
+    [[nodiscard]] std::shared_ptr<dawn::AuxRenderTarget> auxRenderTarget() const override { return m_auxTarget; }
     [[nodiscard]] std::shared_ptr<dawn::RayRenderTarget> rayRenderTarget() const override { return {}; }
 
     // Sends every observer a progress notification; an empty list or a first value of 1 or more
@@ -43,12 +45,32 @@ public:
     void reportProgress(std::uint32_t kind, const std::vector<double>& fractions);
     void reportMessage(std::uint32_t code, const std::string& text);
 
+    struct ThumbnailRequest {
+        entt::entity visibilityConfig;
+        entt::entity camera;
+        entt::entity environment;
+    };
+    struct GizmoColor {
+        std::uint32_t handle;
+        std::uint64_t slot;
+        glm::vec4 color;
+    };
+    void setThumbnailPicture(const dawn::ThumbnailImpl& picture) { m_picture = picture; }
+    [[nodiscard]] const std::vector<ThumbnailRequest>& thumbnailRequests() const { return m_thumbnails; }
+    [[nodiscard]] const std::vector<GizmoColor>& gizmoColors() const { return m_gizmoColors; }
+    // The auxiliary target a view made afterwards shows; none by default.
+    void setAuxRenderTarget(std::shared_ptr<dawn::AuxRenderTarget> target) { m_auxTarget = std::move(target); }
+
     // Every startTask call, as (kind, entity count).
     [[nodiscard]] const std::vector<std::pair<std::int32_t, std::size_t>>& tasks() const { return m_tasks; }
 
 private:
     std::uint32_t m_state = Idle;
     std::vector<std::pair<std::int32_t, std::size_t>> m_tasks;
+    std::vector<ThumbnailRequest> m_thumbnails;
+    std::vector<GizmoColor> m_gizmoColors;
+    dawn::ThumbnailImpl m_picture;
+    std::shared_ptr<dawn::AuxRenderTarget> m_auxTarget;
 };
 
 // The headless engine of a System with a TestRenderEngine in place of the one it lacks.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "online/MediaPackageRecords.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace quorin::dusk {
+
+// The language code ("en", "fr") of a store language key.
+[[nodiscard]] std::string storeLanguageCode(std::int32_t key);
+// A media's label in the language, else its English label, else its id: a record the store
+// left untranslated still gets a name the user can tell apart.
+[[nodiscard]] QString mediaLabel(const dawn::MediaInfo& info, const std::string& code);
+// The description in the language, else the English one; empty when neither has one.
+[[nodiscard]] QString mediaDescription(const dawn::MediaInfo& info, const std::string& code);
+// A tag's label in the language, else its English label, else its id.
+[[nodiscard]] QString tagLabel(const dawn::TagInfo& tag, const std::string& code);
+
+} // namespace quorin::dusk

@@ -1,0 +1,361 @@
+#include "dusk/viewport/RenderWidget.h"
+
+#include "dusk/app/AppController.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/viewport/RenderSelectorWidgets.h"
+
+#include "api/Camera.h"
+#include "document/Document.h"
+#include "io/Thumbnail.h"
+#include "render/RenderEngine.h"
+
+#include "noon/style/NoonStyle.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+// The projection choice's values: (type, Qivon flag) of each.
+constexpr int kImagePerspective = 0;
+constexpr int kImagePanorama = 1;
+constexpr int kQivonPerspective = 2;
+constexpr int kQivonPanorama = 3;
+
+QString translated(const char* context, const char* key, const char* english) {
+    return QCoreApplication::translate(context, key, english);
+}
+
+QPushButton* iconButton(const char* icon, const QString& toolTip, QWidget* parent) {
+    auto* button = new QPushButton(QIcon(QString::fromLatin1(icon)), QString(), parent);
+    button->setToolTip(toolTip);
+    return button;
+}
+
+void addSpacer(QVBoxLayout* layout) {
+    layout->addSpacerItem(new QSpacerItem(0, 40, QSizePolicy::Expanding, QSizePolicy::Fixed));
+}
+
+// The render of `id`; empty when the entity is not a render of the document.
+std::optional<dawn::Render> renderOf(dawn::Document& document, dawn::Id id) {
+    if (!document.isOfType(Type::Render, id)) {
+        return std::nullopt;
+    }
+    return dawn::Render(id, &document);
+}
+
+} // namespace
+
+SpinBoxIcon::SpinBoxIcon(const QIcon& icon, QWidget* parent) : noon::LineEdit(parent) {
+    setValidator(new QIntValidator(kMinimum, kMaximum, this));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    setIcon(icon);
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const int value = text().toInt(&ok);
+        if (ok) {
+            emit valueChanged(value);
+        }
+    });
+}
+
+SpinBoxIcon::~SpinBoxIcon() = default;
+
+void SpinBoxIcon::setValue(int value) {
+    const QSignalBlocker blocker(this);
+    setText(QString::number(value));
+}
+
+double aspectRatio(const dawn::Render& render) {
+    if (render.type() == dawn::RenderType::Panorama) {
+        return 1.0;
+    }
+    dawn::Document* document = render.document();
+    const entt::entity camera = render.camera();
+    if (document != nullptr && camera != entt::null && document->isOfType(Type::Camera, camera)) {
+        return dawn::Camera(camera, document).ratio();
+    }
+    return 1.0;
+}
+
+int derivedWidth(std::uint32_t height, double ratio) {
+    return static_cast<int>(static_cast<double>(height) * ratio);
+}
+
+std::uint32_t derivedHeight(int width, double ratio) {
+    const double height = std::trunc(static_cast<double>(width) / ratio + 0.5);
+    // A ratio far from 1 would ask the engine for an image no field could show.
+    const double kept = std::clamp(std::isfinite(height) ? height : double(SpinBoxIcon::kMaximum),
+                                   double(SpinBoxIcon::kMinimum), double(SpinBoxIcon::kMaximum));
+    return static_cast<std::uint32_t>(kept);
+}
+
+RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* parent)
+    : QFrame(parent), RenderEngineObserver(controller->renderEngine()), m_controller(controller),
+      m_render(renderOf(controller->document(), render).value()), m_renderEngine(controller->renderEngine()),
+      m_renderId(render) {
+    dawn::Document& document = controller->document();
+    QAbstractItemModel* assets = &controller->assetManagerModel();
+
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setContentsMargins(0, 0, 0, 0);
+    setFixedSize(288, 530);
+    setLineWidth(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(Qt::AlignTop);
+
+    m_thumbnail = new RenderThumbnailWidget(this);
+    layout->addWidget(m_thumbnail);
+
+    m_visibility = new RenderArchetypeSelectorWidget(&document, assets, Type::VisibilityConfig, this);
+    noon::setAutoIconColorEnabled(m_visibility, false);
+    m_visibility->setCurrentId(m_render.visibilityConfig());
+    m_render.setVisibilityConfig(m_visibility->currentId());
+    layout->addWidget(m_visibility);
+
+    m_camera = new RenderArchetypeSelectorWidget(
+        &document, assets, static_cast<Type>(std::uint64_t(Type::Camera) | std::uint64_t(Type::FreeCamera)), this);
+    noon::setAutoIconColorEnabled(m_camera, false);
+    if (document.isOfType(Type::Camera, m_render.camera())) {
+        m_camera->setCurrentId(m_render.camera());
+    }
+    layout->addWidget(m_camera);
+
+    m_environment = new RenderArchetypeSelectorWidget(&document, assets, Type::Environment, this);
+    m_environment->setCurrentId(m_render.environment());
+    m_render.setEnvironment(m_environment->currentId());
+    layout->addWidget(m_environment);
+
+    addSpacer(layout);
+
+    m_outputKind = new QComboBox(this);
+    m_outputKind->addItem(translated("Render", "TXT_GPUImage", "GPU image"), false);
+    m_outputKind->addItem(translated("Render", "TXT_RaytracedImage", "Raytraced image"), true);
+    m_outputKind->setCurrentIndex(m_outputKind->findData(m_render.isRaytraced()));
+    layout->addWidget(m_outputKind);
+
+    m_projection = new QComboBox(this);
+    m_projection->addItem(translated("Render", "TXT_ImagePerspective", "Image perspective"), kImagePerspective);
+    m_projection->addItem(translated("Render", "TXT_ImagePanorama", "Image panorama"), kImagePanorama);
+    if (m_render.type() == dawn::RenderType::Panorama) {
+        m_projection->setCurrentIndex(1);
+    }
+    layout->addWidget(m_projection);
+
+    auto* sizeRow = new QHBoxLayout();
+    sizeRow->setSpacing(8);
+    sizeRow->setContentsMargins(0, 0, 0, 0);
+    m_width = new SpinBoxIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/width.svg")), this);
+    auto* lock = new QLabel(this);
+    lock->setFixedSize(16, 16);
+    lock->setPixmap(QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")).pixmap(16, 16));
+    m_height = new SpinBoxIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/height.svg")), this);
+    sizeRow->addWidget(m_width);
+    sizeRow->addWidget(lock);
+    sizeRow->addWidget(m_height);
+    layout->addLayout(sizeRow);
+    m_height->setValue(static_cast<int>(m_render.height()));
+    showDerivedWidth();
+
+    m_outputRow = new QWidget(this);
+    QSizePolicy rowPolicy = m_outputRow->sizePolicy();
+    rowPolicy.setRetainSizeWhenHidden(true);
+    m_outputRow->setSizePolicy(rowPolicy);
+    auto* outputLayout = new QHBoxLayout(m_outputRow);
+    outputLayout->setSpacing(8);
+    outputLayout->setContentsMargins(0, 0, 0, 0);
+    m_output = new noon::LineEdit(m_outputRow);
+    m_output->setText(QFileInfo(QString::fromStdString(m_render.outputPath().string())).absoluteFilePath());
+    m_folderButton = iconButton(":/dusk/resources/icons/16/Type/Folder.svg", QString(), m_outputRow);
+    m_folderButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    outputLayout->addWidget(m_output);
+    outputLayout->addWidget(m_folderButton);
+    layout->addWidget(m_outputRow);
+    updateOutputRow();
+
+    addSpacer(layout);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(10);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_duplicateButton = iconButton(":/dusk/resources/icons/16/Action/Copy.svg",
+                                   translated("MenuBar", "TXT_RenderDuplicateToolTip", "Duplicate render"), this);
+    m_deleteButton = iconButton(":/dusk/resources/icons/16/Action/Delete.svg",
+                                translated("MenuBar", "TXT_RenderRemoveToolTip", "Remove render"), this);
+    buttons->addWidget(m_duplicateButton);
+    buttons->addWidget(m_deleteButton);
+    layout->addLayout(buttons);
+
+    m_renderButton = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right.svg")),
+                                     translated("MenuBar", "TXT_&Render", "&Render (to render)"), this);
+    m_renderButton->setToolTip(translated("MenuBar", "TXT_RenderToolTip", "Launch a quality render process"));
+    m_renderButton->setDefault(true);
+    m_renderButton->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(m_renderButton);
+
+    // Shown when the engine refuses to start this render.
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->hide();
+    layout->addWidget(m_message);
+
+    refreshThumbnail();
+    // A task already under way keeps the button off.
+    m_renderButton->setEnabled(m_renderEngine.state() == dawn::RenderEngine::Idle);
+
+    connect(m_visibility, &RenderArchetypeSelectorWidget::selectionChanged, this, [this](dawn::Id id) {
+        if (m_render.document()->isOfType(Type::VisibilityConfig, id)) {
+            m_render.setVisibilityConfig(id);
+            refreshThumbnail();
+        }
+    });
+    connect(m_camera, &RenderArchetypeSelectorWidget::selectionChanged, this, [this](dawn::Id id) {
+        if (m_render.document()->isOfType(Type::Camera, id)) {
+            m_render.setCamera(id);
+            showDerivedWidth();
+            refreshThumbnail();
+        }
+    });
+    connect(m_environment, &RenderArchetypeSelectorWidget::selectionChanged, this, [this](dawn::Id id) {
+        if (m_render.document()->isOfType(Type::Environment, id)) {
+            m_render.setEnvironment(id);
+            refreshThumbnail();
+        }
+    });
+    connect(m_outputKind, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { m_render.setRaytraced(m_outputKind->itemData(index).toBool()); });
+    connect(m_projection, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        const int value = m_projection->itemData(index).toInt();
+        m_render.setQivon(value == kQivonPerspective || value == kQivonPanorama);
+        m_render.setType(value == kImagePanorama || value == kQivonPanorama ? dawn::RenderType::Panorama
+                                                                             : dawn::RenderType::Perspective);
+        showDerivedWidth();
+        m_thumbnail->setRatio(aspectRatio(m_render));
+        {
+            const QSignalBlocker blocker(m_output);
+            m_output->setText(QString::fromStdString(m_render.outputPath().string()));
+        }
+        updateOutputRow();
+    });
+    connect(m_width, &SpinBoxIcon::valueChanged, this, [this](int width) {
+        const std::uint32_t height = derivedHeight(width, aspectRatio(m_render));
+        if (height != m_render.height()) {
+            m_render.setHeight(height);
+            m_height->setValue(static_cast<int>(height));
+        }
+    });
+    connect(m_height, &SpinBoxIcon::valueChanged, this, [this](int height) {
+        if (static_cast<std::uint32_t>(height) != m_render.height()) {
+            m_render.setHeight(static_cast<std::uint32_t>(height));
+            showDerivedWidth();
+        }
+    });
+    connect(m_output, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_render.setOutputPath(std::filesystem::path(text.toStdString())); });
+    connect(m_folderButton, &QPushButton::clicked, this, &RenderWidget::chooseFolder);
+    connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
+        const entt::entity copy = m_render.document()->duplicate(Type::Render, m_renderId);
+        // A refused copy has nothing for the render window to show.
+        if (copy != entt::null) {
+            emit askDuplicate(copy);
+        }
+    });
+    connect(m_deleteButton, &QPushButton::clicked, this, [this] { emit askDelete(m_renderId, this); });
+    connect(m_renderButton, &QPushButton::clicked, this, &RenderWidget::render);
+}
+
+RenderWidget::~RenderWidget() = default;
+
+void RenderWidget::showDerivedWidth() {
+    m_width->setValue(derivedWidth(m_render.height(), aspectRatio(m_render)));
+}
+
+void RenderWidget::updateOutputRow() {
+    m_outputRow->setVisible(!m_render.isQivon());
+}
+
+void RenderWidget::progress(std::uint32_t /*state*/, const std::vector<double>& fractions) {
+    const bool running = !fractions.empty() && fractions.front() < 1.0;
+    m_renderButton->setEnabled(!running);
+    if (running) {
+        m_message->hide();
+    }
+}
+
+void RenderWidget::chooseFolder() {
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, translated("Common", "TXT_ChooseDialogButton", "Choose"));
+    dialog.setWindowTitle(translated("Common", "TXT_ChooseDialogTitle", "Choose a file"));
+    const QString current = QFileInfo(m_output->text()).absoluteFilePath();
+    if (!current.isEmpty()) {
+        dialog.setDirectory(current);
+    }
+    connect(&dialog, &QFileDialog::fileSelected, this, &RenderWidget::onFolderSelected);
+    dialog.exec();
+}
+
+void RenderWidget::onFolderSelected(const QString& folder) {
+    const QFileInfo info(folder);
+    // The owner's bit as well as this user's access: a super-user may write where the owner may not.
+    const QFileDevice::Permissions permissions = info.permissions();
+    if (!permissions.testFlag(QFileDevice::WriteUser) || !permissions.testFlag(QFileDevice::WriteOwner)) {
+        m_output->setStatus(noon::LineEdit::Warning);
+        m_output->setToolTip(
+            translated("Common", "TXT_WritePermissionDenied-%1", "Permission denied: no write access to %1.").arg(folder));
+    }
+    const QString name = QString::fromStdString(m_render.outputPath().filename().string());
+    m_output->setText(info.absoluteFilePath() + QLatin1Char('/') + name);
+}
+
+void RenderWidget::render() {
+    std::error_code error;
+    if (std::filesystem::exists(m_render.outputPath(), error)) {
+        QMessageBox box(QMessageBox::Question, translated("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
+                        translated("MenuBar", "TXT_MessageFileExistsText",
+                           "Render file already exists, do you want to overwrite ?"),
+                        QMessageBox::Yes | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Yes) {
+            return;
+        }
+    }
+    m_renderButton->setEnabled(false);
+    m_message->hide();
+    if (!m_renderEngine.startTask(1, {static_cast<std::uint32_t>(m_renderId)})) {
+        // A busy engine queues nothing and sends no notification that would turn the button on.
+        m_renderButton->setEnabled(true);
+        m_message->setText(translated("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."));
+        m_message->show();
+    }
+}
+
+void RenderWidget::refreshThumbnail() {
+    m_thumbnail->setRatio(aspectRatio(m_render));
+    dawn::ThumbnailImpl image;
+    m_renderEngine.renderThumbnail(image, m_render.visibilityConfig(), m_render.camera(), m_render.environment());
+    m_thumbnail->setImage(image);
+}
+
+} // namespace quorin::dusk

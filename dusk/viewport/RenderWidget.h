@@ -1,0 +1,121 @@
+#pragma once
+
+#include "dusk/app/ItemRoles.h"
+
+#include "api/Render.h"
+#include "render/RenderEngineObserver.h"
+
+#include "noon/widgets/LineEdit.h"
+
+#include <QFrame>
+
+#include <cstdint>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace quorin::dusk {
+
+class AppController;
+class RenderArchetypeSelectorWidget;
+class RenderThumbnailWidget;
+
+// An integer field of 64 to 64000 with a leading icon; reports the value when an accepted edit is
+// finished.
+class SpinBoxIcon : public noon::LineEdit {
+    Q_OBJECT
+
+public:
+    static constexpr int kMinimum = 64;
+    static constexpr int kMaximum = 64000;
+
+    SpinBoxIcon(const QIcon& icon, QWidget* parent = nullptr);
+    ~SpinBoxIcon() override;
+
+    void setValue(int value);
+
+signals:
+    void valueChanged(int value);
+};
+
+// The width-to-height ratio of a render's image: 1 for a panorama, else its camera's ratio, else 1.
+[[nodiscard]] double aspectRatio(const dawn::Render& render);
+// The width shown for a stored height.
+[[nodiscard]] int derivedWidth(std::uint32_t height, double ratio);
+// The height stored for a typed width, rounded to the nearest pixel and kept to 64..64000.
+[[nodiscard]] std::uint32_t derivedHeight(int width, double ratio);
+
+// The settings of one render entity: its preview, the visibility configuration, camera and
+// environment, the output kind, projection, size and output file, with buttons to duplicate,
+// remove and render it. Every control writes straight into the render, one undoable edit each; the
+// panel reads the render once and then shows only its own edits. The Render button is off while
+// any render or bake runs.
+class RenderWidget : public QFrame, public dawn::RenderEngineObserver {
+    Q_OBJECT
+
+public:
+    // Throws std::bad_optional_access when `render` is not a render of the document.
+    RenderWidget(AppController* controller, dawn::Id render, QWidget* parent = nullptr);
+    ~RenderWidget() override;
+
+    [[nodiscard]] dawn::Id renderId() const { return m_renderId; }
+
+    // dawn::RenderEngineObserver
+    void progress(std::uint32_t state, const std::vector<double>& fractions) override;
+
+    // Access for the render window's layout and for tests.
+    [[nodiscard]] RenderThumbnailWidget* thumbnail() const { return m_thumbnail; }
+    [[nodiscard]] RenderArchetypeSelectorWidget* visibilitySelector() const { return m_visibility; }
+    [[nodiscard]] RenderArchetypeSelectorWidget* cameraSelector() const { return m_camera; }
+    [[nodiscard]] RenderArchetypeSelectorWidget* environmentSelector() const { return m_environment; }
+    [[nodiscard]] QComboBox* outputKindChoice() const { return m_outputKind; }
+    [[nodiscard]] QComboBox* projectionChoice() const { return m_projection; }
+    [[nodiscard]] SpinBoxIcon* widthField() const { return m_width; }
+    [[nodiscard]] SpinBoxIcon* heightField() const { return m_height; }
+    [[nodiscard]] noon::LineEdit* outputField() const { return m_output; }
+    [[nodiscard]] QWidget* outputRow() const { return m_outputRow; }
+    [[nodiscard]] QPushButton* folderButton() const { return m_folderButton; }
+    [[nodiscard]] QPushButton* duplicateButton() const { return m_duplicateButton; }
+    [[nodiscard]] QPushButton* deleteButton() const { return m_deleteButton; }
+    [[nodiscard]] QPushButton* renderButton() const { return m_renderButton; }
+    [[nodiscard]] QLabel* messageLabel() const { return m_message; }
+
+    void chooseFolder();
+    void onFolderSelected(const QString& folder);
+    // Asks before an existing output file is overwritten, then starts this render alone.
+    void render();
+    void refreshThumbnail();
+
+signals:
+    void askDuplicate(dawn::Id newRender);
+    void askDelete(dawn::Id render, QWidget* panel);
+
+private:
+    void showDerivedWidth();
+    void updateOutputRow();
+
+    AppController* m_controller;
+    dawn::Render m_render;
+    dawn::RenderEngine& m_renderEngine;
+    dawn::Id m_renderId;
+    RenderThumbnailWidget* m_thumbnail = nullptr;
+    RenderArchetypeSelectorWidget* m_visibility = nullptr;
+    RenderArchetypeSelectorWidget* m_camera = nullptr;
+    RenderArchetypeSelectorWidget* m_environment = nullptr;
+    QComboBox* m_outputKind = nullptr;
+    QComboBox* m_projection = nullptr;
+    SpinBoxIcon* m_width = nullptr;
+    SpinBoxIcon* m_height = nullptr;
+    QWidget* m_outputRow = nullptr;
+    noon::LineEdit* m_output = nullptr;
+    QPushButton* m_folderButton = nullptr;
+    QPushButton* m_duplicateButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_renderButton = nullptr;
+    QLabel* m_message = nullptr;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,1116 @@
+// The media store's widgets over the real controllers: the tag chip and tags row, the catalogue
+// tile painted into images and probed by pixels, the store page and list against the loopback
+// store, the media inspector and the account's avatar against the loopback identity server.
+#include "dusk/app/ItemRoles.h"
+#include "dusk/app/SearchProxyModel.h"
+#include "dusk/app/MessageStatus.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/browsers/DragSeam.h"
+#include "dusk/store/CatalogItemDelegate.h"
+#include "dusk/store/MediaController.h"
+#include "dusk/store/MediaInspectorWidget.h"
+#include "dusk/store/MediaStoreModel.h"
+#include "dusk/store/MediaStoreWidget.h"
+#include "dusk/store/QuorinIdController.h"
+#include "dusk/store/StoreTexts.h"
+#include "dusk/store/TagButton.h"
+#include "dusk/store/TagsWidget.h"
+#include "dusk/store/UserWidgets.h"
+#include "dusk/viewport/MimeFormats.h"
+#include "dusk/viewport/MimePayload.h"
+#include "dusk/windows/ActivityIndicator.h"
+#include "dusk/windows/LabelWidget.h"
+#include "dusk/windows/StatusWidgets.h"
+#include "support/IdentityServer.h"
+#include "support/MediaStoreServer.h"
+#include "support/TempDir.h"
+#include "support/TestHome.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+#include "noon/widgets/Popover.h"
+#include "noon/widgets/StatusBadge.h"
+
+#include "engine/Engine.h"
+#include "online/MediaManager.h"
+#include "online/MediaManagerImpl.h"
+#include "online/OnlineConfiguration.h"
+#include "online/QuorinIdManager.h"
+#include "online/QuorinIdManagerImpl.h"
+#include "io/SqlStorage.h"
+#include "system/SystemImpl.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorin::dusk {
+namespace {
+
+using nlohmann::json;
+using foundation::HttpError;
+
+struct ThemeFile {
+    const char* name;
+    const char* path;
+};
+constexpr ThemeFile kThemes[] = {{"light", ":/dusk/resources/themes/light.json"},
+                                 {"dark", ":/dusk/resources/themes/dark.json"}};
+
+// The application's style with a theme whose animations take no time.
+noon::NoonStyle* useTheme(const ThemeFile& file) {
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    if (style == nullptr) {
+        style = new noon::NoonStyle();
+        style->setAnimationsEnabled(false);
+        QApplication::setStyle(style);
+    }
+    noon::Theme theme(QString::fromLatin1(file.path));
+    theme.animationDuration = 0;
+    style->setTheme(theme);
+    return style;
+}
+
+const noon::Theme& theme() { return qobject_cast<noon::NoonStyle*>(QApplication::style())->theme(); }
+
+// `colour` laid over `backdrop` at the opacity.
+QColor over(const QColor& backdrop, const QColor& colour, double opacity = 1.0) {
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(backdrop);
+    QPainter painter(&pixel);
+    painter.setOpacity(opacity);
+    painter.fillRect(0, 0, 1, 1, colour);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 3) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string text(const QColor& colour) { return colour.name().toStdString(); }
+
+void savePicture(const QImage& picture, const std::string& name) {
+    const auto path = test::testOutputDir("ui/store") / (name + ".png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(path.string()))) << path;
+}
+
+QImage grabOf(QWidget& widget) {
+    // Layouts that grew (wrapped labels, new chips) settle over more than one request.
+    for (int round = 0; round < 3; ++round) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+dawn::MediaInfo record(const std::string& id, int price, bool owned = false, bool unlimited = false,
+                       dawn::MediaType type = dawn::MediaType::Material,
+                       dawn::MediaStatus status = dawn::MediaStatus::Store) {
+    dawn::MediaInfo info;
+    info.id = dawn::MediaId(id);
+    info.translations["en"] = {"Item " + id, "About " + id};
+    info.price = price;
+    info.owned = owned;
+    info.illimited = unlimited;
+    info.type = type;
+    info.status = status;
+    return info;
+}
+
+// --- the tag chip and the tags row ------------------------------------------------------------
+
+TEST(TagChip, WidthElisionAndTheCloseCross) {
+    useTheme(kThemes[0]);
+    const struct {
+        QString text;
+        bool closable;
+    } cases[] = {{"Wood", false}, {"Wood", true}, {QString(60, QChar('w')), false}, {QString(60, QChar('w')), true}};
+    const int spacing = QApplication::style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.text.toStdString() + (entry.closable ? " closable" : ""));
+        TagButton chip(entry.text, entry.closable);
+        const int textWidth = QFontMetrics(chip.font()).horizontalAdvance(entry.text);
+        const int icon = entry.closable ? chip.iconSize().width() : 0;
+        EXPECT_EQ(chip.sizeHint().width(), std::min(150, (entry.closable ? 3 : 2) * spacing + icon + textWidth));
+        EXPECT_LE(chip.sizeHint().width(), TagButton::kMaximumWidth);
+        EXPECT_EQ(chip.sizeHint(), chip.minimumSizeHint());
+    }
+    // A chip without the cross is narrower by exactly the cross and its gap.
+    EXPECT_EQ(TagButton("Wood", true).sizeHint().width() - TagButton("Wood", false).sizeHint().width(),
+              spacing + TagButton("x", true).iconSize().width());
+}
+
+TEST(TagChip, ColoursFollowHoverPressAndDisabling) {
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        QWidget paper;
+        paper.setAutoFillBackground(true);
+        QPalette palette = paper.palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        paper.setPalette(palette);
+        auto* chip = new TagButton("Stone", true, &paper);
+        chip->resize(chip->sizeHint());
+        paper.resize(chip->size());
+        paper.show();
+        const QPoint probe(4, chip->height() / 2);
+        const auto shown = [&] { return grabOf(paper).pixelColor(probe); };
+
+        EXPECT_TRUE(near(shown(), over(Qt::white, theme().adaptativeColor1))) << text(shown());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(chip, &enter);
+        EXPECT_TRUE(chip->isHovered());
+        EXPECT_TRUE(near(shown(), over(Qt::white, theme().adaptativeColor2))) << text(shown());
+        chip->setDown(true);
+        emit chip->pressed();
+        EXPECT_EQ(chip->currentBackground(), theme().adaptativeColor3);
+        chip->setDown(false);
+        emit chip->released();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chip, &leave);
+        EXPECT_EQ(chip->currentBackground(), theme().adaptativeColor1);
+        chip->setEnabled(false);
+        EXPECT_EQ(chip->currentBackground().alpha(), 0) << "disabled: transparent";
+        EXPECT_TRUE(near(shown(), QColor(Qt::white)));
+        savePicture(grabOf(paper), std::string("tag-chip-disabled-") + file.name);
+    }
+}
+
+TEST(TagChip, HoverOutDuringTheFadeReversesFromTheCurrentColour) {
+    useTheme(kThemes[0]);
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    noon::Theme slow = style->theme();
+    slow.animationDuration = 1000;
+    style->setTheme(slow);
+    TagButton chip("Oak", false);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&chip, &enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chip, &leave);
+    // No time passed: the way back starts where the way in stood, not at the hover colour.
+    EXPECT_EQ(chip.currentBackground(), theme().adaptativeColor1);
+    useTheme(kThemes[0]);
+}
+
+TEST(TagsRow, AddingRemovingAndHiding) {
+    useTheme(kThemes[0]);
+    TagsWidget row;
+    QSignalSpy counts(&row, &TagsWidget::tagCountChanged);
+    QSignalSpy clicks(&row, &TagsWidget::tagClicked);
+    EXPECT_TRUE(row.isHidden());
+    EXPECT_EQ(row.sizeHint().height(), 0);
+    row.setLanguage(3);
+    dawn::TagInfo wood{{{"en", "Wood"}, {"fr", "Bois"}}, dawn::MediaId("tag-wood"), 3};
+    dawn::TagInfo stone{{{"en", "Stone"}}, dawn::MediaId("tag-stone"), 2};
+    dawn::TagInfo bare{{{"de", "Holz"}}, dawn::MediaId("tag-bare"), 1};
+    row.addTag(wood, true);
+    row.addTag(stone, true);
+    row.addTag(bare, false);
+    EXPECT_FALSE(row.isHidden());
+    EXPECT_GT(row.sizeHint().height(), 0);
+    EXPECT_EQ(counts.count(), 3);
+    ASSERT_EQ(row.tagCount(), 3);
+    EXPECT_EQ(row.chip(0)->text(), "Bois");
+    EXPECT_EQ(row.chip(1)->text(), "Stone") << "the English label without a French one";
+    EXPECT_EQ(row.chip(2)->text(), "tag-bare") << "then the id";
+    EXPECT_TRUE(row.chip(2)->icon().isNull());
+
+    QTest::mouseClick(row.chip(1), Qt::LeftButton);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).value<dawn::TagInfo>().id.uuid, "tag-stone");
+
+    row.removeTag(dawn::MediaId("tag-absent"));
+    EXPECT_EQ(row.tagCount(), 3);
+    EXPECT_EQ(counts.count(), 3);
+    row.removeTag(dawn::MediaId("tag-wood"));
+    row.removeTag(dawn::MediaId("tag-stone"));
+    EXPECT_EQ(counts.count(), 5);
+    row.removeTag(dawn::MediaId("tag-bare"));
+    EXPECT_TRUE(row.isHidden());
+    EXPECT_EQ(row.sizeHint().height(), 0);
+
+    row.addTag(wood, true);
+    counts.clear();
+    row.clear();
+    EXPECT_EQ(counts.count(), 0);
+    EXPECT_TRUE(row.isHidden());
+    EXPECT_EQ(row.tagCount(), 0);
+}
+
+TEST(TagsRow, ManyChipsScrollAndAPressedChipComesIntoView) {
+    useTheme(kThemes[0]);
+    TagsWidget row;
+    for (int index = 0; index < 100; ++index) {
+        row.addTag(dawn::TagInfo{{{"en", "Tag " + std::to_string(index)}}, dawn::MediaId("t" + std::to_string(index)), 1},
+                   true);
+    }
+    row.resize(300, row.sizeHint().height());
+    row.show();
+    QApplication::processEvents();
+    QScrollBar* bar = row.scrollArea()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "a hundred chips are wider than the row";
+    EXPECT_EQ(bar->value(), 0);
+    TagButton* last = row.chip(99);
+    emit last->pressed();
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the last chip is scrolled into view";
+}
+
+// --- the catalogue tile -----------------------------------------------------------------------
+
+// Paints one row of the model with the delegate into an image on a known backdrop.
+QImage paintTile(CatalogItemDelegate& delegate, QListView& view, const QModelIndex& index, bool enabled = true,
+                 bool selected = false) {
+    const QSize size = CatalogItemDelegate::itemSize(view.style());
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.rect = QRect(QPoint(0, 0), size);
+    option.widget = &view;
+    option.state = QStyle::State_None;
+    if (enabled) {
+        option.state |= QStyle::State_Enabled;
+    }
+    if (selected) {
+        option.state |= QStyle::State_Selected;
+    }
+    delegate.paint(&painter, option, index);
+    painter.end();
+    return image;
+}
+
+// The geometry of a tile as the delegate lays it out, for probing.
+struct TileGeometry {
+    QRect tile, header, image, slot;
+    int s = 0;
+    explicit TileGeometry(QStyle* style) {
+        const noon::Theme& t = theme();
+        const QSize size = CatalogItemDelegate::itemSize(style);
+        const int bw = t.borderWidth;
+        const int i = style->pixelMetric(QStyle::PM_SmallIconSize);
+        s = t.spacing;
+        tile = QRect(QPoint(0, 0), size).marginsRemoved(QMargins(3 * bw, 3 * bw, 3 * bw, 3 * bw));
+        const QRect content = tile.marginsRemoved(QMargins(bw, bw, bw, bw));
+        const int h = std::max(t.controlHeightMedium + s, i + 2 * s);
+        header = QRect(content.x(), content.y(), content.width(), h);
+        image = QRect(content.x(), header.y() + h, content.width(), content.height() - h);
+        const int c = t.controlHeightMedium;
+        slot = QRect(header.right() + 1 - s / 2 - c, header.y() + (h - c) / 2, c, c);
+    }
+    // The centre of a 14-pixel badge whose right edge is `right`.
+    [[nodiscard]] QPoint badgeCentre(int right) const { return {right - 7 + 1, header.y() + header.height() / 2}; }
+};
+
+// How many pixels of the rectangle are close to the colour laid over the backdrop.
+int pixelsLike(const QImage& image, const QRect& rect, const QColor& colour) {
+    const QColor expected = over(theme().backgroundColorMain1, colour);
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            count += near(image.pixelColor(x, y), expected, 12) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QColor badgeColour(noon::StatusBadge badge) {
+    QImage image(14, 14, QImage::Format_ARGB32);
+    image.fill(theme().backgroundColorMain1);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    noon::drawStatusBadge(&painter, image.rect(), badge, noon::StatusBadgeSize::Small, theme());
+    painter.end();
+    return image.pixelColor(7, 7);
+}
+
+class StoreServers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_identity.isRunning());
+        ASSERT_TRUE(m_store.isRunning());
+        m_identity.addUser("ada", "secret");
+        dawn::OnlineConfiguration online = dawn::OnlineConfiguration::defaults();
+        online.identityServer = m_identity.baseUrl();
+        online.clientId = test::IdentityServer::kClientId;
+        online.clientSecret = test::IdentityServer::kClientSecret;
+        online.mediaStore = m_store.baseUrl();
+        online.connectTimeout = std::chrono::seconds(2);
+        online.readTimeout = std::chrono::seconds(5);
+        m_system = std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(),
+                                                      &dawn::SystemImpl::makeHeadlessEngine, online);
+        m_account = std::make_unique<QuorinIdController>(&m_system->idManager());
+        m_media = std::make_unique<MediaController>(m_account.get(), m_system.get(), "en_US");
+        m_tester = std::make_unique<QAbstractItemModelTester>(m_media->mediaStoreModel(),
+                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+        // The media manager announces its list once it has opened its store, and the controller
+        // searches on it: that start is over before a test begins.
+        ASSERT_TRUE(settle());
+        m_startSearches = m_store.count("GET", "/api/medias");
+    }
+
+    // The searches the store received since the test began.
+    [[nodiscard]] std::size_t searches() { return m_store.count("GET", "/api/medias") - m_startSearches; }
+    void TearDown() override {
+        m_tester.reset();
+        m_media.reset();
+        m_account.reset();
+        m_system.reset();
+    }
+
+    bool runUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            m_system->update(0.0);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        return true;
+    }
+
+    bool settle() {
+        auto& media = dynamic_cast<dawn::MediaManagerImpl&>(m_system->mediaManager());
+        auto& ids = dynamic_cast<dawn::QuorinIdManagerImpl&>(m_system->idManager());
+        return runUntil([&] { return media.pendingRequests() == 0 && ids.pendingRequests() == 0; });
+    }
+
+    void addCatalogue(int count) {
+        for (int index = 0; index < count; ++index) {
+            const std::string id = "media-" + std::to_string(100 + index);
+            json item{{"id", id},
+                      {"price", 5},
+                      {"translations", {{"en", {{"label", "Chair " + std::to_string(index)}, {"description", ""}}}}},
+                      {"type", "slns"}};
+            m_store.addMedia(item.dump(), "package");
+        }
+    }
+
+    // Signs in as a new user would: the identity server's first grant is "access-1".
+    void signIn(int credits) {
+        m_store.addUser("access-1", credits);
+        // The System asked for the identity server's configuration when it started; the settle
+        // waits for its answer.
+        ASSERT_TRUE(settle());
+        dawn::QuorinIdManager& ids = m_system->idManager();
+        QSignalSpy connected(m_account.get(), qOverload<>(&QuorinIdController::connectionDone));
+        ids.connect("ada", "secret");
+        ASSERT_TRUE(runUntil([&] { return connected.count() == 1; }));
+        ASSERT_TRUE(ids.isTokenValid());
+    }
+
+    void tell(auto operation, const auto&... arguments) { m_system->mediaManager().notify(operation, arguments...); }
+
+    test::IdentityServer m_identity;
+    test::MediaStoreServer m_store;
+    test::TempDir m_data;
+    test::TempDir m_temporary;
+    std::unique_ptr<dawn::SystemImpl> m_system;
+    std::unique_ptr<QuorinIdController> m_account;
+    std::unique_ptr<MediaController> m_media;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::size_t m_startSearches = 0;
+};
+
+using CatalogTile = StoreServers;
+
+TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    QPixmap cover(40, 30);
+    cover.fill(QColor(200, 30, 40));
+    model.addItem(record("priced", 12), QPixmap());
+    model.addItem(record("free", 0), QPixmap());
+    model.addItem(record("unlimited", 30, false, true), QPixmap());
+    model.addItem(record("unpriced", -1), QPixmap());
+    model.addItem(record("cloud", 5, true), QPixmap());
+    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated), QPixmap());
+    model.addItem(record("downloaded", 5, true, false, dawn::MediaType::Object, dawn::MediaStatus::Downloaded), cover);
+    model.addItem(record("failed", 5), cover);
+    model.addItem(record("downloading", 5, true), QPixmap());
+    model.setMessageStatus(dawn::MediaId("failed"), MessageStatus{MessageStatus::Error, "failed", {}, {}});
+    model.setItemState(dawn::MediaId("downloading"), MediaStoreModel::State::Downloading);
+
+    enum class Mark { Credits, Gift, Nothing, Cloud, CloudInfo, Success, Error, Spinner };
+    const struct {
+        const char* id;
+        Mark mark;
+        bool cover;
+    } rows[] = {{"priced", Mark::Credits, false},     {"free", Mark::Gift, false},
+                {"unlimited", Mark::Gift, false},     {"unpriced", Mark::Nothing, false},
+                {"cloud", Mark::Cloud, false},        {"outdated", Mark::CloudInfo, false},
+                {"downloaded", Mark::Success, true},  {"failed", Mark::Error, true},
+                {"downloading", Mark::Spinner, false}};
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        QStyle* style = useTheme(file);
+        MediaStoreListWidget list(m_media.get(), nullptr);
+        CatalogItemDelegate& delegate = *list.catalogDelegate();
+        const TileGeometry at(style);
+        const QColor neutral = theme().neutralColor;
+        const QSize cell = CatalogItemDelegate::itemSize(style);
+        QImage gallery(cell.width() * 9, cell.height() * 2, QImage::Format_ARGB32);
+        gallery.fill(Qt::white);
+        QPainter galleryPainter(&gallery);
+        int column = 0;
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.id);
+            const QModelIndex index = m_media->proxyModel()->index(
+                m_media->mediaStoreModel()->index(column, 0).row(), 0);
+            ASSERT_EQ(identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole))->uuid, row.id);
+            const QImage tile = paintTile(delegate, list, index);
+            galleryPainter.drawImage(column * cell.width(), 0, tile);
+            galleryPainter.drawImage(column * cell.width(), cell.height(), paintTile(delegate, list, index, false));
+            ++column;
+            const int inSlot = pixelsLike(tile, at.slot, neutral);
+            const QPoint rightBadge = at.badgeCentre(at.header.right() + 1 - at.s);
+            switch (row.mark) {
+            case Mark::Credits:
+                // The price's icon sits left of the slot's icon place; nothing lies in the slot's
+                // own icon square beyond the text.
+                EXPECT_GT(pixelsLike(tile, at.header.adjusted(at.header.width() / 3, 0, 0, 0), neutral), 10);
+                break;
+            case Mark::Gift:
+            case Mark::Cloud: EXPECT_GT(inSlot, 5); break;
+            case Mark::Nothing:
+                EXPECT_EQ(pixelsLike(tile, at.header.adjusted(at.header.width() / 2, 0, 0, 0), neutral), 0)
+                    << "a record without a price shows neither a price nor the gift";
+                break;
+            case Mark::CloudInfo:
+                EXPECT_GT(inSlot, 5);
+                EXPECT_TRUE(near(tile.pixelColor(at.badgeCentre(at.slot.x() + (at.slot.width() - 16) / 2 - at.s)),
+                                 badgeColour(noon::StatusBadge::Info), 12));
+                break;
+            case Mark::Success:
+                EXPECT_TRUE(near(tile.pixelColor(rightBadge), badgeColour(noon::StatusBadge::Success), 12))
+                    << text(tile.pixelColor(rightBadge));
+                break;
+            case Mark::Error:
+                EXPECT_TRUE(near(tile.pixelColor(rightBadge), badgeColour(noon::StatusBadge::Error), 12))
+                    << text(tile.pixelColor(rightBadge));
+                break;
+            case Mark::Spinner: EXPECT_EQ(inSlot, 0) << "no cloud while downloading"; break;
+            }
+            const QPoint imageCorner(at.image.left() + 2, at.image.top() + 2);
+            if (row.cover) {
+                EXPECT_TRUE(near(tile.pixelColor(imageCorner), QColor(200, 30, 40), 6)) << text(tile.pixelColor(imageCorner));
+            } else {
+                EXPECT_TRUE(near(tile.pixelColor(imageCorner),
+                                 over(over(Qt::white, theme().backgroundColorMain1), theme().adaptativeColor5), 4))
+                    << "the placeholder's fill: " << text(tile.pixelColor(imageCorner));
+            }
+        }
+        // A disabled tile: the body at a quarter of the opacity, the image at 0.35.
+        const QModelIndex first = m_media->proxyModel()->index(0, 0);
+        const QImage disabled = paintTile(delegate, list, first, false);
+        const QPoint body(at.header.center().x() - 10, at.header.top() + 2);
+        EXPECT_TRUE(near(disabled.pixelColor(body), over(Qt::white, theme().backgroundColorMain1, 0.25), 4))
+            << text(disabled.pixelColor(body));
+        const QColor placeholder = over(over(Qt::white, theme().backgroundColorMain1, 0.25), theme().adaptativeColor5, 0.35);
+        EXPECT_TRUE(near(disabled.pixelColor(at.image.left() + 2, at.image.top() + 2), placeholder, 4));
+        // A selected tile wears the primary ring.
+        const QImage selected = paintTile(delegate, list, first, true, true);
+        EXPECT_TRUE(near(selected.pixelColor(cell.width() / 2, 1), theme().primaryColor, 40))
+            << text(selected.pixelColor(cell.width() / 2, 1));
+        galleryPainter.end();
+        savePicture(gallery, std::string("tiles-store-") + file.name);
+    }
+}
+
+TEST_F(CatalogTile, TheSpinnerRunsWhileAnyDownloadRuns) {
+    useTheme(kThemes[0]);
+    MediaStoreListWidget list(m_media.get(), nullptr);
+    CatalogItemDelegate& delegate = *list.catalogDelegate();
+    dawn::MediaManager& sender = m_system->mediaManager();
+    const auto running = [&] { return delegate.indicator().animation().state() == QAbstractAnimation::Running; };
+    using O = dawn::MediaManagerObserver;
+    tell(&O::downloadStarted, std::ref(sender), std::string("a"));
+    tell(&O::downloadStarted, std::ref(sender), std::string("b"));
+    EXPECT_TRUE(running());
+    tell(&O::mediaDownloaded, std::ref(sender), std::string("a"));
+    EXPECT_EQ(delegate.downloadsInProgress(), 1);
+    EXPECT_TRUE(running()) << "one of two finished";
+    tell(&O::downloadFailed, std::ref(sender), HttpError(-2), std::string("b"));
+    EXPECT_EQ(delegate.downloadsInProgress(), 0);
+    EXPECT_FALSE(running()) << "a failure counts as finished";
+}
+
+// --- the store page and list against the loopback store -----------------------------------------
+
+using StorePage = StoreServers;
+
+TEST_F(StorePage, SearchScrollNextPageAndNoResult) {
+    addCatalogue(65);
+    useTheme(kThemes[0]);
+    SelectionController* selection = nullptr;
+    MediaStoreWidget page(m_media.get(), selection);
+    page.resize(360, 500);
+    page.show();
+    QSignalSpy searched(m_media.get(), qOverload<>(&MediaController::searchDone));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches(), 0U) << "building the page searches nothing";
+
+    // Typing asks for suggestions only; Return searches.
+    QTest::keyClicks(page.searchLine(), "ch");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches(), 0U);
+    EXPECT_EQ(m_media->searchText(), "ch");
+    page.searchLine()->clear();
+    m_media->setSearchText("");
+    QSignalSpy returned(page.searchLine(), &QLineEdit::returnPressed);
+    QTest::keyClick(page.searchLine(), Qt::Key_Return);
+    EXPECT_EQ(returned.count(), 1);
+    ASSERT_TRUE(runUntil([&] { return searched.count() >= 1; })) << m_store.count("GET", "/api/medias");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(page.resultStack()->currentIndex(), 0);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    ASSERT_EQ(model.rowCount(), 30);
+
+    // Landing on the maximum asks for the next page once; moving elsewhere asks nothing.
+    QScrollBar* bar = page.list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const std::size_t before = searches();
+    bar->setValue(bar->maximum() / 2);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches(), before);
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(runUntil([&] { return model.rowCount() == 60; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(searches(), before + 1);
+
+    // A failing next page keeps the rows.
+    m_store.route("GET", "/api/medias", test::Reply{500, "{}"});
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(model.rowCount(), 60);
+
+    // A search without results shows "No result"; the next one with results the list again.
+    m_store.route("GET", "/api/medias", test::Reply{200, R"({"medias":[],"tags":[]})", "application/json"});
+    QSignalSpy emptied(m_media.get(), qOverload<>(&MediaController::searchDone));
+    QTest::keyClick(page.searchLine(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return emptied.count() >= 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(page.resultStack()->currentIndex(), 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    savePicture(grabOf(page), "store-no-result-light");
+    // The next search with results shows the list again.
+    m_store.route("GET", "/api/medias", test::Reply{200, json{{"medias", json::array({json{{"id", "one"}, {"price", 1}, {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}}, {"type", "slns"}}})}, {"tags", json::array()}}.dump(), "application/json"});
+    QSignalSpy refilled(m_media.get(), qOverload<>(&MediaController::searchDone));
+    QTest::keyClick(page.searchLine(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return refilled.count() >= 1; }));
+    EXPECT_EQ(page.resultStack()->currentIndex(), 0);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST_F(StorePage, ATallListAsksForTheNextPageItCouldNeverScrollTo) {
+    addCatalogue(65);
+    useTheme(kThemes[0]);
+    MediaStoreWidget page(m_media.get(), nullptr);
+    page.resize(1800, 1000);
+    page.show();
+    QSignalSpy searched(m_media.get(), qOverload<>(&MediaController::searchDone));
+    m_media->search();
+    ASSERT_TRUE(runUntil([&] { return m_media->mediaStoreModel()->rowCount() == 65; }));
+    ASSERT_TRUE(settle());
+    std::string targets;
+    for (const auto& request : m_store.requests()) {
+        targets += request.target + "\n";
+    }
+    // Two full pages, each followed by one request for the next; none after the short last one.
+    EXPECT_NE(targets.find("start=30&"), std::string::npos) << targets;
+    EXPECT_NE(targets.find("start=60&"), std::string::npos) << targets;
+    EXPECT_EQ(targets.find("start=90&"), std::string::npos) << targets;
+    EXPECT_EQ(page.list()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(StorePage, ContextMenusAndDragsByItemState) {
+    useTheme(kThemes[0]);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const struct {
+        dawn::MediaInfo info;
+        bool downloading;
+        QString entry;
+        bool drags;
+    } rows[] = {
+        {record("priced", 12), false, "Buy", false},
+        {record("free", 0), false, "Download", false},
+        {record("unlimited", 12, false, true), false, "Download", false},
+        {record("unpriced", -1), false, "", false},
+        {record("owned-material", 5, true), false, "Download", true},
+        {record("owned-object", 5, true, false, dawn::MediaType::Object), false, "Download", true},
+        {record("owned-texture", 5, true, false, dawn::MediaType::Texture), false, "Download", false},
+        {record("busy", 5, true), true, "", true},
+    };
+    for (const auto& row : rows) {
+        model.addItem(row.info, QPixmap());
+        if (row.downloading) {
+            model.setItemState(row.info.id, MediaStoreModel::State::Downloading);
+        }
+    }
+    SelectionController selection(&m_system->document());
+    MediaStoreListWidget list(m_media.get(), &selection);
+    list.resize(900, 400);
+    list.show();
+    QApplication::processEvents();
+    std::vector<std::string> dragged;
+    const DragRunner previous = setDragRunner([&](QDrag& drag, Qt::DropActions actions) {
+        EXPECT_EQ(actions, Qt::LinkAction);
+        dragged.push_back(fromMimeData<dawn::MediaId>(QString::fromLatin1(mime::kMediaManager), drag.mimeData())
+                              .value_or(dawn::MediaId())
+                              .uuid);
+        return Qt::IgnoreAction;
+    });
+    std::vector<std::string> expectedDrags;
+    for (int row = 0; row < static_cast<int>(std::size(rows)); ++row) {
+        SCOPED_TRACE(rows[row].info.id.uuid);
+        const QRect rect = list.visualRect(m_media->proxyModel()->index(row, 0));
+        const std::unique_ptr<QMenu> menu = list.contextMenuAt(rect.center());
+        if (rows[row].entry.isEmpty()) {
+            EXPECT_EQ(menu, nullptr);
+        } else {
+            ASSERT_NE(menu, nullptr);
+            ASSERT_EQ(menu->actions().size(), 1);
+            EXPECT_EQ(menu->actions().at(0)->text(), rows[row].entry);
+        }
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, rect.center());
+        if (rows[row].drags) {
+            expectedDrags.push_back(rows[row].info.id.uuid);
+        }
+        EXPECT_EQ(selection.currentContext(), SelectionController::MediaStoreContext);
+    }
+    setDragRunner(previous);
+    EXPECT_EQ(dragged, expectedDrags);
+
+    // A press on empty space clears the selection.
+    list.setCurrentIndex(m_media->proxyModel()->index(0, 0));
+    ASSERT_TRUE(list.selectionModel()->hasSelection());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2));
+    EXPECT_FALSE(list.selectionModel()->hasSelection());
+    EXPECT_FALSE(list.currentIndex().isValid());
+}
+
+TEST_F(StorePage, TagsFollowTheControllerAndAClickRemovesThem) {
+    useTheme(kThemes[0]);
+    MediaStoreWidget page(m_media.get(), nullptr);
+    const dawn::TagInfo wood{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3};
+    m_media->addTag(wood);
+    ASSERT_EQ(page.tagsRow()->tagCount(), 1);
+    EXPECT_FALSE(page.tagsRow()->chip(0)->icon().isNull()) << "the page's chips close";
+    ASSERT_TRUE(settle());
+    const auto untagged = [this] {
+        const std::vector<test::ReceivedRequest> requests = m_store.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.path == "/api/medias" && request.target.find("tags=&") != std::string::npos;
+        });
+    };
+    const auto before = untagged();
+    QTest::mouseClick(page.tagsRow()->chip(0), Qt::LeftButton);
+    EXPECT_EQ(page.tagsRow()->tagCount(), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_GT(untagged(), before) << "the tag left the controller's filter, which searched again";
+}
+
+// --- the inspector ------------------------------------------------------------------------------
+
+using Inspector = StoreServers;
+
+TEST_F(Inspector, TheActionFollowsOwnershipDiskCreditsAndBusyState) {
+    useTheme(kThemes[0]);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    MediaInspectorWidget inspector(m_media.get());
+    enum Action { Buy, Download };
+    const struct {
+        dawn::MediaInfo info;
+        int credits;
+        bool busy;
+        Action action;
+        QString text;
+        bool enabled;
+    } cases[] = {
+        {record("p1", 12), -1, false, Buy, "12", false},
+        {record("p2", 12), 11, false, Buy, "12", false},
+        {record("p3", 12), 12, false, Buy, "12", true},
+        {record("p4", 12), 50, true, Buy, "12", false},
+        {record("f1", 0), -1, false, Buy, "", true},
+        {record("u1", 40, false, true), -1, false, Buy, "", true},
+        {record("n1", -1), 100, false, Buy, "", false},
+        {record("o1", 5, true), -1, false, Download, "", true},
+        {record("o2", 5, true), -1, true, Download, "", false},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.info.id.uuid);
+        model.addItem(entry.info, QPixmap());
+        if (entry.busy) {
+            model.setItemState(entry.info.id, MediaStoreModel::State::Downloading);
+        }
+        emit m_media->creditsChanged(entry.credits);
+        inspector.showMedia({entry.info.id});
+        EXPECT_TRUE(inspector.isEnabled());
+        EXPECT_EQ(inspector.actionStack()->currentIndex(), static_cast<int>(entry.action));
+        QPushButton* button = entry.action == Buy ? inspector.buyButton() : inspector.downloadButton();
+        EXPECT_EQ(button->text(), entry.text);
+        EXPECT_EQ(button->isEnabled(), entry.enabled);
+        EXPECT_TRUE(inspector.updateButton()->isHidden());
+    }
+    inspector.showMedia({});
+    EXPECT_FALSE(inspector.isEnabled());
+    EXPECT_TRUE(inspector.current().uuid.empty());
+}
+
+TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
+    useTheme(kThemes[0]);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    MediaInspectorWidget inspector(m_media.get());
+    inspector.show();
+    dawn::MediaInfo described = record("d1", 5);
+    described.updatedAt = "2026-12-01";
+    described.translations["en"] = {"", "Oak floor"};
+    described.tags = {dawn::TagInfo{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3}};
+    dawn::MediaInfo bare = record("d2", 5);
+    bare.translations.clear();
+    model.addItem(described, QPixmap());
+    model.addItem(bare, QPixmap());
+
+    inspector.showMedia({described.id});
+    EXPECT_EQ(inspector.nameLabel()->text(), "d1") << "no label in any language: the id";
+    EXPECT_EQ(inspector.dateLabel()->text(), "2026-12-01");
+    EXPECT_EQ(inspector.descriptionLabel()->text(), "Oak floor");
+    EXPECT_TRUE(inspector.descriptionLabel()->isVisible());
+    ASSERT_EQ(inspector.tagsRow()->tagCount(), 1);
+    EXPECT_TRUE(inspector.tagsRow()->chip(0)->icon().isNull()) << "the inspector's chips have no cross";
+    inspector.showMedia({bare.id});
+    EXPECT_FALSE(inspector.descriptionLabel()->isVisible());
+    EXPECT_TRUE(inspector.tagsRow()->isHidden());
+
+    // A failure of another item leaves the page; one of this item shows in its status.
+    model.setMessageStatus(described.id, MessageStatus{MessageStatus::Error, "The purchase couldn't be completed", {}, {}});
+    emit m_media->mediaBoughtFailed(HttpError(402), described.id.uuid);
+    EXPECT_TRUE(inspector.statusWidget()->isHidden());
+    model.setMessageStatus(bare.id, MessageStatus{MessageStatus::Error, "The purchase couldn't be completed", {}, {}});
+    emit m_media->mediaBoughtFailed(HttpError(402), bare.id.uuid);
+    EXPECT_FALSE(inspector.statusWidget()->isHidden());
+    EXPECT_EQ(inspector.statusWidget()->textLabel()->fullText(), "The purchase couldn't be completed");
+
+    // A chip adds its tag to the store's filter (which searches again).
+    inspector.showMedia({described.id});
+    QSignalSpy added(m_media.get(), &MediaController::tagAdded);
+    QTest::mouseClick(inspector.tagsRow()->chip(0), Qt::LeftButton);
+    EXPECT_EQ(added.count(), 1);
+}
+
+// The whole road against the servers: sign in, search, buy from the list, a refused purchase, a
+// cut download and a broken cover, each shown on its own item.
+TEST_F(Inspector, ANewUserSearchesBuysAndDownloads) {
+    const auto item = [](const std::string& id, int price, const std::string& cover = {}) {
+        json value{{"id", id},
+                   {"price", price},
+                   {"translations", {{"en", {{"label", "Item " + id}, {"description", "About " + id}}}}},
+                   {"type", "slns"}};
+        if (!cover.empty()) {
+            value["cover"] = cover;
+        }
+        return value.dump();
+    };
+    m_store.addMedia(item("lamp", 10), "lamp-package");
+    m_store.addMedia(item("rich", 500), "rich-package");
+    m_store.addMedia(item("broken", 3, "broken.png"), "broken-package", "this is no picture");
+    signIn(50);
+    QSignalSpy credits(m_media.get(), &MediaController::creditsChanged);
+    m_media->requestCredits();
+    useTheme(kThemes[0]);
+    MediaStoreWidget page(m_media.get(), nullptr);
+    MediaInspectorWidget inspector(m_media.get());
+    page.resize(400, 600);
+    page.show();
+    inspector.show();
+    QSignalSpy searched(m_media.get(), qOverload<>(&MediaController::searchDone));
+    m_media->search();
+    ASSERT_TRUE(runUntil([&] { return searched.count() >= 1 && credits.count() >= 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(inspector.credits(), 50);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    ASSERT_EQ(model.rowCount(), 3);
+
+    // The broken cover leaves the placeholder; the others are untouched by it.
+    EXPECT_TRUE(model.item(dawn::MediaId("broken")).cover.isNull());
+    EXPECT_EQ(model.item(dawn::MediaId("broken")).status.kind, MessageStatus::None);
+
+    // Buying from the inspector: the purchase, then the download.
+    inspector.setSelection({dawn::MediaId("lamp")});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(inspector.buyButton()->isEnabled());
+    QSignalSpy bought(m_media.get(), qOverload<std::string>(&MediaController::mediaBought));
+    QTest::mouseClick(inspector.buyButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return bought.count() == 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.credits("access-1"), 40);
+    EXPECT_TRUE(model.mediaInfo(dawn::MediaId("lamp")).owned);
+    EXPECT_NE(inspector.actionStack()->currentIndex(), MediaInspectorWidget::Buy);
+    // The store's package is no package: the download fails on this item alone.
+    EXPECT_EQ(model.item(dawn::MediaId("lamp")).status.kind, MessageStatus::Error);
+    EXPECT_FALSE(inspector.statusWidget()->isHidden());
+    EXPECT_EQ(model.item(dawn::MediaId("rich")).status.kind, MessageStatus::None);
+    savePicture(grabOf(inspector), "inspector-download-failed-light");
+
+    // A refused purchase: the store wants more credits than the user has.
+    inspector.setSelection({dawn::MediaId("rich")});
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(inspector.buyButton()->isEnabled()) << "500 credits are out of reach";
+    QSignalSpy refused(m_media.get(), &MediaController::mediaBoughtFailed);
+    const QRect richRect = page.list()->visualRect(m_media->proxyModel()->index(1, 0));
+    const std::unique_ptr<QMenu> menu = page.list()->contextMenuAt(richRect.center());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().at(0)->text(), "Buy");
+    menu->actions().at(0)->trigger();
+    ASSERT_TRUE(runUntil([&] { return refused.count() == 1; }));
+    EXPECT_EQ(model.item(dawn::MediaId("rich")).status.kind, MessageStatus::Error);
+    EXPECT_FALSE(inspector.statusWidget()->isHidden());
+    EXPECT_EQ(model.item(dawn::MediaId("broken")).status.kind, MessageStatus::None) << "only its own item";
+    EXPECT_EQ(model.rowCount(), 3);
+    savePicture(grabOf(inspector), "inspector-refused-light");
+}
+
+// --- pictures for a person ------------------------------------------------------------------------
+
+using StorePictures = StoreServers;
+
+// Images side by side on the theme's window colour.
+QImage strip(const std::vector<QImage>& images) {
+    int width = 0;
+    int height = 0;
+    for (const QImage& image : images) {
+        width += image.width() + 8;
+        height = std::max(height, image.height());
+    }
+    QImage result(width, height, QImage::Format_ARGB32);
+    result.fill(theme().palette.color(QPalette::Window));
+    QPainter painter(&result);
+    int x = 0;
+    for (const QImage& image : images) {
+        painter.drawImage(x, 0, image);
+        x += image.width() + 8;
+    }
+    return result;
+}
+
+TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
+    const std::string cover = std::string("P6\n2 1\n255\n") + std::string("\xc0\x60\x30\x30\x60\xc0", 6);
+    const char* names[] = {"Walnut", "Linen", "Marble", "Brick", "Slate", "Terracotta"};
+    const int prices[] = {12, 0, 25, 3, 8, 0};
+    for (int index = 0; index < 6; ++index) {
+        json value{{"id", std::string("shop-") + names[index]},
+                   {"price", prices[index]},
+                   {"translations", {{"en", {{"label", names[index]}, {"description", ""}}}}},
+                   {"type", index % 2 == 0 ? "slns" : "slno"}};
+        if (index % 3 == 0) {
+            value["cover"] = std::string("c") + names[index] + ".ppm";
+            m_store.addMedia(value.dump(), "package", cover);
+        } else {
+            m_store.addMedia(value.dump(), "package");
+        }
+    }
+    signIn(100);
+    m_system->idManager().requestUserInfo();
+    ASSERT_TRUE(settle());
+    // Two packages in the user's local store.
+    const auto storePath = dynamic_cast<dawn::MediaManagerImpl&>(m_system->mediaManager()).storePath();
+    ASSERT_TRUE(storePath);
+    {
+        dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
+        for (const char* id : {"imported", "outdated"}) {
+            const std::string info = json{{"id", id}, {"price", 5}, {"updatedAt", "2020-01-01T00:00:00Z"},
+                                          {"translations", {{"en", {{"label", id}, {"description", ""}}}}}}
+                                         .dump();
+            local.write(id, foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
+            const std::string asset = R"({"type":"Material","uri":"storage://x"})";
+            local.write(id, foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
+            local.write(id, foundation::DataBuffer(4, 1), {}, "asset_content");
+        }
+    }
+    ASSERT_TRUE(m_media->isMediaDownloaded(dawn::MediaId("imported")));
+
+    // The page with results and tags, then with nothing found.
+    m_media->addTag(dawn::TagInfo{{{"en", "Natural stone"}}, dawn::MediaId("tag-stone"), 2});
+    m_media->addTag(dawn::TagInfo{{{"en", "Interior finishes"}}, dawn::MediaId("tag-interior"), 2});
+    ASSERT_TRUE(settle());
+    for (const bool found : {true, false}) {
+        if (!found) {
+            m_store.route("GET", "/api/medias", test::Reply{200, R"({"medias":[],"tags":[]})", "application/json"});
+        }
+        for (const ThemeFile& file : kThemes) {
+            SCOPED_TRACE(file.name);
+            useTheme(file);
+            MediaStoreWidget page(m_media.get(), nullptr);
+            page.setAutoFillBackground(true);
+            page.resize(380, 520);
+            page.show();
+            m_media->search();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(page.resultStack()->currentIndex(), found ? 0 : 1);
+            EXPECT_EQ(page.tagsRow()->tagCount(), 0) << "a page built later shows tags added from then on";
+            m_media->removeTag(dawn::MediaId("tag-stone"));
+            m_media->addTag(dawn::TagInfo{{{"en", "Natural stone"}}, dawn::MediaId("tag-stone"), 2});
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(page.tagsRow()->tagCount(), 1);
+            savePicture(grabOf(page), std::string(found ? "store-page-" : "store-no-result-") + file.name);
+        }
+    }
+
+    // The inspector in each situation.
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    dawn::MediaInfo priced = record("priced", 12);
+    priced.updatedAt = "2026-11-30";
+    priced.tags = {dawn::TagInfo{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3},
+                   dawn::TagInfo{{{"en", "Floor"}}, dawn::MediaId("tag-floor"), 2}};
+    model.addItem(priced, QPixmap());
+    model.addItem(record("free", 0), QPixmap());
+    model.addItem(record("imported", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Downloaded), QPixmap());
+    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated), QPixmap());
+    model.addItem(record("busy", 5, true), QPixmap());
+    model.setItemState(dawn::MediaId("busy"), MediaStoreModel::State::Downloading);
+    emit m_media->creditsChanged(100);
+    {
+        // A package on disk offers only Import in the list's menu.
+        MediaStoreListWidget list(m_media.get(), nullptr);
+        list.resize(1200, 900);
+        list.show();
+        QApplication::processEvents();
+        for (int row = 0; row < m_media->proxyModel()->rowCount(); ++row) {
+            const QModelIndex index = m_media->proxyModel()->index(row, 0);
+            const std::string id = identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole))->uuid;
+            if (id == "imported" || id == "outdated") {
+                const std::unique_ptr<QMenu> menu = list.contextMenuAt(list.visualRect(index).center());
+                ASSERT_NE(menu, nullptr) << id;
+                EXPECT_EQ(menu->actions().at(0)->text(), "Import") << id;
+            }
+        }
+    }
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        std::vector<QImage> states;
+        for (const char* id : {"priced", "free", "imported", "outdated", "busy"}) {
+            MediaInspectorWidget inspector(m_media.get());
+            inspector.setAutoFillBackground(true);
+            inspector.resize(300, 260);
+            inspector.show();
+            emit m_media->creditsChanged(100);
+            inspector.showMedia({dawn::MediaId(id)});
+            EXPECT_TRUE(inspector.actionStack()->currentWidget()->isEnabled() || std::string(id) == "busy") << id;
+            const bool update = std::string(id) == "outdated";
+            EXPECT_EQ(inspector.updateButton()->isVisible(), update) << id;
+            if (std::string(id) == "imported" || update) {
+                EXPECT_EQ(inspector.actionStack()->currentIndex(), MediaInspectorWidget::Import) << id;
+            }
+            states.push_back(grabOf(inspector));
+        }
+        savePicture(strip(states), std::string("inspector-states-") + file.name);
+    }
+
+    // The avatar with its popover open.
+    dawn::UserInfo info;
+    info.firstName = "Ada";
+    info.lastName = "Lovelace";
+    info.email = "ada@example.com";
+    info.avatar.acronym = "AL";
+    info.avatar.color = {0.1F, 0.5F, 0.8F};
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        QWidget host;
+        host.setAutoFillBackground(true);
+        host.resize(60, 60);
+        auto* user = new UserWidget(true, m_account.get(), m_media.get(), &host);
+        user->move(16, 16);
+        host.show();
+        emit m_account->userInfoAvailable(info);
+        emit m_media->creditsChanged(100);
+        const QImage initials = grabOf(host);
+        QTest::mouseClick(user, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(user->popover()->isOpened());
+        user->popover()->adjustSize();
+        const QImage popover = grabOf(*user->popover());
+        savePicture(strip({initials, popover}), std::string("avatar-") + file.name);
+        user->popover()->closePopover();
+    }
+}
+
+// --- the account --------------------------------------------------------------------------------
+
+using Account = StoreServers;
+
+TEST_F(Account, TheAvatarWhileSignedInAndOut) {
+    useTheme(kThemes[0]);
+    UserWidget widget(true, m_account.get(), m_media.get());
+    widget.show();
+    // Signed out: a click opens nothing.
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    EXPECT_FALSE(widget.popover()->isOpened());
+    EXPECT_TRUE(widget.infoWidget()->creditsLabel()->text().isEmpty());
+
+    signIn(7);
+    QSignalSpy credits(m_media.get(), &MediaController::creditsChanged);
+    m_system->idManager().requestUserInfo();
+    m_media->requestCredits();
+    ASSERT_TRUE(runUntil([&] { return credits.count() >= 1; }));
+    EXPECT_EQ(widget.infoWidget()->creditsLabel()->text(), "7 credit(s)");
+
+    dawn::UserInfo info;
+    info.firstName = "Ada";
+    info.lastName = "Lovelace";
+    info.email = "ada@example.com";
+    info.avatar.acronym = "AL";
+    info.avatar.color = {1.0F, 0.0F, 0.0F};
+    emit m_account->userInfoAvailable(info);
+    EXPECT_EQ(widget.avatar()->initialsLabel()->text(), "AL");
+    EXPECT_EQ(widget.toolTip(), "ada@example.com");
+    EXPECT_EQ(widget.infoWidget()->nameLabel()->text(), "Ada Lovelace");
+    QImage disc = grabOf(widget);
+    EXPECT_TRUE(near(disc.pixelColor(14, 4), over(theme().palette.color(QPalette::Window), QColor(255, 0, 0, 51)), 6))
+        << text(disc.pixelColor(14, 4));
+
+    QPixmap picture(28, 28);
+    picture.fill(QColor(0, 0, 250));
+    emit m_account->avatarPictureLoaded(picture);
+    EXPECT_TRUE(widget.avatar()->initialsLabel()->text().isEmpty());
+    disc = grabOf(widget);
+    EXPECT_TRUE(near(disc.pixelColor(14, 14), QColor(0, 0, 250), 4)) << text(disc.pixelColor(14, 14));
+
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    EXPECT_TRUE(widget.popover()->isOpened());
+
+    // Logout signs out; afterwards the popover stays shut.
+    QSignalSpy loggedOut(m_account.get(), qOverload<>(&QuorinIdController::logOutDone));
+    QTest::mouseClick(widget.infoWidget()->logoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return loggedOut.count() == 1; }));
+    EXPECT_FALSE(m_system->idManager().isTokenValid());
+    QTest::mouseClick(&widget, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(widget.popover()->isOpened());
+}
+
+} // namespace
+} // namespace quorin::dusk

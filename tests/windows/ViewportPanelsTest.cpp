@@ -1,0 +1,629 @@
+// The render settings panel with its selectors and preview, and the auxiliary window, over the
+// real shell: an AppController over a System in temporary folders whose engine renders nothing
+// but carries the windows tests' render engine, which records the previews and tasks asked of it
+// and sends the progress the test gives. Each edit is checked as one command on the document's
+// stack, with the clock moved past the merge window between edits.
+#include "dusk/app/AppController.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
+#include "dusk/viewport/RenderSelectorWidgets.h"
+#include "dusk/viewport/RenderWidget.h"
+
+#include "api/Auxiliary.h"
+#include "api/Camera.h"
+#include "api/OrthoCamera.h"
+#include "api/Render.h"
+#include "api/SceneGraphItem.h"
+#include "asset/AssetLibraryImpl.h"
+#include "document/DocumentImpl.h"
+#include "document/SelectionManager.h"
+#include "io/Thumbnail.h"
+#include "system/SystemImpl.h"
+
+#include "foundation/command/CommandStack.h"
+#include "foundation/time/SteadyClock.h"
+
+#include "noon/widgets/LineEdit.h"
+
+#include "support/TempDir.h"
+#include "windows/support/Pictures.h"
+#include "windows/support/TestRenderEngine.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include "noon/widgets/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace quorin::dusk {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestRenderEngine;
+using Type = dawn::Archetype::Type;
+using View = dawn::AuxiliaryCamera;
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+// Answers the next modal dialog from a zero-delay timer: `answer` gets the active modal widget.
+class ModalAnswer {
+public:
+    explicit ModalAnswer(std::function<bool(QWidget*)> answer) : m_answer(std::move(answer)) {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && m_answer(modal)) {
+                ++asked;
+                m_timer.stop();
+            }
+        });
+        m_timer.start();
+    }
+    int asked = 0;
+
+private:
+    std::function<bool(QWidget*)> m_answer;
+    QTimer m_timer;
+};
+
+class ViewportPanelsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clearSettings();
+        qRegisterMetaType<dawn::Id>("dawn::Id");
+        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                      &test::EngineWithTestRenderEngine::make);
+        });
+        app->systemController().stop();
+        static_cast<void>(app->engine().initialize());
+        ASSERT_TRUE(settle());
+    }
+    void TearDown() override {
+        app.reset();
+        clearSettings();
+    }
+    static void clearSettings() {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
+        store.clear();
+    }
+
+    TestRenderEngine& renderEngine() { return static_cast<TestRenderEngine&>(app->renderEngine()); }
+    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
+    dawn::Document& doc() { return app->document(); }
+    foundation::CommandStack& stack() { return doc().commandStack(); }
+
+    void tick() {
+        QTimerEvent event(0);
+        QCoreApplication::sendEvent(&app->systemController(), &event);
+        QCoreApplication::processEvents();
+    }
+    bool settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!(system().documentImpl().tasks().empty() && system().documentImpl().assetLibraryImpl().tasks().empty())) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            tick();
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // Moves the clock past the merge window, so that the next edit is a command of its own.
+    void nextEdit() { now += 2 * kSecond; }
+    void undo() {
+        doc().undo();
+        stack().processRequests();
+    }
+    bool picture(QWidget& widget, const QString& name) {
+        return test::saveThemedPictures(widget, app->themeManager(), name, QStringLiteral("viewport-panels"));
+    }
+
+    entt::entity camera(double ratio) {
+        const entt::entity entity = doc().createArchetype(Type::Camera);
+        dawn::Camera(entity, &doc()).setRatio(ratio);
+        return entity;
+    }
+    // A render on a camera of `ratio`, `height` pixels high, its output in the test's folder.
+    entt::entity render(double ratio, std::uint32_t height, dawn::RenderType type = dawn::RenderType::Perspective) {
+        const entt::entity entity = doc().createArchetype(Type::Render);
+        dawn::Render handle(entity, &doc());
+        handle.setCamera(camera(ratio));
+        handle.setHeight(height);
+        handle.setType(type);
+        handle.setOutputPath(files.path() / "out.png");
+        settle();
+        // The history is bounded: each case counts its own commands from an empty stack.
+        stack().clear();
+        return entity;
+    }
+
+    static void typeInto(SpinBoxIcon* field, int value) {
+        field->setText(QString::number(value));
+        emit field->editingFinished();
+    }
+
+    std::int64_t now = 1000 * kSecond;
+    foundation::ScopedClockOverride clock{[this] { return now; }};
+    test::TempDir data;
+    test::TempDir temporary;
+    test::TempDir files;
+    std::unique_ptr<AppController> app;
+};
+
+// --- Selector and thumbnail ---------------------------------------------------------------------
+
+TEST(RenderThumbnail, PaintRectangleIsCentredAtTheRatioAndAsHighAsTheWidget) {
+    struct Case {
+        QSize size;
+        double ratio;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{400, 200}, 1.0, {100, 0, 200, 200}},
+        {{400, 200}, 3.0, {0, 0, 400, 200}},
+        {{400, 200}, 2.0, {0, 0, 400, 200}},
+        {{400, 200}, 0.5, {150, 0, 100, 200}},
+        {{0, 0}, 1.5, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        EXPECT_EQ(RenderThumbnailWidget::paintRect(QRect(QPoint(0, 0), c.size), c.ratio), c.expected);
+    }
+}
+
+TEST_F(ViewportPanelsTest, ThumbnailShowsTheEnginePreviewUprightAtItsRatio) {
+    // Stored bottom row first: blue below, red above, with a green left column, so that a wrong
+    // row order or a mirror shows.
+    constexpr std::uint32_t w = 40;
+    constexpr std::uint32_t h = 20;
+    std::vector<dawn::Rgba> pixels(w * h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            pixels[y * w + x] = x < 4 ? dawn::Rgba{0, 255, 0, 255}
+                                      : (y < h / 2 ? dawn::Rgba{0, 0, 255, 255} : dawn::Rgba{255, 0, 0, 255});
+        }
+    }
+    RenderThumbnailWidget thumbnail;
+    thumbnail.resize(400, 200);
+    thumbnail.setImage(dawn::ThumbnailImpl(w, h, pixels));
+    const QImage image = thumbnail.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(200, 30)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(200, 170)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(image.pixel(12, 100)), QColor(0, 255, 0));
+
+    // A square ratio draws nothing of the picture on the sides.
+    thumbnail.setRatio(1.0);
+    const QImage square = thumbnail.grab().toImage();
+    for (const QColor& drawn : {QColor(255, 0, 0), QColor(0, 0, 255), QColor(0, 255, 0)}) {
+        EXPECT_NE(QColor(square.pixel(50, 100)), drawn);
+        EXPECT_NE(QColor(square.pixel(350, 100)), drawn);
+    }
+    EXPECT_EQ(QColor(square.pixel(200, 30)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(square.pixel(200, 170)), QColor(0, 0, 255));
+}
+
+TEST_F(ViewportPanelsTest, SelectorListsItsKindsAndKeepsItsRowForAnUnknownId) {
+    for (const entt::entity existing : doc().entitiesOfType(Type::Render)) {
+        ASSERT_TRUE(doc().destroy(Type::Render, existing));
+    }
+    ASSERT_TRUE(settle());
+    RenderArchetypeSelectorWidget empty(&doc(), &app->assetManagerModel(), Type::Render);
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_EQ(empty.currentId(), dawn::Id(entt::null));
+
+    const entt::entity first = camera(1.0);
+    const entt::entity second = camera(2.0);
+    ASSERT_TRUE(settle());
+    RenderArchetypeSelectorWidget cameras(&doc(), &app->assetManagerModel(), Type::Camera);
+    ASSERT_GE(cameras.count(), 2);
+    QSignalSpy chosen(&cameras, &RenderArchetypeSelectorWidget::selectionChanged);
+    cameras.setCurrentId(second);
+    EXPECT_EQ(cameras.currentId(), second);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<dawn::Id>(), second);
+
+    const int row = cameras.currentIndex();
+    const entt::entity environment = doc().entitiesOfType(Type::Environment).front();
+    for (const dawn::Id unknown : {dawn::Id(environment), dawn::Id(entt::null), dawn::Id(0x7ffff)}) {
+        cameras.setCurrentId(unknown);
+        EXPECT_EQ(cameras.currentIndex(), row);
+    }
+    EXPECT_EQ(chosen.count(), 1);
+    cameras.setCurrentId(first);
+    EXPECT_EQ(cameras.currentId(), first);
+}
+
+// --- Render settings panel ----------------------------------------------------------------------
+
+TEST_F(ViewportPanelsTest, WidthAndHeightFollowTheRatioAndEachEditIsOneCommand) {
+    struct Case {
+        const char* name;
+        double ratio;
+        dawn::RenderType type;
+        bool typeWidth;
+        int typed;
+        std::uint32_t height;
+        int width;
+    };
+    const Case cases[] = {
+        {"1920 at 16:9", 16.0 / 9.0, dawn::RenderType::Perspective, true, 1920, 1080, 1920},
+        {"panorama keeps the ratio 1", 16.0 / 9.0, dawn::RenderType::Panorama, true, 1920, 1920, 1920},
+        {"height at 16:9", 16.0 / 9.0, dawn::RenderType::Perspective, false, 900, 900, 1600},
+        {"a derived height above the range", 0.1, dawn::RenderType::Perspective, true, 64000, 64000, 6400},
+        {"a derived height below the range", 10.0, dawn::RenderType::Perspective, true, 100, 64, 640},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entt::entity id = render(c.ratio, 500, c.type);
+        RenderWidget panel(app.get(), id);
+        const dawn::Render handle(id, &doc());
+        const std::uint64_t before = stack().index();
+        nextEdit();
+        typeInto(c.typeWidth ? panel.widthField() : panel.heightField(), c.typed);
+        EXPECT_EQ(handle.height(), c.height);
+        EXPECT_EQ(stack().index(), before + 1);
+        EXPECT_EQ(panel.heightField()->text().toInt(), int(c.height));
+        if (!c.typeWidth) {
+            EXPECT_EQ(panel.widthField()->text().toInt(), c.width);
+        }
+        // The same value again is no edit.
+        nextEdit();
+        typeInto(panel.heightField(), int(c.height));
+        EXPECT_EQ(stack().index(), before + 1);
+        undo();
+        EXPECT_EQ(handle.height(), 500u);
+    }
+}
+
+TEST_F(ViewportPanelsTest, ACameraChangeUpdatesTheWidthOnlyAndRefreshesThePreview) {
+    const entt::entity id = render(16.0 / 9.0, 900);
+    const entt::entity wide = camera(2.0);
+    ASSERT_TRUE(settle());
+    RenderWidget panel(app.get(), id);
+    EXPECT_EQ(panel.widthField()->text().toInt(), 1600);
+    const std::size_t previews = renderEngine().thumbnailRequests().size();
+    const std::uint64_t before = stack().index();
+    nextEdit();
+    panel.cameraSelector()->setCurrentId(wide);
+    const dawn::Render handle(id, &doc());
+    EXPECT_EQ(handle.camera(), wide);
+    EXPECT_EQ(handle.height(), 900u);
+    EXPECT_EQ(panel.widthField()->text().toInt(), 1800);
+    EXPECT_DOUBLE_EQ(panel.thumbnail()->ratio(), 2.0);
+    EXPECT_EQ(stack().index(), before + 1);
+    ASSERT_EQ(renderEngine().thumbnailRequests().size(), previews + 1);
+    EXPECT_EQ(renderEngine().thumbnailRequests().back().camera, wide);
+    undo();
+    EXPECT_NE(handle.camera(), wide);
+}
+
+TEST_F(ViewportPanelsTest, ProjectionChoiceSetsTypeAndQivonAndShowsTheOutputRow) {
+    struct Case {
+        int index;
+        dawn::RenderType type;
+        int width;
+    };
+    const entt::entity id = render(2.0, 300);
+    RenderWidget panel(app.get(), id);
+    const dawn::Render handle(id, &doc());
+    const Case cases[] = {
+        {1, dawn::RenderType::Panorama, 300},
+        {0, dawn::RenderType::Perspective, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        const std::uint64_t before = stack().index();
+        nextEdit();
+        panel.projectionChoice()->setCurrentIndex(c.index);
+        EXPECT_EQ(handle.type(), c.type);
+        EXPECT_FALSE(handle.isQivon());
+        EXPECT_FALSE(panel.outputRow()->isHidden());
+        EXPECT_EQ(panel.widthField()->text().toInt(), c.width);
+        EXPECT_DOUBLE_EQ(panel.thumbnail()->ratio(), double(c.width) / 300.0);
+        EXPECT_EQ(stack().index(), before + 1);
+    }
+    const std::uint64_t before = stack().index();
+    nextEdit();
+    panel.outputKindChoice()->setCurrentIndex(1);
+    EXPECT_TRUE(handle.isRaytraced());
+    EXPECT_EQ(stack().index(), before + 1);
+    undo();
+    EXPECT_FALSE(handle.isRaytraced());
+}
+
+TEST_F(ViewportPanelsTest, ConstructionWritesOnlyTheMissingLinksAndRefusesAnythingButARender) {
+    const entt::entity bare = doc().createArchetype(Type::Render);
+    dawn::Render handle(bare, &doc());
+    handle.setVisibilityConfig(entt::null);
+    handle.setEnvironment(entt::null);
+    ASSERT_TRUE(settle());
+    stack().clear();
+    std::uint64_t before = stack().index();
+    {
+        RenderWidget panel(app.get(), bare);
+        EXPECT_EQ(stack().index(), before + 2);
+        EXPECT_NE(handle.visibilityConfig(), entt::entity(entt::null));
+        EXPECT_NE(handle.environment(), entt::entity(entt::null));
+        EXPECT_EQ(renderEngine().thumbnailRequests().back().environment, handle.environment());
+    }
+    before = stack().index();
+    { RenderWidget again(app.get(), bare); }
+    EXPECT_EQ(stack().index(), before);
+
+    const entt::entity notRender = camera(1.0);
+    EXPECT_THROW(RenderWidget(app.get(), notRender), std::bad_optional_access);
+}
+
+TEST_F(ViewportPanelsTest, AnUnwritableFolderIsMarkedAndStillStored) {
+    const entt::entity id = render(1.5, 400);
+    RenderWidget panel(app.get(), id);
+    const fs::path locked = files.path() / "locked";
+    fs::create_directories(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0500), 0);
+    const QString folder = QString::fromStdString(locked.string());
+
+    ModalAnswer chooser([&folder](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            return false;
+        }
+        EXPECT_EQ(dialog->windowTitle(), "TXT_ChooseDialogTitle");
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+        // The user's choice of the folder.
+        emit dialog->fileSelected(folder);
+        dialog->reject();
+        return true;
+    });
+    const std::uint64_t before = stack().index();
+    nextEdit();
+    panel.chooseFolder();
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(panel.outputField()->status(), noon::LineEdit::Warning);
+    EXPECT_EQ(panel.outputField()->toolTip(), QString("TXT_WritePermissionDenied-%1").arg(folder));
+    EXPECT_EQ(dawn::Render(id, &doc()).outputPath(), locked / "out.png");
+    EXPECT_EQ(stack().index(), before + 1);
+
+    EXPECT_TRUE(picture(panel, "render-panel-unwritable-folder"));
+    ASSERT_EQ(chmod(locked.c_str(), 0700), 0);
+
+    // A writable folder is taken without a mark being added.
+    RenderWidget fresh(app.get(), id);
+    fresh.onFolderSelected(QString::fromStdString(files.path().string()));
+    EXPECT_EQ(fresh.outputField()->status(), noon::LineEdit::None);
+    EXPECT_EQ(dawn::Render(id, &doc()).outputPath(), files.path() / "out.png");
+}
+
+TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRunningTask) {
+    // A preview for the pictures: sky above ground, stored bottom row first.
+    std::vector<dawn::Rgba> preview(300 * 200);
+    for (std::size_t i = 0; i < preview.size(); ++i) {
+        const bool ground = i / 300 < 80;
+        preview[i] = ground ? dawn::Rgba{90, 110, 70, 255} : dawn::Rgba{120, 170, 230, 255};
+    }
+    renderEngine().setThumbnailPicture(dawn::ThumbnailImpl(300, 200, preview));
+    const entt::entity id = render(1.5, 400);
+    const entt::entity other = render(1.0, 400, dawn::RenderType::Panorama);
+    dawn::Render(other, &doc()).setOutputPath(files.path() / "second.png");
+    RenderWidget panel(app.get(), id);
+    RenderWidget second(app.get(), other);
+    EXPECT_TRUE(picture(second, "render-panel-panorama"));
+    EXPECT_TRUE(picture(panel, "render-panel-perspective"));
+    std::ofstream(files.path() / "out.png") << "image";
+
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        ModalAnswer question([answer](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr) {
+                return false;
+            }
+            EXPECT_EQ(box->windowTitle(), "TXT_MessageFileExistsTitle");
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+            box->button(answer)->click();
+            return true;
+        });
+        panel.renderButton()->click();
+        EXPECT_EQ(question.asked, 1);
+    }
+    ASSERT_EQ(renderEngine().tasks().size(), 1u);
+    EXPECT_EQ(renderEngine().tasks().front(), std::make_pair(1, std::size_t(1)));
+    EXPECT_FALSE(panel.renderButton()->isEnabled());
+
+    renderEngine().reportProgress(1, {0.25});
+    EXPECT_FALSE(panel.renderButton()->isEnabled());
+    EXPECT_FALSE(second.renderButton()->isEnabled());
+    EXPECT_TRUE(picture(second, "render-panel-render-disabled"));
+    renderEngine().reportProgress(1, {1.0});
+    EXPECT_TRUE(panel.renderButton()->isEnabled());
+    EXPECT_TRUE(second.renderButton()->isEnabled());
+
+    // A bake started elsewhere before any notification: the engine refuses and says why.
+    ASSERT_TRUE(renderEngine().startTask(2, {}));
+    second.renderButton()->click();
+    EXPECT_TRUE(second.renderButton()->isEnabled());
+    EXPECT_FALSE(second.messageLabel()->isHidden());
+    EXPECT_EQ(second.messageLabel()->text(), "TXT_RenderAlreadyRunning");
+    renderEngine().reportProgress(2, {});
+    EXPECT_TRUE(second.renderButton()->isEnabled());
+}
+
+TEST_F(ViewportPanelsTest, DuplicateAndDeleteAskTheRenderWindow) {
+    const entt::entity id = render(1.5, 400);
+    RenderWidget panel(app.get(), id);
+    QSignalSpy duplicated(&panel, &RenderWidget::askDuplicate);
+    QSignalSpy deleted(&panel, &RenderWidget::askDelete);
+    panel.duplicateButton()->click();
+    ASSERT_EQ(duplicated.count(), 1);
+    const auto copy = duplicated.at(0).at(0).value<dawn::Id>();
+    EXPECT_TRUE(doc().isOfType(Type::Render, copy));
+    EXPECT_NE(copy, id);
+
+    panel.deleteButton()->click();
+    ASSERT_EQ(deleted.count(), 1);
+    EXPECT_EQ(deleted.at(0).at(0).value<dawn::Id>(), id);
+    EXPECT_EQ(deleted.at(0).at(1).value<QWidget*>(), &panel);
+}
+
+// --- Auxiliary window ---------------------------------------------------------------------------
+
+class AuxiliaryWindowTest : public ViewportPanelsTest {
+protected:
+    dawn::Auxiliary auxiliary() { return doc().auxiliary(); }
+    dawn::Camera cameraOf(View view) { return dawn::Camera(auxiliary().camera(view).entity(), &doc()); }
+};
+
+TEST_F(AuxiliaryWindowTest, ViewButtonsSwitchTheViewAndTheSlidersFollowItsDepth) {
+    AuxiliaryWindowView window(app.get());
+    window.show();
+    window.viewButtons()->button(int(View::Front))->click();
+    EXPECT_EQ(auxiliary().currentCamera(), View::Front);
+    window.viewButtons()->button(int(View::Top))->click();
+    EXPECT_EQ(auxiliary().currentCamera(), View::Top);
+    EXPECT_TRUE(window.viewButtons()->button(int(View::Top))->isChecked());
+    EXPECT_FALSE(window.viewButtons()->button(int(View::Front))->isChecked());
+    const double depth = std::abs(cameraOf(View::Top).position().y - cameraOf(View::Bottom).position().y);
+    EXPECT_DOUBLE_EQ(window.farSlider()->spinBox()->maximum(), std::round(depth * 10.0) / 10.0);
+    const glm::vec2 clip = auxiliary().camera(View::Top).clipRange();
+    EXPECT_NEAR(window.nearSlider()->value(), clip.x, 0.05);
+    EXPECT_NEAR(window.farSlider()->value(), clip.y, 0.05);
+    EXPECT_TRUE(picture(window, "auxiliary-window-top"));
+
+    // A view chosen elsewhere checks its button.
+    auxiliary().setCurrentCamera(View::Front);
+    EXPECT_TRUE(window.viewButtons()->button(int(View::Front))->isChecked());
+    EXPECT_TRUE(picture(window, "auxiliary-window-front"));
+}
+
+TEST_F(AuxiliaryWindowTest, NearAndFarSlidersKeepTwoUnitsApartAndWriteTheClipRange) {
+    auxiliary().setCurrentCamera(View::Front);
+    dawn::OrthoCamera ortho = auxiliary().camera(View::Front);
+    ortho.setClipRange(glm::vec2(1.0f, 15.0f));
+    stack().clear();
+    AuxiliaryWindowView window(app.get());
+    window.show();
+    const std::uint64_t before = stack().index();
+    nextEdit();
+    window.nearSlider()->setValue(3.0);
+    emit window.nearSlider()->valueChanged(3.0);
+    EXPECT_DOUBLE_EQ(window.farSlider()->spinBox()->minimum(), 5.0);
+    EXPECT_EQ(ortho.clipRange(), glm::vec2(3.0f, 15.0f));
+    EXPECT_EQ(stack().index(), before + 1);
+    nextEdit();
+    window.farSlider()->setValue(12.0);
+    emit window.farSlider()->valueChanged(12.0);
+    EXPECT_DOUBLE_EQ(window.nearSlider()->spinBox()->maximum(), 10.0);
+    EXPECT_EQ(ortho.clipRange(), glm::vec2(3.0f, 12.0f));
+    EXPECT_EQ(stack().index(), before + 2);
+    undo();
+    EXPECT_EQ(ortho.clipRange(), glm::vec2(3.0f, 15.0f));
+
+    // A stored far depth beyond the opposite view is shown clamped, never written back.
+    dawn::OrthoCamera top = auxiliary().camera(View::Top);
+    const float depth = std::abs(cameraOf(View::Top).position().y - cameraOf(View::Bottom).position().y);
+    top.setClipRange(glm::vec2(1.0f, depth + 50.0f));
+    stack().clear();
+    auxiliary().setCurrentCamera(View::Top);
+    dawn::Camera(top.entity(), &doc()).setTransform(cameraOf(View::Top).transform());
+    EXPECT_EQ(top.clipRange(), glm::vec2(1.0f, depth + 50.0f));
+    EXPECT_EQ(stack().index(), 0u);
+}
+
+TEST_F(AuxiliaryWindowTest, ClosingHidesTheWindowAndShowingRestoresItsSize) {
+    AuxiliaryWindowView window(app.get());
+    QSignalSpy hidden(&window, &AuxiliaryWindowView::onHideEvent);
+    window.setViewVisible(true);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(480, 360));
+    window.resize(640, 420);
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    window.setViewVisible(true);
+    EXPECT_EQ(window.size(), QSize(640, 420));
+    window.setViewVisible(false);
+    EXPECT_EQ(hidden.count(), 2);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(AuxiliaryWindowTest, FramingCentresTheSelectionOrTheOriginAndKeepsTheDepth) {
+    struct Case {
+        const char* name;
+        View view;
+        std::function<void()> arrange;
+        glm::vec3 centre;
+        float size;
+    };
+    const entt::entity light = doc().createArchetype(Type::LightInstance);
+    dawn::SceneGraphItem(light, &doc()).setPosition(glm::vec3(3.0f, 4.0f, 5.0f));
+    dawn::SelectionManager& selection = doc().selectionManager();
+    constexpr auto context = std::uint64_t(SelectionController::SceneGraphContext);
+    const auto select = [&](entt::entity entity) {
+        return [&selection, entity] {
+            ASSERT_TRUE(selection.select({entity}, context, dawn::SelectionManager::Replace).has_value());
+            ASSERT_EQ(selection.selection(context), std::vector<entt::entity>{entity});
+        };
+    };
+    const auto none = [&selection] {
+        static_cast<void>(selection.select({}, context, dawn::SelectionManager::Clear));
+    };
+    const Case cases[] = {
+        {"a light in the top view", View::Top, select(light), {3.0f, 0.0f, 5.0f}, 10.0f},
+        {"a light in the front view", View::Front, select(light), {0.0f, 4.0f, 5.0f}, 10.0f},
+        {"nothing, objects without groups", View::Top,
+         [&] {
+             none();
+             doc().createArchetype(Type::ObjectInstance);
+         },
+         {0.0f, 0.0f, 0.0f}, 5.0f},
+        // Instances without any bounding box: nothing is counted, nothing is divided.
+        {"nothing, instances without bounds", View::Right,
+         [&] {
+             none();
+             doc().createArchetype(Type::GroupInstance);
+         },
+         {0.0f, 0.0f, 0.0f}, 5.0f},
+    };
+    AuxiliaryWindowView window(app.get());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auxiliary().setCurrentCamera(c.view);
+        c.arrange();
+        ASSERT_TRUE(settle());
+        const glm::vec3 before = cameraOf(c.view).position();
+        window.focusOnSelection();
+        const glm::vec3 after = cameraOf(c.view).position();
+        glm::vec3 expected = c.centre;
+        const int depth = c.view == View::Top ? 1 : (c.view == View::Front ? 0 : 2);
+        expected[depth] = before[depth];
+        EXPECT_NEAR(after.x, expected.x, 1e-4);
+        EXPECT_NEAR(after.y, expected.y, 1e-4);
+        EXPECT_NEAR(after.z, expected.z, 1e-4);
+        EXPECT_EQ(auxiliary().camera(c.view).size(), glm::vec2(c.size, c.size));
+    }
+}
+
+} // namespace
+} // namespace quorin::dusk
