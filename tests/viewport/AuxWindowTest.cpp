@@ -3,6 +3,8 @@
 // xdotool. A middle-button drag pans the top view, the wheel zooms it, and dragging a handle of the
 // selected box moves the box in the view's plane as one undo step; the screen's pixels are read
 // back before and after, and the whole screen is kept as a picture.
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/WindowMenuController.h"
 #include "dusk/app/AppController.h"
 #include "dusk/app/EngineController.h"
 #include "dusk/app/SelectionController.h"
@@ -29,6 +31,7 @@
 #include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
 
+#include "noon/widgets/Action.h"
 #include "noon/theme/ThemeManager.h"
 
 #include "support/TempDir.h"
@@ -94,6 +97,10 @@ protected:
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
         app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
             return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
+        });
+        // The start-up shows the welcome window; the test's own window stands alone on the screen.
+        QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
+            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
         });
         app->systemController().stop();
         ASSERT_TRUE(app->engineController().initialize());

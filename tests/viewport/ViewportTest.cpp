@@ -2,6 +2,8 @@
 // widget in a 1280 x 720 window shows the engine's picture, real mouse and key input sent with
 // xdotool selects, navigates and deletes, and drops place objects and apply materials.
 
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/WindowMenuController.h"
 #include "dusk/app/AppController.h"
 #include "dusk/app/EngineController.h"
 #include "dusk/app/SelectionController.h"
@@ -37,6 +39,7 @@
 #include "render/RenderWindow.h"
 #include "system/SystemImpl.h"
 
+#include "noon/widgets/Action.h"
 #include "noon/theme/ThemeManager.h"
 
 #include <QApplication>
@@ -139,6 +142,10 @@ protected:
             return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
         };
         controller = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, factory);
+        // The start-up shows the welcome window; the test's own window stands alone on the screen.
+        QObject::connect(controller.get(), &AppController::windowRequested, controller.get(), [c = controller.get()] {
+            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
+        });
         // The test drives every tick itself, with fixed deltas.
         controller->systemController().stop();
         ASSERT_TRUE(controller->engineController().initialize());
