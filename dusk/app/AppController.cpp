@@ -6,6 +6,7 @@
 #include "dusk/app/EngineController.h"
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuBarManager.h"
+#include "dusk/app/SelfTest.h"
 #include "dusk/app/WindowMenuController.h"
 
 #include "noon/widgets/Action.h"
@@ -94,6 +95,7 @@ struct AppController::Impl {
     void setupThemes();
     void setupTranslations();
     void runStartupActions();
+    void startSelfTest();
     void openPendingFile(const std::optional<QString>& file);
     void openProject(const QString& path);
     void showWindow(Window window);
@@ -187,17 +189,7 @@ void AppController::Impl::setupTranslations() {
 void AppController::Impl::runStartupActions() {
     startupCompleted = true;
     if (ciLaunch.value_or(false)) {
-        // The self-test's steps are not built yet: the run starts a new project, shows the
-        // welcome window and quits.
-        systemController.document().newProject();
-        openPendingFile(std::nullopt);
-        // Only a running event loop is ended: a quit without one would end every loop started
-        // later in the process at once.
-        QTimer::singleShot(0, &controller, [] {
-            if (QThread::currentThread()->loopLevel() > 0) {
-                QCoreApplication::quit();
-            }
-        });
+        startSelfTest();
     } else if (scriptPath) {
         if (QFileInfo::exists(*scriptPath)) {
             showWindow(Window::Main);
@@ -211,6 +203,22 @@ void AppController::Impl::runStartupActions() {
         openPendingFile(pendingFile);
     }
     emit controller.startupActionsDone();
+}
+
+void AppController::Impl::startSelfTest() {
+    QString folder;
+    try {
+        folder = selftest::testFolder();
+    } catch (const std::exception& error) {
+        // Without a Desktop the run has nowhere to save: it fails at once instead of writing
+        // elsewhere.
+        qCCritical(applicationCategory, "The self-test cannot run: %s", error.what());
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+        return;
+    }
+    systemController.document().newProject();
+    openPendingFile(std::nullopt);
+    selftest::start(controller, folder);
 }
 
 void AppController::Impl::openPendingFile(const std::optional<QString>& file) {

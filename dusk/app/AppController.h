@@ -38,8 +38,8 @@ class TranslationManager;
 // Owns every long-lived service of the interface, built in a fixed order and torn down in the
 // reverse one; starts the engine tick, reads the command line, sets up themes and translations,
 // schedules the update check and listens for file-open requests. Once the event loop runs it
-// performs the post-start actions once: a Lua script given on the command line, or the auto-save
-// settings, the backup question and the opening of a waiting project.
+// performs the post-start actions once: the self-test run, a Lua script given on the command line,
+// or the auto-save settings, the backup question and the opening of a waiting project.
 class AppController : public QObject {
     Q_OBJECT
 

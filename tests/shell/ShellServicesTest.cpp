@@ -764,19 +764,8 @@ TEST_F(ProgramRunTest, HelpListsTheOptionsButNotTheTestOne) {
     EXPECT_EQ(result.output.find("--home"), std::string::npos) << result.output;
 }
 
-// The program now waits in its welcome window: the self-test flag is the run that quits by itself.
-TEST_F(ProgramRunTest, StartsShowsTheWelcomeWindowAndQuitsInsideTheSandbox) {
-    const ProgramRun result = run({"--gitlab-ci-launch"});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("The welcome window is shown."), std::string::npos) << result.output;
-    const std::vector<std::string> lines = logLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Starting Solvane Nox application --->");
-    EXPECT_EQ(lines.back(), "---> Ending Solvane Nox application");
-    EXPECT_TRUE(leftInTemporary().empty());
-    EXPECT_TRUE(fs::exists(home() / ".config/Tessary/Solvane Nox.conf"));
-    EXPECT_EQ(filesBelow(decoy.path()), std::vector<std::string>{});
-}
+// A whole start of the program with the self-test flag, inside its sandbox, is the selftest
+// label's test: the run lasts about 70 seconds and needs an X server for its main window.
 
 } // namespace
 } // namespace quorin::dusk
