@@ -13,6 +13,8 @@
 #include "dusk/viewport/GlPresenter.h"
 #include "dusk/viewport/MimeFormats.h"
 #include "dusk/viewport/MimePayload.h"
+#include "dusk/viewport/RenderSelectorWidgets.h"
+#include "dusk/viewport/RenderWidget.h"
 
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -20,6 +22,7 @@
 #include "api/Camera.h"
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"
+#include "api/Render.h"
 #include "api/SceneGraphItem.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
@@ -810,6 +813,61 @@ TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
     // No store answers here: the download fails, and the placement waits no longer.
     ASSERT_TRUE(runUntil([&] { return !failed.isEmpty(); }));
     EXPECT_FALSE(view->hasPendingMediaDrop());
+}
+
+// The render panel's preview is upright: with the camera looking down past the box, the box's
+// red sides are only in the upper half of the camera's view, and so of the preview.
+TEST_F(Viewport, TheRenderPanelsPreviewShowsTheCamerasViewUpright) {
+    aimCamera({7, 1.5f, 7}, {0, -2.5f, 0});
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    ASSERT_TRUE(camera);
+    const entt::entity render = document().createArchetype(Type::Render);
+    ASSERT_TRUE(dawn::Render(render, &document()).setCamera(camera->entity()));
+    settle();
+
+    // Where the real-time view shows the box: its upper half only.
+    const auto reddish = [](QRgb pixel) {
+        return qRed(pixel) > 60 && qRed(pixel) > 2 * qGreen(pixel) && qRed(pixel) > 2 * qBlue(pixel);
+    };
+    struct Halves {
+        int top = 0;
+        int bottom = 0;
+    };
+    const auto redIn = [&](const QImage& image, const QRect& area) {
+        Halves halves;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (reddish(image.pixel(x, y))) {
+                    ++(y < area.top() + area.height() / 2 ? halves.top : halves.bottom);
+                }
+            }
+        }
+        return halves;
+    };
+    frames(3);
+    const QImage live = QGuiApplication::primaryScreen()
+                            ->grabWindow(0)
+                            .copy(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()))
+                            .toImage();
+    const Halves inView = redIn(live, live.rect());
+    ASSERT_GT(inView.top, 100) << "the box shows in the upper half of the view";
+    ASSERT_EQ(inView.bottom, 0) << "and not in the lower half";
+
+    RenderWidget panel(controller.get(), render);
+    panel.layout()->activate();
+    RenderThumbnailWidget* preview = panel.thumbnail();
+    ASSERT_FALSE(preview->pixmap().isNull()) << "the panel shows the engine's preview";
+    const QImage picture = preview->pixmap().toImage();
+    const Halves inPicture = redIn(picture, picture.rect());
+    EXPECT_GT(inPicture.top, 20) << "the preview's upper half shows the box";
+    EXPECT_EQ(inPicture.bottom, 0) << "its lower half does not";
+    const QImage shown = preview->grab().toImage();
+    const QRect drawn = RenderThumbnailWidget::paintRect(
+        QRect(QPoint(0, 0), shown.size() / shown.devicePixelRatio()), preview->ratio());
+    ASSERT_FALSE(drawn.isEmpty());
+    const Halves onScreen = redIn(shown, drawn);
+    EXPECT_GT(onScreen.top, 20) << "the drawn preview's upper half shows the box";
+    EXPECT_EQ(onScreen.bottom, 0) << "its lower half does not";
 }
 
 } // namespace
