@@ -10,6 +10,10 @@
 #include "io/Thumbnail.h"
 #include "render/RenderEngineImpl.h"
 #include "render/ZavoviManager.h"
+#include "document/Camera.h"
+#include "document/Edits.h"
+#include "document/Environment.h"
+#include "document/VisibilityConfig.h"
 #include "render/zavovi/REDsdk.h"
 #include "system/SystemImpl.h"
 
@@ -24,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -222,6 +227,54 @@ TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {
     }
     // The face above the camera shows the sky, the one below the ground: they differ.
     EXPECT_GT(std::abs(picture.meanLuminance(n, 0, n, n) - picture.meanLuminance(n, 2 * n, n, n)), 5.0);
+}
+
+// A thumbnail through a camera is read after one frame: the world takes the document's changes
+// in before it draws, and the shadow and sky maps are remade within the frame that needs them, so
+// the picture is the one ten frames used to give. Each case changes what the thumbnail shows
+// first, so a picture a frame behind would show as a difference.
+TEST_F(EndToEndRender, AThumbnailDrawnInOneFrameIsThePictureOfTenFrames) {
+    ASSERT_TRUE(showScene());
+    Document& doc = system->document();
+    const entt::entity otherEnvironment = createEnvironment(doc, ArchetypeLevel::Public);
+    const entt::entity hidingTheBox = createVisibilityConfig(doc, ArchetypeLevel::Public);
+    ASSERT_TRUE(setVisibilityConfigHiddenEntities(doc, hidingTheBox, {scene->box()}));
+    system->update(0.016);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        entt::entity visibility;
+        entt::entity environment;
+    };
+    const Case cases[] = {
+        {"the scene as it first shows", [] {}, entt::null, scene->environment()},
+        {"a square camera", [&] { ASSERT_TRUE(setCameraRatio(doc, scene->camera(), 1.0)); }, entt::null,
+         scene->environment()},
+        {"another environment", [] {}, entt::null, otherEnvironment},
+        {"the box hidden", [] {}, hidingTheBox, scene->environment()},
+        {"the box shown again", [] {}, entt::null, scene->environment()},
+        {"the camera moved, no tick between",
+         [&] { ASSERT_TRUE(editCameraPosition(doc, scene->camera(), glm::vec3(3.0f, 4.0f, -6.0f))); }, entt::null,
+         scene->environment()},
+    };
+    std::vector<Rgba> previous;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        ThumbnailImpl drawn;
+        renderEngine().renderThumbnail(drawn, c.visibility, scene->camera(), c.environment);
+        ASSERT_TRUE(drawn.isValid());
+        EXPECT_NE(drawn.pixels(), previous) << "the case changes the picture";
+        ThumbnailImpl afterTen;
+        renderEngine().drawThumbnail(afterTen, c.visibility, scene->camera(), c.environment, 10);
+        ASSERT_EQ(drawn.size(), afterTen.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < drawn.pixels().size(); ++i) {
+            differing += drawn.pixels()[i] == afterTen.pixels()[i] ? 0 : 1;
+        }
+        EXPECT_EQ(differing, 0U) << "of " << drawn.pixels().size() << " pixels";
+        previous = drawn.pixels();
+    }
 }
 
 } // namespace

@@ -11,17 +11,23 @@
 #include "dusk/app/SystemController.h"
 #include "dusk/store/MediaController.h"
 #include "dusk/store/MediaStoreModel.h"
+#include "dusk/store/QuorinIdController.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 #include "dusk/viewport/GlPresenter.h"
 #include "dusk/viewport/MimeFormats.h"
 #include "dusk/viewport/MimePayload.h"
+#include "dusk/viewport/RenderSelectorWidgets.h"
+#include "dusk/viewport/RenderWidget.h"
 
+#include "support/IdentityServer.h"
+#include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
 #include "api/Camera.h"
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"
+#include "api/Render.h"
 #include "api/SceneGraphItem.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
@@ -29,6 +35,7 @@
 #include "document/DocumentImpl.h"
 #include "engine/Engine.h"
 #include "document/ImporterDescriptor.h"
+#include "document/MediaPackageExport.h"
 #include "document/SelectionManager.h"
 #include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
@@ -37,6 +44,9 @@
 #include "render/ZavoviManager.h"
 #include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
+#include "online/MediaManager.h"
+#include "online/OnlineConfiguration.h"
+#include "online/QuorinIdManagerImpl.h"
 #include "system/SystemImpl.h"
 
 #include "noon/widgets/Action.h"
@@ -138,8 +148,19 @@ class Viewport : public ::testing::Test {
 protected:
     void SetUp() override {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
+        // The identity server and the media store are the loopback ones.
+        ASSERT_TRUE(identity.isRunning());
+        ASSERT_TRUE(store.isRunning());
         SystemController::SystemFactory factory = [this](const fs::path&) {
-            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
+            dawn::OnlineConfiguration online = dawn::OnlineConfiguration::defaults();
+            online.identityServer = identity.baseUrl();
+            online.clientId = test::IdentityServer::kClientId;
+            online.clientSecret = test::IdentityServer::kClientSecret;
+            online.mediaStore = store.baseUrl();
+            online.connectTimeout = std::chrono::seconds(2);
+            online.readTimeout = std::chrono::seconds(5);
+            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                      &dawn::SystemImpl::makeRenderingEngine, online);
         };
         controller = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, factory);
         // The start-up shows the welcome window; the test's own window stands alone on the screen.
@@ -363,6 +384,8 @@ protected:
         controller->themeManager().setCurrentTheme("Light");
     }
 
+    test::IdentityServer identity;
+    test::MediaStoreServer store;
     test::TempDir data;
     test::TempDir temporary;
     test::TempDir files;
@@ -814,9 +837,144 @@ TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
     EXPECT_FALSE(view->hasPendingMediaDrop()) << "nothing waits for a drop on the sky";
     drop(boxPoint, objectPayload.get());
     EXPECT_TRUE(view->hasPendingMediaDrop()) << "the drop waits for the download it started";
-    // No store answers here: the download fails, and the placement waits no longer.
+    // The store has no such media: the download fails, and the placement waits no longer.
     ASSERT_TRUE(runUntil([&] { return !failed.isEmpty(); }));
     EXPECT_FALSE(view->hasPendingMediaDrop());
+}
+
+// The render panel's preview is upright: with the camera looking down past the box, the box's
+// red sides are only in the upper half of the camera's view, and so of the preview.
+TEST_F(Viewport, TheRenderPanelsPreviewShowsTheCamerasViewUpright) {
+    aimCamera({7, 1.5f, 7}, {0, -2.5f, 0});
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    ASSERT_TRUE(camera);
+    const entt::entity render = document().createArchetype(Type::Render);
+    ASSERT_TRUE(dawn::Render(render, &document()).setCamera(camera->entity()));
+    settle();
+
+    // Where the real-time view shows the box: its upper half only.
+    const auto reddish = [](QRgb pixel) {
+        return qRed(pixel) > 60 && qRed(pixel) > 2 * qGreen(pixel) && qRed(pixel) > 2 * qBlue(pixel);
+    };
+    struct Halves {
+        int top = 0;
+        int bottom = 0;
+    };
+    const auto redIn = [&](const QImage& image, const QRect& area) {
+        Halves halves;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (reddish(image.pixel(x, y))) {
+                    ++(y < area.top() + area.height() / 2 ? halves.top : halves.bottom);
+                }
+            }
+        }
+        return halves;
+    };
+    frames(3);
+    const QImage live = QGuiApplication::primaryScreen()
+                            ->grabWindow(0)
+                            .copy(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()))
+                            .toImage();
+    const Halves inView = redIn(live, live.rect());
+    ASSERT_GT(inView.top, 100) << "the box shows in the upper half of the view";
+    ASSERT_EQ(inView.bottom, 0) << "and not in the lower half";
+
+    RenderWidget panel(controller.get(), render);
+    panel.layout()->activate();
+    RenderThumbnailWidget* preview = panel.thumbnail();
+    ASSERT_FALSE(preview->pixmap().isNull()) << "the panel shows the engine's preview";
+    const QImage picture = preview->pixmap().toImage();
+    const Halves inPicture = redIn(picture, picture.rect());
+    EXPECT_GT(inPicture.top, 20) << "the preview's upper half shows the box";
+    EXPECT_EQ(inPicture.bottom, 0) << "its lower half does not";
+    const QImage shown = preview->grab().toImage();
+    const QRect drawn = RenderThumbnailWidget::paintRect(
+        QRect(QPoint(0, 0), shown.size() / shown.devicePixelRatio()), preview->ratio());
+    ASSERT_FALSE(drawn.isEmpty());
+    const Halves onScreen = redIn(shown, drawn);
+    EXPECT_GT(onScreen.top, 20) << "the drawn preview's upper half shows the box";
+    EXPECT_EQ(onScreen.bottom, 0) << "its lower half does not";
+}
+
+// A store object dropped on the ground: the drop starts its download from the store, the package
+// is imported, and the object it holds is placed where it was dropped.
+TEST_F(Viewport, AStoreObjectDroppedOnTheGroundIsDownloadedImportedAndPlacedThere) {
+    // The store's package is the box's own definition, exported as a package.
+    const fs::path exported = files.path() / "crate.medx";
+    dawn::exportMediaPackage(document(), boxDefinition, exported);
+    std::ifstream in(exported, std::ios::binary);
+    const std::string package((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(package.empty());
+    store.addMedia(R"({"id": "crate-1", "price": 0, "type": "slno",
+                       "translations": {"en": {"label": "Crate", "description": ""}}})",
+                   package);
+    const std::string download = "/api/media/crate-1/download/medx";
+
+    // Downloads go to the signed-in user's own package store.
+    identity.addUser("ada", "secret");
+    store.addUser("access-1", 0);
+    dawn::System& system = controller->systemController().system();
+    // The System asked for the identity server's configuration when it started.
+    auto& ids = dynamic_cast<dawn::QuorinIdManagerImpl&>(system.idManager());
+    ASSERT_TRUE(runUntil([&] { return ids.pendingRequests() == 0; }));
+    QSignalSpy connected(&controller->accountController(), qOverload<>(&QuorinIdController::connectionDone));
+    QSignalSpy refused(&controller->accountController(),
+                       qOverload<foundation::HttpError>(&QuorinIdController::connectionFailed));
+    ids.connect("ada", "secret");
+    ASSERT_TRUE(runUntil([&] { return !connected.isEmpty() || !refused.isEmpty(); }));
+    ASSERT_TRUE(refused.isEmpty()) << "signed in";
+    // The account's page asks for the user's details once signed in; they name the user's store.
+    ids.requestUserInfo();
+    ASSERT_TRUE(runUntil([&] { return system.mediaManager().localStorePath().has_value(); })) << "the user's store opens";
+
+    // The store's list shows the crate as an object.
+    MediaController& media = controller->mediaController();
+    const dawn::MediaId crate("crate-1");
+    media.search();
+    ASSERT_TRUE(runUntil([&] { return media.mediaStoreModel()->mediaInfo(crate).type == dawn::MediaType::Object; }));
+    ASSERT_FALSE(media.isMediaDownloaded(crate));
+
+    const QPoint floor(150, 450);
+    const QPoint floorPixel = view->targetPixel(floor);
+    const std::optional<dawn::PickResult> ground =
+        renderTarget().pickAt(std::uint32_t(floorPixel.x()), std::uint32_t(floorPixel.y()), entt::null);
+    ASSERT_TRUE(ground);
+    const std::vector<entt::entity> before = document().entitiesOfType(Type::ObjectInstance);
+    const std::vector<entt::entity> definitionsBefore = document().entitiesOfType(Type::ObjectDefinition);
+    const std::unique_ptr<QMimeData> payload(toMimeData(mime::kMediaManager, crate));
+    drop(floor, payload.get());
+    EXPECT_TRUE(view->hasPendingMediaDrop()) << "the drop waits for its download";
+    EXPECT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), before.size()) << "nothing is placed yet";
+
+    ASSERT_TRUE(runUntil([&] { return !view->hasPendingMediaDrop(); })) << "the download and the import end";
+    settle();
+    EXPECT_EQ(store.count("GET", download), 1U) << "the drop downloaded the package once";
+    EXPECT_TRUE(media.isMediaDownloaded(crate));
+    std::vector<entt::entity> added;
+    for (const entt::entity instance : document().entitiesOfType(Type::ObjectInstance)) {
+        if (std::find(before.begin(), before.end(), instance) == before.end()) {
+            added.push_back(instance);
+        }
+    }
+    ASSERT_EQ(added.size(), 1U) << "one object is placed";
+    const std::optional<dawn::ObjectDefinition> definition = dawn::ObjectInstance(added.front(), &document()).definition();
+    ASSERT_TRUE(definition);
+    EXPECT_EQ(std::find(definitionsBefore.begin(), definitionsBefore.end(), definition->entity()),
+              definitionsBefore.end())
+        << "the placed object's definition came with the package";
+    const foundation::Uid importer = document().assetLibrary().importerOfFile(media.mediaFilePath(crate));
+    ASSERT_TRUE(importer.isValid()) << "the package was imported";
+    EXPECT_FALSE(document().assetLibrary().importEntities(importer).empty());
+    const glm::vec3 where = dawn::SceneGraphItem(added.front(), &document()).transform().worldPosition();
+    EXPECT_LT(glm::distance(where, ground->position), 1e-3f) << "placed where it was dropped";
+
+    // Dropped again: the package is on disk and imported, so the object is placed at once.
+    drop(floor + QPoint(40, 0), payload.get());
+    EXPECT_FALSE(view->hasPendingMediaDrop());
+    settle();
+    EXPECT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), before.size() + 2);
+    EXPECT_EQ(store.count("GET", download), 1U) << "no second download";
 }
 
 } // namespace

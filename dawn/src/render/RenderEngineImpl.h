@@ -93,6 +93,9 @@ public:
     void drawFrame(bool force);
     // n forced frames; nothing for n < 1.
     void drawFrames(int n);
+    // The thumbnail through a camera, read after `frames` forced frames.
+    ThumbnailImpl& drawThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig, entt::entity camera,
+                                 entt::entity environment, int frames);
 
     // The render's visibility configuration and environment become the world's, in final
     // quality.

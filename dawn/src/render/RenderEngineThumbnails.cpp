@@ -35,8 +35,10 @@ constexpr std::int32_t cameraThumbnailExtent = 200;
 constexpr std::uint32_t definitionThumbnailSide = 200;
 constexpr double definitionThumbnailFov = 60.0;
 constexpr int definitionThumbnailFrames = 2;
-// Forced frames drawn before a thumbnail through a camera is read.
-constexpr int thumbnailFrames = 10;
+// Forced frames drawn before a thumbnail through a camera is read. One frame holds the whole
+// picture: the world takes the document's changes in before it draws, and the shadow and sky
+// maps are remade within the frame whose scene or sun they no longer match.
+constexpr int thumbnailFrames = 1;
 
 constexpr auto cameraContext = static_cast<std::uint64_t>(SelectionContext::Camera);
 
@@ -107,6 +109,11 @@ void RenderEngineImpl::grabThumbnail(ThumbnailImpl& thumbnail, entt::entity came
 
 ThumbnailImpl& RenderEngineImpl::renderThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
                                                  entt::entity camera, entt::entity environment) {
+    return drawThumbnail(thumbnail, visibilityConfig, camera, environment, thumbnailFrames);
+}
+
+ThumbnailImpl& RenderEngineImpl::drawThumbnail(ThumbnailImpl& thumbnail, entt::entity visibilityConfig,
+                                               entt::entity camera, entt::entity environment, int frames) {
     Impl& impl = *m_impl;
     if (!impl.m_art) {
         thumbnail = ThumbnailImpl();
@@ -118,7 +125,7 @@ ThumbnailImpl& RenderEngineImpl::renderThumbnail(ThumbnailImpl& thumbnail, entt:
     impl.m_zavovi.applyVisibilityConfig(visibilityConfig);
     impl.m_zavovi.updateEnvironment(impl.m_kitWindow.get(), environment);
     impl.m_art->setupView(view.transform, view.fov, impl.sunOf(environment), view.exposure, size);
-    drawFrames(thumbnailFrames);
+    drawFrames(frames);
     impl.m_zavovi.touchVisibilityConfig();
     impl.m_zavovi.touchEnvironment();
     // The picture is read before the real-time view comes back: it is the camera's.
