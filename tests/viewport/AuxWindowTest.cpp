@@ -4,9 +4,7 @@
 // selected box moves the box in the view's plane as one undo step; the screen's pixels are read
 // back before and after, and the whole screen is kept as a picture.
 #include "dusk/app/AppController.h"
-#include "dusk/app/EngineController.h"
 #include "dusk/app/SelectionController.h"
-#include "dusk/app/SystemController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/viewport/AuxiliaryWindowView.h"
 
@@ -17,35 +15,24 @@
 #include "api/OrthoCamera.h"
 #include "api/SceneGraphItem.h"
 #include "asset/AssetLibrary.h"
-#include "asset/AssetLibraryImpl.h"
-#include "document/DocumentImpl.h"
 #include "document/ImporterDescriptor.h"
 #include "document/SelectionManager.h"
 #include "engine/Engine.h"
 #include "render/RenderEngine.h"
 #include "render/RenderTarget.h"
-#include "system/SystemImpl.h"
 
 #include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
 
-#include "noon/theme/ThemeManager.h"
+#include "viewport/support/LiveViewTest.h"
 
-#include "support/TempDir.h"
-#include "support/TestHome.h"
-
-#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <functional>
 
 namespace quorin::dusk {
 namespace {
@@ -77,26 +64,10 @@ f 1 2 6
 f 1 6 5
 )";
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-class AuxWindow : public ::testing::Test {
+class AuxWindow : public LiveViewTest {
 protected:
     void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-        });
-        app->systemController().stop();
-        ASSERT_TRUE(app->engineController().initialize());
+        ASSERT_TRUE(startApp());
         settle();
         placeBox();
 
@@ -106,6 +77,7 @@ protected:
         window->setGeometry(100, 100, 900, 700);
         ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "aux-window-test"}));
         view = window->renderTargetWidget();
+        drivenView = view;
         ASSERT_TRUE(runUntil([this] {
             const dawn::RenderTarget::Size size = view->renderTarget()->size();
             return size.x == std::uint32_t(view->width()) && size.y == std::uint32_t(view->height());
@@ -121,8 +93,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        app->shutdown();
-        app.reset();
+        LiveViewTest::TearDown();
     }
 
     dawn::Document& doc() { return app->document(); }
@@ -130,36 +101,6 @@ protected:
     dawn::OrthoCamera ortho() { return doc().auxiliary().camera(doc().auxiliary().currentCamera()); }
     glm::vec3 cameraPosition() { return dawn::Camera(ortho().entity(), &doc()).transform().position(); }
 
-    void frame(float delta = 0.05f) {
-        QApplication::processEvents();
-        view->tick(delta);
-        app->systemController().system().update(delta);
-        view->present();
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            frame();
-        }
-    }
-    bool runUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            frame();
-        }
-        return true;
-    }
-    void settle() {
-        auto& system = static_cast<dawn::SystemImpl&>(app->systemController().system());
-        for (int i = 0; i < 2000 && !(system.documentImpl().tasks().empty() &&
-                                      system.documentImpl().assetLibraryImpl().tasks().empty());
-             ++i) {
-            system.update(0.01);
-        }
-        system.update(0.01);
-    }
     void placeBox() {
         const fs::path obj = files.path() / "box.obj";
         std::ofstream(obj) << kBox;
@@ -192,10 +133,6 @@ protected:
         ASSERT_TRUE(find());
     }
 
-    QStringList at(const QPoint& point) {
-        const QPoint global = view->mapToGlobal(point);
-        return {QString::number(global.x()), QString::number(global.y())};
-    }
     // Presses `button` at `from`, moves in steps to `to` with frames between, and releases.
     bool dragWith(int button, const QPoint& from, const QPoint& to) {
         if (!xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", QString::number(button)})) {
@@ -213,21 +150,6 @@ protected:
         return up;
     }
     QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-    void screenshot(const std::string& name) {
-        for (const char* theme : {"Light", "Dark"}) {
-            app->themeManager().setCurrentTheme(theme);
-            frames(2);
-            const fs::path folder = test::testOutputDir("ui/viewport-panels");
-            const std::string lower = theme == std::string("Light") ? "light" : "dark";
-            EXPECT_TRUE(screen().save(QString::fromStdString((folder / (name + "-" + lower + ".png")).string())));
-        }
-        app->themeManager().setCurrentTheme("Light");
-    }
-
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> app;
     std::unique_ptr<AuxiliaryWindowView> window;
     AuxRenderTargetWidget* view = nullptr;
     entt::entity box = entt::null;
@@ -284,7 +206,7 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
     EXPECT_EQ(ortho().clipRange(), clipBefore);
     EXPECT_EQ(doc().commandStack().index(), 1u);
     frames(10);
-    screenshot("auxiliary-window-real-input");
+    screenshot("viewport-panels", "auxiliary-window-real-input");
     doc().undo();
     doc().commandStack().processRequests();
     const glm::vec3 undone = dawn::SceneGraphItem(box, &doc()).position();

@@ -6,7 +6,6 @@
 #include "dusk/app/EngineController.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
-#include "dusk/app/SystemController.h"
 #include "dusk/store/MediaController.h"
 #include "dusk/store/MediaStoreModel.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
@@ -14,17 +13,14 @@
 #include "dusk/viewport/MimeFormats.h"
 #include "dusk/viewport/MimePayload.h"
 
-#include "support/TempDir.h"
-#include "support/TestHome.h"
+#include "viewport/support/LiveViewTest.h"
 
 #include "api/Camera.h"
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"
 #include "api/SceneGraphItem.h"
 #include "asset/AssetLibrary.h"
-#include "asset/AssetLibraryImpl.h"
 #include "document/Document.h"
-#include "document/DocumentImpl.h"
 #include "engine/Engine.h"
 #include "document/ImporterDescriptor.h"
 #include "document/SelectionManager.h"
@@ -35,7 +31,6 @@
 #include "render/ZavoviManager.h"
 #include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
-#include "system/SystemImpl.h"
 
 #include "noon/theme/ThemeManager.h"
 
@@ -45,10 +40,8 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QSettings>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -60,7 +53,6 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -119,29 +111,10 @@ void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs xdotool against this program's X server; false when it fails or takes too long.
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-class Viewport : public ::testing::Test {
+class Viewport : public LiveViewTest {
 protected:
     void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        SystemController::SystemFactory factory = [this](const fs::path&) {
-            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-        };
-        controller = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, factory);
-        // The test drives every tick itself, with fixed deltas.
-        controller->systemController().stop();
-        ASSERT_TRUE(controller->engineController().initialize());
+        ASSERT_TRUE(startApp());
         settle();
         placeBox();
 
@@ -149,7 +122,8 @@ protected:
         window->setWindowTitle("viewport-test");
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new ProbedView(controller.get(), window.get());
+        view = new ProbedView(app.get(), window.get());
+        drivenView = view;
         layout->addWidget(view);
         window->setGeometry(100, 100, 1280, 720);
         window->show();
@@ -160,7 +134,7 @@ protected:
         frames(3);
         // The main window's scene-graph tree keeps the document's selection in step; here the
         // test does.
-        QObject::connect(&controller->selectionController(),
+        QObject::connect(&app->selectionController(),
                          qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
                              &SelectionController::selected),
                          [this](SelectionController::Context context, SelectionController::Change,
@@ -200,44 +174,11 @@ protected:
 
     void TearDown() override {
         window.reset();
-        controller->shutdown();
-        controller.reset();
+        LiveViewTest::TearDown();
     }
 
-    dawn::Document& document() { return controller->document(); }
+    dawn::Document& document() { return app->document(); }
     dawn::RenderTarget& renderTarget() { return *view->renderTarget(); }
-
-    // One engine tick as the host runs it: input and view update, System update, present.
-    void frame(float delta = 0.05f) {
-        QApplication::processEvents();
-        view->tick(delta);
-        controller->systemController().system().update(delta);
-        view->present();
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            frame();
-        }
-    }
-    bool runUntil(const std::function<bool()>& done, int seconds = 60) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            frame();
-        }
-        return true;
-    }
-    void settle() {
-        auto& system = static_cast<dawn::SystemImpl&>(controller->systemController().system());
-        for (int i = 0; i < 2000 && !(system.documentImpl().tasks().empty() &&
-                                      system.documentImpl().assetLibraryImpl().tasks().empty());
-             ++i) {
-            system.update(0.01);
-        }
-        system.update(0.01);
-    }
 
     void placeBox() {
         const fs::path obj = files.path() / "box.obj";
@@ -299,7 +240,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return settled(); }));
     }
     bool settled() {
-        const auto art = controller->renderEngine().artRenderTarget();
+        const auto art = app->renderEngine().artRenderTarget();
         return glm::distance(art->camera().position(), eye()) < 1e-3f;
     }
     glm::vec3 eye() { return document().currentCamera()->transform().position(); }
@@ -322,11 +263,6 @@ protected:
         QApplication::sendEvent(dropTarget(point), &dropped);
     }
 
-    // A widget point on the screen, for xdotool.
-    QStringList at(const QPoint& point) {
-        const QPoint global = view->mapToGlobal(point);
-        return {QString::number(global.x()), QString::number(global.y())};
-    }
     bool click(const QPoint& point, int button = 1) {
         return xdotool(QStringList{"mousemove"} + at(point) + QStringList{"click", QString::number(button)});
     }
@@ -342,24 +278,6 @@ protected:
         return text;
     }
 
-    // The whole X screen, written under test-output/ui/viewport/<name>-<theme>.png.
-    void screenshot(const std::string& name) {
-        for (const char* theme : {"Light", "Dark"}) {
-            controller->themeManager().setCurrentTheme(theme);
-            frames(1);
-            const QImage picture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            const fs::path folder = test::testOutputDir("ui/viewport");
-            fs::create_directories(folder);
-            const std::string lower = theme == std::string("Light") ? "light" : "dark";
-            EXPECT_TRUE(picture.save(QString::fromStdString((folder / (name + "-" + lower + ".png")).string())));
-        }
-        controller->themeManager().setCurrentTheme("Light");
-    }
-
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> controller;
     std::unique_ptr<QWidget> window;
     ProbedView* view = nullptr;
     // The box's object definition and the two materials of its import.
@@ -446,7 +364,7 @@ TEST_F(Viewport, TheImportedBoxShowsItsSidesInTheirMaterial) {
 // A new user's first minutes: click the box, click the sky, wheel, orbit, pan, the arrow keys,
 // Delete and undo, all with real input.
 TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
-    screenshot("before");
+    screenshot("viewport", "before");
     // A dialog the program keeps hidden does not stop the view from taking clicks.
     QDialog kept(window.get());
     kept.setModal(true);
@@ -456,9 +374,9 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
 
     ASSERT_TRUE(click(centre));
     ASSERT_TRUE(runUntil([this] { return selectedInScene() == std::vector<entt::entity>{box}; }))
-        << "a click on the box selects its instance " << int(box) << " not " << describe(selectedInScene()) << " / " << [this] { std::vector<dawn::Id> ids; static_cast<void>(controller->selectionController().selectedIds(SelectionController::SceneGraphContext, ids)); return describe(ids); }();
+        << "a click on the box selects its instance " << int(box) << " not " << describe(selectedInScene()) << " / " << [this] { std::vector<dawn::Id> ids; static_cast<void>(app->selectionController().selectedIds(SelectionController::SceneGraphContext, ids)); return describe(ids); }();
     frames(2);
-    screenshot("selected");
+    screenshot("viewport", "selected");
     ASSERT_TRUE(click(sky));
     ASSERT_TRUE(runUntil([this] { return selectedInScene().empty(); })) << "a click on the sky clears the selection";
 
@@ -480,7 +398,7 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::RightButton) == KeyState::Idle; }));
     EXPECT_LT(glm::distance(eye(), standing), 1e-3f) << "orbit keeps the position";
     EXPECT_GT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 0.1f);
-    EXPECT_EQ(controller->settings().generalSettings().actionMode(), ActionMode::Rotate)
+    EXPECT_EQ(app->settings().generalSettings().actionMode(), ActionMode::Rotate)
         << "the release ends the temporary orbit mode";
 
     // Holding Up moves forward; after the release the camera glides on for a short while.
@@ -508,22 +426,22 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     document().undo();
     ASSERT_TRUE(runUntil([this] { return document().isOfType(Type::ObjectInstance, box); }));
     frames(2);
-    screenshot("after");
+    screenshot("viewport", "after");
 
     // The pipette picks the material under the cursor into the assets and resources contexts.
-    controller->settings().generalSettings().setActionMode(ActionMode::Pipette);
+    app->settings().generalSettings().setActionMode(ActionMode::Pipette);
     ASSERT_TRUE(click(centre));
     std::vector<dawn::Id> picked;
     ASSERT_TRUE(runUntil([&] {
-        return controller->selectionController().selectedIds(SelectionController::ResourceContext, picked);
+        return app->selectionController().selectedIds(SelectionController::ResourceContext, picked);
     }));
     ASSERT_EQ(picked.size(), 1u);
     EXPECT_TRUE(document().isOfType(Type::Material, picked.front()));
-    EXPECT_EQ(controller->selectionController().currentContext(), SelectionController::ResourceContext);
-    controller->settings().generalSettings().setActionMode(ActionMode::Rotate);
+    EXPECT_EQ(app->selectionController().currentContext(), SelectionController::ResourceContext);
+    app->settings().generalSettings().setActionMode(ActionMode::Rotate);
 
     // An open modal window takes the clicks: the view selects nothing meanwhile.
-    controller->selectionController().clearSelection(SelectionController::SceneGraphContext);
+    app->selectionController().clearSelection(SelectionController::SceneGraphContext);
     kept.move(1500, 900);
     kept.show();
     ASSERT_TRUE(runUntil([&] { return QApplication::activeModalWidget() == &kept; }));
@@ -536,7 +454,7 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
 // The cursor follows the mouse mode; a locked camera shows the forbidden cursor for the
 // navigating modes only. The selection is relayed to the render engine's highlighting.
 TEST_F(Viewport, CursorsAndHighlightingFollowTheModeAndTheSelection) {
-    GeneralSettings& general = controller->settings().generalSettings();
+    GeneralSettings& general = app->settings().generalSettings();
     struct ModeCase {
         ActionMode mode;
         CursorShape unlocked;
@@ -561,9 +479,9 @@ TEST_F(Viewport, CursorsAndHighlightingFollowTheModeAndTheSelection) {
     }
     static_cast<void>(camera->setLocked(false));
 
-    auto& engine = dynamic_cast<dawn::RenderEngineImpl&>(controller->renderEngine());
+    auto& engine = dynamic_cast<dawn::RenderEngineImpl&>(app->renderEngine());
     dawn::ZavoviManager& zavovi = engine.zavovi();
-    SelectionController& selection = controller->selectionController();
+    SelectionController& selection = app->selectionController();
     ASSERT_FALSE(importedMaterials.empty());
     selection.select(SelectionController::ProjectAssetsContext, std::vector<dawn::Id>{importedMaterials.front()});
     EXPECT_EQ(zavovi.hoveredMaterial(), importedMaterials.front()) << "a material of the project's assets";
@@ -610,11 +528,11 @@ TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
             frame(0.05f);
         }
     };
-    controller->selectionController().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
+    app->selectionController().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
     tick(3);
     const std::optional<QPoint> moveX = findHandle(*view, 1);
     ASSERT_TRUE(moveX) << "the X arrow is in view";
-    screenshot("manipulator");
+    screenshot("viewport", "manipulator");
     const foundation::CommandStack& history = document().commandStack();
     dawn::SceneGraphItem item(box, &document());
     const auto drag = [&](const QPoint& from, const std::vector<QPoint>& steps, int pauseTicks) {
@@ -780,7 +698,7 @@ TEST_F(Viewport, TheTargetTakesTheWindowsSizeAtATickUnlessADocumentIsBeingReplac
 // Store items dropped before they are downloaded wait for their download; one whose download
 // fails stops waiting. A texture from the store is refused.
 TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
-    MediaStoreModel& store = *controller->mediaController().mediaStoreModel();
+    MediaStoreModel& store = *app->mediaController().mediaStoreModel();
     dawn::MediaInfo object;
     object.id = dawn::MediaId("5b0e8c1e-0000-4000-8000-00000000000a");
     object.type = dawn::MediaType::Object;
@@ -802,7 +720,7 @@ TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
     QDragEnterEvent objectEnter(boxPoint, Qt::CopyAction, objectPayload.get(), Qt::LeftButton, Qt::NoModifier);
     view->dragEnterEvent(&objectEnter);
     EXPECT_TRUE(objectEnter.isAccepted()) << "a store object is accepted";
-    QSignalSpy failed(&controller->mediaController(), &MediaController::mediaDownloadFailed);
+    QSignalSpy failed(&app->mediaController(), &MediaController::mediaDownloadFailed);
     drop(QPoint(640, 20), objectPayload.get());
     EXPECT_FALSE(view->hasPendingMediaDrop()) << "nothing waits for a drop on the sky";
     drop(boxPoint, objectPayload.get());
