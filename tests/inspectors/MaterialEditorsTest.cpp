@@ -96,6 +96,8 @@ using Ids = std::vector<dawn::Id>;
 
 constexpr int kInspectorWidth = 338;
 
+using test::chooseFromList;
+using test::clickCheckBox;
 using test::sendMouse;
 using test::text;
 using test::typeAndReturn;
@@ -111,23 +113,6 @@ dawn::TimedThumbnailImpl plainThumbnail(std::uint8_t red, std::uint8_t green, st
 // a few steps of the aim.
 void dragSliderNear(QSlider* slider, int value) {
     test::dragSlider(slider, value, (slider->maximum() - slider->minimum()) / 100);
-}
-
-void clickCheckBox(QCheckBox* box) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
-
-void chooseFromList(QComboBox* combo, int row) {
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QRect rect = view->visualRect(combo->model()->index(row, 0));
-    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not listed";
-    QTest::mouseMove(view->viewport(), rect.center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    combo->hidePopup();
 }
 
 void clickSegment(SegmentedWidget* widget, int index) {

@@ -63,6 +63,8 @@ constexpr int kInspectorWidth = 338;
 
 using Log = std::vector<std::string>;
 
+using test::chooseFromList;
+using test::clickCheckBox;
 using test::dragSlider;
 using test::sendMouse;
 using test::text;
@@ -105,25 +107,6 @@ void turnWheel(QWidget* widget, int notches) {
     QWheelEvent event(QPointF(centre), QPointF(widget->mapToGlobal(centre)), QPoint(),
                       QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
-}
-
-// Clicks the check box on its indicator, where a user aims.
-void clickCheckBox(QCheckBox* box) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
-
-// Opens the combo's list and clicks the row.
-void chooseFromList(QComboBox* combo, int row) {
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QRect rect = view->visualRect(combo->model()->index(row, 0));
-    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not listed";
-    QTest::mouseMove(view->viewport(), rect.center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    combo->hidePopup();
 }
 
 // A widget of the table with its signals logged, the programmatic setters to call and a user's

@@ -116,21 +116,13 @@ protected:
             }
         }
         ASSERT_NE(definition, entt::null);
-        const auto find = [&] {
-            for (const entt::entity instance : doc().entitiesOfType(Type::ObjectInstance)) {
-                const std::optional<dawn::ObjectDefinition> shown = dawn::ObjectInstance(instance, &doc()).definition();
-                if (shown && shown->entity() == definition) {
-                    box = instance;
-                    return true;
-                }
-            }
-            return false;
-        };
-        if (!find()) {
+        // The import places its objects itself; else the test places the box.
+        if (instanceShowing(definition) == entt::null) {
             doc().instantiate(definition, {0, 0, 0}, entt::null);
             settle();
         }
-        ASSERT_TRUE(find());
+        box = instanceShowing(definition);
+        ASSERT_NE(box, entt::null);
     }
 
     // Presses `button` at `from`, moves in steps to `to` with frames between, and releases.

@@ -208,22 +208,12 @@ protected:
         boxDefinition = definitions.front();
         ASSERT_EQ(dawn::ObjectDefinition(boxDefinition, &document()).materials().size(), 2u);
         // The import places its objects itself; else the test places the box.
-        if (!findBox()) {
+        if (instanceShowing(boxDefinition) == entt::null) {
             document().instantiate(boxDefinition, {0, 0, 0}, entt::null);
             settle();
         }
-        ASSERT_TRUE(findBox());
-    }
-    // The object instance that shows the box's definition.
-    bool findBox() {
-        for (const entt::entity instance : document().entitiesOfType(Type::ObjectInstance)) {
-            const std::optional<dawn::ObjectDefinition> shown = dawn::ObjectInstance(instance, &document()).definition();
-            if (shown && shown->entity() == boxDefinition) {
-                box = instance;
-                return true;
-            }
-        }
-        return false;
+        box = instanceShowing(boxDefinition);
+        ASSERT_NE(box, entt::null);
     }
 
     void aimCamera(const glm::vec3& eye, const glm::vec3& target) {

@@ -1,10 +1,14 @@
 #include "inspectors/support/WidgetInput.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -59,6 +63,23 @@ void dragSlider(QSlider* slider, int value, int tolerance) {
     sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
     sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
     ASSERT_NEAR(slider->value(), value, tolerance) << "the drag missed its position";
+}
+
+void clickCheckBox(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
+void chooseFromList(QComboBox* combo, int row) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect rect = view->visualRect(combo->model()->index(row, 0));
+    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not listed";
+    QTest::mouseMove(view->viewport(), rect.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    combo->hidePopup();
 }
 
 } // namespace quorin::test

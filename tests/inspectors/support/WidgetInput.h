@@ -9,6 +9,8 @@
 #include <string>
 
 class QAbstractSpinBox;
+class QCheckBox;
+class QComboBox;
 class QSlider;
 class QString;
 class QWidget;
@@ -29,5 +31,11 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::M
 // Presses the slider's handle, drags it to where `value` lies and lets go; the slider must land
 // within `tolerance` of `value`.
 void dragSlider(QSlider* slider, int value, int tolerance = 0);
+
+// Clicks the check box on its indicator, where a user aims.
+void clickCheckBox(QCheckBox* box);
+
+// Opens the combo's list and clicks the row.
+void chooseFromList(QComboBox* combo, int row);
 
 } // namespace quorin::test

@@ -4,6 +4,8 @@
 #include "dusk/app/SystemController.h"
 #include "dusk/viewport/RenderTargetWidget.h"
 
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
 #include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"
 #include "engine/Engine.h"
@@ -88,6 +90,18 @@ void LiveViewTest::settle() {
         system.update(0.01);
     }
     system.update(0.01);
+}
+
+entt::entity LiveViewTest::instanceShowing(entt::entity definition) {
+    dawn::Document& document = app->document();
+    for (const entt::entity instance : document.entitiesOfType(dawn::Archetype::Type::ObjectInstance)) {
+        const std::optional<dawn::ObjectDefinition> shown =
+            dawn::ObjectInstance(instance, &document).definition();
+        if (shown && shown->entity() == definition) {
+            return instance;
+        }
+    }
+    return entt::null;
 }
 
 QStringList LiveViewTest::at(const QPoint& point) const {

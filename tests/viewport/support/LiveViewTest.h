@@ -4,6 +4,8 @@
 
 #include "support/TempDir.h"
 
+#include "entt/entity/entity.hpp"
+
 #include <QPoint>
 #include <QStringList>
 
@@ -37,6 +39,9 @@ protected:
     bool runUntil(const std::function<bool()>& done, int seconds = 60);
     // Runs the System until the document's and the asset library's tasks are done.
     void settle();
+
+    // The first object instance that shows `definition`; null when none does.
+    [[nodiscard]] entt::entity instanceShowing(entt::entity definition);
 
     // A point of the driven view on the screen, as xdotool's coordinates.
     [[nodiscard]] QStringList at(const QPoint& point) const;
