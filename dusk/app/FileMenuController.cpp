@@ -172,6 +172,9 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     void createActions();
     int confirmDiscard();
     int confirmClose();
+    // Asks whether to save the modified document, then saves it or drops its changes; the answer
+    // comes back, Cancel when the user keeps the document as it is.
+    QMessageBox::StandardButton settlePendingChanges();
     void showTasksRunning();
     void newDocument();
     void showMainWindow();
@@ -265,18 +268,11 @@ int FileMenuController::Impl::confirmDiscard() {
                                       QMessageBox::Ok));
         }
     } else if (document.modifiedFlags() != 0) {
-        const QMessageBox::StandardButton answer =
-            askUser(QMessageBox::NoIcon,
-                    mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
-                    mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        const QMessageBox::StandardButton answer = settlePendingChanges();
         if (answer == QMessageBox::Cancel) {
             return -1;
         }
-        if (answer == QMessageBox::Save) {
-            static_cast<void>(save());
-        } else {
-            document.discardChanges();
+        if (answer != QMessageBox::Save) {
             document.newDocument();
             replacedByGuard = true;
         }
@@ -297,22 +293,26 @@ int FileMenuController::Impl::confirmClose() {
         document.discardChanges();
         return 0;
     }
-    if (document.modifiedFlags() != 0) {
-        const QMessageBox::StandardButton answer =
-            askUser(QMessageBox::NoIcon,
-                    mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
-                    mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
-                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel) {
-            return -1;
-        }
-        if (answer == QMessageBox::Save) {
-            static_cast<void>(save());
-        } else {
-            document.discardChanges();
-        }
+    if (document.modifiedFlags() != 0 && settlePendingChanges() == QMessageBox::Cancel) {
+        return -1;
     }
     return static_cast<int>(document.modifiedFlags());
+}
+
+QMessageBox::StandardButton FileMenuController::Impl::settlePendingChanges() {
+    const QMessageBox::StandardButton answer = askUser(
+        QMessageBox::NoIcon, mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
+        mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Cancel) {
+        return answer;
+    }
+    if (answer == QMessageBox::Save) {
+        static_cast<void>(save());
+    } else {
+        document.discardChanges();
+    }
+    return answer;
 }
 
 // Brings the running tasks into view: the left sidebar's task page follows this context.

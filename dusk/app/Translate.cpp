@@ -14,37 +14,38 @@ QString translate(const char* context, const char* key, const char* english) {
     return text;
 }
 
+std::optional<QString> translateNumbered(const char* context, std::span<const NumberedText> table, int id) {
+    for (const NumberedText& row : table) {
+        if (row.id == id) {
+            return translate(context, row.key, row.english);
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
-struct StatusText {
-    int code;
-    const char* key;
-    const char* english;
-};
-
 constexpr std::array statusTexts = {
-    StatusText{1, "TXT_ImportExist", "Already imported into the application"},
-    StatusText{2, "TXT_LoadFail", "An error occured during the loading progress"},
-    StatusText{4, "TXT_LoadFail", "An error occured during the loading progress"},
-    StatusText{5, "TXT_LoadTextureFailed", "The texture(s) couldn't be imported"},
-    StatusText{6, "TXT_PersViewEmpty", "No perspective views found"},
-    StatusText{7, "TXT_InitFileFailed",
-               "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
-    StatusText{8, "TXT_ObjDefEmpty", "No object definitions found"},
-    StatusText{9, "TXT_SceneEmpty", "No scenes found"},
-    StatusText{10, "TXT_CreateImporterFailed", "Something went wrong during the import process"},
-    StatusText{11, "TXT_WrongGeometry", "Unexpected geometry"},
-    StatusText{12, "TXT_UnsupportedFormat", "Unsupported format"},
-    StatusText{13, "TXT_ConfigEmpty", "No transformation matrix found or created"},
+    NumberedText{1, "TXT_ImportExist", "Already imported into the application"},
+    NumberedText{2, "TXT_LoadFail", "An error occured during the loading progress"},
+    NumberedText{4, "TXT_LoadFail", "An error occured during the loading progress"},
+    NumberedText{5, "TXT_LoadTextureFailed", "The texture(s) couldn't be imported"},
+    NumberedText{6, "TXT_PersViewEmpty", "No perspective views found"},
+    NumberedText{7, "TXT_InitFileFailed",
+                 "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+    NumberedText{8, "TXT_ObjDefEmpty", "No object definitions found"},
+    NumberedText{9, "TXT_SceneEmpty", "No scenes found"},
+    NumberedText{10, "TXT_CreateImporterFailed", "Something went wrong during the import process"},
+    NumberedText{11, "TXT_WrongGeometry", "Unexpected geometry"},
+    NumberedText{12, "TXT_UnsupportedFormat", "Unsupported format"},
+    NumberedText{13, "TXT_ConfigEmpty", "No transformation matrix found or created"},
 };
 
 } // namespace
 
 QString messageStatusText(int code) {
-    for (const StatusText& entry : statusTexts) {
-        if (entry.code == code) {
-            return translate("Notification", entry.key, entry.english);
-        }
+    if (std::optional<QString> text = translateNumbered("Notification", statusTexts, code)) {
+        return *text;
     }
     return translate("Notification", "TXT_UnknownFileError", "An unknown error has been detected");
 }

@@ -2,12 +2,26 @@
 
 #include <QString>
 
+#include <optional>
+#include <span>
+
 namespace quorin::dusk {
 
 // A user-visible text: the key ("TXT_…") translated in its context, with the English text as
 // the disambiguation. A key that no installed translation holds comes back as the English text,
 // never as the key itself.
 [[nodiscard]] QString translate(const char* context, const char* key, const char* english);
+
+// One row of a table of texts that callers ask for by a fixed number.
+struct NumberedText {
+    int id;
+    const char* key;
+    const char* english;
+};
+
+// The text of the row of `table` numbered `id`, translated in `context`; nothing when no row has it.
+[[nodiscard]] std::optional<QString> translateNumbered(const char* context,
+                                                       std::span<const NumberedText> table, int id);
 
 // The text that tells the outcome code of an import (a MessageStatus value), in the context
 // "Notification"; codes without a text of their own share "An unknown error has been detected".

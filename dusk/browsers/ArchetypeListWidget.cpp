@@ -4,6 +4,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/ArchetypeItemDelegate.h"
 #include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/BrowserPage.h"
 #include "dusk/browsers/SearchLineSortedWidget.h"
 
 #include "document/Document.h"
@@ -90,12 +91,7 @@ ArchetypeListWidget::ArchetypeListWidget(BrowserServices services, QAbstractItem
     m_view->setItemDelegate(new ArchetypeItemDelegate(m_services, context, pinnedType, type, m_view));
     m_view->setMouseTracking(true);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_searchLine);
-    layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addWidget(m_view);
+    stackBrowserBands(this, {m_searchLine, m_view});
 
     m_services.selection->bindSelectionModel(context, m_view->selectionModel(), &m_modelController);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,6 +3,7 @@
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetHelper.h"
+#include "dusk/browsers/BrowserPage.h"
 #include "dusk/browsers/BrowserPainting.h"
 #include "dusk/browsers/DragSeam.h"
 #include "dusk/browsers/SearchLineWidget.h"
@@ -171,20 +172,10 @@ AssetLibraryTreeWidget::AssetLibraryTreeWidget(BrowserServices services, QWidget
     headerLayout->setContentsMargins(16, 14, 16, 14);
     headerLayout->setSpacing(0);
     headerLayout->addWidget(new SearchLineWidget(m_view->proxy(), header));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addWidget(m_view);
+    stackBrowserBands(this, {header, m_view});
     m_services.selection->bindSelectionModel(SelectionController::LibraryContext, m_view->selectionModel(),
                                              m_view->modelController());
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (QMenu* menu = makeContextMenu(position)) {
-            menu->popup(m_view->viewport()->mapToGlobal(position));
-        }
-    });
+    popUpContextMenus(m_view, [this](const QPoint& position) { return makeContextMenu(position); });
 }
 
 AssetLibraryTreeWidget::~AssetLibraryTreeWidget() = default;
@@ -207,11 +198,9 @@ QMenu* AssetLibraryTreeWidget::makeContextMenu(const QPoint& position) {
                 menu->addSeparator();
             }
         }
-        QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_ExpandAll", "Expand All"));
-        connect(expand, &QAction::triggered, m_view, &QTreeView::expandAll);
+        addExpandAllEntry(menu, m_view);
     }
-    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
-    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    addCollapseAllEntry(menu, m_view);
     return menu;
 }
 

@@ -4,6 +4,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetHelper.h"
 #include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/BrowserPage.h"
 #include "dusk/browsers/DragSeam.h"
 #include "dusk/browsers/SearchLineWidget.h"
 #include "dusk/store/CatalogItemDelegate.h"
@@ -118,20 +119,10 @@ AssetManagerListWidget::AssetManagerListWidget(BrowserServices services, MediaCo
     delegate->setMode(media, CatalogItemDelegate::AssetList);
     m_view->setItemDelegate(delegate);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addWidget(m_view);
+    stackBrowserBands(this, {header, m_view});
     m_services.selection->bindSelectionModel(SelectionController::ProjectAssetsContext, m_view->selectionModel(),
                                              &m_modelController);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (QMenu* menu = makeContextMenu(position)) {
-            menu->popup(m_view->viewport()->mapToGlobal(position));
-        }
-    });
+    popUpContextMenus(m_view, [this](const QPoint& position) { return makeContextMenu(position); });
 }
 
 AssetManagerListWidget::~AssetManagerListWidget() = default;

@@ -4,6 +4,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetHelper.h"
 #include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/browsers/BrowserPage.h"
 #include "dusk/browsers/DragSeam.h"
 #include "dusk/browsers/SearchLineWidget.h"
 #include "dusk/viewport/MimeFormats.h"
@@ -97,20 +98,10 @@ ResourceManagerTreeWidget::ResourceManagerTreeWidget(BrowserServices services, Q
     headerLayout->setContentsMargins(16, 14, 16, 14);
     headerLayout->setSpacing(0);
     headerLayout->addWidget(new SearchLineWidget(&m_proxy, header));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(header);
-    layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addWidget(m_view);
+    stackBrowserBands(this, {header, m_view});
     m_services.selection->bindSelectionModel(SelectionController::ResourceContext, m_view->selectionModel(),
                                              &m_modelController);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (QMenu* menu = makeContextMenu(position)) {
-            menu->popup(m_view->viewport()->mapToGlobal(position));
-        }
-    });
+    popUpContextMenus(m_view, [this](const QPoint& position) { return makeContextMenu(position); });
 }
 
 ResourceManagerTreeWidget::~ResourceManagerTreeWidget() = default;
@@ -190,10 +181,8 @@ QMenu* ResourceManagerTreeWidget::makeContextMenu(const QPoint& position) {
             menu->addSeparator();
         }
     }
-    QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_ExpandAll", "Expand All"));
-    connect(expand, &QAction::triggered, m_view, &QTreeView::expandAll);
-    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
-    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    addExpandAllEntry(menu, m_view);
+    addCollapseAllEntry(menu, m_view);
     return menu;
 }
 

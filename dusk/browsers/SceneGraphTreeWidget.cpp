@@ -5,6 +5,7 @@
 #include "dusk/browsers/ArchetypeItemDelegate.h"
 #include "dusk/browsers/ArchetypePopoverWidget.h"
 #include "dusk/browsers/BrowserOperations.h"
+#include "dusk/browsers/BrowserPage.h"
 #include "dusk/browsers/SceneGraphModel.h"
 #include "dusk/browsers/SearchLineSortedWidget.h"
 #include "dusk/viewport/MimeFormats.h"
@@ -226,22 +227,10 @@ SceneGraphTreeWidget::SceneGraphTreeWidget(BrowserServices services, SceneGraphM
                                           2, header);
     headerLayout->addWidget(m_picker);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_searchLine);
-    layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addWidget(header);
-    layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addWidget(m_view);
+    stackBrowserBands(this, {m_searchLine, header, m_view});
 
     m_services.selection->bindSelectionModel(kTreeContext, m_view->selectionModel(), &m_modelController);
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        if (QMenu* menu = makeContextMenu(position)) {
-            menu->popup(m_view->viewport()->mapToGlobal(position));
-        }
-    });
+    popUpContextMenus(m_view, [this](const QPoint& position) { return makeContextMenu(position); });
     SelectionController* selection = m_services.selection;
     connect(m_picker, &ArchetypePopoverWidget::selectionChanged, selection, [selection](dawn::Id id) {
         selection->select(SelectionController::VisibilityConfigContext,
@@ -330,8 +319,7 @@ QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) 
         connect(expand, &QAction::triggered, this,
                 [this, persistent] { m_view->expandRecursively(persistent); });
     }
-    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
-    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    addCollapseAllEntry(menu, m_view);
     return menu;
 }
 
@@ -348,10 +336,8 @@ QMenu* SceneGraphTreeWidget::makeSpaceMenu() {
             menu->addSeparator();
         }
     }
-    QAction* expand = menu->addAction(translate("ContextualMenu", "TXT_ExpandAll", "Expand All"));
-    connect(expand, &QAction::triggered, m_view, &QTreeView::expandAll);
-    QAction* collapse = menu->addAction(translate("ContextualMenu", "TXT_CollapseAll", "Collapse All"));
-    connect(collapse, &QAction::triggered, m_view, &QTreeView::collapseAll);
+    addExpandAllEntry(menu, m_view);
+    addCollapseAllEntry(menu, m_view);
     return menu;
 }
 

@@ -6,6 +6,7 @@
 #include "noon/theme/Theme.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 
 namespace quorin::dusk {
@@ -18,6 +19,22 @@ QLabel* createAxisCaption(const QString& text, QWidget* parent) {
         setTextColor(label, style->theme().neutralAlternativeColor);
     }
     return label;
+}
+
+QHBoxLayout* createAxisRow(QWidget* owner) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void addAxisField(QHBoxLayout* row, QLabel* caption, QWidget* field) {
+    if (row->count() > 0) {
+        row->addSpacing(16);
+    }
+    row->addWidget(caption);
+    row->addSpacing(8);
+    row->addWidget(field);
 }
 
 } // namespace quorin::dusk

@@ -3,6 +3,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/BakingWidget.h"
 #include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 
 #include "api/Baking.h"
@@ -32,12 +33,10 @@ BakingInspectorWidget::BakingInspectorWidget(dawn::Document* document, QWidget* 
 BakingInspectorWidget::~BakingInspectorWidget() = default;
 
 void BakingInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (m_document->isOfType(Archetype::Type::Baking, m_entity)) {
         m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
     }

@@ -5,6 +5,7 @@
 #include "dusk/inspectors/DoubleEditWidget.h"
 #include "dusk/inspectors/DoublePresetsWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
@@ -146,12 +147,10 @@ void CameraInspectorWidget::showFov(double degrees) {
 }
 
 void CameraInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!isCamera()) {
         return;
     }

@@ -302,9 +302,10 @@ template <auto kChannel, typename Handle, typename Observer, typename W>
 class ChannelWidget : public QWidget, public channel::Notifications<Observer, typename Handle::Channel> {
     using Channel = typename Handle::Channel;
     using Kind = channel::Kind<W>;
-    static constexpr std::uint32_t kIndex = static_cast<std::uint32_t>(kChannel);
 
 public:
+    static constexpr std::uint32_t kIndex = static_cast<std::uint32_t>(kChannel);
+
     // The value widget is built with this widget as parent, the document and `args`.
     template <typename... Args>
     ChannelWidget(QWidget* parent, dawn::Document* document, bool admin, Args&&... args)
@@ -448,10 +449,35 @@ public:
         setHidden(!admin && hasVisibility(visibility, dawn::MaterialVisibility::Private));
     }
 
+    // Shows the material `handle` stands for, with the visibility it gives this section's channel.
+    template <typename Handle> void setMaterial(entt::entity entity, bool admin, const Handle& handle) {
+        setMaterial(entity, admin, handle.visibility(T::kIndex));
+    }
+
     [[nodiscard]] T* widget() const { return m_widget; }
 
 private:
     T* m_widget;
 };
+
+// The margin-less column of a material editor's channel sections.
+inline QVBoxLayout* createChannelColumn(QWidget* editor) {
+    auto* column = new QVBoxLayout(editor);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// Builds the section of one channel of the editor that owns `column`, its channel widget made from
+// the editor and `channelArgs`, and appends it to the column.
+template <typename Channel, typename... Args>
+ChannelSectionWidget<Channel>* addChannelSection(QVBoxLayout* column, const QString& title,
+                                                 Args&&... channelArgs) {
+    QWidget* editor = column->parentWidget();
+    auto* section = new ChannelSectionWidget<Channel>(
+        title, new Channel(editor, std::forward<Args>(channelArgs)...), editor);
+    column->addWidget(section);
+    return section;
+}
 
 } // namespace quorin::dusk

@@ -4,6 +4,7 @@
 #include "dusk/inspectors/HeliodonDateTimeWidget.h"
 #include "dusk/inspectors/HeliodonManualWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 
 #include "api/Environment.h"
@@ -104,12 +105,10 @@ void EnvironmentInspectorWidget::showMode(HeliodonMode mode) {
 }
 
 void EnvironmentInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!isEnvironment()) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/ObjectSizeWidget.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 
 #include "api/GroupInstance.h"
@@ -34,12 +35,10 @@ GroupInspectorWidget::GroupInspectorWidget(dawn::Document* document, QWidget* pa
 GroupInspectorWidget::~GroupInspectorWidget() = default;
 
 void GroupInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!m_document->isOfType(Archetype::Type::GroupInstance, m_entity)) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
 
@@ -37,12 +38,10 @@ LightDefinitionInspectorWidget::LightDefinitionInspectorWidget(dawn::Document* d
 LightDefinitionInspectorWidget::~LightDefinitionInspectorWidget() = default;
 
 void LightDefinitionInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!m_document->isOfType(Archetype::Type::LightDefinition, m_entity)) {
         return;
     }

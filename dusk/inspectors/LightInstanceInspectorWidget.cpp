@@ -5,6 +5,7 @@
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
@@ -61,12 +62,10 @@ dawn::Id LightInstanceInspectorWidget::shownDefinition() const {
 }
 
 void LightInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
         m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
         m_placement->setEntity(m_entity);

@@ -6,6 +6,7 @@
 #include "dusk/inspectors/ModelWidget.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/OverlayMaterialWidget.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/PbrMetallicMaterialWidget.h"
 #include "dusk/inspectors/RealisticMaterialWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
@@ -60,12 +61,10 @@ MaterialInspectorWidget::MaterialInspectorWidget(dawn::Document* document, Asset
 MaterialInspectorWidget::~MaterialInspectorWidget() = default;
 
 void MaterialInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!m_document->isOfType(Archetype::Type::Material, m_entity)) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
 
@@ -38,12 +39,10 @@ ObjectDefinitionInspectorWidget::ObjectDefinitionInspectorWidget(SelectionContro
 ObjectDefinitionInspectorWidget::~ObjectDefinitionInspectorWidget() = default;
 
 void ObjectDefinitionInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!m_document->isOfType(Archetype::Type::ObjectDefinition, m_entity)) {
         return;
     }

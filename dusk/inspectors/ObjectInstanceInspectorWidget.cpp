@@ -4,6 +4,7 @@
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
 #include "dusk/inspectors/ObjectSizeWidget.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 
 #include "api/ObjectDefinition.h"
@@ -42,12 +43,10 @@ ObjectInstanceInspectorWidget::ObjectInstanceInspectorWidget(SelectionController
 ObjectInstanceInspectorWidget::~ObjectInstanceInspectorWidget() = default;
 
 void ObjectInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!m_document->isOfType(Archetype::Type::ObjectInstance, m_entity)) {
         return;
     }

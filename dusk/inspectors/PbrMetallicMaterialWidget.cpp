@@ -2,31 +2,23 @@
 
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/MaterialPresets.h"
-#include <QVBoxLayout>
 
 namespace quorin::dusk {
 
 PbrMetallicMaterialWidget::PbrMetallicMaterialWidget(dawn::Document* document, QWidget* parent, bool admin,
                                                      AssetManagerModel* model)
     : QWidget(parent), m_sections(std::make_unique<Sections>()), m_document(document), m_admin(admin) {
-    m_sections->diffuse =
-        new ChannelSectionWidget<DiffuseChannel>(translate("Material", "TXT_Diffuse", "Diffuse"),
-                                                 new DiffuseChannel(this, document, admin, model), this);
-    m_sections->roughness = new ChannelSectionWidget<RoughnessChannel>(
-        translate("Material", "TXT_Roughness", "Roughness"),
-        new RoughnessChannel(this, document, admin, model, true, amountPresets()), this);
-    m_sections->metalness = new ChannelSectionWidget<MetalnessChannel>(
-        translate("Material", "TXT_Metalness", "Metalness"),
-        new MetalnessChannel(this, document, admin, model, true, amountPresets()), this);
-    m_sections->bump = new ChannelSectionWidget<BumpChannel>(
-        translate("Material", "TXT_Bump", "Bump"), new BumpChannel(this, document, admin, model), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_sections->diffuse);
-    layout->addWidget(m_sections->roughness);
-    layout->addWidget(m_sections->metalness);
-    layout->addWidget(m_sections->bump);
+    auto* column = createChannelColumn(this);
+    m_sections->diffuse = addChannelSection<DiffuseChannel>(
+        column, translate("Material", "TXT_Diffuse", "Diffuse"), document, admin, model);
+    m_sections->roughness =
+        addChannelSection<RoughnessChannel>(column, translate("Material", "TXT_Roughness", "Roughness"),
+                                            document, admin, model, true, amountPresets());
+    m_sections->metalness =
+        addChannelSection<MetalnessChannel>(column, translate("Material", "TXT_Metalness", "Metalness"),
+                                            document, admin, model, true, amountPresets());
+    m_sections->bump = addChannelSection<BumpChannel>(column, translate("Material", "TXT_Bump", "Bump"),
+                                                      document, admin, model);
 }
 
 PbrMetallicMaterialWidget::~PbrMetallicMaterialWidget() = default;
@@ -37,18 +29,10 @@ void PbrMetallicMaterialWidget::setMaterial(entt::entity entity) {
         return;
     }
     const dawn::PbrMetallicMaterial handle(entity, m_document);
-    m_sections->diffuse->setMaterial(
-        entity, m_admin,
-        handle.visibility(static_cast<std::uint32_t>(dawn::PbrMetallicMaterial::Channel::Diffuse)));
-    m_sections->roughness->setMaterial(
-        entity, m_admin,
-        handle.visibility(static_cast<std::uint32_t>(dawn::PbrMetallicMaterial::Channel::Roughness)));
-    m_sections->metalness->setMaterial(
-        entity, m_admin,
-        handle.visibility(static_cast<std::uint32_t>(dawn::PbrMetallicMaterial::Channel::Metalness)));
-    m_sections->bump->setMaterial(
-        entity, m_admin,
-        handle.visibility(static_cast<std::uint32_t>(dawn::PbrMetallicMaterial::Channel::Bump)));
+    m_sections->diffuse->setMaterial(entity, m_admin, handle);
+    m_sections->roughness->setMaterial(entity, m_admin, handle);
+    m_sections->metalness->setMaterial(entity, m_admin, handle);
+    m_sections->bump->setMaterial(entity, m_admin, handle);
 }
 
 } // namespace quorin::dusk

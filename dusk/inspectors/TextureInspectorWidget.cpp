@@ -3,6 +3,7 @@
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetHelper.h"
 #include "dusk/inspectors/NameSection.h"
+#include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
@@ -45,12 +46,10 @@ TextureInspectorWidget::TextureInspectorWidget(dawn::Document* document, QWidget
 TextureInspectorWidget::~TextureInspectorWidget() = default;
 
 void TextureInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
-    setEnabled(!ids.empty());
+    m_entity = followSelection(this, ids);
     if (ids.empty()) {
-        m_entity = entt::null;
         return;
     }
-    m_entity = ids.front();
     if (!m_document->isOfType(Archetype::Type::Texture, m_entity)) {
         return;
     }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "dusk/inspectors/AxisCheckBoxGroup.h"
 #include "dusk/inspectors/ValueTypes.h"
 
 #include <QWidget>
-
-#include <array>
 
 class QCheckBox;
 
@@ -21,13 +20,13 @@ public:
     [[nodiscard]] glm::bvec3 value() const;
     void setValue(const glm::bvec3& value);
 
-    [[nodiscard]] QCheckBox* checkBox(int axis) const { return m_checkBoxes.at(axis); }
+    [[nodiscard]] QCheckBox* checkBox(int axis) const { return m_checkBoxes.checkBox(axis); }
 
 signals:
     void valueChanged(const glm::bvec3& value);
 
 private:
-    std::array<QCheckBox*, 3> m_checkBoxes{};
+    AxisCheckBoxGroup m_checkBoxes;
 };
 
 } // namespace quorin::dusk

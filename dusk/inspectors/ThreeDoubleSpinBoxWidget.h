@@ -1,10 +1,9 @@
 #pragma once
 
+#include "dusk/inspectors/AxisSpinBoxGroup.h"
 #include "dusk/inspectors/ValueTypes.h"
 
 #include <QWidget>
-
-#include <array>
 
 namespace quorin::noon {
 class DoubleSpinBox;
@@ -19,7 +18,6 @@ class ThreeDoubleSpinBoxWidget : public QWidget {
 
 public:
     explicit ThreeDoubleSpinBoxWidget(QWidget* parent = nullptr);
-    ~ThreeDoubleSpinBoxWidget() override;
 
     [[nodiscard]] glm::vec3 value() const;
     void setValue(const glm::vec3& value);
@@ -31,7 +29,7 @@ public:
     void setSuffix(const QString& suffix);
     void setEnabledComponents(const glm::bvec3& enabled);
 
-    [[nodiscard]] noon::DoubleSpinBox* spinBox(int axis) const { return m_spinBoxes.at(axis); }
+    [[nodiscard]] noon::DoubleSpinBox* spinBox(int axis) const { return m_spinBoxes.spinBox(axis); }
 
 signals:
     void valueChanged(const glm::vec3& value);
@@ -40,13 +38,9 @@ signals:
     void zValueChanged(float value);
 
 private:
-    // Bounds and decimals may change what a spin box shows without an edit.
-    void rememberShownValues();
-    void onEditingFinished(int axis);
+    void onEdited(int axis);
 
-    std::array<noon::DoubleSpinBox*, 3> m_spinBoxes{};
-    // The value each spin box showed after the last setValue or reported edit.
-    std::array<double, 3> m_shownValues{};
+    AxisSpinBoxGroup m_spinBoxes;
 };
 
 } // namespace quorin::dusk

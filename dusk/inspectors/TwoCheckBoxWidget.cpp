@@ -1,47 +1,27 @@
 #include "dusk/inspectors/TwoCheckBoxWidget.h"
 
-#include "dusk/inspectors/AxisCaption.h"
+#include <QStringList>
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QSignalBlocker>
+#include <array>
 
 namespace quorin::dusk {
 
-TwoCheckBoxWidget::TwoCheckBoxWidget(QWidget* parent) : QWidget(parent) {
+TwoCheckBoxWidget::TwoCheckBoxWidget(QWidget* parent)
+    : QWidget(parent),
+      m_checkBoxes(this, {QStringLiteral("U"), QStringLiteral("V")}, [this] { emit valueChanged(value()); }) {
     registerValueMetaTypes();
-    const std::array<QString, 2> captions = {QStringLiteral("U"), QStringLiteral("V")};
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int axis = 0; axis < 2; ++axis) {
-        auto* checkBox = new QCheckBox(this);
-        checkBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_checkBoxes[axis] = checkBox;
-        if (axis > 0) {
-            layout->addSpacing(16);
-        }
-        layout->addWidget(createAxisCaption(captions[axis], this));
-        layout->addSpacing(8);
-        layout->addWidget(checkBox);
-        connect(checkBox, &QCheckBox::toggled, this, [this] { emit valueChanged(value()); });
-    }
 }
 
 glm::bvec2 TwoCheckBoxWidget::value() const {
     glm::bvec2 flags{};
     for (int axis = 0; axis < 2; ++axis) {
-        flags[axis] = m_checkBoxes[axis]->isChecked();
+        flags[axis] = m_checkBoxes.isChecked(axis);
     }
     return flags;
 }
 
 void TwoCheckBoxWidget::setValue(const glm::bvec2& value) {
-    for (int axis = 0; axis < 2; ++axis) {
-        const QSignalBlocker blocker(m_checkBoxes[axis]);
-        m_checkBoxes[axis]->setChecked(value[axis]);
-    }
+    m_checkBoxes.setChecked(std::array{value.x, value.y});
 }
 
 } // namespace quorin::dusk

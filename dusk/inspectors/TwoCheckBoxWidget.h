@@ -1,10 +1,9 @@
 #pragma once
 
+#include "dusk/inspectors/AxisCheckBoxGroup.h"
 #include "dusk/inspectors/ValueTypes.h"
 
 #include <QWidget>
-
-#include <array>
 
 class QCheckBox;
 
@@ -21,13 +20,13 @@ public:
     [[nodiscard]] glm::bvec2 value() const;
     void setValue(const glm::bvec2& value);
 
-    [[nodiscard]] QCheckBox* checkBox(int axis) const { return m_checkBoxes.at(axis); }
+    [[nodiscard]] QCheckBox* checkBox(int axis) const { return m_checkBoxes.checkBox(axis); }
 
 signals:
     void valueChanged(const glm::bvec2& value);
 
 private:
-    std::array<QCheckBox*, 2> m_checkBoxes{};
+    AxisCheckBoxGroup m_checkBoxes;
 };
 
 } // namespace quorin::dusk

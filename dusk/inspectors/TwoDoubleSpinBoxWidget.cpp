@@ -1,105 +1,46 @@
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 
-#include "dusk/inspectors/AxisCaption.h"
+#include <QStringList>
 
-#include "noon/widgets/Label.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QSignalBlocker>
+#include <array>
 
 namespace quorin::dusk {
 
-TwoDoubleSpinBoxWidget::TwoDoubleSpinBoxWidget(QWidget* parent) : QWidget(parent) {
+TwoDoubleSpinBoxWidget::TwoDoubleSpinBoxWidget(QWidget* parent)
+    : QWidget(parent),
+      m_spinBoxes(this, {QStringLiteral("U"), QStringLiteral("V")}, [this](int axis) { onEdited(axis); }) {
     registerValueMetaTypes();
-    const std::array<QLabel*, 2> captions = {createAxisCaption(QStringLiteral("U"), this),
-                                             createAxisCaption(QStringLiteral("V"), this)};
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int axis = 0; axis < 2; ++axis) {
-        auto* spinBox = new noon::DoubleSpinBox(this);
-        spinBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        spinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        spinBox->setAlignment(Qt::AlignCenter);
-        m_spinBoxes[axis] = spinBox;
-        if (axis > 0) {
-            layout->addSpacing(16);
-        }
-        layout->addWidget(captions[axis]);
-        layout->addSpacing(8);
-        layout->addWidget(spinBox);
-        connect(spinBox, &QDoubleSpinBox::editingFinished, this, [this, axis] { onEditingFinished(axis); });
-    }
-    rememberShownValues();
-}
-
-TwoDoubleSpinBoxWidget::~TwoDoubleSpinBoxWidget() {
-    // Hiding a focused spin box while the widget is destroyed finishes its edit: that must not
-    // reach this half-destroyed widget.
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->disconnect(this);
-    }
 }
 
 glm::vec2 TwoDoubleSpinBoxWidget::value() const {
-    return {float(m_spinBoxes[0]->value()), float(m_spinBoxes[1]->value())};
+    return {float(m_spinBoxes.value(0)), float(m_spinBoxes.value(1))};
 }
 
 void TwoDoubleSpinBoxWidget::setValue(const glm::vec2& value) {
-    for (int axis = 0; axis < 2; ++axis) {
-        const QSignalBlocker blocker(m_spinBoxes[axis]);
-        m_spinBoxes[axis]->setValue(double(value[axis]));
-    }
-    rememberShownValues();
+    m_spinBoxes.setValues(std::array{double(value.x), double(value.y)});
 }
 
 void TwoDoubleSpinBoxWidget::setDecimals(int decimals) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setDecimals(decimals);
-    }
-    rememberShownValues();
+    m_spinBoxes.setDecimals(decimals);
 }
 
 void TwoDoubleSpinBoxWidget::setMaximum(double maximum) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setMaximum(maximum);
-    }
-    rememberShownValues();
+    m_spinBoxes.setMaximum(maximum);
 }
 
 void TwoDoubleSpinBoxWidget::setRange(double minimum, double maximum) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setRange(minimum, maximum);
-    }
-    rememberShownValues();
+    m_spinBoxes.setRange(minimum, maximum);
 }
 
 void TwoDoubleSpinBoxWidget::setSingleStep(double step) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setSingleStep(step);
-    }
+    m_spinBoxes.setSingleStep(step);
 }
 
 void TwoDoubleSpinBoxWidget::setSuffix(const QString& suffix) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setSuffix(suffix);
-    }
+    m_spinBoxes.setSuffix(suffix);
 }
 
-void TwoDoubleSpinBoxWidget::rememberShownValues() {
-    for (int axis = 0; axis < 2; ++axis) {
-        m_shownValues[axis] = m_spinBoxes[axis]->value();
-    }
-}
-
-void TwoDoubleSpinBoxWidget::onEditingFinished(int axis) {
-    // A spin box finishes an edit on Return and again when it loses focus: only a change counts.
-    const double shown = m_spinBoxes[axis]->value();
-    if (shown == m_shownValues[axis]) {
-        return;
-    }
-    m_shownValues[axis] = shown;
+void TwoDoubleSpinBoxWidget::onEdited(int axis) {
     const glm::vec2 vector = value();
     emit valueChanged(vector);
     if (axis == 0) {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "dusk/inspectors/AxisSpinBoxGroup.h"
 #include "dusk/inspectors/ValueTypes.h"
 
 #include <QWidget>
-
-#include <array>
 
 namespace quorin::noon {
 class DoubleSpinBox;
@@ -19,7 +18,6 @@ class TwoDoubleSpinBoxWidget : public QWidget {
 
 public:
     explicit TwoDoubleSpinBoxWidget(QWidget* parent = nullptr);
-    ~TwoDoubleSpinBoxWidget() override;
 
     [[nodiscard]] glm::vec2 value() const;
     void setValue(const glm::vec2& value);
@@ -30,7 +28,7 @@ public:
     void setSingleStep(double step);
     void setSuffix(const QString& suffix);
 
-    [[nodiscard]] noon::DoubleSpinBox* spinBox(int axis) const { return m_spinBoxes.at(axis); }
+    [[nodiscard]] noon::DoubleSpinBox* spinBox(int axis) const { return m_spinBoxes.spinBox(axis); }
 
 signals:
     void valueChanged(const glm::vec2& value);
@@ -38,13 +36,9 @@ signals:
     void vValueChanged(float value);
 
 private:
-    // Bounds and decimals may change what a spin box shows without an edit.
-    void rememberShownValues();
-    void onEditingFinished(int axis);
+    void onEdited(int axis);
 
-    std::array<noon::DoubleSpinBox*, 2> m_spinBoxes{};
-    // The value each spin box showed after the last setValue or reported edit.
-    std::array<double, 2> m_shownValues{};
+    AxisSpinBoxGroup m_spinBoxes;
 };
 
 } // namespace quorin::dusk

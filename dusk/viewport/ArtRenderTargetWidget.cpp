@@ -18,17 +18,6 @@ namespace {
 
 using Type = dawn::Archetype::Type;
 
-struct Buttons {
-    bool justPressed = false;
-    bool held = false;
-    bool justReleased = false;
-};
-
-Buttons readButton(const InputState& input, Qt::MouseButton button) {
-    const KeyState state = input.buttonState(int(button));
-    return {state == KeyState::JustPressed, state == KeyState::Held, state == KeyState::JustReleased};
-}
-
 } // namespace
 
 ArtRenderTargetWidget::ArtRenderTargetWidget(AppController* controller, QWidget* parent)
@@ -110,9 +99,9 @@ void ArtRenderTargetWidget::handleMouse(const QPoint& p, dawn::TargetedTransform
         }
         return;
     }
-    const Buttons left = readButton(input, Qt::LeftButton);
-    const Buttons middle = readButton(input, Qt::MiddleButton);
-    const Buttons right = readButton(input, Qt::RightButton);
+    const InputState::ButtonFlags left = input.buttonFlags(Qt::LeftButton);
+    const InputState::ButtonFlags middle = input.buttonFlags(Qt::MiddleButton);
+    const InputState::ButtonFlags right = input.buttonFlags(Qt::RightButton);
     GeneralSettings& general = appController().settings().generalSettings();
     if (left.justReleased || middle.justReleased || right.justReleased) {
         handleClick();

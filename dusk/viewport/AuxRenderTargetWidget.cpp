@@ -36,17 +36,6 @@ constexpr std::uint64_t kOverlaySlot = 1;
 const glm::vec4 kTargetColorHeld(0.2f, 0.2f, 0.2f, 0.5f);
 const glm::vec4 kTargetColorReleased(0.0f, 0.0f, 0.0f, 1.0f);
 
-struct Buttons {
-    bool justPressed = false;
-    bool held = false;
-    bool justReleased = false;
-};
-
-Buttons readButton(const InputState& input, Qt::MouseButton button) {
-    const KeyState state = input.buttonState(int(button));
-    return {state == KeyState::JustPressed, state == KeyState::Held, state == KeyState::JustReleased};
-}
-
 bool finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -122,9 +111,9 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
         return;
     }
     InputState& input = inputState();
-    const Buttons left = readButton(input, Qt::LeftButton);
-    const Buttons middle = readButton(input, Qt::MiddleButton);
-    const Buttons right = readButton(input, Qt::RightButton);
+    const InputState::ButtonFlags left = input.buttonFlags(Qt::LeftButton);
+    const InputState::ButtonFlags middle = input.buttonFlags(Qt::MiddleButton);
+    const InputState::ButtonFlags right = input.buttonFlags(Qt::RightButton);
     const KeyState control = input.keyState(kKeyControl);
     const bool controlJustPressed = control == KeyState::JustPressed;
     const bool controlHeld = control == KeyState::Held || controlJustPressed;

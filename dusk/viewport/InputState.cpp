@@ -114,4 +114,9 @@ bool InputState::buttonReleased(int button) {
     return true;
 }
 
+InputState::ButtonFlags InputState::buttonFlags(int button) const {
+    const KeyState state = buttonState(button);
+    return {state == KeyState::JustPressed, state == KeyState::Held, state == KeyState::JustReleased};
+}
+
 } // namespace quorin::dusk

@@ -44,6 +44,13 @@ public:
 
     [[nodiscard]] KeyState keyState(int key) const { return m_keys.value(key, KeyState::Idle); }
     [[nodiscard]] KeyState buttonState(int button) const { return m_buttons.value(button, KeyState::Idle); }
+    // A mouse button's state in this tick, as the views' gestures read it.
+    struct ButtonFlags {
+        bool justPressed = false;
+        bool held = false;
+        bool justReleased = false;
+    };
+    [[nodiscard]] ButtonFlags buttonFlags(int button) const;
     [[nodiscard]] float axisDelta(InputAxis axis) const;
     // The cursor axes' values truncated toward zero; 0 for an absent axis.
     [[nodiscard]] QPoint cursorPosition() const;

@@ -32,6 +32,8 @@
 #include "storage/support/DocumentSystem.h"
 #include "support/TestHome.h"
 
+#include "inspectors/support/WidgetInput.h"
+
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
@@ -94,15 +96,12 @@ using Ids = std::vector<dawn::Id>;
 
 constexpr int kInspectorWidth = 338;
 
-std::string text(double value) {
-    return QString::number(value, 'f', 2).toStdString();
-}
-std::string text(const glm::vec2& v) {
-    return "(" + text(v.x) + ", " + text(v.y) + ")";
-}
-std::string text(const glm::vec3& v) {
-    return "(" + text(v.x) + ", " + text(v.y) + ", " + text(v.z) + ")";
-}
+using test::chooseFromList;
+using test::clickCheckBox;
+using test::sendMouse;
+using test::text;
+using test::typeAndReturn;
+
 
 // A thumbnail of one colour, so that previews show something.
 dawn::TimedThumbnailImpl plainThumbnail(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -110,59 +109,10 @@ dawn::TimedThumbnailImpl plainThumbnail(std::uint8_t red, std::uint8_t green, st
     return dawn::TimedThumbnailImpl(dawn::ThumbnailImpl(16, 16, std::move(pixels)));
 }
 
-void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held) {
-    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// Presses the slider's handle, drags it to where `value` lies and lets go.
-void dragSlider(QSlider* slider, int value) {
-    QApplication::processEvents();
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    QStyle* style = slider->style();
-    const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-    const QPoint grab = handle.center();
-    const int offset = grab.x() - handle.x();
-    const int span = groove.width() - handle.width();
-    const int target = groove.x() +
-                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) +
-                       offset;
-    sendMouse(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
-    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
-    // A wide range over a narrow groove lands within a few steps of the aim.
-    ASSERT_NEAR(slider->value(), value, (slider->maximum() - slider->minimum()) / 100) << "the drag missed";
-}
-
-void clickCheckBox(QCheckBox* box) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
-
-void chooseFromList(QComboBox* combo, int row) {
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QRect rect = view->visualRect(combo->model()->index(row, 0));
-    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not listed";
-    QTest::mouseMove(view->viewport(), rect.center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    combo->hidePopup();
+// Drags the slider's handle to where `value` lies: a wide range over a narrow groove lands within
+// a few steps of the aim.
+void dragSliderNear(QSlider* slider, int value) {
+    test::dragSlider(slider, value, (slider->maximum() - slider->minimum()) / 100);
 }
 
 void clickSegment(SegmentedWidget* widget, int index) {
@@ -481,7 +431,7 @@ TEST_F(MaterialEditors, ShowingALightFillsItsEditorsSilentlyAndEditsAreSteps) {
     QSlider* angle = widget.angleEditor()->slider();
     expectOneStep(
         "spot cone dragged",
-        [&] { dragSlider(angle, angle->minimum() + (angle->maximum() - angle->minimum()) / 4); },
+        [&] { dragSliderNear(angle, angle->minimum() + (angle->maximum() - angle->minimum()) / 4); },
         [&] { return text(beam.angle()); }, [&] { return text(widget.angleEditor()->value()); });
 
     widget.setEntity(point);

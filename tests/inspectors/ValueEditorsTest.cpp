@@ -22,6 +22,8 @@
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
+#include "inspectors/support/WidgetInput.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -61,15 +63,13 @@ constexpr int kInspectorWidth = 338;
 
 using Log = std::vector<std::string>;
 
-std::string text(double value) {
-    return QString::number(value, 'f', 2).toStdString();
-}
-std::string text(const glm::vec2& v) {
-    return "(" + text(v.x) + ", " + text(v.y) + ")";
-}
-std::string text(const glm::vec3& v) {
-    return "(" + text(v.x) + ", " + text(v.y) + ", " + text(v.z) + ")";
-}
+using test::chooseFromList;
+using test::clickCheckBox;
+using test::dragSlider;
+using test::sendMouse;
+using test::text;
+using test::typeAndReturn;
+
 std::string text(bool flag) {
     return flag ? "true" : "false";
 }
@@ -101,70 +101,12 @@ void showAtInspectorWidth(QWidget* widget) {
     QApplication::processEvents();
 }
 
-// Replaces the spin box's text by typing, then confirms with Return.
-void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-    QTest::keyClick(box, Qt::Key_Return);
-}
-
 // One notch of the mouse wheel over the widget, up (+1) or down (-1).
 void turnWheel(QWidget* widget, int notches) {
     const QPoint centre = widget->rect().center();
     QWheelEvent event(QPointF(centre), QPointF(widget->mapToGlobal(centre)), QPoint(),
                       QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
-}
-
-void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held) {
-    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// Presses the slider's handle, drags it to where `value` lies and lets go.
-void dragSlider(QSlider* slider, int value) {
-    // A page just switched to lays itself out from a posted request.
-    QApplication::processEvents();
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    QStyle* style = slider->style();
-    const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-    const QPoint grab = handle.center();
-    const int offset = grab.x() - handle.x();
-    const int span = groove.width() - handle.width();
-    const int target = groove.x() +
-                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) +
-                       offset;
-    sendMouse(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
-    sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
-    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
-    ASSERT_EQ(slider->value(), value) << "the drag missed its position";
-}
-
-// Clicks the check box on its indicator, where a user aims.
-void clickCheckBox(QCheckBox* box) {
-    QStyleOptionButton option;
-    option.initFrom(box);
-    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
-}
-
-// Opens the combo's list and clicks the row.
-void chooseFromList(QComboBox* combo, int row) {
-    combo->showPopup();
-    QAbstractItemView* view = combo->view();
-    const QRect rect = view->visualRect(combo->model()->index(row, 0));
-    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not listed";
-    QTest::mouseMove(view->viewport(), rect.center());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    combo->hidePopup();
 }
 
 // A widget of the table with its signals logged, the programmatic setters to call and a user's

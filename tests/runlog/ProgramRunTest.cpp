@@ -1,21 +1,15 @@
 // Runs the built program the way a user starts it and looks at the log file it leaves behind.
 #include "log/LogFile.h"
 
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace quorin::dawn {
 namespace {
@@ -23,33 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the program with `arguments`, its output going to `output`; returns its exit status, or
-// -1 when it could not be started or did not exit normally.
+// -1 when it could not be started or did not exit normally. The program needs no display to
+// start and quit.
 int runProgram(const std::vector<std::string>& arguments, const fs::path& output) {
-    // The program needs no display to start and quit.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+    return test::runProgram(SOLVANE_PROGRAM_PATH, arguments, {{"QT_QPA_PLATFORM", "offscreen"}}, output)
+        .exitCode;
 }
 
 std::string readFile(const fs::path& path) {

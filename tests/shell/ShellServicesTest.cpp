@@ -17,6 +17,7 @@
 
 #include "noon/widgets/Action.h"
 
+#include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <QAbstractItemModelTester>
@@ -36,19 +37,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 // QString in GoogleTest's failure messages, as text.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -635,56 +629,7 @@ TEST(JsonRpc, ErrorNamesComeFromTheEnumeration) {
     EXPECT_FALSE(without.hasPeers());
 }
 
-// The built program, run as a new user would: its output (stdout and stderr together) and exit
-// code, with `overrides` in its environment.
-struct ProgramRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ProgramRun runProgram(const std::vector<std::string>& arguments,
-                      const std::map<std::string, std::string>& overrides, const fs::path& outputFile) {
-    std::vector<std::string> words = {SOLVANE_PROGRAM_PATH};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!overrides.contains(text.substr(0, text.find('=')))) {
-            environment.push_back(text);
-        }
-    }
-    for (const auto& [name, value] : overrides) {
-        environment.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ProgramRun run;
-    int status = 0;
-    if (spawned == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exitCode = WEXITSTATUS(status);
-    }
-    std::ifstream file(outputFile);
-    std::ostringstream text;
-    text << file.rdbuf();
-    run.output = text.str();
-    return run;
-}
+using test::ProgramRun;
 
 // Every regular file below a folder, relative to it.
 std::vector<std::string> filesBelow(const fs::path& folder) {
@@ -713,7 +658,8 @@ protected:
             {"XDG_CACHE_HOME", (decoy.path() / "cache").string()},
             {"TMPDIR", (decoy.path() / "tmp").string()},
         };
-        return runProgram(withHome, decoyEnvironment, scratch.path() / "output.txt");
+        return test::runProgram(SOLVANE_PROGRAM_PATH, withHome, decoyEnvironment,
+                                scratch.path() / "output.txt");
     }
     fs::path home() const { return sandbox.path() / "user home"; }
     // The lines of the run's one log file.

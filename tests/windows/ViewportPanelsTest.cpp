@@ -30,6 +30,7 @@
 
 #include "support/TempDir.h"
 #include "windows/support/Pictures.h"
+#include "windows/support/ShellFixture.h"
 #include "windows/support/TestRenderEngine.h"
 
 #include <QAbstractButton>
@@ -89,49 +90,16 @@ private:
     QTimer m_timer;
 };
 
-class ViewportPanelsTest : public ::testing::Test {
+class ViewportPanelsTest : public test::ShellFixture {
 protected:
     void SetUp() override {
-        clearSettings();
         qRegisterMetaType<dawn::Id>("dawn::Id");
-        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
-                                                      &test::EngineWithTestRenderEngine::make);
-        });
-        app->systemController().stop();
-        static_cast<void>(app->engine().initialize());
-        ASSERT_TRUE(settle());
-    }
-    void TearDown() override {
-        app.reset();
-        clearSettings();
-    }
-    static void clearSettings() {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
-        store.clear();
+        ShellFixture::SetUp();
     }
 
-    TestRenderEngine& renderEngine() { return static_cast<TestRenderEngine&>(app->renderEngine()); }
-    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
     dawn::Document& doc() { return app->document(); }
     foundation::CommandStack& stack() { return doc().commandStack(); }
 
-    void tick() {
-        QTimerEvent event(0);
-        QCoreApplication::sendEvent(&app->systemController(), &event);
-        QCoreApplication::processEvents();
-    }
-    bool settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!(system().documentImpl().tasks().empty() && system().documentImpl().assetLibraryImpl().tasks().empty())) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            tick();
-        }
-        QCoreApplication::processEvents();
-        return true;
-    }
     // Moves the clock past the merge window, so that the next edit is a command of its own.
     void nextEdit() { now += 2 * kSecond; }
     void undo() {
@@ -168,10 +136,6 @@ protected:
 
     std::int64_t now = 1000 * kSecond;
     foundation::ScopedClockOverride clock{[this] { return now; }};
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> app;
 };
 
 // --- Selector and thumbnail ---------------------------------------------------------------------

@@ -37,6 +37,7 @@
 
 #include "support/TempDir.h"
 #include "windows/support/Pictures.h"
+#include "windows/support/ShellFixture.h"
 #include "windows/support/TestRenderEngine.h"
 
 #include <QApplication>
@@ -105,65 +106,18 @@ void finishAnimations(const ProgressBarWidget& bar) {
     }
 }
 
-// The shell over a System in temporary folders with the test's render engine, the settings
-// store emptied around each case.
-class WindowsTest : public ::testing::Test {
+// The shell fixture, with the import outcome codes registered for queued signals.
+class WindowsTest : public test::ShellFixture {
 protected:
     void SetUp() override {
-        clearSettings();
         registerMessageStatus();
-        app = std::make_unique<AppController>(
-            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
-                                                          &test::EngineWithTestRenderEngine::make);
-            });
-        app->systemController().stop();
-        static_cast<void>(app->engine().initialize());
-        ASSERT_TRUE(settle());
-    }
-    void TearDown() override {
-        app.reset();
-        clearSettings();
+        ShellFixture::SetUp();
     }
 
-    static void clearSettings() {
-        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox");
-        store.clear();
-    }
-
-    TestRenderEngine& renderEngine() { return static_cast<TestRenderEngine&>(app->renderEngine()); }
-    dawn::SystemImpl& system() { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
-
-    void tick() {
-        QTimerEvent event(0);
-        QCoreApplication::sendEvent(&app->systemController(), &event);
-        QCoreApplication::processEvents();
-    }
-    // Ticks until `done` holds; false after a bound that only ends a broken test.
-    bool tickUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            tick();
-        }
-        return true;
-    }
-    bool settle() {
-        return tickUntil([this] {
-            return system().documentImpl().tasks().empty() &&
-                   system().documentImpl().assetLibraryImpl().tasks().empty();
-        });
-    }
     bool picture(QWidget& widget, const QString& name) {
         return test::saveThemedPictures(widget, app->themeManager(), name);
     }
 
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> app;
 };
 
 // Rows whose delete function is the default one, or a counted cancel.

@@ -1,0 +1,85 @@
+#include "inspectors/support/WidgetInput.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorin::test {
+
+std::string text(double value) {
+    return QString::number(value, 'f', 2).toStdString();
+}
+
+std::string text(const glm::vec2& v) {
+    return "(" + text(v.x) + ", " + text(v.y) + ")";
+}
+
+std::string text(const glm::vec3& v) {
+    return "(" + text(v.x) + ", " + text(v.y) + ", " + text(v.z) + ")";
+}
+
+void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held) {
+    QMouseEvent event(type, position, widget->mapToGlobal(position), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void dragSlider(QSlider* slider, int value, int tolerance) {
+    // A page just switched to lays itself out from a posted request.
+    QApplication::processEvents();
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    QStyle* style = slider->style();
+    const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+    const QPoint grab = handle.center();
+    const int offset = grab.x() - handle.x();
+    const int span = groove.width() - handle.width();
+    const int target = groove.x() +
+                       QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span) +
+                       offset;
+    sendMouse(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseMove, QPoint(target, grab.y()), Qt::LeftButton);
+    sendMouse(slider, QEvent::MouseButtonRelease, QPoint(target, grab.y()), Qt::NoButton);
+    ASSERT_NEAR(slider->value(), value, tolerance) << "the drag missed its position";
+}
+
+void clickCheckBox(QCheckBox* box) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, indicator.center());
+}
+
+void chooseFromList(QComboBox* combo, int row) {
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    const QRect rect = view->visualRect(combo->model()->index(row, 0));
+    ASSERT_TRUE(rect.isValid()) << "row " << row << " is not listed";
+    QTest::mouseMove(view->viewport(), rect.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    combo->hidePopup();
+}
+
+} // namespace quorin::test

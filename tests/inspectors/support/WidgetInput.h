@@ -1,0 +1,41 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <QEvent>
+#include <QPoint>
+
+#include <string>
+
+class QAbstractSpinBox;
+class QCheckBox;
+class QComboBox;
+class QSlider;
+class QString;
+class QWidget;
+
+namespace quorin::test {
+
+// Numbers and vectors as the inspectors' tests log and compare them: two decimals.
+[[nodiscard]] std::string text(double value);
+[[nodiscard]] std::string text(const glm::vec2& v);
+[[nodiscard]] std::string text(const glm::vec3& v);
+
+// Replaces the spin box's text by typing, then confirms with Return.
+void typeAndReturn(QAbstractSpinBox* box, const QString& typed);
+
+// A left-button mouse event at a point of the widget, `held` the buttons down after it.
+void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held);
+
+// Presses the slider's handle, drags it to where `value` lies and lets go; the slider must land
+// within `tolerance` of `value`.
+void dragSlider(QSlider* slider, int value, int tolerance = 0);
+
+// Clicks the check box on its indicator, where a user aims.
+void clickCheckBox(QCheckBox* box);
+
+// Opens the combo's list and clicks the row.
+void chooseFromList(QComboBox* combo, int row);
+
+} // namespace quorin::test
