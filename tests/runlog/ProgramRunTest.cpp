@@ -35,7 +35,7 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     const test::TempDir dir;
     const fs::path home = dir.path() / "home dir";
     const fs::path data = home / ".local/share/Tessary";
-    ASSERT_EQ(runProgram({"--home", home.string()}, dir.path() / "output.txt"), 0)
+    ASSERT_EQ(runProgram({"--home", home.string(), "--version"}, dir.path() / "output.txt"), 0)
         << readFile(dir.path() / "output.txt");
 
     std::vector<fs::path> runs;
@@ -57,7 +57,7 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     EXPECT_TRUE(text.ends_with("\n---> Ending Solvane Nox application")) << text;
 
     const std::string output = readFile(dir.path() / "output.txt");
-    EXPECT_NE(output.find("has no window yet"), std::string::npos) << output;
+    EXPECT_NE(output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << output;
 }
 
 TEST(ProgramRun, HomeOptionWithoutAFolderStopsTheRun) {
