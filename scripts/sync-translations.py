@@ -5,7 +5,7 @@ are. Usage: scripts/sync-translations.py [--check]  (--check lists the missing k
 import re
 import sys
 from pathlib import Path
-from xml.sax.saxutils import escape
+from xml.sax.saxutils import escape, unescape
 
 root = Path(__file__).resolve().parent.parent
 ts_path = root / "dusk/translations/en_US.ts"
@@ -47,7 +47,7 @@ def main():
     present = set()
     for block in re.finditer(r"<context>\s*<name>([^<]+)</name>(.*?)</context>", text, re.S):
         for source in re.findall(r"<source>([^<]+)</source>", block.group(2)):
-            present.add((block.group(1), source))
+            present.add((unescape(block.group(1)), unescape(source)))
     missing = {k: v for k, v in used_keys().items() if k not in present}
     if "--check" in sys.argv:
         for context, key in sorted(missing):

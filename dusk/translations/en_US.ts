@@ -14,6 +14,51 @@
 <context>
     <name>Common</name>
     <message>
+        <source>TXT_CriticalDialogTitle</source>
+        <comment>Fatal Error</comment>
+        <translation>Fatal Error</translation>
+    </message>
+    <message>
+        <source>TXT_ExportFailed</source>
+        <comment>Export failed</comment>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>TXT_ExportFailedDetails</source>
+        <comment>The package could not be written to this file.</comment>
+        <translation>The package could not be written to this file.</translation>
+    </message>
+    <message>
+        <source>TXT_FileExtensionNotFound</source>
+        <comment>The file extension is not well-formed.</comment>
+        <translation>The file extension is not well-formed.</translation>
+    </message>
+    <message>
+        <source>TXT_Locked</source>
+        <comment>Locked</comment>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>TXT_PathNotExists-%1</source>
+        <comment>The path %1 doesn't exist.</comment>
+        <translation>The path %1 doesn't exist.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFileFailed-%1</source>
+        <comment>The file %1 could not be saved.</comment>
+        <translation>The file %1 could not be saved.</translation>
+    </message>
+    <message>
+        <source>TXT_Unlocked</source>
+        <comment>Unlocked</comment>
+        <translation>Unlocked</translation>
+    </message>
+    <message>
+        <source>TXT_WarningDialogTitle</source>
+        <comment>Warning</comment>
+        <translation>Warning</translation>
+    </message>
+    <message>
         <source>TXT_AddToSearch</source>
         <comment>Add to search</comment>
         <translation>Add to search</translation>
@@ -100,6 +145,11 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>TXT_DocumentLoadFailedMessage</source>
+        <comment>An error occurred while loading the file.</comment>
+        <translation>An error occurred while loading the file.</translation>
+    </message>
+    <message>
         <source>TXT_HasBackupMessage</source>
         <comment>A backup file has been found.</comment>
         <translation>A backup file has been found.</translation>
@@ -163,6 +213,16 @@
 <context>
     <name>MediaStore</name>
     <message>
+        <source>TXT_Credits-%1</source>
+        <comment>%1 credit(s)</comment>
+        <translation>%1 credit(s)</translation>
+    </message>
+    <message>
+        <source>TXT_Logout</source>
+        <comment>Logout</comment>
+        <translation>Logout</translation>
+    </message>
+    <message>
         <source>TXT_MediaBuyFailed</source>
         <comment>The purchase couldn't be completed</comment>
         <translation>The purchase couldn't be completed</translation>
@@ -175,6 +235,21 @@
 </context>
 <context>
     <name>MenuBar</name>
+    <message>
+        <source>TXT_&amp;Render</source>
+        <comment>&amp;Render (to render)</comment>
+        <translation>&amp;Render (to render)</translation>
+    </message>
+    <message>
+        <source>TXT_MessageFileExistsText</source>
+        <comment>Render file already exists, do you want to overwrite ?</comment>
+        <translation>Render file already exists, do you want to overwrite ?</translation>
+    </message>
+    <message>
+        <source>TXT_MessageFileExistsTitle</source>
+        <comment>File already exists</comment>
+        <translation>File already exists</translation>
+    </message>
     <message>
         <source>TXT_&amp;File</source>
         <comment>&amp;File</comment>
@@ -609,6 +684,41 @@ Maybe the file is corrupted</translation>
 <context>
     <name>Progress</name>
     <message>
+        <source>TXT_Baking</source>
+        <comment>Baking...</comment>
+        <translation>Baking...</translation>
+    </message>
+    <message>
+        <source>TXT_Cancel</source>
+        <comment>Cancel</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>TXT_CancellingTask</source>
+        <comment>Cancelling task...</comment>
+        <translation>Cancelling task...</translation>
+    </message>
+    <message>
+        <source>TXT_Importing</source>
+        <comment>Importing</comment>
+        <translation>Importing</translation>
+    </message>
+    <message>
+        <source>TXT_Render</source>
+        <comment>Render...</comment>
+        <translation>Render...</translation>
+    </message>
+    <message>
+        <source>TXT_Step</source>
+        <comment>Step</comment>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>TXT_TakeFewMinutes</source>
+        <comment>This operation may take a few minutes</comment>
+        <translation>This operation may take a few minutes</translation>
+    </message>
+    <message>
         <source>TXT_Clean</source>
         <comment>Finalization</comment>
         <translation>Finalization</translation>
@@ -676,6 +786,61 @@ Maybe the file is corrupted</translation>
 </context>
 <context>
     <name>Camera</name>
+    <message>
+        <source>TXT_Exposure</source>
+        <comment>Exposure correction</comment>
+        <translation>Exposure correction</translation>
+    </message>
+    <message>
+        <source>TXT_Focal</source>
+        <comment>Focal</comment>
+        <translation>Focal</translation>
+    </message>
+    <message>
+        <source>TXT_Fov</source>
+        <comment>Field of view</comment>
+        <translation>Field of view</translation>
+    </message>
+    <message>
+        <source>TXT_Large_2_1</source>
+        <comment>Large - 2:1</comment>
+        <translation>Large - 2:1</translation>
+    </message>
+    <message>
+        <source>TXT_Portrait_9_16</source>
+        <comment>Portrait - 9:16</comment>
+        <translation>Portrait - 9:16</translation>
+    </message>
+    <message>
+        <source>TXT_Position</source>
+        <comment>Position</comment>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>TXT_Ratio</source>
+        <comment>Ratio</comment>
+        <translation>Ratio</translation>
+    </message>
+    <message>
+        <source>TXT_Screen_4_3</source>
+        <comment>Screen - 4:3</comment>
+        <translation>Screen - 4:3</translation>
+    </message>
+    <message>
+        <source>TXT_Square_1_1</source>
+        <comment>Square - 1:1</comment>
+        <translation>Square - 1:1</translation>
+    </message>
+    <message>
+        <source>TXT_Standard_16_9</source>
+        <comment>Standard - 16:9</comment>
+        <translation>Standard - 16:9</translation>
+    </message>
+    <message>
+        <source>TXT_Target</source>
+        <comment>Target</comment>
+        <translation>Target</translation>
+    </message>
     <message>
         <source>TXT_ViewFront</source>
         <comment>Front view</comment>
@@ -776,6 +941,663 @@ Maybe the file is corrupted</translation>
         <source>TXT_WritePermissionDenied-%1</source>
         <comment>Permission denied: no write access to %1.</comment>
         <translation>Permission denied: no write access to %1.</translation>
+    </message>
+</context>
+<context>
+    <name>About</name>
+    <message>
+        <source>TXT_Version-%1</source>
+        <comment>Version %1</comment>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>CommandPalette</name>
+    <message>
+        <source>TXT_TypeToSearch</source>
+        <comment>Type to search the commands</comment>
+        <translation>Type to search the commands</translation>
+    </message>
+    <message>
+        <source>TXT_WindowTitle</source>
+        <comment>Command palette</comment>
+        <translation>Command palette</translation>
+    </message>
+</context>
+<context>
+    <name>ContextualMenu</name>
+    <message>
+        <source>TXT_CollapseAll</source>
+        <comment>Collapse All</comment>
+        <translation>Collapse All</translation>
+    </message>
+    <message>
+        <source>TXT_Destroy</source>
+        <comment>Delete</comment>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>TXT_Duplicate</source>
+        <comment>Duplicate</comment>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>TXT_Edit</source>
+        <comment>Edit</comment>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>TXT_Expand</source>
+        <comment>Expand</comment>
+        <translation>Expand</translation>
+    </message>
+    <message>
+        <source>TXT_ExpandAll</source>
+        <comment>Expand All</comment>
+        <translation>Expand All</translation>
+    </message>
+    <message>
+        <source>TXT_ExportAs</source>
+        <comment>Export As</comment>
+        <translation>Export As</translation>
+    </message>
+    <message>
+        <source>TXT_Focus</source>
+        <comment>Focus</comment>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>TXT_GenerateOrthogonalUv</source>
+        <comment>Generate orthogonal UV</comment>
+        <translation>Generate orthogonal UV</translation>
+    </message>
+    <message>
+        <source>TXT_GenerateSphericalUv</source>
+        <comment>Generate spherical UV</comment>
+        <translation>Generate spherical UV</translation>
+    </message>
+    <message>
+        <source>TXT_MakeUnique</source>
+        <comment>MakeUnique</comment>
+        <translation>MakeUnique</translation>
+    </message>
+    <message>
+        <source>TXT_MoveIn</source>
+        <comment>Move in (XXX group)</comment>
+        <translation>Move in (XXX group)</translation>
+    </message>
+    <message>
+        <source>TXT_PositionToFreeCamera</source>
+        <comment>Position to free camera</comment>
+        <translation>Position to free camera</translation>
+    </message>
+    <message>
+        <source>TXT_Restore</source>
+        <comment>Restore</comment>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>TXT_RestoreSize</source>
+        <comment>Restore size</comment>
+        <translation>Restore size</translation>
+    </message>
+    <message>
+        <source>TXT_RestoreUv</source>
+        <comment>Restore UV</comment>
+        <translation>Restore UV</translation>
+    </message>
+    <message>
+        <source>TXT_SceneGraphRoot</source>
+        <comment>Root (The Scenegraph's root)</comment>
+        <translation>Root (The Scenegraph's root)</translation>
+    </message>
+    <message>
+        <source>TXT_Spawn</source>
+        <comment>Spawn</comment>
+        <translation>Spawn</translation>
+    </message>
+    <message>
+        <source>TXT_UsedIn-1%2%</source>
+        <comment>Used in %1(number) %2(type)</comment>
+        <translation>Used in %1(number) %2(type)</translation>
+    </message>
+</context>
+<context>
+    <name>Environment</name>
+    <message>
+        <source>TXT_Azimuth</source>
+        <comment>Azimuth</comment>
+        <translation>Azimuth</translation>
+    </message>
+    <message>
+        <source>TXT_Date</source>
+        <comment>Date</comment>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>TXT_DateTime</source>
+        <comment>Date and time</comment>
+        <translation>Date and time</translation>
+    </message>
+    <message>
+        <source>TXT_Elevation</source>
+        <comment>Elevation</comment>
+        <translation>Elevation</translation>
+    </message>
+    <message>
+        <source>TXT_Manual</source>
+        <comment>Manual</comment>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>TXT_Mode</source>
+        <comment>Mode</comment>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>TXT_SunPosition</source>
+        <comment>Sun position</comment>
+        <translation>Sun position</translation>
+    </message>
+    <message>
+        <source>TXT_Time</source>
+        <comment>Time</comment>
+        <translation>Time</translation>
+    </message>
+</context>
+<context>
+    <name>Ior</name>
+    <message>
+        <source>TXT_AcrylicGlass</source>
+        <comment>Acrylic Glass</comment>
+        <translation>Acrylic Glass</translation>
+    </message>
+    <message>
+        <source>TXT_Aluminium</source>
+        <comment>Aluminium</comment>
+        <translation>Aluminium</translation>
+    </message>
+    <message>
+        <source>TXT_Asphalt</source>
+        <comment>Asphalt</comment>
+        <translation>Asphalt</translation>
+    </message>
+    <message>
+        <source>TXT_Copper</source>
+        <comment>Copper</comment>
+        <translation>Copper</translation>
+    </message>
+    <message>
+        <source>TXT_Crystal</source>
+        <comment>Crystal</comment>
+        <translation>Crystal</translation>
+    </message>
+    <message>
+        <source>TXT_Custom</source>
+        <comment>Custom</comment>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>TXT_Diamond</source>
+        <comment>Diamond</comment>
+        <translation>Diamond</translation>
+    </message>
+    <message>
+        <source>TXT_Emerald</source>
+        <comment>Emerald</comment>
+        <translation>Emerald</translation>
+    </message>
+    <message>
+        <source>TXT_Glass</source>
+        <comment>Glass</comment>
+        <translation>Glass</translation>
+    </message>
+    <message>
+        <source>TXT_Gold</source>
+        <comment>Gold</comment>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>TXT_Iron</source>
+        <comment>Iron</comment>
+        <translation>Iron</translation>
+    </message>
+    <message>
+        <source>TXT_Ivory</source>
+        <comment>Ivory</comment>
+        <translation>Ivory</translation>
+    </message>
+    <message>
+        <source>TXT_Lead</source>
+        <comment>Lead</comment>
+        <translation>Lead</translation>
+    </message>
+    <message>
+        <source>TXT_Mercury</source>
+        <comment>Mercury</comment>
+        <translation>Mercury</translation>
+    </message>
+    <message>
+        <source>TXT_Nylon</source>
+        <comment>Nylon</comment>
+        <translation>Nylon</translation>
+    </message>
+    <message>
+        <source>TXT_Pearl</source>
+        <comment>Pearl</comment>
+        <translation>Pearl</translation>
+    </message>
+    <message>
+        <source>TXT_Plastic</source>
+        <comment>Plastic</comment>
+        <translation>Plastic</translation>
+    </message>
+    <message>
+        <source>TXT_Titanium</source>
+        <comment>Titanium</comment>
+        <translation>Titanium</translation>
+    </message>
+    <message>
+        <source>TXT_Vacuum</source>
+        <comment>Vacuum</comment>
+        <translation>Vacuum</translation>
+    </message>
+</context>
+<context>
+    <name>Light</name>
+    <message>
+        <source>TXT_Angle</source>
+        <comment>Angle</comment>
+        <translation>Angle</translation>
+    </message>
+    <message>
+        <source>TXT_Enabled</source>
+        <comment>Enabled</comment>
+        <translation>Enabled</translation>
+    </message>
+    <message>
+        <source>TXT_FallOff</source>
+        <comment>Fall off</comment>
+        <translation>Fall off</translation>
+    </message>
+    <message>
+        <source>TXT_Intensity</source>
+        <comment>Intensity</comment>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>TXT_Point</source>
+        <comment>Point</comment>
+        <translation>Point</translation>
+    </message>
+    <message>
+        <source>TXT_Spot</source>
+        <comment>Spot</comment>
+        <translation>Spot</translation>
+    </message>
+    <message>
+        <source>TXT_Type</source>
+        <comment>Type</comment>
+        <translation>Type</translation>
+    </message>
+</context>
+<context>
+    <name>Material</name>
+    <message>
+        <source>TXT_Bump</source>
+        <comment>Bump</comment>
+        <translation>Bump</translation>
+    </message>
+    <message>
+        <source>TXT_Color</source>
+        <comment>Color</comment>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>TXT_Diffuse</source>
+        <comment>Diffuse</comment>
+        <translation>Diffuse</translation>
+    </message>
+    <message>
+        <source>TXT_Emissive</source>
+        <comment>Emissive</comment>
+        <translation>Emissive</translation>
+    </message>
+    <message>
+        <source>TXT_Glossiness</source>
+        <comment>Glossiness</comment>
+        <translation>Glossiness</translation>
+    </message>
+    <message>
+        <source>TXT_HideTexture</source>
+        <comment>Hide texture</comment>
+        <translation>Hide texture</translation>
+    </message>
+    <message>
+        <source>TXT_High</source>
+        <comment>High</comment>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>TXT_Intensity</source>
+        <comment>Intensity</comment>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>TXT_Ior</source>
+        <comment>Ior</comment>
+        <translation>Ior</translation>
+    </message>
+    <message>
+        <source>TXT_Low</source>
+        <comment>Low</comment>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>TXT_Medium</source>
+        <comment>Medium</comment>
+        <translation>Medium</translation>
+    </message>
+    <message>
+        <source>TXT_Metalness</source>
+        <comment>Metalness</comment>
+        <translation>Metalness</translation>
+    </message>
+    <message>
+        <source>TXT_Model</source>
+        <comment>Model</comment>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>TXT_None</source>
+        <comment>None</comment>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>TXT_Offset</source>
+        <comment>Texture offset</comment>
+        <translation>Texture offset</translation>
+    </message>
+    <message>
+        <source>TXT_OnlyPresets</source>
+        <comment>Only presets</comment>
+        <translation>Only presets</translation>
+    </message>
+    <message>
+        <source>TXT_Overlay</source>
+        <comment>Overlay</comment>
+        <translation>Overlay</translation>
+    </message>
+    <message>
+        <source>TXT_PbrMetallic</source>
+        <comment>PbrMetallic</comment>
+        <translation>PbrMetallic</translation>
+    </message>
+    <message>
+        <source>TXT_PublicVisibility</source>
+        <comment>Public visibility:</comment>
+        <translation>Public visibility:</translation>
+    </message>
+    <message>
+        <source>TXT_Realistic</source>
+        <comment>Realistic</comment>
+        <translation>Realistic</translation>
+    </message>
+    <message>
+        <source>TXT_Reflectance</source>
+        <comment>Reflectance</comment>
+        <translation>Reflectance</translation>
+    </message>
+    <message>
+        <source>TXT_Rotation</source>
+        <comment>Texture rotation</comment>
+        <translation>Texture rotation</translation>
+    </message>
+    <message>
+        <source>TXT_Roughness</source>
+        <comment>Roughness</comment>
+        <translation>Roughness</translation>
+    </message>
+    <message>
+        <source>TXT_Size</source>
+        <comment>Texture size</comment>
+        <translation>Texture size</translation>
+    </message>
+    <message>
+        <source>TXT_Symmetry</source>
+        <comment>Texture symmetry</comment>
+        <translation>Texture symmetry</translation>
+    </message>
+    <message>
+        <source>TXT_Texture</source>
+        <comment>Texture</comment>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>TXT_TextureSettings</source>
+        <comment>Texture settings</comment>
+        <translation>Texture settings</translation>
+    </message>
+    <message>
+        <source>TXT_Transmission</source>
+        <comment>Transmission</comment>
+        <translation>Transmission</translation>
+    </message>
+    <message>
+        <source>TXT_Transmittance</source>
+        <comment>Transmittance</comment>
+        <translation>Transmittance</translation>
+    </message>
+    <message>
+        <source>TXT_Transparency</source>
+        <comment>Transparency</comment>
+        <translation>Transparency</translation>
+    </message>
+    <message>
+        <source>TXT_Value</source>
+        <comment>Value</comment>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>TXT_Water</source>
+        <comment>Water</comment>
+        <translation>Water</translation>
+    </message>
+    <message>
+        <source>TXT_Wrap</source>
+        <comment>Texture wrap</comment>
+        <translation>Texture wrap</translation>
+    </message>
+</context>
+<context>
+    <name>MaterialList</name>
+    <message>
+        <source>TXT_Slot%1</source>
+        <comment>Slot %1</comment>
+        <translation>Slot %1</translation>
+    </message>
+</context>
+<context>
+    <name>Object</name>
+    <message>
+        <source>TXT_Materials</source>
+        <comment>Materials</comment>
+        <translation>Materials</translation>
+    </message>
+    <message>
+        <source>TXT_Size</source>
+        <comment>Size</comment>
+        <translation>Size</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSettings</name>
+    <message>
+        <source>TXT_City</source>
+        <comment>City</comment>
+        <translation>City</translation>
+    </message>
+    <message>
+        <source>TXT_GeoCoord</source>
+        <comment>Geographic positon</comment>
+        <translation>Geographic positon</translation>
+    </message>
+    <message>
+        <source>TXT_Ground</source>
+        <comment>Ground (infinite ground)</comment>
+        <translation>Ground (infinite ground)</translation>
+    </message>
+    <message>
+        <source>TXT_GroundHeight</source>
+        <comment>Height (infinite ground's height)</comment>
+        <translation>Height (infinite ground's height)</translation>
+    </message>
+    <message>
+        <source>TXT_Latitude</source>
+        <comment>Latitude</comment>
+        <translation>Latitude</translation>
+    </message>
+    <message>
+        <source>TXT_Longitude</source>
+        <comment>Longitude</comment>
+        <translation>Longitude</translation>
+    </message>
+    <message>
+        <source>TXT_North</source>
+        <comment>North</comment>
+        <translation>North</translation>
+    </message>
+    <message>
+        <source>TXT_Orientation</source>
+        <comment>Orientation</comment>
+        <translation>Orientation</translation>
+    </message>
+</context>
+<context>
+    <name>Search</name>
+    <message>
+        <source>TXT_Search</source>
+        <comment>Search…</comment>
+        <translation>Search…</translation>
+    </message>
+    <message>
+        <source>TXT_SortByNameAscending</source>
+        <comment>Name (A to Z)</comment>
+        <translation>Name (A to Z)</translation>
+    </message>
+    <message>
+        <source>TXT_SortByNameDescending</source>
+        <comment>Name (Z to A)</comment>
+        <translation>Name (Z to A)</translation>
+    </message>
+</context>
+<context>
+    <name>Sidebar</name>
+    <message>
+        <source>TXT_Asset</source>
+        <comment>Asset</comment>
+        <translation>Asset</translation>
+    </message>
+    <message>
+        <source>TXT_Definition</source>
+        <comment>Definition</comment>
+        <translation>Definition</translation>
+    </message>
+    <message>
+        <source>TXT_EmptySelection</source>
+        <comment>No current selection</comment>
+        <translation>No current selection</translation>
+    </message>
+    <message>
+        <source>TXT_File</source>
+        <comment>File</comment>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>TXT_Informations</source>
+        <comment>Informations</comment>
+        <translation>Informations</translation>
+    </message>
+    <message>
+        <source>TXT_Name</source>
+        <comment>Name</comment>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>TXT_Preview</source>
+        <comment>Preview</comment>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>TXT_Settings</source>
+        <comment>Settings</comment>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>TXT_Source</source>
+        <comment>Source</comment>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>TXT_Target</source>
+        <comment>Target</comment>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>TXT_UnknownSelection</source>
+        <comment>Unknown selection</comment>
+        <translation>Unknown selection</translation>
+    </message>
+</context>
+<context>
+    <name>TaskManager</name>
+    <message>
+        <source>TXT_DeleteAll</source>
+        <comment>Delete all</comment>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>TXT_Finished</source>
+        <comment>Finished</comment>
+        <translation>Finished</translation>
+    </message>
+    <message>
+        <source>TXT_NbRunning-%1</source>
+        <comment>%1 running</comment>
+        <translation>%1 running</translation>
+    </message>
+    <message>
+        <source>TXT_NbTasks-%1</source>
+        <comment>%1 task(s)</comment>
+        <translation>%1 task(s)</translation>
+    </message>
+    <message>
+        <source>TXT_NoTask</source>
+        <comment>No task</comment>
+        <translation>No task</translation>
+    </message>
+    <message>
+        <source>TXT_Running</source>
+        <comment>Running</comment>
+        <translation>Running</translation>
+    </message>
+</context>
+<context>
+    <name>Transform</name>
+    <message>
+        <source>TXT_Position</source>
+        <comment>Position</comment>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>TXT_Rotation</source>
+        <comment>Rotation</comment>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>TXT_Symmetry</source>
+        <comment>Symmetry</comment>
+        <translation>Symmetry</translation>
     </message>
 </context>
 </TS>
