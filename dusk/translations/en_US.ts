@@ -236,11 +236,6 @@
 <context>
     <name>MenuBar</name>
     <message>
-        <source>TXT_&amp;Render</source>
-        <comment>&amp;Render (to render)</comment>
-        <translation>&amp;Render (to render)</translation>
-    </message>
-    <message>
         <source>TXT_MessageFileExistsText</source>
         <comment>Render file already exists, do you want to overwrite ?</comment>
         <translation>Render file already exists, do you want to overwrite ?</translation>
