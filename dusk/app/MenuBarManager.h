@@ -12,6 +12,7 @@ class AppController;
 class EditMenuController;
 class FileMenuController;
 class HelpMenuController;
+class RenderMenuController;
 class ToolsMenuController;
 class ViewMenuController;
 class WindowMenuController;
@@ -29,8 +30,9 @@ public:
     [[nodiscard]] HelpMenuController* helpMenuController() const { return m_help.get(); }
     [[nodiscard]] WindowMenuController* windowMenuController() const { return m_window.get(); }
     [[nodiscard]] ViewMenuController* viewMenuController() const { return m_view.get(); }
+    [[nodiscard]] RenderMenuController* renderMenuController() const { return m_render.get(); }
 
-    // Adds the File, Edit, Tools, View, Window and Help menus to the bar; the menus belong to the bar.
+    // Adds the File, Edit, Tools, View, Window, Render and Help menus to the bar; the menus belong to the bar.
     void buildMenuBar(QMenuBar* bar) const;
 
 private:
@@ -40,6 +42,7 @@ private:
     std::unique_ptr<HelpMenuController> m_help;
     std::unique_ptr<WindowMenuController> m_window;
     std::unique_ptr<ViewMenuController> m_view;
+    std::unique_ptr<RenderMenuController> m_render;
 };
 
 } // namespace quorin::dusk
