@@ -108,11 +108,6 @@ void buildWindowMenu(QMenuBar* bar, const WindowMenuController& window) {
     menu->addAction(window.showMainWindowAction());
 }
 
-void buildRenderMenu(QMenuBar* bar, const RenderMenuController& render) {
-    QMenu* menu = bar->addMenu(render.name());
-    menu->addAction(render.renderWindowAction());
-}
-
 } // namespace
 
 MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
@@ -140,7 +135,6 @@ void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
     buildToolsMenu(bar, *m_tools);
     buildViewMenu(bar, *m_view);
     buildWindowMenu(bar, *m_window);
-    buildRenderMenu(bar, *m_render);
     buildHelpMenu(bar, *m_help);
 }
 

@@ -30,9 +30,10 @@ public:
     [[nodiscard]] HelpMenuController* helpMenuController() const { return m_help.get(); }
     [[nodiscard]] WindowMenuController* windowMenuController() const { return m_window.get(); }
     [[nodiscard]] ViewMenuController* viewMenuController() const { return m_view.get(); }
+    // Its commands are reached by their keys and the tool bar, not through a menu of the bar.
     [[nodiscard]] RenderMenuController* renderMenuController() const { return m_render.get(); }
 
-    // Adds the File, Edit, Tools, View, Window, Render and Help menus to the bar; the menus belong to the bar.
+    // Adds the File, Edit, Tools, View, Window and Help menus to the bar; the menus belong to the bar.
     void buildMenuBar(QMenuBar* bar) const;
 
 private:

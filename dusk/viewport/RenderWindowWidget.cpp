@@ -5,6 +5,7 @@
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Translate.h"
 #include "dusk/viewport/RenderWidget.h"
+#include "dusk/windows/ProgressMessageWindow.h"
 
 #include "api/Camera.h"
 #include "document/Document.h"
@@ -245,6 +246,12 @@ void RenderWindowWidget::renderAll() {
         return;
     }
     showRunning();
+    // A child of this window: it follows the batch, and a window closed mid-render takes it along.
+    auto* progressWindow = new ProgressMessageWindow(m_controller, this);
+    connect(progressWindow, &ProgressMessageWindow::cancelClicked, this, &RenderWindowWidget::cancelRender);
+    progressWindow->show();
+    progressWindow->raise();
+    m_progressWindow = progressWindow;
 }
 
 void RenderWindowWidget::cancelRender() {

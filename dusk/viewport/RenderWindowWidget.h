@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dusk/app/ItemRoles.h"
+#include "dusk/windows/ProgressMessageWindow.h"
 #include "render/RenderEngineObserver.h"
 
 #include "noon/widgets/FramelessWindow.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdint>
 #include <vector>
@@ -60,6 +62,8 @@ public:
     [[nodiscard]] QPushButton* addTile() const { return m_addTile; }
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
     [[nodiscard]] QLabel* messageLabel() const { return m_message; }
+    // The progress window of the batch this window started; null when none is open.
+    [[nodiscard]] ProgressMessageWindow* progressWindow() const { return m_progressWindow; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,6 +81,7 @@ private:
     QPushButton* m_cancelButton = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_message = nullptr;
+    QPointer<ProgressMessageWindow> m_progressWindow;
 };
 
 } // namespace quorin::dusk

@@ -14,6 +14,7 @@
 #include "dusk/viewport/RenderSelectorWidgets.h"
 #include "dusk/viewport/RenderWidget.h"
 #include "dusk/viewport/RenderWindowWidget.h"
+#include "dusk/windows/ProgressMessageWindow.h"
 
 #include "api/Auxiliary.h"
 #include "api/Camera.h"
@@ -667,11 +668,13 @@ TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswer
             EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, *c.batch));
             EXPECT_EQ(window->buttonStack()->currentIndex(), 1);
             EXPECT_FALSE(window->scrollArea()->isEnabled());
+            EXPECT_NE(window->progressWindow(), nullptr);
             renderEngine().reportProgress(1, {0.25});
             EXPECT_EQ(window->progressBar()->value(), 25);
             renderEngine().reportProgress(1, {});
         } else {
             EXPECT_EQ(renderEngine().tasks().size(), before);
+            EXPECT_EQ(window->progressWindow(), nullptr);
         }
         // Idle again: the final notification resets the window.
         EXPECT_EQ(window->buttonStack()->currentIndex(), 0);
@@ -741,6 +744,7 @@ TEST_F(RenderWindowTest, ARefusedStartKeepsTheIdleLookAndSaysWhy) {
     EXPECT_TRUE(window->scrollArea()->isEnabled());
     EXPECT_FALSE(window->messageLabel()->isHidden());
     EXPECT_EQ(window->messageLabel()->text(), QStringLiteral("A render or bake is already running."));
+    EXPECT_EQ(window->progressWindow(), nullptr) << "its Cancel would end the bake";
     // The bake moves the bar but leaves the Render button; closing does not cancel it.
     renderEngine().reportProgress(2, {0.5});
     EXPECT_EQ(window->buttonStack()->currentIndex(), 0);
@@ -757,6 +761,11 @@ TEST_F(RenderWindowTest, ClosingDuringARenderCancelsIt) {
     auto* window = new RenderWindowWidget(app.get());
     window->renderAll();
     ASSERT_EQ(window->buttonStack()->currentIndex(), 1);
+    ASSERT_NE(window->progressWindow(), nullptr);
+    // The progress window's Cancel ends this window's render.
+    emit window->progressWindow()->cancelClicked();
+    EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(0, std::size_t{0}));
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
     window->close();
     EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(0, std::size_t{0}));
     renderEngine().reportProgress(1, {});
@@ -764,6 +773,7 @@ TEST_F(RenderWindowTest, ClosingDuringARenderCancelsIt) {
 }
 
 TEST_F(RenderWindowTest, EachTriggerOpensOneMoreWindowOnlyOnceTheDocumentIsReady) {
+    render(1.5, 400);
     EXPECT_TRUE(renderMenu().renderWindowAction()->isEnabled());
     EXPECT_EQ(renderMenu().renderWindowAction()->shortcut(), QKeySequence(QStringLiteral("Alt+R")));
     renderMenu().renderWindowAction()->trigger();
