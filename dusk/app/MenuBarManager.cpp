@@ -3,6 +3,7 @@
 #include "dusk/app/EditMenuController.h"
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/HelpMenuController.h"
+#include "dusk/app/RenderMenuController.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/app/ToolsMenuController.h"
 #include "dusk/app/ViewMenuController.h"
@@ -115,9 +116,11 @@ MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
       m_tools(std::make_unique<ToolsMenuController>(controller)),
       m_help(std::make_unique<HelpMenuController>(controller)),
       m_window(std::make_unique<WindowMenuController>(controller)),
-      m_view(std::make_unique<ViewMenuController>(controller, m_window.get())) {}
+      m_view(std::make_unique<ViewMenuController>(controller, m_window.get())),
+      m_render(std::make_unique<RenderMenuController>(controller, m_window.get(), m_view.get())) {}
 
 MenuBarManager::~MenuBarManager() {
+    m_render.reset();
     m_view.reset();
     m_window.reset();
     m_help.reset();

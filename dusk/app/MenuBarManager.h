@@ -12,6 +12,7 @@ class AppController;
 class EditMenuController;
 class FileMenuController;
 class HelpMenuController;
+class RenderMenuController;
 class ToolsMenuController;
 class ViewMenuController;
 class WindowMenuController;
@@ -29,6 +30,8 @@ public:
     [[nodiscard]] HelpMenuController* helpMenuController() const { return m_help.get(); }
     [[nodiscard]] WindowMenuController* windowMenuController() const { return m_window.get(); }
     [[nodiscard]] ViewMenuController* viewMenuController() const { return m_view.get(); }
+    // Its commands are reached by their keys and the tool bar, not through a menu of the bar.
+    [[nodiscard]] RenderMenuController* renderMenuController() const { return m_render.get(); }
 
     // Adds the File, Edit, Tools, View, Window and Help menus to the bar; the menus belong to the bar.
     void buildMenuBar(QMenuBar* bar) const;
@@ -40,6 +43,7 @@ private:
     std::unique_ptr<HelpMenuController> m_help;
     std::unique_ptr<WindowMenuController> m_window;
     std::unique_ptr<ViewMenuController> m_view;
+    std::unique_ptr<RenderMenuController> m_render;
 };
 
 } // namespace quorin::dusk

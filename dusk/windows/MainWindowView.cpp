@@ -3,6 +3,7 @@
 #include "dusk/app/AppController.h"
 #include "dusk/app/FileMenuController.h"
 #include "dusk/app/MenuBarManager.h"
+#include "dusk/app/RenderMenuController.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
@@ -14,6 +15,7 @@
 #include "document/observers/DocumentObserver.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/widgets/Action.h"
 #include "noon/widgets/Label.h"
 
 #include <QApplication>
@@ -137,6 +139,7 @@ void MainWindowView::setup() {
     setWindowTitle(titleText());
     m_impl->stack = new QStackedWidget(this);
     m_impl->app.menuBarManager()->buildMenuBar(menuBar());
+    addAction(m_impl->app.menuBarManager()->renderMenuController()->renderWindowAction());
     m_impl->editing = new MainWindowWidget(&m_impl->app, this);
     m_impl->loading = new LoadingWindowWidget(this);
     setCentralWidget(m_impl->stack);

@@ -22,6 +22,7 @@
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/WelcomeWindowView.h"
+#include "dusk/viewport/RenderWindowWidget.h"
 
 #include "api/Archetype.h"
 #include "asset/AssetLibrary.h"
@@ -258,6 +259,28 @@ TEST_F(MainWindowTest, VisibilityFilterReportsMinimisedAsShownAndKeyFilterSwallo
         EXPECT_EQ(receiver.presses == 1, c.received) << c.answer << " " << c.type;
         EXPECT_EQ(calls, c.type == QEvent::KeyPress ? 1 : 0);
     }
+}
+
+TEST_F(MainWindowTest, AltROnTheMainWindowOpensARenderWindow) {
+    start();
+    MainWindowView& main = mainWindow();
+    QApplication::setActiveWindow(&main);
+    const auto renderWindows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            count += qobject_cast<RenderWindowWidget*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+        }
+        return count;
+    };
+    QTest::keyClick(&main, Qt::Key_R, Qt::AltModifier);
+    EXPECT_EQ(renderWindows(), 1);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<RenderWindowWidget*>(widget) != nullptr) {
+            widget->close();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(renderWindows(), 0);
 }
 
 TEST_F(MainWindowTest, KeysSetTheViewportModesAndEscapeClearsOnlyTheCurrentContext) {

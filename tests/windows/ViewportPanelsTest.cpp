@@ -4,6 +4,8 @@
 // and sends the progress the test gives. Each edit is checked as one command on the document's
 // stack, with the clock moved past the merge window between edits.
 #include "dusk/app/AppController.h"
+#include "dusk/app/MenuBarManager.h"
+#include "dusk/app/RenderMenuController.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/SystemController.h"
 #include "dusk/browsers/AssetManagerModel.h"
@@ -11,6 +13,8 @@
 #include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 #include "dusk/viewport/RenderWidget.h"
+#include "dusk/viewport/RenderWindowWidget.h"
+#include "dusk/windows/ProgressMessageWindow.h"
 
 #include "api/Auxiliary.h"
 #include "api/Camera.h"
@@ -26,6 +30,7 @@
 #include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
 
+#include "noon/widgets/Action.h"
 #include "noon/widgets/LineEdit.h"
 
 #include "support/TempDir.h"
@@ -41,6 +46,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
@@ -587,6 +596,216 @@ TEST_F(AuxiliaryWindowTest, FramingCentresTheSelectionOrTheOriginAndKeepsTheDept
         EXPECT_NEAR(after.z, expected.z, 1e-4);
         EXPECT_EQ(auxiliary().camera(c.view).size(), glm::vec2(c.size, c.size));
     }
+}
+
+// --- Render window ------------------------------------------------------------------------------
+
+class RenderWindowTest : public ViewportPanelsTest {
+protected:
+    void noRenders() {
+        for (const entt::entity existing : doc().entitiesOfType(Type::Render)) {
+            ASSERT_TRUE(doc().destroy(Type::Render, existing));
+        }
+        ASSERT_TRUE(settle());
+    }
+    RenderMenuController& renderMenu() { return *app->menuBarManager()->renderMenuController(); }
+};
+
+TEST(RenderWindowAnswers, OverwriteAnswersKeepSkipOrStopTheBatch) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        OverwriteChoice expected;
+    } cases[] = {
+        {QMessageBox::Yes, OverwriteChoice::Keep},
+        {QMessageBox::No, OverwriteChoice::Skip},
+        {QMessageBox::Cancel, OverwriteChoice::Stop},
+        // Escape or a closed box.
+        {QMessageBox::NoButton, OverwriteChoice::Stop},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(overwriteChoice(c.answer), c.expected) << c.answer;
+    }
+}
+
+TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswerShapesTheBatch) {
+    const struct {
+        QMessageBox::StandardButton answer;
+        std::optional<std::size_t> batch;  // none: nothing started
+    } cases[] = {
+        {QMessageBox::Yes, 3},
+        {QMessageBox::No, 2},
+        {QMessageBox::Cancel, std::nullopt},
+    };
+    noRenders();
+    const entt::entity renders[] = {render(1.5, 400), render(1.5, 400), render(1.5, 400)};
+    const fs::path existing = files.path() / "second.png";
+    std::ofstream(existing) << "picture";
+    dawn::Render(renders[0], &doc()).setOutputPath(files.path() / "first.png");
+    dawn::Render(renders[1], &doc()).setOutputPath(existing);
+    dawn::Render(renders[2], &doc()).setOutputPath(files.path() / "third.png");
+    ASSERT_TRUE(settle());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto* window = new RenderWindowWidget(app.get());
+        QPointer<RenderWindowWidget> guard(window);
+        ASSERT_EQ(window->panelCount(), 3);
+        QString text;
+        ModalAnswer answer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box == nullptr) {
+                return false;
+            }
+            text = box->text();
+            box->button(c.answer)->click();
+            return true;
+        });
+        const std::size_t before = renderEngine().tasks().size();
+        window->renderButton()->click();
+        EXPECT_EQ(answer.asked, 1);
+        EXPECT_TRUE(text.endsWith(" \"" + QString::fromStdString(existing.string()) + "\".")) << text.toStdString();
+        if (c.batch) {
+            ASSERT_EQ(renderEngine().tasks().size(), before + 1);
+            EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, *c.batch));
+            EXPECT_EQ(window->buttonStack()->currentIndex(), 1);
+            EXPECT_FALSE(window->scrollArea()->isEnabled());
+            EXPECT_NE(window->progressWindow(), nullptr);
+            renderEngine().reportProgress(1, {0.25});
+            EXPECT_EQ(window->progressBar()->value(), 25);
+            renderEngine().reportProgress(1, {});
+        } else {
+            EXPECT_EQ(renderEngine().tasks().size(), before);
+            EXPECT_EQ(window->progressWindow(), nullptr);
+        }
+        // Idle again: the final notification resets the window.
+        EXPECT_EQ(window->buttonStack()->currentIndex(), 0);
+        EXPECT_EQ(window->progressBar()->value(), 0);
+        EXPECT_TRUE(window->scrollArea()->isEnabled());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull()) << "the window deletes itself when closed";
+    }
+}
+
+TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinctSafeNames) {
+    noRenders();
+    RenderWindowWidget window(app.get());
+    EXPECT_EQ(window.panelCount(), 0);
+    EXPECT_FALSE(window.renderButton()->isEnabled());
+    window.renderAll();
+    EXPECT_TRUE(renderEngine().tasks().empty()) << "no panel, no render";
+
+    // The new renders are named after the current camera, whose name no file name can hold.
+    std::optional<dawn::Camera> current = doc().currentCamera();
+    ASSERT_TRUE(current.has_value());
+    const entt::entity cameraEntity = current->entity();
+    ASSERT_TRUE(current->setName("Hall/North: view"));
+    ASSERT_TRUE(settle());
+    window.addRender();
+    window.addRender();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(window.panelCount(), 2);
+    EXPECT_TRUE(window.renderButton()->isEnabled());
+    std::vector<fs::path> paths;
+    std::vector<fs::path> folders;
+    for (const entt::entity entity : doc().entitiesOfType(Type::Render)) {
+        const dawn::Render handle(entity, &doc());
+        EXPECT_EQ(handle.camera(), cameraEntity);
+        folders.push_back(handle.outputPath().parent_path());
+        paths.push_back(handle.outputPath().filename());
+    }
+    ASSERT_EQ(paths.size(), 2U);
+    EXPECT_EQ(folders[0], folders[1]) << "the second goes into the folder of the last render";
+    EXPECT_NE(paths[0], paths[1]) << "one batch would write both renders into one file";
+    for (const fs::path& path : paths) {
+        EXPECT_EQ(path.string().find_first_of("/:"), std::string::npos) << path;
+    }
+
+    std::vector<std::pair<dawn::Id, QWidget*>> panels;
+    for (RenderWidget* panel : window.findChildren<RenderWidget*>()) {
+        panels.emplace_back(panel->renderId(), panel);
+    }
+    ASSERT_EQ(panels.size(), 2U);
+    window.removeRender(panels[0].first, panels[0].second);
+    EXPECT_TRUE(window.renderButton()->isEnabled());
+    window.removeRender(panels[1].first, panels[1].second);
+    EXPECT_EQ(window.panelCount(), 0);
+    EXPECT_FALSE(window.renderButton()->isEnabled());
+    EXPECT_TRUE(doc().entitiesOfType(Type::Render).empty());
+}
+
+TEST_F(RenderWindowTest, ARefusedStartKeepsTheIdleLookAndSaysWhy) {
+    noRenders();
+    render(1.5, 400);
+    auto* window = new RenderWindowWidget(app.get());
+    ASSERT_TRUE(renderEngine().startTask(2, {})) << "someone else's bake";
+    window->renderAll();
+    EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, std::size_t{1}));
+    EXPECT_EQ(window->buttonStack()->currentIndex(), 0);
+    EXPECT_TRUE(window->scrollArea()->isEnabled());
+    EXPECT_FALSE(window->messageLabel()->isHidden());
+    EXPECT_EQ(window->messageLabel()->text(), QStringLiteral("A render or bake is already running."));
+    EXPECT_EQ(window->progressWindow(), nullptr) << "its Cancel would end the bake";
+    // The bake moves the bar but leaves the Render button; closing does not cancel it.
+    renderEngine().reportProgress(2, {0.5});
+    EXPECT_EQ(window->buttonStack()->currentIndex(), 0);
+    const std::size_t before = renderEngine().tasks().size();
+    window->close();
+    EXPECT_EQ(renderEngine().tasks().size(), before);
+    renderEngine().reportProgress(2, {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RenderWindowTest, ClosingDuringARenderCancelsIt) {
+    noRenders();
+    render(1.5, 400);
+    auto* window = new RenderWindowWidget(app.get());
+    window->renderAll();
+    ASSERT_EQ(window->buttonStack()->currentIndex(), 1);
+    ASSERT_NE(window->progressWindow(), nullptr);
+    // The progress window's Cancel ends this window's render.
+    emit window->progressWindow()->cancelClicked();
+    EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(0, std::size_t{0}));
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
+    window->close();
+    EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(0, std::size_t{0}));
+    renderEngine().reportProgress(1, {});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RenderWindowTest, EachTriggerOpensOneMoreWindowOnlyOnceTheDocumentIsReady) {
+    render(1.5, 400);
+    EXPECT_TRUE(renderMenu().renderWindowAction()->isEnabled());
+    EXPECT_EQ(renderMenu().renderWindowAction()->shortcut(), QKeySequence(QStringLiteral("Alt+R")));
+    renderMenu().renderWindowAction()->trigger();
+    renderMenu().renderWindowAction()->trigger();
+    QList<RenderWindowWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<RenderWindowWidget*>(widget); window != nullptr && window->isVisible()) {
+            windows << window;
+        }
+    }
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_EQ(windows[0]->panelCount(), static_cast<int>(doc().entitiesOfType(Type::Render).size()));
+    EXPECT_TRUE(test::saveThemedPictures(*windows[0], app->themeManager(), QStringLiteral("render-window"),
+                                         QStringLiteral("main-window")));
+    for (RenderWindowWidget* window : windows) {
+        window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A new shell, its engine not yet started: the document is not ready.
+    app.reset();
+    app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+        return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                  &test::EngineWithTestRenderEngine::make);
+    });
+    app->systemController().stop();
+    ASSERT_FALSE(doc().isReady());
+    EXPECT_FALSE(renderMenu().renderWindowAction()->isEnabled());
+    static_cast<void>(app->engine().initialize());
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(doc().isReady());
+    EXPECT_TRUE(renderMenu().renderWindowAction()->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,294 @@
+#include "dusk/viewport/RenderWindowWidget.h"
+
+#include "dusk/app/AppController.h"
+#include "dusk/app/MenuText.h"
+#include "dusk/app/SelectionController.h"
+#include "dusk/app/Translate.h"
+#include "dusk/viewport/RenderWidget.h"
+#include "dusk/windows/ProgressMessageWindow.h"
+
+#include "api/Camera.h"
+#include "document/Document.h"
+#include "render/RenderEngine.h"
+#include "foundation/system/FileNames.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+constexpr int kPanelWidth = 288;
+
+// The document's renders, in its order.
+std::vector<dawn::Id> renderIds(const dawn::Document& document) {
+    std::vector<dawn::Id> ids;
+    for (const entt::entity entity : document.entitiesOfType(Type::Render)) {
+        if (document.isOfType(Type::Render, entity)) {
+            ids.push_back(entity);
+        }
+    }
+    return ids;
+}
+
+bool isRunningRender(std::uint32_t state) {
+    return state == dawn::RenderEngine::Rendering || state == dawn::RenderEngine::RenderingSecondKind;
+}
+
+QPushButton* bottomButton(const QString& text, const QString& toolTip, QWidget* parent) {
+    auto* button = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right.svg")), text, parent);
+    button->setToolTip(toolTip);
+    button->setDefault(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+OverwriteChoice overwriteChoice(QMessageBox::StandardButton answer) {
+    switch (answer) {
+    case QMessageBox::Yes:
+        return OverwriteChoice::Keep;
+    case QMessageBox::No:
+        return OverwriteChoice::Skip;
+    default:
+        return OverwriteChoice::Stop;
+    }
+}
+
+RenderWindowWidget::RenderWindowWidget(AppController* controller, QWidget* parent)
+    : noon::FramelessWindow(parent), RenderEngineObserver(controller->renderEngine()), m_controller(controller) {
+    setWindowFlag(Qt::Dialog, true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* central = new QWidget(this);
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
+    auto* layout = new QVBoxLayout(central);
+    layout->setSpacing(static_cast<int>(static_cast<float>(spacing) * 0.5F));
+
+    m_scroll = new QScrollArea(central);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_scroll->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    m_scroll->setContentsMargins(0, 0, 0, 0);
+    auto* rowWidget = new QWidget(m_scroll);
+    m_row = new QHBoxLayout(rowWidget);
+    m_row->setAlignment(Qt::AlignLeft);
+    m_row->setSpacing(spacing);
+    m_scroll->setWidget(rowWidget);
+
+    m_addTile = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/24/Action/Plus.svg")), QString(), rowWidget);
+    m_addTile->setIconSize(QSize(50, 50));
+    m_addTile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    m_addTile->setFixedWidth(kPanelWidth);
+    m_addTile->setToolTip(menuText(59));
+    m_addTile->setFocusPolicy(Qt::NoFocus);
+    connect(m_addTile, &QPushButton::pressed, this, &RenderWindowWidget::addRender);
+    m_row->addWidget(m_addTile);
+
+    auto* bottom = new QWidget(central);
+    bottom->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    bottom->setMaximumHeight(30);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setSpacing(10);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    m_progress = new QProgressBar(bottom);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // Why a batch did not start; hidden until then.
+    m_message = new QLabel(bottom);
+    m_message->hide();
+    m_buttons = new QStackedWidget(bottom);
+    m_buttons->setFixedWidth(150);
+    m_renderButton = bottomButton(menuText(62), menuText(64), m_buttons);
+    m_cancelButton = bottomButton(menuText(65), menuText(66), m_buttons);
+    m_buttons->addWidget(m_renderButton);
+    m_buttons->addWidget(m_cancelButton);
+    connect(m_renderButton, &QPushButton::clicked, this, &RenderWindowWidget::renderAll);
+    connect(m_cancelButton, &QPushButton::clicked, this, &RenderWindowWidget::cancelRender);
+    bottomLayout->addWidget(m_progress);
+    bottomLayout->addWidget(m_message);
+    bottomLayout->addWidget(m_buttons);
+
+    layout->addWidget(m_scroll);
+    layout->addWidget(bottom);
+
+    for (const dawn::Id render : renderIds(controller->document())) {
+        addRenderWidget(render);
+    }
+    m_renderButton->setEnabled(panelCount() > 0);
+
+    central->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    const QSize hint = central->sizeHint();
+    central->setFixedSize(std::max(hint.width(), 1000), std::max(hint.height(), 650));
+    move(100, 100);
+    setCentralWidget(central);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedWidth(sizeHint().width());
+}
+
+RenderWindowWidget::~RenderWindowWidget() = default;
+
+int RenderWindowWidget::panelCount() const {
+    return m_row->count() - 1;
+}
+
+void RenderWindowWidget::addRenderWidget(dawn::Id render) {
+    auto* panel = new RenderWidget(m_controller, render, m_scroll);
+    m_row->insertWidget(m_row->count() - 1, panel);
+    connect(panel, &RenderWidget::askDuplicate, this, &RenderWindowWidget::addRenderWidget);
+    connect(panel, &RenderWidget::askDelete, this, &RenderWindowWidget::removeRender);
+    m_renderButton->setEnabled(true);
+}
+
+void RenderWindowWidget::removeRender(dawn::Id render, QWidget* panel) {
+    dawn::Document& document = m_controller->document();
+    const std::optional<Type> type = document.typeOf(render);
+    if (type && document.canDestroy(*type, render) && document.isOfType(Type::Render, render)) {
+        document.destroy(Type::Render, render);
+    }
+    m_row->removeWidget(panel);
+    panel->deleteLater();
+    m_renderButton->setEnabled(panelCount() > 0);
+}
+
+void RenderWindowWidget::addRender() {
+    dawn::Document& document = m_controller->document();
+    const std::vector<dawn::Id> existing = renderIds(document);
+    const entt::entity entity = document.createArchetype(Type::Render);
+    if (!document.isOfType(Type::Render, entity)) {
+        return;
+    }
+    dawn::Render render(entity, &document);
+    if (std::optional<dawn::Camera> camera = document.currentCamera()) {
+        namespace fs = std::filesystem;
+        fs::path directory = render.outputPath().parent_path();
+        const std::string extension = render.outputPath().extension().string();
+        std::set<fs::path> taken;
+        for (const dawn::Id other : existing) {
+            taken.insert(dawn::Render(other, &document).outputPath());
+        }
+        if (!existing.empty()) {
+            directory = dawn::Render(existing.back(), &document).outputPath().parent_path();
+        }
+        // The camera's name may hold characters no file name can; two renders of one camera get
+        // numbered names, as one batch would otherwise write both into one file.
+        const std::string stem = foundation::safeFileName(camera->name(), "Render");
+        fs::path path = directory / (stem + extension);
+        for (int number = 2; taken.count(path) != 0; ++number) {
+            path = directory / (stem + " (" + std::to_string(number) + ")" + extension);
+        }
+        render.setOutputPath(path);
+        render.setCamera(camera->entity());
+    }
+    std::vector<dawn::Id> environments;
+    if (m_controller->selectionController().selectedIds(SelectionController::EnvironmentContext, environments) &&
+        !environments.empty()) {
+        render.setEnvironment(environments.front());
+    }
+    addRenderWidget(entity);
+}
+
+void RenderWindowWidget::renderAll() {
+    if (panelCount() < 1) {
+        return;
+    }
+    dawn::Document& document = m_controller->document();
+    std::vector<std::uint32_t> batch;
+    for (const dawn::Id id : renderIds(document)) {
+        const QString path = QString::fromStdString(dawn::Render(id, &document).outputPath().string());
+        if (!path.isEmpty() && QFile::exists(path)) {
+            QMessageBox box(QMessageBox::Question,
+                            translate("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
+                            translate("MenuBar", "TXT_MessageFileExistsText",
+                                       "Render file already exists, do you want to overwrite ?") +
+                                QStringLiteral(" \"") + path + QStringLiteral("\"."),
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            const OverwriteChoice choice = overwriteChoice(static_cast<QMessageBox::StandardButton>(box.exec()));
+            if (choice == OverwriteChoice::Stop) {
+                return;
+            }
+            if (choice == OverwriteChoice::Skip) {
+                continue;
+            }
+        }
+        batch.push_back(static_cast<std::uint32_t>(id));
+    }
+    m_message->hide();
+    // A busy engine queues nothing and sends no final notification, so the window keeps its idle
+    // look and says why.
+    if (!m_controller->renderEngine().startTask(1, batch)) {
+        m_message->setText(translate("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."));
+        m_message->show();
+        return;
+    }
+    showRunning();
+    // A child of this window: it follows the batch, and a window closed mid-render takes it along.
+    auto* progressWindow = new ProgressMessageWindow(m_controller, this);
+    connect(progressWindow, &ProgressMessageWindow::cancelClicked, this, &RenderWindowWidget::cancelRender);
+    progressWindow->show();
+    progressWindow->raise();
+    m_progressWindow = progressWindow;
+}
+
+void RenderWindowWidget::cancelRender() {
+    m_cancelButton->setEnabled(false);
+    m_controller->renderEngine().startTask(0, {});
+}
+
+void RenderWindowWidget::closeEvent(QCloseEvent* event) {
+    if (isRunningRender(m_controller->renderEngine().state())) {
+        cancelRender();
+    }
+    noon::FramelessWindow::closeEvent(event);
+}
+
+void RenderWindowWidget::progress(std::uint32_t /*state*/, const std::vector<double>& fractions) {
+    if (fractions.empty() || fractions.front() >= 1.0) {
+        showIdle();
+        return;
+    }
+    if (m_buttons->currentIndex() == 0 && isRunningRender(m_controller->renderEngine().state())) {
+        showRunning();
+    }
+    m_progress->setValue(static_cast<int>(fractions.front() * 100.0));
+}
+
+void RenderWindowWidget::showIdle() {
+    m_progress->setValue(0);
+    m_buttons->setCurrentIndex(0);
+    m_scroll->setEnabled(true);
+    m_cancelButton->setEnabled(true);
+}
+
+void RenderWindowWidget::showRunning() {
+    m_message->hide();
+    m_cancelButton->setEnabled(true);
+    m_buttons->setCurrentIndex(1);
+    m_scroll->setEnabled(false);
+}
+
+} // namespace quorin::dusk
