@@ -28,6 +28,7 @@
 #include "dusk/inspectors/ObjectInstanceInspectorWidget.h"
 #include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/inspectors/TextureInspectorWidget.h"
+#include "dusk/store/MediaInspectorWidget.h"
 #include "dusk/windows/ListItemWidget.h"
 #include "dusk/windows/ListWidget.h"
 #include "dusk/windows/TaskManagerWidget.h"
@@ -476,19 +477,30 @@ RightSidebarWidget::RightSidebarWidget(AppController* controller, QWidget* paren
     dawn::Document* document = &controller->document();
     AssetManagerModel* assets = &controller->assetManagerModel();
     SelectionController* selection = &controller->selectionController();
-    m_inspectors->addInspector(new CameraInspectorWidget(document, &controller->settings().interfaceSettings(), this));
-    m_inspectors->addInspector(new EnvironmentInspectorWidget(document, this));
-    m_inspectors->addInspector(new ProjectSettingsInspectorWidget(document, this));
-    m_inspectors->addInspector(new ObjectInstanceInspectorWidget(selection, assets, this));
-    m_inspectors->addInspector(new ObjectDefinitionInspectorWidget(selection, assets, this));
-    m_inspectors->addInspector(new GroupInspectorWidget(document, this));
-    m_inspectors->addInspector(new LightInstanceInspectorWidget(document, this));
-    m_inspectors->addInspector(new LightDefinitionInspectorWidget(document, this));
-    m_inspectors->addInspector(new MaterialStandardInspectorWidget(document, assets, this));
-    m_inspectors->addInspector(new MaterialAdminInspectorWidget(document, assets, this));
-    m_inspectors->addInspector(new TextureInspectorWidget(document, this));
-    m_inspectors->addInspector(new BakingInspectorWidget(document, this));
-    m_inspectors->addInspector(new AssetInspectorWidget(document, this));
+    // Each page is shown for the kinds it is registered with; a selection of several kinds, or of
+    // a kind without a page, shows "Unknown selection".
+    using Type = dawn::Archetype::Type;
+    InspectorSidebarWidget* sidebar = m_inspectors;
+    const auto standard = [sidebar](Type kind, InspectorSidebarWidget::Inspector<dawn::Id>* inspector) {
+        sidebar->registerStandardInspector(kind, sidebar->addInspector(inspector));
+    };
+    standard(Type::Baking, new BakingInspectorWidget(document, this));
+    sidebar->registerAssetInspector(sidebar->addInspector(new AssetInspectorWidget(document, this)));
+    standard(Type::Material, new MaterialStandardInspectorWidget(document, assets, this));
+    sidebar->registerAdminInspector(Type::Material,
+                                    sidebar->addInspector(new MaterialAdminInspectorWidget(document, assets, this)));
+    sidebar->registerMediaInspector(sidebar->addInspector(new MediaInspectorWidget(&controller->mediaController(), this)));
+    standard(Type::Texture, new TextureInspectorWidget(document, this));
+    standard(Type::LightInstance, new LightInstanceInspectorWidget(document, this));
+    standard(Type::LightDefinition, new LightDefinitionInspectorWidget(document, this));
+    standard(Type::ObjectInstance, new ObjectInstanceInspectorWidget(selection, assets, this));
+    standard(Type::ObjectDefinition, new ObjectDefinitionInspectorWidget(selection, assets, this));
+    standard(Type::GroupInstance, new GroupInspectorWidget(document, this));
+    standard(Type::ProjectSettings, new ProjectSettingsInspectorWidget(document, this));
+    standard(Type::Environment, new EnvironmentInspectorWidget(document, this));
+    InterfaceSettings* interface = &controller->settings().interfaceSettings();
+    standard(Type::Camera, new CameraInspectorWidget(document, interface, this));
+    standard(Type::FreeCamera, new CameraInspectorWidget(document, interface, this));
     connect(selection, &SelectionController::statePushed, header, &QWidget::show);
     connect(selection, &SelectionController::statePopped, header,
             [header, selection] { header->setVisible(selection->hasPushedState()); });

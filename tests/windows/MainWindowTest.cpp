@@ -25,6 +25,7 @@
 #include "dusk/viewport/RenderWindowWidget.h"
 
 #include "api/Archetype.h"
+#include "document/Document.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"
@@ -60,6 +61,8 @@
 #include <QTimerEvent>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <chrono>
 #include <functional>
@@ -415,6 +418,33 @@ TEST_F(MainWindowTest, WelcomeWithoutRecentFilesShowsTheEmptyPage) {
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->currentWidget()->findChild<QListView*>(), nullptr);
     EXPECT_TRUE(saveThemedPictures(welcome, app->themeManager(), "welcome-empty"));
+}
+
+// Every kind of entity the new document holds shows its own inspector page on the right, never
+// "Unknown selection"; two kinds together do.
+TEST_F(MainWindowTest, EachKindSelectedShowsItsInspectorPage) {
+    start();
+    InspectorSidebarWidget& inspectors = *mainWindow().editingPage()->rightSidebar()->inspectorSidebar();
+    SelectionController& selection = app->selectionController();
+    dawn::Document& document = app->document();
+    using Type = dawn::Archetype::Type;
+    selection.setCurrentContext(SelectionController::SceneGraphContext);
+    // The stack holds the empty label, the unmatched label, then the pages.
+    constexpr int firstPage = 2;
+    std::set<QWidget*> pages;
+    for (const Type kind : {Type::Camera, Type::FreeCamera, Type::Environment, Type::Material,
+                            Type::ProjectSettings, Type::Baking}) {
+        const std::vector<dawn::Id> ids = document.entitiesOfType(kind);
+        ASSERT_FALSE(ids.empty()) << static_cast<std::uint64_t>(kind);
+        selection.select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{ids.front()});
+        EXPECT_GE(inspectors.currentIndex(), firstPage) << static_cast<std::uint64_t>(kind);
+        pages.insert(inspectors.currentWidget());
+    }
+    EXPECT_EQ(pages.size(), 6u) << "the camera and the free camera have a page each";
+    const dawn::Id camera = document.entitiesOfType(Type::Camera).front();
+    const dawn::Id environment = document.entitiesOfType(Type::Environment).front();
+    selection.select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{camera, environment});
+    EXPECT_EQ(inspectors.currentIndex(), 1);
 }
 
 TEST_F(MainWindowTest, SidebarButtonsChooseExclusivelyAndDrawTheirBadges) {
