@@ -5,7 +5,10 @@
 #include "support/ProgressLog.h"
 
 #include "api/Transform.h"
+#include "document/ArchetypeLevel.h"
+#include "document/CreateDestroy.h"
 #include "document/Registry.h"
+#include "document/Render.h"
 #include "document/components/ChangeMarkers.h"
 #include "document/components/Components.h"
 #include "document/observers/EntityObservers.h"
@@ -19,7 +22,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -174,6 +179,29 @@ TEST_F(RenderEngineTasks, WithoutAFactoryARenderOfNoShotsRunsTheEnginesOwnTask) 
     EXPECT_TRUE(tasks.empty());
     EXPECT_EQ(engine.state(), RenderEngine::Idle);
     EXPECT_EQ(log.reports, (std::vector<Report>{{1, {}}})) << "it never reported a share done";
+}
+
+// The engine's own render task tells the observers why an output cannot be written, and the
+// render then ends like any work that did not complete.
+TEST_F(RenderEngineTasks, ARenderIntoAMissingFolderIsReportedToTheObservers) {
+    struct MessageLog final : RenderEngineObserver {
+        using RenderEngineObserver::RenderEngineObserver;
+        void message(std::uint32_t code, const std::string& text) override { messages.emplace_back(code, text); }
+        std::vector<std::pair<std::uint32_t, std::string>> messages;
+    } messages{engine};
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "no-such-render-folder";
+    ASSERT_FALSE(std::filesystem::exists(folder));
+    const entt::entity shot = addRender(document, ArchetypeLevel::Public);
+    ASSERT_TRUE(setRenderPath(document, shot, folder / "shot.png"));
+    engine.setTaskFactory(nullptr);
+    ASSERT_TRUE(engine.startTask(1, {static_cast<std::uint32_t>(shot)}));
+    tick();
+    tick();
+    EXPECT_EQ(messages.messages, (std::vector<std::pair<std::uint32_t, std::string>>{
+                                     {RenderEngineObserver::PathNotFound, folder.string()}}));
+    EXPECT_EQ(engine.state(), RenderEngine::Idle);
+    ASSERT_FALSE(log.reports.empty());
+    EXPECT_EQ(log.reports.back(), (Report{1, {}}));
 }
 
 TEST_F(RenderEngineTasks, ProgressSetFromAnotherThreadIsReported) {

@@ -6,7 +6,9 @@
 #include "support/ScriptedSteps.h"
 
 #include "render/BakingTask.h"
+#include "render/RenderEngineObserver.h"
 #include "render/RenderTask.h"
+#include "render/zavovi/REDhelpers.h"
 
 #include "document/ArchetypeLevel.h"
 #include "document/CreateDestroy.h"
@@ -20,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -159,16 +162,80 @@ TEST_F(RenderTasks, ADeletedShotFailsTheTaskAndKeepsTheImagesAlreadySaved) {
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "deleted.png"));
 }
 
-TEST_F(RenderTasks, AFailedSaveFailsTheTaskAndLeavesNoFile) {
-    const std::filesystem::path missing = folder.path() / "missing" / "shot.png";
-    const entt::entity shot = addShot("unused.png");
-    ASSERT_TRUE(setRenderPath(scene.document, shot, missing));
-    auto task = makeTask({shot});
-    test::LogCapture log;
-    EXPECT_EQ(runToEnd(*task).back(), Code::Failed);
-    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
-    EXPECT_GE(log.count("Could not save the rendered image"), 1) << log.text();
-    EXPECT_NE(engine.reports().back(), 1.0) << "a failed save is not reported as done";
+// Each output is checked before the first shot, so a bad one costs no render time; a save that
+// fails afterwards says so too. The user hears why through the engine, and nothing is written.
+TEST_F(RenderTasks, AnOutputThatCannotBeWrittenFailsTheTaskWithAMessage) {
+    namespace fs = std::filesystem;
+    using Observer = RenderEngineObserver;
+    struct Case {
+        const char* name;
+        std::function<fs::path()> output; // made in the test's folder
+        std::uint32_t code;
+        std::function<std::string(const fs::path&)> text;
+        int shotsRendered;
+    };
+    const auto parent = [](const fs::path& output) { return output.parent_path().string(); };
+    const auto itself = [](const fs::path& output) { return output.string(); };
+    const Case cases[] = {
+        {"missing folder", [this] { return folder.path() / "missing" / "shot.png"; }, Observer::PathNotFound,
+         parent, 0},
+        {"extension the kit cannot write", [this] { return folder.path() / "shot.gif"; },
+         Observer::UnsupportedExtension, itself, 0},
+        {"read-only folder",
+         [this] {
+             const fs::path locked = folder.path() / "locked";
+             fs::create_directories(locked);
+             fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+             return locked / "shot.png";
+         },
+         Observer::WriteDenied, parent, 0},
+        {"failed save: a folder stands where the file goes",
+         [this] {
+             const fs::path blocked = folder.path() / "blocked" / "shot.png";
+             fs::create_directories(blocked / "inside");
+             return blocked;
+         },
+         Observer::SaveFailed, itself, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedSteps steps;
+        const fs::path output = c.output();
+        const entt::entity good = addShot(std::string(c.name).substr(0, 4) + "-good.png");
+        const entt::entity bad = addShot("unused.png");
+        ASSERT_TRUE(setRenderPath(scene.document, bad, output));
+        std::vector<entt::entity> shots{good, bad};
+        auto task = std::make_shared<RenderTask>(steps, scene.document, shots);
+        test::LogCapture log;
+        EXPECT_EQ(runToEnd(*task).back(), Code::Failed);
+        EXPECT_EQ(steps.messages, (std::vector<std::pair<std::uint32_t, std::string>>{{c.code, c.text(output)}}));
+        EXPECT_EQ(static_cast<int>(steps.shots.size()), c.shotsRendered) << "checked before the first shot";
+        EXPECT_EQ(steps.reports().back(), -1.0) << "the work ends without a share done";
+        EXPECT_FALSE(fs::is_regular_file(output));
+        EXPECT_GE(log.count(fs::path(output).string()), 1) << log.text();
+        std::error_code ignored;
+        fs::permissions(folder.path() / "locked", fs::perms::owner_all, fs::perm_options::replace, ignored);
+    }
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 0) << "the good shot behind a bad one is not rendered either, and no partial file stays";
+}
+
+TEST_F(RenderTasks, TheKitWritesEveryExtensionTheCheckLetsThrough) {
+    const dawn::zavovi::ImagePtr image = test::solidImage(4, 4, RED::FMT_RGB, 50);
+    for (const char* name : {"a.png", "a.JPG", "a.jpeg", "a.jpe", "a.jif", "a.tif", "a.tiff", "a.bmp", "a.Png"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = folder.path() / name;
+        EXPECT_TRUE(zavovi::canSaveImage(file));
+        EXPECT_TRUE(saveRenderedImage(image.get(), file));
+    }
+    for (const char* name : {"a.gif", "a.webp", "a", "a.png.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(zavovi::canSaveImage(folder.path() / name));
+        EXPECT_FALSE(saveRenderedImage(image.get(), folder.path() / name));
+    }
 }
 
 TEST_F(RenderTasks, ACancelDuringARayTracedShotEndsWithoutAFile) {

@@ -412,6 +412,10 @@ void RenderEngineImpl::setProgress(const std::vector<double>& fractions) {
     m_impl->m_progress = fractions;
 }
 
+void RenderEngineImpl::sendMessage(std::uint32_t code, const std::string& text) {
+    notify(&RenderEngineObserver::message, code, text);
+}
+
 void RenderEngineImpl::setTaskFactory(TaskFactory factory) {
     m_impl->m_taskFactory = std::move(factory);
 }

@@ -77,6 +77,8 @@ public:
     zavovi::ImagePtr pollRayImage() override;
     // The fractions the observers hear on the next update; any thread may set them.
     void setProgress(const std::vector<double>& fractions) override;
+    // The one way the observers hear a message.
+    void sendMessage(std::uint32_t code, const std::string& text) override;
     // Installs on the kit window the callback that hears the statistics of every ray-traced
     // frame (null removes it); false without a kit window.
     bool setFrameCallback(FrameCallback callback, void* data) override;

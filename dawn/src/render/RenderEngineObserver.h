@@ -19,7 +19,19 @@ public:
     // kind): one fraction in [0, 1] per piece of work; empty when the work ended without
     // completing.
     virtual void progress(std::uint32_t /*state*/, const std::vector<double>& /*fractions*/) {}
-    // A message for the user.
+    // What a message is about; `text` names the path concerned.
+    enum MessageCode : std::uint32_t {
+        // The folder of an output file does not exist (text: the folder).
+        PathNotFound = 0,
+        // The kit cannot write an image file of the output's extension (text: the file).
+        UnsupportedExtension = 1,
+        // A finished image could not be saved (text: the file).
+        SaveFailed = 2,
+        // The folder of an output file may not be written (text: the folder).
+        WriteDenied = 3,
+    };
+
+    // A message for the user about the running task's work, sent from the engine's tick.
     virtual void message(std::uint32_t /*code*/, const std::string& /*text*/) {}
 
 protected:

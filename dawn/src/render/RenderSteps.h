@@ -5,6 +5,7 @@
 #include "entt/entt.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace RED {
@@ -39,6 +40,9 @@ public:
 
     // The fractions the engine's observers hear next. May be called from any thread.
     virtual void setProgress(const std::vector<double>& fractions) = 0;
+    // Tells the engine's observers at once of a problem with the task's output
+    // (RenderEngineObserver::MessageCode); from the polling thread only.
+    virtual void sendMessage(std::uint32_t code, const std::string& text) = 0;
     // Installs the callback hearing every ray-traced frame's statistics; null removes it.
     virtual bool setFrameCallback(FrameCallback callback, void* data) = 0;
     // Bakes the global-illumination cache, reporting its progress through the callback; false

@@ -1,5 +1,6 @@
 #include "render/RenderTask.h"
 
+#include "render/RenderEngineObserver.h"
 #include "render/RenderOperator.h"
 #include "render/manager/LiveEntity.h"
 #include "render/zavovi/REDhelpers.h"
@@ -14,8 +15,11 @@
 
 #include "RED/RED.h"
 
+#include <optional>
 #include <string>
 #include <system_error>
+
+#include <unistd.h>
 
 namespace quorin::dawn {
 
@@ -49,6 +53,38 @@ std::unique_ptr<RenderOperator> makeOperator(RenderSteps& engine, const Document
 std::string utf8(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
+}
+
+struct OutputProblem {
+    std::optional<std::uint32_t> code;
+    std::string text;
+};
+
+// Whether this user may write into the folder. The owner's write bit counts too, as the render
+// panel reads it: a super-user may write where the owner may not.
+bool isWritableFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::perms permissions = std::filesystem::status(folder, error).permissions();
+    if (error || (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+        return false;
+    }
+    return ::access(folder.c_str(), W_OK) == 0;
+}
+
+// The first reason an image cannot be written to `output`, in the order the user must mend them.
+OutputProblem outputProblem(const std::filesystem::path& output) {
+    const std::filesystem::path folder = output.parent_path();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
+        return {RenderEngineObserver::PathNotFound, utf8(folder.empty() ? output : folder)};
+    }
+    if (!output.has_filename() || !zavovi::canSaveImage(output)) {
+        return {RenderEngineObserver::UnsupportedExtension, utf8(output)};
+    }
+    if (!isWritableFolder(folder)) {
+        return {RenderEngineObserver::WriteDenied, utf8(folder)};
+    }
+    return {};
 }
 
 } // namespace
@@ -106,6 +142,12 @@ foundation::Task::Code RenderTask::run(double /*seconds*/) {
     if (m_shots.empty()) {
         return Code::Finished;
     }
+    if (!m_outputsChecked) {
+        m_outputsChecked = true;
+        if (!checkOutputs()) {
+            return stop(Code::Failed);
+        }
+    }
     const entt::entity shot = m_shots.back();
     const double base = shareDone();
     const Registry& registry = m_document.registry();
@@ -131,6 +173,23 @@ foundation::Task::Code RenderTask::run(double /*seconds*/) {
         return stop(Code::Cancelled);
     }
     return Code::Running;
+}
+
+bool RenderTask::checkOutputs() {
+    const Registry& registry = m_document.registry();
+    for (auto shot = m_shots.rbegin(); shot != m_shots.rend(); ++shot) {
+        const auto* data = registry.valid(*shot) ? registry.try_get<RenderDataComponent>(*shot) : nullptr;
+        if (data == nullptr) {
+            continue; // not a render: its turn fails the task
+        }
+        const OutputProblem problem = outputProblem(data->output);
+        if (problem.code) {
+            QUORIN_LOG("Cannot render to " + utf8(data->output) + ": " + problem.text);
+            m_engine.sendMessage(*problem.code, problem.text);
+            return false;
+        }
+    }
+    return true;
 }
 
 foundation::Task::Code RenderTask::startShot(entt::entity shot, double base, bool raytraced) {
@@ -163,6 +222,7 @@ foundation::Task::Code RenderTask::finishShot(entt::entity shot, const zavovi::I
     m_operator.reset();
     if (!saveRenderedImage(image.get(), output)) {
         QUORIN_LOG("Could not save the rendered image to " + utf8(output));
+        m_engine.sendMessage(RenderEngineObserver::SaveFailed, utf8(output));
         return stop(Code::Failed);
     }
     m_shots.pop_back();

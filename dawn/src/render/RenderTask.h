@@ -23,7 +23,9 @@ class RenderOperator;
 // Renders a list of render entities (shots) one after the other, from the back of the list to
 // its front, each through the render operator of its type and path, and saves each finished
 // image to the shot's output file. Runs on the polling (GUI) thread, one bounded slice per poll,
-// and reports the share of the whole job done through the render engine.
+// and reports the share of the whole job done through the render engine. Before the first shot
+// it checks every output (folder present, extension the kit writes, folder writable); a bad
+// output, like a failed save, fails the task with a message to the engine's observers.
 class RenderTask final : public foundation::Task {
 public:
     // Takes the shots over; `shots` is left empty.
@@ -38,6 +40,8 @@ protected:
     Code run(double seconds) override;
 
 private:
+    // Sends the message of the first output that cannot be written; false then.
+    bool checkOutputs();
     Code startShot(entt::entity shot, double base, bool raytraced);
     Code finishShot(entt::entity shot, const zavovi::ImagePtr& image);
     Code stop(Code code);
@@ -49,6 +53,7 @@ private:
     std::vector<entt::entity> m_shots;
     const std::uint64_t m_total;
     double m_frameProgress = 0.0;
+    bool m_outputsChecked = false;
     std::unique_ptr<RenderOperator> m_operator;
 };
 

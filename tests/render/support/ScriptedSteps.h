@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorin::test {
@@ -55,6 +56,7 @@ public:
         const std::lock_guard lock(m_mutex);
         progress.push_back(fractions.empty() ? -1.0 : fractions.front());
     }
+    void sendMessage(std::uint32_t code, const std::string& text) override { messages.emplace_back(code, text); }
     bool setFrameCallback(FrameCallback installed, void* data) override {
         callback = installed;
         callbackData = data;
@@ -104,6 +106,7 @@ public:
     std::vector<entt::entity> shots;
     std::vector<std::uint32_t> faces;
     std::vector<double> progress;
+    std::vector<std::pair<std::uint32_t, std::string>> messages;
     FrameCallback callback = nullptr;
     void* callbackData = nullptr;
     int callbackChanges = 0;

@@ -10,7 +10,12 @@
 
 #include "foundation/diagnostics/Log.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 namespace quorin::dawn::zavovi {
 
@@ -126,6 +131,15 @@ bool saveImage(RED::ObjectRef image, const RED::String& path) {
     const RED_RC code = RED::ImageTools::Save(image, true, path, true, true, 1.0);
     detail::verifyHelper(code, "RED::ImageTools::Save(image, true, path, true, true, 1.0)");
     return code == RED_OK;
+}
+
+bool canSaveImage(const std::filesystem::path& path) {
+    // The extensions the kit's image writer maps to the formats it writes.
+    static constexpr std::string_view extensions[] = {".png", ".jpg", ".jpeg", ".jpe", ".jif", ".tif", ".tiff", ".bmp", ".hdr", ".exr"};
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::find(std::begin(extensions), std::end(extensions), extension) != std::end(extensions);
 }
 
 } // namespace quorin::dawn::zavovi

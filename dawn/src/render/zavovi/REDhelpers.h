@@ -8,6 +8,8 @@
 #include "RED/Matrix.h"
 #include "RED/Object.h"
 
+#include <filesystem>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -42,5 +44,8 @@ RED::Matrix textureMatrix(const glm::vec2& offset, const glm::vec3& rotation, co
 
 // Writes a kit image's local pixels to a file (format from the extension), the right way up.
 [[nodiscard]] bool saveImage(RED::ObjectRef image, const RED::String& path);
+// Whether saveImage writes a file of this name's extension (PNG, JPEG, TIFF, BMP, HDR or EXR,
+// in any letter case).
+[[nodiscard]] bool canSaveImage(const std::filesystem::path& path);
 
 } // namespace quorin::dawn::zavovi
