@@ -9,6 +9,7 @@
 #include "dusk/app/SystemController.h"
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/SidebarWidgets.h"
+#include "dusk/windows/ToolBarView.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 
 #include "document/Document.h"
@@ -58,6 +59,13 @@ MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) :
     row->addWidget(m_viewport, 1);
     row->addWidget(noon::createVerticalSeparator(content));
     row->addWidget(m_right);
+    // The Render menu is on no menu bar: its render-window and step commands reach the main
+    // window through the page; baking is reached through the tool bar and the palette.
+    const RenderMenuController& render = *controller->menuBarManager()->renderMenuController();
+    addActions({render.renderWindowAction(), render.nextCameraAction(), render.previousCameraAction(),
+                render.nextEnvironmentAction(), render.previousEnvironmentAction()});
+    m_toolBar = new ToolBarView(controller, this);
+    outer->addWidget(m_toolBar, 0, Qt::AlignTop);
     outer->addWidget(content, 1);
     m_viewport->setFocus();
 }
@@ -139,7 +147,6 @@ void MainWindowView::setup() {
     setWindowTitle(titleText());
     m_impl->stack = new QStackedWidget(this);
     m_impl->app.menuBarManager()->buildMenuBar(menuBar());
-    addAction(m_impl->app.menuBarManager()->renderMenuController()->renderWindowAction());
     m_impl->editing = new MainWindowWidget(&m_impl->app, this);
     m_impl->loading = new LoadingWindowWidget(this);
     setCentralWidget(m_impl->stack);

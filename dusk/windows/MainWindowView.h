@@ -12,20 +12,23 @@ class AppController;
 class ArtRenderTargetWidget;
 class LeftSidebarWidget;
 class RightSidebarWidget;
+class ToolBarView;
 
-// The editing page: the left sidebar, the main viewport and the right sidebar. The viewport
-// advances on the system's tick and presents after each engine update.
+// The editing page: the tool bar above the left sidebar, the main viewport and the right
+// sidebar. The viewport advances on the system's tick and presents after each engine update.
 class MainWindowWidget : public QWidget {
     Q_OBJECT
 
 public:
     explicit MainWindowWidget(AppController* controller, QWidget* parent = nullptr);
 
+    [[nodiscard]] ToolBarView* toolBar() const { return m_toolBar; }
     [[nodiscard]] LeftSidebarWidget* leftSidebar() const { return m_left; }
     [[nodiscard]] RightSidebarWidget* rightSidebar() const { return m_right; }
     [[nodiscard]] ArtRenderTargetWidget* viewport() const { return m_viewport; }
 
 private:
+    ToolBarView* m_toolBar;
     LeftSidebarWidget* m_left;
     RightSidebarWidget* m_right;
     ArtRenderTargetWidget* m_viewport;
