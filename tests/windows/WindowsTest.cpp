@@ -3,7 +3,9 @@
 // but carries a render engine of the test's own, which sends the progress and messages the test
 // gives. Animations are driven by setting their time and timers are fired by the test.
 #include "dusk/app/AppController.h"
+#include "dusk/app/MenuBarManager.h"
 #include "dusk/app/MessageStatus.h"
+#include "dusk/app/RenderMenuController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
 #include "dusk/app/TranslationManager.h"
@@ -449,10 +451,12 @@ TEST_F(WindowsTest, MessageWindowCentresOnItsParentsWindowAndDeletesItselfLater)
 
 TEST_F(WindowsTest, ProgressWindowFollowsTheEngineAndEndsAfterTheFinalNotification) {
     TestRenderEngine& engine = renderEngine();
+    // The Render menu's message box listens already.
+    const std::size_t listening = engine.observers().size();
     QWidget parent;
     parent.resize(640, 480);
     QPointer<ProgressMessageWindow> window = new ProgressMessageWindow(app.get(), &parent);
-    EXPECT_EQ(engine.observers().size(), 1U);
+    EXPECT_EQ(engine.observers().size(), listening + 1);
     ProgressMessageWidget* content = window->content();
     QSignalSpy cancels(window.data(), &MessageWindow::cancelClicked);
 
@@ -488,7 +492,7 @@ TEST_F(WindowsTest, ProgressWindowFollowsTheEngineAndEndsAfterTheFinalNotificati
     fire(timer);
     runDeletions();
     EXPECT_TRUE(window.isNull());
-    EXPECT_EQ(engine.observers().size(), 0U);
+    EXPECT_EQ(engine.observers().size(), listening);
 }
 
 TEST_F(WindowsTest, ProgressWindowEndsOnACancelledTaskToo) {
@@ -547,8 +551,11 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
     }
 
     TestRenderEngine& engine = renderEngine();
-    RenderMessageWindow messages(app.get());
-    EXPECT_EQ(engine.observers().size(), 1U);
+    // The one window of the program, owned by the Render menu and listening from the start.
+    RenderMessageWindow* owned = app->menuBarManager()->renderMenuController()->renderMessageWindow();
+    ASSERT_NE(owned, nullptr);
+    RenderMessageWindow& messages = *owned;
+    const std::size_t listening = engine.observers().size();
     BoxRecorder recorder;
     recorder.pictures = [this](QMessageBox& box) {
         return picture(box, "render-message");
@@ -570,9 +577,10 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
     // lives.
     {
         RenderMessageWindow gone(app.get());
+        EXPECT_EQ(engine.observers().size(), listening + 1);
         engine.reportMessage(0, "/out");
     }
-    EXPECT_EQ(engine.observers().size(), 1U);
+    EXPECT_EQ(engine.observers().size(), listening);
     ASSERT_TRUE(processUntil([&] { return recorder.boxes.size() >= 3; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.boxes.size(), 3U);
