@@ -212,7 +212,7 @@ TEST_F(RenderTasks, AnOutputThatCannotBeWrittenFailsTheTaskWithAMessage) {
         EXPECT_EQ(static_cast<int>(steps.shots.size()), c.shotsRendered) << "checked before the first shot";
         EXPECT_EQ(steps.reports().back(), -1.0) << "the work ends without a share done";
         EXPECT_FALSE(fs::is_regular_file(output));
-        EXPECT_GE(log.count(fs::path(output).string()), 1) << log.text();
+        EXPECT_GE(log.count(c.text(output)), 1) << log.text();
         std::error_code ignored;
         fs::permissions(folder.path() / "locked", fs::perms::owner_all, fs::perm_options::replace, ignored);
     }

@@ -58,6 +58,7 @@ std::string utf8(const std::filesystem::path& path) {
 struct OutputProblem {
     std::optional<std::uint32_t> code;
     std::string text;
+    const char* reason = "";
 };
 
 // Whether this user may write into the folder. The owner's write bit counts too, as the render
@@ -76,13 +77,13 @@ OutputProblem outputProblem(const std::filesystem::path& output) {
     const std::filesystem::path folder = output.parent_path();
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
-        return {RenderEngineObserver::PathNotFound, utf8(folder.empty() ? output : folder)};
+        return {RenderEngineObserver::PathNotFound, utf8(folder.empty() ? output : folder), "no such folder"};
     }
     if (!output.has_filename() || !zavovi::canSaveImage(output)) {
-        return {RenderEngineObserver::UnsupportedExtension, utf8(output)};
+        return {RenderEngineObserver::UnsupportedExtension, utf8(output), "the kit writes no such file"};
     }
     if (!isWritableFolder(folder)) {
-        return {RenderEngineObserver::WriteDenied, utf8(folder)};
+        return {RenderEngineObserver::WriteDenied, utf8(folder), "the folder may not be written"};
     }
     return {};
 }
@@ -178,13 +179,13 @@ foundation::Task::Code RenderTask::run(double /*seconds*/) {
 bool RenderTask::checkOutputs() {
     const Registry& registry = m_document.registry();
     for (auto shot = m_shots.rbegin(); shot != m_shots.rend(); ++shot) {
-        const auto* data = registry.valid(*shot) ? registry.try_get<RenderDataComponent>(*shot) : nullptr;
-        if (data == nullptr) {
+        if (!isLiveEntity<RenderComponent>(m_document, *shot)) {
             continue; // not a render: its turn fails the task
         }
-        const OutputProblem problem = outputProblem(data->output);
+        const auto* data = registry.try_get<RenderDataComponent>(*shot);
+        const OutputProblem problem = outputProblem(data != nullptr ? data->output : std::filesystem::path());
         if (problem.code) {
-            QUORIN_LOG("Cannot render to " + utf8(data->output) + ": " + problem.text);
+            QUORIN_LOG("Cannot render to '" + problem.text + "': " + problem.reason);
             m_engine.sendMessage(*problem.code, problem.text);
             return false;
         }
