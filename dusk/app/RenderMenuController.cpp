@@ -122,16 +122,20 @@ RenderMenuController::RenderMenuController(AppController* app, WindowMenuControl
         return document.isReady();
     };
 
-    impl.renderWindow = impl.makeAction(QKeySequence(QStringLiteral("Alt+R")), ready, [this] { showRenderWindow(); });
+    impl.renderWindow =
+        impl.makeAction(QKeySequence(QStringLiteral("Alt+R")), ready, [this] { showRenderWindow(); });
     impl.renderWindow->setIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/photo-camera.svg")));
-    impl.renderWindow->setToolTip(QStringLiteral("%1\n(%2)").arg(
-        menuText(58), impl.renderWindow->shortcut().toString(QKeySequence::PortableText)));
+    impl.renderWindow->setToolTip(
+        QStringLiteral("%1\n(%2)")
+            .arg(menuText(58), impl.renderWindow->shortcut().toString(QKeySequence::PortableText)));
     addAction(impl.renderWindow);
 
     // Baking has one owner: this condition. The tool bar only shows or hides its button.
     impl.baking = impl.makeAction(
         QKeySequence(QStringLiteral("Alt+B")),
-        [&document, &interface] { return document.isReady() && interface.level() != InterfaceLevel::Standard; },
+        [&document, &interface] {
+            return document.isReady() && interface.level() != InterfaceLevel::Standard;
+        },
         [this] { bake(); });
     impl.baking->setIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/Light.svg")));
     impl.baking->setToolTip(menuText(68));
@@ -148,7 +152,8 @@ RenderMenuController::RenderMenuController(AppController* app, WindowMenuControl
     const StepRow steps[] = {
         {&Impl::nextCamera, 69, "Shift+PgUp", SelectionController::CameraContext, Type::Camera, 1},
         {&Impl::previousCamera, 70, "Shift+PgDown", SelectionController::CameraContext, Type::Camera, -1},
-        {&Impl::nextEnvironment, 71, "Ctrl+PgUp", SelectionController::EnvironmentContext, Type::Environment, 1},
+        {&Impl::nextEnvironment, 71, "Ctrl+PgUp", SelectionController::EnvironmentContext, Type::Environment,
+         1},
         {&Impl::previousEnvironment, 72, "Ctrl+PgDown", SelectionController::EnvironmentContext,
          Type::Environment, -1},
     };
@@ -205,9 +210,10 @@ RenderWindowWidget* RenderMenuController::showRenderWindow() {
 ProgressMessageWindow* RenderMenuController::bake() {
     dawn::RenderEngine& engine = m_impl->app.engineController().renderEngine();
     if (!engine.startTask(dawn::RenderEngine::Baking, {})) {
-        QMessageBox box(QMessageBox::Warning, translate("Common", "TXT_WarningDialogTitle", "Warning"),
-                        translate("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."),
-                        QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(
+            QMessageBox::Warning, translate("Common", "TXT_WarningDialogTitle", "Warning"),
+            translate("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."),
+            QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
         return nullptr;
     }

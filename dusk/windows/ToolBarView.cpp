@@ -123,7 +123,8 @@ void ToolBarView::Impl::buildRight(QWidget* group) {
     badge = new QLabel(group);
     badge->setObjectName(QStringLiteral("levelBadge"));
     showBadge(interface.level());
-    connect(&interface, &InterfaceSettings::levelChanged, &view, [this](InterfaceLevel level) { showBadge(level); });
+    connect(&interface, &InterfaceSettings::levelChanged, &view,
+            [this](InterfaceLevel level) { showBadge(level); });
     group->layout()->addWidget(badge);
 
     user = new UserWidget(false, &app.accountController(), &app.mediaController(), group);

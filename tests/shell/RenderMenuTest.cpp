@@ -123,8 +123,8 @@ protected:
         return ids.front();
     }
     QList<noon::Action*> sixActions() {
-        return {render().renderWindowAction(),  render().bakingAction(),
-                render().nextCameraAction(),    render().previousCameraAction(),
+        return {render().renderWindowAction(),    render().bakingAction(),
+                render().nextCameraAction(),      render().previousCameraAction(),
                 render().nextEnvironmentAction(), render().previousEnvironmentAction()};
     }
     static void closeRenderWindows() {
@@ -142,10 +142,11 @@ class RenderMenuBeforeReadyTest : public test::ShellFixture {
 protected:
     void SetUp() override {
         clearSettings();
-        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
-                                                      &test::EngineWithTestRenderEngine::make);
-        });
+        app = std::make_unique<AppController>(
+            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                          &test::EngineWithTestRenderEngine::make);
+            });
         app->systemController().stop();
     }
 };
@@ -166,12 +167,14 @@ TEST_F(RenderMenuBeforeReadyTest, EveryCommandWaitsForTheDocumentInThePaletteToo
         for (int row = 0; row < rows->rowCount(); ++row) {
             const QModelIndex index = rows->index(row, 0);
             if (index.data(CommandListModel::Action).value<noon::Action*>()->parent() == &render) {
-                found[index.data(CommandListModel::Label).toString()] = rows->flags(index).testFlag(Qt::ItemIsEnabled);
+                found[index.data(CommandListModel::Label).toString()] =
+                    rows->flags(index).testFlag(Qt::ItemIsEnabled);
             }
         }
         return found;
     };
-    EXPECT_EQ(stepRows("camera"), (std::map<QString, bool>{{"Next camera", false}, {"Previous camera", false}}));
+    EXPECT_EQ(stepRows("camera"),
+              (std::map<QString, bool>{{"Next camera", false}, {"Previous camera", false}}));
     EXPECT_EQ(stepRows("environment"),
               (std::map<QString, bool>{{"Next environment", false}, {"Previous environment", false}}));
 
@@ -181,7 +184,8 @@ TEST_F(RenderMenuBeforeReadyTest, EveryCommandWaitsForTheDocumentInThePaletteToo
     for (noon::Action* action : actions) {
         EXPECT_EQ(action->isEnabled(), action != render.bakingAction()) << action->text().toStdString();
     }
-    EXPECT_EQ(stepRows("camera"), (std::map<QString, bool>{{"Next camera", true}, {"Previous camera", true}}));
+    EXPECT_EQ(stepRows("camera"),
+              (std::map<QString, bool>{{"Next camera", true}, {"Previous camera", true}}));
 }
 
 TEST_F(RenderMenuTest, TheSixCommandsAreRegisteredInTableOrderWithTheirKeys) {
@@ -198,7 +202,8 @@ TEST_F(RenderMenuTest, TheSixCommandsAreRegisteredInTableOrderWithTheirKeys) {
         {render().nextCameraAction(), "Next camera", "Shift+PgUp", "Next camera", false},
         {render().previousCameraAction(), "Previous camera", "Shift+PgDown", "Previous camera", false},
         {render().nextEnvironmentAction(), "Next environment", "Ctrl+PgUp", "Next environment", false},
-        {render().previousEnvironmentAction(), "Previous environment", "Ctrl+PgDown", "Previous environment", false},
+        {render().previousEnvironmentAction(), "Previous environment", "Ctrl+PgDown", "Previous environment",
+         false},
     };
     const std::vector<noon::Action*>& registered = app->commandManager().actions();
     std::vector<noon::Action*> ours;
@@ -263,15 +268,16 @@ TEST_F(RenderMenuTest, StepsMoveTheSelectionWithinTheListAndNeverWrap) {
          Qt::ShiftModifier, none},
         {"previous camera without a selection", SelectionController::CameraContext, none, Qt::Key_PageDown,
          Qt::ShiftModifier, none},
-        {"next environment", SelectionController::EnvironmentContext, 0, Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {"next environment", SelectionController::EnvironmentContext, 0, Qt::Key_PageUp, Qt::ControlModifier,
+         1},
         {"next environment from the last", SelectionController::EnvironmentContext, lastEnvironment,
          Qt::Key_PageUp, Qt::ControlModifier, lastEnvironment},
         {"previous environment", SelectionController::EnvironmentContext, 1, Qt::Key_PageDown,
          Qt::ControlModifier, 0},
         {"previous environment from the first", SelectionController::EnvironmentContext, 0, Qt::Key_PageDown,
          Qt::ControlModifier, 0},
-        {"next environment without a selection", SelectionController::EnvironmentContext, none, Qt::Key_PageUp,
-         Qt::ControlModifier, none},
+        {"next environment without a selection", SelectionController::EnvironmentContext, none,
+         Qt::Key_PageUp, Qt::ControlModifier, none},
     };
     SelectionController& selection = app->selectionController();
     for (const Case& c : cases) {
@@ -303,7 +309,8 @@ TEST_F(RenderMenuTest, StepsMoveTheSelectionWithinTheListAndNeverWrap) {
 TEST_F(RenderMenuTest, EachRenderWindowTriggerOpensOneMoreWindow) {
     MainWindowView& main = mainWindow();
     const auto renderWindows = [] {
-        return topLevelCount([](QWidget* widget) { return qobject_cast<RenderWindowWidget*>(widget) != nullptr; });
+        return topLevelCount(
+            [](QWidget* widget) { return qobject_cast<RenderWindowWidget*>(widget) != nullptr; });
     };
     QTest::keyClick(&main, Qt::Key_R, Qt::AltModifier);
     EXPECT_EQ(renderWindows(), 1);
@@ -321,7 +328,9 @@ TEST_F(RenderMenuTest, ARefusedBakeOpensNoProgressWindowAndSaysWhy) {
     MainWindowView& main = mainWindow();
     test::TestRenderEngine& engine = renderEngine();
     ASSERT_TRUE(render().bakingAction()->isEnabled());
-    const auto progressWindows = [&main] { return main.findChildren<ProgressMessageWindow*>().size(); };
+    const auto progressWindows = [&main] {
+        return main.findChildren<ProgressMessageWindow*>().size();
+    };
 
     QTest::mouseClick(toolBar().bakingButton(), Qt::LeftButton);
     ASSERT_EQ(engine.tasks().size(), 1u);

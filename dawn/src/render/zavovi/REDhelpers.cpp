@@ -135,7 +135,8 @@ bool saveImage(RED::ObjectRef image, const RED::String& path) {
 
 bool canSaveImage(const std::filesystem::path& path) {
     // The extensions the kit's image writer maps to the formats it writes.
-    static constexpr std::string_view extensions[] = {".png", ".jpg", ".jpeg", ".jpe", ".jif", ".tif", ".tiff", ".bmp", ".hdr", ".exr"};
+    static constexpr std::string_view extensions[] = {".png", ".jpg",  ".jpeg", ".jpe", ".jif",
+                                                      ".tif", ".tiff", ".bmp",  ".hdr", ".exr"};
     std::string extension = path.extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
