@@ -96,6 +96,10 @@ protected:
         windows().showMainWindowAction()->trigger();
         ASSERT_NE(windows().mainWindow(), nullptr);
         ASSERT_NE(windows().auxiliaryWindow(), nullptr);
+        // Room for both sidebars and the viewport (the offscreen screen is small).
+        windows().mainWindow()->showNormal();
+        windows().mainWindow()->resize(1600, 900);
+        QApplication::processEvents();
     }
 
     WindowMenuController& windows() { return *app->menuBarManager()->windowMenuController(); }
