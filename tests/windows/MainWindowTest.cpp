@@ -26,6 +26,7 @@
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/SocialBannerWidget.h"
 #include "dusk/windows/WelcomeWindowView.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/viewport/RenderWindowWidget.h"
 
 #include "api/Archetype.h"
@@ -296,6 +297,33 @@ TEST_F(MainWindowTest, StartShowsTheWelcomeWindowWithItsMenuBarUntilTheMainWindo
     EXPECT_FALSE(welcome->menuBar()->isHidden());
     windows().hideWelcomeWindowAction()->trigger();
     EXPECT_FALSE(welcome->isVisible());
+}
+
+// The auxiliary window is built with the main window, as its child window, hidden; before that
+// its two actions do nothing. Hiding a hidden window announces nothing.
+TEST_F(MainWindowTest, TheAuxiliaryWindowComesWithTheMainWindowAndFollowsItsActions) {
+    start();
+    windows().showAuxiliaryWindowAction()->trigger();
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_EQ(windows().auxiliaryWindow(), nullptr);
+    EXPECT_EQ(windows().mainWindow(), nullptr) << "the 2D view builds no main window";
+
+    MainWindowView& main = mainWindow();
+    AuxiliaryWindowView* auxiliary = windows().auxiliaryWindow();
+    ASSERT_NE(auxiliary, nullptr);
+    EXPECT_EQ(auxiliary->parentWidget(), &main);
+    EXPECT_TRUE(auxiliary->isWindow());
+    EXPECT_TRUE(auxiliary->isHidden());
+    QSignalSpy hidden(auxiliary, &AuxiliaryWindowView::onHideEvent);
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_EQ(hidden.count(), 0);
+    windows().showAuxiliaryWindowAction()->trigger();
+    EXPECT_TRUE(auxiliary->isVisible());
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_TRUE(auxiliary->isHidden());
+    EXPECT_EQ(hidden.count(), 1);
+    mainWindow();
+    EXPECT_EQ(windows().auxiliaryWindow(), auxiliary) << "built once";
 }
 
 TEST_F(MainWindowTest, NewProjectFromTheWelcomeWindowMovesToTheMainWindow) {
