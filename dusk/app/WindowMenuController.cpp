@@ -5,6 +5,7 @@
 #include "dusk/app/EngineController.h"
 #include "dusk/app/EventFilter.h"
 #include "dusk/app/MenuText.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/WelcomeWindowView.h"
 
@@ -28,6 +29,7 @@ struct WindowMenuController::Impl final : public dawn::DocumentObserver {
     Impl(WindowMenuController& owner, AppController& application)
         : DocumentObserver(application.document()), controller(owner), app(application) {}
     ~Impl() {
+        delete auxiliaryWindow;
         delete mainWindow;
         delete welcomeWindow;
     }
@@ -53,8 +55,17 @@ struct WindowMenuController::Impl final : public dawn::DocumentObserver {
     void showWelcomeWindow();
     void hideWelcomeWindow();
     void showMainWindow();
-    void showAuxiliaryWindow() {}
-    void hideAuxiliaryWindow() {}
+    // Both do nothing before the main window, and with it the auxiliary window, exists.
+    void showAuxiliaryWindow() {
+        if (auxiliaryWindow != nullptr) {
+            auxiliaryWindow->setViewVisible(true);
+        }
+    }
+    void hideAuxiliaryWindow() {
+        if (auxiliaryWindow != nullptr && !auxiliaryWindow->isHidden()) {
+            auxiliaryWindow->setViewVisible(false);
+        }
+    }
     void updateWelcomeMenuBar(bool mainWindowShown) {
         if (welcomeWindow != nullptr) {
             welcomeWindow->menuBar()->setVisible(!mainWindowShown);
@@ -70,6 +81,7 @@ struct WindowMenuController::Impl final : public dawn::DocumentObserver {
     noon::Action* hideAuxiliary = nullptr;
     WelcomeWindowView* welcomeWindow = nullptr;
     MainWindowView* mainWindow = nullptr;
+    AuxiliaryWindowView* auxiliaryWindow = nullptr;
 };
 
 void WindowMenuController::Impl::createWelcomeWindow() {
@@ -97,6 +109,8 @@ bool WindowMenuController::Impl::createMainWindow() {
     }
     emit controller.mainWindowCreating();
     mainWindow = new MainWindowView(&app);
+    // The editing page looks the auxiliary window up while the main window's setup builds it.
+    auxiliaryWindow = new AuxiliaryWindowView(&app, mainWindow);
     mainWindow->setup();
     emit controller.mainWindowCreated();
     MainWindowView* window = mainWindow;
@@ -174,6 +188,10 @@ WelcomeWindowView* WindowMenuController::welcomeWindow() const {
 
 MainWindowView* WindowMenuController::mainWindow() const {
     return m_impl->mainWindow;
+}
+
+AuxiliaryWindowView* WindowMenuController::auxiliaryWindow() const {
+    return m_impl->auxiliaryWindow;
 }
 
 } // namespace quorin::dusk

@@ -13,6 +13,7 @@ class Action;
 namespace quorin::dusk {
 
 class AppController;
+class AuxiliaryWindowView;
 class MainWindowView;
 class WelcomeWindowView;
 
@@ -35,6 +36,8 @@ public:
     // Null until first shown.
     [[nodiscard]] WelcomeWindowView* welcomeWindow() const;
     [[nodiscard]] MainWindowView* mainWindow() const;
+    // Null until the main window is created; built with it, as its child window.
+    [[nodiscard]] AuxiliaryWindowView* auxiliaryWindow() const;
 
 signals:
     void mainWindowCreating();

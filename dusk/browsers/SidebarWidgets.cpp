@@ -9,6 +9,7 @@
 #include "dusk/app/WindowMenuController.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/browsers/AssetLibraryTreeWidget.h"
+#include "dusk/browsers/AssetManagerListWidget.h"
 #include "dusk/browsers/BrowserPainting.h"
 #include "dusk/browsers/BrowserServices.h"
 #include "dusk/browsers/EntityListWidgets.h"
@@ -28,7 +29,11 @@
 #include "dusk/inspectors/ObjectInstanceInspectorWidget.h"
 #include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/inspectors/TextureInspectorWidget.h"
+#include "dusk/store/MediaController.h"
 #include "dusk/store/MediaInspectorWidget.h"
+#include "dusk/store/MediaStoreModel.h"
+#include "dusk/store/MediaStoreWidget.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/windows/ListItemWidget.h"
 #include "dusk/windows/ListWidget.h"
 #include "dusk/windows/TaskManagerWidget.h"
@@ -48,6 +53,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -176,7 +182,7 @@ void SelectorButtonWidget::paintEvent(QPaintEvent* /*event*/) {
         painter.drawEllipse(disc);
         const QPixmap mark =
             QIcon(QStringLiteral(":/dusk/resources/icons/8/Status/Error.svg")).pixmap(QSize(8, 8));
-        painter.drawPixmap(QRect(width() - 16, 8, 8, 8), recoloured(mark, Qt::white));
+        painter.drawPixmap(QRect(width() - 16, 8, 8, 8), recoloured(mark, theme.statusColorForeground));
     } else if (!m_countShown && m_colourShown) {
         painter.setBrush(badgeColour(m_colourKind));
         painter.drawEllipse(disc);
@@ -342,10 +348,13 @@ LeftSidebarWidget::LeftSidebarWidget(AppController* controller, QWidget* parent)
       m_sceneGraphModel(new SceneGraphModel(&controller->document(), this)) {
     const BrowserServices services = BrowserServices::of(*controller);
     AssetManagerModel* assets = &controller->assetManagerModel();
+    MediaController* media = &controller->mediaController();
     auto* visibility = new VisibilityConfigListWidget(services, assets);
     auto* sceneGraph = new SceneGraphTreeWidget(services, m_sceneGraphModel);
     auto* cameras = new CameraListWidget(services, assets);
     auto* environments = new EnvironmentListWidget(services, assets);
+    auto* store = new MediaStoreWidget(media, &controller->selectionController());
+    auto* projectAssets = new AssetManagerListWidget(services, media);
     auto* resources = new ResourceManagerTreeWidget(services);
     auto* library = new AssetLibraryTreeWidget(services);
     auto* tasks = new TaskManagerWidget(&controller->systemController());
@@ -360,12 +369,16 @@ LeftSidebarWidget::LeftSidebarWidget(AppController* controller, QWidget* parent)
                                      sidebarText("TXT_Camera", "Camera"), cameras));
     add(C::EnvironmentContext, addSection(0, QStringLiteral(":/dusk/resources/icons/16/Type/environment.svg"),
                                           sidebarText("TXT_Environment", "Environment"), environments));
+    add(C::MediaStoreContext, addSection(0, QStringLiteral(":/dusk/resources/icons/16/Store/Buy.svg"),
+                                         sidebarText("TXT_MediaStore", "Media store"), store));
     add(C::ResourceContext, addSection(0, QStringLiteral(":/dusk/resources/icons/16/Type/resources.svg"),
                                        sidebarText("TXT_Resource", "Resource"), resources));
     addSpacing(0);
     add(C::VisibilityConfigContext, addSection(0, QStringLiteral(":/dusk/resources/icons/16/Type/Layers.svg"),
                                                sidebarText("TXT_VisibilityConfig", "Visibility config"), visibility,
                                                true));
+    add(C::ProjectAssetsContext, addSection(0, QStringLiteral(":/dusk/resources/icons/16/Status/missing.svg"),
+                                            sidebarText("TXT_InThisProject", "In this project"), projectAssets, true));
     add(C::AuxiliaryContext, addToggleSection(1, QStringLiteral(":/dusk/resources/icons/16/Type/2d-view.svg"),
                                               sidebarText("TXT_Auxiliary", "2D view")));
     add(C::LibraryContext, addSection(1, QStringLiteral(":/dusk/resources/icons/16/Type/file-imported.svg"),
@@ -377,7 +390,9 @@ LeftSidebarWidget::LeftSidebarWidget(AppController* controller, QWidget* parent)
 
     connect(this, &SelectionSidebarWidget::sectionSelected, this, &LeftSidebarWidget::chooseSection);
     const auto follow = [this](C::Context context, C::Change change) {
-        if (change != C::CurrentContext || context == C::AuxiliaryContext) {
+        // A context the sidebar made current itself needs no following: an unchecked section's
+        // context becoming current must not check it again.
+        if (m_choosing || change != C::CurrentContext || context == C::AuxiliaryContext) {
             return;
         }
         const std::size_t index = sectionOf(context);
@@ -400,6 +415,13 @@ LeftSidebarWidget::LeftSidebarWidget(AppController* controller, QWidget* parent)
     });
     connect(tasks, &ActivityMonitorWidget::itemAdded, this, &LeftSidebarWidget::updateTaskBadge);
     connect(tasks, &ActivityMonitorWidget::itemDeleted, this, &LeftSidebarWidget::updateTaskBadge);
+    connectMediaBadges(media);
+    // The auxiliary window exists once the main window does; a sidebar built without it (before
+    // the main window) has no window to follow.
+    if (AuxiliaryWindowView* auxiliary = controller->menuBarManager()->windowMenuController()->auxiliaryWindow()) {
+        connect(auxiliary, &AuxiliaryWindowView::onHideEvent, this,
+                [this] { setSectionChecked(sectionOf(SelectionController::AuxiliaryContext), false); });
+    }
 }
 
 LeftSidebarWidget::~LeftSidebarWidget() = default;
@@ -418,6 +440,7 @@ void LeftSidebarWidget::chooseSection(std::size_t index, bool checked) {
     }
     C& selection = m_app->selectionController();
     const C::Context context = found->first;
+    const QScopedValueRollback<bool> choosing(m_choosing, true);
     if (context == projectSettingsContext) {
         selection.select(context, std::vector<dawn::Id>{dawn::Id{m_app->document().projectSettings().entity()}});
         selection.setCurrentContext(context);
@@ -427,6 +450,23 @@ void LeftSidebarWidget::chooseSection(std::size_t index, bool checked) {
     } else {
         selection.setCurrentContext(context);
     }
+}
+
+void LeftSidebarWidget::connectMediaBadges(MediaController* media) {
+    const std::size_t index = sectionOf(SelectionController::MediaStoreContext);
+    connect(media, &MediaController::downloadingMedias, this,
+            [this, index](uint count) { setSectionCount(index, static_cast<int>(count), 3); });
+    const auto failed = [this, index] { setSectionStatus(index, 4); };
+    connect(media, &MediaController::mediaBoughtFailed, this, failed);
+    connect(media, &MediaController::mediaDownloadFailed, this, failed);
+    // The error mark stays while any item of the store is still in the failed state.
+    const auto succeeded = [this, index, media] {
+        if (media->mediaStoreModel()->failedCount() < 1) {
+            setSectionStatus(index, 0);
+        }
+    };
+    connect(media, qOverload<std::string>(&MediaController::mediaBought), this, succeeded);
+    connect(media, qOverload<std::string>(&MediaController::mediaDownloaded), this, succeeded);
 }
 
 void LeftSidebarWidget::updateTaskBadge() {

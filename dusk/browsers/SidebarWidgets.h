@@ -15,6 +15,7 @@ namespace quorin::dusk {
 class AppController;
 class InspectorSidebarWidget;
 class InterfaceSettings;
+class MediaController;
 class SceneGraphModel;
 
 // One square button of the sidebar's column: an icon, a checked bar at the left edge and a
@@ -140,10 +141,12 @@ public:
 private:
     void chooseSection(std::size_t index, bool checked);
     void updateTaskBadge();
+    void connectMediaBadges(MediaController* media);
 
     AppController* m_app;
     SceneGraphModel* m_sceneGraphModel;
     std::unordered_map<std::int64_t, std::size_t> m_sectionByContext;
+    bool m_choosing = false;
 };
 
 // The right edge of the main window: the inspector of the current selection.

@@ -3,6 +3,7 @@
 #include "dusk/app/WidgetHelpers.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/style/WidgetAnimation.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -78,7 +79,20 @@ void SegmentedControl::onClicked(int index, bool checked) {
     for (int other = 0; other < count(); ++other) {
         button(other)->setChecked(other == index);
     }
+    showStatesAtOnce();
     emit currentIndexChanged(index);
+}
+
+void SegmentedControl::showStatesAtOnce() {
+    // The segments' colours stand at their new state at the next paint instead of fading from
+    // the old one: the highlight moves together with what the control switches.
+    auto* noonStyle = qobject_cast<noon::NoonStyle*>(style());
+    if (noonStyle == nullptr) {
+        return;
+    }
+    for (const Segment& segment : m_segments) {
+        noonStyle->animations().removeAnimator(segment.button);
+    }
 }
 
 } // namespace quorin::dusk

@@ -45,6 +45,7 @@ private:
     };
 
     void onClicked(int index, bool checked);
+    void showStatesAtOnce();
 
     QHBoxLayout* m_layout;
     std::vector<Segment> m_segments;

@@ -315,8 +315,10 @@ void MediaController::mediaDownloaded(dawn::MediaManager& /*sender*/, const std:
 }
 
 void MediaController::mediaBought(dawn::MediaManager& sender, const std::string& id) {
-    emit mediaBought(id);
+    // The item's failure is cleared before anyone hears of the purchase: the listeners read the
+    // item's status (the inspector's bubble, the sidebar's error mark).
     setStatus(id, MessageStatus::None, {});
+    emit mediaBought(id);
     sender.requestCredits();
 }
 

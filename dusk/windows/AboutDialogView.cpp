@@ -2,8 +2,11 @@
 
 #include "dusk/app/AppInfo.h"
 #include "dusk/app/EventFilter.h"
+#include "dusk/app/HelpMenuController.h"
+#include "dusk/app/MenuBarManager.h"
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/SegmentedControl.h"
+#include "dusk/windows/SocialBannerWidget.h"
 
 #include "noon/widgets/Action.h"
 #include "noon/widgets/Label.h"
@@ -169,6 +172,11 @@ AboutDialogView::AboutDialogView(MenuBarManager* menus, QWidget* parent)
     description->setAlignment(Qt::AlignCenter);
     generalLayout->addWidget(description);
     generalLayout->addStretch();
+    if (menus != nullptr && menus->helpMenuController() != nullptr) {
+        auto* banner = new SocialBannerWidget(menus->helpMenuController(), general);
+        banner->setObjectName(QStringLiteral("socialBanner"));
+        generalLayout->addWidget(banner);
+    }
     // The year of the application information, not the current one.
     auto* copyright = new noon::Label(aboutText("TXT_Copyright-%1-%2", "© %1 %2")
                                           .arg(app::appInfo(app::AppInfoYear).toString(),

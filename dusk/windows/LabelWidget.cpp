@@ -23,6 +23,13 @@ void paintSecondary(QLabel& label) {
 
 void LabelWidget::setElidedText(const QString& text) {
     m_full = text;
+    if (wordWrap()) {
+        // A wrapping label shows the whole text on as many lines as it needs.
+        setText(text);
+        setToolTip(QString());
+        updateGeometry();
+        return;
+    }
     const QString elided = fontMetrics().elidedText(text, Qt::ElideRight, width());
     setText(elided);
     if (elided.size() < text.size()) {
@@ -33,6 +40,9 @@ void LabelWidget::setElidedText(const QString& text) {
 
 QSize LabelWidget::sizeHint() const {
     QSize hint = QLabel::sizeHint();
+    if (wordWrap()) {
+        return hint;
+    }
     if (!m_full.isNull()) {
         const QMargins margins = contentsMargins();
         hint.setWidth(fontMetrics().horizontalAdvance(m_full) + 2 * margin() + margins.left() +
@@ -43,6 +53,9 @@ QSize LabelWidget::sizeHint() const {
 
 QSize LabelWidget::minimumSizeHint() const {
     QSize hint = QLabel::minimumSizeHint();
+    if (wordWrap()) {
+        return hint;
+    }
     hint.setWidth(std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026"))));
     return hint;
 }
@@ -59,6 +72,10 @@ void LabelWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::Text));
     const QString full = fullText();
+    if (wordWrap()) {
+        painter.drawText(rect(), static_cast<int>(alignment()) | Qt::TextWordWrap, full);
+        return;
+    }
     const QString elided = fontMetrics().elidedText(full, Qt::ElideRight, width());
     painter.drawText(rect(), static_cast<int>(alignment()), elided);
     if (elided.size() != full.size()) {

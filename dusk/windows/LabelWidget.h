@@ -5,7 +5,7 @@
 namespace quorin::dusk {
 
 // A label that elides its text at the right to its width, showing the whole text as tooltip
-// when it had to cut it.
+// when it had to cut it; with word wrap on, it shows the whole text on as many lines as needed.
 class LabelWidget : public QLabel {
     Q_OBJECT
 

@@ -45,8 +45,10 @@ ListWidget::~ListWidget() = default;
 
 void ListWidget::insertItem(ListItemWidget* row, int index) {
     ++m_count;
+    // The separator goes in first: when itemAdded is emitted every row already stands at twice
+    // its index, so a listener reading the rows meets each of them.
+    m_items->insertWidget(2 * index, noon::createHorizontalSeparator(nullptr));
     putRow(row, 2 * index);
-    m_items->insertWidget(2 * index + 1, noon::createHorizontalSeparator(nullptr));
 }
 
 ListItemWidget* ListWidget::itemAt(int index) const {

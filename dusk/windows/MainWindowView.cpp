@@ -9,8 +9,11 @@
 #include "dusk/app/SystemController.h"
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/SidebarWidgets.h"
-#include "dusk/windows/ToolBarView.h"
+#include "dusk/app/WindowMenuController.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
+#include "dusk/viewport/AuxRenderTargetWidget.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
+#include "dusk/windows/ToolBarView.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
@@ -54,6 +57,16 @@ MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) :
     connect(&system, &SystemController::beforeUpdate, this,
             [this](double delta) { m_viewport->tick(static_cast<float>(delta)); });
     connect(&system, &SystemController::afterUpdate, this, [this](double /*delta*/) { m_viewport->present(); });
+    // The auxiliary viewport is ticked always and presented only while its window shows.
+    if (AuxiliaryWindowView* auxiliary = controller->menuBarManager()->windowMenuController()->auxiliaryWindow()) {
+        AuxRenderTargetWidget* view = auxiliary->renderTargetWidget();
+        connect(&system, &SystemController::beforeUpdate, view, [view](double delta) { view->tick(float(delta)); });
+        connect(&system, &SystemController::afterUpdate, view, [view, auxiliary](double /*delta*/) {
+            if (!auxiliary->isHidden()) {
+                view->present();
+            }
+        });
+    }
     row->addWidget(m_left, 0, Qt::AlignLeft);
     row->addWidget(noon::createVerticalSeparator(content));
     row->addWidget(m_viewport, 1);

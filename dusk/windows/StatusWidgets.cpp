@@ -115,7 +115,10 @@ MessageStatusWidget::MessageStatusWidget(const MessageStatus& status, QWidget* p
     auto* inner = new QHBoxLayout(m_background);
     inner->setSpacing(2);
     inner->setContentsMargins(12, 6, 9, 6);
-    inner->addWidget(m_text);
+    // The whole message shows, on several lines when the bubble is narrow: a store failure's
+    // text is the only explanation the user gets.
+    m_text->setWordWrap(true);
+    inner->addWidget(m_text, 1);
     inner->addWidget(m_badge);
     setMessageStatus(status);
 }

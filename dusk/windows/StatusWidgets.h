@@ -63,7 +63,7 @@ private:
     int m_kind = MessageStatus::None;
 };
 
-// A tinted status bubble: one line of text and a badge; hidden for kind 0.
+// A tinted status bubble: the message, wrapped to the width, and a badge; hidden for kind 0.
 class MessageStatusWidget : public QWidget {
     Q_OBJECT
 

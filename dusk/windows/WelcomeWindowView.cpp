@@ -7,7 +7,9 @@
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/Translate.h"
 #include "dusk/windows/RecentFileDelegate.h"
+#include "dusk/store/UserWidgets.h"
 #include "dusk/windows/RecentFileModel.h"
+#include "dusk/windows/SocialBannerWidget.h"
 
 #include "noon/widgets/Action.h"
 #include "noon/widgets/CommandLinkButton.h"
@@ -228,7 +230,7 @@ void RecentFileWidget::closeEditors() {
     }
 }
 
-WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppController* /*application*/,
+WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppController* application,
                                                  QWidget* parent)
     : QWidget(parent) {
     setFixedWidth(360);
@@ -294,7 +296,9 @@ WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* contro
     layout->addWidget(buttons);
     layout->addSpacing(20);
     layout->addWidget(noon::createHorizontalSeparator(this));
-    layout->addSpacing(20);
+    auto* banner = new SocialBannerWidget(application->menuBarManager()->helpMenuController(), this);
+    banner->setObjectName(QStringLiteral("socialBanner"));
+    layout->addWidget(banner);
 }
 
 void WelcomeWindowLeftWidget::paintEvent(QPaintEvent* /*event*/) {
@@ -302,7 +306,7 @@ void WelcomeWindowLeftWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(rect(), palette().color(QPalette::Midlight));
 }
 
-WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* controller, AppController* /*application*/,
+WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* controller, AppController* application,
                                                    QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -355,6 +359,11 @@ WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* cont
             [sort, controller](int index) { controller->setSortMode(sort->itemData(index).toInt()); });
     headerLayout->addWidget(sort);
     headerLayout->addStretch();
+    // The account's avatar, whose popover offers the Logout button here.
+    auto* account =
+        new UserWidget(true, &application->accountController(), &application->mediaController(), header);
+    account->setObjectName(QStringLiteral("account"));
+    headerLayout->addWidget(account);
     layout->addWidget(header);
     layout->addWidget(noon::createHorizontalSeparator(this));
 

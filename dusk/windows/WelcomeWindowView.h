@@ -95,7 +95,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The right pane: the search line, the sort box and the recent projects, or the empty page.
+// The right pane: the search line, the sort box, the account's avatar and the recent projects, or
+// the empty page.
 class WelcomeWindowRightWidget : public QWidget {
     Q_OBJECT
 

@@ -82,6 +82,9 @@ const Theme& NoonStyle::theme() const { return d->theme; }
 void NoonStyle::setTheme(const Theme& theme) {
     if (theme == d->theme) return;
     d->theme = theme;
+    // A new theme is no change of a widget's state: its colours are not faded in from the old
+    // theme's, which could leave a just-repainted control in the old colours over the new ones.
+    d->animations.removeAllAnimators();
     emit themeChanged();
     repolish();
 }

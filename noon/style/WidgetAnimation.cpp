@@ -138,6 +138,10 @@ WidgetAnimationManager::~WidgetAnimationManager() {
 void WidgetAnimationManager::setEnabled(bool enabled) {
     m_enabled = enabled;
     if (enabled) return;
+    removeAllAnimators();
+}
+
+void WidgetAnimationManager::removeAllAnimators() {
     const QList<const QWidget*> widgets = m_animators.keys();
     for (const QWidget* widget : widgets) removeAnimator(widget);
 }

@@ -91,6 +91,8 @@ public:
     [[nodiscard]] WidgetAnimator* findAnimator(const QWidget* widget) const;
     WidgetAnimator* animator(const QWidget* widget);
     void removeAnimator(const QWidget* widget);
+    // Every widget's values stand at once at the next target they are given.
+    void removeAllAnimators();
     [[nodiscard]] int animatorCount() const { return static_cast<int>(m_animators.size()); }
 
     const QEasingCurve& springCurve() const { return m_spring; }

@@ -820,6 +820,37 @@ TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
     EXPECT_EQ(added.count(), 1);
 }
 
+// The store's failures carry their whole explanation as the bubble's text: at the right sidebar's
+// width, and narrower, it is wrapped onto as many lines as it needs and never cut.
+TEST_F(Inspector, TheFailureBubbleShowsItsWholeTextAtTheSidebarsWidth) {
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    model.addItem(record("cut", 5, true), QPixmap());
+    const QString failure = "Something wrong happened. No media downloaded.";
+    model.setMessageStatus(dawn::MediaId("cut"), MessageStatus{MessageStatus::Error, failure, {}, {}});
+    for (const ThemeFile& file : kThemes) {
+        for (const int width : {338, 220}) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
+            useTheme(file);
+            MediaInspectorWidget inspector(m_media.get());
+            inspector.setAutoFillBackground(true);
+            inspector.resize(width, 300);
+            inspector.show();
+            inspector.showMedia({dawn::MediaId("cut")});
+            const QImage picture = grabOf(inspector);
+            LabelWidget& label = *inspector.statusWidget()->textLabel();
+            EXPECT_EQ(label.text(), failure) << "shown as it stands, not elided";
+            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000),
+                                                                  Qt::TextWordWrap, failure);
+            EXPECT_LE(needed.height(), label.height()) << "every line of the text fits the label";
+            EXPECT_LE(needed.width(), label.width());
+            if (width == 220) {
+                EXPECT_GT(needed.height(), label.fontMetrics().height()) << "wrapped onto more than one line";
+                savePicture(picture, std::string("inspector-failure-bubble-") + file.name);
+            }
+        }
+    }
+}
+
 // The whole road against the servers: sign in, search, buy from the list, a refused purchase, a
 // cut download and a broken cover, each shown on its own item.
 TEST_F(Inspector, ANewUserSearchesBuysAndDownloads) {

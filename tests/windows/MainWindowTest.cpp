@@ -4,6 +4,7 @@
 // engine carries a render engine of the test's own that draws nothing; the viewports stand on
 // empty targets. The start-up actions run on the first tick, as in the program.
 #include "dusk/app/AppController.h"
+#include "dusk/app/AppInfo.h"
 #include "dusk/app/CommandPalette.h"
 #include "dusk/app/EventFilter.h"
 #include "dusk/app/FileMenuController.h"
@@ -20,8 +21,12 @@
 #include "dusk/inspectors/SegmentedControl.h"
 #include "dusk/windows/AboutDialogView.h"
 #include "dusk/windows/MainWindowView.h"
+#include "dusk/store/QuorinIdController.h"
+#include "dusk/store/UserWidgets.h"
 #include "dusk/windows/RecentFileModel.h"
+#include "dusk/windows/SocialBannerWidget.h"
 #include "dusk/windows/WelcomeWindowView.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/viewport/RenderWindowWidget.h"
 
 #include "api/Archetype.h"
@@ -31,6 +36,8 @@
 #include "document/DocumentImpl.h"
 #include "system/SystemImpl.h"
 
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
 #include "noon/widgets/LineEdit.h"
@@ -41,6 +48,8 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPainter>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QPointer>
@@ -65,6 +74,7 @@
 #include <set>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 using namespace quorin;
@@ -111,6 +121,80 @@ void clearSettings() {
     store.clear();
 }
 
+// The contrast ratio of two opaque colours, from their relative luminances (1 to 21).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// `colour` laid over `backdrop`.
+QColor over(const QColor& backdrop, const QColor& colour) {
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(backdrop);
+    QPainter painter(&pixel);
+    painter.fillRect(0, 0, 1, 1, colour);
+    painter.end();
+    return pixel.pixelColor(0, 0);
+}
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// How each segment of a control looks in a grab of its window taken now: its ground (a pixel
+// beside its left edge, left of the centred text) and the contrast of its face's pixel that
+// stands out most from that ground (the text's core).
+struct SegmentLook {
+    QColor ground;
+    double textContrast = 1.0;
+};
+std::vector<SegmentLook> segmentLooks(SegmentedControl& control) {
+    QWidget& window = *control.window();
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::vector<SegmentLook> looks;
+    for (int index = 0; index < control.count(); ++index) {
+        QAbstractButton* button = control.button(index);
+        const QRect face = QRect(button->mapTo(&window, QPoint(0, 0)), button->size()).adjusted(3, 3, -3, -3);
+        SegmentLook look;
+        look.ground = image.pixelColor(face.left() + 2, face.center().y());
+        for (int y = face.top(); y <= face.bottom(); ++y) {
+            for (int x = face.left(); x <= face.right(); ++x) {
+                look.textContrast = std::max(look.textContrast, contrast(image.pixelColor(x, y), look.ground));
+            }
+        }
+        looks.push_back(look);
+    }
+    return looks;
+}
+
+// The segment painted as the chosen one: the one whose ground is nearest the theme's checked
+// button colour.
+int highlightedSegment(SegmentedControl& control) {
+    const noon::Theme& theme = *noon::themeOf(&control);
+    const QColor checked = over(control.window()->palette().color(QPalette::Window),
+                                theme.buttonBackgroundColor(noon::MouseState::Normal, noon::ColorRole::Primary));
+    const std::vector<SegmentLook> looks = segmentLooks(control);
+    int nearest = -1;
+    for (int index = 0; index < static_cast<int>(looks.size()); ++index) {
+        if (nearest < 0 || distance(looks[index].ground, checked) < distance(looks[nearest].ground, checked)) {
+            nearest = index;
+        }
+    }
+    return nearest;
+}
+
+// The social banner a window holds.
+SocialBannerWidget* bannerOf(QWidget& window) {
+    return dynamic_cast<SocialBannerWidget*>(window.findChild<QWidget*>("socialBanner"));
+}
+
 } // namespace
 
 class MainWindowTest : public ::testing::Test {
@@ -118,6 +202,8 @@ protected:
     void SetUp() override {
         clearSettings();
         registerMessageStatus();
+        // The program's name, version and year, as the program sets them before anything else.
+        app::initAppInfo();
     }
     void TearDown() override {
         app.reset();
@@ -211,6 +297,33 @@ TEST_F(MainWindowTest, StartShowsTheWelcomeWindowWithItsMenuBarUntilTheMainWindo
     EXPECT_FALSE(welcome->menuBar()->isHidden());
     windows().hideWelcomeWindowAction()->trigger();
     EXPECT_FALSE(welcome->isVisible());
+}
+
+// The auxiliary window is built with the main window, as its child window, hidden; before that
+// its two actions do nothing. Hiding a hidden window announces nothing.
+TEST_F(MainWindowTest, TheAuxiliaryWindowComesWithTheMainWindowAndFollowsItsActions) {
+    start();
+    windows().showAuxiliaryWindowAction()->trigger();
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_EQ(windows().auxiliaryWindow(), nullptr);
+    EXPECT_EQ(windows().mainWindow(), nullptr) << "the 2D view builds no main window";
+
+    MainWindowView& main = mainWindow();
+    AuxiliaryWindowView* auxiliary = windows().auxiliaryWindow();
+    ASSERT_NE(auxiliary, nullptr);
+    EXPECT_EQ(auxiliary->parentWidget(), &main);
+    EXPECT_TRUE(auxiliary->isWindow());
+    EXPECT_TRUE(auxiliary->isHidden());
+    QSignalSpy hidden(auxiliary, &AuxiliaryWindowView::onHideEvent);
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_EQ(hidden.count(), 0);
+    windows().showAuxiliaryWindowAction()->trigger();
+    EXPECT_TRUE(auxiliary->isVisible());
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_TRUE(auxiliary->isHidden());
+    EXPECT_EQ(hidden.count(), 1);
+    mainWindow();
+    EXPECT_EQ(windows().auxiliaryWindow(), auxiliary) << "built once";
 }
 
 TEST_F(MainWindowTest, NewProjectFromTheWelcomeWindowMovesToTheMainWindow) {
@@ -619,6 +732,113 @@ TEST_F(MainWindowTest, AboutIsReusedWhileOpenAndItsPagesStepWithinBounds) {
     help.aboutDialog()->close();
 }
 
+// Right after a click, and right after a theme switch, the segment painted as chosen is the page
+// shown and every segment's text reads on its ground: no fade from the previous state or theme
+// leaves the old highlight or white text on a light ground.
+TEST_F(MainWindowTest, AboutSegmentsShowTheShownPageAndReadUnderEitherThemeAtOnce) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    AboutDialogView& about = *help.aboutDialog();
+    SegmentedControl& segments = *about.pageSelector();
+    noon::ThemeManager& themes = app->themeManager();
+    struct Switch {
+        QString from;
+        QString to;
+    };
+    for (const Switch& change : {Switch{"Dark", "Light"}, Switch{"Light", "Dark"}}) {
+        SCOPED_TRACE(change.to.toStdString());
+        themes.setCurrentTheme(change.from);
+        QApplication::processEvents();
+        for (const int page : {1, 2, 3, 0, 2}) {
+            segments.button(page)->click();
+            ASSERT_EQ(about.currentPage(), page);
+            EXPECT_EQ(segments.currentIndex(), page);
+            EXPECT_EQ(highlightedSegment(segments), page) << "the highlight moved with the page";
+        }
+        themes.setCurrentTheme(change.to);
+        QApplication::processEvents();
+        const std::vector<SegmentLook> looks = segmentLooks(segments);
+        for (std::size_t index = 0; index < looks.size(); ++index) {
+            EXPECT_GE(looks[index].textContrast, 3.0)
+                << "segment " << index << " on " << looks[index].ground.name().toStdString();
+        }
+        EXPECT_EQ(highlightedSegment(segments), 2);
+    }
+    themes.setCurrentTheme("Light");
+    about.close();
+}
+
+// The banner's four buttons open what the Help menu's link entries open, from the welcome window
+// and from About's general page; none takes the keyboard focus.
+TEST_F(MainWindowTest, SocialBannersOpenTheHelpMenusLinks) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    AboutDialogView& about = *help.aboutDialog();
+    struct Link {
+        QString toolTip;
+        const char* url;
+        noon::Action* action;
+    };
+    const Link links[] = {{"YouTube", HelpMenuController::youtubeUrl, help.youtubeAction()},
+                          {"Facebook", HelpMenuController::facebookUrl, help.facebookAction()},
+                          {"Instagram", HelpMenuController::instagramUrl, help.instagramAction()},
+                          {"Tessary Website", HelpMenuController::websiteUrl, help.websiteAction()}};
+    for (QWidget* window : {static_cast<QWidget*>(windows().welcomeWindow()), static_cast<QWidget*>(&about)}) {
+        SCOPED_TRACE(window->metaObject()->className());
+        SocialBannerWidget* banner = bannerOf(*window);
+        ASSERT_NE(banner, nullptr);
+        for (int index = 0; index < 4; ++index) {
+            const Link& link = links[index];
+            QAbstractButton* button = banner->button(index);
+            ASSERT_NE(button, nullptr) << index;
+            EXPECT_EQ(button->toolTip(), link.toolTip);
+            EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+            EXPECT_FALSE(button->icon().isNull());
+            UrlCatcher catcher("https");
+            QSignalSpy triggered(link.action, &QAction::triggered);
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(triggered.count(), 1);
+            EXPECT_EQ(catcher.urls, QStringList{QString::fromLatin1(link.url)});
+        }
+        // The maker's mark keeps its proportions at the small icon size.
+        const int small = banner->style()->pixelMetric(QStyle::PM_SmallIconSize);
+        EXPECT_EQ(banner->button(3)->iconSize(), QSize(4 * small, small));
+    }
+    about.close();
+}
+
+// The welcome window's header ends with the account's avatar, with the Logout button in its
+// popover; it shows the signed-in user.
+TEST_F(MainWindowTest, WelcomeHeaderEndsWithTheAccountWidget) {
+    start();
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    auto* account = welcome.findChild<UserWidget*>("account");
+    ASSERT_NE(account, nullptr);
+    auto* sort = welcome.findChild<QComboBox*>("sort");
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(account->parentWidget(), sort->parentWidget()) << "in the header";
+    EXPECT_GT(account->mapTo(&welcome, QPoint()).x(), sort->mapTo(&welcome, QPoint()).x() + sort->width());
+    EXPECT_GT(account->mapTo(&welcome, QPoint()).x() + account->width(), welcome.width() - 64) << "at the right end";
+    EXPECT_NE(account->infoWidget()->logoutButton(), nullptr);
+
+    // Signed out, a click opens nothing.
+    QTest::mouseClick(account, Qt::LeftButton);
+    EXPECT_FALSE(account->popover()->isOpened());
+    dawn::UserInfo info;
+    info.firstName = "Ada";
+    info.lastName = "Lovelace";
+    info.email = "ada@example.com";
+    info.avatar.acronym = "AL";
+    info.avatar.color = {0.1F, 0.5F, 0.8F};
+    emit app->accountController().userInfoAvailable(info);
+    EXPECT_EQ(account->avatar()->initialsLabel()->text(), "AL");
+    EXPECT_EQ(account->toolTip(), "ada@example.com");
+    EXPECT_EQ(account->infoWidget()->nameLabel()->text(), "Ada Lovelace");
+    EXPECT_TRUE(saveThemedPictures(welcome, app->themeManager(), "welcome-account"));
+}
+
 TEST_F(MainWindowTest, HelpOpensTheSupportPageFromTheMenuAndTheWelcomeWindow) {
     start();
     UrlCatcher catcher("https");
@@ -782,6 +1002,9 @@ TEST(WindowResources, EveryNamedPictureExists) {
           ":/dusk/resources/icons/16/Type/Cloud.svg", ":/dusk/resources/icons/16/Type/activity.svg",
           ":/dusk/resources/icons/16/Nav/arrow-left.svg", ":/dusk/resources/icons/8/Status/Error.svg",
           ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
+          ":/dusk/resources/icons/16/Store/Buy.svg", ":/dusk/resources/icons/16/Status/missing.svg",
+          ":/dusk/resources/logos/square/youtube.svg", ":/dusk/resources/logos/square/facebook.svg",
+          ":/dusk/resources/logos/square/instagram.svg", ":/dusk/resources/logos/full/tessary.svg",
           ":/quorin/dusk/License.html"}) {
         EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
     }
