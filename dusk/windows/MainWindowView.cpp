@@ -8,8 +8,8 @@
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
 #include "dusk/app/Translate.h"
-#include "dusk/browsers/SidebarWidgets.h"
 #include "dusk/app/WindowMenuController.h"
+#include "dusk/browsers/SidebarWidgets.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/viewport/AuxiliaryWindowView.h"
@@ -56,11 +56,14 @@ MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) :
     SystemController& system = controller->systemController();
     connect(&system, &SystemController::beforeUpdate, this,
             [this](double delta) { m_viewport->tick(static_cast<float>(delta)); });
-    connect(&system, &SystemController::afterUpdate, this, [this](double /*delta*/) { m_viewport->present(); });
+    connect(&system, &SystemController::afterUpdate, this,
+            [this](double /*delta*/) { m_viewport->present(); });
     // The auxiliary viewport is ticked always and presented only while its window shows.
-    if (AuxiliaryWindowView* auxiliary = controller->menuBarManager()->windowMenuController()->auxiliaryWindow()) {
+    if (AuxiliaryWindowView* auxiliary =
+            controller->menuBarManager()->windowMenuController()->auxiliaryWindow()) {
         AuxRenderTargetWidget* view = auxiliary->renderTargetWidget();
-        connect(&system, &SystemController::beforeUpdate, view, [view](double delta) { view->tick(float(delta)); });
+        connect(&system, &SystemController::beforeUpdate, view,
+                [view](double delta) { view->tick(float(delta)); });
         connect(&system, &SystemController::afterUpdate, view, [view, auxiliary](double /*delta*/) {
             if (!auxiliary->isHidden()) {
                 view->present();
@@ -72,11 +75,13 @@ MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) :
     row->addWidget(m_viewport, 1);
     row->addWidget(noon::createVerticalSeparator(content));
     row->addWidget(m_right);
-    // The Render menu is on no menu bar: its render-window and step commands reach the main
-    // window through the page; baking is reached through the tool bar and the palette.
+    // The Render menu is on no menu bar: its commands reach the main window through the page, so
+    // their keys work there (baking only while its level allows it), besides the tool bar and
+    // the palette.
     const RenderMenuController& render = *controller->menuBarManager()->renderMenuController();
-    addActions({render.renderWindowAction(), render.nextCameraAction(), render.previousCameraAction(),
-                render.nextEnvironmentAction(), render.previousEnvironmentAction()});
+    addActions({render.renderWindowAction(), render.bakingAction(), render.nextCameraAction(),
+                render.previousCameraAction(), render.nextEnvironmentAction(),
+                render.previousEnvironmentAction()});
     m_toolBar = new ToolBarView(controller, this);
     outer->addWidget(m_toolBar, 0, Qt::AlignTop);
     outer->addWidget(content, 1);
@@ -91,7 +96,8 @@ LoadingWindowWidget::LoadingWindowWidget(QWidget* parent) : QWidget(parent) {
     auto* logo = new QLabel(this);
     logo->setFixedSize(128, 128);
     logo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    logo->setPixmap(QIcon(QStringLiteral(":/dusk/resources/logos/square/SolvaneNox.svg")).pixmap(QSize(128, 128)));
+    logo->setPixmap(
+        QIcon(QStringLiteral(":/dusk/resources/logos/square/SolvaneNox.svg")).pixmap(QSize(128, 128)));
     layout->addWidget(logo, 1, Qt::AlignCenter);
     auto* busy = new QProgressBar(this);
     busy->setRange(0, 0);
@@ -113,10 +119,10 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
         showEditing();
         // The box runs once the notification has returned, so the document finishes its
         // failure first; it names the file and the reason.
-        const QString text =
-            translate("MainWindow", "TXT_DocumentLoadFailedMessage", "An error occurred while loading the file.");
+        const QString text = translate("MainWindow", "TXT_DocumentLoadFailedMessage",
+                                       "An error occurred while loading the file.");
         const QString details = QStringLiteral("%1\n%2").arg(QString::fromStdString(path.string()),
-                                                              QString::fromStdString(reason));
+                                                             QString::fromStdString(reason));
         QTimer::singleShot(0, &window, [text, details] {
             QMessageBox box;
             box.setText(text);
@@ -151,8 +157,9 @@ MainWindowView::~MainWindowView() = default;
 
 QString MainWindowView::titleText() const {
     const dawn::Document& document = m_impl->app.document();
-    return QString::fromStdString(document.name()) + (document.modifiedFlags() != 0 ? QStringLiteral("*") : QString()) +
-           QStringLiteral(" - ") + QGuiApplication::applicationDisplayName();
+    return QString::fromStdString(document.name()) +
+           (document.modifiedFlags() != 0 ? QStringLiteral("*") : QString()) + QStringLiteral(" - ") +
+           QGuiApplication::applicationDisplayName();
 }
 
 void MainWindowView::setup() {

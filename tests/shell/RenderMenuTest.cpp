@@ -332,7 +332,8 @@ TEST_F(RenderMenuTest, ARefusedBakeOpensNoProgressWindowAndSaysWhy) {
         return main.findChildren<ProgressMessageWindow*>().size();
     };
 
-    QTest::mouseClick(toolBar().bakingButton(), Qt::LeftButton);
+    // Alt+B on the main window is the same command as the tool bar's button.
+    QTest::keyClick(&main, Qt::Key_B, Qt::AltModifier);
     ASSERT_EQ(engine.tasks().size(), 1u);
     EXPECT_EQ(engine.tasks().back(), (std::pair<std::int32_t, std::size_t>{2, 0}));
     ASSERT_EQ(progressWindows(), 1);
@@ -417,6 +418,11 @@ TEST_F(RenderMenuTest, TheToolBarFollowsTheInterfaceLevel) {
                                              "main-window"));
         EXPECT_EQ(bar.height(), ToolBarView::kHeight);
     }
+    // Back at Standard, Alt+B on the main window starts nothing.
+    const std::size_t asked = renderEngine().tasks().size();
+    QApplication::setActiveWindow(&main);
+    QTest::keyClick(&main, Qt::Key_B, Qt::AltModifier);
+    EXPECT_EQ(renderEngine().tasks().size(), asked);
 }
 
 TEST_F(RenderMenuTest, ZSelectsZoomAndItsButtonShowsChecked) {
