@@ -5,6 +5,9 @@
 #include "dusk/app/EngineController.h"
 #include "dusk/app/EventFilter.h"
 #include "dusk/app/MenuText.h"
+#include "dusk/app/SystemController.h"
+#include "dusk/viewport/AuxRenderTargetWidget.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/WelcomeWindowView.h"
 
@@ -28,6 +31,7 @@ struct WindowMenuController::Impl final : public dawn::DocumentObserver {
     Impl(WindowMenuController& owner, AppController& application)
         : DocumentObserver(application.document()), controller(owner), app(application) {}
     ~Impl() {
+        delete auxiliaryWindow;
         delete mainWindow;
         delete welcomeWindow;
     }
@@ -53,8 +57,8 @@ struct WindowMenuController::Impl final : public dawn::DocumentObserver {
     void showWelcomeWindow();
     void hideWelcomeWindow();
     void showMainWindow();
-    void showAuxiliaryWindow() {}
-    void hideAuxiliaryWindow() {}
+    void showAuxiliaryWindow();
+    void hideAuxiliaryWindow();
     void updateWelcomeMenuBar(bool mainWindowShown) {
         if (welcomeWindow != nullptr) {
             welcomeWindow->menuBar()->setVisible(!mainWindowShown);
@@ -70,6 +74,7 @@ struct WindowMenuController::Impl final : public dawn::DocumentObserver {
     noon::Action* hideAuxiliary = nullptr;
     WelcomeWindowView* welcomeWindow = nullptr;
     MainWindowView* mainWindow = nullptr;
+    AuxiliaryWindowView* auxiliaryWindow = nullptr;
 };
 
 void WindowMenuController::Impl::createWelcomeWindow() {
@@ -97,6 +102,20 @@ bool WindowMenuController::Impl::createMainWindow() {
     }
     emit controller.mainWindowCreating();
     mainWindow = new MainWindowView(&app);
+    auxiliaryWindow = new AuxiliaryWindowView(&app, mainWindow);
+    // The auxiliary view takes input and presents on the engine's tick while its window shows.
+    AuxiliaryWindowView* auxiliary = auxiliaryWindow;
+    SystemController& system = app.systemController();
+    QObject::connect(&system, &SystemController::beforeUpdate, auxiliary, [auxiliary](double delta) {
+        if (auxiliary->isVisible()) {
+            auxiliary->renderTargetWidget()->tick(static_cast<float>(delta));
+        }
+    });
+    QObject::connect(&system, &SystemController::afterUpdate, auxiliary, [auxiliary](double /*delta*/) {
+        if (auxiliary->isVisible()) {
+            auxiliary->renderTargetWidget()->present();
+        }
+    });
     mainWindow->setup();
     emit controller.mainWindowCreated();
     MainWindowView* window = mainWindow;
@@ -133,6 +152,18 @@ void WindowMenuController::Impl::showMainWindow() {
     }
     mainWindow->raise();
     mainWindow->activateWindow();
+}
+
+void WindowMenuController::Impl::showAuxiliaryWindow() {
+    if (auxiliaryWindow != nullptr) {
+        auxiliaryWindow->setViewVisible(true);
+    }
+}
+
+void WindowMenuController::Impl::hideAuxiliaryWindow() {
+    if (auxiliaryWindow != nullptr && !auxiliaryWindow->isHidden()) {
+        auxiliaryWindow->setViewVisible(false);
+    }
 }
 
 WindowMenuController::WindowMenuController(AppController* controller, QObject* parent)
@@ -174,6 +205,10 @@ WelcomeWindowView* WindowMenuController::welcomeWindow() const {
 
 MainWindowView* WindowMenuController::mainWindow() const {
     return m_impl->mainWindow;
+}
+
+AuxiliaryWindowView* WindowMenuController::auxiliaryWindow() const {
+    return m_impl->auxiliaryWindow;
 }
 
 } // namespace quorin::dusk

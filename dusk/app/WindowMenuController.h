@@ -13,6 +13,7 @@ class Action;
 namespace quorin::dusk {
 
 class AppController;
+class AuxiliaryWindowView;
 class MainWindowView;
 class WelcomeWindowView;
 
@@ -35,6 +36,9 @@ public:
     // Null until first shown.
     [[nodiscard]] WelcomeWindowView* welcomeWindow() const;
     [[nodiscard]] MainWindowView* mainWindow() const;
+    // The main window's floating window of orthographic views, made with the main window; null
+    // before it.
+    [[nodiscard]] AuxiliaryWindowView* auxiliaryWindow() const;
 
 signals:
     void mainWindowCreating();

@@ -1,5 +1,6 @@
 #include "support/ProgramDriver.h"
 
+#include <QColor>
 #include <QImage>
 
 #include <X11/Xatom.h>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -331,7 +333,36 @@ std::optional<Window> ProgramDriver::waitForWindow(const std::string& namePatter
 }
 
 std::vector<Window> ProgramDriver::visibleWindows() {
-    return windowIds(run({"xdotool", "search", "--onlyvisible", "--classname", "solvanenox"}).output);
+    Display* display = x().display;
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> windows;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return windows;
+    }
+    for (unsigned int index = 0; index < count; ++index) {
+        XWindowAttributes attributes;
+        // Tool tips and popup menus bypass the window manager: they are no windows of their own.
+        if (XGetWindowAttributes(display, children[index], &attributes) == 0 ||
+            attributes.map_state != IsViewable || attributes.override_redirect) {
+            continue;
+        }
+        XClassHint hint{};
+        if (XGetClassHint(display, children[index], &hint) == 0) {
+            continue;
+        }
+        if (hint.res_name != nullptr && std::string(hint.res_name) == "solvanenox") {
+            windows.push_back(children[index]);
+        }
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return windows;
 }
 
 std::optional<Window> ProgramDriver::waitForNewWindow(const std::vector<Window>& known,
@@ -395,6 +426,18 @@ std::string ProgramDriver::waitForTitle(Window window, const std::function<bool(
         }
     } while (connection.pump(end, [](const XEvent&) {}));
     return name;
+}
+
+bool ProgramDriver::waitUntil(const std::function<bool()>& condition, milliseconds deadline) {
+    const Clock::time_point end = Clock::now() + deadline;
+    Connection& connection = x();
+    XSelectInput(connection.display, DefaultRootWindow(connection.display), SubstructureNotifyMask);
+    do {
+        if (condition()) {
+            return true;
+        }
+    } while (connection.pump(end, [](const XEvent&) {}));
+    return false;
 }
 
 std::vector<std::string> ProgramDriver::followTitles(Window window, Clock::time_point deadline) {
@@ -485,12 +528,40 @@ std::optional<ScreenRect> ProgramDriver::largestForeignChild(Window window) {
     return largest;
 }
 
+bool ProgramDriver::waitForPainted(Window window, milliseconds deadline) {
+    const std::optional<ScreenRect> place = geometry(window);
+    if (!place) {
+        return false;
+    }
+    // A colour no theme paints.
+    const QColor marker(0xff, 0x00, 0xfe);
+    Display* display = x().display;
+    XSetWindowBackground(display, window, marker.rgb() & 0xffffffU);
+    XClearArea(display, window, 0, 0, 0, 0, True);
+    XFlush(display);
+    return waitForPixel(
+        place->x + 2, place->y + 2, [&marker](const QColor& c) { return c.isValid() && c != marker; },
+        deadline);
+}
+
 bool ProgramDriver::focus(Window window) {
+    // A window manager gives the focus anew whenever a window is chosen, and the program learns
+    // of it from the focus-in event; setting the focus where the X server already has it sends
+    // none (after a modal window closed, the program would not know its window has the focus).
+    Display* display = x().display;
+    XSetInputFocus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
     return run({"xdotool", "windowfocus", "--sync", std::to_string(window)}).status == 0;
 }
 
 bool ProgramDriver::key(const std::string& keys) {
-    return run({"xdotool", "key", "--clearmodifiers", keys}).status == 0;
+    std::vector<std::string> words = {"xdotool", "key", "--clearmodifiers"};
+    std::istringstream each(keys);
+    std::string chord;
+    while (each >> chord) {
+        words.push_back(chord);
+    }
+    return run(words).status == 0;
 }
 
 bool ProgramDriver::type(const std::string& text) {
@@ -538,16 +609,56 @@ bool ProgramDriver::requestClose(Window window) {
     return sent != 0;
 }
 
+bool ProgramDriver::waitForFile(const fs::path& file, const std::function<bool(const std::string&)>& accept,
+                                milliseconds deadline) {
+    const Clock::time_point end = Clock::now() + deadline;
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0) {
+        return false;
+    }
+    // The folder may come later than the wait begins: its nearest existing ancestor is watched
+    // until then.
+    const auto watchNearest = [&] {
+        fs::path folder = file.parent_path();
+        while (!folder.empty() && !fs::is_directory(folder) && folder != folder.parent_path()) {
+            folder = folder.parent_path();
+        }
+        inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_MODIFY);
+    };
+    bool accepted = false;
+    for (;;) {
+        watchNearest();
+        if (accept(readWholeFile(file))) {
+            accepted = true;
+            break;
+        }
+        const milliseconds left = leftUntil(end);
+        pollfd changed{watch, POLLIN, 0};
+        if (left.count() <= 0 || poll(&changed, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        char events[4096];
+        while (read(watch, events, sizeof events) > 0) {
+        }
+    }
+    close(watch);
+    return accepted;
+}
+
 QImage ProgramDriver::grabScreen() {
     Connection& connection = x();
-    Display* display = connection.display;
-    const ::Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, root, &attributes) == 0) {
+    if (XGetWindowAttributes(connection.display, DefaultRootWindow(connection.display), &attributes) == 0) {
         return {};
     }
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    return grabArea({0, 0, attributes.width, attributes.height});
+}
+
+QImage ProgramDriver::grabArea(const ScreenRect& area) {
+    Display* display = x().display;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
+                  static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return {};
     }
@@ -559,6 +670,16 @@ QImage ProgramDriver::grabScreen() {
     }
     XDestroyImage(image);
     return result;
+}
+
+QColor ProgramDriver::pixel(int x, int y) {
+    const QImage one = grabArea({x, y, 1, 1});
+    return one.isNull() ? QColor() : one.pixelColor(0, 0);
+}
+
+bool ProgramDriver::waitForPixel(int x, int y, const std::function<bool(const QColor&)>& accept,
+                                 milliseconds deadline) {
+    return waitUntil([&] { return accept(pixel(x, y)); }, deadline);
 }
 
 bool ProgramDriver::saveScreen(const fs::path& file) {

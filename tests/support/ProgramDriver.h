@@ -13,8 +13,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QColor;
 class QImage;
 
 namespace quorin::test {
@@ -72,6 +74,15 @@ inline constexpr int treeRowHeight = 32;
 // Where a render window opens.
 inline constexpr int renderWindowX = 100;
 inline constexpr int renderWindowY = 100;
+// The left sidebar's top group, counted downwards from the top of the editing page, which the
+// main viewport shares.
+enum class TopSection { SceneGraph = 0, Camera = 1, Environment = 2, Resource = 3 };
+// The centre of a button of the left sidebar's top group, given the main window and its viewport.
+[[nodiscard]] inline std::pair<int, int> topSectionCentre(const ScreenRect& mainWindow,
+                                                          const ScreenRect& viewport, TopSection section) {
+    return {mainWindow.x + sidebarColumn / 2,
+            viewport.y + sectionButton * static_cast<int>(section) + sectionButton / 2};
+}
 // The left sidebar's bottom group, counted upwards from the window's bottom edge.
 enum class BottomSection { TaskManager = 0, ProjectSettings = 1, Library = 2, AuxiliaryView = 3 };
 // The centre of a button of the left sidebar's bottom group of a main window.
@@ -129,9 +140,10 @@ public:
     // --name), waited for with `xdotool search --sync`; nothing after the deadline.
     std::optional<Window> waitForWindow(const std::string& namePattern,
                                         std::chrono::milliseconds deadline = std::chrono::seconds(60));
-    // Visible windows of the program's class, in xdotool's order.
+    // The program's visible top-level windows, bottom to top; its native child windows (such as
+    // a viewport's), tool tips and popup menus left out.
     std::vector<Window> visibleWindows();
-    // The first visible window of the program that is not in `known`, waited for.
+    // The first visible top-level window of the program that is not in `known`, waited for.
     std::optional<Window> waitForNewWindow(const std::vector<Window>& known,
                                            std::chrono::milliseconds deadline = std::chrono::seconds(60));
     // Waits until the window is no longer mapped; false after the deadline.
@@ -140,6 +152,10 @@ public:
     // `accept`; the last title read.
     std::string waitForTitle(Window window, const std::function<bool(const std::string&)>& accept,
                              std::chrono::milliseconds deadline = std::chrono::seconds(60));
+    // Waits until `condition` holds, asking again on each X event the driver hears and at
+    // least every 100 ms; false after the deadline.
+    bool waitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(60));
     // The names a window's title showed until the program ends or the deadline passes, in order,
     // repeats dropped.
     std::vector<std::string> followTitles(Window window, Clock::time_point deadline);
@@ -152,8 +168,15 @@ public:
     // window itself: a foreign window embedded in the widget tree, such as a render view.
     [[nodiscard]] std::optional<ScreenRect> largestForeignChild(Window window);
 
+    // Waits until the window has painted itself. A window of the program paints no background
+    // of its own when it maps, so until it paints the screen shows what was there before: the
+    // driver gives it a marker background, clears it (which asks the program to paint it
+    // again) and waits until the marker is gone from the window's top-left corner.
+    bool waitForPainted(Window window, std::chrono::milliseconds deadline = std::chrono::seconds(60));
+
     // Input, each one xdotool call; false when xdotool failed.
     bool focus(Window window);
+    // Key chords in xdotool's names, separated by spaces ("ctrl+a BackSpace").
     bool key(const std::string& keys);
     bool type(const std::string& text);
     bool click(int x, int y, int button = 1);
@@ -164,8 +187,19 @@ public:
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool requestClose(Window window);
 
-    // The whole screen, read from the root window.
+    // Waits until `accept` holds for the text of `file`, read again whenever something in its
+    // folder is written or renamed; false after the deadline.
+    static bool waitForFile(const std::filesystem::path& file,
+                            const std::function<bool(const std::string&)>& accept,
+                            std::chrono::milliseconds deadline = std::chrono::seconds(60));
+
+    // The whole screen, read from the root window; a part of it; one pixel's colour.
     [[nodiscard]] QImage grabScreen();
+    [[nodiscard]] QImage grabArea(const ScreenRect& area);
+    [[nodiscard]] QColor pixel(int x, int y);
+    // Waits until the pixel at (x, y) has a colour that `accept` takes; false after the deadline.
+    bool waitForPixel(int x, int y, const std::function<bool(const QColor&)>& accept,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(60));
     // Saves the screen as a PNG; false when it could not be written.
     bool saveScreen(const std::filesystem::path& file);
 

@@ -22,6 +22,7 @@
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/WelcomeWindowView.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
 #include "dusk/viewport/RenderWindowWidget.h"
 
 #include "api/Archetype.h"
@@ -767,6 +768,36 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndThe
     EXPECT_GT(shown.section('\n', 1).trimmed().size(), 0) << "the reason follows the path: " << shown.toStdString();
     EXPECT_FALSE(loadingWhileAsked) << "the editing page is back before the box opens";
     EXPECT_FALSE(main.menuBar()->isHidden());
+}
+
+// The "2D view" section shows the auxiliary window and hides it again; before the main window
+// exists, the two actions do nothing.
+TEST_F(MainWindowTest, TwoDViewSectionShowsAndHidesTheAuxiliaryWindow) {
+    start();
+    windows().showAuxiliaryWindowAction()->trigger();
+    windows().hideAuxiliaryWindowAction()->trigger();
+    EXPECT_EQ(windows().auxiliaryWindow(), nullptr);
+
+    MainWindowView& main = mainWindow();
+    AuxiliaryWindowView* auxiliary = windows().auxiliaryWindow();
+    ASSERT_NE(auxiliary, nullptr) << "made with the main window";
+    EXPECT_TRUE(auxiliary->isHidden());
+    EXPECT_TRUE(auxiliary->isWindow());
+    LeftSidebarWidget& left = *main.editingPage()->leftSidebar();
+    SelectorButtonWidget* button = left.selector()->button(left.sectionOf(SelectionController::AuxiliaryContext));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(auxiliary->isVisible());
+    EXPECT_EQ(auxiliary->size(), AuxiliaryWindowView::kMinimumSize);
+    EXPECT_TRUE(button->isChecked());
+    // The window presents on the engine's ticks while it shows; they must reach a live view.
+    tick();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(auxiliary->isHidden());
+    tick();
+    // Shown again: the same window.
+    windows().showAuxiliaryWindowAction()->trigger();
+    EXPECT_EQ(windows().auxiliaryWindow(), auxiliary);
+    EXPECT_TRUE(auxiliary->isVisible());
 }
 
 // Every picture the windows, the sidebars and the About dialog name is compiled in.
