@@ -75,6 +75,45 @@ std::vector<Window> windowIds(const std::string& text) {
 // the client (Xvfb's default of 256 clients).
 constexpr Window clientIdBits = ~Window{0x1fffff};
 
+// Gives every Latin-1 letter a key of its own (the small letter, and the capital with Shift) on
+// keycodes the server leaves empty. xdotool otherwise maps a letter the keyboard lacks onto a
+// spare key for each stroke and maps it back at once; a program that reads the new mapping late
+// then loses or changes the letter.
+void bindLatinLetters(Display* display) {
+    int first = 0;
+    int last = 0;
+    XDisplayKeycodes(display, &first, &last);
+    int perKeycode = 0;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perKeycode);
+    if (map == nullptr) {
+        return;
+    }
+    std::vector<int> empty;
+    for (int code = first; code <= last; ++code) {
+        const KeySym* symbols = map + static_cast<std::ptrdiff_t>(code - first) * perKeycode;
+        if (std::all_of(symbols, symbols + perKeycode, [](KeySym symbol) { return symbol == NoSymbol; })) {
+            empty.push_back(code);
+        }
+    }
+    XFree(map);
+    std::size_t next = 0;
+    for (KeySym capital = 0xc0; capital <= 0xde && next < empty.size(); ++capital) {
+        if (capital == 0xd7) { // the multiplication sign has no small letter
+            continue;
+        }
+        KeySym pair[2] = {capital + 0x20, capital};
+        XChangeKeyboardMapping(display, empty[next++], 2, pair, 1);
+    }
+    // The sharp s and the y with diaeresis have no capital in Latin-1.
+    for (const KeySym single : {KeySym{0xdf}, KeySym{0xff}}) {
+        if (next < empty.size()) {
+            KeySym pair[2] = {single, single};
+            XChangeKeyboardMapping(display, empty[next++], 2, pair, 1);
+        }
+    }
+    XSync(display, False);
+}
+
 } // namespace
 
 int waitForExit(pid_t child, milliseconds deadline) {
@@ -242,6 +281,10 @@ bool ProgramDriver::start(const std::vector<std::string>& arguments,
         (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
     for (const auto& [name, value] : environment) {
         overrides[name] = value;
+    }
+    if (!m_lettersBound) {
+        bindLatinLetters(x().display);
+        m_lettersBound = true;
     }
     std::vector<std::string> words = {m_program.string(), "--home", home().string()};
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -74,6 +74,16 @@ inline constexpr int treeRowHeight = 32;
 // Where a render window opens.
 inline constexpr int renderWindowX = 100;
 inline constexpr int renderWindowY = 100;
+// A browser page's band above its tree (margins of 14 around a search line of 32, and a
+// separator of 1), and the top of the tree given the editing page's top (the viewport's).
+inline constexpr int browserHeaderHeight = 14 + 32 + 14 + 1;
+[[nodiscard]] inline int browserTreeTop(const ScreenRect& viewport) {
+    return viewport.y + browserHeaderHeight;
+}
+// The render window's "Render All" button, from the window's bottom-right corner.
+[[nodiscard]] inline std::pair<int, int> renderAllCentre(const ScreenRect& renderWindow) {
+    return {renderWindow.x + renderWindow.width - 91, renderWindow.y + renderWindow.height - 31};
+}
 // The left sidebar's top group, counted downwards from the top of the editing page, which the
 // main viewport shares.
 enum class TopSection { SceneGraph = 0, Camera = 1, Environment = 2, Resource = 3 };
@@ -208,6 +218,7 @@ private:
     std::filesystem::path m_sandbox;
     XServer m_server;
     pid_t m_child = 0;
+    bool m_lettersBound = false;
     struct Connection;
     std::unique_ptr<Connection> m_x;
     Connection& x();
