@@ -250,17 +250,19 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     chooseFile({*main}, m_project);
     const std::string expectedTitle = m_projectName + suffix;
     EXPECT_EQ(x.waitForTitle(*main, [&](const std::string& t) { return t == expectedTitle; }), expectedTitle);
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(place);
+    // The editing page is back and laid out: the viewport reaches the window's bottom edge.
     std::optional<ScreenRect> viewport;
     ASSERT_TRUE(x.waitUntil([&] {
         viewport = x.largestForeignChild(*main);
-        return viewport.has_value();
+        return viewport && viewport->y + viewport->height == place->y + place->height;
     })) << "the main window shows no viewport";
     EXPECT_TRUE(x.waitForPixel(viewport->centreX(), viewport->centreY(),
                                [](const QColor& c) { return c.isValid() && c != QColor(Qt::black); }));
     m_timings.emplace_back("open-to-first-frame", secondsSince(opening));
+    EXPECT_TRUE(x.waitForPainted(*main));
     picture("project-opened");
-    const std::optional<ScreenRect> place = x.geometry(*main);
-    ASSERT_TRUE(place);
 
     // 4. Ctrl+I on the broken OBJ: the task list shows the failure, no instance appears and the
     // document stays as it was.
