@@ -103,13 +103,13 @@ protected:
             ASSERT_TRUE(clickAt(button));
             const std::optional<Window> auxiliary = x.waitForNewWindow({main}, windowDeadline);
             ASSERT_TRUE(auxiliary) << "the 2D view button shows no auxiliary window";
-            waitForPainted(*auxiliary, theme);
             // Its view fills the window's width once the window has laid itself out.
-            const std::optional<ScreenRect> auxiliaryPlace = x.geometry(*auxiliary);
-            EXPECT_TRUE(auxiliaryPlace && x.waitUntil([&] {
+            EXPECT_TRUE(x.waitUntil([&] {
+                const std::optional<ScreenRect> auxiliaryPlace = x.geometry(*auxiliary);
                 const std::optional<ScreenRect> view = x.largestForeignChild(*auxiliary);
-                return view && view->width == auxiliaryPlace->width;
+                return auxiliaryPlace && view && view->width == auxiliaryPlace->width;
             })) << "the auxiliary window shows no view";
+            waitForPainted(*auxiliary, theme);
             picture("auxiliary-window-" + theme);
             ASSERT_TRUE(clickAt(button));
             EXPECT_TRUE(x.waitUntilHidden(*auxiliary, windowDeadline))

@@ -582,9 +582,14 @@ bool ProgramDriver::waitForPainted(Window window, milliseconds deadline) {
     XSetWindowBackground(display, window, marker.rgb() & 0xffffffU);
     XClearArea(display, window, 0, 0, 0, 0, True);
     XFlush(display);
-    return waitForPixel(
+    const bool painted = waitForPixel(
         place->x + 2, place->y + 2, [&marker](const QColor& c) { return c.isValid() && c != marker; },
         deadline);
+    // Without a background again, as the program made it: a later resize must not show the
+    // marker until the program paints.
+    XSetWindowBackgroundPixmap(display, window, None);
+    XFlush(display);
+    return painted;
 }
 
 bool ProgramDriver::focus(Window window) {

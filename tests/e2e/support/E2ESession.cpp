@@ -120,10 +120,14 @@ bool E2ESession::waitForPainted(Window window, const std::string& theme) {
     // Windows and side panels take the theme's first or second background colour.
     const QColor first = themeColour(theme, "backgroundColorMain1");
     const QColor second = themeColour(theme, "backgroundColorMain2");
-    const QColor corner = m_driver.pixel(place->x + 2, place->y + 2);
-    EXPECT_TRUE(closeColours(corner, first) || closeColours(corner, second))
-        << "the window at " << place->x << ", " << place->y << " shows " << corner.name().toStdString()
-        << ", not " << theme << "'s " << first.name().toStdString() << " or " << second.name().toStdString();
+    QColor corner;
+    const bool themed = m_driver.waitForPixel(place->x + 2, place->y + 2, [&](const QColor& c) {
+        corner = c;
+        return closeColours(c, first) || closeColours(c, second);
+    });
+    EXPECT_TRUE(themed) << "the window at " << place->x << ", " << place->y << " shows "
+                        << corner.name().toStdString() << ", not " << theme << "'s "
+                        << first.name().toStdString() << " or " << second.name().toStdString();
     return true;
 }
 
