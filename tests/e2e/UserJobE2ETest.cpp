@@ -96,16 +96,18 @@ bool reddish(const QColor& c) {
 
 class UserJobE2E : public E2ESession {
 protected:
-    UserJobE2E() : E2ESession("e2e") {}
+    UserJobE2E() : E2ESession("e2e", "Client \u00c9t\u00e9") {}
 
     void SetUp() override {
         E2ESession::SetUp();
-        m_client = files() / "Client \u00c9t\u00e9";
+        // The files lie on the Desktop, where the program's file dialogs start, so that the user
+        // types only their names; the folder's path holds a space and a letter outside ASCII.
+        m_client = driver().desktop();
         m_project = m_client / "Street house.slnx";
         m_notAProject = m_client / "Notes.slnx";
-        m_house = m_client / "Mod\u00e8les 3D" / "house.obj";
-        m_broken = m_client / "Mod\u00e8les 3D" / "broken.obj";
-        m_render = m_client / "Renders" / "Street.png";
+        m_house = m_client / "house.obj";
+        m_broken = m_client / "broken.obj";
+        m_render = m_client / "Rendus \u00e9t\u00e9" / "Street.png";
         writeText(m_notAProject, "These are notes, not a project.\n");
         writeText(m_house, houseObj);
         writeText(m_house.parent_path() / "house.mtl", houseMtl);
@@ -175,9 +177,10 @@ protected:
         ASSERT_TRUE(dialog) << "no file dialog";
         ASSERT_TRUE(x.waitForPainted(*dialog));
         ASSERT_TRUE(x.focus(*dialog));
-        // The file name field has the focus; a whole path there opens the file.
+        // The file name field has the focus; the dialog starts in the file's folder.
+        ASSERT_EQ(file.parent_path(), driver().desktop());
         ASSERT_TRUE(x.key("ctrl+a"));
-        ASSERT_TRUE(x.type(file.string()));
+        ASSERT_TRUE(x.type(file.filename().string()));
         EXPECT_TRUE(x.waitForPainted(*dialog));
         picture("choose-" + file.stem().string());
         ASSERT_TRUE(x.key("Return"));

@@ -221,8 +221,8 @@ struct ProgramDriver::Connection {
     Atom deleteWindow = 0;
 };
 
-ProgramDriver::ProgramDriver(fs::path program, fs::path sandbox)
-    : m_program(std::move(program)), m_sandbox(std::move(sandbox)) {
+ProgramDriver::ProgramDriver(fs::path program, fs::path sandbox, std::string homeName)
+    : m_program(std::move(program)), m_sandbox(std::move(sandbox)), m_homeName(std::move(homeName)) {
     fs::create_directories(home() / "runtime");
     fs::permissions(home() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     fs::create_directories(home() / "tmp");

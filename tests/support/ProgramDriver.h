@@ -108,8 +108,9 @@ enum class BottomSection { TaskManager = 0, ProjectSettings = 1, Library = 2, Au
 // the XDG folders and the temporary folder point there too) and the files its output goes to.
 class ProgramDriver {
 public:
-    // `sandbox` must exist; the program's home is "<sandbox>/home folder".
-    ProgramDriver(std::filesystem::path program, std::filesystem::path sandbox);
+    // `sandbox` must exist; the program's home is "<sandbox>/<homeName>".
+    ProgramDriver(std::filesystem::path program, std::filesystem::path sandbox,
+                  std::string homeName = "home folder");
     ~ProgramDriver();
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;
@@ -117,7 +118,9 @@ public:
     [[nodiscard]] bool serverRunning() const { return !m_server.display().empty(); }
     [[nodiscard]] const std::string& display() const { return m_server.display(); }
     [[nodiscard]] const std::filesystem::path& sandbox() const { return m_sandbox; }
-    [[nodiscard]] std::filesystem::path home() const { return m_sandbox / "home folder"; }
+    [[nodiscard]] std::filesystem::path home() const { return m_sandbox / m_homeName; }
+    // The Desktop folder of the program's home, where its file dialogs start.
+    [[nodiscard]] std::filesystem::path desktop() const { return home() / "Desktop"; }
     [[nodiscard]] std::filesystem::path outputFile() const { return m_sandbox / "stdout.txt"; }
     [[nodiscard]] std::filesystem::path errorFile() const { return m_sandbox / "stderr.txt"; }
     // The program's settings file and its data folder.
@@ -216,6 +219,7 @@ public:
 private:
     std::filesystem::path m_program;
     std::filesystem::path m_sandbox;
+    std::string m_homeName;
     XServer m_server;
     pid_t m_child = 0;
     bool m_lettersBound = false;

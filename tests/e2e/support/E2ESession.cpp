@@ -26,8 +26,8 @@ bool closeColours(const QColor& a, const QColor& b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-E2ESession::E2ESession(std::string area)
-    : m_driver(SOLVANE_PROGRAM_PATH, m_sandbox.path()), m_area(std::move(area)) {}
+E2ESession::E2ESession(std::string area, std::string homeName)
+    : m_driver(SOLVANE_PROGRAM_PATH, m_sandbox.path(), std::move(homeName)), m_area(std::move(area)) {}
 
 E2ESession::~E2ESession() = default;
 

@@ -33,7 +33,8 @@ inline constexpr std::chrono::seconds exitDeadline{60};
 // so they stay when a case fails.
 class E2ESession : public ::testing::Test {
 protected:
-    explicit E2ESession(std::string area);
+    // `homeName` names the program's home folder in the sandbox.
+    explicit E2ESession(std::string area, std::string homeName = "home folder");
     ~E2ESession() override;
 
     void SetUp() override;
