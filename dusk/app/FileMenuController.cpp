@@ -303,7 +303,7 @@ QMessageBox::StandardButton FileMenuController::Impl::settlePendingChanges() {
     const QMessageBox::StandardButton answer = askUser(
         QMessageBox::NoIcon, mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
         mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     if (answer == QMessageBox::Cancel) {
         return answer;
     }

@@ -572,6 +572,45 @@ TEST_F(MenusTest, NewAsksAboutUnsavedChangesAndFollowsTheAnswer) {
     EXPECT_TRUE(none.seen.empty());
 }
 
+// The question about unsaved changes opens with Save as its default button and keyboard focus:
+// Space answers it (the standard buttons carry no mnemonic).
+TEST_F(MenusTest, UnsavedChangesBoxFocusesSaveSoSpaceSaves) {
+    start();
+    const fs::path project = files.path() / "Kept.slnx";
+    ASSERT_TRUE(document().saveAs(project));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    ASSERT_NE(document().modifiedFlags(), 0u);
+    QString focused;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        answer.stop();
+        auto* button = qobject_cast<QPushButton*>(box->focusWidget());
+        focused = button != nullptr ? button->text() : QString();
+        if (box->defaultButton() != nullptr) {
+            EXPECT_EQ(box->standardButton(box->defaultButton()), QMessageBox::Save);
+        }
+        QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box, Qt::Key_Space);
+        if (box->isVisible()) {
+            box->button(QMessageBox::Cancel)->click();
+        }
+    });
+    answer.start();
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(focused, "Save");
+    // Saved, then replaced by the new project.
+    EXPECT_EQ(anyMaterialNamed("Oak"), entt::null);
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    EXPECT_NE(anyMaterialNamed("Oak"), entt::null) << "Space saved the change";
+}
+
 TEST_F(MenusTest, RunningImportsStopNewAndQuitAsksToQuitAnyway) {
     start();
     const fs::path image = files.path() / "wall texture.png";

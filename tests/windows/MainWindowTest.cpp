@@ -319,9 +319,12 @@ TEST_F(MainWindowTest, TheAuxiliaryWindowComesWithTheMainWindowAndFollowsItsActi
     EXPECT_EQ(hidden.count(), 0);
     windows().showAuxiliaryWindowAction()->trigger();
     EXPECT_TRUE(auxiliary->isVisible());
+    // The window presents on the engine's ticks while it shows; they must reach a live view.
+    tick();
     windows().hideAuxiliaryWindowAction()->trigger();
     EXPECT_TRUE(auxiliary->isHidden());
     EXPECT_EQ(hidden.count(), 1);
+    tick();
     mainWindow();
     EXPECT_EQ(windows().auxiliaryWindow(), auxiliary) << "built once";
 }

@@ -1,0 +1,138 @@
+#include "e2e/support/E2ESession.h"
+
+#include "support/TestHome.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+namespace quorin::test {
+
+namespace fs = std::filesystem;
+
+QColor themeColour(const std::string& theme, const std::string& key) {
+    const std::string text =
+        readWholeFile(fs::path(SOLVANE_SOURCE_DIR) / "dusk/resources/themes" / (theme + ".json"));
+    const QJsonObject object = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    return QColor(object.value(QString::fromStdString(key)).toString());
+}
+
+bool closeColours(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+E2ESession::E2ESession(std::string area, std::string homeName)
+    : m_driver(SOLVANE_PROGRAM_PATH, m_sandbox.path(), std::move(homeName)), m_area(std::move(area)) {}
+
+E2ESession::~E2ESession() = default;
+
+void E2ESession::SetUp() {
+    m_output = testOutputDir(fs::path("ui") / m_area);
+    // Pictures of an earlier run would mislead whoever looks at this one; the cases of this run
+    // add theirs side by side.
+    static bool emptied = false;
+    if (!emptied) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_output)) {
+            fs::remove_all(entry.path());
+        }
+        emptied = true;
+    }
+    fs::create_directories(files());
+    ASSERT_TRUE(m_driver.serverRunning()) << "Xvfb could not be started";
+}
+
+void E2ESession::TearDown() {
+    std::error_code ignored;
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto keep = [&](const fs::path& file, const std::string& suffix) {
+        if (!file.empty()) {
+            fs::copy_file(file, m_output / (name + "-" + suffix), fs::copy_options::overwrite_existing,
+                          ignored);
+        }
+    };
+    keep(m_driver.logFile(), "program.log");
+    keep(m_driver.outputFile(), "stdout.txt");
+    keep(m_driver.errorFile(), "stderr.txt");
+}
+
+QImage E2ESession::picture(const std::string& name) {
+    const QImage screen = m_driver.grabScreen();
+    std::ostringstream file;
+    file << std::setw(2) << std::setfill('0') << ++m_pictures << '-' << name << ".png";
+    EXPECT_TRUE(!screen.isNull() &&
+                screen.save(QString::fromStdString((m_output / file.str()).string()), "PNG"))
+        << file.str();
+    return screen;
+}
+
+std::optional<Window> E2ESession::startProgram(const std::map<std::string, std::string>& environment) {
+    if (!m_driver.start({}, environment)) {
+        return std::nullopt;
+    }
+    return m_driver.waitForNewWindow({}, windowDeadline);
+}
+
+std::vector<std::string> E2ESession::errorLines() const {
+    std::vector<std::string> lines;
+    std::istringstream text(readWholeFile(m_driver.logFile()));
+    std::string line;
+    while (std::getline(text, line)) {
+        // "<date> <time> <LEVEL> [name] [category] <count>x <message>"
+        std::istringstream words(line);
+        std::string date;
+        std::string clock;
+        std::string level;
+        if (words >> date >> clock >> level && (level == "ERROR" || level == "CRITICAL")) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+bool E2ESession::waitForTheme(const std::string& theme) {
+    return ProgramDriver::waitForFile(
+        m_driver.settingsFile(),
+        [&theme](const std::string& text) {
+            return text.find("\ntheme=" + theme + "\n") != std::string::npos;
+        },
+        windowDeadline);
+}
+
+bool E2ESession::keysTo(Window window, const std::string& keys) {
+    return m_driver.focus(window) && m_driver.key(keys);
+}
+
+bool E2ESession::clickAt(std::pair<int, int> point) {
+    return m_driver.click(point.first, point.second) && m_driver.moveMouse(1919, 1079);
+}
+
+bool E2ESession::waitForPainted(Window window, const std::string& theme) {
+    const std::optional<ScreenRect> place = m_driver.geometry(window);
+    if (!place || !m_driver.waitForPainted(window)) {
+        ADD_FAILURE() << "the window does not paint itself";
+        return false;
+    }
+    // Windows and side panels take the theme's first or second background colour.
+    const QColor first = themeColour(theme, "backgroundColorMain1");
+    const QColor second = themeColour(theme, "backgroundColorMain2");
+    QColor corner;
+    const bool themed = m_driver.waitForPixel(place->x + 2, place->y + 2, [&](const QColor& c) {
+        corner = c;
+        return closeColours(c, first) || closeColours(c, second);
+    });
+    EXPECT_TRUE(themed) << "the window at " << place->x << ", " << place->y << " shows "
+                        << corner.name().toStdString() << ", not " << theme << "'s "
+                        << first.name().toStdString() << " or " << second.name().toStdString();
+    return true;
+}
+
+std::optional<Window> E2ESession::waitForMainWindow() {
+    return m_driver.waitForWindow(" - Solvane Nox$", windowDeadline);
+}
+
+} // namespace quorin::test

@@ -1,0 +1,84 @@
+#pragma once
+
+// The frame of an end-to-end run: the real program on an X server of its own, driven as a user
+// would, with one picture per step and the program's records kept beside them.
+#include "support/ProgramDriver.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorin::test {
+
+// The run's time limits: a window or a file the program writes, and the program's end.
+inline constexpr std::chrono::seconds windowDeadline{60};
+inline constexpr std::chrono::seconds exitDeadline{60};
+
+// A colour of one of the compiled-in themes ("light" or "dark"), read from its file.
+[[nodiscard]] QColor themeColour(const std::string& theme, const std::string& key);
+
+// Whether two colours differ by at most `tolerance` in each channel.
+[[nodiscard]] bool closeColours(const QColor& a, const QColor& b, int tolerance = 2);
+
+// An end-to-end run: the sandbox, the driver, and the folder of pictures and records, emptied at
+// the start of the program, in build/test/test-output/ui/<area>. The program's log, standard
+// output and errors are copied there at the end of each case ("<case>-program.log" and so on),
+// so they stay when a case fails.
+class E2ESession : public ::testing::Test {
+protected:
+    // `homeName` names the program's home folder in the sandbox.
+    explicit E2ESession(std::string area, std::string homeName = "home folder");
+    ~E2ESession() override;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    [[nodiscard]] ProgramDriver& driver() { return m_driver; }
+    [[nodiscard]] const std::filesystem::path& outputFolder() const { return m_output; }
+    // A folder of the sandbox for the case's files.
+    [[nodiscard]] std::filesystem::path files() const { return m_sandbox.path() / "files"; }
+
+    // Saves the screen as "<NN>-<name>.png" in the output folder (NN counts the pictures) and
+    // returns the picture.
+    QImage picture(const std::string& name);
+
+    // Starts the program (with `environment` besides the sandbox's) and waits for its first
+    // window, the welcome window; empty when it does not map.
+    std::optional<Window> startProgram(const std::map<std::string, std::string>& environment = {});
+
+    // The program's log lines of the levels ERROR and CRITICAL.
+    [[nodiscard]] std::vector<std::string> errorLines() const;
+
+    // Waits for the settings to name `theme` ("Light", "Dark").
+    bool waitForTheme(const std::string& theme);
+
+    // Focuses the window and sends it keys; false when either fails.
+    bool keysTo(Window window, const std::string& keys);
+
+    // Clicks at the point, then parks the pointer in the screen's corner, where it neither hovers
+    // a widget nor raises a tool tip.
+    bool clickAt(std::pair<int, int> point);
+
+    // Waits until the window has painted itself, then checks that its top-left corner shows one
+    // of the theme's ("light", "dark") background colours.
+    bool waitForPainted(Window window, const std::string& theme);
+
+    // The main window, waited for by its title's suffix.
+    std::optional<Window> waitForMainWindow();
+
+private:
+    TempDir m_sandbox;
+    ProgramDriver m_driver;
+    std::string m_area;
+    std::filesystem::path m_output;
+    int m_pictures = 0;
+};
+
+} // namespace quorin::test
