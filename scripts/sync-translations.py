@@ -42,6 +42,11 @@ def used_keys():
     return keys
 
 
+def shown(english):
+    """The English text less a trailing hint for translators, " (to render)"."""
+    return re.sub(r" \(to [^()]*\)$", "", english)
+
+
 def main():
     text = ts_path.read_text(encoding="utf-8")
     present = set()
@@ -59,7 +64,8 @@ def main():
     for context, messages in by_context.items():
         entries = "".join(
             f"    <message>\n        <source>{escape(key)}</source>\n        <comment>{escape(english)}</comment>\n"
-            f"        <translation>{escape(english)}</translation>\n    </message>\n" for key, english in messages)
+            f"        <translation>{escape(shown(english))}</translation>\n    </message>\n"
+            for key, english in messages)
         opening = re.search(r"<context>\s*<name>" + re.escape(context) + r"</name>\n", text)
         if opening:
             text = text[:opening.end()] + entries + text[opening.end():]

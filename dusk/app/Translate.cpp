@@ -6,10 +6,24 @@
 
 namespace quorin::dusk {
 
+namespace {
+
+// "Render All (to render all)" -> "Render All": the parenthesised hint says which sense of a word
+// is meant, for translators only.
+QString withoutTranslatorHint(QString english) {
+    const int hint = english.lastIndexOf(QLatin1String(" (to "));
+    if (hint > 0 && english.endsWith(QLatin1Char(')'))) {
+        english.truncate(hint);
+    }
+    return english;
+}
+
+} // namespace
+
 QString translate(const char* context, const char* key, const char* english) {
     const QString text = QCoreApplication::translate(context, key, english);
     if (text == QLatin1String(key)) {
-        return QString::fromUtf8(english);
+        return withoutTranslatorHint(QString::fromUtf8(english));
     }
     return text;
 }

@@ -9,7 +9,8 @@ namespace quorin::dusk {
 
 // A user-visible text: the key ("TXT_…") translated in its context, with the English text as
 // the disambiguation. A key that no installed translation holds comes back as the English text,
-// never as the key itself.
+// never as the key itself, less a trailing hint for translators such as " (to render)" that
+// tells the verb from the noun.
 [[nodiscard]] QString translate(const char* context, const char* key, const char* english);
 
 // One row of a table of texts that callers ask for by a fixed number.

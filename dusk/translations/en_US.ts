@@ -523,7 +523,7 @@
     <message>
         <source>TXT_&amp;Render</source>
         <comment>&amp;Render (to render)</comment>
-        <translation>&amp;Render (to render)</translation>
+        <translation>&amp;Render</translation>
     </message>
     <message>
         <source>TXT_Render</source>
@@ -553,7 +553,7 @@
     <message>
         <source>TXT_RenderAll</source>
         <comment>Render All (to render all)</comment>
-        <translation>Render All (to render all)</translation>
+        <translation>Render All</translation>
     </message>
     <message>
         <source>TXT_RenderToolTip</source>
@@ -940,6 +940,11 @@ Maybe the file is corrupted</translation>
 </context>
 <context>
     <name>About</name>
+    <message>
+        <source>TXT_TessaryWebsite</source>
+        <comment>Tessary Website</comment>
+        <translation>Tessary Website</translation>
+    </message>
     <message>
         <source>TXT_Version-%1</source>
         <comment>Version %1</comment>

@@ -38,6 +38,11 @@ protected:
                                    [&](const QColor& c) { return closeColours(c, background); }))
             << theme << ": the sidebar is "
             << x.pixel(place->x + layout::sidebarColumn / 2, viewport->centreY()).name().toStdString();
+        // The tool bar above the viewport is opaque in the theme's window colour (right of the
+        // navigation buttons, left of the selectors).
+        const auto [barX, barY] = layout::toolBarGap(*viewport);
+        EXPECT_TRUE(x.waitForPixel(barX, barY, [&](const QColor& c) { return closeColours(c, background); }))
+            << theme << ": the tool bar is " << x.pixel(barX, barY).name().toStdString();
         EXPECT_TRUE(x.waitForPixel(viewport->centreX(), viewport->centreY(), [](const QColor& c) {
             return c != QColor(Qt::black);
         })) << "the viewport shows no frame";
@@ -57,6 +62,7 @@ protected:
         showSection(layout::topSectionCentre(*place, *viewport, TopSection::SceneGraph), "scene-graph");
         showSection(layout::topSectionCentre(*place, *viewport, TopSection::Camera), "cameras");
         showSection(layout::topSectionCentre(*place, *viewport, TopSection::Environment), "environments");
+        showSection(layout::topSectionCentre(*place, *viewport, TopSection::MediaStore), "media-store");
         showSection(layout::topSectionCentre(*place, *viewport, TopSection::Resource), "resources");
         showSection(layout::bottomSectionCentre(*place, BottomSection::Library), "library");
         showSection(layout::bottomSectionCentre(*place, BottomSection::TaskManager), "task-manager");

@@ -14,6 +14,7 @@
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
 #include "dusk/app/ToolsMenuController.h"
+#include "dusk/app/Translate.h"
 #include "dusk/browsers/ImporterOptionDialog.h"
 #include "dusk/browsers/ImporterOptionWidget.h"
 #include "dusk/windows/RecentFileDelegate.h"
@@ -327,6 +328,18 @@ QStringList pathsOf(const QList<noon::Action*>& actions) {
 
 // --- Menu texts and the common controller part ------------------------------------------------
 
+// A key no translation holds shows its English text, less a trailing hint for translators.
+TEST(MenuTexts, TheEnglishFallbackDropsOnlyATrailingTranslatorsHint) {
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"Render All (to render all)", "Render All"},           {"&Render (to render)", "&Render"},
+        {"Rotate (around a point)", "Rotate (around a point)"}, {"(to render)", "(to render)"},
+        {"Render (to render) now", "Render (to render) now"},   {"Render (to", "Render (to"},
+    };
+    for (const auto& [english, shown] : cases) {
+        EXPECT_EQ(translate("MenuBar", "TXT_NoTranslationHoldsThis", english), shown) << english;
+    }
+}
+
 TEST(MenuTexts, IdsGiveTheEnglishTextsOfTheProgramsTranslation) {
     QTranslator english;
     ASSERT_TRUE(
@@ -339,7 +352,8 @@ TEST(MenuTexts, IdsGiveTheEnglishTextsOfTheProgramsTranslation) {
         {0, "&File"},
         {2, QString::fromUtf8("Open\u2026")},
         {44, QString::fromUtf8("Run Lua script\u2026")},
-        {56, "&Render (to render)"},
+        {56, "&Render"},
+        {62, "Render All"},
         {72, "Previous environment"},
     };
     for (const auto& [id, expected] : cases) {
@@ -397,7 +411,8 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     QMenuBar first, second;
     controller->menuBarManager()->buildMenuBar(&first);
     controller->menuBarManager()->buildMenuBar(&second);
-    EXPECT_EQ(actionTexts(first.actions()), (QStringList{"&File", "&Edit", "&Tools", "&View", "&Window", "&Help"}));
+    EXPECT_EQ(actionTexts(first.actions()),
+              (QStringList{"&File", "&Edit", "&Tools", "&View", "&Window", "&Help"}));
     QMenu* fileMenu = first.actions().at(0)->menu();
     EXPECT_EQ(actionTexts(fileMenu->actions()),
               (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-",

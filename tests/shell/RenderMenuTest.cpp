@@ -224,7 +224,7 @@ TEST_F(RenderMenuTest, TheSixCommandsAreRegisteredInTableOrderWithTheirKeys) {
         EXPECT_EQ(!row.action->icon().isNull(), row.icon);
         EXPECT_FALSE(row.action->autoRepeat());
     }
-    EXPECT_EQ(render().name(), "&Render (to render)");
+    EXPECT_EQ(render().name(), "&Render") << "the translators' hint is not shown";
     // Without a label, the render-window and baking commands are never found in the palette.
     CommandPaletteController palette(app.get());
     for (const QString& search : {QStringLiteral("render window"), QStringLiteral("Precompute")}) {

@@ -84,9 +84,14 @@ inline constexpr int browserHeaderHeight = 14 + 32 + 14 + 1;
 [[nodiscard]] inline std::pair<int, int> renderAllCentre(const ScreenRect& renderWindow) {
     return {renderWindow.x + renderWindow.width - 91, renderWindow.y + renderWindow.height - 31};
 }
+// A point of the tool bar's bare ground: above the viewport's left part, right of the
+// navigation buttons (which end within the sidebar's width) and left of the centred selectors.
+[[nodiscard]] inline std::pair<int, int> toolBarGap(const ScreenRect& viewport) {
+    return {viewport.x + 20, viewport.y - toolBarHeight / 2};
+}
 // The left sidebar's top group, counted downwards from the top of the editing page, which the
 // main viewport shares.
-enum class TopSection { SceneGraph = 0, Camera = 1, Environment = 2, Resource = 3 };
+enum class TopSection { SceneGraph = 0, Camera = 1, Environment = 2, MediaStore = 3, Resource = 4 };
 // The centre of a button of the left sidebar's top group, given the main window and its viewport.
 [[nodiscard]] inline std::pair<int, int> topSectionCentre(const ScreenRect& mainWindow,
                                                           const ScreenRect& viewport, TopSection section) {
