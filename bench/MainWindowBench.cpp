@@ -8,7 +8,8 @@
 //   (each render's preview is drawn while the window is built);
 // - the main view's frame time over 10,000 box instances: idle, and while one scene-tree row is
 //   renamed and a running task reports progress every tick, with the scene graph page or the
-//   task list shown; the busy runs report their median against the idle one ("vs_idle").
+//   task list shown; the busy runs report their median against the idle one ("vs_idle"), the
+//   view redrawing every frame in both.
 // Single events are timed by hand (one iteration a repetition; read the median). Run under an
 // X server: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/MainWindowBench
 #include "dusk/app/AppController.h"
@@ -36,7 +37,9 @@
 #include "document/DocumentImpl.h"
 #include "document/ImporterDescriptor.h"
 #include "engine/Engine.h"
+#include "render/RenderEngineImpl.h"
 #include "render/RenderTarget.h"
+#include "render/ZavoviManager.h"
 #include "render/RenderWindow.h"
 #include "system/SystemImpl.h"
 
@@ -51,6 +54,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +106,13 @@ BenchApplication* benchApplication() {
     return static_cast<BenchApplication*>(QCoreApplication::instance());
 }
 
+// The CPU time of the calling thread (the GUI thread here), in seconds.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 double seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
@@ -133,6 +144,12 @@ f 4 7 3
 f 1 2 6
 f 1 6 5
 )";
+
+// "Row 007" and the like: names whose order is the groups' order.
+std::string rowName(std::size_t group) {
+    const std::string number = std::to_string(group);
+    return "Row " + std::string(3 - std::min<std::size_t>(3, number.size()), '0') + number;
+}
 
 // Processes events, waiting for the next one, until `done`; throws after a minute.
 void runUntil(const std::function<bool()>& done) {
@@ -187,6 +204,8 @@ public:
     // after the main window's own tick handlers, so a frame counted has been presented. The
     // window gets the whole screen, as the window manager that Xvfb lacks would maximise it.
     void countMainViewFrames() {
+        QObject::connect(&app->systemController(), &dusk::SystemController::beforeUpdate, app.get(),
+                         [this](double) { tickStarted = Clock::now(); });
         QObject::connect(&windows(), &dusk::WindowMenuController::mainWindowCreated, app.get(), [this] {
             windows().mainWindow()->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
             QObject::connect(&app->systemController(), &dusk::SystemController::afterUpdate, app.get(),
@@ -194,6 +213,7 @@ public:
                                  if (mainViewAtFullSize()) {
                                      ++frames;
                                      lastFrame = Clock::now();
+                                     lastTick = lastFrame - tickStarted;
                                  }
                              });
         });
@@ -230,8 +250,11 @@ public:
     std::unique_ptr<dusk::AppController> app;
     std::int64_t frames = 0;
     Clock::time_point lastFrame;
+    // The last counted frame's tick, from before the view's tick to after the present.
+    Clock::duration lastTick{};
 
 private:
+    Clock::time_point tickStarted;
     static inline int s_runs = 0;
     fs::path m_folder;
 };
@@ -335,7 +358,7 @@ struct LargeScene {
         for (int group = 0; group < 100; ++group) {
             const entt::entity parent = document.createArchetype(Type::GroupInstance);
             groups.push_back(parent);
-            static_cast<void>(dawn::Archetype(parent, &document).setName("Row " + std::to_string(group)));
+            static_cast<void>(dawn::Archetype(parent, &document).setName(rowName(std::size_t(group))));
             for (int item = 0; item < 100; ++item) {
                 const glm::vec3 position(float(item) * 4.0f - 200.0f, 0.0f, float(group) * 4.0f - 200.0f);
                 static_cast<void>(document.instantiate(definition, dawn::ArchetypeLevel::Public, position, parent));
@@ -376,65 +399,111 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The idle run's median frame time and GUI thread CPU per frame, which the busy runs are
+// compared with.
 double g_idleMedianMs = 0.0;
+double g_idleCpuMs = 0.0;
+
+enum FrameMode : int { OrbitIdle = 0, OrbitBusySceneGraph = 1, OrbitBusyTasks = 2, OrbitBusyReordering = 3 };
+
 
 // The main view's frame time: the time between two presented frames of the running program,
-// which holds the tick (view, System, present) and whatever the event loop painted in between.
-// Arg 0: idle, scene graph page shown; 1: a group renamed and a task's progress reported every
-// tick, scene graph page shown; 2: the same, task list shown.
+// which holds the tick (view, System, present) and whatever the event loop did in between.
+// The engine draws only while its frame budget lasts, so the view is kept redrawing: the camera
+// orbits by a right-button drag moving one pixel a tick. Arg 0: idle interface; 1: one group of
+// the scene tree renamed (its row keeps its place) and a running task reporting its progress
+// every tick, scene graph page shown; 2: the same with the task list shown; 3: as 1, but each
+// new name moves the row within the sorted tree (a worst case: the sorted view remaps every
+// expanded row). Counters: median_ms (frame), tick_median_ms (the
+// tick alone), gui_cpu_ms (GUI thread CPU per frame), vs_idle and cpu_vs_idle (the median and
+// the GUI thread's CPU against the last idle run; the CPU share is the steadier one on a shared
+// machine, the frame being mostly the software rasteriser's threads) and, for
+// the idle run, budget_left: the frames the engine still draws once the orbit has stopped.
 void BM_MainViewFrameWith10000Instances(benchmark::State& state) {
     LargeScene& scene = largeScene();
     Shell& shell = scene.shell;
-    const int mode = int(state.range(0));
-    dusk::SelectionController& selection = shell.app->selectionController();
-    selection.setCurrentContext(mode == 2 ? dusk::SelectionController::ActivityContext
-                                          : dusk::SelectionController::SceneGraphContext);
+    const auto mode = FrameMode(state.range(0));
+    const bool busy = mode != OrbitIdle;
+    const bool reorder = mode == OrbitBusyReordering;
+    shell.app->selectionController().setCurrentContext(mode == OrbitBusyTasks
+                                                           ? dusk::SelectionController::ActivityContext
+                                                           : dusk::SelectionController::SceneGraphContext);
+    dusk::InputState& input = shell.windows().mainWindow()->editingPage()->viewport()->inputState();
     QObject context;
-    if (mode != 0) {
-        dusk::ImporterController& importer = shell.app->systemController().importerController();
-        const foundation::Uid task = foundation::Uid::generate();
+    // Connected after the view's own tick handler: the cursor moved here is read at the next tick.
+    auto ticks = std::make_shared<std::int64_t>(0);
+    input.setAxis(dusk::InputAxis::CursorX, 400.0f);
+    input.setAxis(dusk::InputAxis::CursorY, 400.0f);
+    input.buttonPressed(Qt::RightButton);
+    dusk::ImporterController& importer = shell.app->systemController().importerController();
+    const foundation::Uid task = foundation::Uid::generate();
+    if (busy) {
         emit importer.importStarted(task, QStringLiteral("survey.obj"), [] {});
-        auto ticks = std::make_shared<std::int64_t>(0);
-        QObject::connect(&shell.app->systemController(), &dusk::SystemController::beforeUpdate, &context,
-                         [&scene, &importer, task, ticks](double) {
-                             const std::int64_t tick = ++*ticks;
-                             const entt::entity group = scene.groups[std::size_t(tick % 20)];
-                             static_cast<void>(dawn::Archetype(group, &scene.shell.document())
-                                                   .setName("Row " + std::to_string(tick)));
-                             const double progress = double(tick % 1000) / 1000.0;
-                             emit importer.taskProgressed(task, progress, 2, QStringLiteral("Reading meshes"));
-                             emit importer.importProgressed(task, progress);
-                         });
     }
-    // A second of frames to let the page and the engine settle.
-    const std::int64_t warm = shell.frames + 60;
+    QObject::connect(&shell.app->systemController(), &dusk::SystemController::beforeUpdate, &context,
+                     [&, ticks](double) {
+                         const std::int64_t tick = ++*ticks;
+                         input.moveAxis(dusk::InputAxis::CursorX, 400.0f + float(tick % 600));
+                         if (!busy) {
+                             return;
+                         }
+                         const auto index = std::size_t(tick % 20);
+                         const std::string name = reorder ? "Row " + std::to_string(tick)
+                                                          : rowName(index) + " (" + std::to_string(tick) + ")";
+                         static_cast<void>(
+                             dawn::Archetype(scene.groups[index], &shell.document()).setName(name));
+                         const double progress = double(tick % 1000) / 1000.0;
+                         emit importer.taskProgressed(task, progress, 2, QStringLiteral("Reading meshes"));
+                         emit importer.importProgressed(task, progress);
+                     });
+    // Frames to let the page, the camera and the engine settle.
+    const std::int64_t warm = shell.frames + 30;
     runUntil([&] { return shell.frames >= warm; });
     std::vector<double> times;
+    std::vector<double> tickTimes;
+    const double cpuBefore = threadSeconds();
     for (auto _ : state) {
         const std::int64_t before = shell.frames;
         const Clock::time_point previous = shell.lastFrame;
         runUntil([&] { return shell.frames > before; });
         const double frame = seconds(shell.lastFrame - previous);
         times.push_back(frame * 1e3);
+        tickTimes.push_back(seconds(shell.lastTick) * 1e3);
         state.SetIterationTime(frame);
     }
+    const double cpu = threadSeconds() - cpuBefore;
+    if (mode == OrbitIdle) {
+        auto& engine = dynamic_cast<dawn::RenderEngineImpl&>(shell.app->renderEngine());
+        state.counters["budget_left"] = double(engine.zavovi().frameBudget());
+    }
+    static_cast<void>(input.buttonReleased(Qt::RightButton));
+    if (busy) {
+        emit importer.importFinished(task, {dusk::MessageStatus::Success, "Import finished", "survey.obj", {}});
+    }
     shell.document().commandStack().clear();
+
     const double middle = median(times);
     state.counters["median_ms"] = middle;
+    state.counters["tick_median_ms"] = median(tickTimes);
+    const double cpuPerFrame = cpu * 1e3 / double(times.size());
+    state.counters["gui_cpu_ms"] = cpuPerFrame;
     state.counters["instances"] = double(scene.instances);
-    if (mode == 0) {
+    if (mode == OrbitIdle) {
         g_idleMedianMs = middle;
+        g_idleCpuMs = cpuPerFrame;
     } else if (g_idleMedianMs > 0.0) {
         state.counters["vs_idle"] = middle / g_idleMedianMs;
+        state.counters["cpu_vs_idle"] = cpuPerFrame / g_idleCpuMs;
     }
 }
 BENCHMARK(BM_MainViewFrameWith10000Instances)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
+    ->Arg(OrbitIdle)
+    ->Arg(OrbitBusySceneGraph)
+    ->Arg(OrbitBusyTasks)
+    ->Arg(OrbitBusyReordering)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(300);
+    ->Iterations(100);
 
 } // namespace
 
