@@ -1,0 +1,569 @@
+#include "support/ProgramDriver.h"
+
+#include <QImage>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace quorin::test {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+namespace {
+
+milliseconds leftUntil(Clock::time_point deadline) {
+    return std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(0));
+}
+
+// This process's environment with `overrides` set in it, as exec wants it.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& overrides) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (!overrides.contains(text.substr(0, text.find('=')))) {
+            environment.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : overrides) {
+        environment.push_back(name + "=" + value);
+    }
+    return environment;
+}
+
+std::vector<char*> nullTerminated(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The window ids in xdotool's output, one a line.
+std::vector<Window> windowIds(const std::string& text) {
+    std::vector<Window> ids;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() &&
+            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            ids.push_back(std::stoul(line));
+        }
+    }
+    return ids;
+}
+
+// The X server gives each client its own range of resource ids; the bits above this mask name
+// the client (Xvfb's default of 256 clients).
+constexpr Window clientIdBits = ~Window{0x1fffff};
+
+} // namespace
+
+int waitForExit(pid_t child, milliseconds deadline) {
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (handle >= 0) {
+        pollfd ended{handle, POLLIN, 0};
+        const int ready = poll(&ended, 1, static_cast<int>(deadline.count()));
+        close(handle);
+        if (ready <= 0) {
+            kill(child, SIGKILL);
+        }
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+std::string readWholeFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+XServer::XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    m_pid = fork();
+    if (m_pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd readable{fds[0], POLLIN, 0};
+    // The server writes its display number once it accepts connections.
+    while (poll(&readable, 1, 20000) > 0) {
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') {
+            break;
+        }
+        number.push_back(c);
+    }
+    close(fds[0]);
+    if (!number.empty()) {
+        m_display = ":" + number;
+    }
+}
+
+XServer::~XServer() {
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+// The driver's own connection to its X server, for titles, geometry, events and the screen.
+struct ProgramDriver::Connection {
+    explicit Connection(const std::string& name) : display(XOpenDisplay(name.c_str())) {
+        // Windows go away while they are read: a late read must not end the test.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        if (display != nullptr) {
+            netWmName = XInternAtom(display, "_NET_WM_NAME", False);
+            utf8 = XInternAtom(display, "UTF8_STRING", False);
+            protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+            deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+        }
+    }
+    ~Connection() {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Handles what has arrived, then waits for more until the deadline; false once it passed.
+    template <typename Handle> bool pump(Clock::time_point deadline, Handle handle) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            handle(event);
+        }
+        const milliseconds left = leftUntil(deadline);
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd readable{ConnectionNumber(display), POLLIN, 0};
+        // Some changes are seen by asking again, not by an event: look at least every 100 ms.
+        poll(&readable, 1, static_cast<int>(std::min<long>(left.count(), 100)));
+        return true;
+    }
+
+    Display* display;
+    Atom netWmName = 0;
+    Atom utf8 = 0;
+    Atom protocols = 0;
+    Atom deleteWindow = 0;
+};
+
+ProgramDriver::ProgramDriver(fs::path program, fs::path sandbox)
+    : m_program(std::move(program)), m_sandbox(std::move(sandbox)) {
+    fs::create_directories(home() / "runtime");
+    fs::permissions(home() / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(home() / "tmp");
+    fs::create_directories(home() / "Desktop");
+}
+
+ProgramDriver::~ProgramDriver() {
+    if (running()) {
+        kill(m_child, SIGKILL);
+    }
+    if (m_child > 0) {
+        waitpid(m_child, nullptr, 0);
+    }
+    m_x.reset();
+}
+
+ProgramDriver::Connection& ProgramDriver::x() {
+    if (!m_x) {
+        m_x = std::make_unique<Connection>(m_server.display());
+    }
+    return *m_x;
+}
+
+fs::path ProgramDriver::logFile() const {
+    std::vector<fs::path> runs;
+    std::error_code missing;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dataFolder() / "logs", missing)) {
+        runs.push_back(entry.path());
+    }
+    if (runs.size() != 1) {
+        return {};
+    }
+    return runs.front() / (runs.front().filename().string() + ".log");
+}
+
+bool ProgramDriver::start(const std::vector<std::string>& arguments,
+                          const std::map<std::string, std::string>& environment, const fs::path& workFolder) {
+    std::map<std::string, std::string> overrides = {
+        {"HOME", home().string()},
+        {"XDG_CONFIG_HOME", (home() / ".config").string()},
+        {"XDG_DATA_HOME", (home() / ".local/share").string()},
+        {"XDG_CACHE_HOME", (home() / ".cache").string()},
+        {"XDG_STATE_HOME", (home() / ".local/state").string()},
+        {"XDG_RUNTIME_DIR", (home() / "runtime").string()},
+        {"TMPDIR", (home() / "tmp").string()},
+        {"DISPLAY", m_server.display()},
+        {"QT_QPA_PLATFORM", "xcb"},
+        // One rasteriser thread in the software GL driver, so that runs side by side share the
+        // cores fairly.
+        {"LP_NUM_THREADS", "1"},
+    };
+    // LeakSanitizer's scan crashes in processes that loaded the software GL driver; the other
+    // sanitizer options stay as the test was given them.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    overrides["ASAN_OPTIONS"] =
+        (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : std::string()) + "detect_leaks=0";
+    for (const auto& [name, value] : environment) {
+        overrides[name] = value;
+    }
+    std::vector<std::string> words = {m_program.string(), "--home", home().string()};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const std::vector<char*> argv = nullTerminated(words);
+    std::vector<std::string> variables = environmentWith(overrides);
+    const std::vector<char*> envp = nullTerminated(variables);
+    const fs::path folder = workFolder.empty() ? m_sandbox : workFolder;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    m_child = spawned == 0 ? child : 0;
+    return m_child > 0;
+}
+
+bool ProgramDriver::running() const {
+    if (m_child <= 0) {
+        return false;
+    }
+    // Asked without reaping the child, so that its exit status stays to be read.
+    siginfo_t state{};
+    return waitid(P_PID, static_cast<id_t>(m_child), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           state.si_pid == 0;
+}
+
+int ProgramDriver::waitForExit(milliseconds deadline) {
+    if (m_child <= 0) {
+        return -1;
+    }
+    const int status = test::waitForExit(m_child, deadline);
+    m_child = 0;
+    return status;
+}
+
+ProgramDriver::Result ProgramDriver::run(std::vector<std::string> words, milliseconds deadline) {
+    const Clock::time_point end = Clock::now() + deadline;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const std::vector<char*> argv = nullTerminated(words);
+    std::vector<std::string> variables = environmentWith({{"DISPLAY", m_server.display()}});
+    const std::vector<char*> envp = nullTerminated(variables);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    Result result;
+    if (spawned != 0) {
+        close(fds[0]);
+        return result;
+    }
+    // Read until the helper closes its output or the deadline passes.
+    pollfd readable{fds[0], POLLIN, 0};
+    for (;;) {
+        const milliseconds left = leftUntil(end);
+        if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t count = read(fds[0], buffer, sizeof buffer);
+        if (count <= 0) {
+            break;
+        }
+        result.output.append(buffer, static_cast<std::size_t>(count));
+    }
+    close(fds[0]);
+    result.status = test::waitForExit(child, leftUntil(end));
+    return result;
+}
+
+std::optional<Window> ProgramDriver::waitForWindow(const std::string& namePattern, milliseconds deadline) {
+    const Result found =
+        run({"xdotool", "search", "--sync", "--onlyvisible", "--name", namePattern}, deadline);
+    const std::vector<Window> ids = windowIds(found.output);
+    if (ids.empty()) {
+        return std::nullopt;
+    }
+    return ids.front();
+}
+
+std::vector<Window> ProgramDriver::visibleWindows() {
+    return windowIds(run({"xdotool", "search", "--onlyvisible", "--classname", "solvanenox"}).output);
+}
+
+std::optional<Window> ProgramDriver::waitForNewWindow(const std::vector<Window>& known,
+                                                      milliseconds deadline) {
+    const Clock::time_point end = Clock::now() + deadline;
+    Connection& connection = x();
+    // A newly mapped top-level window shows as a map event on the root window.
+    XSelectInput(connection.display, DefaultRootWindow(connection.display), SubstructureNotifyMask);
+    do {
+        for (const Window window : visibleWindows()) {
+            if (std::find(known.begin(), known.end(), window) == known.end()) {
+                return window;
+            }
+        }
+    } while (connection.pump(end, [](const XEvent&) {}));
+    return std::nullopt;
+}
+
+bool ProgramDriver::waitUntilHidden(Window window, milliseconds deadline) {
+    const Clock::time_point end = Clock::now() + deadline;
+    Connection& connection = x();
+    XSelectInput(connection.display, window, StructureNotifyMask);
+    do {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(connection.display, window, &attributes) == 0 ||
+            attributes.map_state != IsViewable) {
+            return true;
+        }
+    } while (connection.pump(end, [](const XEvent&) {}));
+    return false;
+}
+
+std::string ProgramDriver::title(Window window) {
+    Connection& connection = x();
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(connection.display, window, connection.netWmName, 0, 1024, False, connection.utf8,
+                           &type, &format, &count, &after, &data) != Success ||
+        data == nullptr) {
+        return {};
+    }
+    std::string name(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+    return name;
+}
+
+std::string ProgramDriver::waitForTitle(Window window, const std::function<bool(const std::string&)>& accept,
+                                        milliseconds deadline) {
+    const Clock::time_point end = Clock::now() + deadline;
+    Connection& connection = x();
+    // Selected first, then read: no change between the two is lost.
+    XSelectInput(connection.display, window, PropertyChangeMask);
+    std::string name;
+    do {
+        name = title(window);
+        if (accept(name)) {
+            return name;
+        }
+    } while (connection.pump(end, [](const XEvent&) {}));
+    return name;
+}
+
+std::vector<std::string> ProgramDriver::followTitles(Window window, Clock::time_point deadline) {
+    Connection& connection = x();
+    XSelectInput(connection.display, window, PropertyChangeMask);
+    std::vector<std::string> names;
+    const auto record = [&] {
+        const std::string name = title(window);
+        if (!name.empty() && (names.empty() || names.back() != name)) {
+            names.push_back(name);
+        }
+    };
+    record();
+    const int ended = m_child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, m_child, 0)) : -1;
+    for (;;) {
+        while (XPending(connection.display) > 0) {
+            XEvent event;
+            XNextEvent(connection.display, &event);
+            if (event.type == PropertyNotify && event.xproperty.atom == connection.netWmName) {
+                record();
+            }
+        }
+        const milliseconds wait = leftUntil(deadline);
+        if (wait.count() <= 0 || ended < 0) {
+            break;
+        }
+        pollfd sources[2] = {{ConnectionNumber(connection.display), POLLIN, 0}, {ended, POLLIN, 0}};
+        if (poll(sources, 2, static_cast<int>(wait.count())) <= 0 || (sources[1].revents & POLLIN) != 0) {
+            break;
+        }
+    }
+    if (ended >= 0) {
+        close(ended);
+    }
+    return names;
+}
+
+std::optional<ScreenRect> ProgramDriver::geometry(Window window) {
+    Connection& connection = x();
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(connection.display, window, &attributes) == 0) {
+        return std::nullopt;
+    }
+    int rootX = 0;
+    int rootY = 0;
+    ::Window child = 0;
+    if (XTranslateCoordinates(connection.display, window, attributes.root, 0, 0, &rootX, &rootY, &child) ==
+        0) {
+        return std::nullopt;
+    }
+    return ScreenRect{rootX, rootY, attributes.width, attributes.height};
+}
+
+std::optional<ScreenRect> ProgramDriver::largestForeignChild(Window window) {
+    Connection& connection = x();
+    std::optional<ScreenRect> largest;
+    std::vector<::Window> pending = {window};
+    while (!pending.empty()) {
+        const ::Window parent = pending.back();
+        pending.pop_back();
+        ::Window root = 0;
+        ::Window up = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(connection.display, parent, &root, &up, &children, &count) == 0) {
+            continue;
+        }
+        for (unsigned int index = 0; index < count; ++index) {
+            const ::Window child = children[index];
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(connection.display, child, &attributes) == 0 ||
+                attributes.map_state != IsViewable) {
+                continue;
+            }
+            pending.push_back(child);
+            if ((child & clientIdBits) == (window & clientIdBits)) {
+                continue;
+            }
+            const std::optional<ScreenRect> place = geometry(child);
+            if (place && (!largest || place->width * place->height > largest->width * largest->height)) {
+                largest = place;
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return largest;
+}
+
+bool ProgramDriver::focus(Window window) {
+    return run({"xdotool", "windowfocus", "--sync", std::to_string(window)}).status == 0;
+}
+
+bool ProgramDriver::key(const std::string& keys) {
+    return run({"xdotool", "key", "--clearmodifiers", keys}).status == 0;
+}
+
+bool ProgramDriver::type(const std::string& text) {
+    return run({"xdotool", "type", "--delay", "20", text}).status == 0;
+}
+
+bool ProgramDriver::click(int x, int y, int button) {
+    return run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click",
+                std::to_string(button)})
+               .status == 0;
+}
+
+bool ProgramDriver::moveMouse(int x, int y) {
+    return run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y)}).status == 0;
+}
+
+bool ProgramDriver::drag(int fromX, int fromY, int toX, int toY) {
+    std::vector<std::string> words = {
+        "xdotool", "mousemove", "--sync", std::to_string(fromX), std::to_string(fromY), "mousedown", "1"};
+    // Small steps first, past the distance at which a press becomes a drag, then on to the
+    // target; each step waits until the pointer is there, and the last ones let the target see
+    // the pointer arrive before the release.
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps + 2; ++step) {
+        const int x =
+            fromX + (toX - fromX) * std::min(step, steps) / steps + (step > steps ? step - steps : 0);
+        const int y = fromY + (toY - fromY) * std::min(step, steps) / steps;
+        words.insert(words.end(), {"mousemove", "--sync", std::to_string(x), std::to_string(y)});
+    }
+    words.insert(words.end(), {"mouseup", "1"});
+    return run(words).status == 0;
+}
+
+bool ProgramDriver::requestClose(Window window) {
+    Connection& connection = x();
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = connection.protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(connection.deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(connection.display, window, False, NoEventMask, &event);
+    XFlush(connection.display);
+    return sent != 0;
+}
+
+QImage ProgramDriver::grabScreen() {
+    Connection& connection = x();
+    Display* display = connection.display;
+    const ::Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, root, &attributes) == 0) {
+        return {};
+    }
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return {};
+    }
+    QImage result;
+    if (image->bits_per_pixel == 32) {
+        result = QImage(reinterpret_cast<const uchar*>(image->data), image->width, image->height,
+                        image->bytes_per_line, QImage::Format_RGB32)
+                     .copy();
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+bool ProgramDriver::saveScreen(const fs::path& file) {
+    const QImage screen = grabScreen();
+    return !screen.isNull() && screen.save(QString::fromStdString(file.string()), "PNG");
+}
+
+} // namespace quorin::test

@@ -1,0 +1,182 @@
+#pragma once
+
+// Drives the built program as a user would, on an X server of the driver's own: starts Xvfb and
+// the program in a sandbox home, waits for its windows, types, clicks and drags with xdotool,
+// reads window titles and geometry, and grabs the screen. Shared by the self-test run, the
+// end-to-end tests and the start-up benchmark. Every wait has a deadline; nothing sleeps.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QImage;
+
+namespace quorin::test {
+
+using Clock = std::chrono::steady_clock;
+using Window = unsigned long;
+
+// Waits for a child to end, at most `deadline` long; its exit status, or -1 when it ended by a
+// signal or outlived the deadline (it is then killed).
+[[nodiscard]] int waitForExit(pid_t child, std::chrono::milliseconds deadline);
+
+// The whole text of a file; empty when it cannot be read.
+[[nodiscard]] std::string readWholeFile(const std::filesystem::path& path);
+
+// An Xvfb of its own on a display it picks itself (-displayfd), 1920 x 1080 x 24, so that no
+// window of another test shares the screen and input sent there reaches no other program.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // ":<number>", or empty when the server could not be started.
+    [[nodiscard]] const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = 0;
+    std::string m_display;
+};
+
+// A rectangle on the screen, in root-window pixels.
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    [[nodiscard]] int centreX() const { return x + width / 2; }
+    [[nodiscard]] int centreY() const { return y + height / 2; }
+    [[nodiscard]] bool contains(int px, int py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
+};
+
+// The sizes the interface fixes, from which widget positions follow given a window's geometry.
+namespace layout {
+// The sidebar's column of section buttons: its width, and each button's side.
+inline constexpr int sidebarColumn = 40;
+inline constexpr int sectionButton = 40;
+// The page beside a sidebar's column, and the right sidebar.
+inline constexpr int sidebarPage = 338;
+inline constexpr int toolBarHeight = 48;
+inline constexpr int treeRowHeight = 32;
+// Where a render window opens.
+inline constexpr int renderWindowX = 100;
+inline constexpr int renderWindowY = 100;
+// The left sidebar's bottom group, counted upwards from the window's bottom edge.
+enum class BottomSection { TaskManager = 0, ProjectSettings = 1, Library = 2, AuxiliaryView = 3 };
+// The centre of a button of the left sidebar's bottom group of a main window.
+[[nodiscard]] inline std::pair<int, int> bottomSectionCentre(const ScreenRect& mainWindow,
+                                                             BottomSection section) {
+    const int fromBottom = static_cast<int>(section);
+    return {mainWindow.x + sidebarColumn / 2,
+            mainWindow.y + mainWindow.height - sectionButton * fromBottom - sectionButton / 2};
+}
+} // namespace layout
+
+// A program under test and the X server it runs on. The sandbox holds the program's home (HOME,
+// the XDG folders and the temporary folder point there too) and the files its output goes to.
+class ProgramDriver {
+public:
+    // `sandbox` must exist; the program's home is "<sandbox>/home folder".
+    ProgramDriver(std::filesystem::path program, std::filesystem::path sandbox);
+    ~ProgramDriver();
+    ProgramDriver(const ProgramDriver&) = delete;
+    ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+    [[nodiscard]] bool serverRunning() const { return !m_server.display().empty(); }
+    [[nodiscard]] const std::string& display() const { return m_server.display(); }
+    [[nodiscard]] const std::filesystem::path& sandbox() const { return m_sandbox; }
+    [[nodiscard]] std::filesystem::path home() const { return m_sandbox / "home folder"; }
+    [[nodiscard]] std::filesystem::path outputFile() const { return m_sandbox / "stdout.txt"; }
+    [[nodiscard]] std::filesystem::path errorFile() const { return m_sandbox / "stderr.txt"; }
+    // The program's settings file and its data folder.
+    [[nodiscard]] std::filesystem::path settingsFile() const {
+        return home() / ".config/Tessary/Solvane Nox.conf";
+    }
+    [[nodiscard]] std::filesystem::path dataFolder() const { return home() / ".local/share/Tessary"; }
+    // The log file of the program's run; empty while there is none or more than one.
+    [[nodiscard]] std::filesystem::path logFile() const;
+
+    // Starts the program with "--home <home>" and `arguments`, in `workFolder` (the sandbox when
+    // empty), with `environment` set besides the sandbox's. False when it could not be started.
+    bool start(const std::vector<std::string>& arguments = {},
+               const std::map<std::string, std::string>& environment = {},
+               const std::filesystem::path& workFolder = {});
+    [[nodiscard]] pid_t pid() const { return m_child; }
+    [[nodiscard]] bool running() const;
+    // Waits for the program to end; its exit status, or -1 after the deadline (it is killed).
+    int waitForExit(std::chrono::milliseconds deadline);
+
+    // Runs a helper (xdotool, timeout) on the driver's display; its exit status and standard
+    // output. It is killed after the deadline.
+    struct Result {
+        int status = -1;
+        std::string output;
+    };
+    Result run(std::vector<std::string> words, std::chrono::milliseconds deadline = std::chrono::seconds(30));
+
+    // The first visible window whose _NET_WM_NAME matches the regular expression (xdotool's
+    // --name), waited for with `xdotool search --sync`; nothing after the deadline.
+    std::optional<Window> waitForWindow(const std::string& namePattern,
+                                        std::chrono::milliseconds deadline = std::chrono::seconds(60));
+    // Visible windows of the program's class, in xdotool's order.
+    std::vector<Window> visibleWindows();
+    // The first visible window of the program that is not in `known`, waited for.
+    std::optional<Window> waitForNewWindow(const std::vector<Window>& known,
+                                           std::chrono::milliseconds deadline = std::chrono::seconds(60));
+    // Waits until the window is no longer mapped; false after the deadline.
+    bool waitUntilHidden(Window window, std::chrono::milliseconds deadline = std::chrono::seconds(60));
+    // Waits, on the X server's property notifications, until the window's _NET_WM_NAME satisfies
+    // `accept`; the last title read.
+    std::string waitForTitle(Window window, const std::function<bool(const std::string&)>& accept,
+                             std::chrono::milliseconds deadline = std::chrono::seconds(60));
+    // The names a window's title showed until the program ends or the deadline passes, in order,
+    // repeats dropped.
+    std::vector<std::string> followTitles(Window window, Clock::time_point deadline);
+
+    // The window's _NET_WM_NAME (Qt's current title; WM_NAME lags one title behind).
+    [[nodiscard]] std::string title(Window window);
+    // The window's place on the screen and size; empty when it is gone.
+    [[nodiscard]] std::optional<ScreenRect> geometry(Window window);
+    // The largest mapped child window below `window` that belongs to another client than the
+    // window itself: a foreign window embedded in the widget tree, such as a render view.
+    [[nodiscard]] std::optional<ScreenRect> largestForeignChild(Window window);
+
+    // Input, each one xdotool call; false when xdotool failed.
+    bool focus(Window window);
+    bool key(const std::string& keys);
+    bool type(const std::string& text);
+    bool click(int x, int y, int button = 1);
+    bool moveMouse(int x, int y);
+    // Presses at `from`, moves to `to` in steps (so that a drag starts and the target sees the
+    // pointer arrive), and releases there.
+    bool drag(int fromX, int fromY, int toX, int toY);
+    // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
+    bool requestClose(Window window);
+
+    // The whole screen, read from the root window.
+    [[nodiscard]] QImage grabScreen();
+    // Saves the screen as a PNG; false when it could not be written.
+    bool saveScreen(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path m_program;
+    std::filesystem::path m_sandbox;
+    XServer m_server;
+    pid_t m_child = 0;
+    struct Connection;
+    std::unique_ptr<Connection> m_x;
+    Connection& x();
+};
+
+} // namespace quorin::test
