@@ -234,16 +234,17 @@ Fixtures& fixtures() {
     return *g_fixtures;
 }
 
-// Asks `condition` again every 5 ms until it holds; false after the deadline. The driver waits
-// on X events only for windows and titles: a page's pixels and a file's bytes are polled, to
-// within those 5 ms.
-bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = seconds(60)) {
+// Asks `condition` again every `interval` until it holds; false after the deadline. The driver
+// waits on X events only for windows and titles: a page's pixels and a file's bytes are polled,
+// to within the interval (20 ms where each question grabs the screen).
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = seconds(60),
+               std::chrono::milliseconds interval = std::chrono::milliseconds(5)) {
     const Clock::time_point end = Clock::now() + deadline;
     while (!condition()) {
         if (Clock::now() > end) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(interval);
     }
     return true;
 }
@@ -473,27 +474,29 @@ void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
             if (!x.key("Return")) {
                 run.fail("Return did not reach the Import dialog");
             }
-            // The import options, when the level asks for them: Return answers Yes.
-            bool answered = false;
+            // The import options, when the level asks for them: Return answers Yes, given again to a
+            // dialog that is still there half a second later.
+            int answers = 0;
+            Clock::time_point lastAnswer;
             const bool rowShown = pollUntil(
                 [&] {
-                    if (!answered) {
-                        const std::vector<Window> now = x.visibleWindows();
-                        for (const Window candidate : now) {
-                            if (candidate != dialog &&
-                                std::find(before.begin(), before.end(), candidate) == before.end()) {
-                                answered = x.focus(candidate) && x.key("Return");
-                            }
+                    for (const Window candidate : x.visibleWindows()) {
+                        const bool fresh = candidate != dialog &&
+                                           std::find(before.begin(), before.end(), candidate) == before.end();
+                        if (fresh && Clock::now() - lastAnswer > std::chrono::milliseconds(500) &&
+                            x.focus(candidate) && x.key("Return")) {
+                            ++answers;
+                            lastAnswer = Clock::now();
                         }
                     }
                     return area(x.grabScreen(), page) != shown;
                 },
-                seconds(120));
+                seconds(120), std::chrono::milliseconds(20));
             if (!rowShown) {
                 run.fail("no library row for the import");
             }
             state.SetIterationTime(secondsOf(Clock::now() - pressed));
-            state.counters["options_answered"] = answered ? 1 : 0;
+            state.counters["answers"] = answers;
         });
     }
 }
