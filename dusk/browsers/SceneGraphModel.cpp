@@ -15,6 +15,7 @@
 
 #include <QMimeData>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -35,7 +36,11 @@ std::optional<Type> rowKind(const QStandardItem* item) {
 } // namespace
 
 // The document side of the model: one row per scene item, kept in the place its parent gives
-// it, and the material rows of every object instance.
+// it, and the material rows of every object instance. A project's load brings items before the
+// groups that hold them: such a row waits outside the model and goes in with its group's row (at
+// the latest once the content is complete), so
+// that a large project enters the model a group at a time instead of being moved row by row
+// (each move of a row remaps every row the view keeps expanded).
 class SceneGraphModelPrivate : public QObject,
                                public dawn::GroupInstanceObserver,
                                public dawn::ObjectInstanceObserver,
@@ -59,7 +64,11 @@ public:
                          [this](QStandardItem* item) { rename(item); });
     }
 
-    ~SceneGraphModelPrivate() = default;
+    ~SceneGraphModelPrivate() override {
+        for (const auto& [parent, rows] : m_waiting) {
+            qDeleteAll(rows);
+        }
+    }
 
     // --- creation, destruction, names ---------------------------------------------------------
 
@@ -71,16 +80,31 @@ public:
         const dawn::SceneGraphItem entity(id, m_document);
         QStandardItem* item = makeRow(id, *kind, entity.name());
         m_rows.emplace(id, item);
-        rowOrRoot(entity.parent())->appendRow(item);
-        for (const dawn::Id child : entity.children()) {
-            if (QStandardItem* childRow = rowOf(child)) {
-                moveRow(childRow, item);
+        // The row is made whole before it enters the model: its waiting children, its material
+        // rows; children already in the model move into it afterwards.
+        if (const auto waiting = m_waiting.find(id); waiting != m_waiting.end()) {
+            const std::vector<QStandardItem*> children = std::move(waiting->second);
+            m_waiting.erase(waiting);
+            for (QStandardItem* child : children) {
+                item->appendRow(child);
             }
         }
         if (*kind == Type::ObjectInstance) {
             if (const std::optional<dawn::ObjectDefinition> definition =
                     dawn::ObjectInstance(id, m_document).definition()) {
                 buildMaterialRows(item, definition->entity());
+            }
+        }
+        const dawn::Id parent = entity.parent();
+        if (m_replacing && parent != entt::null && rowOf(parent) == nullptr) {
+            m_waiting[parent].push_back(item);
+        } else {
+            rowOrRoot(parent)->appendRow(item);
+        }
+        for (const dawn::Id child : entity.children()) {
+            QStandardItem* childRow = rowOf(child);
+            if (childRow != nullptr && childRow->parent() != item) {
+                moveRow(childRow, item);
             }
         }
     }
@@ -92,6 +116,21 @@ public:
         }
         QStandardItem* item = found->second;
         forgetMaterialRows(item);
+        if (isWaiting(item)) {
+            // Its children stay where the model would have put them without it.
+            takeOut(item);
+            while (item->rowCount() > 0) {
+                QStandardItem* child = item->child(0);
+                if (rowKind(child) == Type::Material) {
+                    item->removeRow(0);
+                    continue;
+                }
+                m_model->invisibleRootItem()->appendRow(item->takeRow(0));
+            }
+            m_rows.erase(found);
+            delete item;
+            return;
+        }
         QStandardItem* parent = parentOf(item);
         while (item->rowCount() > 0) {
             QStandardItem* child = item->child(0);
@@ -155,10 +194,23 @@ public:
         {
             const QSignalBlocker blocker(m_model);
             m_model->invisibleRootItem()->removeRows(0, m_model->invisibleRootItem()->rowCount());
+            for (const auto& [parent, rows] : m_waiting) {
+                qDeleteAll(rows);
+            }
+            m_waiting.clear();
             m_rows.clear();
             m_materialRows.clear();
         }
         m_model->endResetModel();
+        m_replacing = true;
+    }
+
+    // Once the content is complete, rows still waiting for a group that never came show at the
+    // top level.
+    void defaultsCreated() override { releaseWaiting(); }
+    void loaded(const std::filesystem::path& /*path*/) override { releaseWaiting(); }
+    void loadFailed(const std::filesystem::path& /*path*/, const std::string& /*reason*/) override {
+        releaseWaiting();
     }
 
 private:
@@ -186,9 +238,39 @@ private:
     }
 
     void moveRow(QStandardItem* item, QStandardItem* newParent) {
-        const QList<QStandardItem*> taken = parentOf(item)->takeRow(item->row());
-        static_cast<void>(taken);
+        takeOut(item);
         newParent->appendRow(item);
+    }
+
+    // Whether the row waits outside the model for its group.
+    bool isWaiting(QStandardItem* item) const { return item->parent() == nullptr && item->model() == nullptr; }
+
+    // Takes the row from its parent, or from the rows waiting for a group.
+    void takeOut(QStandardItem* item) {
+        if (!isWaiting(item)) {
+            const QList<QStandardItem*> taken = parentOf(item)->takeRow(item->row());
+            static_cast<void>(taken);
+            return;
+        }
+        for (auto waiting = m_waiting.begin(); waiting != m_waiting.end(); ++waiting) {
+            std::vector<QStandardItem*>& rows = waiting->second;
+            rows.erase(std::remove(rows.begin(), rows.end(), item), rows.end());
+            if (rows.empty()) {
+                m_waiting.erase(waiting);
+                return;
+            }
+        }
+    }
+
+    void releaseWaiting() {
+        m_replacing = false;
+        std::unordered_map<dawn::Id, std::vector<QStandardItem*>> waiting;
+        waiting.swap(m_waiting);
+        for (const auto& [parent, rows] : waiting) {
+            for (QStandardItem* row : rows) {
+                m_model->invisibleRootItem()->appendRow(row);
+            }
+        }
     }
 
     std::vector<QStandardItem*> materialChildren(QStandardItem* item) const {
@@ -275,6 +357,10 @@ private:
     dawn::Document* m_document;
     std::unordered_map<dawn::Id, QStandardItem*> m_rows;
     std::vector<QStandardItem*> m_materialRows;
+    // Rows made before their group's row while the content is replaced, by group; owned here
+    // until they enter the model.
+    std::unordered_map<dawn::Id, std::vector<QStandardItem*>> m_waiting;
+    bool m_replacing = false;
 };
 
 SceneGraphModel::SceneGraphModel(dawn::Document* document, QObject* parent)

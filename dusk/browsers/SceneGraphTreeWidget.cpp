@@ -97,6 +97,9 @@ SceneGraphTreeView::SceneGraphTreeView(BrowserServices services, SceneGraphProxy
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setModel(proxy);
     setItemDelegate(new ArchetypeItemDelegate(m_services, kTreeContext, 0, 0, this));
+    // Every row of the tree is 32 pixels high (its delegate pins no row), so the view need not
+    // ask each of the tens of thousands of rows of a large scene for its height at every layout.
+    setUniformRowHeights(true);
     connect(proxy, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex& parent, int first) { expandInserted(parent, first); });
     connect(m_services.selection,

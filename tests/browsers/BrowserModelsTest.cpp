@@ -204,6 +204,29 @@ TEST_F(SceneGraph, AGroupAnnouncedAfterItsChildrenTakesThemIn) {
     expectMirrorsDocument(model, doc);
 }
 
+TEST_F(SceneGraph, AnOpenedProjectPutsEveryRowInItsPlaceWithoutMovingRows) {
+    // A load brings items before the groups that hold them; moving each row into its group
+    // afterwards costs a large project seconds, so the rows wait for their groups instead.
+    dawn::DocumentImpl& doc = scene.document();
+    const auto path = scene.system().file("tree.slnx");
+    ASSERT_TRUE(doc.saveAs(path));
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    ASSERT_TRUE(doc.open(path));
+    ASSERT_TRUE(scene.system().settle());
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(moved.count(), 0);
+    expectMirrorsDocument(model, doc);
+    EXPECT_EQ(findRow(model, scene.chair).parent(), findRow(model, scene.inner));
+    EXPECT_EQ(findRow(model, scene.inner).parent(), findRow(model, scene.outer));
+    EXPECT_EQ(model.rowCount(findRow(model, scene.chair)), 3) << "its material rows came along";
+    // Once open, a new group and an item put into it follow as before.
+    const dawn::Id group = doc.createArchetype(Type::GroupInstance);
+    ASSERT_TRUE(findRow(model, group).isValid());
+    ASSERT_TRUE(dawn::SceneGraphItem(scene.table, &doc).setParent(group));
+    EXPECT_EQ(findRow(model, scene.table).parent(), findRow(model, group));
+}
+
 TEST_F(SceneGraph, RenamingARowRenamesTheEntityOnceAndTheSameTextAddsNoStep) {
     dawn::DocumentImpl& doc = scene.document();
     const std::size_t before = scene.history().size();

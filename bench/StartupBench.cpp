@@ -1,0 +1,563 @@
+// The built program as a user waits for it, each run a fresh process with a fresh home on an X
+// server of the driver's own (1920 x 1080, no window manager), driven with xdotool:
+// - start to the welcome window painted;
+// - a project of 10,000 box instances opened from the Open dialog (Return on its path) until the
+//   main window, titled with the project's name, shows its editing page (the viewport's window
+//   mapped) painted; the engine starts within it, as it does for a user's first project;
+// - a 100,000-triangle OBJ imported from the Import dialog (Return on its path, the options
+//   answered with Return) until its row shows on the Library page;
+// - the 640 x 360 Art render of a project's only render, from the click on "Render All" until
+//   the PNG is written whole.
+// The fixtures are made once in a temporary folder with the headless System. Each run is timed
+// by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
+// build/release/bench/StartupBench
+#include "storage/support/DocumentSystem.h"
+#include "support/ProgramDriver.h"
+
+#include "api/Archetype.h"
+#include "api/Camera.h"
+#include "api/Render.h"
+#include "asset/AssetLibrary.h"
+#include "document/ArchetypeLevel.h"
+#include "document/DocumentImpl.h"
+#include "document/ImporterDescriptor.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
+
+#include "foundation/command/CommandStack.h"
+
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorin;
+using test::Clock;
+using test::ProgramDriver;
+using test::ScreenRect;
+using test::Window;
+using Type = dawn::Archetype::Type;
+using std::chrono::seconds;
+
+constexpr const char* kProgram = SOLVANE_PROGRAM_PATH;
+
+double secondsOf(Clock::duration duration) {
+    return std::chrono::duration<double>(duration).count();
+}
+
+// A closed box of 12 triangles, 2 x 2 x 2 units standing on the ground.
+constexpr const char* kBox = R"(v -1 0 -1
+v 1 0 -1
+v 1 2 -1
+v -1 2 -1
+v -1 0 1
+v 1 0 1
+v 1 2 1
+v -1 2 1
+f 1 4 3
+f 1 3 2
+f 5 6 7
+f 5 7 8
+f 1 5 8
+f 1 8 4
+f 2 3 7
+f 2 7 6
+f 4 8 7
+f 4 7 3
+f 1 2 6
+f 1 6 5
+)";
+
+// A 250 x 200 grid of quads, two triangles each: 100,000 triangles, gently waved.
+void writeGrid(const fs::path& path) {
+    std::ofstream out(path);
+    constexpr int kColumns = 250;
+    constexpr int kRows = 200;
+    for (int row = 0; row <= kRows; ++row) {
+        for (int column = 0; column <= kColumns; ++column) {
+            const double x = column * 0.04 - 5.0;
+            const double z = row * 0.04 - 4.0;
+            out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z << '\n';
+        }
+    }
+    const auto index = [](int row, int column) { return row * (kColumns + 1) + column + 1; };
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' ' << index(row + 1, column + 1)
+                << '\n';
+            out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' ' << index(row, column + 1)
+                << '\n';
+        }
+    }
+}
+
+void require(bool condition, const std::string& what) {
+    if (!condition) {
+        throw std::runtime_error("the fixture could not be made: " + what);
+    }
+}
+
+// The fixtures, made once with the headless System: the 100,000-triangle grid, a project of
+// 10,000 boxes in 100 groups, and a project whose only render (Art, 360 lines high, through the
+// selected 16:9 camera "Street" aimed at a few boxes) writes a PNG into the folder.
+struct Fixtures {
+    Fixtures() {
+        fs::create_directories(folder);
+        writeGrid(grid);
+        std::ofstream(box) << kBox;
+        makeLargeProject();
+        makeStreetProject();
+    }
+    ~Fixtures() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    Fixtures(const Fixtures&) = delete;
+    Fixtures& operator=(const Fixtures&) = delete;
+
+    // The box imported into the document; its object definition.
+    entt::entity importBox(test::DocumentSystem& system) {
+        dawn::DocumentImpl& document = system.document();
+        dawn::AssetLibrary& library = document.assetLibrary();
+        library.importList(box, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        require(system.settle(), "importing the box");
+        entt::entity definition = entt::null;
+        for (const entt::entity entity : library.importEntities(library.importerOfFile(box))) {
+            if (document.isOfType(Type::ObjectDefinition, entity)) {
+                definition = entity;
+            }
+        }
+        require(definition != entt::null, "finding the box's definition");
+        // The import may have placed one box itself.
+        for (const entt::entity instance : document.entitiesOfType(Type::ObjectInstance)) {
+            static_cast<void>(document.destroy(Type::ObjectInstance, instance));
+        }
+        return definition;
+    }
+
+    void makeLargeProject() {
+        test::DocumentSystem system;
+        system.start();
+        require(system.settle(), "starting the System");
+        dawn::DocumentImpl& document = system.document();
+        const entt::entity definition = importBox(system);
+        for (int group = 0; group < 100; ++group) {
+            const entt::entity parent = document.createArchetype(Type::GroupInstance);
+            static_cast<void>(dawn::Archetype(parent, &document).setName("Row " + std::to_string(group)));
+            for (int item = 0; item < 100; ++item) {
+                const glm::vec3 position(float(item) * 4.0f - 200.0f, 0.0f, float(group) * 4.0f - 200.0f);
+                require(document.instantiate(definition, dawn::ArchetypeLevel::Public, position, parent).has_value(),
+                        "placing a box");
+            }
+            document.commandStack().clear();
+        }
+        require(system.settle(), "placing the boxes");
+        require(document.entitiesOfType(Type::ObjectInstance).size() == 10000, "10,000 boxes");
+        require(document.saveAs(largeProject), "saving the large project");
+        require(system.settle(), "saving the large project");
+    }
+
+    void makeStreetProject() {
+        test::DocumentSystem system;
+        system.start();
+        require(system.settle(), "starting the System");
+        dawn::DocumentImpl& document = system.document();
+        const entt::entity definition = importBox(system);
+        for (int item = 0; item < 5; ++item) {
+            require(document
+                        .instantiate(definition, dawn::ArchetypeLevel::Public,
+                                     glm::vec3(float(item) * 3.0f - 6.0f, 0.0f, 0.0f), entt::null)
+                        .has_value(),
+                    "placing a box");
+        }
+        const entt::entity street = document.createArchetype(Type::Camera);
+        require(street != entt::null, "making the camera");
+        dawn::Camera camera(street, &document);
+        static_cast<void>(camera.setName("Street"));
+        static_cast<void>(camera.setRatio(16.0 / 9.0));
+        static_cast<void>(camera.setPosition(glm::vec3(0.0f, 4.0f, 14.0f)));
+        static_cast<void>(camera.setTarget(glm::vec3(0.0f, 1.0f, 0.0f)));
+        require(document.selectionManager()
+                    .select({street}, static_cast<std::uint64_t>(dawn::SelectionContext::Camera),
+                            dawn::SelectionManager::Replace)
+                    .has_value(),
+                "selecting the camera");
+        for (const entt::entity other : document.entitiesOfType(Type::Render)) {
+            static_cast<void>(document.destroy(Type::Render, other));
+        }
+        const entt::entity entity = document.createArchetype(Type::Render);
+        require(entity != entt::null, "making the render");
+        dawn::Render render(entity, &document);
+        static_cast<void>(render.setName("Street"));
+        static_cast<void>(render.setCamera(street));
+        static_cast<void>(render.setType(dawn::RenderType::Perspective));
+        static_cast<void>(render.setHeight(360));
+        static_cast<void>(render.setRaytraced(false));
+        static_cast<void>(render.setOutputPath(renderOutput));
+        require(render.camera() == street && render.height() == 360 && render.outputPath() == renderOutput,
+                "setting up the render");
+        document.commandStack().clear();
+        require(system.settle(), "making the street");
+        require(document.saveAs(streetProject), "saving the street project");
+        require(system.settle(), "saving the street project");
+    }
+
+    fs::path folder = fs::temp_directory_path() / "solvane-startup-bench";
+    fs::path grid = folder / "grid100k.obj";
+    fs::path box = folder / "box.obj";
+    fs::path largeProject = folder / "large.slnx";
+    fs::path streetProject = folder / "street.slnx";
+    fs::path renderOutput = folder / "street.png";
+};
+
+std::unique_ptr<Fixtures> g_fixtures;
+
+Fixtures& fixtures() {
+    if (!g_fixtures) {
+        g_fixtures = std::make_unique<Fixtures>();
+    }
+    return *g_fixtures;
+}
+
+// Asks `condition` again every `interval` until it holds; false after the deadline. The driver
+// waits on X events only for windows and titles: a page's pixels and a file's bytes are polled,
+// to within the interval (20 ms where each question grabs the screen).
+bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = seconds(60),
+               std::chrono::milliseconds interval = std::chrono::milliseconds(5)) {
+    const Clock::time_point end = Clock::now() + deadline;
+    while (!condition()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
+
+// Whether the 8 x 8 pixels at (x, y) show a painted surface: neighbours mostly alike (the X
+// server's root weave, which a window shows until it paints, alternates) and not all black.
+bool paintedAt(const QImage& screen, int x, int y) {
+    int alike = 0;
+    int pairs = 0;
+    bool allBlack = true;
+    for (int row = y; row < y + 8; ++row) {
+        for (int column = x; column < x + 8; ++column) {
+            const QRgb here = screen.pixel(column, row);
+            allBlack = allBlack && qRed(here) == 0 && qGreen(here) == 0 && qBlue(here) == 0;
+            alike += here == screen.pixel(column + 1, row) ? 1 : 0;
+            ++pairs;
+        }
+    }
+    return !allBlack && alike * 10 >= pairs * 9;
+}
+
+// The part of the screen inside the rectangle.
+QImage area(const QImage& screen, const ScreenRect& rect) {
+    return screen.copy(rect.x, rect.y, rect.width, rect.height);
+}
+
+// One run of the program in a sandbox of its own.
+class Run {
+public:
+    explicit Run(const std::string& name)
+        : m_sandbox(fs::temp_directory_path() / ("solvane-startup-run-" + name)) {
+        std::error_code ignored;
+        fs::remove_all(m_sandbox, ignored);
+        fs::create_directories(m_sandbox);
+        driver = std::make_unique<ProgramDriver>(kProgram, m_sandbox);
+        if (!driver->serverRunning()) {
+            throw std::runtime_error("Xvfb did not start");
+        }
+    }
+    // The driver kills the program and stops its X server: what the program holds is not timed.
+    ~Run() {
+        driver.reset();
+        std::error_code ignored;
+        fs::remove_all(m_sandbox, ignored);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Starts the program; the welcome window, painted.
+    Window startToWelcome() {
+        if (!driver->start()) {
+            throw std::runtime_error("the program did not start");
+        }
+        // The program's first window; xdotool's name search reads WM_NAME, which Qt sets one
+        // title late, so the title is read from _NET_WM_NAME instead.
+        const std::optional<Window> welcome = driver->waitForNewWindow({});
+        if (!welcome || driver->title(*welcome) != "Solvane Nox") {
+            fail("no welcome window");
+        }
+        if (!painted(*welcome)) {
+            const std::optional<ScreenRect> place = driver->geometry(*welcome);
+            fail("the welcome window does not paint" +
+                 (place ? " at " + std::to_string(place->x) + "," + std::to_string(place->y) + " " +
+                              std::to_string(place->width) + "x" + std::to_string(place->height)
+                        : std::string(" (no geometry)")));
+        }
+        return *welcome;
+    }
+
+    // Waits until the mapped window has painted itself: at its centre or in one of its corners
+    // the screen no longer shows the root weave.
+    bool painted(Window window) {
+        return pollUntil([&] {
+            const std::optional<ScreenRect> place = driver->geometry(window);
+            const QImage screen = driver->grabScreen();
+            if (!place || screen.isNull() || place->width < 40 || place->height < 40) {
+                return false;
+            }
+            const int right = std::min(place->x + place->width, screen.width()) - 20;
+            const int bottom = std::min(place->y + place->height, screen.height()) - 20;
+            return paintedAt(screen, place->centreX(), place->centreY()) ||
+                   paintedAt(screen, place->x + 10, place->y + 10) || paintedAt(screen, right, bottom);
+        });
+    }
+
+    // Asks for a file through the dialog that `keys` opens from `window`, types its path; the
+    // dialog, ready for the Return that takes the file.
+    Window fileDialog(Window window, const std::string& keys, const fs::path& file) {
+        const std::vector<Window> before = driver->visibleWindows();
+        if (!driver->focus(window) || !driver->key(keys)) {
+            fail("the keys " + keys + " did not reach the program");
+        }
+        const std::optional<Window> dialog = driver->waitForNewWindow(before);
+        if (!dialog || !painted(*dialog) || !driver->focus(*dialog) || !driver->type(file.string())) {
+            fail(keys + " shows no file dialog");
+        }
+        return *dialog;
+    }
+
+    // Opens the project through the Open dialog; the main window showing its editing page and
+    // the moment Return was pressed on the path.
+    std::pair<Window, Clock::time_point> open(Window welcome, const fs::path& project) {
+        static_cast<void>(fileDialog(welcome, "ctrl+o", project));
+        const std::vector<Window> before = driver->visibleWindows();
+        const Clock::time_point pressed = Clock::now();
+        if (!driver->key("Return")) {
+            fail("Return did not reach the Open dialog");
+        }
+        const std::string name = project.stem().string() + " - Solvane Nox";
+        const std::optional<Window> main = driver->waitForNewWindow(before);
+        if (!main) {
+            fail("no main window for " + name);
+        }
+        // The editing page holds the viewport's own window, which the loading page hides.
+        const bool editing = pollUntil([&] {
+            const std::optional<ScreenRect> view = driver->largestForeignChild(*main);
+            return view && view->width > 100 && view->height > 100 &&
+                   driver->title(*main) == name;
+        });
+        if (!editing || !painted(*main)) {
+            fail("the main window shows no editing page");
+        }
+        return {*main, pressed};
+    }
+
+    // Saves the screen and the program's output beside the sandbox, then throws.
+    [[noreturn]] void fail(const std::string& what) {
+        const fs::path keep = fs::temp_directory_path() / "solvane-startup-failure";
+        fs::create_directories(keep);
+        static_cast<void>(driver->saveScreen(keep / "screen.png"));
+        std::error_code ignored;
+        fs::copy_file(driver->errorFile(), keep / "stderr.txt", fs::copy_options::overwrite_existing, ignored);
+        throw std::runtime_error(what + " (screen and output in " + keep.string() + ")");
+    }
+
+    std::unique_ptr<ProgramDriver> driver;
+
+private:
+    fs::path m_sandbox;
+};
+
+// Reports a failed run as the benchmark's error instead of ending the process.
+template <class Body> void guarded(benchmark::State& state, Body body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+// From the program's start (its X server already up) to the welcome window painted.
+void BM_StartToWelcomeWindowPainted(benchmark::State& state) {
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("welcome");
+            const Clock::time_point started = Clock::now();
+            static_cast<void>(run.startToWelcome());
+            state.SetIterationTime(secondsOf(Clock::now() - started));
+        });
+    }
+}
+BENCHMARK(BM_StartToWelcomeWindowPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+
+// Return on the 10,000-instance project in the Open dialog, to its editing page painted.
+void BM_Open10000InstanceProjectToEditingPage(benchmark::State& state) {
+    const fs::path project = fixtures().largeProject;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("open");
+            const Window welcome = run.startToWelcome();
+            const auto [main, pressed] = run.open(welcome, project);
+            state.SetIterationTime(secondsOf(Clock::now() - pressed));
+        });
+    }
+}
+BENCHMARK(BM_Open10000InstanceProjectToEditingPage)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// Return on the 100,000-triangle OBJ in the Import dialog of a new project, to its row painted
+// on the Library page (the row comes when the import ends).
+void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
+    const fs::path grid = fixtures().grid;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("import");
+            ProgramDriver& x = *run.driver;
+            const Window welcome = run.startToWelcome();
+            if (!x.focus(welcome) || !x.key("ctrl+n")) {
+                run.fail("Ctrl+N did not reach the welcome window");
+            }
+            const std::optional<Window> main = x.waitForNewWindow({welcome});
+            std::optional<ScreenRect> window;
+            std::optional<ScreenRect> view;
+            const bool editing = main && pollUntil([&] {
+                window = x.geometry(*main);
+                view = x.largestForeignChild(*main);
+                return window && view && view->width > 100;
+            });
+            if (!editing || !run.painted(*main)) {
+                run.fail("Ctrl+N shows no main window");
+            }
+            // The Library page, between the sidebar's column and the viewport.
+            const auto [libraryX, libraryY] =
+                test::layout::bottomSectionCentre(*window, test::layout::BottomSection::Library);
+            if (!x.click(libraryX, libraryY)) {
+                run.fail("the Library section could not be clicked");
+            }
+            const ScreenRect page{window->x + test::layout::sidebarColumn + 1, view->y,
+                                  view->x - window->x - test::layout::sidebarColumn - 2, view->height};
+            QImage shown = area(x.grabScreen(), page);
+            // The page is shown once two grabs in a row agree.
+            const bool settled = pollUntil([&] {
+                const QImage again = area(x.grabScreen(), page);
+                const bool same = again == shown;
+                shown = again;
+                return same;
+            });
+            if (!settled) {
+                run.fail("the Library page does not settle");
+            }
+            const std::vector<Window> before = x.visibleWindows();
+            const Window dialog = run.fileDialog(*main, "ctrl+i", grid);
+            const Clock::time_point pressed = Clock::now();
+            if (!x.key("Return")) {
+                run.fail("Return did not reach the Import dialog");
+            }
+            // The import options, when the level asks for them: Return answers Yes, given again to a
+            // dialog that is still there half a second later.
+            int answers = 0;
+            Clock::time_point lastAnswer;
+            const bool rowShown = pollUntil(
+                [&] {
+                    for (const Window candidate : x.visibleWindows()) {
+                        const bool fresh = candidate != dialog &&
+                                           std::find(before.begin(), before.end(), candidate) == before.end();
+                        if (fresh && Clock::now() - lastAnswer > std::chrono::milliseconds(500) &&
+                            x.focus(candidate) && x.key("Return")) {
+                            ++answers;
+                            lastAnswer = Clock::now();
+                        }
+                    }
+                    return area(x.grabScreen(), page) != shown;
+                },
+                seconds(120), std::chrono::milliseconds(20));
+            if (!rowShown) {
+                run.fail("no library row for the import");
+            }
+            state.SetIterationTime(secondsOf(Clock::now() - pressed));
+            state.counters["answers"] = answers;
+        });
+    }
+}
+BENCHMARK(BM_Import100kTriangleObjToLibraryRow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// Whether the text is a whole PNG: its signature and its closing chunk.
+bool wholePng(const std::string& bytes) {
+    static const std::string signature = "\x89PNG\r\n\x1a\n";
+    static const std::string end = std::string("IEND\xae\x42\x60\x82", 8);
+    return bytes.size() > signature.size() + end.size() && bytes.compare(0, signature.size(), signature) == 0 &&
+           bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
+}
+
+// A click on "Render All" in the render window of the street project, to the PNG written whole.
+void BM_ArtRender640x360(benchmark::State& state) {
+    Fixtures& made = fixtures();
+    for (auto _ : state) {
+        guarded(state, [&] {
+            std::error_code ignored;
+            fs::remove(made.renderOutput, ignored);
+            Run run("render");
+            ProgramDriver& x = *run.driver;
+            const Window welcome = run.startToWelcome();
+            const Window main = run.open(welcome, made.streetProject).first;
+            const std::vector<Window> before = x.visibleWindows();
+            if (!x.focus(main) || !x.key("alt+r")) {
+                run.fail("Alt+R did not reach the main window");
+            }
+            const std::optional<Window> window = x.waitForNewWindow(before);
+            std::optional<ScreenRect> place;
+            if (!window || !run.painted(*window) || !(place = x.geometry(*window))) {
+                run.fail("Alt+R shows no render window");
+            }
+            // "Render All" closes the bottom bar at the right: 150 wide, at most 30 high, inside
+            // the window's margins.
+            const Clock::time_point clicked = Clock::now();
+            if (!x.click(place->x + place->width - 11 - 75, place->y + place->height - 11 - 15)) {
+                run.fail("Render All could not be clicked");
+            }
+            if (!pollUntil([&] { return wholePng(test::readWholeFile(made.renderOutput)); }, seconds(120))) {
+                run.fail("no render written");
+            }
+            state.SetIterationTime(secondsOf(Clock::now() - clicked));
+            const QImage picture(QString::fromStdString(made.renderOutput.string()));
+            state.counters["width"] = picture.width();
+            state.counters["height"] = picture.height();
+        });
+    }
+}
+BENCHMARK(BM_ArtRender640x360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fixtures.reset();
+    return 0;
+}
