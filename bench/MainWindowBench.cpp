@@ -39,12 +39,13 @@
 #include "engine/Engine.h"
 #include "render/RenderEngineImpl.h"
 #include "render/RenderTarget.h"
-#include "render/ZavoviManager.h"
 #include "render/RenderWindow.h"
+#include "render/ZavoviManager.h"
 #include "system/SystemImpl.h"
 
 #include "foundation/command/CommandStack.h"
 #include "noon/widgets/Action.h"
+#include "support/ObjFixtures.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -54,8 +55,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -122,29 +123,6 @@ const fs::path& benchHome() {
     return home;
 }
 
-// A closed box of 12 triangles, 2 x 2 x 2 units standing on the ground.
-constexpr const char* kBox = R"(v -1 0 -1
-v 1 0 -1
-v 1 2 -1
-v -1 2 -1
-v -1 0 1
-v 1 0 1
-v 1 2 1
-v -1 2 1
-f 1 4 3
-f 1 3 2
-f 5 6 7
-f 5 7 8
-f 1 5 8
-f 1 8 4
-f 2 3 7
-f 2 7 6
-f 4 8 7
-f 4 7 3
-f 1 2 6
-f 1 6 5
-)";
-
 // "Row 007" and the like: names whose order is the groups' order.
 std::string rowName(std::size_t group) {
     const std::string number = std::to_string(group);
@@ -172,11 +150,10 @@ public:
         fs::create_directories(m_folder / "temporary");
         benchApplication()->forgetExposes();
         started = Clock::now();
-        app = std::make_unique<dusk::AppController>(nullptr, QStringList{"solvanenox"}, nullptr,
-                                                    [this](const fs::path&) {
-                                                        return std::make_unique<dawn::SystemImpl>(
-                                                            m_folder / "data", m_folder / "temporary");
-                                                    });
+        app = std::make_unique<dusk::AppController>(
+            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+                return std::make_unique<dawn::SystemImpl>(m_folder / "data", m_folder / "temporary");
+            });
     }
     ~Shell() {
         app->shutdown();
@@ -191,7 +168,9 @@ public:
 
     dusk::WindowMenuController& windows() const { return *app->menuBarManager()->windowMenuController(); }
     dusk::FileMenuController& file() const { return *app->menuBarManager()->fileMenuController(); }
-    dawn::SystemImpl& system() const { return static_cast<dawn::SystemImpl&>(app->systemController().system()); }
+    dawn::SystemImpl& system() const {
+        return static_cast<dawn::SystemImpl&>(app->systemController().system());
+    }
     dawn::DocumentImpl& document() const { return system().documentImpl(); }
 
     // The welcome window's first expose, once it has happened.
@@ -230,7 +209,8 @@ public:
             return false;
         }
         const dawn::RenderWindow::Size size = view->renderWindow().size();
-        return size.width > 0 && size.height > 0 && target->size() == dawn::RenderTarget::Size(size.width, size.height);
+        return size.width > 0 && size.height > 0 &&
+               target->size() == dawn::RenderTarget::Size(size.width, size.height);
     }
 
     // Ctrl+N from the welcome window, until the main view's first full-size frame.
@@ -243,7 +223,8 @@ public:
 
     // Processes events until the document's and the library's tasks are done.
     void settle() {
-        runUntil([this] { return document().tasks().empty() && document().assetLibraryImpl().tasks().empty(); });
+        runUntil(
+            [this] { return document().tasks().empty() && document().assetLibraryImpl().tasks().empty(); });
     }
 
     Clock::time_point started;
@@ -267,7 +248,11 @@ void BM_StartToWelcomeWindowShown(benchmark::State& state) {
         state.SetIterationTime(seconds(*shell.welcomeShown() - shell.started));
     }
 }
-BENCHMARK(BM_StartToWelcomeWindowShown)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_StartToWelcomeWindowShown)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // From File > New on the shown welcome window to the main view's first frame at its size.
 void BM_NewToMainViewFirstFrame(benchmark::State& state) {
@@ -282,7 +267,11 @@ void BM_NewToMainViewFirstFrame(benchmark::State& state) {
         state.counters["view_h"] = viewport.height();
     }
 }
-BENCHMARK(BM_NewToMainViewFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_NewToMainViewFirstFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // The shell with the main window shown over a new project, built on first use for the
 // benchmarks below and ended before the application object.
@@ -313,7 +302,8 @@ void BM_RenderWindowWith20RendersShown(benchmark::State& state) {
         dusk::RenderWindowWidget* window = nullptr;
         runUntil([&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* found = qobject_cast<dusk::RenderWindowWidget*>(widget); found && found->isVisible()) {
+                if (auto* found = qobject_cast<dusk::RenderWindowWidget*>(widget);
+                    found && found->isVisible()) {
                     window = found;
                 }
             }
@@ -338,7 +328,7 @@ struct LargeScene {
     LargeScene() : shell(editingShell()) {
         dawn::DocumentImpl& document = shell.document();
         const fs::path obj = benchHome() / "box.obj";
-        std::ofstream(obj) << kBox;
+        std::ofstream(obj) << test::kBoxObj;
         dawn::AssetLibrary& library = document.assetLibrary();
         library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
         shell.settle();
@@ -361,7 +351,8 @@ struct LargeScene {
             static_cast<void>(dawn::Archetype(parent, &document).setName(rowName(std::size_t(group))));
             for (int item = 0; item < 100; ++item) {
                 const glm::vec3 position(float(item) * 4.0f - 200.0f, 0.0f, float(group) * 4.0f - 200.0f);
-                static_cast<void>(document.instantiate(definition, dawn::ArchetypeLevel::Public, position, parent));
+                static_cast<void>(
+                    document.instantiate(definition, dawn::ArchetypeLevel::Public, position, parent));
             }
             document.commandStack().clear();
         }
@@ -406,7 +397,6 @@ double g_idleCpuMs = 0.0;
 
 enum FrameMode : int { OrbitIdle = 0, OrbitBusySceneGraph = 1, OrbitBusyTasks = 2, OrbitBusyReordering = 3 };
 
-
 // The main view's frame time: the time between two presented frames of the running program,
 // which holds the tick (view, System, present) and whatever the event loop did in between.
 // The engine draws only while its frame budget lasts, so the view is kept redrawing: the camera
@@ -440,22 +430,21 @@ void BM_MainViewFrameWith10000Instances(benchmark::State& state) {
     if (busy) {
         emit importer.importStarted(task, QStringLiteral("survey.obj"), [] {});
     }
-    QObject::connect(&shell.app->systemController(), &dusk::SystemController::beforeUpdate, &context,
-                     [&, ticks](double) {
-                         const std::int64_t tick = ++*ticks;
-                         input.moveAxis(dusk::InputAxis::CursorX, 400.0f + float(tick % 600));
-                         if (!busy) {
-                             return;
-                         }
-                         const auto index = std::size_t(tick % 20);
-                         const std::string name = reorder ? "Row " + std::to_string(tick)
-                                                          : rowName(index) + " (" + std::to_string(tick) + ")";
-                         static_cast<void>(
-                             dawn::Archetype(scene.groups[index], &shell.document()).setName(name));
-                         const double progress = double(tick % 1000) / 1000.0;
-                         emit importer.taskProgressed(task, progress, 2, QStringLiteral("Reading meshes"));
-                         emit importer.importProgressed(task, progress);
-                     });
+    QObject::connect(
+        &shell.app->systemController(), &dusk::SystemController::beforeUpdate, &context, [&, ticks](double) {
+            const std::int64_t tick = ++*ticks;
+            input.moveAxis(dusk::InputAxis::CursorX, 400.0f + float(tick % 600));
+            if (!busy) {
+                return;
+            }
+            const auto index = std::size_t(tick % 20);
+            const std::string name =
+                reorder ? "Row " + std::to_string(tick) : rowName(index) + " (" + std::to_string(tick) + ")";
+            static_cast<void>(dawn::Archetype(scene.groups[index], &shell.document()).setName(name));
+            const double progress = double(tick % 1000) / 1000.0;
+            emit importer.taskProgressed(task, progress, 2, QStringLiteral("Reading meshes"));
+            emit importer.importProgressed(task, progress);
+        });
     // Frames to let the page, the camera and the engine settle.
     const std::int64_t warm = shell.frames + 30;
     runUntil([&] { return shell.frames >= warm; });
@@ -478,7 +467,8 @@ void BM_MainViewFrameWith10000Instances(benchmark::State& state) {
     }
     static_cast<void>(input.buttonReleased(Qt::RightButton));
     if (busy) {
-        emit importer.importFinished(task, {dusk::MessageStatus::Success, "Import finished", "survey.obj", {}});
+        emit importer.importFinished(task,
+                                     {dusk::MessageStatus::Success, "Import finished", "survey.obj", {}});
     }
     shell.document().commandStack().clear();
 

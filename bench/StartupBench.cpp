@@ -12,6 +12,7 @@
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
 #include "storage/support/DocumentSystem.h"
+#include "support/ObjFixtures.h"
 #include "support/ProgramDriver.h"
 
 #include "api/Archetype.h"
@@ -60,52 +61,6 @@ double secondsOf(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// A closed box of 12 triangles, 2 x 2 x 2 units standing on the ground.
-constexpr const char* kBox = R"(v -1 0 -1
-v 1 0 -1
-v 1 2 -1
-v -1 2 -1
-v -1 0 1
-v 1 0 1
-v 1 2 1
-v -1 2 1
-f 1 4 3
-f 1 3 2
-f 5 6 7
-f 5 7 8
-f 1 5 8
-f 1 8 4
-f 2 3 7
-f 2 7 6
-f 4 8 7
-f 4 7 3
-f 1 2 6
-f 1 6 5
-)";
-
-// A 250 x 200 grid of quads, two triangles each: 100,000 triangles, gently waved.
-void writeGrid(const fs::path& path) {
-    std::ofstream out(path);
-    constexpr int kColumns = 250;
-    constexpr int kRows = 200;
-    for (int row = 0; row <= kRows; ++row) {
-        for (int column = 0; column <= kColumns; ++column) {
-            const double x = column * 0.04 - 5.0;
-            const double z = row * 0.04 - 4.0;
-            out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z << '\n';
-        }
-    }
-    const auto index = [](int row, int column) { return row * (kColumns + 1) + column + 1; };
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' ' << index(row + 1, column + 1)
-                << '\n';
-            out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' ' << index(row, column + 1)
-                << '\n';
-        }
-    }
-}
-
 void require(bool condition, const std::string& what) {
     if (!condition) {
         throw std::runtime_error("the fixture could not be made: " + what);
@@ -118,8 +73,8 @@ void require(bool condition, const std::string& what) {
 struct Fixtures {
     Fixtures() {
         fs::create_directories(folder);
-        writeGrid(grid);
-        std::ofstream(box) << kBox;
+        test::writeWavedGridObj(grid);
+        std::ofstream(box) << test::kBoxObj;
         makeLargeProject();
         makeStreetProject();
     }
@@ -161,7 +116,8 @@ struct Fixtures {
             static_cast<void>(dawn::Archetype(parent, &document).setName("Row " + std::to_string(group)));
             for (int item = 0; item < 100; ++item) {
                 const glm::vec3 position(float(item) * 4.0f - 200.0f, 0.0f, float(group) * 4.0f - 200.0f);
-                require(document.instantiate(definition, dawn::ArchetypeLevel::Public, position, parent).has_value(),
+                require(document.instantiate(definition, dawn::ArchetypeLevel::Public, position, parent)
+                            .has_value(),
                         "placing a box");
             }
             document.commandStack().clear();
@@ -361,8 +317,7 @@ public:
         // The editing page holds the viewport's own window, which the loading page hides.
         const bool editing = pollUntil([&] {
             const std::optional<ScreenRect> view = driver->largestForeignChild(*main);
-            return view && view->width > 100 && view->height > 100 &&
-                   driver->title(*main) == name;
+            return view && view->width > 100 && view->height > 100 && driver->title(*main) == name;
         });
         if (!editing || !painted(*main)) {
             fail("the main window shows no editing page");
@@ -376,7 +331,8 @@ public:
         fs::create_directories(keep);
         static_cast<void>(driver->saveScreen(keep / "screen.png"));
         std::error_code ignored;
-        fs::copy_file(driver->errorFile(), keep / "stderr.txt", fs::copy_options::overwrite_existing, ignored);
+        fs::copy_file(driver->errorFile(), keep / "stderr.txt", fs::copy_options::overwrite_existing,
+                      ignored);
         throw std::runtime_error(what + " (screen and output in " + keep.string() + ")");
     }
 
@@ -406,7 +362,11 @@ void BM_StartToWelcomeWindowPainted(benchmark::State& state) {
         });
     }
 }
-BENCHMARK(BM_StartToWelcomeWindowPainted)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_StartToWelcomeWindowPainted)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5);
 
 // Return on the 10,000-instance project in the Open dialog, to its editing page painted.
 void BM_Open10000InstanceProjectToEditingPage(benchmark::State& state) {
@@ -442,10 +402,10 @@ void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
             std::optional<ScreenRect> window;
             std::optional<ScreenRect> view;
             const bool editing = main && pollUntil([&] {
-                window = x.geometry(*main);
-                view = x.largestForeignChild(*main);
-                return window && view && view->width > 100;
-            });
+                                     window = x.geometry(*main);
+                                     view = x.largestForeignChild(*main);
+                                     return window && view && view->width > 100;
+                                 });
             if (!editing || !run.painted(*main)) {
                 run.fail("Ctrl+N shows no main window");
             }
@@ -510,7 +470,8 @@ BENCHMARK(BM_Import100kTriangleObjToLibraryRow)
 bool wholePng(const std::string& bytes) {
     static const std::string signature = "\x89PNG\r\n\x1a\n";
     static const std::string end = std::string("IEND\xae\x42\x60\x82", 8);
-    return bytes.size() > signature.size() + end.size() && bytes.compare(0, signature.size(), signature) == 0 &&
+    return bytes.size() > signature.size() + end.size() &&
+           bytes.compare(0, signature.size(), signature) == 0 &&
            bytes.compare(bytes.size() - end.size(), end.size(), end) == 0;
 }
 

@@ -13,12 +13,14 @@
 #include "api/Camera.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
-#include "document/DocumentImpl.h"
 #include "document/Document.h"
+#include "document/DocumentImpl.h"
 #include "document/ImporterDescriptor.h"
 #include "engine/Engine.h"
 #include "render/RenderTarget.h"
 #include "system/SystemImpl.h"
+
+#include "support/ObjFixtures.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -38,29 +40,6 @@ namespace fs = std::filesystem;
 using namespace quorin;
 using Clock = std::chrono::steady_clock;
 
-// A 250 x 200 grid of quads, two triangles each: 100,000 triangles, gently waved.
-void writeGrid(const fs::path& path) {
-    std::ofstream out(path);
-    constexpr int kColumns = 250;
-    constexpr int kRows = 200;
-    for (int row = 0; row <= kRows; ++row) {
-        for (int column = 0; column <= kColumns; ++column) {
-            const double x = column * 0.04 - 5.0;
-            const double z = row * 0.04 - 4.0;
-            out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z << '\n';
-        }
-    }
-    const auto index = [](int row, int column) { return row * (kColumns + 1) + column + 1; };
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-            out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' ' << index(row + 1, column + 1)
-                << '\n';
-            out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' ' << index(row, column + 1)
-                << '\n';
-        }
-    }
-}
-
 struct Scene {
     fs::path folder = fs::temp_directory_path() / "solvane-viewport-bench";
     std::unique_ptr<dusk::AppController> controller;
@@ -73,12 +52,14 @@ struct Scene {
         dusk::SystemController::SystemFactory factory = [this](const fs::path&) {
             return std::make_unique<dawn::SystemImpl>(folder / "data", folder / "temporary");
         };
-        controller = std::make_unique<dusk::AppController>(nullptr, QStringList{"solvanenox"}, nullptr, factory);
+        controller =
+            std::make_unique<dusk::AppController>(nullptr, QStringList{"solvanenox"}, nullptr, factory);
         controller->systemController().stop();
         static_cast<void>(controller->engineController().initialize());
         const fs::path obj = folder / "grid.obj";
-        writeGrid(obj);
-        controller->document().assetLibrary().importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        test::writeWavedGridObj(obj);
+        controller->document().assetLibrary().importList(
+            obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
         settle();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
@@ -111,7 +92,8 @@ struct Scene {
 
     void resize(int width, int height) {
         window->resize(width, height);
-        for (int i = 0; i < 200 && view->renderTarget()->size() != dawn::RenderTarget::Size(width, height); ++i) {
+        for (int i = 0; i < 200 && view->renderTarget()->size() != dawn::RenderTarget::Size(width, height);
+             ++i) {
             frame();
         }
         for (int i = 0; i < 30; ++i) {
@@ -189,8 +171,8 @@ void BM_PickAtPress(benchmark::State& state) {
     const QPoint pixel = scene.view->targetPixel(QPoint(int(state.range(0)) / 2, int(state.range(1)) / 2));
     double hits = 0;
     for (auto _ : state) {
-        const std::optional<dawn::PickResult> pick =
-            scene.view->renderTarget()->pickAt(std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
+        const std::optional<dawn::PickResult> pick = scene.view->renderTarget()->pickAt(
+            std::uint32_t(pixel.x()), std::uint32_t(pixel.y()), entt::null);
         hits += pick && pick->instance ? 1.0 : 0.0;
     }
     // The share of picks that hit the grid: 1 when the pick measured is a real one.

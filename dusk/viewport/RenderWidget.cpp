@@ -109,7 +109,7 @@ std::uint32_t derivedHeight(int width, double ratio) {
     return static_cast<std::uint32_t>(kept);
 }
 
-RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* parent)
+RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* parent, Preview preview)
     : QFrame(parent), RenderEngineObserver(controller->renderEngine()), m_controller(controller),
       m_render(renderOf(controller->document(), render).value()), m_renderEngine(controller->renderEngine()),
       m_renderId(render) {
@@ -135,7 +135,8 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     layout->addWidget(m_visibility);
 
     m_camera = new RenderArchetypeSelectorWidget(
-        &document, assets, static_cast<Type>(std::uint64_t(Type::Camera) | std::uint64_t(Type::FreeCamera)), this);
+        &document, assets, static_cast<Type>(std::uint64_t(Type::Camera) | std::uint64_t(Type::FreeCamera)),
+        this);
     noon::setAutoIconColorEnabled(m_camera, false);
     if (document.isOfType(Type::Camera, m_render.camera())) {
         m_camera->setCurrentId(m_render.camera());
@@ -156,7 +157,8 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     layout->addWidget(m_outputKind);
 
     m_projection = new QComboBox(this);
-    m_projection->addItem(translated("Render", "TXT_ImagePerspective", "Image perspective"), kImagePerspective);
+    m_projection->addItem(translated("Render", "TXT_ImagePerspective", "Image perspective"),
+                          kImagePerspective);
     m_projection->addItem(translated("Render", "TXT_ImagePanorama", "Image panorama"), kImagePanorama);
     if (m_render.type() == dawn::RenderType::Panorama) {
         m_projection->setCurrentIndex(1);
@@ -169,7 +171,8 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     m_width = new SpinBoxIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/width.svg")), this);
     auto* lock = new QLabel(this);
     lock->setFixedSize(16, 16);
-    lock->setPixmap(QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")).pixmap(16, 16));
+    lock->setPixmap(
+        QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")).pixmap(16, 16));
     m_height = new SpinBoxIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/height.svg")), this);
     sizeRow->addWidget(m_width);
     sizeRow->addWidget(lock);
@@ -199,8 +202,9 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 0, 0, 0);
-    m_duplicateButton = iconButton(":/dusk/resources/icons/16/Action/Copy.svg",
-                                   translated("MenuBar", "TXT_RenderDuplicateToolTip", "Duplicate render"), this);
+    m_duplicateButton =
+        iconButton(":/dusk/resources/icons/16/Action/Copy.svg",
+                   translated("MenuBar", "TXT_RenderDuplicateToolTip", "Duplicate render"), this);
     m_deleteButton = iconButton(":/dusk/resources/icons/16/Action/Delete.svg",
                                 translated("MenuBar", "TXT_RenderRemoveToolTip", "Remove render"), this);
     buttons->addWidget(m_duplicateButton);
@@ -220,7 +224,9 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     m_message->hide();
     layout->addWidget(m_message);
 
-    refreshThumbnail();
+    if (preview == Preview::Now) {
+        refreshThumbnail();
+    }
     // A task already under way keeps the button off.
     m_renderButton->setEnabled(m_renderEngine.state() == dawn::RenderEngine::Idle);
 
@@ -249,7 +255,7 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
         const int value = m_projection->itemData(index).toInt();
         m_render.setQivon(value == kQivonPerspective || value == kQivonPanorama);
         m_render.setType(value == kImagePanorama || value == kQivonPanorama ? dawn::RenderType::Panorama
-                                                                             : dawn::RenderType::Perspective);
+                                                                            : dawn::RenderType::Perspective);
         showDerivedWidth();
         m_thumbnail->setRatio(aspectRatio(m_render));
         {
@@ -271,8 +277,9 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
             showDerivedWidth();
         }
     });
-    connect(m_output, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_render.setOutputPath(std::filesystem::path(text.toStdString())); });
+    connect(m_output, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_render.setOutputPath(std::filesystem::path(text.toStdString()));
+    });
     connect(m_folderButton, &QPushButton::clicked, this, &RenderWidget::chooseFolder);
     connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
         const entt::entity copy = m_render.document()->duplicate(Type::Render, m_renderId);
@@ -324,7 +331,8 @@ void RenderWidget::onFolderSelected(const QString& folder) {
     if (!permissions.testFlag(QFileDevice::WriteUser) || !permissions.testFlag(QFileDevice::WriteOwner)) {
         m_output->setStatus(noon::LineEdit::Warning);
         m_output->setToolTip(
-            translated("Common", "TXT_WritePermissionDenied-%1", "Permission denied: no write access to %1.").arg(folder));
+            translated("Common", "TXT_WritePermissionDenied-%1", "Permission denied: no write access to %1.")
+                .arg(folder));
     }
     const QString name = QString::fromStdString(m_render.outputPath().filename().string());
     m_output->setText(info.absoluteFilePath() + QLatin1Char('/') + name);
@@ -333,9 +341,10 @@ void RenderWidget::onFolderSelected(const QString& folder) {
 void RenderWidget::render() {
     std::error_code error;
     if (std::filesystem::exists(m_render.outputPath(), error)) {
-        QMessageBox box(QMessageBox::Question, translated("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
+        QMessageBox box(QMessageBox::Question,
+                        translated("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
                         translated("MenuBar", "TXT_MessageFileExistsText",
-                           "Render file already exists, do you want to overwrite ?"),
+                                   "Render file already exists, do you want to overwrite ?"),
                         QMessageBox::Yes | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Cancel);
         if (box.exec() != QMessageBox::Yes) {
@@ -347,15 +356,18 @@ void RenderWidget::render() {
     if (!m_renderEngine.startTask(1, {static_cast<std::uint32_t>(m_renderId)})) {
         // A busy engine queues nothing and sends no notification that would turn the button on.
         m_renderButton->setEnabled(true);
-        m_message->setText(translated("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."));
+        m_message->setText(
+            translated("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."));
         m_message->show();
     }
 }
 
 void RenderWidget::refreshThumbnail() {
+    m_previewPending = false;
     m_thumbnail->setRatio(aspectRatio(m_render));
     dawn::ThumbnailImpl image;
-    m_renderEngine.renderThumbnail(image, m_render.visibilityConfig(), m_render.camera(), m_render.environment());
+    m_renderEngine.renderThumbnail(image, m_render.visibilityConfig(), m_render.camera(),
+                                   m_render.environment());
     m_thumbnail->setImage(image);
 }
 

@@ -57,8 +57,13 @@ class RenderWidget : public QFrame, public dawn::RenderEngineObserver {
     Q_OBJECT
 
 public:
+    // When the preview is drawn: at once, or by a later `refreshThumbnail` (a window of many
+    // panels shows first and draws their previews one per turn of the event loop).
+    enum class Preview { Now, Later };
+
     // Throws std::bad_optional_access when `render` is not a render of the document.
-    RenderWidget(AppController* controller, dawn::Id render, QWidget* parent = nullptr);
+    RenderWidget(AppController* controller, dawn::Id render, QWidget* parent = nullptr,
+                 Preview preview = Preview::Now);
     ~RenderWidget() override;
 
     [[nodiscard]] dawn::Id renderId() const { return m_renderId; }
@@ -88,6 +93,8 @@ public:
     // Asks before an existing output file is overwritten, then starts this render alone.
     void render();
     void refreshThumbnail();
+    // No preview drawn yet.
+    [[nodiscard]] bool previewPending() const { return m_previewPending; }
 
 signals:
     void askDuplicate(dawn::Id newRender);
@@ -102,6 +109,7 @@ private:
     dawn::RenderEngine& m_renderEngine;
     dawn::Id m_renderId;
     RenderThumbnailWidget* m_thumbnail = nullptr;
+    bool m_previewPending = true;
     RenderArchetypeSelectorWidget* m_visibility = nullptr;
     RenderArchetypeSelectorWidget* m_camera = nullptr;
     RenderArchetypeSelectorWidget* m_environment = nullptr;

@@ -9,8 +9,8 @@
 
 #include "api/Camera.h"
 #include "document/Document.h"
-#include "render/RenderEngine.h"
 #include "foundation/system/FileNames.h"
+#include "render/RenderEngine.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,7 +52,8 @@ bool isRunningRender(std::uint32_t state) {
 }
 
 QPushButton* bottomButton(const QString& text, const QString& toolTip, QWidget* parent) {
-    auto* button = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right.svg")), text, parent);
+    auto* button = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right.svg")),
+                                   text, parent);
     button->setToolTip(toolTip);
     button->setDefault(true);
     button->setFocusPolicy(Qt::NoFocus);
@@ -72,7 +74,8 @@ OverwriteChoice overwriteChoice(QMessageBox::StandardButton answer) {
 }
 
 RenderWindowWidget::RenderWindowWidget(AppController* controller, QWidget* parent)
-    : noon::FramelessWindow(parent), RenderEngineObserver(controller->renderEngine()), m_controller(controller) {
+    : noon::FramelessWindow(parent), RenderEngineObserver(controller->renderEngine()),
+      m_controller(controller) {
     setWindowFlag(Qt::Dialog, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -97,7 +100,8 @@ RenderWindowWidget::RenderWindowWidget(AppController* controller, QWidget* paren
     m_row->setSpacing(spacing);
     m_scroll->setWidget(rowWidget);
 
-    m_addTile = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/24/Action/Plus.svg")), QString(), rowWidget);
+    m_addTile = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/24/Action/Plus.svg")), QString(),
+                                rowWidget);
     m_addTile->setIconSize(QSize(50, 50));
     m_addTile->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     m_addTile->setFixedWidth(kPanelWidth);
@@ -134,9 +138,12 @@ RenderWindowWidget::RenderWindowWidget(AppController* controller, QWidget* paren
     layout->addWidget(m_scroll);
     layout->addWidget(bottom);
 
+    // Each preview is a render of its own (a fraction of a second in software): the window's
+    // panels draw theirs one per turn of the event loop once the window is up.
     for (const dawn::Id render : renderIds(controller->document())) {
-        addRenderWidget(render);
+        addPanel(render, RenderWidget::Preview::Later);
     }
+    QTimer::singleShot(0, this, &RenderWindowWidget::drawNextPreview);
     m_renderButton->setEnabled(panelCount() > 0);
 
     central->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -155,7 +162,28 @@ int RenderWindowWidget::panelCount() const {
 }
 
 void RenderWindowWidget::addRenderWidget(dawn::Id render) {
-    auto* panel = new RenderWidget(m_controller, render, m_scroll);
+    addPanel(render, RenderWidget::Preview::Now);
+}
+
+void RenderWindowWidget::drawNextPreview() {
+    std::vector<RenderWidget*> pending;
+    for (int index = 0; index < m_row->count(); ++index) {
+        auto* panel = qobject_cast<RenderWidget*>(m_row->itemAt(index)->widget());
+        if (panel != nullptr && panel->previewPending()) {
+            pending.push_back(panel);
+        }
+    }
+    if (pending.empty()) {
+        return;
+    }
+    pending.front()->refreshThumbnail();
+    if (pending.size() > 1) {
+        QTimer::singleShot(0, this, &RenderWindowWidget::drawNextPreview);
+    }
+}
+
+void RenderWindowWidget::addPanel(dawn::Id render, RenderWidget::Preview preview) {
+    auto* panel = new RenderWidget(m_controller, render, m_scroll, preview);
     m_row->insertWidget(m_row->count() - 1, panel);
     connect(panel, &RenderWidget::askDuplicate, this, &RenderWindowWidget::addRenderWidget);
     connect(panel, &RenderWidget::askDelete, this, &RenderWindowWidget::removeRender);
@@ -203,7 +231,8 @@ void RenderWindowWidget::addRender() {
         render.setCamera(camera->entity());
     }
     std::vector<dawn::Id> environments;
-    if (m_controller->selectionController().selectedIds(SelectionController::EnvironmentContext, environments) &&
+    if (m_controller->selectionController().selectedIds(SelectionController::EnvironmentContext,
+                                                        environments) &&
         !environments.empty()) {
         render.setEnvironment(environments.front());
     }
@@ -222,12 +251,13 @@ void RenderWindowWidget::renderAll() {
             QMessageBox box(QMessageBox::Question,
                             translate("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
                             translate("MenuBar", "TXT_MessageFileExistsText",
-                                       "Render file already exists, do you want to overwrite ?") +
+                                      "Render file already exists, do you want to overwrite ?") +
                                 QStringLiteral(" \"") + path + QStringLiteral("\"."),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Cancel);
             box.setEscapeButton(QMessageBox::Cancel);
-            const OverwriteChoice choice = overwriteChoice(static_cast<QMessageBox::StandardButton>(box.exec()));
+            const OverwriteChoice choice =
+                overwriteChoice(static_cast<QMessageBox::StandardButton>(box.exec()));
             if (choice == OverwriteChoice::Stop) {
                 return;
             }
@@ -241,7 +271,8 @@ void RenderWindowWidget::renderAll() {
     // A busy engine queues nothing and sends no final notification, so the window keeps its idle
     // look and says why.
     if (!m_controller->renderEngine().startTask(1, batch)) {
-        m_message->setText(translate("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."));
+        m_message->setText(
+            translate("Render", "TXT_RenderAlreadyRunning", "A render or bake is already running."));
         m_message->show();
         return;
     }

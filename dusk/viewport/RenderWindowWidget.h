@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dusk/app/ItemRoles.h"
+#include "dusk/viewport/RenderWidget.h"
 #include "dusk/windows/ProgressMessageWindow.h"
 #include "render/RenderEngineObserver.h"
 
@@ -46,6 +47,9 @@ public:
     ~RenderWindowWidget() override;
 
     void addRenderWidget(dawn::Id render);
+    // Draws the first panel's preview still missing and, while others miss theirs, asks for the
+    // next turn of the event loop: the window shows and answers before all previews are drawn.
+    void drawNextPreview();
     void removeRender(dawn::Id render, QWidget* panel);
     void addRender();
     void renderAll();
@@ -69,6 +73,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void addPanel(dawn::Id render, RenderWidget::Preview preview);
     void showIdle();
     void showRunning();
 

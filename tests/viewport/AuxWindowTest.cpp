@@ -3,12 +3,12 @@
 // xdotool. A middle-button drag pans the top view, the wheel zooms it, and dragging a handle of the
 // selected box moves the box in the view's plane as one undo step; the screen's pixels are read
 // back before and after, and the whole screen is kept as a picture.
-#include "dusk/app/MenuBarManager.h"
-#include "dusk/app/WindowMenuController.h"
 #include "dusk/app/AppController.h"
 #include "dusk/app/EngineController.h"
+#include "dusk/app/MenuBarManager.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/SystemController.h"
+#include "dusk/app/WindowMenuController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/viewport/AuxiliaryWindowView.h"
 
@@ -31,9 +31,10 @@
 #include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
 
-#include "noon/widgets/Action.h"
 #include "noon/theme/ThemeManager.h"
+#include "noon/widgets/Action.h"
 
+#include "support/ObjFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -57,29 +58,6 @@ namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 using View = dawn::AuxiliaryCamera;
 
-// A 2 x 2 x 2 box standing on the ground.
-const char* const kBox = R"(v -1 0 -1
-v 1 0 -1
-v 1 2 -1
-v -1 2 -1
-v -1 0 1
-v 1 0 1
-v 1 2 1
-v -1 2 1
-f 1 4 3
-f 1 3 2
-f 5 6 7
-f 5 7 8
-f 1 5 8
-f 1 8 4
-f 2 3 7
-f 2 7 6
-f 4 8 7
-f 4 7 3
-f 1 2 6
-f 1 6 5
-)";
-
 bool xdotool(const QStringList& arguments) {
     QProcess process;
     process.start("xdotool", arguments);
@@ -95,9 +73,10 @@ class AuxWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-        });
+        app = std::make_unique<AppController>(
+            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
+            });
         // The start-up shows the welcome window; the test's own window stands alone on the screen.
         QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
             c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
@@ -118,8 +97,8 @@ protected:
             return size.x == std::uint32_t(view->width()) && size.y == std::uint32_t(view->height());
         }));
         doc().auxiliary().setCurrentCamera(View::Top);
-        static_cast<void>(document().selectionManager().select({box}, std::uint64_t(SelectionController::SceneGraphContext),
-                                             dawn::SelectionManager::Replace));
+        static_cast<void>(document().selectionManager().select(
+            {box}, std::uint64_t(SelectionController::SceneGraphContext), dawn::SelectionManager::Replace));
         app->selectionController().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{box});
         window->focusOnSelection();
         dawn::OrthoCamera(ortho()).setSize(glm::vec2(8.0f, 8.0f));
@@ -169,7 +148,7 @@ protected:
     }
     void placeBox() {
         const fs::path obj = files.path() / "box.obj";
-        std::ofstream(obj) << kBox;
+        std::ofstream(obj) << test::kBoxObj;
         dawn::AssetLibrary& library = doc().assetLibrary();
         library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
         settle();
@@ -184,7 +163,8 @@ protected:
         ASSERT_NE(definition, entt::null);
         const auto find = [&] {
             for (const entt::entity instance : doc().entitiesOfType(Type::ObjectInstance)) {
-                const std::optional<dawn::ObjectDefinition> shown = dawn::ObjectInstance(instance, &doc()).definition();
+                const std::optional<dawn::ObjectDefinition> shown =
+                    dawn::ObjectInstance(instance, &doc()).definition();
                 if (shown && shown->entity() == definition) {
                     box = instance;
                     return true;
@@ -205,7 +185,8 @@ protected:
     }
     // Presses `button` at `from`, moves in steps to `to` with frames between, and releases.
     bool dragWith(int button, const QPoint& from, const QPoint& to) {
-        if (!xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", QString::number(button)})) {
+        if (!xdotool(QStringList{"mousemove"} + at(from) +
+                     QStringList{"mousedown", QString::number(button)})) {
             return false;
         }
         frames(3);
@@ -226,7 +207,8 @@ protected:
             frames(2);
             const fs::path folder = test::testOutputDir("ui/viewport-panels");
             const std::string lower = theme == std::string("Light") ? "light" : "dark";
-            EXPECT_TRUE(screen().save(QString::fromStdString((folder / (name + "-" + lower + ".png")).string())));
+            EXPECT_TRUE(
+                screen().save(QString::fromStdString((folder / (name + "-" + lower + ".png")).string())));
         }
         app->themeManager().setCurrentTheme("Light");
     }

@@ -45,14 +45,14 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -125,7 +125,8 @@ protected:
         return entity;
     }
     // A render on a camera of `ratio`, `height` pixels high, its output in the test's folder.
-    entt::entity render(double ratio, std::uint32_t height, dawn::RenderType type = dawn::RenderType::Perspective) {
+    entt::entity render(double ratio, std::uint32_t height,
+                        dawn::RenderType type = dawn::RenderType::Perspective) {
         const entt::entity entity = doc().createArchetype(Type::Render);
         dawn::Render handle(entity, &doc());
         handle.setCamera(camera(ratio));
@@ -144,7 +145,9 @@ protected:
     }
 
     std::int64_t now = 1000 * kSecond;
-    foundation::ScopedClockOverride clock{[this] { return now; }};
+    foundation::ScopedClockOverride clock{[this] {
+        return now;
+    }};
 };
 
 // --- Selector and thumbnail ---------------------------------------------------------------------
@@ -156,10 +159,8 @@ TEST(RenderThumbnail, PaintRectangleIsCentredAtTheRatioAndAsHighAsTheWidget) {
         QRect expected;
     };
     const Case cases[] = {
-        {{400, 200}, 1.0, {100, 0, 200, 200}},
-        {{400, 200}, 3.0, {0, 0, 400, 200}},
-        {{400, 200}, 2.0, {0, 0, 400, 200}},
-        {{400, 200}, 0.5, {150, 0, 100, 200}},
+        {{400, 200}, 1.0, {100, 0, 200, 200}}, {{400, 200}, 3.0, {0, 0, 400, 200}},
+        {{400, 200}, 2.0, {0, 0, 400, 200}},   {{400, 200}, 0.5, {150, 0, 100, 200}},
         {{0, 0}, 1.5, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -376,7 +377,8 @@ TEST_F(ViewportPanelsTest, AnUnwritableFolderIsMarkedAndStillStored) {
     panel.chooseFolder();
     EXPECT_EQ(chooser.asked, 1);
     EXPECT_EQ(panel.outputField()->status(), noon::LineEdit::Warning);
-    EXPECT_EQ(panel.outputField()->toolTip(), QString("Permission denied: no write access to %1.").arg(folder));
+    EXPECT_EQ(panel.outputField()->toolTip(),
+              QString("Permission denied: no write access to %1.").arg(folder));
     EXPECT_EQ(dawn::Render(id, &doc()).outputPath(), locked / "out.png");
     EXPECT_EQ(stack().index(), before + 1);
 
@@ -565,19 +567,23 @@ TEST_F(AuxiliaryWindowTest, FramingCentresTheSelectionOrTheOriginAndKeepsTheDept
     const Case cases[] = {
         {"a light in the top view", View::Top, select(light), {3.0f, 0.0f, 5.0f}, 10.0f},
         {"a light in the front view", View::Front, select(light), {0.0f, 4.0f, 5.0f}, 10.0f},
-        {"nothing, objects without groups", View::Top,
+        {"nothing, objects without groups",
+         View::Top,
          [&] {
              none();
              doc().createArchetype(Type::ObjectInstance);
          },
-         {0.0f, 0.0f, 0.0f}, 5.0f},
+         {0.0f, 0.0f, 0.0f},
+         5.0f},
         // Instances without any bounding box: nothing is counted, nothing is divided.
-        {"nothing, instances without bounds", View::Right,
+        {"nothing, instances without bounds",
+         View::Right,
          [&] {
              none();
              doc().createArchetype(Type::GroupInstance);
          },
-         {0.0f, 0.0f, 0.0f}, 5.0f},
+         {0.0f, 0.0f, 0.0f},
+         5.0f},
     };
     AuxiliaryWindowView window(app.get());
     for (const Case& c : cases) {
@@ -630,7 +636,7 @@ TEST(RenderWindowAnswers, OverwriteAnswersKeepSkipOrStopTheBatch) {
 TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswerShapesTheBatch) {
     const struct {
         QMessageBox::StandardButton answer;
-        std::optional<std::size_t> batch;  // none: nothing started
+        std::optional<std::size_t> batch; // none: nothing started
     } cases[] = {
         {QMessageBox::Yes, 3},
         {QMessageBox::No, 2},
@@ -662,7 +668,8 @@ TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswer
         const std::size_t before = renderEngine().tasks().size();
         window->renderButton()->click();
         EXPECT_EQ(answer.asked, 1);
-        EXPECT_TRUE(text.endsWith(" \"" + QString::fromStdString(existing.string()) + "\".")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(" \"" + QString::fromStdString(existing.string()) + "\"."))
+            << text.toStdString();
         if (c.batch) {
             ASSERT_EQ(renderEngine().tasks().size(), before + 1);
             EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, *c.batch));
@@ -733,6 +740,31 @@ TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinc
     EXPECT_TRUE(doc().entitiesOfType(Type::Render).empty());
 }
 
+// A window over many renders shows before their previews: each is drawn on a later turn of the
+// event loop, one per turn, until every panel has its own; a render added in the window draws
+// its preview at once.
+TEST_F(RenderWindowTest, PreviewsAreDrawnOnePerTurnAfterTheWindowIsBuilt) {
+    noRenders();
+    for (int index = 0; index < 3; ++index) {
+        render(1.5, 400);
+    }
+    const std::size_t before = renderEngine().thumbnailRequests().size();
+    RenderWindowWidget window(app.get());
+    ASSERT_EQ(window.panelCount(), 3);
+    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before) << "no preview while the window is built";
+    for (std::size_t turn = 1; turn <= 3; ++turn) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + turn) << "one preview per turn";
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + 3) << "each panel once";
+    for (RenderWidget* panel : window.findChildren<RenderWidget*>()) {
+        EXPECT_FALSE(panel->previewPending());
+    }
+    window.addRender();
+    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + 4) << "a new panel draws at once";
+}
+
 TEST_F(RenderWindowTest, ARefusedStartKeepsTheIdleLookAndSaysWhy) {
     noRenders();
     render(1.5, 400);
@@ -780,7 +812,8 @@ TEST_F(RenderWindowTest, EachTriggerOpensOneMoreWindowOnlyOnceTheDocumentIsReady
     renderMenu().renderWindowAction()->trigger();
     QList<RenderWindowWidget*> windows;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* window = qobject_cast<RenderWindowWidget*>(widget); window != nullptr && window->isVisible()) {
+        if (auto* window = qobject_cast<RenderWindowWidget*>(widget);
+            window != nullptr && window->isVisible()) {
             windows << window;
         }
     }
@@ -795,10 +828,11 @@ TEST_F(RenderWindowTest, EachTriggerOpensOneMoreWindowOnlyOnceTheDocumentIsReady
 
     // A new shell, its engine not yet started: the document is not ready.
     app.reset();
-    app = std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-        return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
-                                                  &test::EngineWithTestRenderEngine::make);
-    });
+    app =
+        std::make_unique<AppController>(nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
+            return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path(),
+                                                      &test::EngineWithTestRenderEngine::make);
+        });
     app->systemController().stop();
     ASSERT_FALSE(doc().isReady());
     EXPECT_FALSE(renderMenu().renderWindowAction()->isEnabled());

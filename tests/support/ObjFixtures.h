@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace quorin::test {
+
+// A closed box of 12 triangles, 2 x 2 x 2 units standing on the ground, no normals, no material.
+inline constexpr const char* kBoxObj = R"(v -1 0 -1
+v 1 0 -1
+v 1 2 -1
+v -1 2 -1
+v -1 0 1
+v 1 0 1
+v 1 2 1
+v -1 2 1
+f 1 4 3
+f 1 3 2
+f 5 6 7
+f 5 7 8
+f 1 5 8
+f 1 8 4
+f 2 3 7
+f 2 7 6
+f 4 8 7
+f 4 7 3
+f 1 2 6
+f 1 6 5
+)";
+
+// A 250 x 200 grid of quads, two triangles each: 100,000 triangles, gently waved.
+inline void writeWavedGridObj(const std::filesystem::path& path) {
+    std::ofstream out(path);
+    constexpr int kColumns = 250;
+    constexpr int kRows = 200;
+    for (int row = 0; row <= kRows; ++row) {
+        for (int column = 0; column <= kColumns; ++column) {
+            const double x = column * 0.04 - 5.0;
+            const double z = row * 0.04 - 4.0;
+            out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z << '\n';
+        }
+    }
+    const auto index = [](int row, int column) {
+        return row * (kColumns + 1) + column + 1;
+    };
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' '
+                << index(row + 1, column + 1) << '\n';
+            out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' '
+                << index(row, column + 1) << '\n';
+        }
+    }
+}
+
+} // namespace quorin::test
