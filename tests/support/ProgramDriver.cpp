@@ -1,5 +1,7 @@
 #include "support/ProgramDriver.h"
 
+#include "support/ProgramRun.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -20,8 +22,6 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 namespace quorin::test {
 
 namespace fs = std::filesystem;
@@ -31,30 +31,6 @@ namespace {
 
 milliseconds leftUntil(Clock::time_point deadline) {
     return std::max(std::chrono::duration_cast<milliseconds>(deadline - Clock::now()), milliseconds(0));
-}
-
-// This process's environment with `overrides` set in it, as exec wants it.
-std::vector<std::string> environmentWith(const std::map<std::string, std::string>& overrides) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!overrides.contains(text.substr(0, text.find('=')))) {
-            environment.push_back(text);
-        }
-    }
-    for (const auto& [name, value] : overrides) {
-        environment.push_back(name + "=" + value);
-    }
-    return environment;
-}
-
-std::vector<char*> nullTerminated(std::vector<std::string>& words) {
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
 }
 
 // The window ids in xdotool's output, one a line.

@@ -11,9 +11,6 @@ extern char** environ;
 
 namespace quorin::test {
 
-namespace {
-
-// Pointers to the strings, ended by a null pointer, as exec wants them.
 std::vector<char*> nullTerminated(std::vector<std::string>& words) {
     std::vector<char*> pointers;
     for (std::string& word : words) {
@@ -23,7 +20,6 @@ std::vector<char*> nullTerminated(std::vector<std::string>& words) {
     return pointers;
 }
 
-// This process's environment, each variable named in `overrides` set to its value there.
 std::vector<std::string> environmentWith(const std::map<std::string, std::string>& overrides) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -37,8 +33,6 @@ std::vector<std::string> environmentWith(const std::map<std::string, std::string
     }
     return environment;
 }
-
-} // namespace
 
 ProgramRun runProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                       const std::map<std::string, std::string>& overrides,
