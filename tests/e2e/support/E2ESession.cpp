@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cctype>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
@@ -26,6 +27,18 @@ bool closeColours(const QColor& a, const QColor& b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+namespace {
+
+// A step's picture ("07-import-options.png"), a case's kept log or output, or a run's own file.
+bool writtenByARun(const std::string& name) {
+    const bool stepPicture = name.size() > 3 && std::isdigit(static_cast<unsigned char>(name[0])) != 0 &&
+                             std::isdigit(static_cast<unsigned char>(name[1])) != 0 && name[2] == '-';
+    return stepPicture || name.ends_with("-program.log") || name.ends_with("-stdout.txt") ||
+           name.ends_with("-stderr.txt") || name == "timings.txt" || name == "render.png";
+}
+
+} // namespace
+
 E2ESession::E2ESession(std::string area, std::string homeName)
     : m_driver(SOLVANE_PROGRAM_PATH, m_sandbox.path(), std::move(homeName)), m_area(std::move(area)) {}
 
@@ -34,11 +47,14 @@ E2ESession::~E2ESession() = default;
 void E2ESession::SetUp() {
     m_output = testOutputDir(fs::path("ui") / m_area);
     // Pictures of an earlier run would mislead whoever looks at this one; the cases of this run
-    // add theirs side by side.
+    // add theirs side by side. Only what these runs write goes: the widget tests write their
+    // pictures into the same area, maybe at the same time.
     static bool emptied = false;
     if (!emptied) {
         for (const fs::directory_entry& entry : fs::directory_iterator(m_output)) {
-            fs::remove_all(entry.path());
+            if (writtenByARun(entry.path().filename().string())) {
+                fs::remove_all(entry.path());
+            }
         }
         emptied = true;
     }
