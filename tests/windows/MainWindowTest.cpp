@@ -8,31 +8,31 @@
 #include "dusk/app/CommandPalette.h"
 #include "dusk/app/EventFilter.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/HelpMenuController.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/MessageStatus.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
-#include "dusk/app/HelpMenuController.h"
 #include "dusk/app/ViewMenuController.h"
 #include "dusk/app/WindowMenuController.h"
 #include "dusk/browsers/SidebarWidgets.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 #include "dusk/inspectors/SegmentedControl.h"
-#include "dusk/windows/AboutDialogView.h"
-#include "dusk/windows/MainWindowView.h"
 #include "dusk/store/QuorinIdController.h"
 #include "dusk/store/UserWidgets.h"
+#include "dusk/viewport/AuxiliaryWindowView.h"
+#include "dusk/viewport/RenderWindowWidget.h"
+#include "dusk/windows/AboutDialogView.h"
+#include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/RecentFileModel.h"
 #include "dusk/windows/SocialBannerWidget.h"
 #include "dusk/windows/WelcomeWindowView.h"
-#include "dusk/viewport/AuxiliaryWindowView.h"
-#include "dusk/viewport/RenderWindowWidget.h"
 
 #include "api/Archetype.h"
-#include "document/Document.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
+#include "document/Document.h"
 #include "document/DocumentImpl.h"
 #include "system/SystemImpl.h"
 
@@ -46,28 +46,28 @@
 #include "support/TestHome.h"
 #include "windows/support/TestRenderEngine.h"
 
-#include <QApplication>
 #include <QAbstractButton>
-#include <QLabel>
-#include <QPainter>
+#include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrl>
-#include <QFile>
-#include <QFileInfo>
-#include <QTest>
-#include <QKeyEvent>
-#include <QListView>
-#include <QMessageBox>
-#include <QTimer>
-#include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 #include <QTimerEvent>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,8 @@ double contrast(const QColor& a, const QColor& b) {
         const auto linear = [](double channel) {
             return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
         };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
     };
     const double first = luminance(a);
     const double second = luminance(b);
@@ -166,7 +167,8 @@ std::vector<SegmentLook> segmentLooks(SegmentedControl& control) {
         look.ground = image.pixelColor(face.left() + 2, face.center().y());
         for (int y = face.top(); y <= face.bottom(); ++y) {
             for (int x = face.left(); x <= face.right(); ++x) {
-                look.textContrast = std::max(look.textContrast, contrast(image.pixelColor(x, y), look.ground));
+                look.textContrast =
+                    std::max(look.textContrast, contrast(image.pixelColor(x, y), look.ground));
             }
         }
         looks.push_back(look);
@@ -178,12 +180,14 @@ std::vector<SegmentLook> segmentLooks(SegmentedControl& control) {
 // button colour.
 int highlightedSegment(SegmentedControl& control) {
     const noon::Theme& theme = *noon::themeOf(&control);
-    const QColor checked = over(control.window()->palette().color(QPalette::Window),
-                                theme.buttonBackgroundColor(noon::MouseState::Normal, noon::ColorRole::Primary));
+    const QColor checked =
+        over(control.window()->palette().color(QPalette::Window),
+             theme.buttonBackgroundColor(noon::MouseState::Normal, noon::ColorRole::Primary));
     const std::vector<SegmentLook> looks = segmentLooks(control);
     int nearest = -1;
     for (int index = 0; index < static_cast<int>(looks.size()); ++index) {
-        if (nearest < 0 || distance(looks[index].ground, checked) < distance(looks[nearest].ground, checked)) {
+        if (nearest < 0 ||
+            distance(looks[index].ground, checked) < distance(looks[nearest].ground, checked)) {
             nearest = index;
         }
     }
@@ -336,7 +340,8 @@ TEST_F(MainWindowTest, NewProjectFromTheWelcomeWindowMovesToTheMainWindow) {
     ASSERT_NE(windows().mainWindow(), nullptr);
     EXPECT_TRUE(windows().mainWindow()->isVisible());
     EXPECT_FALSE(windows().welcomeWindow()->isVisible());
-    EXPECT_TRUE(windows().mainWindow()->windowTitle().endsWith(" - " + QGuiApplication::applicationDisplayName()));
+    EXPECT_TRUE(
+        windows().mainWindow()->windowTitle().endsWith(" - " + QGuiApplication::applicationDisplayName()));
 }
 
 TEST_F(MainWindowTest, VisibilityFilterReportsMinimisedAsShownAndKeyFilterSwallowsOnlyWhenAsked) {
@@ -419,9 +424,9 @@ TEST_F(MainWindowTest, KeysSetTheViewportModesAndEscapeClearsOnlyTheCurrentConte
     const std::vector<Step> steps = {
         {QEvent::KeyPress, Qt::Key_Control, ActionMode::Pipette},
         {QEvent::KeyPress, Qt::Key_Shift, ActionMode::Pan},
-        {QEvent::KeyRelease, Qt::Key_Control, ActionMode::Zoom},  // releasing either ends it
+        {QEvent::KeyRelease, Qt::Key_Control, ActionMode::Zoom}, // releasing either ends it
         {QEvent::KeyPress, Qt::Key_Shift, ActionMode::Pan},
-        {QEvent::KeyPress, Qt::Key_Space, ActionMode::Pan},  // the temporary mode stays in force
+        {QEvent::KeyPress, Qt::Key_Space, ActionMode::Pan}, // the temporary mode stays in force
         {QEvent::KeyRelease, Qt::Key_Shift, ActionMode::Rotate},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -519,11 +524,12 @@ TEST_F(MainWindowTest, WelcomeGridSortsPinnedProjectsAndFiltersOnEveryWordOfTheP
         QString text;
         int rows;
     };
-    for (const Search& s : {Search{"maison", 2}, Search{"MAISON gamma", 1}, Search{"gamma bureau", 0},
-                            Search{"", 3}}) {
+    for (const Search& s :
+         {Search{"maison", 2}, Search{"MAISON gamma", 1}, Search{"gamma bureau", 0}, Search{"", 3}}) {
         controller.setSearchText(s.text);
         EXPECT_EQ(proxy.rowCount(), s.rows) << s.text.toStdString();
-        EXPECT_EQ(pages->currentWidget()->findChild<QListView*>() != nullptr, s.rows > 0) << s.text.toStdString();
+        EXPECT_EQ(pages->currentWidget()->findChild<QListView*>() != nullptr, s.rows > 0)
+            << s.text.toStdString();
     }
 }
 
@@ -628,10 +634,12 @@ TEST_F(MainWindowTest, SidebarButtonsChooseExclusivelyAndDrawTheirBadges) {
     tasks.setCount(12, 3);
     left.selector()->button(camera)->setStatus(4);
     left.resize(40 + 1 + 338, 700);
-    for (const std::size_t section : {scene, camera, environment, left.sectionOf(C::ResourceContext),
-                                      left.sectionOf(C::LibraryContext), left.sectionOf(C::ActivityContext)}) {
+    for (const std::size_t section :
+         {scene, camera, environment, left.sectionOf(C::ResourceContext), left.sectionOf(C::LibraryContext),
+          left.sectionOf(C::ActivityContext)}) {
         left.setSectionChecked(section, true);
-        EXPECT_TRUE(saveThemedPictures(left, app->themeManager(), QStringLiteral("left-sidebar-%1").arg(section)));
+        EXPECT_TRUE(
+            saveThemedPictures(left, app->themeManager(), QStringLiteral("left-sidebar-%1").arg(section)));
     }
 }
 
@@ -709,7 +717,8 @@ TEST_F(MainWindowTest, AboutIsReusedWhileOpenAndItsPagesStepWithinBounds) {
         about->pageSelector()->button(page)->click();
         EXPECT_EQ(about->currentPage(), page);
         about->resize(about->size());
-        EXPECT_TRUE(saveThemedPictures(*about, app->themeManager(), QStringLiteral("about-page-%1").arg(page)));
+        EXPECT_TRUE(
+            saveThemedPictures(*about, app->themeManager(), QStringLiteral("about-page-%1").arg(page)));
     }
     key(QKeySequence::NextChild);
     EXPECT_EQ(about->currentPage(), 3);
@@ -772,6 +781,40 @@ TEST_F(MainWindowTest, AboutSegmentsShowTheShownPageAndReadUnderEitherThemeAtOnc
     about.close();
 }
 
+// The credits page's word mark reads on the page's ground under either theme.
+TEST_F(MainWindowTest, TheCreditsWordMarkReadsUnderEitherTheme) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    AboutDialogView& about = *help.aboutDialog();
+    about.pageSelector()->button(3)->click();
+    ASSERT_EQ(about.currentPage(), 3);
+    // The word's fully covered pixels, right of the square mark.
+    const QImage mark = QIcon(":/dusk/resources/logos/full/SolvaneNox.svg").pixmap(QSize(256, 64)).toImage();
+    std::vector<QColor> ink;
+    for (int y = 0; y < mark.height(); ++y) {
+        for (int x = mark.width() * 76 / 240; x < mark.width(); ++x) {
+            if (mark.pixelColor(x, y).alpha() == 255) {
+                ink.push_back(mark.pixelColor(x, y));
+            }
+        }
+    }
+    ASSERT_FALSE(ink.empty());
+    for (const QString theme : {"Light", "Dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        app->themeManager().setCurrentTheme(theme);
+        QApplication::processEvents();
+        const QImage page = about.grab().toImage();
+        const QColor ground = page.pixelColor(page.width() / 2, page.height() - 8);
+        for (const QColor& colour : ink) {
+            EXPECT_GE(contrast(colour, ground), 3.0)
+                << colour.name().toStdString() << " on " << ground.name().toStdString();
+        }
+    }
+    app->themeManager().setCurrentTheme("Light");
+    about.close();
+}
+
 // The banner's four buttons open what the Help menu's link entries open, from the welcome window
 // and from About's general page; none takes the keyboard focus.
 TEST_F(MainWindowTest, SocialBannersOpenTheHelpMenusLinks) {
@@ -788,7 +831,8 @@ TEST_F(MainWindowTest, SocialBannersOpenTheHelpMenusLinks) {
                           {"Facebook", HelpMenuController::facebookUrl, help.facebookAction()},
                           {"Instagram", HelpMenuController::instagramUrl, help.instagramAction()},
                           {"Tessary Website", HelpMenuController::websiteUrl, help.websiteAction()}};
-    for (QWidget* window : {static_cast<QWidget*>(windows().welcomeWindow()), static_cast<QWidget*>(&about)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(windows().welcomeWindow()), static_cast<QWidget*>(&about)}) {
         SCOPED_TRACE(window->metaObject()->className());
         SocialBannerWidget* banner = bannerOf(*window);
         ASSERT_NE(banner, nullptr);
@@ -823,7 +867,8 @@ TEST_F(MainWindowTest, WelcomeHeaderEndsWithTheAccountWidget) {
     ASSERT_NE(sort, nullptr);
     EXPECT_EQ(account->parentWidget(), sort->parentWidget()) << "in the header";
     EXPECT_GT(account->mapTo(&welcome, QPoint()).x(), sort->mapTo(&welcome, QPoint()).x() + sort->width());
-    EXPECT_GT(account->mapTo(&welcome, QPoint()).x() + account->width(), welcome.width() - 64) << "at the right end";
+    EXPECT_GT(account->mapTo(&welcome, QPoint()).x() + account->width(), welcome.width() - 64)
+        << "at the right end";
     EXPECT_NE(account->infoWidget()->logoutButton(), nullptr);
 
     // Signed out, a click opens nothing.
@@ -850,7 +895,8 @@ TEST_F(MainWindowTest, HelpOpensTheSupportPageFromTheMenuAndTheWelcomeWindow) {
     windows().welcomeWindow()->controller().showHelp();
     const QString support = HelpMenuController::supportPageUrl;
     EXPECT_EQ(catcher.urls, (QStringList{support, support}));
-    for (noon::Action* link : {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
+    for (noon::Action* link :
+         {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
         link->trigger();
     }
     EXPECT_EQ(catcher.urls.size(), 6);
@@ -883,7 +929,8 @@ TEST(Licences, EveryNeededLibraryOfTheProgramHasARow) {
             QProcess find;
             find.start("find", {buildTree, "-name", library, "-type", "f"});
             ASSERT_TRUE(find.waitForFinished(30000));
-            const QString own = QString::fromLocal8Bit(find.readAllStandardOutput()).section('\n', 0, 0).trimmed();
+            const QString own =
+                QString::fromLocal8Bit(find.readAllStandardOutput()).section('\n', 0, 0).trimmed();
             if (!own.isEmpty()) {
                 pending << own;
             } else if (ThirdPartyLicensesModel::rowOfLibrary(library) < 0) {
@@ -920,9 +967,9 @@ TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
         QString text;
         QStringList expected;
     };
-    for (const Search& s : {Search{"theme", {"Dark Theme", "Light Theme", "Toggle theme"}},
-                            Search{"THEME li", {"Light Theme"}}, Search{"   ", {}},
-                            Search{"no such command", {}}}) {
+    for (const Search& s :
+         {Search{"theme", {"Dark Theme", "Light Theme", "Toggle theme"}}, Search{"THEME li", {"Light Theme"}},
+          Search{"   ", {}}, Search{"no such command", {}}}) {
         palette->searchField()->setText(s.text);
         EXPECT_EQ(texts(), s.expected) << s.text.toStdString();
         EXPECT_EQ(palette->showsPlaceholder(), s.expected.isEmpty());
@@ -987,28 +1034,41 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndThe
     ASSERT_TRUE(tickUntil([&] { return !shown.isEmpty(); }));
     EXPECT_TRUE(shown.startsWith("An error occurred while loading the file.|")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(broken)) << shown.toStdString();
-    EXPECT_GT(shown.section('\n', 1).trimmed().size(), 0) << "the reason follows the path: " << shown.toStdString();
+    EXPECT_GT(shown.section('\n', 1).trimmed().size(), 0)
+        << "the reason follows the path: " << shown.toStdString();
     EXPECT_FALSE(loadingWhileAsked) << "the editing page is back before the box opens";
     EXPECT_FALSE(main.menuBar()->isHidden());
 }
 
 // Every picture the windows, the sidebars and the About dialog name is compiled in.
 TEST(WindowResources, EveryNamedPictureExists) {
-    for (const char* path :
-         {":/dusk/resources/icons/24/Action/Plus.svg", ":/dusk/resources/icons/24/Type/Folder.svg",
-          ":/dusk/resources/icons/24/Type/Support.svg", ":/dusk/resources/icons/16/Action/Search.svg",
-          ":/dusk/resources/icons/16/Display/sort-alph-asc.svg", ":/dusk/resources/icons/16/Display/sort-alph-desc.svg",
-          ":/dusk/resources/icons/16/Display/sort-time-asc.svg", ":/dusk/resources/icons/16/Display/sort-time-desc.svg",
-          ":/dusk/resources/icons/16/Type/Layers.svg", ":/dusk/resources/icons/16/Type/video-camera.svg",
-          ":/dusk/resources/icons/16/Type/environment.svg", ":/dusk/resources/icons/16/Type/resources.svg",
-          ":/dusk/resources/icons/16/Type/2d-view.svg", ":/dusk/resources/icons/16/Type/file-imported.svg",
-          ":/dusk/resources/icons/16/Type/Cloud.svg", ":/dusk/resources/icons/16/Type/activity.svg",
-          ":/dusk/resources/icons/16/Nav/arrow-left.svg", ":/dusk/resources/icons/8/Status/Error.svg",
-          ":/dusk/resources/logos/square/SolvaneNox.svg", ":/dusk/resources/logos/full/SolvaneNox.svg",
-          ":/dusk/resources/icons/16/Store/Buy.svg", ":/dusk/resources/icons/16/Status/missing.svg",
-          ":/dusk/resources/logos/square/youtube.svg", ":/dusk/resources/logos/square/facebook.svg",
-          ":/dusk/resources/logos/square/instagram.svg", ":/dusk/resources/logos/full/tessary.svg",
-          ":/quorin/dusk/License.html"}) {
+    for (const char* path : {":/dusk/resources/icons/24/Action/Plus.svg",
+                             ":/dusk/resources/icons/24/Type/Folder.svg",
+                             ":/dusk/resources/icons/24/Type/Support.svg",
+                             ":/dusk/resources/icons/16/Action/Search.svg",
+                             ":/dusk/resources/icons/16/Display/sort-alph-asc.svg",
+                             ":/dusk/resources/icons/16/Display/sort-alph-desc.svg",
+                             ":/dusk/resources/icons/16/Display/sort-time-asc.svg",
+                             ":/dusk/resources/icons/16/Display/sort-time-desc.svg",
+                             ":/dusk/resources/icons/16/Type/Layers.svg",
+                             ":/dusk/resources/icons/16/Type/video-camera.svg",
+                             ":/dusk/resources/icons/16/Type/environment.svg",
+                             ":/dusk/resources/icons/16/Type/resources.svg",
+                             ":/dusk/resources/icons/16/Type/2d-view.svg",
+                             ":/dusk/resources/icons/16/Type/file-imported.svg",
+                             ":/dusk/resources/icons/16/Type/Cloud.svg",
+                             ":/dusk/resources/icons/16/Type/activity.svg",
+                             ":/dusk/resources/icons/16/Nav/arrow-left.svg",
+                             ":/dusk/resources/icons/8/Status/Error.svg",
+                             ":/dusk/resources/logos/square/SolvaneNox.svg",
+                             ":/dusk/resources/logos/full/SolvaneNox.svg",
+                             ":/dusk/resources/icons/16/Store/Buy.svg",
+                             ":/dusk/resources/icons/16/Status/missing.svg",
+                             ":/dusk/resources/logos/square/youtube.svg",
+                             ":/dusk/resources/logos/square/facebook.svg",
+                             ":/dusk/resources/logos/square/instagram.svg",
+                             ":/dusk/resources/logos/full/tessary.svg",
+                             ":/quorin/dusk/License.html"}) {
         EXPECT_TRUE(QFile::exists(QString::fromLatin1(path))) << path;
     }
 }
