@@ -15,6 +15,7 @@
 
 #include <QIcon>
 #include <QMap>
+#include <QPainter>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -28,7 +29,8 @@ namespace quorin::dusk {
 // manager's callbacks (creditsChanged among them), so the observer is a part of its own.
 class MediaController::ManagerObserver final : public dawn::MediaManagerObserver {
 public:
-    ManagerObserver(dawn::MediaManager& manager, MediaController& owner) : MediaManagerObserver(manager), m_owner(owner) {}
+    ManagerObserver(dawn::MediaManager& manager, MediaController& owner)
+        : MediaManagerObserver(manager), m_owner(owner) {}
     ~ManagerObserver() = default;
 
     void searchDone(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page,
@@ -38,13 +40,16 @@ public:
     void nextPageDone(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page) override {
         m_owner.nextPageDone(sender, page);
     }
-    void coverReceived(dawn::MediaManager& sender, const std::string& id, const dawn::ThumbnailImpl& cover) override {
+    void coverReceived(dawn::MediaManager& sender, const std::string& id,
+                       const dawn::ThumbnailImpl& cover) override {
         m_owner.coverReceived(sender, id, cover);
     }
     void mediaDownloaded(dawn::MediaManager& sender, const std::string& id) override {
         m_owner.mediaDownloaded(sender, id);
     }
-    void mediaBought(dawn::MediaManager& sender, const std::string& id) override { m_owner.mediaBought(sender, id); }
+    void mediaBought(dawn::MediaManager& sender, const std::string& id) override {
+        m_owner.mediaBought(sender, id);
+    }
     void suggestionsReceived(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& medias,
                              const std::vector<dawn::TagInfo>& tags) override {
         m_owner.suggestionsReceived(sender, medias, tags);
@@ -60,7 +65,9 @@ public:
         m_owner.downloadProgressed(id, received, total);
     }
     void mediaListChanged() override { m_owner.mediaListChanged(); }
-    void searchFailed(dawn::MediaManager& sender, HttpError error) override { m_owner.searchFailed(sender, error); }
+    void searchFailed(dawn::MediaManager& sender, HttpError error) override {
+        m_owner.searchFailed(sender, error);
+    }
     void nextPageFailed(dawn::MediaManager& sender, HttpError error) override {
         m_owner.nextPageFailed(sender, error);
     }
@@ -73,7 +80,9 @@ public:
     void buyFailed(dawn::MediaManager& sender, HttpError error, const std::string& id) override {
         m_owner.buyFailed(sender, error, id);
     }
-    void suggestFailed(dawn::MediaManager& sender, HttpError error) override { m_owner.suggestFailed(sender, error); }
+    void suggestFailed(dawn::MediaManager& sender, HttpError error) override {
+        m_owner.suggestFailed(sender, error);
+    }
     void mediaInfoFailed(dawn::MediaManager& sender, HttpError error, const std::string& id) override {
         m_owner.mediaInfoFailed(sender, error, id);
     }
@@ -84,13 +93,9 @@ private:
 
 struct MediaController::Private {
     Private(MediaController* owner, dawn::System* system, const QString& interfaceLanguage)
-        : owner(owner),
-          storeLanguage(storeLanguageFor(interfaceLanguage)),
-          proxy(&model),
-          modelController(&system->document(), &proxy),
-          mediaManager(&system->mediaManager()),
-          document(&system->document()),
-          suggestionModel(new QStandardItemModel(owner)) {
+        : owner(owner), storeLanguage(storeLanguageFor(interfaceLanguage)), proxy(&model),
+          modelController(&system->document(), &proxy), mediaManager(&system->mediaManager()),
+          document(&system->document()), suggestionModel(new QStandardItemModel(owner)) {
         model.setLanguageCode(dawn::languageCode(static_cast<dawn::Language>(storeLanguage.key)));
     }
 
@@ -144,8 +149,8 @@ MediaController::StoreLanguage storeLanguageFor(const QString& interfaceLanguage
     return {1, table.at(1)};
 }
 
-MediaController::MediaController(QuorinIdController* account, dawn::System* system, const QString& interfaceLanguage,
-                                 QObject* parent)
+MediaController::MediaController(QuorinIdController* account, dawn::System* system,
+                                 const QString& interfaceLanguage, QObject* parent)
     : QObject(parent), m_mediaManager(&system->mediaManager()) {
     registerItemMetaTypes();
     registerAccountMetaTypes();
@@ -218,15 +223,15 @@ void MediaController::setSearchText(const QString& text) {
 void MediaController::search() {
     const std::string tags = d->tagFilter();
     d->model.clear();
-    m_mediaManager->search(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString(), tags,
-                           static_cast<dawn::MediaType>(d->typeFilter), kPageSize,
+    m_mediaManager->search(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString(),
+                           tags, static_cast<dawn::MediaType>(d->typeFilter), kPageSize,
                            static_cast<dawn::MediaSort>(d->sortOrder));
 }
 
 void MediaController::nextPage() {
     const std::string tags = d->tagFilter();
-    m_mediaManager->nextPage(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString(), tags,
-                             static_cast<dawn::MediaType>(d->typeFilter), kPageSize,
+    m_mediaManager->nextPage(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString(),
+                             tags, static_cast<dawn::MediaType>(d->typeFilter), kPageSize,
                              static_cast<dawn::MediaSort>(d->sortOrder));
 }
 
@@ -322,7 +327,8 @@ void MediaController::mediaBought(dawn::MediaManager& sender, const std::string&
     sender.requestCredits();
 }
 
-void MediaController::suggestionsReceived(dawn::MediaManager& /*sender*/, const std::vector<dawn::MediaInfo>& medias,
+void MediaController::suggestionsReceived(dawn::MediaManager& /*sender*/,
+                                          const std::vector<dawn::MediaInfo>& medias,
                                           const std::vector<dawn::TagInfo>& tags) {
     d->suggestionModel->clear();
     d->tagSuggestions.clear();
@@ -388,10 +394,16 @@ void MediaController::nextPageFailed(dawn::MediaManager& /*sender*/, foundation:
     emit nextPageFailed(error);
 }
 
-void MediaController::coverFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error, const std::string& id) {
+void MediaController::coverFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error,
+                                  const std::string& id) {
     // Drawn once: a page of records without covers fails them all at once.
     if (d->closedCover.isNull()) {
+        // In a mid grey, which reads on the light and the dark tile alike (the icon's own black
+        // vanishes on the dark one); the cover is made once, whatever the theme.
         d->closedCover = QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/Close.svg")).pixmap(100, 100);
+        QPainter painter(&d->closedCover);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(d->closedCover.rect(), QColor(128, 128, 128));
     }
     d->model.setCover(dawn::MediaId(id), d->closedCover);
     emit coverDownloadFailed(error, id);
@@ -399,14 +411,16 @@ void MediaController::coverFailed(dawn::MediaManager& /*sender*/, foundation::Ht
 
 void MediaController::downloadFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error,
                                      const std::string& id) {
-    setStatus(id, MessageStatus::Error,
-              translate("MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."));
+    setStatus(
+        id, MessageStatus::Error,
+        translate("MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."));
     d->model.setItemState(dawn::MediaId(id), MediaStoreModel::State::Idle);
     downloadEnded(id);
     emit mediaDownloadFailed(error, id);
 }
 
-void MediaController::buyFailed(dawn::MediaManager& sender, foundation::HttpError error, const std::string& id) {
+void MediaController::buyFailed(dawn::MediaManager& sender, foundation::HttpError error,
+                                const std::string& id) {
     setStatus(id, MessageStatus::Error,
               translate("MediaStore", "TXT_MediaBuyFailed", "The purchase couldn't be completed"));
     emit mediaBoughtFailed(error, id);

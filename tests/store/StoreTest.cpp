@@ -2,8 +2,8 @@
 // tile painted into images and probed by pixels, the store page and list against the loopback
 // store, the media inspector and the account's avatar against the loopback identity server.
 #include "dusk/app/ItemRoles.h"
-#include "dusk/app/SearchProxyModel.h"
 #include "dusk/app/MessageStatus.h"
+#include "dusk/app/SearchProxyModel.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/browsers/DragSeam.h"
 #include "dusk/store/CatalogItemDelegate.h"
@@ -27,17 +27,18 @@
 #include "support/TestHome.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Popover.h"
 #include "noon/widgets/StatusBadge.h"
 
 #include "engine/Engine.h"
+#include "io/SqlStorage.h"
 #include "online/MediaManager.h"
 #include "online/MediaManagerImpl.h"
 #include "online/OnlineConfiguration.h"
 #include "online/QuorinIdManager.h"
 #include "online/QuorinIdManagerImpl.h"
-#include "io/SqlStorage.h"
 #include "system/SystemImpl.h"
 
 #include <QAbstractItemModelTester>
@@ -65,8 +66,8 @@
 namespace quorin::dusk {
 namespace {
 
-using nlohmann::json;
 using foundation::HttpError;
+using nlohmann::json;
 
 struct ThemeFile {
     const char* name;
@@ -89,7 +90,9 @@ noon::NoonStyle* useTheme(const ThemeFile& file) {
     return style;
 }
 
-const noon::Theme& theme() { return qobject_cast<noon::NoonStyle*>(QApplication::style())->theme(); }
+const noon::Theme& theme() {
+    return qobject_cast<noon::NoonStyle*>(QApplication::style())->theme();
+}
 
 // `colour` laid over `backdrop` at the opacity.
 QColor over(const QColor& backdrop, const QColor& colour, double opacity = 1.0) {
@@ -107,7 +110,9 @@ bool near(const QColor& a, const QColor& b, int tolerance = 3) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-std::string text(const QColor& colour) { return colour.name().toStdString(); }
+std::string text(const QColor& colour) {
+    return colour.name().toStdString();
+}
 
 void savePicture(const QImage& picture, const std::string& name) {
     const auto path = test::testOutputDir("ui/store") / (name + ".png");
@@ -144,14 +149,16 @@ TEST(TagChip, WidthElisionAndTheCloseCross) {
     const struct {
         QString text;
         bool closable;
-    } cases[] = {{"Wood", false}, {"Wood", true}, {QString(60, QChar('w')), false}, {QString(60, QChar('w')), true}};
+    } cases[] = {
+        {"Wood", false}, {"Wood", true}, {QString(60, QChar('w')), false}, {QString(60, QChar('w')), true}};
     const int spacing = QApplication::style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text.toStdString() + (entry.closable ? " closable" : ""));
         TagButton chip(entry.text, entry.closable);
         const int textWidth = QFontMetrics(chip.font()).horizontalAdvance(entry.text);
         const int icon = entry.closable ? chip.iconSize().width() : 0;
-        EXPECT_EQ(chip.sizeHint().width(), std::min(150, (entry.closable ? 3 : 2) * spacing + icon + textWidth));
+        EXPECT_EQ(chip.sizeHint().width(),
+                  std::min(150, (entry.closable ? 3 : 2) * spacing + icon + textWidth));
         EXPECT_LE(chip.sizeHint().width(), TagButton::kMaximumWidth);
         EXPECT_EQ(chip.sizeHint(), chip.minimumSizeHint());
     }
@@ -174,7 +181,9 @@ TEST(TagChip, ColoursFollowHoverPressAndDisabling) {
         paper.resize(chip->size());
         paper.show();
         const QPoint probe(4, chip->height() / 2);
-        const auto shown = [&] { return grabOf(paper).pixelColor(probe); };
+        const auto shown = [&] {
+            return grabOf(paper).pixelColor(probe);
+        };
 
         EXPECT_TRUE(near(shown(), over(Qt::white, theme().adaptativeColor1))) << text(shown());
         QEvent enter(QEvent::Enter);
@@ -261,7 +270,9 @@ TEST(TagsRow, ManyChipsScrollAndAPressedChipComesIntoView) {
     useTheme(kThemes[0]);
     TagsWidget row;
     for (int index = 0; index < 100; ++index) {
-        row.addTag(dawn::TagInfo{{{"en", "Tag " + std::to_string(index)}}, dawn::MediaId("t" + std::to_string(index)), 1},
+        row.addTag(dawn::TagInfo{{{"en", "Tag " + std::to_string(index)}},
+                                 dawn::MediaId("t" + std::to_string(index)),
+                                 1},
                    true);
     }
     row.resize(300, row.sizeHint().height());
@@ -278,8 +289,8 @@ TEST(TagsRow, ManyChipsScrollAndAPressedChipComesIntoView) {
 // --- the catalogue tile -----------------------------------------------------------------------
 
 // Paints one row of the model with the delegate into an image on a known backdrop.
-QImage paintTile(CatalogItemDelegate& delegate, QListView& view, const QModelIndex& index, bool enabled = true,
-                 bool selected = false) {
+QImage paintTile(CatalogItemDelegate& delegate, QListView& view, const QModelIndex& index,
+                 bool enabled = true, bool selected = false) {
     const QSize size = CatalogItemDelegate::itemSize(view.style());
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -319,7 +330,9 @@ struct TileGeometry {
         slot = QRect(header.right() + 1 - s / 2 - c, header.y() + (h - c) / 2, c, c);
     }
     // The centre of a 14-pixel badge whose right edge is `right`.
-    [[nodiscard]] QPoint badgeCentre(int right) const { return {right - 7 + 1, header.y() + header.height() / 2}; }
+    [[nodiscard]] QPoint badgeCentre(int right) const {
+        return {right - 7 + 1, header.y() + header.height() / 2};
+    }
 };
 
 // How many pixels of the rectangle are close to the colour laid over the backdrop.
@@ -361,8 +374,8 @@ protected:
                                                       &dawn::SystemImpl::makeHeadlessEngine, online);
         m_account = std::make_unique<QuorinIdController>(&m_system->idManager());
         m_media = std::make_unique<MediaController>(m_account.get(), m_system.get(), "en_US");
-        m_tester = std::make_unique<QAbstractItemModelTester>(m_media->mediaStoreModel(),
-                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_media->mediaStoreModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         // The media manager announces its list once it has opened its store, and the controller
         // searches on it: that start is over before a test begins.
         ASSERT_TRUE(settle());
@@ -402,7 +415,8 @@ protected:
             const std::string id = "media-" + std::to_string(100 + index);
             json item{{"id", id},
                       {"price", 5},
-                      {"translations", {{"en", {{"label", "Chair " + std::to_string(index)}, {"description", ""}}}}},
+                      {"translations",
+                       {{"en", {{"label", "Chair " + std::to_string(index)}, {"description", ""}}}}},
                       {"type", "slns"}};
             m_store.addMedia(item.dump(), "package");
         }
@@ -421,7 +435,9 @@ protected:
         ASSERT_TRUE(ids.isTokenValid());
     }
 
-    void tell(auto operation, const auto&... arguments) { m_system->mediaManager().notify(operation, arguments...); }
+    void tell(auto operation, const auto&... arguments) {
+        m_system->mediaManager().notify(operation, arguments...);
+    }
 
     test::IdentityServer m_identity;
     test::MediaStoreServer m_store;
@@ -445,8 +461,10 @@ TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
     model.addItem(record("unlimited", 30, false, true), QPixmap());
     model.addItem(record("unpriced", -1), QPixmap());
     model.addItem(record("cloud", 5, true), QPixmap());
-    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated), QPixmap());
-    model.addItem(record("downloaded", 5, true, false, dawn::MediaType::Object, dawn::MediaStatus::Downloaded), cover);
+    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated),
+                  QPixmap());
+    model.addItem(
+        record("downloaded", 5, true, false, dawn::MediaType::Object, dawn::MediaStatus::Downloaded), cover);
     model.addItem(record("failed", 5), cover);
     model.addItem(record("downloading", 5, true), QPixmap());
     model.setMessageStatus(dawn::MediaId("failed"), MessageStatus{MessageStatus::Error, "failed", {}, {}});
@@ -476,12 +494,13 @@ TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
         int column = 0;
         for (const auto& row : rows) {
             SCOPED_TRACE(row.id);
-            const QModelIndex index = m_media->proxyModel()->index(
-                m_media->mediaStoreModel()->index(column, 0).row(), 0);
+            const QModelIndex index =
+                m_media->proxyModel()->index(m_media->mediaStoreModel()->index(column, 0).row(), 0);
             ASSERT_EQ(identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole))->uuid, row.id);
             const QImage tile = paintTile(delegate, list, index);
             galleryPainter.drawImage(column * cell.width(), 0, tile);
-            galleryPainter.drawImage(column * cell.width(), cell.height(), paintTile(delegate, list, index, false));
+            galleryPainter.drawImage(column * cell.width(), cell.height(),
+                                     paintTile(delegate, list, index, false));
             ++column;
             const int inSlot = pixelsLike(tile, at.slot, neutral);
             const QPoint rightBadge = at.badgeCentre(at.header.right() + 1 - at.s);
@@ -492,15 +511,18 @@ TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
                 EXPECT_GT(pixelsLike(tile, at.header.adjusted(at.header.width() / 3, 0, 0, 0), neutral), 10);
                 break;
             case Mark::Gift:
-            case Mark::Cloud: EXPECT_GT(inSlot, 5); break;
+            case Mark::Cloud:
+                EXPECT_GT(inSlot, 5);
+                break;
             case Mark::Nothing:
                 EXPECT_EQ(pixelsLike(tile, at.header.adjusted(at.header.width() / 2, 0, 0, 0), neutral), 0)
                     << "a record without a price shows neither a price nor the gift";
                 break;
             case Mark::CloudInfo:
                 EXPECT_GT(inSlot, 5);
-                EXPECT_TRUE(near(tile.pixelColor(at.badgeCentre(at.slot.x() + (at.slot.width() - 16) / 2 - at.s)),
-                                 badgeColour(noon::StatusBadge::Info), 12));
+                EXPECT_TRUE(
+                    near(tile.pixelColor(at.badgeCentre(at.slot.x() + (at.slot.width() - 16) / 2 - at.s)),
+                         badgeColour(noon::StatusBadge::Info), 12));
                 break;
             case Mark::Success:
                 EXPECT_TRUE(near(tile.pixelColor(rightBadge), badgeColour(noon::StatusBadge::Success), 12))
@@ -510,14 +532,18 @@ TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
                 EXPECT_TRUE(near(tile.pixelColor(rightBadge), badgeColour(noon::StatusBadge::Error), 12))
                     << text(tile.pixelColor(rightBadge));
                 break;
-            case Mark::Spinner: EXPECT_EQ(inSlot, 0) << "no cloud while downloading"; break;
+            case Mark::Spinner:
+                EXPECT_EQ(inSlot, 0) << "no cloud while downloading";
+                break;
             }
             const QPoint imageCorner(at.image.left() + 2, at.image.top() + 2);
             if (row.cover) {
-                EXPECT_TRUE(near(tile.pixelColor(imageCorner), QColor(200, 30, 40), 6)) << text(tile.pixelColor(imageCorner));
+                EXPECT_TRUE(near(tile.pixelColor(imageCorner), QColor(200, 30, 40), 6))
+                    << text(tile.pixelColor(imageCorner));
             } else {
-                EXPECT_TRUE(near(tile.pixelColor(imageCorner),
-                                 over(over(Qt::white, theme().backgroundColorMain1), theme().adaptativeColor5), 4))
+                EXPECT_TRUE(
+                    near(tile.pixelColor(imageCorner),
+                         over(over(Qt::white, theme().backgroundColorMain1), theme().adaptativeColor5), 4))
                     << "the placeholder's fill: " << text(tile.pixelColor(imageCorner));
             }
         }
@@ -527,7 +553,8 @@ TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
         const QPoint body(at.header.center().x() - 10, at.header.top() + 2);
         EXPECT_TRUE(near(disabled.pixelColor(body), over(Qt::white, theme().backgroundColorMain1, 0.25), 4))
             << text(disabled.pixelColor(body));
-        const QColor placeholder = over(over(Qt::white, theme().backgroundColorMain1, 0.25), theme().adaptativeColor5, 0.35);
+        const QColor placeholder =
+            over(over(Qt::white, theme().backgroundColorMain1, 0.25), theme().adaptativeColor5, 0.35);
         EXPECT_TRUE(near(disabled.pixelColor(at.image.left() + 2, at.image.top() + 2), placeholder, 4));
         // A selected tile wears the primary ring.
         const QImage selected = paintTile(delegate, list, first, true, true);
@@ -543,7 +570,9 @@ TEST_F(CatalogTile, TheSpinnerRunsWhileAnyDownloadRuns) {
     MediaStoreListWidget list(m_media.get(), nullptr);
     CatalogItemDelegate& delegate = *list.catalogDelegate();
     dawn::MediaManager& sender = m_system->mediaManager();
-    const auto running = [&] { return delegate.indicator().animation().state() == QAbstractAnimation::Running; };
+    const auto running = [&] {
+        return delegate.indicator().animation().state() == QAbstractAnimation::Running;
+    };
     using O = dawn::MediaManagerObserver;
     tell(&O::downloadStarted, std::ref(sender), std::string("a"));
     tell(&O::downloadStarted, std::ref(sender), std::string("b"));
@@ -615,7 +644,17 @@ TEST_F(StorePage, SearchScrollNextPageAndNoResult) {
     EXPECT_EQ(model.rowCount(), 0);
     savePicture(grabOf(page), "store-no-result-light");
     // The next search with results shows the list again.
-    m_store.route("GET", "/api/medias", test::Reply{200, json{{"medias", json::array({json{{"id", "one"}, {"price", 1}, {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}}, {"type", "slns"}}})}, {"tags", json::array()}}.dump(), "application/json"});
+    m_store.route(
+        "GET", "/api/medias",
+        test::Reply{200,
+                    json{{"medias", json::array({json{
+                                        {"id", "one"},
+                                        {"price", 1},
+                                        {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}},
+                                        {"type", "slns"}}})},
+                         {"tags", json::array()}}
+                        .dump(),
+                    "application/json"});
     QSignalSpy refilled(m_media.get(), qOverload<>(&MediaController::searchDone));
     QTest::keyClick(page.searchLine(), Qt::Key_Return);
     ASSERT_TRUE(runUntil([&] { return refilled.count() >= 1; }));
@@ -676,9 +715,10 @@ TEST_F(StorePage, ContextMenusAndDragsByItemState) {
     std::vector<std::string> dragged;
     const DragRunner previous = setDragRunner([&](QDrag& drag, Qt::DropActions actions) {
         EXPECT_EQ(actions, Qt::LinkAction);
-        dragged.push_back(fromMimeData<dawn::MediaId>(QString::fromLatin1(mime::kMediaManager), drag.mimeData())
-                              .value_or(dawn::MediaId())
-                              .uuid);
+        dragged.push_back(
+            fromMimeData<dawn::MediaId>(QString::fromLatin1(mime::kMediaManager), drag.mimeData())
+                .value_or(dawn::MediaId())
+                .uuid);
         return Qt::IgnoreAction;
     });
     std::vector<std::string> expectedDrags;
@@ -706,7 +746,8 @@ TEST_F(StorePage, ContextMenusAndDragsByItemState) {
     // A press on empty space clears the selection.
     list.setCurrentIndex(m_media->proxyModel()->index(0, 0));
     ASSERT_TRUE(list.selectionModel()->hasSelection());
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(list.viewport()->width() - 2, list.viewport()->height() - 2));
     EXPECT_FALSE(list.selectionModel()->hasSelection());
     EXPECT_FALSE(list.currentIndex().isValid());
 }
@@ -805,10 +846,12 @@ TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
     EXPECT_TRUE(inspector.tagsRow()->isHidden());
 
     // A failure of another item leaves the page; one of this item shows in its status.
-    model.setMessageStatus(described.id, MessageStatus{MessageStatus::Error, "The purchase couldn't be completed", {}, {}});
+    model.setMessageStatus(described.id,
+                           MessageStatus{MessageStatus::Error, "The purchase couldn't be completed", {}, {}});
     emit m_media->mediaBoughtFailed(HttpError(402), described.id.uuid);
     EXPECT_TRUE(inspector.statusWidget()->isHidden());
-    model.setMessageStatus(bare.id, MessageStatus{MessageStatus::Error, "The purchase couldn't be completed", {}, {}});
+    model.setMessageStatus(bare.id,
+                           MessageStatus{MessageStatus::Error, "The purchase couldn't be completed", {}, {}});
     emit m_media->mediaBoughtFailed(HttpError(402), bare.id.uuid);
     EXPECT_FALSE(inspector.statusWidget()->isHidden());
     EXPECT_EQ(inspector.statusWidget()->textLabel()->fullText(), "The purchase couldn't be completed");
@@ -971,7 +1014,9 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
     {
         dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
         for (const char* id : {"imported", "outdated"}) {
-            const std::string info = json{{"id", id}, {"price", 5}, {"updatedAt", "2020-01-01T00:00:00Z"},
+            const std::string info = json{{"id", id},
+                                          {"price", 5},
+                                          {"updatedAt", "2020-01-01T00:00:00Z"},
                                           {"translations", {{"en", {{"label", id}, {"description", ""}}}}}}
                                          .dump();
             local.write(id, foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
@@ -988,7 +1033,8 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
     ASSERT_TRUE(settle());
     for (const bool found : {true, false}) {
         if (!found) {
-            m_store.route("GET", "/api/medias", test::Reply{200, R"({"medias":[],"tags":[]})", "application/json"});
+            m_store.route("GET", "/api/medias",
+                          test::Reply{200, R"({"medias":[],"tags":[]})", "application/json"});
         }
         for (const ThemeFile& file : kThemes) {
             SCOPED_TRACE(file.name);
@@ -1005,6 +1051,31 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
             m_media->addTag(dawn::TagInfo{{{"en", "Natural stone"}}, dawn::MediaId("tag-stone"), 2});
             ASSERT_TRUE(settle());
             EXPECT_EQ(page.tagsRow()->tagCount(), 1);
+            if (found) {
+                // A record whose cover could not be had shows the closed mark, readable on the
+                // theme's ground.
+                MediaStoreModel& model = *m_media->mediaStoreModel();
+                int row = 0;
+                while (row < model.rowCount() &&
+                       model.index(row, 0).data(Qt::DisplayRole).toString() != "Linen") {
+                    ++row;
+                }
+                ASSERT_LT(row, model.rowCount());
+                const QImage mark =
+                    model.index(row, 0).data(MediaStoreModel::CoverRole).value<QPixmap>().toImage();
+                int inked = 0;
+                for (int y = 0; y < mark.height(); ++y) {
+                    for (int x = 0; x < mark.width(); ++x) {
+                        const QColor ink = mark.pixelColor(x, y);
+                        if (ink.alpha() == 255) {
+                            ++inked;
+                            ASSERT_GE(noon::contrastRatio(ink, theme().backgroundColorMain1), 3.0)
+                                << text(ink);
+                        }
+                    }
+                }
+                EXPECT_GT(inked, 0);
+            }
             savePicture(grabOf(page), std::string(found ? "store-page-" : "store-no-result-") + file.name);
         }
     }
@@ -1017,8 +1088,11 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
                    dawn::TagInfo{{{"en", "Floor"}}, dawn::MediaId("tag-floor"), 2}};
     model.addItem(priced, QPixmap());
     model.addItem(record("free", 0), QPixmap());
-    model.addItem(record("imported", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Downloaded), QPixmap());
-    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated), QPixmap());
+    model.addItem(
+        record("imported", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Downloaded),
+        QPixmap());
+    model.addItem(record("outdated", 5, true, false, dawn::MediaType::Material, dawn::MediaStatus::Outdated),
+                  QPixmap());
     model.addItem(record("busy", 5, true), QPixmap());
     model.setItemState(dawn::MediaId("busy"), MediaStoreModel::State::Downloading);
     emit m_media->creditsChanged(100);
@@ -1049,7 +1123,8 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
             inspector.show();
             emit m_media->creditsChanged(100);
             inspector.showMedia({dawn::MediaId(id)});
-            EXPECT_TRUE(inspector.actionStack()->currentWidget()->isEnabled() || std::string(id) == "busy") << id;
+            EXPECT_TRUE(inspector.actionStack()->currentWidget()->isEnabled() || std::string(id) == "busy")
+                << id;
             const bool update = std::string(id) == "outdated";
             EXPECT_EQ(inspector.updateButton()->isVisible(), update) << id;
             if (std::string(id) == "imported" || update) {
@@ -1120,7 +1195,8 @@ TEST_F(Account, TheAvatarWhileSignedInAndOut) {
     EXPECT_EQ(widget.toolTip(), "ada@example.com");
     EXPECT_EQ(widget.infoWidget()->nameLabel()->text(), "Ada Lovelace");
     QImage disc = grabOf(widget);
-    EXPECT_TRUE(near(disc.pixelColor(14, 4), over(theme().palette.color(QPalette::Window), QColor(255, 0, 0, 51)), 6))
+    EXPECT_TRUE(
+        near(disc.pixelColor(14, 4), over(theme().palette.color(QPalette::Window), QColor(255, 0, 0, 51)), 6))
         << text(disc.pixelColor(14, 4));
 
     QPixmap picture(28, 28);

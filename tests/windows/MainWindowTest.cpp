@@ -37,6 +37,7 @@
 #include "system/SystemImpl.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
@@ -121,20 +122,6 @@ void clearSettings() {
     store.clear();
 }
 
-// The contrast ratio of two opaque colours, from their relative luminances (1 to 21).
-double contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& colour) {
-        const auto linear = [](double channel) {
-            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const double first = luminance(a);
-    const double second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
 // `colour` laid over `backdrop`.
 QColor over(const QColor& backdrop, const QColor& colour) {
     QImage pixel(1, 1, QImage::Format_ARGB32);
@@ -168,7 +155,7 @@ std::vector<SegmentLook> segmentLooks(SegmentedControl& control) {
         for (int y = face.top(); y <= face.bottom(); ++y) {
             for (int x = face.left(); x <= face.right(); ++x) {
                 look.textContrast =
-                    std::max(look.textContrast, contrast(image.pixelColor(x, y), look.ground));
+                    std::max(look.textContrast, noon::contrastRatio(image.pixelColor(x, y), look.ground));
             }
         }
         looks.push_back(look);
@@ -807,7 +794,7 @@ TEST_F(MainWindowTest, TheCreditsWordMarkReadsUnderEitherTheme) {
         const QImage page = about.grab().toImage();
         const QColor ground = page.pixelColor(page.width() / 2, page.height() - 8);
         for (const QColor& colour : ink) {
-            EXPECT_GE(contrast(colour, ground), 3.0)
+            EXPECT_GE(noon::contrastRatio(colour, ground), 3.0)
                 << colour.name().toStdString() << " on " << ground.name().toStdString();
         }
     }
