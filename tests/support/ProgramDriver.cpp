@@ -342,13 +342,17 @@ ProgramDriver::Result ProgramDriver::run(std::vector<std::string> words, millise
 }
 
 std::optional<Window> ProgramDriver::waitForWindow(const std::string& namePattern, milliseconds deadline) {
-    const Result found =
-        run({"xdotool", "search", "--sync", "--onlyvisible", "--name", namePattern}, deadline);
-    const std::vector<Window> ids = windowIds(found.output);
-    if (ids.empty()) {
-        return std::nullopt;
-    }
-    return ids.front();
+    // xdotool gives up with an X error when a window it is looking at goes away meanwhile (a
+    // dialog, a popup): the search starts again until the deadline.
+    const Clock::time_point end = Clock::now() + deadline;
+    do {
+        const Result found =
+            run({"xdotool", "search", "--sync", "--onlyvisible", "--name", namePattern}, leftUntil(end));
+        if (const std::vector<Window> ids = windowIds(found.output); !ids.empty()) {
+            return ids.front();
+        }
+    } while (leftUntil(end).count() > 0);
+    return std::nullopt;
 }
 
 std::vector<Window> ProgramDriver::visibleWindows() {
