@@ -1,5 +1,6 @@
 #include "dusk/app/FileMenuController.h"
 
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/WindowMenuController.h"
 
@@ -44,15 +45,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t importRunningFlag = 1;
 const QString projectExtension = QStringLiteral("slnx");
 
-// Paths cross to the document layer as UTF-8, which the narrow file-system strings are here.
-fs::path toPath(const QString& path) {
-    return fs::path(path.toStdString());
-}
-
-QString fromPath(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
 QString desktopFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
@@ -95,7 +87,7 @@ RecentFileModel::RecentFileItem recentFileItem(const QString& path) {
     RecentFileModel::RecentFileItem item;
     item.path = path;
     item.title = path;
-    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(toPath(path));
+    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(toFilePath(path));
     if (metadata != nullptr && metadata->hasThumbnail()) {
         item.picture = AssetHelper::thumbnailPixmap(metadata->thumbnail());
     }
@@ -144,15 +136,15 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     void clearing() override { controller.updateActions(); }
     void defaultsCreated() override { controller.updateActions(); }
     void loaded(const fs::path& path) override {
-        updateRecentFiles(fromPath(path));
+        updateRecentFiles(fromFilePath(path));
         loadRecentFiles();
         controller.updateActions();
     }
-    void saved() override { updateRecentFiles(fromPath(document.path())); }
+    void saved() override { updateRecentFiles(fromFilePath(document.path())); }
     // A project that cannot be loaded leaves the recent files, also while no welcome window
     // mirrors them.
     void loadFailed(const fs::path& path, const std::string& /*reason*/) override {
-        removeRecentFile(fromPath(path));
+        removeRecentFile(fromFilePath(path));
     }
 
     // The reason of the last failure the document journaled, shown when a save fails.
@@ -361,14 +353,14 @@ void FileMenuController::Impl::open(const QString& path) {
     if (path.isEmpty()) {
         return;
     }
-    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(toPath(path));
+    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(toFilePath(path));
     if (metadata != nullptr && metadata->version() > dawn::Metadata::currentFormatVersion()) {
         static_cast<void>(askUser(QMessageBox::Warning, menuText(12), {}, QMessageBox::Ok, QMessageBox::Ok));
         return;
     }
     showMainWindow();
     // The load runs as the document's tasks and ends with its notifications.
-    static_cast<void>(document.open(toPath(path)));
+    static_cast<void>(document.open(toFilePath(path)));
 }
 
 void FileMenuController::Impl::importFiles() {
@@ -383,7 +375,7 @@ void FileMenuController::Impl::importFiles(const QStringList& paths) {
         if (path.isEmpty()) {
             continue;
         }
-        const fs::path file = toPath(path);
+        const fs::path file = toFilePath(path);
         const dawn::ImporterDescriptor::Type type = dawn::fileTypeOfPath(file);
         std::vector<dawn::ImporterOption> options = dawn::importerOptionsFor(type);
         if (const auto kept = keptForType.find(type); kept != keptForType.end()) {
@@ -408,17 +400,17 @@ bool FileMenuController::Impl::save() {
     lastError.clear();
     if (!document.save()) {
         if (hasFile) {
-            showSaveFailed(fromPath(document.path()));
+            showSaveFailed(fromFilePath(document.path()));
         }
         return saveAs();
     }
-    updateRecentFiles(fromPath(document.path()));
+    updateRecentFiles(fromFilePath(document.path()));
     loadRecentFiles();
     return true;
 }
 
 bool FileMenuController::Impl::saveAs() {
-    QString suggested = fromPath(document.path());
+    QString suggested = fromFilePath(document.path());
     if (suggested.isEmpty()) {
         suggested = QDir(desktopFolder()).filePath(QString::fromStdString(document.name()));
     }
@@ -444,7 +436,7 @@ bool FileMenuController::Impl::saveAs() {
         }
     }
     lastError.clear();
-    if (!document.saveAs(toPath(path))) {
+    if (!document.saveAs(toFilePath(path))) {
         showSaveFailed(path);
         return false;
     }

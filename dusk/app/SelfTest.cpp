@@ -3,6 +3,7 @@
 #include "dusk/app/AppController.h"
 #include "dusk/app/EditMenuController.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/ToolsMenuController.h"
 
@@ -87,7 +88,7 @@ void redoMany(AppController& controller, const QString& /*carried*/) {
 void save(AppController& controller, const QString& folder) {
     const QString project = testProjectPath(folder);
     dawn::Document& document = controller.document();
-    if (!document.saveAs(project.toStdString())) {
+    if (!document.saveAs(toFilePath(project))) {
         qCWarning(selfTestCategory).noquote() << "The self-test could not save" << project;
     }
     document.setName("Save TEST");

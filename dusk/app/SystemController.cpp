@@ -1,6 +1,7 @@
 #include "dusk/app/SystemController.h"
 
 #include "dusk/app/EngineController.h"
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/Settings.h"
 #include "dusk/browsers/ImporterController.h"
 #include "dusk/store/MediaController.h"
@@ -70,7 +71,7 @@ SystemController::~SystemController() {
 std::filesystem::path SystemController::dataFolder() {
     QString organization = QCoreApplication::organizationName();
     organization.remove(QLatin1Char(' '));
-    return std::filesystem::path(foundation::localAppDataPath()) / organization.toStdString();
+    return std::filesystem::path(foundation::localAppDataPath()) / toFilePath(organization);
 }
 
 std::unique_ptr<dawn::System>

@@ -1,5 +1,6 @@
 #include "dusk/browsers/BrowserOperations.h"
 
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/Translate.h"
 
 #include "api/ArchetypeList.h"
@@ -155,8 +156,7 @@ bool exportPackage(dawn::Document& document, dawn::Id entity, const std::filesys
         document.exportPackage(entity, path);
         return true;
     } catch (const std::exception& error) {
-        qCWarning(lcBrowsers) << "Export to" << QString::fromStdString(path.string())
-                              << "failed:" << error.what();
+        qCWarning(lcBrowsers) << "Export to" << fromFilePath(path) << "failed:" << error.what();
         QMessageBox::warning(
             parent, translate("Common", "TXT_ExportFailed", "Export failed"),
             translate("Common", "TXT_ExportFailedDetails", "The package could not be written to this file.") +
@@ -172,9 +172,9 @@ bool exportPackageAs(dawn::Document& document, dawn::Id entity, QWidget* parent)
     if (path.isEmpty()) {
         return false;
     }
-    // The chosen name may hold any character: the path is made from UTF-16, never from a narrow
-    // string in the locale's encoding.
-    return exportPackage(document, entity, std::filesystem::path(path.toStdU16String()), parent);
+    // The chosen name may hold any character: it becomes a path as UTF-8, never through the
+    // C++ locale.
+    return exportPackage(document, entity, toFilePath(path), parent);
 }
 
 } // namespace quorin::dusk::BrowserOperations

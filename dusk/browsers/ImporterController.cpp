@@ -1,5 +1,6 @@
 #include "dusk/browsers/ImporterController.h"
 
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/Translate.h"
 
 #include "asset/AssetLibrary.h"
@@ -164,8 +165,9 @@ void ImporterController::askForFolder(const std::string& name) {
     std::filesystem::path folder;
     const QStringList chosen = dialog.selectedFiles();
     if (result == QDialog::Accepted && !chosen.isEmpty()) {
-        // The same conversion the File > Import command applies to the files it imports.
-        folder = std::filesystem::path(chosen.front().toStdWString());
+        // The same conversion the File > Import command applies to the files it imports: any
+        // letter of the folder's name crosses as UTF-8.
+        folder = toFilePath(chosen.front());
     }
     m_asking.erase(name);
     // An import that ended while the dialog was open needs no answer any more.

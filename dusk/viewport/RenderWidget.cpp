@@ -1,6 +1,7 @@
 #include "dusk/viewport/RenderWidget.h"
 
 #include "dusk/app/AppController.h"
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetManagerModel.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
@@ -189,7 +190,7 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     outputLayout->setSpacing(8);
     outputLayout->setContentsMargins(0, 0, 0, 0);
     m_output = new noon::LineEdit(m_outputRow);
-    m_output->setText(QFileInfo(QString::fromStdString(m_render.outputPath().string())).absoluteFilePath());
+    m_output->setText(QFileInfo(fromFilePath(m_render.outputPath())).absoluteFilePath());
     m_folderButton = iconButton(":/dusk/resources/icons/16/Type/Folder.svg", QString(), m_outputRow);
     m_folderButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     outputLayout->addWidget(m_output);
@@ -260,7 +261,7 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
         m_thumbnail->setRatio(aspectRatio(m_render));
         {
             const QSignalBlocker blocker(m_output);
-            m_output->setText(QString::fromStdString(m_render.outputPath().string()));
+            m_output->setText(fromFilePath(m_render.outputPath()));
         }
         updateOutputRow();
     });
@@ -278,7 +279,7 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
         }
     });
     connect(m_output, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_render.setOutputPath(std::filesystem::path(text.toStdString()));
+        m_render.setOutputPath(toFilePath(text));
     });
     connect(m_folderButton, &QPushButton::clicked, this, &RenderWidget::chooseFolder);
     connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
@@ -334,7 +335,7 @@ void RenderWidget::onFolderSelected(const QString& folder) {
             translated("Common", "TXT_WritePermissionDenied-%1", "Permission denied: no write access to %1.")
                 .arg(folder));
     }
-    const QString name = QString::fromStdString(m_render.outputPath().filename().string());
+    const QString name = fromFilePath(m_render.outputPath().filename());
     m_output->setText(info.absoluteFilePath() + QLatin1Char('/') + name);
 }
 

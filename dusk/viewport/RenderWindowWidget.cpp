@@ -1,6 +1,7 @@
 #include "dusk/viewport/RenderWindowWidget.h"
 
 #include "dusk/app/AppController.h"
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/MenuText.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Translate.h"
@@ -246,7 +247,7 @@ void RenderWindowWidget::renderAll() {
     dawn::Document& document = m_controller->document();
     std::vector<std::uint32_t> batch;
     for (const dawn::Id id : renderIds(document)) {
-        const QString path = QString::fromStdString(dawn::Render(id, &document).outputPath().string());
+        const QString path = fromFilePath(dawn::Render(id, &document).outputPath());
         if (!path.isEmpty() && QFile::exists(path)) {
             QMessageBox box(QMessageBox::Question,
                             translate("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),

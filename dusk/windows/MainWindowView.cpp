@@ -2,6 +2,7 @@
 
 #include "dusk/app/AppController.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/RenderMenuController.h"
 #include "dusk/app/SelectionController.h"
@@ -121,7 +122,7 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
         // failure first; it names the file and the reason.
         const QString text = translate("MainWindow", "TXT_DocumentLoadFailedMessage",
                                        "An error occurred while loading the file.");
-        const QString details = QStringLiteral("%1\n%2").arg(QString::fromStdString(path.string()),
+        const QString details = QStringLiteral("%1\n%2").arg(fromFilePath(path),
                                                              QString::fromStdString(reason));
         QTimer::singleShot(0, &window, [text, details] {
             QMessageBox box;

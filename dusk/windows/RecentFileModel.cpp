@@ -2,6 +2,7 @@
 
 #include "dusk/app/AppController.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/FilePaths.h"
 #include "dusk/app/MenuBarManager.h"
 
 #include "document/Document.h"
@@ -20,7 +21,7 @@ struct RecentFileModel::Impl final : public dawn::DocumentObserver {
 
     // A project that cannot be loaded leaves the recent files.
     void loadFailed(const std::filesystem::path& path, const std::string& /*reason*/) override {
-        model.removeRecentFile(QString::fromStdString(path.string()));
+        model.removeRecentFile(fromFilePath(path));
     }
 
     RecentFileModel& model;

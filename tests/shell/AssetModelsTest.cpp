@@ -594,13 +594,21 @@ using FinishedSpy = QSignalSpy;
 TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFolder) {
     struct Case {
         const char* name;
-        bool answered;
+        // The folder chosen, holding the texture; none when the dialog is closed.
+        const char* folder;
         dawn::AssetState texture;
     };
-    const Case cases[] = {{"folder chosen", true, dawn::AssetState::None},
-                          {"dialog closed", false, dawn::AssetState::Unfound}};
+    // Folder names with letters outside ASCII cross from the dialog to the import unchanged.
+    const Case cases[] = {{"folder chosen", "maps", dawn::AssetState::None},
+                          {"accented folder", "Téléchargements", dawn::AssetState::None},
+                          {"folder in Han characters", "椅子", dawn::AssetState::None},
+                          {"dialog closed", nullptr, dawn::AssetState::Unfound}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
+        const bool answered = each.folder != nullptr;
+        if (answered) {
+            writePng(m_system.file(std::string(each.folder) + "/wood.png"));
+        }
         ImporterController relay(&m_system.system());
         AssetLibraryModel tree(&document());
         QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -608,7 +616,7 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
         QSignalSpy finished(&relay, &ImporterController::importFinished);
         QSignalSpy steps(&relay, &ImporterController::taskProgressed);
         QSignalSpy progress(&relay, qOverload<foundation::Uid, double>(&ImporterController::importProgressed));
-        FolderAnswer answer(each.answered ? m_system.file("maps") : fs::path());
+        FolderAnswer answer(answered ? m_system.file(each.folder) : fs::path());
 
         document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
         ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
