@@ -41,10 +41,31 @@ void ListItemWidget::deleteFromMenu() {
     }
 }
 
+void ListItemWidget::removeLater() {
+    if (m_menu) {
+        m_removeAfterMenu = true;
+        m_menu->close();
+        return;
+    }
+    deleteLater();
+}
+
 void ListItemWidget::showContextMenu(const QPoint& position) {
-    QMenu menu(this);
-    QAction* destroy = menu.addAction(translate("ContextualMenu", "TXT_Destroy", "Delete"));
-    if (menu.exec(mapToGlobal(position)) == destroy) {
+    // The menu belongs to the row on the heap: should the row be destroyed while the menu runs,
+    // it takes the menu with it and the menu's loop ends, with nothing left on this stack to free.
+    const QPointer<ListItemWidget> alive(this);
+    m_menu = new QMenu(this);
+    QAction* destroy = m_menu->addAction(translate("ContextualMenu", "TXT_Destroy", "Delete"));
+    QAction* chosen = m_menu->exec(mapToGlobal(position));
+    if (alive.isNull()) {
+        return;
+    }
+    delete m_menu;
+    if (m_removeAfterMenu) {
+        deleteLater();
+        return;
+    }
+    if (chosen == destroy) {
         deleteFromMenu();
     }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+
+class QMenu;
 
 namespace quorin::dusk {
 
@@ -29,6 +32,10 @@ public:
     // What the context menu's Delete does: the delete function, unless the row is deleting.
     // It does not mark the row.
     void deleteFromMenu();
+    // Deletes the row later, once it has left its list. While its context menu is open the menu
+    // is closed first and the row goes once the menu has returned: the menu's own event loop
+    // must not delete the row under it.
+    void removeLater();
 
     [[nodiscard]] int status() const { return m_status; }
     [[nodiscard]] bool isDeleting() const { return m_deleting; }
@@ -44,6 +51,8 @@ private:
     int m_status;
     std::function<void()> m_deleteFunction;
     bool m_deleting = false;
+    QPointer<QMenu> m_menu;
+    bool m_removeAfterMenu = false;
 };
 
 } // namespace quorin::dusk

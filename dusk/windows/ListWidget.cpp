@@ -74,7 +74,7 @@ void ListWidget::replaceItem(ListItemWidget* old, ListItemWidget* replacement) {
     emit aboutToBeDeleted(position / 2);
     delete m_items->takeAt(position);
     old->hide();
-    old->deleteLater();
+    old->removeLater();
     emit itemDeleted();
     putRow(replacement, position);
 }
@@ -109,7 +109,11 @@ void ListWidget::removeRow(ListItemWidget* row) {
         QLayoutItem* item = m_items->takeAt(position);
         if (QWidget* widget = item->widget()) {
             widget->hide();
-            widget->deleteLater();
+            if (auto* taken = qobject_cast<ListItemWidget*>(widget)) {
+                taken->removeLater();
+            } else {
+                widget->deleteLater();
+            }
         }
         delete item;
     }

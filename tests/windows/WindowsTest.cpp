@@ -44,6 +44,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -213,6 +214,69 @@ TEST_F(WindowsTest, RunningRowsAskTheirTaskToCancelAndStay) {
     running->deleteFromMenu();
     EXPECT_EQ(cancels, 3);
     runDeletions();
+}
+
+// The user right-clicks a running import's row and leaves the menu open; the import ends
+// meanwhile. The menu closes, and the row goes only once the menu has returned.
+TEST_F(WindowsTest, ARowWhoseImportEndsUnderItsOpenMenuGoesAfterTheMenuCloses) {
+    struct Case {
+        const char* name;
+        std::function<void(ImporterController&, const foundation::Uid&)> end;
+        int rowsLeft;
+    };
+    const Case cases[] = {
+        {"finished",
+         [](ImporterController& importer, const foundation::Uid& uid) {
+             emit importer.importFinished(uid, {MessageStatus::Success, "Import finished", "hall.obj", {}});
+         },
+         1},
+        {"cancelled",
+         [](ImporterController& importer, const foundation::Uid& uid) { emit importer.importCancelled(uid); },
+         0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        TaskManagerWidget tasks(&app->systemController());
+        ImporterController& importer = app->systemController().importerController();
+        const foundation::Uid uid = foundation::Uid::generate();
+        int cancels = 0;
+        emit importer.importStarted(uid, "hall.obj", [&cancels] { ++cancels; });
+        const QPointer<ListItemWidget> row = tasks.list()->itemAt(0);
+        ASSERT_FALSE(row.isNull());
+
+        // Runs inside the menu's own event loop: ends the import once the menu is up. A menu
+        // still open many rounds later is closed here only so that a broken build ends.
+        bool ended = false;
+        int roundsOpenAfterEnd = 0;
+        QTimer inside;
+        inside.setInterval(0);
+        QObject::connect(&inside, &QTimer::timeout, [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!ended) {
+                if (qobject_cast<QMenu*>(popup) != nullptr) {
+                    ended = true;
+                    each.end(importer, uid);
+                }
+                return;
+            }
+            if (popup != nullptr && ++roundsOpenAfterEnd > 100) {
+                popup->close();
+            }
+        });
+        inside.start();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(4, 4), QPoint(4, 4));
+        QCoreApplication::sendEvent(row, &request);
+        inside.stop();
+
+        EXPECT_TRUE(ended);
+        EXPECT_LE(roundsOpenAfterEnd, 100) << "the menu stayed open over a row that had left its list";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        runDeletions();
+        EXPECT_TRUE(row.isNull()) << "the row is deleted once its menu has returned";
+        EXPECT_EQ(tasks.list()->count(), each.rowsLeft);
+        EXPECT_EQ(tasks.statusCount(ListItemWidget::kRunning), 0);
+        EXPECT_EQ(cancels, 0) << "a menu closed by the row's removal chooses nothing";
+    }
 }
 
 TEST_F(WindowsTest, ProgressRowShowsWholePercentagesSteps) {
