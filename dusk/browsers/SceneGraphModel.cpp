@@ -291,19 +291,39 @@ private:
         }
     }
 
+    // The slots of `materials` that hold a material, in order: the slots that show a row.
+    std::vector<qulonglong> shownSlots(const std::vector<dawn::Id>& materials) const {
+        std::vector<qulonglong> shown;
+        for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+            if (m_document->isOfType(Type::Material, materials[slot])) {
+                shown.push_back(slot);
+            }
+        }
+        return shown;
+    }
+
+    // The slot numbers that material rows carry, in row order.
+    static std::vector<qulonglong> slotsOf(const std::vector<QStandardItem*>& rows) {
+        std::vector<qulonglong> numbers;
+        numbers.reserve(rows.size());
+        for (const QStandardItem* row : rows) {
+            numbers.push_back(row->data(SceneGraphModel::MaterialSlotRole).toULongLong());
+        }
+        return numbers;
+    }
+
+    // The rows stay and take the slots' materials when they stand for the same slots; any other
+    // change (a slot added, removed or emptied) builds them anew, one per slot holding a material.
     void buildMaterialRows(QStandardItem* item, dawn::Id definition) {
         const std::vector<QStandardItem*> existing = materialChildren(item);
         std::vector<dawn::Id> materials;
         if (definition != entt::null && m_document->isOfType(Type::ObjectDefinition, definition)) {
             materials = dawn::ObjectDefinition(definition, m_document).materials();
         }
-        if (existing.size() == materials.size()) {
+        if (slotsOf(existing) == shownSlots(materials)) {
             for (QStandardItem* row : existing) {
                 const auto slot = row->data(SceneGraphModel::MaterialSlotRole).toULongLong();
                 const dawn::Id material = materials[slot];
-                if (!m_document->isOfType(Type::Material, material)) {
-                    continue;
-                }
                 {
                     const QSignalBlocker blocker(m_model);
                     row->setData(QVariant::fromValue(material), ArchetypeIdRole);

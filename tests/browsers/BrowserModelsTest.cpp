@@ -40,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace quorin::dusk {
 namespace {
@@ -189,6 +191,61 @@ TEST_F(SceneGraph, FollowsRenamesSlotsAndHierarchyThroughUndoAndRedo) {
     }
     EXPECT_EQ(history.size(), recorded);
     EXPECT_EQ(stack.index(), recorded);
+}
+
+TEST_F(SceneGraph, MaterialRowsFollowTheSlotsAndAnEmptySlotShowsNoRow) {
+    dawn::DocumentImpl& doc = scene.document();
+    const dawn::Id a = scene.materialA;
+    const dawn::Id b = scene.materialB;
+    const dawn::Id none = entt::null;
+    struct Case {
+        const char* name;
+        std::vector<dawn::Id> before;
+        std::vector<dawn::Id> after;
+        bool rowsKept; // the same slots show rows: the rows stay and take the new materials
+    };
+    const Case cases[] = {
+        {"an empty slot between two, then two full slots", {a, none, b}, {b, a}, false},
+        {"the middle slot of three emptied", {a, b, a}, {a, none, a}, false},
+        {"an empty slot filled", {a, none, b}, {a, a, b}, false},
+        {"the materials around an empty slot swapped", {a, none, b}, {b, none, a}, true},
+        {"every slot emptied", {a, b}, {none, none}, false},
+    };
+    // One row per slot that holds a material, in slot order, carrying the slot's number.
+    const auto expectRows = [&](const std::vector<dawn::Id>& materials) {
+        for (const dawn::Id instance : {scene.chair, scene.table}) {
+            const QModelIndex parent = findRow(model, instance);
+            ASSERT_TRUE(parent.isValid());
+            std::vector<std::pair<qulonglong, dawn::Id>> shown;
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                const QModelIndex child = model.index(row, 0, parent);
+                if (identifierOf<Type>(child.data(TypeRole)) == Type::Material) {
+                    shown.emplace_back(child.data(SceneGraphModel::MaterialSlotRole).toULongLong(),
+                                       *identifierOf<dawn::Id>(child.data(ArchetypeIdRole)));
+                }
+            }
+            std::vector<std::pair<qulonglong, dawn::Id>> wanted;
+            for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+                if (materials[slot] != none) {
+                    wanted.emplace_back(slot, materials[slot]);
+                }
+            }
+            EXPECT_EQ(shown, wanted) << dawn::Archetype(instance, &doc).name();
+        }
+        expectMirrorsDocument(model, doc);
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        // From no slot at all, so that the rows of `before` are built afresh.
+        ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, scene.definition, {}));
+        expectRows({});
+        ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, scene.definition, each.before));
+        expectRows(each.before);
+        const QPersistentModelIndex first = model.index(0, 0, findRow(model, scene.chair));
+        ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, scene.definition, each.after));
+        expectRows(each.after);
+        EXPECT_EQ(first.isValid(), each.rowsKept);
+    }
 }
 
 TEST_F(SceneGraph, AGroupAnnouncedAfterItsChildrenTakesThemIn) {
