@@ -953,6 +953,7 @@ TEST_F(ScenePages, TypingOneFarCoordinateChangesThatCoordinateOnly) {
         EXPECT_NEAR(c.stored().x, -15000.5f, std::max(c.tolerance, 1e-6f));
         EXPECT_NEAR(c.stored().z, before.z, c.tolerance);
     }
+    drawUnderBothThemes(&cameraPage, "camera-far");
 }
 
 // Mirroring flips the sign of one scale and sizing one axis changes that scale, from the box's
