@@ -12,10 +12,13 @@ namespace quorin::dusk {
 
 // A date or time editor that can show no value. Blank, it stands at its minimum with a blank
 // special text, and its steps (arrow and page keys, the wheel) do nothing: there is no value to
-// step from. A value typed in full is taken and announced as usual.
+// step from. Its owner announces nothing from a blank editor, since whatever it holds then was
+// not read from the entity shown.
 template <class Edit> class BlankableEdit : public Edit {
 public:
     using Edit::Edit;
+
+    [[nodiscard]] bool isBlank() const { return m_blank; }
 
     void setBlank(bool blank) {
         m_blank = blank;
@@ -50,8 +53,16 @@ HeliodonDateTimeWidget::HeliodonDateTimeWidget(QWidget* parent)
     auto* form = createInspectorForm(this, 12);
     addInspectorFormRow(form, translate("Environment", "TXT_Date", "Date"), m_date);
     addInspectorFormRow(form, translate("Environment", "TXT_Time", "Time"), m_time);
-    connect(m_date, &QDateEdit::dateChanged, this, &HeliodonDateTimeWidget::dateChanged);
-    connect(m_time, &QTimeEdit::timeChanged, this, &HeliodonDateTimeWidget::timeChanged);
+    connect(m_date, &QDateEdit::dateChanged, this, [this](QDate date) {
+        if (!m_date->isBlank()) {
+            emit dateChanged(date);
+        }
+    });
+    connect(m_time, &QTimeEdit::timeChanged, this, [this](QTime time) {
+        if (!m_time->isBlank()) {
+            emit timeChanged(time);
+        }
+    });
 }
 
 QDateEdit* HeliodonDateTimeWidget::dateEditor() const {

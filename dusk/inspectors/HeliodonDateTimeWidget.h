@@ -13,8 +13,8 @@ template <class Edit> class BlankableEdit;
 
 // The date and the time of day that place the sun. The editors' changes are forwarded; the
 // setters write without emitting. A date or a time that the editors cannot represent (31
-// February, 25:61:00) is shown as an empty editor that no step changes, so nothing shown or
-// written ever comes from the value the editor held before.
+// February, 25:61:00) is shown as an empty editor that forwards nothing, so nothing shown or
+// written ever comes from the value the editor held before; the next value set fills it again.
 class HeliodonDateTimeWidget : public QWidget {
     Q_OBJECT
 

@@ -693,6 +693,19 @@ TEST_F(InspectorPages, AnImpossibleDateOrTimeShowsEmptyAndNoStepWritesIt) {
         EXPECT_FALSE(document().canUndo()) << "no step was written";
     }
 
+    // Typing into the empty editors writes nothing either: what they hold is not this
+    // environment's.
+    heliodon.setDate(dawn::Date{31, 2, 2023});
+    heliodon.setTime(dawn::Time{25, 61, 0});
+    page.setSelection({impossible});
+    forgetHistory();
+    ASSERT_TRUE(date->text().trimmed().isEmpty());
+    typeInto(date, QDate(2023, 3, 15).toString(date->displayFormat()));
+    typeInto(time, QStringLiteral("07:45:30"));
+    EXPECT_EQ(heliodon.date(), (dawn::Date{31, 2, 2023}));
+    EXPECT_EQ(heliodon.time(), (dawn::Time{25, 61, 0}));
+    EXPECT_FALSE(document().canUndo());
+
     // A possible date stored afterwards shows at once and steps again.
     heliodon.setDate(dawn::Date{31, 2, 2023});
     heliodon.setTime(dawn::Time{25, 61, 0});
