@@ -20,10 +20,10 @@ void addInspectorFormRow(QFormLayout* form, const QString& label, QWidget* field
 void fitAxesToSidebar(ThreeDoubleSpinBoxWidget* editor);
 
 // How far from the origin, in metres along each axis, the boxes of a point of the scene (a
-// position, a target) reach: the document takes any coordinate, and a site with its surroundings
-// is kilometres wide, so the bound only keeps typing sane.
+// position, a target) reach. The document takes any coordinate and a site with its surroundings
+// is kilometres wide: ten thousand kilometres leaves every real place inside the range.
 inline constexpr double kCoordinateLimit = 1.0e7;
-// Gives the editor of a point of the scene the range of every coordinate the pages edit.
+// Gives the editor of a point of the scene that range.
 void setCoordinateRange(ThreeDoubleSpinBoxWidget* editor);
 
 // Calls edit (axis, value) with the one component of the vector editor that an edit changed. The
