@@ -48,10 +48,11 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
       m_focal(new DoubleEditWidget(focalLengthShownForFov(110.0), focalLengthShownForFov(10.0), 0, this)),
       m_exposure(new DoubleEditWidget(0.1, 5.0, 2, this)),
       m_ratio(new DoublePresetsWidget(0.1, 5.0, 5, ratioPresets(), this)), m_document(document) {
-    m_position->setSuffix(" m");
-    m_target->setSuffix(" m");
-    fitAxesToSidebar(m_position);
-    fitAxesToSidebar(m_target);
+    for (ThreeDoubleSpinBoxWidget* editor : {m_position, m_target}) {
+        editor->setSuffix(" m");
+        setCoordinateRange(editor);
+        fitAxesToSidebar(editor);
+    }
     m_fov->setSingleStep(1.0);
     m_fov->setSuffix(QStringLiteral(" \u00B0"));
     m_fov->setSpinBoxWidth(75);
@@ -87,14 +88,24 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
             camera().setName(m_name->text().toStdString());
         }
     });
-    connect(m_position, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this, camera] {
+    // A value the camera refuses does not stay on show, so that the next component typed joins
+    // the camera's own values.
+    onComponentEdited(m_position, this, [this, camera](int axis, float value) {
         if (isCamera()) {
-            camera().setPosition(m_position->value());
+            glm::vec3 position = camera().position();
+            position[axis] = value;
+            if (!camera().setPosition(position)) {
+                m_position->setValue(camera().position());
+            }
         }
     });
-    connect(m_target, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this, camera] {
+    onComponentEdited(m_target, this, [this, camera](int axis, float value) {
         if (isCamera()) {
-            camera().setTarget(m_target->value());
+            glm::vec3 target = camera().target();
+            target[axis] = value;
+            if (!camera().setTarget(target)) {
+                m_target->setValue(camera().target());
+            }
         }
     });
     connect(m_fov, &DoubleEditWidget::valueChanged, this, [this, camera](double degrees) {

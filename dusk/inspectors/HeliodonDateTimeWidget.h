@@ -9,8 +9,12 @@ class QTimeEdit;
 
 namespace quorin::dusk {
 
+template <class Edit> class BlankableEdit;
+
 // The date and the time of day that place the sun. The editors' changes are forwarded; the
-// setters write without emitting.
+// setters write without emitting. A date or a time that the editors cannot represent (31
+// February, 25:61:00) is shown as an empty editor that forwards nothing, so nothing shown or
+// written ever comes from the value the editor held before; the next value set fills it again.
 class HeliodonDateTimeWidget : public QWidget {
     Q_OBJECT
 
@@ -19,16 +23,16 @@ public:
 
     void setDate(int day, int month, int year);
     void setTime(int hours, int minutes, int seconds);
-    [[nodiscard]] QDateEdit* dateEditor() const { return m_date; }
-    [[nodiscard]] QTimeEdit* timeEditor() const { return m_time; }
+    [[nodiscard]] QDateEdit* dateEditor() const;
+    [[nodiscard]] QTimeEdit* timeEditor() const;
 
 signals:
     void dateChanged(QDate date);
     void timeChanged(QTime time);
 
 private:
-    QDateEdit* m_date;
-    QTimeEdit* m_time;
+    BlankableEdit<QDateEdit>* m_date;
+    BlankableEdit<QTimeEdit>* m_time;
 };
 
 } // namespace quorin::dusk

@@ -36,4 +36,18 @@ void fitAxesToSidebar(ThreeDoubleSpinBoxWidget* editor) {
     }
 }
 
+void setCoordinateRange(ThreeDoubleSpinBoxWidget* editor) {
+    editor->setRange(-kCoordinateLimit, kCoordinateLimit);
+}
+
+void onComponentEdited(ThreeDoubleSpinBoxWidget* editor, QObject* context,
+                       const std::function<void(int axis, float value)>& edit) {
+    QObject::connect(editor, &ThreeDoubleSpinBoxWidget::xValueChanged, context,
+                     [edit](float value) { edit(0, value); });
+    QObject::connect(editor, &ThreeDoubleSpinBoxWidget::yValueChanged, context,
+                     [edit](float value) { edit(1, value); });
+    QObject::connect(editor, &ThreeDoubleSpinBoxWidget::zValueChanged, context,
+                     [edit](float value) { edit(2, value); });
+}
+
 } // namespace quorin::dusk

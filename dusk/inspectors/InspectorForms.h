@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class QFormLayout;
+class QObject;
 class QString;
 class QWidget;
 
@@ -15,5 +18,18 @@ void addInspectorFormRow(QFormLayout* form, const QString& label, QWidget* field
 // Lets the layout size the three boxes of a vector editor: their wide ranges would otherwise make
 // them wider than the sidebar.
 void fitAxesToSidebar(ThreeDoubleSpinBoxWidget* editor);
+
+// How far from the origin, in metres along each axis, the boxes of a point of the scene (a
+// position, a target) reach. The document takes any coordinate and a site with its surroundings
+// is kilometres wide: ten thousand kilometres leaves every real place inside the range.
+inline constexpr double kCoordinateLimit = 1.0e7;
+// Gives the editor of a point of the scene that range.
+void setCoordinateRange(ThreeDoubleSpinBoxWidget* editor);
+
+// Calls edit (axis, value) with the one component of the vector editor that an edit changed. The
+// pages write that component into the entity's own vector: the boxes show rounded and bounded
+// values, and writing them back would move the other components.
+void onComponentEdited(ThreeDoubleSpinBoxWidget* editor, QObject* context,
+                       const std::function<void(int axis, float value)>& edit);
 
 } // namespace quorin::dusk

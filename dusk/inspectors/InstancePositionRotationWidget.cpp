@@ -24,6 +24,7 @@ InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* d
         editor->setDecimals(2);
         fitAxesToSidebar(editor);
     }
+    setCoordinateRange(m_position);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -32,14 +33,24 @@ InstancePositionRotationWidget::InstancePositionRotationWidget(dawn::Document* d
     layout->addWidget(
         new SectionWidget(translate("Transform", "TXT_Rotation", "Rotation"), m_rotation, this));
 
-    connect(m_position, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec3& position) {
+    onComponentEdited(m_position, this, [this](int axis, float value) {
         if (isSceneGraphItem()) {
-            dawn::SceneGraphItem(m_entity, m_document).setPosition(position);
+            dawn::SceneGraphItem item(m_entity, m_document);
+            glm::vec3 position = item.position();
+            position[axis] = value;
+            if (!item.setPosition(position)) {
+                m_position->setValue(item.position());
+            }
         }
     });
-    connect(m_rotation, &ThreeDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec3& rotation) {
+    onComponentEdited(m_rotation, this, [this](int axis, float value) {
         if (isSceneGraphItem()) {
-            dawn::SceneGraphItem(m_entity, m_document).setRotation(rotation);
+            dawn::SceneGraphItem item(m_entity, m_document);
+            glm::vec3 rotation = item.rotation();
+            rotation[axis] = value;
+            if (!item.setRotation(rotation)) {
+                m_rotation->setValue(item.rotation());
+            }
         }
     });
     setEnabled(false);

@@ -29,6 +29,7 @@ LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* docum
       m_targetSection(new SectionWidget(translate("Sidebar", "TXT_Target", "Target"), m_target, this)),
       m_settings(new LightDefinitionWidget(document, this)), m_document(document) {
     m_target->setSuffix(" m");
+    setCoordinateRange(m_target);
     fitAxesToSidebar(m_target);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,7 +44,7 @@ LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* docum
             Archetype(m_entity, m_document).setName(m_name->text().toStdString());
         }
     });
-    connect(m_target, &ThreeDoubleSpinBoxWidget::valueChanged, this, &LightInstanceInspectorWidget::aim);
+    onComponentEdited(m_target, this, [this](int axis, float value) { aim(axis, value); });
 }
 
 LightInstanceInspectorWidget::~LightInstanceInspectorWidget() = default;
@@ -88,22 +89,28 @@ void LightInstanceInspectorWidget::showTarget() {
     m_target->setValue(dawn::LightInstance(m_entity, m_document).target());
 }
 
-void LightInstanceInspectorWidget::aim() {
+void LightInstanceInspectorWidget::aim(int axis, float value) {
     if (!isLightInstance()) {
         return;
     }
-    const glm::vec3 point = m_target->value();
     dawn::LightInstance light(m_entity, m_document);
-    if (point == light.transform().position()) {
-        return;
+    glm::vec3 point = light.target();
+    point[axis] = value;
+    bool aimed = false;
+    if (point != light.transform().position()) {
+        m_aiming = true;
+        {
+            // The distance and the rotation are two edits: the user made one.
+            const foundation::CommandBatch batch(m_document->commandStack(), true);
+            aimed = light.setTarget(point);
+        }
+        m_aiming = false;
     }
-    m_aiming = true;
-    {
-        // The distance and the rotation are two edits: the user made one.
-        const foundation::CommandBatch batch(m_document->commandStack(), true);
-        light.setTarget(point);
+    // A point the light cannot aim at, such as its own position, does not stay on show: the
+    // next component typed is added to the target the light has.
+    if (!aimed) {
+        showTarget();
     }
-    m_aiming = false;
 }
 
 void LightInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {

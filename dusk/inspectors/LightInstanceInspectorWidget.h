@@ -41,7 +41,8 @@ private:
     [[nodiscard]] bool isLightInstance() const;
     [[nodiscard]] dawn::Id shownDefinition() const;
     void showTarget();
-    void aim();
+    // Aims the light at its target with one component replaced by the value typed.
+    void aim(int axis, float value);
 
     QLineEdit* m_name;
     InstancePositionRotationWidget* m_placement;

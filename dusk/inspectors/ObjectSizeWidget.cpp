@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include <glm/common.hpp>
 #include <glm/gtc/epsilon.hpp>
 #include <glm/vector_relational.hpp>
@@ -35,8 +37,8 @@ ObjectSizeWidget::ObjectSizeWidget(dawn::Document* document, QWidget* parent)
     layout->addWidget(new SectionWidget(translate("Object", "TXT_Size", "Size"), m_size, this));
     layout->addWidget(
         new SectionWidget(translate("Transform", "TXT_Symmetry", "Symmetry"), m_symmetry, this));
-    connect(m_size, &ThreeSizeWidget::valueChanged, this, &ObjectSizeWidget::applySizeAndSymmetry);
-    connect(m_symmetry, &ThreeCheckBoxWidget::valueChanged, this, &ObjectSizeWidget::applySizeAndSymmetry);
+    connect(m_size, &ThreeSizeWidget::axisEdited, this, &ObjectSizeWidget::applySize);
+    connect(m_symmetry, &ThreeCheckBoxWidget::valueChanged, this, &ObjectSizeWidget::applySymmetry);
     connect(this, &QWidget::customContextMenuRequested, this, &ObjectSizeWidget::showRestoreMenu);
     setEnabled(false);
 }
@@ -81,23 +83,50 @@ void ObjectSizeWidget::refresh() {
     m_symmetry->setValue(glm::lessThan(scale, glm::vec3(0.0f)));
 }
 
-void ObjectSizeWidget::applySizeAndSymmetry() {
+void ObjectSizeWidget::applySize(int axis, float size) {
     const std::optional<dawn::BoundingBox3> box = sizedBox();
     if (!box) {
         return;
     }
-    const glm::bvec3 mirrored = m_symmetry->value();
-    const glm::vec3 size = m_size->value();
     const glm::vec3 extent = box->max - box->min;
+    if (!(extent[axis] > 0.0f)) {
+        return;
+    }
+    dawn::SceneGraphItem item(m_entity, m_document);
+    glm::vec3 scale = item.scale();
+    // The ratio to the size the entity has, not to the size shown at two decimals, so that the
+    // lock keeps the proportions exactly.
+    const float ratio = size / (extent[axis] * std::abs(scale[axis]));
+    if (m_size->isLocked() && std::isfinite(ratio) && ratio > 0.0f) {
+        for (int other = 0; other < 3; ++other) {
+            if (extent[other] > 0.0f) {
+                scale[other] *= ratio;
+            }
+        }
+    }
+    const float sign = std::signbit(scale[axis]) ? -1.0f : 1.0f;
+    scale[axis] = sign * size / extent[axis];
+    writeScale(scale);
+}
+
+void ObjectSizeWidget::applySymmetry(const glm::bvec3& mirrored) {
+    if (!sizedBox()) {
+        return;
+    }
     dawn::SceneGraphItem item(m_entity, m_document);
     glm::vec3 scale = item.scale();
     for (int axis = 0; axis < 3; ++axis) {
-        if (extent[axis] > 0.0f) {
-            const float sign = mirrored[axis] ? -1.0f : 1.0f;
-            scale[axis] = size[axis] * sign / extent[axis];
-        }
+        scale[axis] = mirrored[axis] ? -std::abs(scale[axis]) : std::abs(scale[axis]);
     }
-    item.setScale(scale);
+    writeScale(scale);
+}
+
+void ObjectSizeWidget::writeScale(const glm::vec3& scale) {
+    // An edit that changes nothing brings no notification: the editors, which the lock may have
+    // moved, show the entity again.
+    if (!dawn::SceneGraphItem(m_entity, m_document).setScale(scale)) {
+        refresh();
+    }
 }
 
 void ObjectSizeWidget::showRestoreMenu(const QPoint& position) {

@@ -18,8 +18,9 @@ class ThreeCheckBoxWidget;
 class ThreeSizeWidget;
 
 // How large an object or group instance is and on which axes it is mirrored. The size is its
-// box's extent times its scale; editing the size or the mirroring sets the scale in one step, and
-// an axis along which the box is flat keeps its scale. A right click offers "Restore size".
+// box's extent times its scale; editing the size or the mirroring sets the scale in one step from
+// the entity's own scale, and an axis along which the box is flat keeps its scale. A right click
+// offers "Restore size".
 class ObjectSizeWidget : public QWidget, public dawn::ArchetypeObserver, public dawn::SceneGraphItemObserver {
 public:
     ObjectSizeWidget(dawn::Document* document, QWidget* parent = nullptr);
@@ -38,7 +39,13 @@ private:
     // group's own for a group; empty for anything else or a box not known yet.
     [[nodiscard]] std::optional<dawn::BoundingBox3> sizedBox() const;
     void refresh();
-    void applySizeAndSymmetry();
+    // One axis typed changes that axis's scale only, or every scale of a non-flat axis in
+    // proportion when the size editor is locked.
+    void applySize(int axis, float size);
+    // Mirroring sets the sign of each axis's scale from its box and keeps every magnitude, so
+    // toggling one box flips that axis alone.
+    void applySymmetry(const glm::bvec3& mirrored);
+    void writeScale(const glm::vec3& scale);
     void showRestoreMenu(const QPoint& position);
 
     ThreeSizeWidget* m_size;

@@ -66,10 +66,8 @@ TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* do
             dawn::Material(m_material, m_document).setTextureOffset(offset);
         }
     });
-    connect(m_size, &TwoSizeWidget::valueChanged, this,
-            [this](const glm::vec2& size) { writeScale(size, m_symmetry->value()); });
-    connect(m_symmetry, &TwoCheckBoxWidget::valueChanged, this,
-            [this](const glm::bvec2& mirror) { writeScale(m_size->value(), mirror); });
+    connect(m_size, &TwoSizeWidget::axisEdited, this, &TextureSettingsWidget::applySize);
+    connect(m_symmetry, &TwoCheckBoxWidget::valueChanged, this, &TextureSettingsWidget::applySymmetry);
     connect(m_wrap, &TwoCheckBoxWidget::valueChanged, this, [this](const glm::bvec2& wrap) {
         if (isMaterial()) {
             dawn::Material(m_material, m_document).setTextureWrap(wrap);
@@ -89,12 +87,41 @@ bool TextureSettingsWidget::isMaterial() const {
     return m_document->isOfType(dawn::Archetype::Type::Material, m_material);
 }
 
-void TextureSettingsWidget::writeScale(const glm::vec2& size, const glm::bvec2& mirror) {
+void TextureSettingsWidget::applySize(int axis, float size) {
     if (!isMaterial()) {
         return;
     }
-    const glm::vec2 scale((mirror.x ? -1.0f : 1.0f) / size.x, (mirror.y ? -1.0f : 1.0f) / size.y);
-    dawn::Material(m_material, m_document).setTextureSize(scale);
+    const dawn::Material material(m_material, m_document);
+    glm::vec2 scale = material.textureScale();
+    // The size is the reciprocal of the scale: the ratio is taken to the material's own size, not
+    // to the one shown at two decimals, so that the lock keeps the proportions exactly.
+    const float ratio = size * std::abs(scale[axis]);
+    if (m_size->isLocked() && std::isfinite(ratio) && ratio > 0.0f) {
+        scale /= ratio;
+    }
+    const float sign = std::signbit(scale[axis]) ? -1.0f : 1.0f;
+    scale[axis] = sign / size;
+    writeScale(scale);
+}
+
+void TextureSettingsWidget::applySymmetry(const glm::bvec2& mirror) {
+    if (!isMaterial()) {
+        return;
+    }
+    glm::vec2 scale = dawn::Material(m_material, m_document).textureScale();
+    for (int axis = 0; axis < 2; ++axis) {
+        scale[axis] = mirror[axis] ? -std::abs(scale[axis]) : std::abs(scale[axis]);
+    }
+    writeScale(scale);
+}
+
+void TextureSettingsWidget::writeScale(const glm::vec2& scale) {
+    dawn::Material material(m_material, m_document);
+    // An edit that changes nothing brings no notification: the editors, which the lock may have
+    // moved, show the material again.
+    if (!material.setTextureSize(scale)) {
+        showScale(material.textureScale());
+    }
 }
 
 void TextureSettingsWidget::setMaterial(entt::entity entity, bool admin,

@@ -48,7 +48,12 @@ public:
 private:
     [[nodiscard]] bool isMaterial() const;
     void showScale(const glm::vec2& scale);
-    void writeScale(const glm::vec2& size, const glm::bvec2& mirror);
+    // One size typed changes the scale of that axis only, or both in proportion when the size
+    // editor is locked.
+    void applySize(int axis, float size);
+    // Mirroring sets the sign of each axis's scale from its box and keeps every magnitude.
+    void applySymmetry(const glm::bvec2& mirror);
+    void writeScale(const glm::vec2& scale);
 
     QDoubleSpinBox* m_rotation;
     TwoDoubleSpinBoxWidget* m_offset;

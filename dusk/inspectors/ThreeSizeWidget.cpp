@@ -8,6 +8,7 @@ ThreeSizeWidget::ThreeSizeWidget(QWidget* parent) : SizeWidget(parent) {
     const auto edited = [this](int axis) {
         return [this, axis](float value) {
             emit valueChanged(acceptEdit(axis, value));
+            emit axisEdited(axis, value);
         };
     };
     connect(spinBoxes(), &ThreeDoubleSpinBoxWidget::xValueChanged, this, edited(0));

@@ -17,6 +17,9 @@ public:
 
 signals:
     void valueChanged(const glm::vec3& value);
+    // Follows valueChanged with the axis typed and its new size, for an owner that derives the
+    // other axes from its own unrounded values rather than from the sizes shown.
+    void axisEdited(int axis, float size);
 };
 
 } // namespace quorin::dusk

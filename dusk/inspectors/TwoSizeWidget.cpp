@@ -6,6 +6,7 @@ TwoSizeWidget::TwoSizeWidget(QWidget* parent) : SizeWidget(parent) {
     const auto edited = [this](int axis) {
         return [this, axis](float value) {
             emit valueChanged(acceptEdit(axis, value));
+            emit axisEdited(axis, value);
         };
     };
     connect(spinBoxes(), &TwoDoubleSpinBoxWidget::uValueChanged, this, edited(0));

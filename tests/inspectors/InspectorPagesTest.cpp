@@ -101,6 +101,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -627,6 +628,102 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     EXPECT_EQ(page.nameEdit()->text(), "Noon");
 }
 
+// A date or a time the editors cannot show (a script or an old file may have stored one) shows as
+// an empty editor, whatever the page showed before, and no step writes a value derived from it.
+TEST_F(InspectorPages, AnImpossibleDateOrTimeShowsEmptyAndNoStepWritesIt) {
+    EnvironmentInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 400);
+    page.show();
+    const entt::entity shownBefore = create(Type::Environment);
+    const entt::entity impossible = create(Type::Environment);
+    dawn::Heliodon before = dawn::Environment(shownBefore, &document()).heliodon();
+    before.setMode(dawn::HeliodonMode::DateTime);
+    before.setDate(dawn::Date{21, 6, 2024});
+    before.setTime(dawn::Time{14, 30, 0});
+    dawn::Heliodon heliodon = dawn::Environment(impossible, &document()).heliodon();
+    heliodon.setMode(dawn::HeliodonMode::DateTime);
+    QDateEdit* date = page.dateTimePage()->dateEditor();
+    QTimeEdit* time = page.dateTimePage()->timeEditor();
+
+    struct Case {
+        dawn::Date date;
+        dawn::Time time;
+        bool dateShown;
+        bool timeShown;
+    } const cases[] = {
+        {{31, 2, 2023}, {25, 61, 0}, false, false},
+        {{29, 2, 2023}, {24, 0, 15}, false, false},
+        {{1, 13, 2023}, {-1, 0, 0}, false, false},
+        {{1, 1, 1000}, {12, 0, 60}, false, false}, // before the first day the date editor offers
+        {{29, 2, 2024}, {10, 60, 0}, true, false},
+        {{30, 4, 2023}, {23, 59, 59}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.date.day) + "/" + std::to_string(c.date.month) + "/" +
+                     std::to_string(c.date.year) + " " + std::to_string(c.time.hour) + ":" +
+                     std::to_string(c.time.minute) + ":" + std::to_string(c.time.second));
+        heliodon.setDate(c.date);
+        heliodon.setTime(c.time);
+        forgetHistory();
+        page.setSelection({shownBefore});
+        page.setSelection({impossible});
+        EXPECT_EQ(date->text().trimmed().isEmpty(), !c.dateShown) << date->text().toStdString();
+        EXPECT_EQ(time->text().trimmed().isEmpty(), !c.timeShown) << time->text().toStdString();
+        if (c.dateShown) {
+            EXPECT_EQ(date->date(), QDate(c.date.year, c.date.month, c.date.day));
+        }
+        if (c.timeShown) {
+            EXPECT_EQ(time->time(), QTime(c.time.hour, c.time.minute, c.time.second));
+        }
+        // Steps on an empty editor (arrow keys, page keys, the wheel) write nothing.
+        for (QDateTimeEdit* editor : {static_cast<QDateTimeEdit*>(date), static_cast<QDateTimeEdit*>(time)}) {
+            const bool shown = editor == date ? c.dateShown : c.timeShown;
+            if (shown) {
+                continue;
+            }
+            editor->setFocus();
+            for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp}) {
+                QTest::keyClick(editor, key);
+            }
+            turnWheel(editor, editor->rect().center(), 1);
+            EXPECT_TRUE(editor->text().trimmed().isEmpty()) << editor->text().toStdString();
+        }
+        EXPECT_EQ(heliodon.date(), c.date);
+        EXPECT_EQ(heliodon.time(), c.time);
+        EXPECT_FALSE(document().canUndo()) << "no step was written";
+    }
+
+    // Typing into the empty editors writes nothing either: what they hold is not this
+    // environment's.
+    heliodon.setDate(dawn::Date{31, 2, 2023});
+    heliodon.setTime(dawn::Time{25, 61, 0});
+    page.setSelection({impossible});
+    forgetHistory();
+    ASSERT_TRUE(date->text().trimmed().isEmpty());
+    typeInto(date, QDate(2023, 3, 15).toString(date->displayFormat()));
+    typeInto(time, QStringLiteral("07:45:30"));
+    EXPECT_EQ(heliodon.date(), (dawn::Date{31, 2, 2023}));
+    EXPECT_EQ(heliodon.time(), (dawn::Time{25, 61, 0}));
+    EXPECT_FALSE(document().canUndo());
+
+    // A possible date stored afterwards shows at once and steps again.
+    heliodon.setDate(dawn::Date{31, 2, 2023});
+    heliodon.setTime(dawn::Time{25, 61, 0});
+    page.setSelection({impossible});
+    heliodon.setDate(dawn::Date{1, 3, 2023});
+    heliodon.setTime(dawn::Time{8, 0, 0});
+    EXPECT_EQ(date->date(), QDate(2023, 3, 1));
+    EXPECT_FALSE(date->text().trimmed().isEmpty());
+    EXPECT_EQ(time->time(), QTime(8, 0, 0));
+    forgetHistory();
+    date->setFocus();
+    date->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_EQ(heliodon.date(), (dawn::Date{2, 3, 2023}));
+    EXPECT_EQ(before.date(), (dawn::Date{21, 6, 2024})) << "the other environment is left alone";
+    EXPECT_EQ(undoDepth(m_system), 1u);
+}
+
 // --- Scene pages --------------------------------------------------------------------------------
 
 // Writes a 1024 x 512 RGBA picture.
@@ -793,6 +890,173 @@ TEST_F(ScenePages, SizeAndMirroringFollowTheBoxAndKeepAFlatAxis) {
     EXPECT_FALSE(size.symmetryEditor()->isEnabled());
     item.setLocked(false);
     EXPECT_TRUE(size.symmetryEditor()->isEnabled());
+}
+
+// Coordinates far from the origin are shown as they are, and typing one component writes that
+// component alone: the others keep their stored values, not the rounded or bounded values shown.
+TEST_F(ScenePages, TypingOneFarCoordinateChangesThatCoordinateOnly) {
+    InterfaceSettings settings;
+    CameraInspectorWidget cameraPage(&document(), &settings);
+    const entt::entity cameraEntity = create(Type::Camera);
+    dawn::Camera camera(cameraEntity, &document());
+    InstancePositionRotationWidget placement(&document());
+    dawn::SceneGraphItem item(instance, &document());
+    LightInstanceInspectorWidget lightPage(&document());
+    dawn::LightInstance light(spotLight, &document());
+    for (QWidget* page : std::initializer_list<QWidget*>{&cameraPage, &placement, &lightPage}) {
+        page->resize(kInspectorWidth, 700);
+        page->show();
+    }
+
+    const glm::vec3 far(12000.125f, 5.0f, -25000.375f);
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        std::function<ThreeDoubleSpinBoxWidget*()> editor;
+        std::function<glm::vec3()> stored;
+        std::function<void(const glm::vec3&)> store;
+        glm::vec3 value;
+        // Targets are computed from the placement and the distance aimed at, in single precision
+        // over 27 km: they come back within this; stored values come back exactly (0).
+        float tolerance;
+        bool coordinate;
+    } const cases[] = {
+        {"camera position", [&] { cameraPage.setSelection({cameraEntity}); },
+         [&] { return cameraPage.positionEditor(); }, [&] { return camera.position(); },
+         [&](const glm::vec3& v) { camera.setPosition(v); }, far, 0.0f, true},
+        {"camera target", [&] { cameraPage.setSelection({cameraEntity}); },
+         [&] { return cameraPage.targetEditor(); }, [&] { return camera.target(); },
+         [&](const glm::vec3& v) { camera.setTarget(v); }, -far, 0.02f, true},
+        {"instance position", [&] { placement.setEntity(instance); },
+         [&] { return placement.positionEditor(); }, [&] { return item.position(); },
+         [&](const glm::vec3& v) { item.setPosition(v); }, far, 0.0f, true},
+        {"instance rotation", [&] { placement.setEntity(instance); },
+         [&] { return placement.rotationEditor(); }, [&] { return item.rotation(); },
+         [&](const glm::vec3& v) { item.setRotation(v); }, glm::vec3(12.345f, 5.0f, -0.125f), 0.0f, false},
+        {"spot light target", [&] { lightPage.setSelection({spotLight}); },
+         [&] { return lightPage.targetEditor(); }, [&] { return light.target(); },
+         [&](const glm::vec3& v) { light.setTarget(v); }, far, 0.02f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.store(c.value);
+        c.show();
+        ThreeDoubleSpinBoxWidget* editor = c.editor();
+        const glm::vec3 before = c.stored();
+        EXPECT_NEAR(editor->spinBox(0)->value(), before.x, 0.01) << "shown unbounded";
+        EXPECT_NEAR(editor->spinBox(2)->value(), before.z, 0.01) << "shown unbounded";
+        forgetHistory();
+        typeInto(editor->spinBox(1), "6");
+        const glm::vec3 after = c.stored();
+        EXPECT_NEAR(after.y, 6.0f, std::max(c.tolerance, 1e-6f));
+        if (c.tolerance == 0.0f) {
+            EXPECT_EQ(after.x, before.x);
+            EXPECT_EQ(after.z, before.z);
+        } else {
+            EXPECT_NEAR(after.x, before.x, c.tolerance);
+            EXPECT_NEAR(after.z, before.z, c.tolerance);
+        }
+        EXPECT_EQ(steps(), 1u) << "one edit";
+        if (!c.coordinate) {
+            continue;
+        }
+        // A coordinate typed beyond 9999 is written as typed.
+        forgetHistory();
+        typeInto(editor->spinBox(0), "-15000.5");
+        EXPECT_NEAR(c.stored().x, -15000.5f, std::max(c.tolerance, 1e-6f));
+        EXPECT_NEAR(c.stored().z, before.z, c.tolerance);
+    }
+    drawUnderBothThemes(&cameraPage, "camera-far");
+}
+
+// Mirroring flips the sign of one scale and sizing one axis changes that scale, from the box's
+// exact extent: never the other axes, whatever their sizes round to at two decimals.
+TEST_F(ScenePages, MirroringOrSizingOneAxisKeepsTheOtherScales) {
+    // An instance of a new definition whose box has the given extent, at the given scale.
+    const auto place = [&](const glm::vec3& extent, const glm::vec3& scale) {
+        dawn::DocumentImpl& doc = document();
+        const entt::entity mesh = dawn::createMesh(doc, dawn::ArchetypeLevel::Public);
+        dawn::BoundingBox3 box;
+        box.min = glm::vec3(0.0f);
+        box.max = extent;
+        EXPECT_TRUE(dawn::setMeshBoundingBox(doc, mesh, box));
+        const entt::entity part = create(Type::ObjectDefinition);
+        EXPECT_TRUE(dawn::setObjectDefinitionMesh(doc, part, mesh));
+        const entt::entity placed = *doc.instantiate(part, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+        dawn::SceneGraphItem(placed, &doc).setScale(scale);
+        return placed;
+    };
+    const glm::vec3 tiny(0.004f);
+    const glm::vec3 odd(1.234f, 0.567f, 2.345f);
+    enum class Gesture { MirrorX, TypeX, TypeY };
+    struct Case {
+        const char* what;
+        glm::vec3 extent;
+        glm::vec3 scale;
+        bool locked;
+        Gesture gesture;
+        const char* typed;
+        glm::vec3 expected;
+    } const cases[] = {
+        {"4 mm part mirrored", tiny, glm::vec3(1.0f), false, Gesture::MirrorX, "", {-1.0f, 1.0f, 1.0f}},
+        {"odd part mirrored", odd, glm::vec3(1.0f), false, Gesture::MirrorX, "", {-1.0f, 1.0f, 1.0f}},
+        {"odd part unmirrored", odd, {-1.5f, 1.0f, 0.75f}, false, Gesture::MirrorX, "", {1.5f, 1.0f, 0.75f}},
+        {"Y typed", odd, glm::vec3(1.0f), false, Gesture::TypeY, "1", {1.0f, 1.0f / 0.567f, 1.0f}},
+        {"X typed on a mirrored axis", odd, {-1.0f, 1.0f, 1.0f}, false, Gesture::TypeX, "2.47",
+         {-2.47f / 1.234f, 1.0f, 1.0f}},
+        {"X typed, locked", odd, glm::vec3(1.0f), true, Gesture::TypeX, "2.5",
+         glm::vec3(2.5f / 1.234f)},
+        {"Y typed, locked, mirrored X", odd, {-2.0f, 1.0f, 3.0f}, true, Gesture::TypeY, "1.5",
+         glm::vec3(-2.0f, 1.0f, 3.0f) * (1.5f / 0.567f)},
+    };
+    ObjectSizeWidget size(&document());
+    size.resize(kInspectorWidth, 200);
+    size.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const entt::entity placed = place(c.extent, c.scale);
+        const dawn::SceneGraphItem item(placed, &document());
+        forgetHistory();
+        size.setEntity(placed);
+        if (size.sizeEditor()->isLocked() != c.locked) {
+            QTest::mouseClick(size.sizeEditor()->lockButton(), Qt::LeftButton, Qt::NoModifier);
+        }
+        ASSERT_EQ(size.sizeEditor()->isLocked(), c.locked);
+        switch (c.gesture) {
+        case Gesture::MirrorX:
+            QTest::mouseClick(size.symmetryEditor()->checkBox(0), Qt::LeftButton, Qt::NoModifier);
+            break;
+        case Gesture::TypeX:
+            typeInto(size.sizeEditor()->spinBoxes()->spinBox(0), c.typed);
+            break;
+        case Gesture::TypeY:
+            typeInto(size.sizeEditor()->spinBoxes()->spinBox(1), c.typed);
+            break;
+        }
+        const glm::vec3 scale = item.scale();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_FLOAT_EQ(scale[axis], c.expected[axis]) << "axis " << axis;
+        }
+        EXPECT_EQ(steps(), 1u);
+        // The page shows the entity's size again, the lock's proportions included.
+        EXPECT_NEAR(size.sizeEditor()->value().z, std::max(c.extent.z * std::abs(scale.z), 0.01f), 0.005f)
+            << "the least size shown is 0.01";
+    }
+    if (size.sizeEditor()->isLocked()) {
+        QTest::mouseClick(size.sizeEditor()->lockButton(), Qt::LeftButton, Qt::NoModifier);
+    }
+
+    // Mirroring on and off again leaves a part never resized at (1, 1, 1): nothing to restore.
+    for (const glm::vec3& extent : {tiny, odd}) {
+        const entt::entity placed = place(extent, glm::vec3(1.0f));
+        size.setEntity(placed);
+        QTest::mouseClick(size.symmetryEditor()->checkBox(0), Qt::LeftButton, Qt::NoModifier);
+        QTest::mouseClick(size.symmetryEditor()->checkBox(0), Qt::LeftButton, Qt::NoModifier);
+        EXPECT_EQ(dawn::SceneGraphItem(placed, &document()).scale(), glm::vec3(1.0f));
+        MenuAnswer answer("Restore size");
+        rightClick(&size, QPoint(20, 20));
+        EXPECT_EQ(answer.seen, std::vector<std::string>{"Restore size (disabled)"});
+    }
 }
 
 TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {

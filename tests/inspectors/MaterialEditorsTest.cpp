@@ -533,6 +533,57 @@ TEST_F(MaterialEditors, TheTextureSettingsShowTheScaleAsSizeAndSymmetry) {
     EXPECT_EQ(widget.offsetEditor()->value().x, oak.textureOffset().x);
 }
 
+// Mirroring flips the sign of one texture scale and a size typed changes that axis alone, from the
+// material's exact scale rather than the sizes shown at two decimals and within 0.01 to 100.
+TEST_F(MaterialEditors, MirroringOrSizingOneTextureAxisKeepsTheOtherScale) {
+    dawn::Material oak(realistic, &document());
+    TextureSettingsWidget widget(nullptr, &document(), false);
+    showAtInspectorWidth(&widget);
+    enum class Gesture { MirrorU, TypeU, TypeV };
+    struct Case {
+        const char* what;
+        glm::vec2 scale;
+        bool locked;
+        Gesture gesture;
+        const char* typed;
+        glm::vec2 expected;
+    } const cases[] = {
+        {"U mirrored at (3, 3)", {3.0f, 3.0f}, false, Gesture::MirrorU, "", {-3.0f, 3.0f}},
+        {"U mirrored at (200, 1)", {200.0f, 1.0f}, false, Gesture::MirrorU, "", {-200.0f, 1.0f}},
+        {"U mirrored at (0.005, 1)", {0.005f, 1.0f}, false, Gesture::MirrorU, "", {-0.005f, 1.0f}},
+        {"U unmirrored at (-3, 7)", {-3.0f, 7.0f}, false, Gesture::MirrorU, "", {3.0f, 7.0f}},
+        {"U typed at (3, 3)", {3.0f, 3.0f}, false, Gesture::TypeU, "2", {0.5f, 3.0f}},
+        {"V typed at (-3, 7)", {-3.0f, 7.0f}, false, Gesture::TypeV, "4", {-3.0f, 0.25f}},
+        {"U typed, locked, at (3, 7)", {3.0f, 7.0f}, true, Gesture::TypeU, "2", {0.5f, 7.0f / 6.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(oak.setTextureSize(c.scale));
+        widget.setMaterial(realistic, false, oak.visibility(1));
+        if (widget.sizeEditor()->isLocked() != c.locked) {
+            QTest::mouseClick(widget.sizeEditor()->lockButton(), Qt::LeftButton, Qt::NoModifier);
+        }
+        ASSERT_EQ(widget.sizeEditor()->isLocked(), c.locked);
+        nextEdit();
+        const std::size_t before = steps();
+        switch (c.gesture) {
+        case Gesture::MirrorU:
+            clickCheckBox(widget.symmetryBoxes()->checkBox(0));
+            break;
+        case Gesture::TypeU:
+            typeAndReturn(widget.sizeEditor()->spinBoxes()->spinBox(0), c.typed);
+            break;
+        case Gesture::TypeV:
+            typeAndReturn(widget.sizeEditor()->spinBoxes()->spinBox(1), c.typed);
+            break;
+        }
+        EXPECT_FLOAT_EQ(oak.textureScale().x, c.expected.x);
+        EXPECT_FLOAT_EQ(oak.textureScale().y, c.expected.y);
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(widget.symmetryBoxes()->value(), glm::lessThan(c.expected, glm::vec2(0.0f)));
+    }
+}
+
 // Builds every editor in both forms, the model selector, the texture settings and a light widget.
 struct AllEditors {
     AllEditors(dawn::Document* document, AssetManagerModel* model) {

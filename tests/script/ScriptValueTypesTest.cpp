@@ -180,7 +180,7 @@ TEST_F(ScriptValues, EqualityHoldsOnlyWithinOneType) {
         "Vec3(1, 2, 3) ~= Vec3(1, 2, 3.5)",
         "Vec2ui(1, 2) == Vec2ui(1, 2) and Bvec2(true, false) ~= Bvec2(false, true)",
         "Vec3(1, 2, 3) ~= 1 and Vec3() ~= nil",
-        "Date(1, 2, 2003) == Date(1, 2, 2003) and Date(1, 2, 2003) ~= Time(1, 2, 2003)",
+        "Date(1, 2, 2003) == Date(1, 2, 2003) and Date(1, 2, 3) ~= Time(1, 2, 3)",
         "GeoCoords(10, 20) == GeoCoords(10.0005, 20) and GeoCoords(10, 20) ~= GeoCoords(10.002, 20)",
         "SunPosition(30, 40) == SunPosition(30.04, 40) and SunPosition(30, 40) ~= SunPosition(30.1, 40)",
         "DateTime(Date(), Time(), 1) ~= DateTime(Date(), Time(), 1.0000001)",
@@ -244,6 +244,18 @@ TEST_F(ScriptValues, OutOfRangeUsesAreRefused) {
         {"local c = Mat4():column(4)", "Mat4: column index 4 is outside 0 to 3"},
         {"local c = Mat4():column(-1)", "Mat4: column index -1 is outside 0 to 3"},
         {"local r = Mat4():row(5)", "Mat4: row index 5 is outside 0 to 3"},
+        {"local d = Date(31, 2, 2023)", "Date: 31/2/2023 is not a day of the calendar"},
+        {"local d = Date(29, 2, 1900)", "Date: 29/2/1900 is not a day of the calendar"},
+        {"local d = Date(31, 4, 2024)", "Date: 31/4/2024 is not a day of the calendar"},
+        {"local d = Date(0, 1, 2024)", "Date: 0/1/2024 is not a day of the calendar"},
+        {"local d = Date(1, 13, 2024)", "Date: 1/13/2024 is not a day of the calendar"},
+        {"local d = Date(1, 0, 2024)", "Date: 1/0/2024 is not a day of the calendar"},
+        {"local d = Date(1, 1, -1)", "Date: 1/1/-1 is not a day of the calendar"},
+        {"local t = Time(25, 61, 0)", "Time: 25:61:0 is not a time of day"},
+        {"local t = Time(24, 0, 0)", "Time: 24:0:0 is not a time of day"},
+        {"local t = Time(12, 60, 0)", "Time: 12:60:0 is not a time of day"},
+        {"local t = Time(12, 0, 60)", "Time: 12:0:60 is not a time of day"},
+        {"local t = Time(-1, 0, 0)", "Time: -1:0:0 is not a time of day"},
     };
     for (const Case& c : cases) {
         const std::string error = failure(c.code);
@@ -259,11 +271,20 @@ TEST_F(ScriptValues, OutOfRangeUsesAreRefused) {
     // undefined conversion.
     EXPECT_EQ(evaluate<glm::uvec2>("Vec2ui(1, 2) * 1e30"), glm::uvec2(0, 0));
     EXPECT_EQ(evaluate<glm::uvec2>("Vec2ui(1, 2) * (0/0)"), glm::uvec2(0, 0));
-    // Month 13 and month 0 are read as the neighbouring years' months.
-    EXPECT_EQ(evaluate<Date>("Date(31, 13, 2023):add_days(1)"), (Date{1, 2, 2024}));
-    EXPECT_EQ(evaluate<Integer>("Date(1, 0, 2024):to_days()"),
+    // Possible dates and times at the edges of their ranges are built as given: 29 February of a
+    // leap year, the last day of year 0, midnight and the last second of a day.
+    EXPECT_EQ(evaluate<Date>("Date(29, 2, 2024)"), (Date{29, 2, 2024}));
+    EXPECT_EQ(evaluate<Date>("Date(31, 12, 0)"), (Date{31, 12, 0}));
+    EXPECT_EQ(evaluate<Date>("Date(30, 4, 2023)"), (Date{30, 4, 2023}));
+    EXPECT_EQ(evaluate<Time>("Time(0, 0, 0)"), (Time{0, 0, 0}));
+    EXPECT_EQ(evaluate<Time>("Time(23, 59, 59)"), (Time{23, 59, 59}));
+    // Month 13 and month 0, written into the field of a date, are read as the neighbouring
+    // years' months.
+    EXPECT_EQ(evaluate<Date>("(function() local d = Date(31, 1, 2023) d.month = 13 return d end)():add_days(1)"),
+              (Date{1, 2, 2024}));
+    EXPECT_EQ(evaluate<Integer>("(function() local d = Date(1, 1, 2024) d.month = 0 return d end)():to_days()"),
               static_cast<Integer>((Date{1, 12, 2023}).toDays()));
-    EXPECT_EQ(evaluate<Integer>("Date(1, 13, 2023):to_days()"),
+    EXPECT_EQ(evaluate<Integer>("(function() local d = Date(1, 1, 2023) d.month = 13 return d end)():to_days()"),
               static_cast<Integer>((Date{1, 1, 2024}).toDays()));
 }
 
