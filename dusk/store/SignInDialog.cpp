@@ -10,7 +10,6 @@
 #include "noon/widgets/LineEdit.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
