@@ -119,6 +119,11 @@ struct MediaController::Private {
     std::multiset<std::string> downloading;
     // The cover of every record whose cover failed.
     QPixmap closedCover;
+    // The account whose sign-ins the store follows; null in tests that build the store alone.
+    QuorinIdController* account = nullptr;
+    // The uuids of the purchases sent and not answered yet: a second purchase of the same item
+    // would be refused by the store at best and charged twice at worst.
+    std::set<std::string> purchasing;
 
     [[nodiscard]] std::string languageCode() const { return model.languageCode(); }
 
@@ -159,7 +164,10 @@ MediaController::MediaController(QuorinIdController* account, dawn::System* syst
     qRegisterMetaType<std::string>("std::string");
     d = std::make_unique<Private>(this, system, interfaceLanguage);
     m_observer = std::make_unique<ManagerObserver>(*m_mediaManager, *this);
+    d->account = account;
     if (account != nullptr) {
+        // The credits of whoever signed in are asked for at once, as the user widgets show them.
+        connect(account, &QuorinIdController::signedIn, this, &MediaController::requestCredits);
         connect(account, qOverload<>(&QuorinIdController::logOutDone), this, &MediaController::onLogOutDone);
         connect(account, qOverload<foundation::HttpError>(&QuorinIdController::logOutFailed), this,
                 &MediaController::onLogOutFailed);
@@ -245,11 +253,28 @@ void MediaController::requestMediaInfo(const dawn::MediaId& id) {
 void MediaController::requestCredits() {
     m_mediaManager->requestCredits();
 }
+QuorinIdController* MediaController::accountController() const {
+    return d->account;
+}
+bool MediaController::isPurchasing(const dawn::MediaId& id) const {
+    return d->purchasing.count(id.uuid) != 0;
+}
+bool MediaController::startPurchase(const dawn::MediaId& id) {
+    if (!d->purchasing.insert(id.uuid).second) {
+        return false;
+    }
+    emit purchaseStarted(id.uuid);
+    return true;
+}
 void MediaController::buyMedia(const dawn::MediaId& id) {
-    m_mediaManager->buy(id);
+    if (startPurchase(id)) {
+        m_mediaManager->buy(id);
+    }
 }
 void MediaController::buyAndDownloadMedia(const dawn::MediaId& id) {
-    m_mediaManager->buyAndDownload(id);
+    if (startPurchase(id)) {
+        m_mediaManager->buyAndDownload(id);
+    }
 }
 void MediaController::downloadMedia(const std::string& uuid) {
     m_mediaManager->download(dawn::MediaId(uuid));
@@ -322,6 +347,7 @@ void MediaController::mediaDownloaded(dawn::MediaManager& /*sender*/, const std:
 void MediaController::mediaBought(dawn::MediaManager& sender, const std::string& id) {
     // The item's failure is cleared before anyone hears of the purchase: the listeners read the
     // item's status (the inspector's bubble, the sidebar's error mark).
+    d->purchasing.erase(id);
     setStatus(id, MessageStatus::None, {});
     emit mediaBought(id);
     sender.requestCredits();
@@ -421,6 +447,7 @@ void MediaController::downloadFailed(dawn::MediaManager& /*sender*/, foundation:
 
 void MediaController::buyFailed(dawn::MediaManager& sender, foundation::HttpError error,
                                 const std::string& id) {
+    d->purchasing.erase(id);
     setStatus(id, MessageStatus::Error,
               translate("MediaStore", "TXT_MediaBuyFailed", "The purchase couldn't be completed"));
     emit mediaBoughtFailed(error, id);

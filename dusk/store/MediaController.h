@@ -58,6 +58,10 @@ public:
     [[nodiscard]] std::int32_t typeFilter() const;
     [[nodiscard]] const QString& searchText() const;
     [[nodiscard]] std::uint32_t downloadsInProgress() const;
+    // The account whose sign-ins the store follows.
+    [[nodiscard]] QuorinIdController* accountController() const;
+    // Whether a purchase of the media was sent and not answered yet.
+    [[nodiscard]] bool isPurchasing(const dawn::MediaId& id) const;
 
     void setSortOrder(std::int32_t order);
     void setTypeFilter(std::int32_t filter);
@@ -67,6 +71,8 @@ public:
     void suggest();
     void requestMediaInfo(const dawn::MediaId& id);
     void requestCredits();
+    // One purchase per media is in flight at a time: a purchase asked for while the same
+    // media's is unanswered is dropped.
     void buyMedia(const dawn::MediaId& id);
     void buyAndDownloadMedia(const dawn::MediaId& id);
     void downloadMedia(const std::string& uuid);
@@ -104,6 +110,8 @@ signals:
     void mediaProgressed(std::string uuid, uint64_t len, uint64_t total);
     void mediaInfoAvailable(std::string uuid);
     void searchDone();
+    // A purchase of the media was sent; `mediaBought` or `mediaBoughtFailed` ends it.
+    void purchaseStarted(std::string uuid);
 
 private:
     struct Private;
@@ -132,6 +140,7 @@ private:
     void mediaInfoFailed(dawn::MediaManager& sender, foundation::HttpError error, const std::string& id);
 
 
+    bool startPurchase(const dawn::MediaId& id);
     void addPage(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page);
     void setStatus(const std::string& uuid, std::int32_t kind, const QString& title);
     void downloadEnded(const std::string& uuid);

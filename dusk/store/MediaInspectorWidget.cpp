@@ -6,6 +6,8 @@
 #include "dusk/store/CatalogItemDelegate.h"
 #include "dusk/store/MediaController.h"
 #include "dusk/store/MediaStoreModel.h"
+#include "dusk/store/QuorinIdController.h"
+#include "dusk/store/SignInDialog.h"
 #include "dusk/store/StoreTexts.h"
 #include "dusk/store/TagsWidget.h"
 #include "dusk/windows/StatusWidgets.h"
@@ -115,21 +117,41 @@ void MediaInspectorWidget::connectController() {
     connect(controller, qOverload<std::string>(&MediaController::mediaInfoAvailable), this,
             [this](const std::string& uuid) { refreshFor(uuid); });
     connect(controller, &MediaController::mediaDownloading, this, [this](const std::string& uuid) { refreshFor(uuid); });
+    connect(controller, &MediaController::purchaseStarted, this, [this](const std::string& uuid) { refreshFor(uuid); });
     connect(controller, &MediaController::creditsChanged, this, [this](int credits) {
         m_credits = credits;
         if (!m_current.uuid.empty()) {
             showMedia({m_current});
         }
     });
-    connect(m_updateButton, &QPushButton::clicked, this, [this] { m_controller->downloadMedia(m_current.uuid); });
+    connect(m_updateButton, &QPushButton::clicked, this, [this] {
+        if (isSignedIn()) {
+            m_controller->downloadMedia(m_current.uuid);
+        }
+    });
     connect(m_buyButton, &QPushButton::clicked, this, [this] {
-        if (!m_controller->mediaStoreModel()->mediaInfo(m_current).owned) {
+        if (isSignedIn() && !m_controller->mediaStoreModel()->mediaInfo(m_current).owned) {
+            // The button stays disabled from here to the store's answer (`purchaseStarted`).
             m_controller->buyAndDownloadMedia(m_current);
         }
     });
     connect(m_importButton, &QPushButton::clicked, this, [this] { m_controller->addMediaToLibrary(m_current); });
-    connect(m_downloadButton, &QPushButton::clicked, this, [this] { m_controller->downloadMedia(m_current.uuid); });
+    connect(m_downloadButton, &QPushButton::clicked, this, [this] {
+        if (isSignedIn()) {
+            m_controller->downloadMedia(m_current.uuid);
+        }
+    });
     connect(m_tagsRow, &TagsWidget::tagClicked, controller, &MediaController::addTag);
+}
+
+bool MediaInspectorWidget::isSignedIn() {
+    QuorinIdController* account = m_controller->accountController();
+    if (account == nullptr || account->idManager()->isTokenValid()) {
+        return true;
+    }
+    // The store action is not repeated after the sign-in: the user presses again.
+    askToSignIn(this, account);
+    return false;
 }
 
 void MediaInspectorWidget::refreshFor(const std::string& uuid) {
@@ -195,6 +217,8 @@ void MediaInspectorWidget::showAction(const dawn::MediaInfo& record, bool busy) 
         return;
     }
     m_actionStack->setCurrentIndex(Buy);
+    // A purchase waits for the store's answer: a second press would buy the item twice.
+    busy = busy || m_controller->isPurchasing(m_current);
     switch (mediaOfferOf(record.price, record.illimited)) {
     case MediaOffer::Priced:
         m_buyButton->setText(QString::number(record.price));

@@ -48,6 +48,8 @@ public:
 private:
     void connectController();
     void refreshFor(const std::string& uuid);
+    // Whether the store may act for the user; a signed-out user is asked to sign in instead.
+    bool isSignedIn();
     void showAction(const dawn::MediaInfo& record, bool busy);
 
     QLabel* m_nameLabel;

@@ -8,6 +8,8 @@
 #include "dusk/store/CatalogItemDelegate.h"
 #include "dusk/store/MediaController.h"
 #include "dusk/store/MediaStoreModel.h"
+#include "dusk/store/QuorinIdController.h"
+#include "dusk/store/SignInDialog.h"
 #include "dusk/store/TagsWidget.h"
 #include "dusk/viewport/MimeFormats.h"
 #include "dusk/viewport/MimePayload.h"
@@ -43,6 +45,17 @@ void fillCombo(QComboBox* combo, const std::initializer_list<std::tuple<const ch
     combo->setFixedWidth(2 * iconSize + 24);
     combo->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0));
+}
+
+// Whether the store may act for the user; a signed-out user is asked to sign in instead, and
+// presses again afterwards.
+bool signedInOrAsk(QWidget* from, MediaController* controller) {
+    QuorinIdController* account = controller->accountController();
+    if (account == nullptr || account->idManager()->isTokenValid()) {
+        return true;
+    }
+    askToSignIn(from, account);
+    return false;
 }
 
 } // namespace
@@ -129,25 +142,43 @@ std::unique_ptr<QMenu> MediaStoreListWidget::contextMenuAt(const QPoint& point) 
         return menu;
     }
     if (index.data(MediaStoreModel::OwnedRole).toBool()) {
-        connect(menu->addAction(storeText("TXT_Download", "Download")), &QAction::triggered, controller,
-                [controller, media] { controller->downloadMedia(media.uuid); });
+        connect(menu->addAction(storeText("TXT_Download", "Download")), &QAction::triggered, this,
+                [this, controller, media] {
+                    if (signedInOrAsk(this, controller)) {
+                        controller->downloadMedia(media.uuid);
+                    }
+                });
         return menu;
     }
     bool isInt = false;
     const int price = index.data(MediaStoreModel::PriceRole).toInt(&isInt);
+    QAction* purchase = nullptr;
     switch (mediaOfferOf(isInt ? price : -1, index.data(MediaStoreModel::UnlimitedRole).toBool())) {
     case MediaOffer::Priced:
-        connect(menu->addAction(storeText("TXT_Buy", "Buy")), &QAction::triggered, controller,
-                [controller, media] { controller->buyMedia(media); });
-        return menu;
+        purchase = menu->addAction(storeText("TXT_Buy", "Buy"));
+        connect(purchase, &QAction::triggered, this, [this, controller, media] {
+            if (signedInOrAsk(this, controller)) {
+                controller->buyMedia(media);
+            }
+        });
+        break;
     case MediaOffer::Free:
-        connect(menu->addAction(storeText("TXT_Download", "Download")), &QAction::triggered, controller,
-                [controller, media] { controller->buyAndDownloadMedia(media); });
-        return menu;
+        purchase = menu->addAction(storeText("TXT_Download", "Download"));
+        connect(purchase, &QAction::triggered, this, [this, controller, media] {
+            if (signedInOrAsk(this, controller)) {
+                controller->buyAndDownloadMedia(media);
+            }
+        });
+        break;
     case MediaOffer::None: break;
     }
-    // A record without a price cannot be bought.
-    return nullptr;
+    if (purchase == nullptr) {
+        // A record without a price cannot be bought.
+        return nullptr;
+    }
+    // A purchase waiting for the store's answer is not sent again.
+    purchase->setEnabled(!controller->isPurchasing(media));
+    return menu;
 }
 
 void MediaStoreListWidget::showContextMenu(const QPoint& point) {

@@ -9,6 +9,8 @@
 #include <QPixmap>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 class QNetworkReply;
 
@@ -27,6 +29,21 @@ public:
     ~QuorinIdController() override;
 
     [[nodiscard]] dawn::QuorinIdManager* idManager() const { return m_idManager; }
+
+    // Whether this installation names an identity server: without one nobody can sign in.
+    [[nodiscard]] bool hasIdentityServer() const;
+    // The identity server's host name, as the sign-in form shows it.
+    [[nodiscard]] QString identityServerName() const;
+
+    // Signs in with a user name and a password. The client's configuration is asked for first
+    // when it is not known yet (the server may have been out of reach at start-up). The answer
+    // is `connectionDone`, or `signInFailed` with the failure of the discovery or of the grant.
+    // The password's buffer is wiped before this returns, or once the configuration's answer
+    // came. Nothing happens without an identity server or while a sign-in runs.
+    void signIn(const QString& userName, std::string password);
+    // Abandons the sign-in in flight: its late answer changes nothing.
+    void cancelSignIn();
+    [[nodiscard]] bool isSigningIn() const;
 
     // dawn::QuorinIdManagerObserver
     void configDone(dawn::QuorinIdManager& client) override;
@@ -54,11 +71,20 @@ signals:
     void userInfoFailed(quorin::foundation::HttpError err);
     void userInfoAvailable(quorin::dawn::UserInfo userInfo);
     void avatarPictureLoaded(QPixmap pixmap);
+    // A user is signed in: by a password, by a saved sign-in found at start-up, or by the first
+    // refresh of a saved sign-in whose token had expired. Sent once per sign-in.
+    void signedIn();
+    // The sign-in started by `signIn` failed.
+    void signInFailed(quorin::foundation::HttpError err);
 
 private:
     struct Private;
 
     void requestAvatar(const dawn::UserInfo& info);
+    void announceSignIn();
+    void forgetSignIn();
+    void configurationKnown();
+    void signInEnded(std::optional<foundation::HttpError> failure);
     void avatarReceived(QNetworkReply* reply);
 
     dawn::QuorinIdManager* m_idManager;

@@ -4,6 +4,7 @@
 #include "dusk/app/WidgetHelpers.h"
 #include "dusk/store/MediaController.h"
 #include "dusk/store/QuorinIdController.h"
+#include "dusk/store/SignInDialog.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
@@ -51,6 +52,13 @@ void QuorinIdAvatarWidget::setInitials(const QString& text, const std::array<flo
                               std::clamp(colour[2], 0.0F, 1.0F), 1.0);
     setTextColor(m_label, m_disc);
     m_disc.setAlpha(51);
+    update();
+}
+
+void QuorinIdAvatarWidget::clearUser() {
+    m_picture.reset();
+    m_label->clear();
+    m_disc = QColor(128, 128, 128, 255);
     update();
 }
 
@@ -128,6 +136,8 @@ UserWidget::UserWidget(bool withLogout, QuorinIdController* account, MediaContro
         // Signing out from the popover closes it: it opens again only once signed in.
         connect(account, qOverload<>(&QuorinIdController::loggingOut), m_popover, &noon::Popover::closePopover);
     }
+    // Signed out, the widget forgets the user at once.
+    connect(account, qOverload<>(&QuorinIdController::logOutDone), this, &UserWidget::showSignedOut);
     if (media != nullptr) {
         connect(media, &MediaController::creditsChanged, m_info, [this](int credits) {
             m_info->creditsLabel()->setText(
@@ -145,10 +155,20 @@ UserWidget::UserWidget(bool withLogout, QuorinIdController* account, MediaContro
 UserWidget::~UserWidget() = default;
 
 void UserWidget::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
     if (m_account->idManager()->isTokenValid()) {
         m_popover->openPopover();
+        return;
     }
-    event->accept();
+    askToSignIn(this, m_account);
+}
+
+void UserWidget::showSignedOut() {
+    m_avatar->clearUser();
+    m_info->nameLabel()->clear();
+    m_info->emailLabel()->clear();
+    m_info->creditsLabel()->clear();
+    setToolTip(QString());
 }
 
 void UserWidget::setUserInfo(const dawn::UserInfo& info) {

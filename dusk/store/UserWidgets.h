@@ -31,6 +31,8 @@ public:
 
     void setInitials(const QString& text, const std::array<float, 3>& colour);
     void setPicture(const QPixmap& picture);
+    // Back to the grey disc without initials of a signed-out user.
+    void clearUser();
 
     [[nodiscard]] QLabel* initialsLabel() const { return m_label; }
     [[nodiscard]] const QColor& discColour() const { return m_disc; }
@@ -66,7 +68,8 @@ private:
     QPushButton* m_logout = nullptr;
 };
 
-// A 28 x 28 avatar that opens a popover with the user's information while signed in.
+// A 28 x 28 avatar that opens a popover with the user's information while signed in, and the
+// sign-in form while signed out.
 class UserWidget : public QWidget {
     Q_OBJECT
 
@@ -75,6 +78,8 @@ public:
     ~UserWidget() override;
 
     void setUserInfo(const dawn::UserInfo& info);
+    // The look of a signed-out user: grey disc, no name, e-mail address or credits.
+    void showSignedOut();
 
     [[nodiscard]] QuorinIdAvatarWidget* avatar() const { return m_avatar; }
     [[nodiscard]] UserInfoWidget* infoWidget() const { return m_info; }

@@ -4,6 +4,59 @@
      the key's disambiguation in the code. lrelease compiles it into translations/en_US.qm. -->
 <TS version="2.1" language="en_US">
 <context>
+    <name>Account</name>
+    <message>
+        <source>TXT_SignInTitle</source>
+        <comment>Sign in</comment>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>TXT_SignInTo-%1</source>
+        <comment>Sign in to %1</comment>
+        <translation>Sign in to %1</translation>
+    </message>
+    <message>
+        <source>TXT_EmailAddress</source>
+        <comment>E-mail address</comment>
+        <translation>E-mail address</translation>
+    </message>
+    <message>
+        <source>TXT_Password</source>
+        <comment>Password</comment>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>TXT_Cancel</source>
+        <comment>Cancel</comment>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>TXT_SignIn</source>
+        <comment>Sign in</comment>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>TXT_SignInRefused</source>
+        <comment>The e-mail address or the password is not right.</comment>
+        <translation>The e-mail address or the password is not right.</translation>
+    </message>
+    <message>
+        <source>TXT_ServerUnreachable</source>
+        <comment>The server cannot be reached. Check the connection to the internet.</comment>
+        <translation>The server cannot be reached. Check the connection to the internet.</translation>
+    </message>
+    <message>
+        <source>TXT_ServerError-%1</source>
+        <comment>The server reported an error: %1.</comment>
+        <translation>The server reported an error: %1.</translation>
+    </message>
+    <message>
+        <source>TXT_OnlineNotSetUp</source>
+        <comment>Online services are not set up for this installation.</comment>
+        <translation>Online services are not set up for this installation.</translation>
+    </message>
+</context>
+<context>
     <name>AssetHelper</name>
     <message>
         <source>TXT_Grayscale</source>

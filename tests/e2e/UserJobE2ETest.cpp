@@ -3,10 +3,12 @@
 // (a project with a 16:9 camera "Street" aimed at the origin, selected as the current camera, and
 // one Art render of it; a small red house; a broken OBJ; a file that is no project) in folders
 // whose names hold a space and a non-ASCII letter, drives the program through nine steps, then
-// reads the render and the saved project back. One picture per step, the program's records and
+// reads the render and the saved project back. The account signs in against a loopback identity
+// server named by the data folder's "online.json". One picture per step, the program's records and
 // the measured times go to test-output/ui/e2e.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
+#include "support/IdentityServer.h"
 
 #include "api/Archetype.h"
 #include "api/Camera.h"
@@ -18,6 +20,8 @@
 #include "document/SelectionManager.h"
 
 #include <QImage>
+
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iomanip>
@@ -114,6 +118,13 @@ protected:
         writeText(m_broken, brokenObj);
         fs::create_directories(m_render.parent_path());
         writeProject();
+        ASSERT_TRUE(m_identity.isRunning());
+        m_identity.addUser(m_email, m_password);
+        writeText(driver().dataFolder() / "online.json",
+                  nlohmann::json{{"identityServer", m_identity.baseUrl()},
+                                 {"clientId", IdentityServer::kClientId},
+                                 {"clientSecret", IdentityServer::kClientSecret}}
+                      .dump());
     }
 
     // The project: the default document, the camera "Street" selected as the current one, and
@@ -213,6 +224,9 @@ protected:
     fs::path m_render;
     std::string m_projectName;
     std::size_t m_freshInstances = 0;
+    IdentityServer m_identity;
+    const std::string m_email = "ada@example.com";
+    const std::string m_password = "Street-house 2026";
     std::vector<std::pair<std::string, double>> m_timings;
 };
 
@@ -365,7 +379,43 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     ASSERT_TRUE(x.requestClose(*renderWindow));
     EXPECT_TRUE(x.waitUntilHidden(*renderWindow, windowDeadline)) << "the render window does not close";
 
-    // 9. Ctrl+Q: Save, the box's default button, by its keyboard focus and Space.
+    // 9. The tool bar's account: a click opens the sign-in form; the e-mail address, Tab, the
+    // password and Return sign in, and the avatar shows the user's initials in the user's colour.
+    {
+        const std::optional<ScreenRect> barViewport = x.largestForeignChild(*main);
+        ASSERT_TRUE(barViewport);
+        const auto account = layout::toolBarAccountCentre(*place, *barViewport);
+        const ScreenRect avatar{account.first - 14, account.second - 14, 28, 28};
+        // The initials' colour, (255, 51, 0), in the avatar's pixels.
+        const auto initialsShown = [&] {
+            const QImage picture = x.grabArea(avatar);
+            int marked = 0;
+            for (int py = 0; py < picture.height(); ++py) {
+                for (int px = 0; px < picture.width(); ++px) {
+                    const QColor c = picture.pixelColor(px, py);
+                    marked += c.red() > 170 && c.green() < 110 && c.blue() < 80 ? 1 : 0;
+                }
+            }
+            return marked > 8;
+        };
+        EXPECT_FALSE(initialsShown()) << "signed out, the avatar is a grey disc";
+        ASSERT_TRUE(clickAt(account));
+        const std::optional<Window> form = x.waitForNewWindow({*main}, windowDeadline);
+        ASSERT_TRUE(form) << "a click on the account opens no sign-in form";
+        ASSERT_TRUE(x.waitForPainted(*form));
+        ASSERT_TRUE(x.focus(*form));
+        ASSERT_TRUE(x.type(m_email));
+        ASSERT_TRUE(x.key("Tab"));
+        ASSERT_TRUE(x.type(m_password));
+        picture("sign-in");
+        ASSERT_TRUE(x.key("Return"));
+        EXPECT_TRUE(x.waitUntilHidden(*form, windowDeadline)) << "the form stays after signing in";
+        EXPECT_TRUE(x.waitUntil(initialsShown, windowDeadline)) << "the tool bar does not show the user";
+        picture("signed-in");
+        EXPECT_GE(m_identity.count("GET", IdentityServer::kUserInfo), 1U);
+    }
+
+    // 10. Ctrl+Q: Save, the box's default button, by its keyboard focus and Space.
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     const std::optional<Window> box = x.waitForNewWindow({*main}, windowDeadline);
     ASSERT_TRUE(box) << "Ctrl+Q does not ask about the changes";
@@ -400,6 +450,11 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     const std::vector<entt::entity> renders = saved.entitiesOfType(Type::Render);
     ASSERT_EQ(renders.size(), 1U);
     EXPECT_EQ(dawn::Render(renders.front(), &saved).outputPath(), m_render);
+
+    // The log tells of the sign-in but never holds the password.
+    const std::string log = readWholeFile(x.logFile());
+    EXPECT_NE(log.find(m_email), std::string::npos);
+    EXPECT_EQ(log.find(m_password), std::string::npos) << "the password reached the log";
 
     // The log: errors only from the two bad inputs.
     for (const std::string& line : errorLines()) {

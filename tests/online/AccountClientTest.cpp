@@ -349,6 +349,31 @@ TEST_F(AccountClientTest, ARefreshAnsweredAfterTheLogOutDoesNotBringTheSignInBac
 
 // --- refresh failures ---------------------------------------------------------------------------
 
+TEST_F(AccountClientTest, AnAbandonedSignInsLateAnswerSignsNobodyIn) {
+    start();
+    m_client->requestConfig();
+    ASSERT_TRUE(tickUntilHeard(2));
+    m_server.route("POST", IdentityServer::kToken,
+                   Reply{200, json{{"access_token", "late"}, {"refresh_token", "late-r"}, {"expires_in", 3600}}.dump(),
+                         "application/json", Reply::Timing::Held});
+    m_client->connect("ada", "secret");
+    ASSERT_TRUE(tickUntil([&] { return m_server.count("POST", IdentityServer::kToken) == 1; }));
+    m_client->cancelConnect();
+    m_server.release();
+    ASSERT_TRUE(tickUntil([&] { return m_client->pendingRequests() == 0; }));
+    EXPECT_EQ(m_recorder->events, (Events{"configDone", "logOutDone"})) << "nobody hears of the answer";
+    EXPECT_FALSE(m_client->userName());
+    EXPECT_FALSE(m_client->isTokenValid());
+    EXPECT_FALSE(fs::exists(signInPath()));
+
+    // The next sign-in is answered as usual.
+    m_server.installStandardRoutes();
+    m_client->connect("ada", "secret");
+    ASSERT_TRUE(tickUntilHeard(3));
+    EXPECT_EQ(m_recorder->events.back(), "connectionDone");
+    EXPECT_EQ(m_client->userName(), "ada");
+}
+
 TEST_F(AccountClientTest, ARefusedRefreshTokenEndsTheSignInForGood) {
     for (const int status : {400, 401}) {
         SCOPED_TRACE(status);

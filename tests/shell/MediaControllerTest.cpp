@@ -420,6 +420,31 @@ TEST_F(Account, EveryCallbackBecomesItsSignalOnceInOrder) {
     EXPECT_EQ(account.idManager(), &client());
 }
 
+TEST_F(Account, EachSignInIsAnnouncedOnceWhateverBroughtIt) {
+    using O = dawn::QuorinIdManagerObserver;
+    const struct {
+        const char* name;
+        std::vector<void (O::*)(dawn::QuorinIdManager&)> events;
+        int announced;
+    } cases[] = {
+        {"a password or a saved sign-in", {&O::configDone, &O::connectionDone}, 1},
+        {"a saved sign-in that had expired, refreshed", {&O::configDone, &O::logOutDone, &O::refreshDone}, 1},
+        {"the refreshes of a sign-in", {&O::connectionDone, &O::refreshDone, &O::refreshDone}, 1},
+        {"signed out and in again", {&O::connectionDone, &O::loggingOut, &O::logOutDone, &O::connectionDone}, 2},
+        {"nobody", {&O::configDone, &O::logOutDone, &O::loggingOut, &O::logOutDone}, 0},
+    };
+    dawn::QuorinIdManager& c = client();
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        QuorinIdController account(&c);
+        QSignalSpy announced(&account, &QuorinIdController::signedIn);
+        for (const auto event : entry.events) {
+            c.notify(event, std::ref(c));
+        }
+        EXPECT_EQ(announced.count(), entry.announced);
+    }
+}
+
 TEST_F(Account, TheAvatarComesOnlyOverHttpsWithinItsBound) {
     m_server.route("GET", "/avatar.png", test::Reply{200, png(24).toStdString(), "image/png"});
     m_server.route("GET", "/huge.png", test::Reply{200, std::string(6 * 1024 * 1024, 'x'), "image/png"});

@@ -12,6 +12,7 @@
 #include "dusk/store/MediaStoreModel.h"
 #include "dusk/store/MediaStoreWidget.h"
 #include "dusk/store/QuorinIdController.h"
+#include "dusk/store/SignInDialog.h"
 #include "dusk/store/StoreTexts.h"
 #include "dusk/store/TagButton.h"
 #include "dusk/store/TagsWidget.h"
@@ -34,6 +35,7 @@
 
 #include "engine/Engine.h"
 #include "io/SqlStorage.h"
+#include "log/LogFile.h"
 #include "online/MediaManager.h"
 #include "online/MediaManagerImpl.h"
 #include "online/OnlineConfiguration.h"
@@ -46,7 +48,9 @@
 #include <QComboBox>
 #include <QDrag>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -59,6 +63,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -363,8 +370,19 @@ protected:
         ASSERT_TRUE(m_identity.isRunning());
         ASSERT_TRUE(m_store.isRunning());
         m_identity.addUser("ada", "secret");
+        start(m_identity.baseUrl());
+        // The media manager announces its list once it has opened its store, and the controller
+        // searches on it: that start is over before a test begins.
+        ASSERT_TRUE(settle());
+        m_startSearches = m_store.count("GET", "/api/medias");
+    }
+
+    // Starts a System over the data folder, as the program does, with its identity server at
+    // `identity` (empty: the installation names none). It asks for the identity server's
+    // configuration at once; the answer comes with the next updates.
+    void start(const std::string& identity) {
         dawn::OnlineConfiguration online = dawn::OnlineConfiguration::defaults();
-        online.identityServer = m_identity.baseUrl();
+        online.identityServer = identity;
         online.clientId = test::IdentityServer::kClientId;
         online.clientSecret = test::IdentityServer::kClientSecret;
         online.mediaStore = m_store.baseUrl();
@@ -376,20 +394,19 @@ protected:
         m_media = std::make_unique<MediaController>(m_account.get(), m_system.get(), "en_US");
         m_tester = std::make_unique<QAbstractItemModelTester>(
             m_media->mediaStoreModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-        // The media manager announces its list once it has opened its store, and the controller
-        // searches on it: that start is over before a test begins.
-        ASSERT_TRUE(settle());
-        m_startSearches = m_store.count("GET", "/api/medias");
     }
 
-    // The searches the store received since the test began.
-    [[nodiscard]] std::size_t searches() { return m_store.count("GET", "/api/medias") - m_startSearches; }
-    void TearDown() override {
+    // Ends the System and its controllers, as the program's end does.
+    void stop() {
         m_tester.reset();
         m_media.reset();
         m_account.reset();
         m_system.reset();
     }
+
+    // The searches the store received since the test began.
+    [[nodiscard]] std::size_t searches() { return m_store.count("GET", "/api/medias") - m_startSearches; }
+    void TearDown() override { stop(); }
 
     bool runUntil(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -966,6 +983,76 @@ TEST_F(Inspector, ANewUserSearchesBuysAndDownloads) {
     savePicture(grabOf(inspector), "inspector-refused-light");
 }
 
+TEST_F(Inspector, OnePurchasePerItemIsInFlightWhateverTheUserPresses) {
+    const auto item = [](const std::string& id, int price) {
+        return json{{"id", id},
+                    {"price", price},
+                    {"translations", {{"en", {{"label", "Item " + id}, {"description", ""}}}}},
+                    {"type", "slns"}}
+            .dump();
+    };
+    m_store.addMedia(item("lamp", 10), "lamp-package");
+    m_store.addMedia(item("rich", 500), "rich-package");
+    signIn(50);
+    QSignalSpy credits(m_media.get(), &MediaController::creditsChanged);
+    useTheme(kThemes[0]);
+    MediaStoreListWidget list(m_media.get(), nullptr);
+    MediaInspectorWidget inspector(m_media.get());
+    list.resize(400, 600);
+    list.show();
+    inspector.show();
+    QSignalSpy searched(m_media.get(), qOverload<>(&MediaController::searchDone));
+    m_media->search();
+    ASSERT_TRUE(runUntil([&] { return searched.count() >= 1 && credits.count() >= 1; }));
+    ASSERT_TRUE(settle());
+    const auto menuOf = [&](const std::string& uuid) -> std::unique_ptr<QMenu> {
+        for (int row = 0; row < m_media->proxyModel()->rowCount(); ++row) {
+            const QModelIndex index = m_media->proxyModel()->index(row, 0);
+            if (identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole)).value_or(dawn::MediaId()).uuid == uuid) {
+                return list.contextMenuAt(list.visualRect(index).center());
+            }
+        }
+        return nullptr;
+    };
+    const dawn::MediaId lamp("lamp");
+    const dawn::MediaId rich("rich");
+    QSignalSpy bought(m_media.get(), qOverload<std::string>(&MediaController::mediaBought));
+    QSignalSpy refused(m_media.get(), &MediaController::mediaBoughtFailed);
+
+    // A double click on Buy, then one more click, all before the store answers.
+    inspector.setSelection({lamp});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(inspector.buyButton()->isEnabled());
+    QTest::mouseClick(inspector.buyButton(), Qt::LeftButton);
+    QTest::mouseDClick(inspector.buyButton(), Qt::LeftButton);
+    QTest::mouseClick(inspector.buyButton(), Qt::LeftButton);
+    EXPECT_FALSE(inspector.buyButton()->isEnabled()) << "Buy waits for the store's answer";
+    EXPECT_TRUE(m_media->isPurchasing(lamp));
+    // Meanwhile the list's menu offers no second purchase, and the controller drops one.
+    const std::unique_ptr<QMenu> menu = menuOf("lamp");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions().at(0)->isEnabled());
+    m_media->buyMedia(lamp);
+    m_media->buyAndDownloadMedia(lamp);
+    ASSERT_TRUE(runUntil([&] { return bought.count() == 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.count("POST", "/api/media/lamp/buy"), 1U);
+    EXPECT_EQ(refused.count(), 0) << "no purchase error on the item just bought";
+    EXPECT_EQ(m_store.credits("access-1"), 40) << "charged once";
+    EXPECT_FALSE(m_media->isPurchasing(lamp));
+    EXPECT_NE(inspector.actionStack()->currentIndex(), MediaInspectorWidget::Buy);
+
+    // A refused purchase ends as well: the item can be tried again afterwards.
+    m_media->buyMedia(rich);
+    m_media->buyMedia(rich);
+    ASSERT_TRUE(runUntil([&] { return refused.count() == 1; }));
+    EXPECT_EQ(m_store.count("POST", "/api/media/rich/buy"), 1U);
+    EXPECT_FALSE(m_media->isPurchasing(rich));
+    m_media->buyMedia(rich);
+    ASSERT_TRUE(runUntil([&] { return refused.count() == 2; }));
+    EXPECT_EQ(m_store.count("POST", "/api/media/rich/buy"), 2U);
+}
+
 // --- pictures for a person ------------------------------------------------------------------------
 
 using StorePictures = StoreServers;
@@ -1166,16 +1253,90 @@ TEST_F(StorePictures, ThePageTheInspectorAndTheAvatarUnderBothThemes) {
 
 // --- the account --------------------------------------------------------------------------------
 
+// The sign-in form open over the application's windows; null when none is.
+SignInDialog* openForm() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<SignInDialog*>(widget); form != nullptr && form->isVisible()) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+void closeForms() {
+    while (SignInDialog* form = openForm()) {
+        form->reject();
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The message box of the application's windows with that text; null when none shows it.
+QMessageBox* messageBoxSaying(const QString& text) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible() && box->text() == text) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// Whether a file below the folder holds the bytes.
+bool anyFileHolds(const std::filesystem::path& folder, const std::string& bytes) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (content.find(bytes) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A window with the tool bar's user widget (no Logout) and the welcome window's (with it).
+struct UserWindow {
+    UserWindow(QuorinIdController* account, MediaController* media)
+        : toolBar(new UserWidget(false, account, media, &window)), welcome(new UserWidget(true, account, media, &window)) {
+        window.resize(120, 60);
+        toolBar->move(16, 16);
+        welcome->move(64, 16);
+        window.show();
+    }
+
+    [[nodiscard]] bool showsUser(const QString& name) const {
+        for (const UserWidget* user : {toolBar, welcome}) {
+            if (user->infoWidget()->nameLabel()->text() != name || user->avatar()->initialsLabel()->text() != "AL" ||
+                user->infoWidget()->creditsLabel()->text() != "7 credit(s)") {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QWidget window;
+    UserWidget* toolBar;
+    UserWidget* welcome;
+};
+
 using Account = StoreServers;
 
 TEST_F(Account, TheAvatarWhileSignedInAndOut) {
     useTheme(kThemes[0]);
     UserWidget widget(true, m_account.get(), m_media.get());
     widget.show();
-    // Signed out: a click opens nothing.
+    // Signed out: a click opens the sign-in form, not the popover.
     QTest::mouseClick(&widget, Qt::LeftButton);
     EXPECT_FALSE(widget.popover()->isOpened());
     EXPECT_TRUE(widget.infoWidget()->creditsLabel()->text().isEmpty());
+    ASSERT_NE(openForm(), nullptr);
+    closeForms();
 
     signIn(7);
     QSignalSpy credits(m_media.get(), &MediaController::creditsChanged);
@@ -1214,9 +1375,242 @@ TEST_F(Account, TheAvatarWhileSignedInAndOut) {
     QTest::mouseClick(widget.infoWidget()->logoutButton(), Qt::LeftButton);
     ASSERT_TRUE(runUntil([&] { return loggedOut.count() == 1; }));
     EXPECT_FALSE(m_system->idManager().isTokenValid());
+    // The signed-out look at once: a grey disc, no name, address or credits.
+    EXPECT_TRUE(widget.avatar()->initialsLabel()->text().isEmpty());
+    EXPECT_FALSE(widget.avatar()->hasPicture());
+    EXPECT_EQ(widget.avatar()->discColour(), QColor(128, 128, 128));
+    EXPECT_TRUE(widget.toolTip().isEmpty());
+    EXPECT_TRUE(widget.infoWidget()->nameLabel()->text().isEmpty());
+    EXPECT_TRUE(widget.infoWidget()->emailLabel()->text().isEmpty());
+    EXPECT_TRUE(widget.infoWidget()->creditsLabel()->text().isEmpty());
     QTest::mouseClick(&widget, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_FALSE(widget.popover()->isOpened());
+    EXPECT_NE(openForm(), nullptr) << "a click signs in again";
+    closeForms();
+}
+
+TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
+    const std::string userName = "ada@example.com";
+    const std::string password = "Pa55 w0rd-under-test";
+    m_identity.addUser(userName, password);
+    m_store.addUser("access-1", 7);
+    const test::RefusingPort refusing;
+    enum class Server { Standard, Down, Failing, Slow };
+    const struct {
+        const char* name;
+        Server server;
+        std::string password;
+        bool signedIn;
+        QString message;
+    } cases[] = {
+        {"right password", Server::Standard, password, true, ""},
+        {"wrong password", Server::Standard, "not the password", false,
+         "The e-mail address or the password is not right."},
+        {"server down", Server::Down, password, false,
+         "The server cannot be reached. Check the connection to the internet."},
+        {"server error", Server::Failing, password, false, "The server reported an error: 503 Service Unavailable."},
+        {"slow server, cancelled", Server::Slow, password, false, ""},
+    };
+    useTheme(kThemes[0]);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts signed out, over a data folder of its own.
+        stop();
+        std::filesystem::remove_all(m_data.path() / "Org");
+        m_identity.installStandardRoutes();
+        if (c.server == Server::Slow) {
+            // A grant that the server answers only when the test lets it go, and that would
+            // sign the user in.
+            m_identity.route("POST", test::IdentityServer::kToken,
+                             test::Reply{200, R"({"access_token":"late","refresh_token":"late-r","expires_in":3600})",
+                                         "application/json", test::Reply::Timing::Held});
+        }
+        if (c.server == Server::Failing) {
+            m_identity.route("POST", test::IdentityServer::kToken, test::Reply{503, "busy", "text/plain"});
+        }
+        start(c.server == Server::Down ? "http://127.0.0.1:" + std::to_string(refusing.port()) : m_identity.baseUrl());
+        const std::filesystem::path log = m_system->logFile().filePath();
+        const std::filesystem::path signInFile =
+            dynamic_cast<dawn::QuorinIdManagerImpl&>(m_system->idManager()).signInFilePath();
+        QSignalSpy connected(m_account.get(), qOverload<>(&QuorinIdController::connectionDone));
+        {
+            UserWindow users(m_account.get(), m_media.get());
+            ASSERT_TRUE(settle());
+            QTest::mouseClick(users.toolBar, Qt::LeftButton);
+            SignInDialog* form = openForm();
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->parentWidget(), &users.window);
+            EXPECT_TRUE(form->serverLabel()->text().contains("127.0.0.1")) << form->serverLabel()->text().toStdString();
+            EXPECT_EQ(form->passwordField()->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(form->userNameField(), QString::fromStdString(userName));
+            EXPECT_FALSE(form->signInButton()->isEnabled()) << "no password yet";
+            QTest::keyClicks(form->passwordField(), QString::fromStdString(c.password));
+            EXPECT_TRUE(form->signInButton()->isEnabled());
+            const std::size_t grants = m_identity.count("POST", test::IdentityServer::kToken);
+            QTest::keyClick(form->passwordField(), Qt::Key_Return);
+            EXPECT_TRUE(form->isWaiting());
+            EXPECT_FALSE(form->userNameField()->isEnabled());
+            EXPECT_FALSE(form->passwordField()->isEnabled());
+            EXPECT_FALSE(form->signInButton()->isEnabled());
+            EXPECT_TRUE(form->indicator()->isVisible());
+            EXPECT_TRUE(form->passwordField()->text().isEmpty()) << "the form keeps no password";
+
+            if (c.server == Server::Slow) {
+                ASSERT_TRUE(runUntil([&] { return m_identity.count("POST", test::IdentityServer::kToken) > grants; }));
+                QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
+                EXPECT_EQ(openForm(), nullptr);
+                m_identity.release();
+                ASSERT_TRUE(settle());
+            } else if (c.signedIn) {
+                ASSERT_TRUE(runUntil([&] { return openForm() == nullptr && users.showsUser("Ada Lovelace"); }));
+                EXPECT_EQ(users.toolBar->toolTip(), QString::fromStdString(userName + "@example.invalid"));
+                EXPECT_EQ(users.welcome->infoWidget()->emailLabel()->text(),
+                          QString::fromStdString(userName + "@example.invalid"));
+            } else {
+                ASSERT_TRUE(runUntil([&] { return !form->isWaiting(); }));
+                EXPECT_EQ(openForm(), form) << "the form stays open";
+                EXPECT_EQ(form->messageLabel()->text(), c.message);
+                EXPECT_TRUE(form->messageLabel()->isVisible());
+                EXPECT_TRUE(form->passwordField()->text().isEmpty());
+                EXPECT_EQ(form->focusWidget(), form->passwordField());
+                EXPECT_TRUE(form->userNameField()->isEnabled());
+                EXPECT_EQ(form->userNameField()->text(), QString::fromStdString(userName));
+            }
+            EXPECT_EQ(m_system->idManager().isTokenValid(), c.signedIn);
+            EXPECT_EQ(connected.count(), c.signedIn ? 1 : 0) << "a late answer changes nothing";
+            EXPECT_EQ(std::filesystem::exists(signInFile), c.signedIn);
+            if (!c.signedIn) {
+                EXPECT_TRUE(users.toolBar->avatar()->initialsLabel()->text().isEmpty());
+            }
+            closeForms();
+        }
+        // Neither the log nor any other file the program wrote holds the password.
+        stop();
+        EXPECT_NE(readText(log).find("Config required"), std::string::npos) << "the log was written";
+        EXPECT_FALSE(anyFileHolds(m_data.path(), c.password));
+    }
+}
+
+TEST_F(Account, ARestoredSignInShowsTheUserWithoutAClick) {
+    signIn(7);
+    stop();
+    // The next start: the widgets exist before the saved sign-in is found, as the welcome
+    // window does.
+    start(m_identity.baseUrl());
+    UserWindow users(m_account.get(), m_media.get());
+    EXPECT_TRUE(users.welcome->avatar()->initialsLabel()->text().isEmpty());
+    ASSERT_TRUE(runUntil([&] { return users.showsUser("Ada Lovelace"); }));
+    EXPECT_TRUE(m_system->idManager().isTokenValid());
+    EXPECT_EQ(users.welcome->infoWidget()->emailLabel()->text(), "ada@example.invalid");
+    EXPECT_EQ(openForm(), nullptr);
+}
+
+TEST_F(Account, SignedOutStoreActionsOpenTheFormInsteadOfFailing) {
+    useTheme(kThemes[0]);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    model.addItem(record("gift", 0), QPixmap());
+    model.addItem(record("priced", 5), QPixmap());
+    MediaStoreListWidget list(m_media.get(), nullptr);
+    MediaInspectorWidget inspector(m_media.get());
+    list.resize(600, 400);
+    list.show();
+    inspector.show();
+    QApplication::processEvents();
+    const auto rowOf = [&](const std::string& uuid) {
+        for (int row = 0; row < m_media->proxyModel()->rowCount(); ++row) {
+            const QModelIndex index = m_media->proxyModel()->index(row, 0);
+            if (identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole)).value_or(dawn::MediaId()).uuid == uuid) {
+                return index;
+            }
+        }
+        return QModelIndex();
+    };
+    const auto menuEntry = [&](const std::string& uuid) {
+        return [&, uuid] {
+            const std::unique_ptr<QMenu> menu = list.contextMenuAt(list.visualRect(rowOf(uuid)).center());
+            ASSERT_NE(menu, nullptr);
+            menu->actions().at(0)->trigger();
+        };
+    };
+    const auto buyButton = [&](const std::string& uuid) {
+        return [&, uuid] {
+            inspector.showMedia({dawn::MediaId(uuid)});
+            emit m_media->creditsChanged(100);
+            ASSERT_TRUE(inspector.buyButton()->isEnabled());
+            QTest::mouseClick(inspector.buyButton(), Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char* name;
+        std::string uuid;
+        std::function<void()> press;
+    } cases[] = {
+        {"Download of a free item in the list", "gift", menuEntry("gift")},
+        {"Buy in the list", "priced", menuEntry("priced")},
+        {"the free item's button in the inspector", "gift", buyButton("gift")},
+        {"Buy in the inspector", "priced", buyButton("priced")},
+    };
+    QSignalSpy refused(m_media.get(), &MediaController::mediaBoughtFailed);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.press();
+        EXPECT_NE(openForm(), nullptr);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_store.count("POST", "/api/media/" + c.uuid + "/buy"), 0U) << "nothing is bought signed out";
+        EXPECT_EQ(model.item(dawn::MediaId(c.uuid)).status.kind, MessageStatus::None);
+        EXPECT_FALSE(m_media->isPurchasing(dawn::MediaId(c.uuid)));
+        closeForms();
+    }
+    EXPECT_EQ(refused.count(), 0) << "no purchase error";
+}
+
+TEST_F(Account, WithoutAnIdentityServerTheAvatarSaysSoAndSendsNothing) {
+    stop();
+    start("");
+    ASSERT_TRUE(settle());
+    useTheme(kThemes[0]);
+    UserWindow users(m_account.get(), m_media.get());
+    const auto& ids = dynamic_cast<dawn::QuorinIdManagerImpl&>(m_system->idManager());
+    const std::size_t received = m_identity.requestCount();
+    QTest::mouseClick(users.welcome, Qt::LeftButton);
+    QMessageBox* box = messageBoxSaying("Online services are not set up for this installation.");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), &users.window);
+    EXPECT_EQ(openForm(), nullptr);
+    EXPECT_EQ(ids.pendingRequests(), 0U);
+    box->accept();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_identity.requestCount(), received);
+    EXPECT_FALSE(m_system->idManager().isTokenValid());
+}
+
+
+TEST_F(Account, PicturesOfTheFormEmptyWaitingAndRefused) {
+    // The grant waits for the test, then refuses the password.
+    m_identity.route("POST", test::IdentityServer::kToken,
+                     test::Reply{401, R"({"error":"invalid_grant"})", "application/json", test::Reply::Timing::Held});
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        SignInDialog* form = askToSignIn(&window, m_account.get());
+        ASSERT_NE(form, nullptr);
+        savePicture(grabOf(*form), std::string("sign-in-empty-") + file.name);
+        QTest::keyClicks(form->userNameField(), "ada@example.com");
+        QTest::keyClicks(form->passwordField(), "secret");
+        const std::size_t grants = m_identity.count("POST", test::IdentityServer::kToken);
+        QTest::mouseClick(form->signInButton(), Qt::LeftButton);
+        ASSERT_TRUE(runUntil([&] { return m_identity.count("POST", test::IdentityServer::kToken) > grants; }));
+        savePicture(grabOf(*form), std::string("sign-in-waiting-") + file.name);
+        m_identity.release();
+        ASSERT_TRUE(runUntil([&] { return !form->isWaiting(); }));
+        EXPECT_EQ(form->messageLabel()->text(), "The e-mail address or the password is not right.");
+        savePicture(grabOf(*form), std::string("sign-in-refused-") + file.name);
+        closeForms();
+    }
 }
 
 } // namespace

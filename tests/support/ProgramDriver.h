@@ -89,6 +89,11 @@ inline constexpr int browserHeaderHeight = 14 + 32 + 14 + 1;
 [[nodiscard]] inline std::pair<int, int> toolBarGap(const ScreenRect& viewport) {
     return {viewport.x + 20, viewport.y - toolBarHeight / 2};
 }
+// The account's avatar at the tool bar's right end (the bar's side margin of 16, the avatar's
+// side of 28), given the main window and its viewport.
+[[nodiscard]] inline std::pair<int, int> toolBarAccountCentre(const ScreenRect& mainWindow, const ScreenRect& viewport) {
+    return {mainWindow.x + mainWindow.width - 16 - 28 / 2, viewport.y - toolBarHeight / 2};
+}
 // The left sidebar's top group, counted downwards from the top of the editing page, which the
 // main viewport shares.
 enum class TopSection { SceneGraph = 0, Camera = 1, Environment = 2, MediaStore = 3, Resource = 4 };

@@ -858,9 +858,15 @@ TEST_F(MainWindowTest, WelcomeHeaderEndsWithTheAccountWidget) {
         << "at the right end";
     EXPECT_NE(account->infoWidget()->logoutButton(), nullptr);
 
-    // Signed out, a click opens nothing.
+    // Signed out, a click opens no popover: this installation names no identity server, which
+    // a box over the welcome window says.
     QTest::mouseClick(account, Qt::LeftButton);
     EXPECT_FALSE(account->popover()->isOpened());
+    auto* box = welcome.findChild<QMessageBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), "Online services are not set up for this installation.");
+    box->accept();
     dawn::UserInfo info;
     info.firstName = "Ada";
     info.lastName = "Lovelace";

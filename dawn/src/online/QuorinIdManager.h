@@ -51,8 +51,15 @@ public:
     [[nodiscard]] virtual std::optional<std::string> accessToken() const = 0;
     // Whether the identity server's configuration is known.
     [[nodiscard]] virtual bool isConfigured() const = 0;
-    // Signs in with a password; nothing happens while the client is not configured.
+    // The identity server's base address of this deployment; empty when it names none, and then
+    // no request of the client ever leaves the program.
+    [[nodiscard]] virtual std::string identityServer() const = 0;
+    // Signs in with a password; nothing happens while the client is not configured. The password
+    // is not kept once the request is made.
     virtual void connect(const std::string& userName, const std::string& password) = 0;
+    // Abandons the sign-ins in flight: their answers, when they come, change nothing and reach no
+    // observer.
+    virtual void cancelConnect() = 0;
     // Asks for the signed-in user's information; nothing happens without a valid token.
     virtual void requestUserInfo() = 0;
     // Signs out: the observers hear `loggingOut`, then `logOutDone`.

@@ -146,9 +146,23 @@ UserInfo readUserInfo(const json& reply) {
     return info;
 }
 
+// Overwrites the bytes of a secret before their memory goes back to the heap; the volatile
+// writes keep the compiler from dropping stores to memory that is about to be freed.
+template <typename Bytes>
+void wipe(Bytes& bytes) {
+    using Byte = typename Bytes::value_type;
+    volatile Byte* const data = bytes.data();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        data[i] = Byte{};
+    }
+    bytes.clear();
+}
+
 std::vector<std::uint8_t> bytesOf(const json& body) {
-    const std::string text = body.dump();
-    return {text.begin(), text.end()};
+    std::string text = body.dump();
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    wipe(text);
+    return bytes;
 }
 
 void makeOwnerOnlyFolder(const fs::path& folder) {
@@ -206,6 +220,8 @@ struct QuorinIdManagerImpl::Impl {
         return endPoint;
     }
 
+    // The request's body is wiped once the pool holds its copy: a grant's body holds the
+    // password or the refresh token.
     void send(Method method, const std::string& endPoint, const std::optional<std::string>& bearer,
               const std::optional<json>& body, std::uint64_t maxReplyBytes,
               HttpRequest::ResponseCallback onResponse) {
@@ -227,6 +243,7 @@ struct QuorinIdManagerImpl::Impl {
         request.onResponse = std::move(onResponse);
         createRequestTask(pool, request);
         logger.debug(" HTTP request : {}", describeRequest(request));
+        wipe(request.body);
     }
 
     void saveSignIn() {
@@ -298,16 +315,24 @@ struct QuorinIdManagerImpl::Impl {
     // --- password grant ---
 
     void connect(const std::string& userName, const std::string& password) {
-        const json body{{"grant_type", "password"},
-                        {"client_id", online.clientId},
-                        {"client_secret", online.clientSecret},
-                        {"username", userName},
-                        {"password", password}};
+        json body{{"grant_type", "password"},
+                  {"client_id", online.clientId},
+                  {"client_secret", online.clientSecret},
+                  {"username", userName},
+                  {"password", password}};
         send(Method::POST, configuration->tokenEndpoint, std::nullopt, body, kMaxGrantReplyBytes,
-             [this, userName](const HttpResponse& response) { connectionReceived(response, userName); });
+             [this, userName, sent = connectAttempt](const HttpResponse& response) {
+                 connectionReceived(response, userName, sent);
+             });
+        wipe(body["password"].get_ref<std::string&>());
     }
 
-    void connectionReceived(const HttpResponse& response, const std::string& userName) {
+    void connectionReceived(const HttpResponse& response, const std::string& userName, std::uint64_t sentFor) {
+        // The user gave up waiting for this answer: it must not sign in behind their back.
+        if (sentFor != connectAttempt) {
+            logger.info("Connection result : {} for an abandoned sign-in, ignored", response.status);
+            return;
+        }
         const int outcome = readConnection(response, userName);
         logger.info("Connection result : {}", outcome);
         if (outcome == 200) {
@@ -462,6 +487,8 @@ struct QuorinIdManagerImpl::Impl {
     std::uint64_t generation = 0;
     // A refresh that got no usable answer waits until then.
     std::int64_t nextRefreshAt = 0;
+    // Changes whenever the sign-ins in flight are abandoned.
+    std::uint64_t connectAttempt = 0;
     // Declared last, so that it goes first: the callbacks of requests it ends find the rest whole.
     foundation::TaskList pool;
 };
@@ -513,6 +540,15 @@ void QuorinIdManagerImpl::connect(const std::string& userName, const std::string
     if (m_impl->configuration) {
         m_impl->connect(userName, password);
     }
+}
+
+void QuorinIdManagerImpl::cancelConnect() {
+    m_logger.info("Sign-in abandoned");
+    ++m_impl->connectAttempt;
+}
+
+std::string QuorinIdManagerImpl::identityServer() const {
+    return m_impl->online.identityServer;
 }
 
 void QuorinIdManagerImpl::requestUserInfo() {
