@@ -167,9 +167,20 @@ void AppController::Impl::setupThemes() {
         static_cast<void>(themeManager.addThemeFile(path));
     }
     InterfaceSettings& interface = settings.interfaceSettings();
-    themeManager.setCurrentTheme(interface.theme());
-    connect(&interface, &InterfaceSettings::themeChanged, &controller,
-            [this] { themeManager.setCurrentTheme(settings.interfaceSettings().theme()); });
+    // A stored name that no loaded theme has (another case, a removed theme, nothing) would leave
+    // no theme current: the light theme is applied instead and stored in its place.
+    const auto applyStoredTheme = [this] {
+        InterfaceSettings& stored = settings.interfaceSettings();
+        const QString name = stored.theme();
+        if (themeManager.themeNames().contains(name)) {
+            themeManager.setCurrentTheme(name);
+            return;
+        }
+        themeManager.setCurrentTheme(QStringLiteral("Light"));
+        stored.setTheme(themeManager.currentTheme());
+    };
+    applyStoredTheme();
+    connect(&interface, &InterfaceSettings::themeChanged, &controller, applyStoredTheme);
     connect(&themeManager, &noon::ThemeManager::currentThemeChanged, &controller,
             [this] { settings.interfaceSettings().setTheme(themeManager.currentTheme()); });
 }

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] int columnCount(const QModelIndex& parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Only a row's Shortcut takes a value: a key sequence for an action whose shortcut may be edited.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 private:
     void refresh(const noon::Action* action);
@@ -73,18 +75,33 @@ private:
     CommandProxyModel* m_proxy;
 };
 
-// Paints a command's text with its shortcut at the right.
+// Paints a command's text, with its description under it when shown, and its shortcut as key
+// caps in a column at the right.
 class CommandDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit CommandDelegate(QWidget* parent = nullptr);
+
+    [[nodiscard]] bool showDescription() const { return m_showDescription; }
+    void setShowDescription(bool show);
+    // The width kept at the right for the key caps.
+    [[nodiscard]] int shortcutColumnWidth() const { return m_shortcutColumnWidth; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    void showDescriptionChanged();
+
+private:
+    int m_shortcutColumnWidth{100};
+    bool m_showDescription{true};
 };
 
-// The floating search over every command: typing filters, Up and Down move, Enter runs the
-// current command (when enabled) and closes; the text stays for the next opening.
+// The floating search over every command: typing filters, Up and Down move over the enabled
+// rows, Enter runs the current command (when enabled) and the popup stays open until Escape or a
+// click outside; the text stays for the next opening.
 class CommandPalettePopup : public noon::Popover {
 public:
     CommandPalettePopup(AppController* app, QWidget* parent = nullptr);
@@ -93,6 +110,8 @@ public:
     [[nodiscard]] CommandPaletteController& controller() const;
     [[nodiscard]] noon::LineEdit* searchField() const;
     [[nodiscard]] QListView* list() const;
+    // The hint centred over the list while it is empty.
+    [[nodiscard]] QWidget* placeholder() const;
     // True while the placeholder stands in for an empty list.
     [[nodiscard]] bool showsPlaceholder() const;
 

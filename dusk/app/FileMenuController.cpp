@@ -214,8 +214,12 @@ void FileMenuController::Impl::createActions() {
     saveAction =
         makeAction(3, QKeySequence::Save, Qt::ApplicationShortcut, [this] { static_cast<void>(save()); });
     saveAction->setEnabledCondition(ready);
+    // Ctrl+Shift+S where the platform names no save-as key (Qt's generic theme names none).
+    const QKeySequence saveAsKeys = QKeySequence(QKeySequence::SaveAs).isEmpty()
+                                        ? QKeySequence(QStringLiteral("Ctrl+Shift+S"))
+                                        : QKeySequence(QKeySequence::SaveAs);
     saveAsAction =
-        makeAction(4, QKeySequence::SaveAs, Qt::ApplicationShortcut, [this] { static_cast<void>(saveAs()); });
+        makeAction(4, saveAsKeys, Qt::ApplicationShortcut, [this] { static_cast<void>(saveAs()); });
     saveAsAction->setEnabledCondition(ready);
     // Ctrl+, where the platform names no preferences key.
     const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
@@ -482,7 +486,8 @@ void FileMenuController::Impl::loadRecentFiles() {
     }
     dropRecentFileActions();
     for (const QString& path : paths) {
-        auto* action = new noon::Action(path, &controller);
+        // A path is shown as it is: an "&" in it is no mnemonic.
+        auto* action = new noon::Action(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")), &controller);
         action->setAutoRepeat(false);
         action->setData(QVariant::fromValue(recentFileItem(path)));
         action->setOnTriggered([this, path] { openRecent(path); });

@@ -82,12 +82,14 @@ void buildToolsMenu(QMenuBar* bar, ToolsMenuController& tools) {
 void buildHelpMenu(QMenuBar* bar, const HelpMenuController& help) {
     QMenu* menu = bar->addMenu(help.name());
     menu->addAction(help.helpAction());
-    menu->addAction(help.checkForUpdatesAction());
     menu->addAction(help.commandPaletteAction());
     menu->addSeparator();
-    for (noon::Action* link : {help.instagramAction(), help.youtubeAction(), help.facebookAction(), help.websiteAction()}) {
-        menu->addAction(link);
+    QMenu* links = menu->addMenu(menuText(51));
+    for (noon::Action* link : {help.youtubeAction(), help.facebookAction(), help.instagramAction()}) {
+        links->addAction(link);
     }
+    links->addSeparator();
+    links->addAction(help.websiteAction());
     menu->addSeparator();
     menu->addAction(help.aboutAction());
 }
@@ -100,12 +102,6 @@ void buildViewMenu(QMenuBar* bar, const ViewMenuController& view) {
     for (noon::Action* action : view.themeActions()) {
         theme->addAction(action);
     }
-}
-
-void buildWindowMenu(QMenuBar* bar, const WindowMenuController& window) {
-    QMenu* menu = bar->addMenu(window.name());
-    menu->addAction(window.showWelcomeWindowAction());
-    menu->addAction(window.showMainWindowAction());
 }
 
 } // namespace
@@ -132,9 +128,10 @@ MenuBarManager::~MenuBarManager() {
 void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
     buildFileMenu(bar, *m_file);
     buildEditMenu(bar, *m_edit);
-    buildToolsMenu(bar, *m_tools);
+    // The Window and Render commands, and Check for updates…, have no menu: they are reached
+    // through the command palette, the tool bar and the windows.
     buildViewMenu(bar, *m_view);
-    buildWindowMenu(bar, *m_window);
+    buildToolsMenu(bar, *m_tools);
     buildHelpMenu(bar, *m_help);
 }
 

@@ -216,6 +216,11 @@ bool SelectionController::selectedMediaIds(Context context, std::vector<dawn::Me
     return readStored(m_selections, context, out);
 }
 
+void SelectionController::pushState(Context context) {
+    m_pushedStates.push_back({context, m_selections.value(context)});
+    emit statePushed();
+}
+
 void SelectionController::popState() {
     if (m_pushedStates.empty()) {
         return;

@@ -81,6 +81,9 @@ public:
     [[nodiscard]] bool selectedMediaIds(Context context, std::vector<dawn::MediaId>& out) const;
 
     [[nodiscard]] bool hasPushedState() const { return !m_pushedStates.empty(); }
+    // Keeps the context with its stored selection, for popState to come back to; called after
+    // leaving that context, since every selection or context change empties the stack.
+    void pushState(Context context);
     void popState();
 
     // dawn::SelectionObserver

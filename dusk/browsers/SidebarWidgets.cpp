@@ -490,13 +490,45 @@ void LeftSidebarWidget::updateTaskBadge() {
     }
 }
 
+InspectorBackButtonWidget::InspectorBackButtonWidget(SelectionController* selection, QWidget* parent)
+    : QWidget(parent), m_icon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/arrow-left.svg")).pixmap(16, 16)),
+      m_selection(selection) {}
+
+void InspectorBackButtonWidget::enterEvent(QEvent* /*event*/) {
+    m_hovered = true;
+    update();
+}
+
+void InspectorBackButtonWidget::leaveEvent(QEvent* /*event*/) {
+    m_hovered = false;
+    update();
+}
+
+void InspectorBackButtonWidget::mousePressEvent(QMouseEvent* event) {
+    if (rect().contains(event->pos())) {
+        m_selection->popState();
+    }
+}
+
+void InspectorBackButtonWidget::paintEvent(QPaintEvent* /*event*/) {
+    const noon::Theme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.fillRect(rect(), m_hovered ? theme.adaptativeColor2 : theme.backgroundColorMain2);
+    painter.drawPixmap(QRect((width() - 16) / 2, (height() - 16) / 2, 16, 16), recoloured(m_icon, theme.neutralColor));
+}
+
 RightSidebarWidget::RightSidebarWidget(AppController* controller, QWidget* parent)
-    : QWidget(parent), m_inspectors(new InspectorSidebarWidget(&controller->selectionController(), this)) {
+    : QWidget(parent), m_inspectors(new InspectorSidebarWidget(&controller->selectionController(), this)),
+      m_header(new QWidget(this)), m_back(new InspectorBackButtonWidget(&controller->selectionController(), m_header)) {
     m_inspectors->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* header = new QWidget(this);
+    QWidget* header = m_header;
     auto* grid = new QGridLayout(header);
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
+    m_back->setFixedSize(40, 40);
+    m_back->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->addWidget(m_back, 0, 0);
     auto* back = new QLabel(sidebarText("TXT_Back", "Back"), header);
     QFont bold = back->font();
     bold.setBold(true);

@@ -17,6 +17,7 @@ class InspectorSidebarWidget;
 class InterfaceSettings;
 class MediaController;
 class SceneGraphModel;
+class SelectionController;
 
 // One square button of the sidebar's column: an icon, a checked bar at the left edge and a
 // badge at the top right (an error mark, a coloured dot or a count pill).
@@ -149,7 +150,30 @@ private:
     bool m_choosing = false;
 };
 
-// The right edge of the main window: the inspector of the current selection.
+// The square button of the right sidebar's header: an arrow pointing back; a press returns to the
+// selection and context stored by the last push of the selection controller.
+class InspectorBackButtonWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InspectorBackButtonWidget(SelectionController* selection, QWidget* parent = nullptr);
+
+    [[nodiscard]] bool isHovered() const { return m_hovered; }
+
+protected:
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_hovered = false;
+    QPixmap m_icon;
+    SelectionController* m_selection;
+};
+
+// The right edge of the main window: the inspector of the current selection, under a header
+// with the back button that shows while a selection state is pushed.
 class RightSidebarWidget : public QWidget {
     Q_OBJECT
 
@@ -157,12 +181,16 @@ public:
     explicit RightSidebarWidget(AppController* controller, QWidget* parent = nullptr);
 
     [[nodiscard]] InspectorSidebarWidget* inspectorSidebar() const { return m_inspectors; }
+    [[nodiscard]] QWidget* header() const { return m_header; }
+    [[nodiscard]] InspectorBackButtonWidget* backButton() const { return m_back; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     InspectorSidebarWidget* m_inspectors;
+    QWidget* m_header;
+    InspectorBackButtonWidget* m_back;
 };
 
 } // namespace quorin::dusk

@@ -1007,9 +1007,9 @@ Maybe the file is corrupted</translation>
 <context>
     <name>CommandPalette</name>
     <message>
-        <source>TXT_TypeToSearch</source>
-        <comment>Type to search the commands</comment>
-        <translation>Type to search the commands</translation>
+        <source>TXT_Placeholder</source>
+        <comment>Type an action and press &lt;b&gt;Enter&lt;/b&gt; to execute it.</comment>
+        <translation>Type an action and press &lt;b&gt;Enter&lt;/b&gt; to execute it.</translation>
     </message>
     <message>
         <source>TXT_WindowTitle</source>

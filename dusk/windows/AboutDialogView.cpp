@@ -8,10 +8,15 @@
 #include "dusk/inspectors/SegmentedControl.h"
 #include "dusk/windows/SocialBannerWidget.h"
 
+#include "noon/paint/PixmapHelpers.h"
+#include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
+#include "noon/theme/Theme.h"
 #include "noon/widgets/Action.h"
 #include "noon/widgets/Label.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QShortcut>
 #include <QStackedLayout>
@@ -58,7 +64,6 @@ const std::vector<ThirdPartyLicensesModel::Row>& ThirdPartyLicensesModel::rows()
         {"cereal", "BSD 3-Clause", "https://uscilab.github.io/cereal/", {}},
         {"nlohmann/json", "MIT License", "https://github.com/nlohmann/json", {}},
         {"glm", "MIT License", "https://github.com/g-truc/glm", {}},
-        {"EnTT", "MIT License", "https://github.com/skypjack/entt", {}},
         {"Lua", "MIT License", "https://www.lua.org/", {"liblua5.4"}},
         {"sdl2", "Zlib License", "https://www.libsdl.org/", {"libSDL2-2.0"}},
         {"SDL2_image", "Zlib License", "https://github.com/libsdl-org/SDL_image", {"libSDL2_image-2.0"}},
@@ -100,7 +105,6 @@ QVariant ThirdPartyLicensesModel::data(const QModelIndex& index, int role) const
     const Row& row = rows()[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return QStringLiteral("%1 — %2").arg(row.name, row.license);
     case LibraryName:
         return row.name;
     case LibraryLicense:
@@ -114,6 +118,66 @@ QVariant ThirdPartyLicensesModel::data(const QModelIndex& index, int role) const
 
 Qt::ItemFlags ThirdPartyLicensesModel::flags(const QModelIndex& /*index*/) const {
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+ThirdPartyLicensesDelegate::ThirdPartyLicensesDelegate(QObject* parent)
+    : QStyledItemDelegate(parent), m_linkIcon(QStringLiteral(":/dusk/resources/icons/16/Action/external-link.svg")) {}
+
+void ThirdPartyLicensesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, widget);
+    const int h = style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, widget);
+    const int i = style->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, widget);
+    // A view lays every row out as wide as its widest one; the row ends at the visible edge so
+    // that the link icon stays in sight and a long licence is elided instead.
+    QRect row = option.rect;
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        row.setRight(std::min(row.right(), view->viewport()->rect().right()));
+    }
+    const QRect content = row.adjusted(2 * h, h / 2, -3 * h, -(h / 2));
+    QColor colour;
+    if (const auto* noonStyle = qobject_cast<const noon::NoonStyle*>(style); noonStyle != nullptr && style == QApplication::style()) {
+        colour = noonStyle->theme().itemViewItemForegroundColor(noon::getMouseState(option.state),
+                                                                noon::isSelected(option.state),
+                                                                noon::hasFocus(option.state), noon::isActive(option.state));
+    } else {
+        const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+        colour = style->standardPalette().color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    }
+    painter->save();
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(colour);
+    painter->setFont(option.font);
+    const QFontMetrics metrics(option.font);
+    const int nameWidth = std::max(std::min(150 - i - h, content.width() - i - h), 0);
+    const QRect nameRect(content.left(), content.top(), nameWidth, content.height());
+    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      metrics.elidedText(index.data(ThirdPartyLicensesModel::LibraryName).toString(), Qt::ElideRight,
+                                         nameRect.width()));
+    const QRect licenseRect(content.left() + nameWidth + h, content.top(),
+                            std::max(content.width() - 2 * h - nameWidth, 0), content.height());
+    painter->drawText(licenseRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      metrics.elidedText(index.data(ThirdPartyLicensesModel::LibraryLicense).toString(),
+                                         Qt::ElideRight, licenseRect.width()));
+    const QPixmap link = noon::getCachedColorizedPixmap(m_linkIcon.pixmap(QSize(i, i), QIcon::Normal, QIcon::Off), colour);
+    painter->drawPixmap(QRect(content.right() + 1 - i, content.top() + (content.height() - i) / 2, i, i), link);
+    painter->restore();
+}
+
+QSize ThirdPartyLicensesDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const QWidget* widget = option.widget;
+    if (widget == nullptr || widget->style() == nullptr) {
+        return {};
+    }
+    const QStyle* style = widget->style();
+    const int h = style->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, widget);
+    const int i = style->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, widget);
+    const QFontMetrics metrics(widget->font());
+    const int width = metrics.horizontalAdvance(index.data(ThirdPartyLicensesModel::LibraryName).toString()) + i +
+                      metrics.horizontalAdvance(index.data(ThirdPartyLicensesModel::LibraryLicense).toString()) + 6 * h;
+    return {width, std::max(metrics.height(), i) + 2 * h};
 }
 
 struct AboutDialogView::Impl {
@@ -178,10 +242,10 @@ AboutDialogView::AboutDialogView(MenuBarManager* menus, QWidget* parent)
         generalLayout->addWidget(banner);
     }
     // The year of the application information, not the current one.
-    auto* copyright = new noon::Label(aboutText("TXT_Copyright-%1-%2", "© %1 %2")
-                                          .arg(app::appInfo(app::AppInfoYear).toString(),
-                                               app::appInfo(app::AppInfoRights).toString()),
-                                      general);
+    auto* copyright = new noon::Label(
+        aboutText("TXT_Copyright-%1", "Copyright © %1 Tessary. All rights reserved.")
+            .arg(app::appInfo(app::AppInfoYear).toString()),
+        general);
     copyright->setRole(noon::Theme::S1);
     copyright->setAlignment(Qt::AlignCenter);
     generalLayout->addWidget(copyright);
@@ -206,6 +270,10 @@ AboutDialogView::AboutDialogView(MenuBarManager* menus, QWidget* parent)
     thirdLayout->setContentsMargins(0, 0, 0, 0);
     m_impl->licenses = new QListView(thirdParty);
     m_impl->licenses->setModel(new ThirdPartyLicensesModel(m_impl->licenses));
+    m_impl->licenses->setItemDelegate(new ThirdPartyLicensesDelegate(m_impl->licenses));
+    m_impl->licenses->setSpacing(0);
+    m_impl->licenses->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_impl->licenses->setContentsMargins(0, 0, 0, 0);
     m_impl->licenses->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     m_impl->licenses->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_impl->licenses->setAlternatingRowColors(true);

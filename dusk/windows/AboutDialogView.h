@@ -3,7 +3,9 @@
 #include "noon/widgets/FramelessWindow.h"
 
 #include <QAbstractListModel>
+#include <QIcon>
 #include <QString>
+#include <QStyledItemDelegate>
 #include <QStringList>
 
 #include <memory>
@@ -41,6 +43,21 @@ public:
     [[nodiscard]] static const std::vector<Row>& rows();
     // The row of a shared library's file name ("libssl.so.3"), or -1.
     [[nodiscard]] static int rowOfLibrary(const QString& fileName);
+};
+
+// A row of the licences list: the component's name, its licence, and at the right the link icon
+// that says a click opens its project page.
+class ThirdPartyLicensesDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit ThirdPartyLicensesDelegate(QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QIcon m_linkIcon;
 };
 
 // The About window: the general page, the licence agreement, the components' licences and the

@@ -192,27 +192,49 @@ RecentFileWidget::RecentFileWidget(WelcomeWindowController* controller, QWidget*
         }
     });
 
-    auto* menu = new QMenu(m_view);
+    // The context menu acts on the current tile: the one right-clicked, or none when the menu
+    // was asked for over empty space.
+    m_menu = new QMenu(m_view);
+    QAbstractItemModel* proxy = controller->proxyModel();
     const auto current = [this] {
         return m_view->currentIndex().data(RecentFileModel::FilePath).toString();
     };
-    menu->addAction(welcomeText("TXT_Open", "Open"), this, [this, current] {
+    QAction* open = m_menu->addAction(welcomeText("TXT_Open", "Open"), this, [this, current] {
         if (!current().isEmpty()) {
             m_controller->openRecentFile(current());
         }
     });
-    menu->addAction(welcomeText("TXT_RemoveFromList", "Remove from list"), this, [this, current] {
-        if (!current().isEmpty()) {
-            m_controller->removeRecentFile(current());
+    QAction* remove =
+        m_menu->addAction(welcomeText("TXT_RemoveFromRecentFiles", "Remove from recent files"), this, [this, current] {
+            if (!current().isEmpty()) {
+                m_controller->removeRecentFile(current());
+            }
+        });
+    QAction* pin = m_menu->addAction(QString(), this, [this, proxy] {
+        const QModelIndex index = m_view->currentIndex();
+        if (index.isValid()) {
+            proxy->setData(index, !index.data(RecentFileModel::Pinned).toBool(), RecentFileModel::Pinned);
         }
     });
-    menu->addAction(welcomeText("TXT_ClearList", "Clear list"), this, [this] { m_controller->clearRecentFiles(); });
-    connect(m_view, &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& point) {
-        const QModelIndex index = m_view->indexAt(point);
-        if (index.isValid()) {
-            m_view->setCurrentIndex(index);
+    m_menu->addSeparator();
+    QAction* clear = m_menu->addAction(welcomeText("TXT_ClearRecentFiles", "Clear recent files"), this,
+                                       [this] { m_controller->clearRecentFiles(); });
+    const auto updateEntries = [this, proxy, open, remove, pin, clear] {
+        const QModelIndex index = m_view->currentIndex();
+        for (QAction* action : {open, remove, pin}) {
+            action->setEnabled(index.isValid());
         }
-        menu->popup(m_view->viewport()->mapToGlobal(point));
+        pin->setText(index.data(RecentFileModel::Pinned).toBool() ? welcomeText("TXT_Unpin", "Unpin")
+                                                                  : welcomeText("TXT_Pin", "Pin"));
+        clear->setEnabled(proxy->rowCount() > 0);
+    };
+    updateEntries();
+    connect(controller, &WelcomeWindowController::recentFileCountChanged, clear,
+            [clear, proxy] { clear->setEnabled(proxy->rowCount() > 0); });
+    connect(m_view, &QWidget::customContextMenuRequested, m_menu, [this, updateEntries](const QPoint& point) {
+        m_view->setCurrentIndex(m_view->indexAt(point));
+        updateEntries();
+        m_menu->popup(m_view->viewport()->mapToGlobal(point));
     });
 
     auto* layout = new QGridLayout(this);

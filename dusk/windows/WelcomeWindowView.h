@@ -9,6 +9,7 @@
 #include <memory>
 
 class QListView;
+class QMenu;
 
 namespace quorin::dusk {
 
@@ -74,6 +75,7 @@ public:
     explicit RecentFileWidget(WelcomeWindowController* controller, QWidget* parent = nullptr);
 
     [[nodiscard]] QListView* view() const { return m_view; }
+    [[nodiscard]] QMenu* contextMenu() const { return m_menu; }
 
 private:
     void closeEditors();
@@ -81,6 +83,7 @@ private:
     WelcomeWindowController* m_controller;
     QListView* m_view;
     RecentFileDelegate* m_delegate;
+    QMenu* m_menu = nullptr;
 };
 
 // The left pane: the application's identity, the three commands and the social links.

@@ -254,6 +254,51 @@ TEST_F(LeftSidebar, ProjectSettingsClosesThePageAreaAndShowsTheirInspector) {
                 shown->findChild<ProjectSettingsInspectorWidget*>() != nullptr);
 }
 
+// The right sidebar's header, with its back button beside "Back", shows only while a selection
+// state is pushed; a press on the button returns to that context and selection.
+TEST_F(LeftSidebar, TheRightSidebarsBackButtonReturnsToThePushedState) {
+    RightSidebarWidget& right = *windows().mainWindow()->editingPage()->rightSidebar();
+    SelectionController& selection = app->selectionController();
+    QWidget* header = right.header();
+    InspectorBackButtonWidget* back = right.backButton();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->parentWidget(), header);
+    EXPECT_EQ(back->size(), QSize(40, 40));
+    auto* title = header->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Back");
+    EXPECT_FALSE(header->isVisible());
+
+    const std::vector<dawn::Id> settings{dawn::Id{app->document().projectSettings().entity()}};
+    selection.select(kProjectSettingsContext, settings);
+    selection.setCurrentContext(kProjectSettingsContext);
+    selection.setCurrentContext(C::CameraContext);
+    selection.pushState(kProjectSettingsContext);
+    EXPECT_TRUE(selection.hasPushedState());
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_TRUE(test::saveThemedPictures(right, app->themeManager(), "right-sidebar-back", "main-window"));
+    EXPECT_LT(back->geometry().right(), title->geometry().left()) << "the button stands left of \"Back\"";
+
+    // Hovering changes the button's colour; leaving restores it.
+    QImage plain = back->grab().toImage();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(back, &enter);
+    EXPECT_TRUE(back->isHovered());
+    EXPECT_NE(back->grab().toImage(), plain);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(back, &leave);
+    EXPECT_FALSE(back->isHovered());
+    EXPECT_EQ(back->grab().toImage(), plain);
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(selection.currentContext(), kProjectSettingsContext);
+    std::vector<dawn::Id> ids;
+    EXPECT_TRUE(selection.selectedIds(kProjectSettingsContext, ids));
+    EXPECT_EQ(ids, settings);
+    EXPECT_FALSE(selection.hasPushedState());
+    EXPECT_FALSE(header->isVisible());
+}
+
 TEST_F(LeftSidebar, DebugSectionsFollowTheInterfaceLevelAtOnce) {
     struct Step {
         InterfaceLevel level;

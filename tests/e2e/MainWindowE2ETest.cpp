@@ -139,17 +139,28 @@ protected:
         EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "Escape does not close the palette";
     }
 
-    // Opens the command palette on `window`, types `text` and runs the first command found.
-    void runFromPalette(Window window, const std::string& text) {
+    // Opens the command palette on `window`, types `text` and runs the first command found; the
+    // palette, which stays open for a next command, is left in `palette`.
+    void runFromPalette(Window window, const std::string& text, Window& palette) {
         ProgramDriver& x = driver();
         ASSERT_TRUE(keysTo(window, "ctrl+shift+p"));
-        const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
-        ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
+        const std::optional<Window> found = x.waitForWindow("^Command palette", windowDeadline);
+        ASSERT_TRUE(found) << "Ctrl+Shift+P shows no command palette";
+        palette = *found;
         // The typed text replaces what the last search left.
         ASSERT_TRUE(x.key("ctrl+a"));
         ASSERT_TRUE(x.type(text));
         ASSERT_TRUE(x.key("Return"));
-        EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "the palette stays open after Enter";
+    }
+
+    // Closes the palette with Escape once its command has acted; a command that moved the focus
+    // to another window has closed it already.
+    void closePalette(Window palette) {
+        ProgramDriver& x = driver();
+        if (!x.waitUntilHidden(palette, std::chrono::milliseconds(0))) {
+            static_cast<void>(keysTo(palette, "Escape"));
+        }
+        EXPECT_TRUE(x.waitUntilHidden(palette, windowDeadline)) << "Escape leaves the palette open";
     }
 };
 
@@ -172,16 +183,19 @@ TEST_F(MainWindowE2E, WindowsOpenInBothThemesAndQuitEndsTheProgram) {
     ASSERT_TRUE(waitForTheme("Dark")) << "Ctrl+Alt+T did not switch to the dark theme";
     visitWindows(*main, "dark");
     // The welcome window, reached through the palette.
-    runFromPalette(*main, "welcome");
-    const std::optional<Window> again = x.waitForNewWindow({*main}, windowDeadline);
+    Window palette = 0;
+    runFromPalette(*main, "welcome", palette);
+    const std::optional<Window> again = x.waitForNewWindow({*main, palette}, windowDeadline);
     ASSERT_TRUE(again) << "the palette's Show welcome window shows none";
+    closePalette(palette);
     EXPECT_EQ(again, welcome) << "the welcome window is made once";
     waitForPainted(*again, "dark");
     picture("welcome-dark");
 
     // The palette brings the light theme back ("light" alone finds "Create light" first).
-    runFromPalette(*again, "light theme");
+    runFromPalette(*again, "light theme", palette);
     EXPECT_TRUE(waitForTheme("Light")) << "the palette's Light theme did not switch back";
+    closePalette(palette);
     picture("welcome-light-again");
 
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));

@@ -8,13 +8,17 @@
 #include "dusk/app/EditMenuController.h"
 #include "dusk/app/EngineController.h"
 #include "dusk/app/FileMenuController.h"
+#include "dusk/app/IMenuController.h"
 #include "dusk/app/MenuBarManager.h"
 #include "dusk/app/MenuText.h"
+#include "dusk/app/RenderMenuController.h"
 #include "dusk/app/SelectionController.h"
 #include "dusk/app/Settings.h"
 #include "dusk/app/SystemController.h"
 #include "dusk/app/ToolsMenuController.h"
 #include "dusk/app/Translate.h"
+#include "dusk/app/ViewMenuController.h"
+#include "dusk/app/WindowMenuController.h"
 #include "dusk/browsers/ImporterOptionDialog.h"
 #include "dusk/browsers/ImporterOptionWidget.h"
 #include "dusk/windows/RecentFileDelegate.h"
@@ -70,6 +74,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -412,7 +417,7 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     controller->menuBarManager()->buildMenuBar(&first);
     controller->menuBarManager()->buildMenuBar(&second);
     EXPECT_EQ(actionTexts(first.actions()),
-              (QStringList{"&File", "&Edit", "&Tools", "&View", "&Window", "&Help"}));
+              (QStringList{"&File", "&Edit", "&View", "&Tools", "&Help"}));
     QMenu* fileMenu = first.actions().at(0)->menu();
     EXPECT_EQ(actionTexts(fileMenu->actions()),
               (QStringList{"New", QString::fromUtf8("Open\u2026"), "Recent files", "-",
@@ -420,11 +425,51 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
                            "-", QString::fromUtf8("Preferences\u2026"), "-", "Quit"}));
     EXPECT_EQ(fileMenu->actions().at(0), second.actions().at(0)->menu()->actions().at(0)); // the same object
     EXPECT_EQ(actionTexts(first.actions().at(1)->menu()->actions()), (QStringList{"Undo", "Redo"}));
-    QMenu* toolsMenu = first.actions().at(2)->menu();
+    EXPECT_EQ(actionTexts(first.actions().at(2)->menu()->actions()), (QStringList{"Theme"}));
+    QMenu* toolsMenu = first.actions().at(3)->menu();
     EXPECT_EQ(actionTexts(toolsMenu->actions()), (QStringList{"Create", "-", "Purge unused"}));
     EXPECT_EQ(actionTexts(toolsMenu->actions().at(0)->menu()->actions()),
               (QStringList{"Create visibility config", "Create group", "Create material",
                            "Create environment", "Create light"}));
+    QMenu* helpMenu = first.actions().at(4)->menu();
+    EXPECT_EQ(actionTexts(helpMenu->actions()),
+              (QStringList{"Help", QString::fromUtf8("Command palette\u2026"), "-", "Links", "-",
+                           QString::fromUtf8("About\u2026")}));
+    ASSERT_NE(helpMenu->actions().at(3)->menu(), nullptr);
+    EXPECT_EQ(actionTexts(helpMenu->actions().at(3)->menu()->actions()),
+              (QStringList{"&Youtube", "&Facebook", "&Instagram", "-", "Tessary website"}));
+    // Check for updates and the Window and Render commands are on no menu of the bar, yet every
+    // one of them stays registered for the command palette.
+    QList<QAction*> shown;
+    std::function<void(const QMenu*)> collect = [&](const QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            shown.append(action);
+            if (action->menu() != nullptr) {
+                collect(action->menu());
+            }
+        }
+    };
+    for (const QAction* title : first.actions()) {
+        collect(title->menu());
+    }
+    const CommandManager& commands = controller->commandManager();
+    const auto registered = [&commands](const QAction* action) {
+        return std::find(commands.actions().begin(), commands.actions().end(), action) != commands.actions().end();
+    };
+    const QString checkForUpdates = QString::fromUtf8("Check for updates\u2026");
+    const auto updates = std::find_if(commands.actions().begin(), commands.actions().end(),
+                                      [&](const noon::Action* action) { return action->text() == checkForUpdates; });
+    ASSERT_NE(updates, commands.actions().end());
+    EXPECT_FALSE(shown.contains(*updates));
+    for (const IMenuController* hidden :
+         {static_cast<const IMenuController*>(controller->menuBarManager()->windowMenuController()),
+          static_cast<const IMenuController*>(controller->menuBarManager()->renderMenuController())}) {
+        ASSERT_FALSE(hidden->actions().isEmpty());
+        for (noon::Action* action : hidden->actions()) {
+            EXPECT_FALSE(shown.contains(action)) << action->text().toStdString();
+            EXPECT_TRUE(registered(action)) << action->text().toStdString();
+        }
+    }
 
     // No recent files: every Recent files submenu is disabled; Clear is hidden and disabled.
     QMenu* recentFirst = fileMenu->actions().at(2)->menu();
@@ -460,7 +505,7 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     EXPECT_TRUE(storedRecentFiles().isEmpty());
 }
 
-// The picture of a bar with File (three recent projects), Edit and Tools > Create open.
+// The picture of a bar with File (three recent projects), Edit, Tools > Create and Help > Links open.
 TEST_F(MenusTest, MenuBarPicturesUnderBothThemes) {
     const fs::path made = makeProject(files.path() / "made.slnx");
     start();
@@ -482,14 +527,16 @@ TEST_F(MenusTest, MenuBarPicturesUnderBothThemes) {
         QMenu* fileMenu = bar->actions().at(0)->menu();
         QMenu* recent = fileMenu->actions().at(2)->menu();
         QMenu* edit = bar->actions().at(1)->menu();
-        QMenu* tools = bar->actions().at(2)->menu();
+        QMenu* tools = bar->actions().at(3)->menu();
         QMenu* create = tools->actions().at(0)->menu();
-        QPixmap canvas(1280, 420);
+        QMenu* help = bar->actions().at(4)->menu();
+        QMenu* links = help->actions().at(3)->menu();
+        QPixmap canvas(1800, 420);
         canvas.fill(window.palette().window().color());
         QPainter painter(&canvas);
         painter.drawPixmap(0, 0, bar->grab());
         int x = 0;
-        for (QMenu* menu : {fileMenu, recent, edit, tools, create}) {
+        for (QMenu* menu : {fileMenu, recent, edit, tools, create, help, links}) {
             menu->popup(QPoint(x, 40));
             QCoreApplication::processEvents();
             painter.drawPixmap(x, bar->height() + 4, menu->grab());
@@ -547,6 +594,76 @@ TEST_F(MenusTest, RecentFilesKeepOrderWithoutRepeatsAndAtMostTen) {
     EXPECT_EQ(pathsOf(file().recentFileActions()), pushed);
     EXPECT_EQ(storedRecentFiles(), pushed);
     EXPECT_EQ(document().name(), "Villa Ros\u00e9e");
+}
+
+// A menu shows an "&" of a label as a mnemonic; a project path is shown as it is, and the stored
+// list and the opened file keep the path unchanged.
+TEST_F(MenusTest, AnAmpersandInARecentPathIsShownAsItIs) {
+    const QStringList stored = {text(files.path() / "R&D \u00e9t\u00e9.slnx"), text(files.path() / "a && b&.slnx"),
+                                text(files.path() / "plain.slnx")};
+    putSetting("file/recentFiles", stored);
+    start();
+    ASSERT_EQ(pathsOf(file().recentFileActions()), stored);
+    QMenuBar bar;
+    controller->menuBarManager()->buildMenuBar(&bar);
+    const QList<QAction*> entries = bar.actions().at(0)->menu()->actions().at(2)->menu()->actions();
+    ASSERT_EQ(entries.size(), stored.size() + 2);
+    for (int i = 0; i < stored.size(); ++i) {
+        // The text a menu shows: mnemonic marks taken out, "&&" shown as one "&".
+        EXPECT_EQ(entries.at(i)->iconText(), stored.at(i));
+        EXPECT_EQ(entries.at(i)->shortcut(), QKeySequence());
+    }
+    static_cast<void>(makeProject(stored.at(0).toStdString()));
+    file().recentFileActions().at(0)->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(storedRecentFiles(), stored);
+    EXPECT_EQ(document().name(), "R&D \u00e9t\u00e9");
+}
+
+// Where the platform names no key for a standard command, the program gives it the usual one.
+TEST_F(MenusTest, SaveAsAndPreferencesHaveAKeyOnEveryPlatform) {
+    start(false);
+    struct Case {
+        const noon::Action* action;
+        QKeySequence::StandardKey standard;
+        QKeySequence fallback;
+    };
+    for (const Case& c : {Case{file().saveAsAction(), QKeySequence::SaveAs, QKeySequence("Ctrl+Shift+S")},
+                          Case{file().preferencesAction(), QKeySequence::Preferences, QKeySequence("Ctrl+,")}}) {
+        const QKeySequence platform(c.standard);
+        EXPECT_EQ(c.action->shortcut(), platform.isEmpty() ? c.fallback : platform) << c.action->text().toStdString();
+        EXPECT_FALSE(c.action->shortcut().isEmpty());
+    }
+}
+
+// A stored theme name that no theme has: the light theme is applied, checked and stored, and the
+// first toggle goes to the dark theme.
+TEST_F(MenusTest, AnUnknownStoredThemeFallsBackToTheLightTheme) {
+    for (const QString& name : {QString("dark"), QString("Blue"), QString("")}) {
+        SCOPED_TRACE(name.toStdString());
+        controller.reset();
+        clearSettings();
+        putSetting("interface/theme", name);
+        start(false);
+        noon::ThemeManager& themes = controller->themeManager();
+        const ViewMenuController& view = *controller->menuBarManager()->viewMenuController();
+        const auto checked = [&view] {
+            QStringList names;
+            for (const noon::Action* action : view.themeActions()) {
+                if (action->isChecked()) {
+                    names << action->data().toString();
+                }
+            }
+            return names;
+        };
+        EXPECT_EQ(themes.currentTheme(), "Light");
+        EXPECT_EQ(checked(), QStringList{"Light"});
+        EXPECT_EQ(controller->settings().interfaceSettings().theme(), "Light");
+        view.toggleThemeAction()->trigger();
+        EXPECT_EQ(themes.currentTheme(), "Dark");
+        EXPECT_EQ(checked(), QStringList{"Dark"});
+        EXPECT_EQ(controller->settings().interfaceSettings().theme(), "Dark");
+    }
 }
 
 // --- Guards, open and save ---------------------------------------------------------------------

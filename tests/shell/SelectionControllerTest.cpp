@@ -165,6 +165,35 @@ TEST_F(Selection, EmissionRulesOfSelectClearAndCurrentContext) {
     EXPECT_TRUE(heard.events.empty());
 }
 
+// Pushed states come back last first, each with its context made current and its selection
+// selected again; any selection or context change empties the stack.
+TEST_F(Selection, PushedStatesComeBackLastFirst) {
+    SelectionController controller(&document());
+    QSignalSpy pushed(&controller, &SelectionController::statePushed);
+    const Ids cameras = document().entitiesOfType(Type::Camera);
+    ASSERT_FALSE(cameras.empty());
+    controller.select(kCamera, Ids{cameras.front()});
+    controller.setCurrentContext(kCamera);
+    controller.setCurrentContext(kLibrary);
+    controller.pushState(kCamera);
+    controller.pushState(kLibrary);
+    EXPECT_EQ(pushed.count(), 2);
+    controller.setCurrentContext(SelectionController::EditContext);
+    EXPECT_FALSE(controller.hasPushedState()) << "a context change empties the stack";
+
+    controller.pushState(kCamera);
+    controller.pushState(kLibrary);
+    controller.popState();
+    EXPECT_EQ(controller.currentContext(), kLibrary);
+    EXPECT_TRUE(controller.hasPushedState());
+    controller.popState();
+    EXPECT_EQ(controller.currentContext(), kCamera);
+    Ids stored;
+    ASSERT_TRUE(controller.selectedIds(kCamera, stored));
+    EXPECT_EQ(stored, Ids{cameras.front()});
+    EXPECT_FALSE(controller.hasPushedState());
+}
+
 TEST_F(Selection, DocumentChangesComeBackOnlyForTheSixContexts) {
     SelectionController controller(&document());
     Emissions heard(controller);

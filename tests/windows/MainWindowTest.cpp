@@ -5,6 +5,7 @@
 // empty targets. The start-up actions run on the first tick, as in the program.
 #include "dusk/app/AppController.h"
 #include "dusk/app/AppInfo.h"
+#include "dusk/app/CommandManager.h"
 #include "dusk/app/CommandPalette.h"
 #include "dusk/app/EventFilter.h"
 #include "dusk/app/FileMenuController.h"
@@ -40,7 +41,9 @@
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 #include "noon/theme/ThemeManager.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/widgets/Action.h"
+#include "noon/widgets/IconWidget.h"
 #include "noon/widgets/LineEdit.h"
 
 #include "support/TempDir.h"
@@ -56,6 +59,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -65,6 +69,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
@@ -520,6 +525,85 @@ TEST_F(MainWindowTest, WelcomeGridSortsPinnedProjectsAndFiltersOnEveryWordOfTheP
     }
 }
 
+// The grid's context menu acts on the tile right-clicked; over empty space it acts on none.
+TEST_F(MainWindowTest, WelcomeGridMenuPinsAndActsOnlyOnTheTileUnderThePointer) {
+    const QString alpha = touch("alpha.slnx");
+    const QString beta = touch("beta.slnx");
+    start({alpha, beta});
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    welcome.resize(1048, 698);
+    QApplication::processEvents();
+    auto* grid = welcome.findChild<RecentFileWidget*>();
+    ASSERT_NE(grid, nullptr);
+    QListView* view = grid->view();
+    QMenu* menu = grid->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    QAbstractItemModel& proxy = *welcome.controller().proxyModel();
+    ASSERT_EQ(proxy.rowCount(), 2);
+    const auto tileOf = [&](const QString& path) {
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            if (proxy.index(row, 0).data(RecentFileModel::FilePath).toString() == path) {
+                return view->visualRect(proxy.index(row, 0)).center();
+            }
+        }
+        ADD_FAILURE() << "no tile for " << path.toStdString();
+        return QPoint();
+    };
+    const auto pinned = [&](const QString& path) {
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            if (proxy.index(row, 0).data(RecentFileModel::FilePath).toString() == path) {
+                return proxy.index(row, 0).data(RecentFileModel::Pinned).toBool();
+            }
+        }
+        return false;
+    };
+    // The entries as "text" or "text (off)" for a disabled one.
+    const auto entries = [menu] {
+        QStringList shown;
+        for (const QAction* action : menu->actions()) {
+            shown << (action->isSeparator() ? QStringLiteral("-")
+                                            : action->text() + (action->isEnabled() ? "" : " (off)"));
+        }
+        return shown;
+    };
+    const auto request = [&](const QPoint& point) {
+        menu->hide();
+        emit view->customContextMenuRequested(point);
+    };
+    const auto entry = [menu](int at) { return menu->actions().at(at); };
+
+    request(tileOf(beta));
+    EXPECT_EQ(view->currentIndex().data(RecentFileModel::FilePath).toString(), beta);
+    EXPECT_EQ(entries(), (QStringList{"Open", "Remove from recent files", "Pin", "-", "Clear recent files"}));
+    EXPECT_TRUE(saveThemedPictures(*menu, app->themeManager(), "welcome-tile-menu"));
+    entry(2)->trigger();
+    EXPECT_TRUE(pinned(beta));
+    EXPECT_FALSE(pinned(alpha));
+    request(tileOf(beta));
+    EXPECT_EQ(entry(2)->text(), "Unpin");
+    entry(2)->trigger();
+    EXPECT_FALSE(pinned(beta));
+
+    // Over empty space: nothing current, the tile entries off and doing nothing.
+    request(QPoint(view->viewport()->width() - 4, view->viewport()->height() - 4));
+    ASSERT_FALSE(view->indexAt(QPoint(view->viewport()->width() - 4, view->viewport()->height() - 4)).isValid());
+    EXPECT_FALSE(view->currentIndex().isValid());
+    EXPECT_EQ(entries(), (QStringList{"Open (off)", "Remove from recent files (off)", "Pin (off)", "-",
+                                      "Clear recent files"}));
+    entry(1)->trigger();
+    entry(2)->trigger();
+    EXPECT_EQ(proxy.rowCount(), 2) << "no tile is removed";
+    EXPECT_FALSE(pinned(beta));
+    EXPECT_EQ(file().recentFileActions().size(), 2);
+
+    // Remove acts on the tile right-clicked.
+    request(tileOf(alpha));
+    entry(1)->trigger();
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.index(0, 0).data(RecentFileModel::FilePath).toString(), beta);
+    menu->hide();
+}
+
 TEST_F(MainWindowTest, WelcomeWithoutRecentFilesShowsTheEmptyPage) {
     start();
     WelcomeWindowView& welcome = *windows().welcomeWindow();
@@ -729,6 +813,95 @@ TEST_F(MainWindowTest, AboutIsReusedWhileOpenAndItsPagesStepWithinBounds) {
     help.aboutAction()->trigger();
     ASSERT_NE(help.aboutDialog(), nullptr);
     help.aboutDialog()->close();
+}
+
+// The licences page lists only third-party components, one row per component drawn with its
+// licence and its link icon; a click opens the row's project page. The general page states the
+// copyright once, with the year of the application information.
+TEST_F(MainWindowTest, AboutLicencesShowLinksToThirdPartiesOnlyAndTheCopyrightOnce) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    AboutDialogView& about = *help.aboutDialog();
+
+    QStringList names;
+    for (const ThirdPartyLicensesModel::Row& row : ThirdPartyLicensesModel::rows()) {
+        names << row.name.toLower();
+    }
+    // Our own libraries under platform/ are no third party.
+    for (const QString own : {"entt", "sol", "sol2", "cdt", "csln9", "redsdk", "sketchup"}) {
+        EXPECT_FALSE(names.contains(own)) << own.toStdString();
+    }
+
+    about.pageSelector()->button(2)->click();
+    QListView* list = about.licensesView();
+    auto* delegate = qobject_cast<ThirdPartyLicensesDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex first = list->model()->index(0, 0);
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), ThirdPartyLicensesModel::rows().front().name);
+    EXPECT_TRUE(saveThemedPictures(about, app->themeManager(), "about-licences"));
+
+    // The link icon sits in the square at the right of the row, in the row's text colour, at the
+    // visible edge also when the view lays the row out wider than itself.
+    const int h = list->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, list);
+    const int i = list->style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, list);
+    const int visible = list->viewport()->width();
+    const QColor text = static_cast<const noon::NoonStyle*>(list->style())
+                            ->theme()
+                            .itemViewItemForegroundColor(noon::MouseState::Normal, false, false, false);
+    for (const int width : {visible, 2 * visible}) {
+        SCOPED_TRACE(width);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.state = QStyle::State_Enabled;
+        const QSize hint = delegate->sizeHint(option, first);
+        EXPECT_GE(hint.height(), i + 2 * h);
+        option.rect = QRect(0, 0, width, hint.height());
+        QImage row(option.rect.size(), QImage::Format_ARGB32);
+        row.fill(Qt::transparent);
+        QPainter painter(&row);
+        delegate->paint(&painter, option, first);
+        painter.end();
+        const auto inked = [&row, &text](const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor pixel = row.pixelColor(x, y);
+                    const int distance = std::abs(pixel.red() - text.red()) + std::abs(pixel.green() - text.green()) +
+                                         std::abs(pixel.blue() - text.blue());
+                    count += pixel.alpha() > 128 && distance <= 12 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const QRect icon(visible - 3 * h - i, (option.rect.height() - i) / 2, i, i);
+        const int nameWidth = 150 - i - h;
+        const QRect name(2 * h, 0, nameWidth, option.rect.height());
+        const QRect licence(2 * h + nameWidth + h, 0, icon.left() - (3 * h + nameWidth), option.rect.height());
+        EXPECT_GT(inked(icon), i) << "the link icon";
+        EXPECT_GT(inked(name), 0) << "the name";
+        EXPECT_GT(inked(licence), 0) << "the licence in its own column";
+    }
+
+    UrlCatcher catcher("https");
+    const QModelIndex third = list->model()->index(3, 0);
+    list->scrollTo(third);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(third).center());
+    EXPECT_EQ(catcher.urls, QStringList{ThirdPartyLicensesModel::rows().at(3).website});
+
+    const QString year = app::appInfo(app::AppInfoYear).toString();
+    QStringList copyright;
+    for (const QLabel* label : about.findChildren<QLabel*>()) {
+        if (label->text().contains("Copyright", Qt::CaseInsensitive) || label->text().contains(QChar(0xa9))) {
+            copyright << label->text();
+        }
+    }
+    ASSERT_EQ(copyright.size(), 1);
+    EXPECT_EQ(copyright.front().count("Copyright", Qt::CaseInsensitive), 1) << copyright.front().toStdString();
+    EXPECT_FALSE(copyright.front().contains("(C)")) << copyright.front().toStdString();
+    EXPECT_EQ(copyright.front().count(year), 1) << copyright.front().toStdString();
+    about.close();
 }
 
 // Right after a click, and right after a theme switch, the segment painted as chosen is the page
@@ -947,6 +1120,18 @@ TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
     EXPECT_TRUE(palette->showsPlaceholder()) << "a blank search lists nothing";
     palette->opacityAnimation().setCurrentTime(palette->opacityAnimation().duration());
     EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-placeholder"));
+    EXPECT_EQ(palette->size(), QSize(400, 280));
+    // The hint is the search icon over its line, centred in the list.
+    QWidget* hint = palette->placeholder();
+    ASSERT_EQ(hint->parentWidget(), palette->list());
+    auto* hintText = hint->findChild<QLabel*>();
+    ASSERT_NE(hintText, nullptr);
+    EXPECT_EQ(hintText->text(), "Type an action and press <b>Enter</b> to execute it.");
+    EXPECT_EQ(hintText->textFormat(), Qt::RichText);
+    EXPECT_NE(hint->findChild<noon::IconWidget*>(), nullptr);
+    const QRect listArea = palette->list()->rect();
+    EXPECT_LE(std::abs(hint->geometry().center().x() - listArea.center().x()), 1);
+    EXPECT_LE(std::abs(hint->geometry().center().y() - listArea.center().y()), 1);
 
     QAbstractItemModel& rows = *palette->controller().proxyModel();
     const auto texts = [&rows] {
@@ -968,8 +1153,9 @@ TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
         EXPECT_EQ(palette->showsPlaceholder(), s.expected.isEmpty());
     }
 
-    // Down and Up move within the list; Enter runs the current command and closes.
+    // Down and Up move within the list; Enter runs the current command and the palette stays.
     palette->searchField()->setText("theme");
+    EXPECT_FALSE(palette->showsPlaceholder());
     EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-results"));
     app->themeManager().setCurrentTheme("Dark");
     QTest::keyClick(palette->searchField(), Qt::Key_Up);
@@ -982,6 +1168,53 @@ TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
     EXPECT_EQ(palette->list()->currentIndex().data(CommandListModel::Label).toString(), "Light Theme");
     QTest::keyClick(palette->searchField(), Qt::Key_Return);
     EXPECT_EQ(app->themeManager().currentTheme(), "Light");
+    EXPECT_TRUE(palette->isOpened()) << "running a command leaves the palette open";
+
+    // Up and Down pass over disabled rows; at an end the row stays even when disabled.
+    const auto actionNamed = [&rows](const QString& label) {
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            if (rows.index(row, 0).data(CommandListModel::Label).toString() == label) {
+                return rows.index(row, 0).data(CommandListModel::Action).value<noon::Action*>();
+            }
+        }
+        return static_cast<noon::Action*>(nullptr);
+    };
+    noon::Action* light = actionNamed("Light Theme");
+    noon::Action* toggle = actionNamed("Toggle theme");
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(toggle, nullptr);
+    light->setEnabled(false);
+    palette->list()->setCurrentIndex(rows.index(0, 0));
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 2) << "Light Theme is skipped";
+    QTest::keyClick(palette->searchField(), Qt::Key_Up);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 0);
+    toggle->setEnabled(false);
+    QTest::keyClick(palette->searchField(), Qt::Key_Down);
+    EXPECT_EQ(palette->list()->currentIndex().row(), 2) << "the last row, disabled, is the end";
+    QSignalSpy toggles(toggle, &QAction::triggered);
+    QTest::keyClick(palette->searchField(), Qt::Key_Return);
+    EXPECT_EQ(toggles.count(), 0);
+    light->setEnabled(true);
+    toggle->setEnabled(true);
+
+    // The list's own keys: Up on the first row and typing go back to the field; Enter runs.
+    palette->list()->setFocus();
+    palette->list()->setCurrentIndex(rows.index(0, 0));
+    QTest::keyClick(palette->list(), Qt::Key_Up);
+    EXPECT_EQ(palette->focusWidget(), palette->searchField());
+    palette->searchField()->setText("dark");
+    palette->list()->setFocus();
+    QTest::keyClick(palette->list(), Qt::Key_Space);
+    QTest::keyClicks(palette->list(), "th");
+    EXPECT_EQ(palette->searchField()->text(), "dark th");
+    EXPECT_EQ(palette->focusWidget(), palette->searchField());
+    EXPECT_EQ(texts(), QStringList{"Dark Theme"});
+    palette->list()->setFocus();
+    QTest::keyClick(palette->list(), Qt::Key_Return);
+    EXPECT_EQ(app->themeManager().currentTheme(), "Dark");
+    EXPECT_TRUE(palette->isOpened());
+    app->themeManager().setCurrentTheme("Light");
 
     // A disabled command is listed but Enter runs nothing.
     FileMenuController& files = file();
@@ -993,10 +1226,98 @@ TEST_F(MainWindowTest, CommandPaletteSearchesSortsRunsAndKeepsItsText) {
     QTest::keyClick(palette->searchField(), Qt::Key_Enter);
     EXPECT_EQ(saves.count(), 0);
 
-    // Opened again, the palette is the same and keeps its text.
+    // Escape closes it; opened again, the palette is the same and keeps its text.
+    QTest::keyClick(palette->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(palette->isOpened());
     help.commandPaletteAction()->trigger();
     EXPECT_EQ(help.commandPalette(), palette);
     EXPECT_EQ(palette->searchField()->text(), "save as");
+}
+
+// A row's shortcut is drawn as key caps (the theme's cap outline) in the column at the right;
+// a row without one draws none there.
+TEST_F(MainWindowTest, CommandRowsDrawTheirShortcutsAsKeyCaps) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.commandPaletteAction()->trigger();
+    CommandPalettePopup* palette = help.commandPalette();
+    ASSERT_NE(palette, nullptr);
+    QAbstractItemModel& rows = *palette->controller().proxyModel();
+    auto* delegate = qobject_cast<CommandDelegate*>(palette->list()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_FALSE(delegate->showDescription());
+    const noon::Theme& theme = static_cast<const noon::NoonStyle*>(palette->list()->style())->theme();
+    struct Case {
+        QString search;
+        bool caps;
+    };
+    for (const Case& c : {Case{"toggle theme", true}, Case{"light theme", false}}) {
+        palette->searchField()->setText(c.search);
+        ASSERT_EQ(rows.rowCount(), 1) << c.search.toStdString();
+        const QModelIndex index = rows.index(0, 0);
+        QStyleOptionViewItem option;
+        option.initFrom(palette->list());
+        option.widget = palette->list();
+        option.state = QStyle::State_Enabled;
+        const QSize size = delegate->sizeHint(option, index);
+        option.rect = QRect(QPoint(0, 0), QSize(380, size.height()));
+        QImage image(option.rect.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        delegate->paint(&painter, option, index);
+        painter.end();
+        int outline = 0;
+        const int from = option.rect.width() - delegate->shortcutColumnWidth() - 16;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = from; x < image.width(); ++x) {
+                outline += image.pixelColor(x, y) == theme.neutralAlternativeColor ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outline > 2 * size.height(), c.caps) << c.search.toStdString() << ": " << outline;
+        EXPECT_GE(size.height(), noon::shortcutSizeHint(QKeySequence("Ctrl+Alt+T"), theme).height());
+    }
+}
+
+// Only the Shortcut of an action whose shortcut may be edited takes a key sequence.
+TEST_F(MainWindowTest, CommandListTakesOnlyEditableShortcuts) {
+    start();
+    CommandManager& commands = app->commandManager();
+    CommandListModel model(&commands);
+    noon::Action editable(QStringLiteral("Editable"), nullptr);
+    editable.setShortcutEditable(true);
+    noon::Action fixed(QStringLiteral("Fixed"), nullptr);
+    commands.addAction(&editable);
+    commands.addAction(&fixed);
+    const int last = model.rowCount() - 1;
+    const QModelIndex editableRow = model.index(last - 1, 0);
+    const QModelIndex fixedRow = model.index(last, 0);
+    const QKeySequence keys("Ctrl+Alt+K");
+    struct Case {
+        QModelIndex index;
+        QVariant value;
+        int role;
+        bool taken;
+    };
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    for (const Case& c : {Case{fixedRow, keys, CommandListModel::Shortcut, false},
+                          Case{editableRow, keys, CommandListModel::Label, false},
+                          Case{editableRow, keys, Qt::EditRole, false},
+                          Case{editableRow, QVariant(), CommandListModel::Shortcut, false},
+                          Case{QModelIndex(), keys, CommandListModel::Shortcut, false},
+                          Case{editableRow, keys, CommandListModel::Shortcut, true}}) {
+        EXPECT_EQ(model.setData(c.index, c.value, c.role), c.taken);
+    }
+    EXPECT_EQ(editable.shortcut(), keys);
+    EXPECT_TRUE(fixed.shortcut().isEmpty());
+    QList<QModelIndex> shortcutChanges;
+    for (const QList<QVariant>& signal : changed) {
+        if (signal.at(2).value<QVector<int>>() == QVector<int>{CommandListModel::Shortcut}) {
+            shortcutChanges << signal.at(0).value<QModelIndex>();
+        }
+    }
+    EXPECT_EQ(shortcutChanges, QList<QModelIndex>{editableRow});
+    commands.removeAction(&editable);
+    commands.removeAction(&fixed);
 }
 
 TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndTheReason) {
@@ -1039,6 +1360,7 @@ TEST(WindowResources, EveryNamedPictureExists) {
                              ":/dusk/resources/icons/24/Type/Folder.svg",
                              ":/dusk/resources/icons/24/Type/Support.svg",
                              ":/dusk/resources/icons/16/Action/Search.svg",
+                             ":/dusk/resources/icons/16/Action/external-link.svg",
                              ":/dusk/resources/icons/16/Display/sort-alph-asc.svg",
                              ":/dusk/resources/icons/16/Display/sort-alph-desc.svg",
                              ":/dusk/resources/icons/16/Display/sort-time-asc.svg",
