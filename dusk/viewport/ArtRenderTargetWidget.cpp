@@ -12,6 +12,8 @@
 #include "render/RenderEngine.h"
 #include "render/RenderTarget.h"
 
+#include "foundation/command/CommandBatch.h"
+
 namespace quorin::dusk {
 
 namespace {
@@ -55,6 +57,8 @@ void ArtRenderTargetWidget::update(float delta, bool inputActive) {
             dawn::Document& doc = document();
             const std::vector<entt::entity> selected =
                 doc.selectionManager().selection(std::uint64_t(SelectionController::SceneGraphContext));
+            // One Delete is one undo step, however many entities it removes.
+            const foundation::CommandBatch batch(doc.commandStack(), true);
             for (const entt::entity entity : selected) {
                 const std::optional<Type> kind = doc.typeOf(entity);
                 if (kind && doc.canDestroy(*kind, entity)) {

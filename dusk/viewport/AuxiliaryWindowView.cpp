@@ -148,14 +148,18 @@ AuxiliaryWindowView::AuxiliaryWindowView(AppController* controller, QWidget* par
     connect(m_viewButtons, &QButtonGroup::idClicked, this,
             [this](int id) { m_document->auxiliary().setCurrentCamera(View(id)); });
     connect(m_focusButton, &QPushButton::clicked, this, &AuxiliaryWindowView::focusOnSelection);
+    // Each slider changes its own end of the stored range: the other end is read from the
+    // document, which an undo may have changed since the sliders last showed it.
     connect(m_near, &DoubleEditWidget::valueChanged, this, [this](double value) {
         dawn::Auxiliary auxiliary = m_document->auxiliary();
-        auxiliary.camera(auxiliary.currentCamera()).setClipRange(glm::vec2(float(value), float(m_far->value())));
+        dawn::OrthoCamera camera = auxiliary.camera(auxiliary.currentCamera());
+        camera.setClipRange(glm::vec2(float(value), camera.clipRange().y));
         m_far->setMinimum(value + kClipGap);
     });
     connect(m_far, &DoubleEditWidget::valueChanged, this, [this](double value) {
         dawn::Auxiliary auxiliary = m_document->auxiliary();
-        auxiliary.camera(auxiliary.currentCamera()).setClipRange(glm::vec2(float(m_near->value()), float(value)));
+        dawn::OrthoCamera camera = auxiliary.camera(auxiliary.currentCamera());
+        camera.setClipRange(glm::vec2(camera.clipRange().x, float(value)));
         m_near->setMaximum(value - kClipGap);
     });
 }
@@ -185,6 +189,13 @@ void AuxiliaryWindowView::currentCameraChanged(dawn::AuxiliaryCamera camera) {
 void AuxiliaryWindowView::targetedTransformChanged(entt::entity /*entity*/,
                                                    const dawn::TargetedTransform& /*transform*/) {
     onCurrentCameraChanged(m_document->auxiliary().currentCamera());
+}
+
+void AuxiliaryWindowView::clipRangeChanged(entt::entity entity, const glm::vec2& /*clipRange*/) {
+    const dawn::Auxiliary auxiliary = m_document->auxiliary();
+    if (entity == auxiliary.camera(auxiliary.currentCamera()).entity()) {
+        onCurrentCameraChanged(auxiliary.currentCamera());
+    }
 }
 
 void AuxiliaryWindowView::onCurrentCameraChanged(dawn::AuxiliaryCamera camera) {

@@ -41,6 +41,8 @@ public:
     void onCurrentCameraChanged(dawn::AuxiliaryCamera camera);
     // dawn::OrthoCameraObserver: a moved camera changes the depth between opposite views.
     void targetedTransformChanged(entt::entity entity, const dawn::TargetedTransform& transform) override;
+    // The sliders follow the current view's clip range, whoever changed it (an undo, a script).
+    void clipRangeChanged(entt::entity entity, const glm::vec2& clipRange) override;
 
     [[nodiscard]] QButtonGroup* viewButtons() const { return m_viewButtons; }
     [[nodiscard]] QPushButton* focusButton() const { return m_focusButton; }

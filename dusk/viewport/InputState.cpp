@@ -79,6 +79,36 @@ void InputState::moveAxis(InputAxis axis, float value) {
     m_axes[int(axis)].value = value;
 }
 
+void InputState::placeAxis(InputAxis axis, float value) {
+    const auto found = m_axes.find(int(axis));
+    if (found == m_axes.end()) {
+        setAxis(axis, value);
+        return;
+    }
+    found->previous += value - found->value;
+    found->value = value;
+}
+
+void InputState::wheelTurned(Qt::ScrollPhase phase, float degrees, const QPointF& position) {
+    switch (phase) {
+    case Qt::ScrollBegin:
+        setAxis(InputAxis::Wheel, degrees);
+        break;
+    case Qt::ScrollEnd:
+        removeAxis(InputAxis::Wheel);
+        return;
+    case Qt::NoScrollPhase:
+    case Qt::ScrollUpdate:
+    case Qt::ScrollMomentum:
+        setAxisValue(InputAxis::Wheel, degrees, 0.0f);
+        break;
+    default:
+        return;
+    }
+    placeAxis(InputAxis::CursorX, float(position.x()));
+    placeAxis(InputAxis::CursorY, float(position.y()));
+}
+
 void InputState::clear() {
     m_keys.clear();
     m_buttons.clear();

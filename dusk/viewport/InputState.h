@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QPointF>
 
 namespace quorin::dusk {
 
@@ -63,6 +64,11 @@ public:
     void removeAxis(InputAxis axis) { m_axes.remove(int(axis)); }
     void clear();
 
+    // A wheel event of `degrees` (vertical) at `position`, by its scroll phase: the wheel turns for
+    // one tick (from a begin or update, or without a phase), an end stops it. The cursor axes take
+    // the position without any motion: motion that mouse moves recorded since the last tick is
+    // kept, and a wheel event adds none, even one whose degrees round to nothing.
+    void wheelTurned(Qt::ScrollPhase phase, float degrees, const QPointF& position);
     // A key released before any tick saw its press is kept back like a button's release.
     void keyPressed(int key);
     void keyReleased(int key);
@@ -80,6 +86,9 @@ private:
     // Keys and buttons released before any tick saw their press.
     QHash<int, bool> m_deferredKeyReleases;
     QHash<int, bool> m_deferredReleases;
+
+    // The axis takes `value` as its place, keeping the motion recorded since the last tick.
+    void placeAxis(InputAxis axis, float value);
 };
 
 } // namespace quorin::dusk

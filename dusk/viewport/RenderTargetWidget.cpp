@@ -214,8 +214,13 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
         }
     }
 
-    // dawn::DocumentObserver: the engine stops while the content is replaced.
-    void clearing() override { suspended = true; }
+    // dawn::DocumentObserver: the engine stops while the content is replaced. A store item still
+    // waiting for its download or import belongs to the document that goes: its drop point and
+    // the instance it was dropped on name nothing in the next one.
+    void clearing() override {
+        suspended = true;
+        pendingDrop.reset();
+    }
     void defaultsCreated() override { suspended = false; }
     void loaded(const std::filesystem::path& /*path*/) override { suspended = false; }
 
@@ -451,26 +456,8 @@ void RenderTargetWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RenderTargetWidget::wheelEvent(QWheelEvent* event) {
-    InputState& input = m_impl->input;
     const int degrees = qRound(event->angleDelta().y() * 0.125);
-    const QPointF position = event->position();
-    switch (event->phase()) {
-    case Qt::ScrollBegin:
-        input.setAxis(InputAxis::Wheel, float(degrees));
-        input.setAxis(InputAxis::CursorX, float(position.x()));
-        input.setAxis(InputAxis::CursorY, float(position.y()));
-        break;
-    case Qt::ScrollEnd:
-        input.removeAxis(InputAxis::Wheel);
-        break;
-    case Qt::NoScrollPhase:
-    case Qt::ScrollUpdate:
-    case Qt::ScrollMomentum:
-        input.setAxisValue(InputAxis::Wheel, float(degrees), 0.0f);
-        input.setAxisValue(InputAxis::CursorX, float(position.x()), 0.0f);
-        input.setAxisValue(InputAxis::CursorY, float(position.y()), 0.0f);
-        break;
-    }
+    m_impl->input.wheelTurned(event->phase(), float(degrees), event->position());
     QWidget::wheelEvent(event);
 }
 

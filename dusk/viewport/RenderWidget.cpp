@@ -63,25 +63,57 @@ std::optional<dawn::Render> renderOf(dawn::Document& document, dawn::Id id) {
     return dawn::Render(id, &document);
 }
 
+// Takes whole numbers of the field's range as they are typed. When the edit ends (Return, or the
+// focus leaves) on text the range refuses, a number is brought to its nearest bound and anything
+// else gives back the field's last value: the field never keeps text that nothing stores.
+class SizeValidator : public QIntValidator {
+public:
+    SizeValidator(const SpinBoxIcon& field)
+        : QIntValidator(SpinBoxIcon::kMinimum, SpinBoxIcon::kMaximum, nullptr), m_field(field) {}
+
+    void fixup(QString& input) const override {
+        // A width derived from the stored height may lie beyond the range: shown, it is no edit.
+        const QString shown = QString::number(m_field.value());
+        if (input == shown) {
+            return;
+        }
+        bool number = false;
+        const qlonglong value = locale().toLongLong(input.trimmed(), &number);
+        input = number ? QString::number(std::clamp<qlonglong>(value, bottom(), top())) : shown;
+    }
+
+private:
+    const SpinBoxIcon& m_field;
+};
+
 } // namespace
 
 SpinBoxIcon::SpinBoxIcon(const QIcon& icon, QWidget* parent) : noon::LineEdit(parent) {
-    setValidator(new QIntValidator(kMinimum, kMaximum, this));
+    auto* validator = new SizeValidator(*this);
+    validator->setParent(this);
+    setValidator(validator);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     setIcon(icon);
+    // The focus passing through the field finishes an edit too: the value shown is no new value.
     connect(this, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const int value = text().toInt(&ok);
-        if (ok) {
-            emit valueChanged(value);
+        if (!ok) {
+            return;
         }
+        if (value == m_value) {
+            setValue(m_value);
+            return;
+        }
+        emit valueChanged(value);
     });
 }
 
 SpinBoxIcon::~SpinBoxIcon() = default;
 
 void SpinBoxIcon::setValue(int value) {
+    m_value = value;
     const QSignalBlocker blocker(this);
     setText(QString::number(value));
 }
@@ -179,8 +211,7 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     sizeRow->addWidget(lock);
     sizeRow->addWidget(m_height);
     layout->addLayout(sizeRow);
-    m_height->setValue(static_cast<int>(m_render.height()));
-    showDerivedWidth();
+    showStoredSize();
 
     m_outputRow = new QWidget(this);
     QSizePolicy rowPolicy = m_outputRow->sizePolicy();
@@ -265,18 +296,20 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
         }
         updateOutputRow();
     });
+    // After every edit both fields show the size stored: a typed width the ratio cannot give
+    // exactly, or whose height falls outside the range, shows as the width that will be written.
     connect(m_width, &SpinBoxIcon::valueChanged, this, [this](int width) {
         const std::uint32_t height = derivedHeight(width, aspectRatio(m_render));
         if (height != m_render.height()) {
             m_render.setHeight(height);
-            m_height->setValue(static_cast<int>(height));
         }
+        showStoredSize();
     });
     connect(m_height, &SpinBoxIcon::valueChanged, this, [this](int height) {
         if (static_cast<std::uint32_t>(height) != m_render.height()) {
             m_render.setHeight(static_cast<std::uint32_t>(height));
-            showDerivedWidth();
         }
+        showStoredSize();
     });
     connect(m_output, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_render.setOutputPath(toFilePath(text));
@@ -293,7 +326,18 @@ RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* 
     connect(m_renderButton, &QPushButton::clicked, this, &RenderWidget::render);
 }
 
-RenderWidget::~RenderWidget() = default;
+RenderWidget::~RenderWidget() {
+    // The base's destructor hides a focused size field, which finishes its edit: that must not
+    // reach this half-destroyed panel.
+    m_width->disconnect(this);
+    m_height->disconnect(this);
+    m_output->disconnect(this);
+}
+
+void RenderWidget::showStoredSize() {
+    m_height->setValue(static_cast<int>(m_render.height()));
+    showDerivedWidth();
+}
 
 void RenderWidget::showDerivedWidth() {
     m_width->setValue(derivedWidth(m_render.height(), aspectRatio(m_render)));

@@ -23,8 +23,9 @@ class AppController;
 class RenderArchetypeSelectorWidget;
 class RenderThumbnailWidget;
 
-// An integer field of 64 to 64000 with a leading icon; reports the value when an accepted edit is
-// finished.
+// An integer field of 64 to 64000 with a leading icon; reports the value when an edit is
+// finished. A number typed beyond the range is taken as its nearest bound; text that is no number
+// gives back the last value set.
 class SpinBoxIcon : public noon::LineEdit {
     Q_OBJECT
 
@@ -35,10 +36,16 @@ public:
     SpinBoxIcon(const QIcon& icon, QWidget* parent = nullptr);
     ~SpinBoxIcon() override;
 
+    // Shows `value` without reporting it.
     void setValue(int value);
+    // The last value set.
+    [[nodiscard]] int value() const { return m_value; }
 
 signals:
     void valueChanged(int value);
+
+private:
+    int m_value = kMinimum;
 };
 
 // The width-to-height ratio of a render's image: 1 for a panorama, else its camera's ratio, else 1.
@@ -101,6 +108,8 @@ signals:
     void askDelete(dawn::Id render, QWidget* panel);
 
 private:
+    // Both fields show the render's height and the width derived from it.
+    void showStoredSize();
     void showDerivedWidth();
     void updateOutputRow();
 

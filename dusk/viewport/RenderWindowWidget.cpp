@@ -10,11 +10,13 @@
 
 #include "api/Camera.h"
 #include "document/Document.h"
+#include "document/Render.h"
 #include "foundation/system/FileNames.h"
 #include "render/RenderEngine.h"
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 namespace quorin::dusk {
@@ -46,6 +49,19 @@ std::vector<dawn::Id> renderIds(const dawn::Document& document) {
         }
     }
     return ids;
+}
+
+// The first output file that two renders of the document write to; none when each writes its own.
+std::optional<QString> sharedOutputFile(const dawn::Document& document) {
+    std::set<std::filesystem::path> outputs;
+    for (const dawn::Id id : renderIds(document)) {
+        const std::filesystem::path& output = dawn::renderOutputPath(document, id);
+        const std::filesystem::path key = dawn::comparableOutputPath(output);
+        if (!key.empty() && !outputs.insert(key).second) {
+            return QString::fromStdString(output.string());
+        }
+    }
+    return std::nullopt;
 }
 
 bool isRunningRender(std::uint32_t state) {
@@ -214,21 +230,13 @@ void RenderWindowWidget::addRender() {
         namespace fs = std::filesystem;
         fs::path directory = render.outputPath().parent_path();
         const std::string extension = render.outputPath().extension().string();
-        std::set<fs::path> taken;
-        for (const dawn::Id other : existing) {
-            taken.insert(dawn::Render(other, &document).outputPath());
-        }
         if (!existing.empty()) {
             directory = dawn::Render(existing.back(), &document).outputPath().parent_path();
         }
         // The camera's name may hold characters no file name can; two renders of one camera get
         // numbered names, as one batch would otherwise write both into one file.
         const std::string stem = foundation::safeFileName(camera->name(), "Render");
-        fs::path path = directory / (stem + extension);
-        for (int number = 2; taken.count(path) != 0; ++number) {
-            path = directory / (stem + " (" + std::to_string(number) + ")" + extension);
-        }
-        render.setOutputPath(path);
+        render.setOutputPath(dawn::freeRenderOutputPath(document, directory / (stem + extension), entity));
         render.setCamera(camera->entity());
     }
     std::vector<dawn::Id> environments;
@@ -245,6 +253,18 @@ void RenderWindowWidget::renderAll() {
         return;
     }
     dawn::Document& document = m_controller->document();
+    m_message->hide();
+    // Two renders of one batch that write to one file would leave only the later image there.
+    // The bar is narrow: the message names the file, its tool tip the whole path.
+    m_message->setToolTip(QString());
+    if (const std::optional<QString> shared = sharedOutputFile(document)) {
+        m_message->setText(translate("Render", "TXT_RenderSharedOutput-%1",
+                                     "Two renders write to %1: give each a file of its own.")
+                               .arg(QFileInfo(*shared).fileName()));
+        m_message->setToolTip(*shared);
+        m_message->show();
+        return;
+    }
     std::vector<std::uint32_t> batch;
     for (const dawn::Id id : renderIds(document)) {
         const QString path = fromFilePath(dawn::Render(id, &document).outputPath());

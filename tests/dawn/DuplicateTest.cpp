@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace quorin::dawn {
@@ -190,7 +192,11 @@ TEST_F(DuplicateTest, ARenderCopyGoesWithOneUndoAndComesBackAsTheSameEntity) {
     EXPECT_EQ(renderHeight(document, copy), 600u);
     EXPECT_TRUE(isRaytracedRender(document, copy));
     EXPECT_EQ(renderQuality(document, copy), 5u);
-    EXPECT_EQ(renderOutputPath(document, copy), renderOutputPath(document, render));
+    // Its own file beside the source's, numbered.
+    const std::filesystem::path source = renderOutputPath(document, render);
+    ASSERT_FALSE(source.empty());
+    EXPECT_EQ(renderOutputPath(document, copy),
+              source.parent_path() / (source.stem().string() + " (2)" + source.extension().string()));
     ASSERT_EQ(stack().history().size(), 1u);
 
     undo();
@@ -198,6 +204,60 @@ TEST_F(DuplicateTest, ARenderCopyGoesWithOneUndoAndComesBackAsTheSameEntity) {
     redo();
     EXPECT_FALSE(isUndead(copy));
     EXPECT_EQ(renderHeight(document, copy), 600u);
+}
+
+// A copy writes its image into a file of its own, named after the source's with the first free
+// number; one batch would otherwise write both renders into one file.
+TEST_F(DuplicateTest, ARenderCopyWritesToTheFirstFreeNumberedFile) {
+    const struct {
+        const char* name;
+        // The renders' output files in the case's folder; the first one is duplicated.
+        std::vector<std::string> outputs;
+        std::string expected;
+    } cases[] = {
+        {"the first copy", {"Hall.png"}, "Hall (2).png"},
+        {"the lowest number left", {"Hall.png", "Hall (2).png", "Hall (4).png"}, "Hall (3).png"},
+        {"a copy of a numbered render counts on", {"Hall (2).png", "Hall.png"}, "Hall (3).png"},
+        {"a name that only looks numbered", {"Hall (b).png", "Hall (b) (2).png"}, "Hall (b) (3).png"},
+        {"the same file written another way", {"Hall.png", "./Hall (2).png"}, "Hall (3).png"},
+        {"a file of another folder does not count", {"Hall.png", "../other/Hall (2).png"}, "Hall (2).png"},
+    };
+    int folder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path base =
+            std::filesystem::path("/renders") / std::to_string(folder++) / "out";
+        std::vector<entt::entity> renders;
+        for (const std::string& output : c.outputs) {
+            const entt::entity render = made(&addRender);
+            ASSERT_TRUE(editRenderPath(document, render, base / output));
+            renders.push_back(render);
+        }
+        const entt::entity copy = duplicateRender(document, renders.front(), ArchetypeLevel::Public);
+        ASSERT_NE(copy, entt::null);
+        EXPECT_EQ(renderOutputPath(document, copy), base / c.expected);
+        EXPECT_EQ(renderOutputPath(document, renders.front()), base / c.outputs.front())
+            << "the source keeps its file";
+    }
+
+    // A render without an output file has no name to number.
+    const entt::entity unnamed = made(&addRender);
+    ASSERT_TRUE(editRenderPath(document, unnamed, std::filesystem::path()));
+    const entt::entity copy = duplicateRender(document, unnamed, ArchetypeLevel::Public);
+    EXPECT_TRUE(renderOutputPath(document, copy).empty());
+}
+
+// A copy that was undone no longer holds its name: the next copy takes it.
+TEST_F(DuplicateTest, AnUndoneRenderCopyGivesItsFileNameBack) {
+    const entt::entity source = made(&addRender);
+    ASSERT_TRUE(editRenderPath(document, source, "/renders/Hall.png"));
+    stack().clear();
+    const entt::entity first = duplicateRender(document, source, ArchetypeLevel::Public);
+    ASSERT_EQ(renderOutputPath(document, first), std::filesystem::path("/renders/Hall (2).png"));
+    undo();
+    ASSERT_TRUE(isUndead(first));
+    const entt::entity second = duplicateRender(document, source, ArchetypeLevel::Public);
+    EXPECT_EQ(renderOutputPath(document, second), std::filesystem::path("/renders/Hall (2).png"));
 }
 
 TEST_F(DuplicateTest, AGroupWithASystemLevelChildCannotBeDuplicated) {

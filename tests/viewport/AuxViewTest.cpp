@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,35 @@ TEST_F(AuxView, MiddleDragPansAtTheCursorsSpeedWithTheMoveCursor) {
         EXPECT_EQ(view->cursorShape(), CursorShape::Arrow);
         expectNear(position(), glm::vec3(1.0f, 2.0f, 3.0f));
     }
+}
+
+// A wheel notch during a middle-drag pan zooms and does not move the view: the wheel event is
+// not cursor motion.
+TEST_F(AuxView, AWheelNotchDuringAPanZoomsWithoutMovingTheView) {
+    doc().auxiliary().setCurrentCamera(View::Front);
+    ortho().setSize(glm::vec2(10.0f, 10.0f));
+    const QPoint from(100, 100);
+    const QPoint by(40, -20);
+    drag(Qt::MiddleButton, from, by);
+    const glm::vec3 panned = camera().transform().position();
+    for (const int angle : {120, 0}) {
+        SCOPED_TRACE(angle);
+        const QPointF at(from + by);
+        QWheelEvent notch(at, QPointF(view->mapToGlobal(from + by)), QPoint(), QPoint(0, angle),
+                          Qt::MiddleButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.get(), &notch);
+        tick();
+        expectNear(camera().transform().position(), panned);
+    }
+    EXPECT_EQ(ortho().size(), glm::vec2(8.5f, 8.5f)) << "the notch of 15 degrees zooms";
+    // The pan goes on from where the cursor is.
+    moveTo(from + by + QPoint(10, 0));
+    tick();
+    const float perPixel = 2.0f * 10.0f / float(std::max(kWidth, kHeight));
+    const dawn::TargetedTransform& cam = camera().transform();
+    EXPECT_GT(glm::distance(cam.position(), panned), 0.0f);
+    EXPECT_LT(glm::distance(cam.position(), panned), 11.0f * perPixel) << "a step of ten pixels, no jump";
+    release(Qt::MiddleButton);
 }
 
 TEST_F(AuxView, TheWheelZoomsWithinTheExtentsLimits) {

@@ -110,6 +110,57 @@ TEST(InputStates, KeysAreActiveUntilIdleAndAxesGiveOneDeltaPerMove) {
     EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 0.0f);
 }
 
+// A wheel event turns the wheel for one tick and places the cursor, but is never cursor motion:
+// during a drag the tick sees only the motion of the mouse moves, whatever the wheel's degrees
+// round to (a tilt wheel or a fine-resolution wheel gives 0).
+TEST(InputStates, AWheelEventTurnsTheWheelButNeverMovesTheCursor) {
+    struct Case {
+        const char* name;
+        Qt::ScrollPhase phase;
+        float degrees;
+        // A button is down at (300, 200), and the mouse moved 10 to the right before the wheel.
+        bool dragging;
+        bool moved;
+        float wheelDelta;
+        float cursorDelta;
+    };
+    const Case cases[] = {
+        {"a notch during a drag", Qt::NoScrollPhase, 15.0f, true, false, 15.0f, 0.0f},
+        {"nothing during a drag", Qt::NoScrollPhase, 0.0f, true, false, 0.0f, 0.0f},
+        {"a notch after a move", Qt::NoScrollPhase, -15.0f, true, true, -15.0f, 10.0f},
+        {"nothing after a move", Qt::NoScrollPhase, 0.0f, true, true, 0.0f, 10.0f},
+        {"a scroll begins", Qt::ScrollBegin, 15.0f, true, true, 0.0f, 10.0f},
+        {"a scroll goes on", Qt::ScrollUpdate, 5.0f, true, false, 5.0f, 0.0f},
+        {"momentum", Qt::ScrollMomentum, 5.0f, true, false, 5.0f, 0.0f},
+        {"a scroll ends", Qt::ScrollEnd, 0.0f, true, true, 0.0f, 10.0f},
+        {"no button down: the cursor is only placed", Qt::NoScrollPhase, 15.0f, false, false, 15.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputState input;
+        if (c.dragging) {
+            input.buttonPressed(Qt::RightButton);
+            input.setAxis(InputAxis::CursorX, 300.0f);
+            input.setAxis(InputAxis::CursorY, 200.0f);
+            input.advance();
+        }
+        const float x = c.moved ? 310.0f : 300.0f;
+        if (c.moved) {
+            input.moveAxis(InputAxis::CursorX, x);
+        }
+        input.wheelTurned(c.phase, c.degrees, QPointF(x, 200.0));
+        input.advance();
+        EXPECT_EQ(input.axisDelta(InputAxis::Wheel), c.wheelDelta);
+        EXPECT_EQ(input.axisDelta(InputAxis::CursorX), c.cursorDelta);
+        EXPECT_EQ(input.axisDelta(InputAxis::CursorY), 0.0f);
+        if (c.phase != Qt::ScrollEnd) {
+            EXPECT_EQ(input.cursorPosition(), QPoint(int(x), 200)) << "the wheel's position is the cursor's";
+        }
+        input.advance();
+        EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 0.0f) << "one tick only";
+    }
+}
+
 // --- Camera transforms --------------------------------------------------------------------------
 
 TargetedTransform aimed(const glm::vec3& eye, const glm::vec3& target) {

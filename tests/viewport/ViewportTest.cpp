@@ -144,6 +144,25 @@ bool xdotool(const QStringList& arguments) {
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Counts the wheel events that reach a widget.
+class WheelCounter : public QObject {
+public:
+    explicit WheelCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~WheelCounter() override { m_widget->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget && event->type() == QEvent::Wheel) {
+            ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+};
+
 class Viewport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -504,6 +523,13 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     const glm::vec3 looking = document().currentCamera()->transform().axisZ();
     ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "3"}));
     frames(2);
+    // A tilt of the wheel meanwhile (its vertical degrees are 0), the cursor still: not a turn.
+    WheelCounter wheels(view);
+    ASSERT_TRUE(xdotool({"click", "6"}));
+    ASSERT_TRUE(runUntil([&] { return wheels.count > 0; })) << "the tilt reaches the view";
+    frames(2);
+    EXPECT_LT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 1e-4f)
+        << "the wheel's position is no cursor motion";
     ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(200, 0))));
     frames(2);
     ASSERT_TRUE(xdotool(QStringList{"mouseup", "3"}));
@@ -528,15 +554,34 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     frame(0.1f);
     EXPECT_EQ(eye(), stopped) << "the glide ends within 0.25 s";
 
-    // Delete removes the selected box; undo brings it back.
+    // Delete removes the selected box and two lights in one step; one undo brings all back.
     ASSERT_TRUE(click(centre));
     aimCamera({7, 1.5f, 7}, {0, 1, 0});
     ASSERT_TRUE(click(centre));
     ASSERT_TRUE(runUntil([this] { return selectedInScene() == std::vector<entt::entity>{box}; }));
+    std::vector<entt::entity> deleted{box};
+    for (const float x : {-40.0f, 40.0f}) {
+        const entt::entity lamp = document().createArchetype(Type::LightInstance);
+        ASSERT_TRUE(dawn::SceneGraphItem(lamp, &document()).setPosition({x, 30.0f, -40.0f}));
+        deleted.push_back(lamp);
+    }
+    settle();
+    ASSERT_TRUE(document()
+                    .selectionManager()
+                    .select(deleted, std::uint64_t(SelectionController::SceneGraphContext),
+                            dawn::SelectionManager::Replace)
+                    .has_value());
+    const std::uint64_t steps = document().commandStack().index();
+    const auto alive = [&] {
+        return std::count_if(deleted.begin(), deleted.end(), [&](entt::entity entity) {
+            return document().isOfType(Type::SceneGraphItem, entity);
+        });
+    };
     ASSERT_TRUE(xdotool({"key", "Delete"}));
-    ASSERT_TRUE(runUntil([this] { return !document().isOfType(Type::ObjectInstance, box); }));
+    ASSERT_TRUE(runUntil([&] { return alive() == 0; })) << "the box and both lights go";
+    EXPECT_EQ(document().commandStack().index(), steps + 1) << "one Delete is one undo step";
     document().undo();
-    ASSERT_TRUE(runUntil([this] { return document().isOfType(Type::ObjectInstance, box); }));
+    ASSERT_TRUE(runUntil([&] { return alive() == 3; })) << "one undo brings back all three";
     frames(2);
     screenshot("after");
 
@@ -840,6 +885,14 @@ TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
     // The store has no such media: the download fails, and the placement waits no longer.
     ASSERT_TRUE(runUntil([&] { return !failed.isEmpty(); }));
     EXPECT_FALSE(view->hasPendingMediaDrop());
+
+    // A new project before the download ends: the drop belonged to the project that went, and
+    // nothing it would place may land in the new one.
+    drop(boxPoint, objectPayload.get());
+    ASSERT_TRUE(view->hasPendingMediaDrop());
+    document().newDocument();
+    EXPECT_FALSE(view->hasPendingMediaDrop()) << "the new project ends the wait";
+    ASSERT_TRUE(runUntil([this] { return !view->isSuspended(); }));
 }
 
 // The render panel's preview is upright: with the camera looking down past the box, the box's

@@ -53,6 +53,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -261,15 +262,68 @@ TEST_F(ViewportPanelsTest, WidthAndHeightFollowTheRatioAndEachEditIsOneCommand) 
         EXPECT_EQ(handle.height(), c.height);
         EXPECT_EQ(stack().index(), before + 1);
         EXPECT_EQ(panel.heightField()->text().toInt(), int(c.height));
-        if (!c.typeWidth) {
-            EXPECT_EQ(panel.widthField()->text().toInt(), c.width);
-        }
+        EXPECT_EQ(panel.widthField()->text().toInt(), c.width) << "the width of the stored height";
         // The same value again is no edit.
         nextEdit();
         typeInto(panel.heightField(), int(c.height));
         EXPECT_EQ(stack().index(), before + 1);
         undo();
         EXPECT_EQ(handle.height(), 500u);
+    }
+}
+
+// Typed as a user types, ended with Return or by the focus leaving: both fields then show the size
+// that is stored. A number beyond the range is stored as its nearest bound; text that is no
+// number gives the stored value back and stores nothing.
+TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
+    enum class End { Return, FocusLeaves };
+    struct Case {
+        const char* name;
+        bool width;
+        const char* typed;
+        End end;
+        std::uint32_t height;
+        const char* shownWidth;
+        bool edit;
+    };
+    // 16:9, 1080 high: 1920 wide.
+    const Case cases[] = {
+        {"a width whose height is below the range", true, "64", End::Return, 64, "113", true},
+        {"a width below the range", true, "10", End::FocusLeaves, 64, "113", true},
+        {"a height below the range", false, "5", End::Return, 64, "113", true},
+        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "113", true},
+        {"a width the ratio cannot give exactly", true, "1001", End::Return, 563, "1000", true},
+        {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false},
+        {"a cleared width", true, "", End::Return, 1080, "1920", false},
+        {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entt::entity id = render(16.0 / 9.0, 1080);
+        RenderWidget panel(app.get(), id);
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        const dawn::Render handle(id, &doc());
+        const std::uint64_t before = stack().index();
+        nextEdit();
+        SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        if (c.typed != nullptr) {
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        }
+        if (c.end == End::Return) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            panel.outputField()->setFocus();
+            ASSERT_FALSE(field->hasFocus());
+        }
+        EXPECT_EQ(handle.height(), c.height);
+        EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
+        EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
+        EXPECT_EQ(stack().index(), before + (c.edit ? 1 : 0));
     }
 }
 
@@ -526,6 +580,45 @@ TEST_F(AuxiliaryWindowTest, NearAndFarSlidersKeepTwoUnitsApartAndWriteTheClipRan
     EXPECT_EQ(stack().index(), 0u);
 }
 
+// Ctrl+Z of a slider's clip change moves the slider back; the next move of the other slider then
+// stores the undone end, not the one the slider had shown before the undo.
+TEST_F(AuxiliaryWindowTest, TheSlidersFollowAnUndoneClipChangeAndTheNextMoveKeepsTheUndoneEnd) {
+    auxiliary().setCurrentCamera(View::Front);
+    dawn::OrthoCamera ortho = auxiliary().camera(View::Front);
+    ortho.setClipRange(glm::vec2(0.0f, 20.0f));
+    stack().clear();
+    AuxiliaryWindowView window(app.get());
+    window.show();
+    ASSERT_DOUBLE_EQ(window.farSlider()->value(), 20.0) << "the view is deep enough for the range";
+
+    // The sliders move as a drag moves them: one step is a tenth.
+    nextEdit();
+    window.nearSlider()->slider()->setValue(50);
+    ASSERT_EQ(ortho.clipRange(), glm::vec2(5.0f, 20.0f));
+    undo();
+    ASSERT_EQ(ortho.clipRange(), glm::vec2(0.0f, 20.0f));
+    EXPECT_DOUBLE_EQ(window.nearSlider()->value(), 0.0) << "the slider shows the undone value";
+    EXPECT_EQ(window.nearSlider()->slider()->value(), 0);
+    EXPECT_DOUBLE_EQ(window.farSlider()->spinBox()->minimum(), 2.0);
+
+    nextEdit();
+    window.farSlider()->slider()->setValue(150);
+    EXPECT_EQ(ortho.clipRange(), glm::vec2(0.0f, 15.0f)) << "the near end stays undone";
+    EXPECT_DOUBLE_EQ(window.nearSlider()->spinBox()->maximum(), 13.0);
+
+    // A redo, and a change made elsewhere, show too; another view's range does not.
+    undo();
+    doc().redo();
+    stack().processRequests();
+    EXPECT_DOUBLE_EQ(window.farSlider()->value(), 15.0);
+    ortho.setClipRange(glm::vec2(4.0f, 16.0f));
+    EXPECT_DOUBLE_EQ(window.nearSlider()->value(), 4.0);
+    EXPECT_DOUBLE_EQ(window.farSlider()->value(), 16.0);
+    auxiliary().camera(View::Top).setClipRange(glm::vec2(7.0f, 9.0f));
+    EXPECT_DOUBLE_EQ(window.nearSlider()->value(), 4.0);
+    EXPECT_DOUBLE_EQ(window.farSlider()->value(), 16.0);
+}
+
 TEST_F(AuxiliaryWindowTest, ClosingHidesTheWindowAndShowingRestoresItsSize) {
     AuxiliaryWindowView window(app.get());
     QSignalSpy hidden(&window, &AuxiliaryWindowView::onHideEvent);
@@ -738,6 +831,61 @@ TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinc
     EXPECT_EQ(window.panelCount(), 0);
     EXPECT_FALSE(window.renderButton()->isEnabled());
     EXPECT_TRUE(doc().entitiesOfType(Type::Render).empty());
+}
+
+// Duplicate in the window, then Render All: the copy writes to a numbered file of its own, so the
+// batch writes two files. Renders that still share a file (given one by hand) start no batch, and
+// the window says which file it is.
+TEST_F(RenderWindowTest, ADuplicatedRenderWritesItsOwnFileAndABatchNeverWritesOneFileTwice) {
+    noRenders();
+    const entt::entity source = render(16.0 / 9.0, 400);
+    RenderWindowWidget window(app.get());
+    ASSERT_EQ(window.panelCount(), 1);
+    RenderWidget* sourcePanel = window.findChild<RenderWidget*>();
+    ASSERT_NE(sourcePanel, nullptr);
+    sourcePanel->duplicateButton()->click();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(window.panelCount(), 2);
+    RenderWidget* copyPanel = nullptr;
+    for (RenderWidget* panel : window.findChildren<RenderWidget*>()) {
+        if (panel->renderId() != source) {
+            copyPanel = panel;
+        }
+    }
+    ASSERT_NE(copyPanel, nullptr);
+    const dawn::Render copy(copyPanel->renderId(), &doc());
+    EXPECT_EQ(copy.outputPath(), files.path() / "out (2).png");
+    EXPECT_EQ(copyPanel->outputField()->text(),
+              QString::fromStdString((files.path() / "out (2).png").string()));
+    EXPECT_EQ(dawn::Render(source, &doc()).outputPath(), files.path() / "out.png");
+
+    // The copy turned into a panorama keeps its own file.
+    copyPanel->projectionChoice()->setCurrentIndex(1);
+    EXPECT_EQ(copy.type(), dawn::RenderType::Panorama);
+    EXPECT_EQ(copy.outputPath(), files.path() / "out (2).png");
+    window.renderAll();
+    ASSERT_FALSE(renderEngine().tasks().empty());
+    EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, std::size_t{2}));
+    renderEngine().reportProgress(1, {});
+
+    // The copy given the source's file by hand, written another way: nothing starts.
+    const std::size_t before = renderEngine().tasks().size();
+    copyPanel->outputField()->setText(QString::fromStdString((files.path() / "." / "out.png").string()));
+    window.renderAll();
+    EXPECT_EQ(renderEngine().tasks().size(), before) << "one file would get both images";
+    EXPECT_EQ(window.buttonStack()->currentIndex(), 0);
+    EXPECT_FALSE(window.messageLabel()->isHidden());
+    EXPECT_EQ(window.messageLabel()->text(),
+              QStringLiteral("Two renders write to out.png: give each a file of its own."));
+    EXPECT_TRUE(picture(window, "render-window-shared-output"));
+
+    // Each with its own file again: the batch starts and the message goes.
+    copyPanel->outputField()->setText(QString::fromStdString((files.path() / "copy.png").string()));
+    window.renderAll();
+    ASSERT_EQ(renderEngine().tasks().size(), before + 1);
+    EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, std::size_t{2}));
+    EXPECT_TRUE(window.messageLabel()->isHidden());
+    renderEngine().reportProgress(1, {});
 }
 
 // A window over many renders shows before their previews: each is drawn on a later turn of the

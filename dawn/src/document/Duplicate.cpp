@@ -200,7 +200,8 @@ entt::entity duplicateObjectDefinition(Document& document, entt::entity source, 
 }
 
 // The copy is made and deselected as a new render is, without the links and settings that
-// addRender gives a new render: the source's are copied instead.
+// addRender gives a new render: the source's are copied instead, all but the output file, which
+// gets a numbered name of its own.
 entt::entity duplicateRender(Document& document, entt::entity source, ArchetypeLevel level) {
     const DuplicationBatch batch(document, level);
     entt::entity copy = entt::null;
@@ -226,7 +227,10 @@ entt::entity duplicateRender(Document& document, entt::entity source, ArchetypeL
     static_cast<void>(editRenderQivon(document, copy, isQivonRender(document, source)));
     static_cast<void>(editRenderRaytraced(document, copy, isRaytracedRender(document, source)));
     static_cast<void>(editRenderHeight(document, copy, renderHeight(document, source)));
-    const std::filesystem::path path = renderOutputPath(document, source);
+    // The copy's image goes into a file of its own: with the source's path one batch would write
+    // both renders into one file.
+    const std::filesystem::path path =
+        freeRenderOutputPath(document, renderOutputPath(document, source), copy);
     static_cast<void>(editRenderPath(document, copy, path));
     return copy;
 }

@@ -6,7 +6,13 @@
 #include "document/Links.h"
 #include "document/Registry.h"
 #include "document/components/Components.h"
+#include "document/components/StateMarkers.h"
 #include "document/observers/EntityObservers.h"
+
+#include <cctype>
+#include <set>
+#include <string>
+#include <system_error>
 
 namespace quorin::dawn {
 namespace {
@@ -16,6 +22,23 @@ using EnvironmentLink = LinkComponent<EnvironmentComponent>;
 using ConfigurationLink = LinkComponent<VisibilityConfigComponent>;
 
 using LinkNotice = void (RenderObserver::*)(entt::entity, entt::entity);
+
+// "Hall (3)" gives "Hall"; a stem without a trailing number in brackets is kept whole.
+std::string unnumberedStem(const std::string& stem) {
+    if (stem.size() < 4 || stem.back() != ')') {
+        return stem;
+    }
+    const std::size_t open = stem.rfind(" (");
+    if (open == std::string::npos || open + 3 > stem.size() - 1) {
+        return stem;
+    }
+    for (std::size_t i = open + 2; i + 1 < stem.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(stem[i])) == 0) {
+            return stem;
+        }
+    }
+    return stem.substr(0, open);
+}
 
 template <typename Link>
 bool setLink(Document& document, entt::entity entity, entt::entity target, LinkNotice notice) {
@@ -146,6 +169,44 @@ bool setRenderPath(Document& document, entt::entity entity, const std::filesyste
         entity, false, false, [&](const RenderDataComponent& data) { return data.output == path; },
         [&](RenderDataComponent& data) { data.output = path; },
         [&] { document.notify<RenderObserver>(&RenderObserver::outputPathChanged, entity, path); });
+}
+
+std::filesystem::path comparableOutputPath(const std::filesystem::path& path) {
+    if (path.empty()) {
+        return path;
+    }
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+}
+
+std::filesystem::path freeRenderOutputPath(const Document& document, const std::filesystem::path& wanted,
+                                           entt::entity except) {
+    if (wanted.empty()) {
+        return wanted;
+    }
+    const Registry& registry = registryOf(document);
+    std::set<std::filesystem::path> taken;
+    const auto renders =
+        registry.view<const RenderComponent, const RenderDataComponent>(entt::exclude<UndeadComponent>);
+    for (const entt::entity render : renders) {
+        const std::filesystem::path& output = renders.get<const RenderDataComponent>(render).output;
+        if (render != except && !output.empty()) {
+            taken.insert(comparableOutputPath(output));
+        }
+    }
+    if (taken.count(comparableOutputPath(wanted)) == 0) {
+        return wanted;
+    }
+    const std::string stem = unnumberedStem(wanted.stem().string());
+    const std::string extension = wanted.extension().string();
+    std::filesystem::path candidate;
+    for (int number = 2;; ++number) {
+        candidate = wanted.parent_path() / (stem + " (" + std::to_string(number) + ")" + extension);
+        if (taken.count(comparableOutputPath(candidate)) == 0) {
+            return candidate;
+        }
+    }
 }
 
 } // namespace quorin::dawn

@@ -46,4 +46,15 @@ bool setRenderType(Document& document, entt::entity entity, RenderType type);
 bool setRenderQuality(Document& document, entt::entity entity, RenderQuality quality);
 bool setRenderPath(Document& document, entt::entity entity, const std::filesystem::path& path);
 
+// An output path in the form in which two are compared: absolute and lexically normal ("a/./b.png"
+// and "a/b.png" name one file). The empty path stays empty.
+[[nodiscard]] std::filesystem::path comparableOutputPath(const std::filesystem::path& path);
+
+// `wanted` when no render of the document but `except` writes to it; otherwise the first name of
+// "stem (2).ext", "stem (3).ext", ... in the same folder that no such render writes to, where a
+// number the wanted stem already ends with is replaced, not added to. Two renders that write to
+// one file overwrite each other's image in a batch. The empty path is returned as it is.
+[[nodiscard]] std::filesystem::path
+freeRenderOutputPath(const Document& document, const std::filesystem::path& wanted, entt::entity except);
+
 } // namespace quorin::dawn
