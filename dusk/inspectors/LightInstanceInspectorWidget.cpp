@@ -40,7 +40,7 @@ LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* docum
         new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
-            Archetype(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
     connect(m_target, &ThreeDoubleSpinBoxWidget::valueChanged, this, &LightInstanceInspectorWidget::aim);
@@ -67,7 +67,7 @@ void LightInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids
         return;
     }
     if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
-        m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
         m_placement->setEntity(m_entity);
     }
     if (!isLightInstance()) {
@@ -80,6 +80,7 @@ void LightInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids
     if (spot) {
         showTarget();
     }
+    m_target->setEnabled(!Archetype(m_entity, m_document).isLocked());
     m_targetSection->setVisible(spot);
 }
 
@@ -106,9 +107,17 @@ void LightInstanceInspectorWidget::aim() {
     m_aiming = false;
 }
 
-void LightInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void LightInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
+    }
+}
+
+void LightInstanceInspectorWidget::lockChanged(entt::entity entity, bool locked) {
+    // The definition's lock is told here too; only the shown light's own lock counts.
+    if (entity == m_entity) {
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
+        m_target->setEnabled(!locked);
     }
 }
 
