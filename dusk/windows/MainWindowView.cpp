@@ -174,6 +174,13 @@ void MainWindowView::setup() {
     m_impl->stack->addWidget(m_impl->loading);
     m_impl->stack->setCurrentWidget(m_impl->editing);
     m_impl->app.selectionController().setCurrentContext(SelectionController::CameraContext);
+    // The keyboard focus going to another window (a popup, a dialog, another program) ends a
+    // held mode; moving between the widgets of this window does not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        if (now == nullptr || now->window() != this) {
+            endTemporaryMode();
+        }
+    });
 }
 
 MainWindowWidget* MainWindowView::editingPage() const {
@@ -217,6 +224,20 @@ void MainWindowView::keyPressEvent(QKeyEvent* event) {
         break;
     }
     noon::FramelessWindow::keyPressEvent(event);
+}
+
+void MainWindowView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        endTemporaryMode();
+    }
+    noon::FramelessWindow::changeEvent(event);
+}
+
+void MainWindowView::endTemporaryMode() {
+    GeneralSettings& general = m_impl->app.settings().generalSettings();
+    if (general.hasTemporaryActionMode()) {
+        general.clearTemporaryActionMode();
+    }
 }
 
 void MainWindowView::keyReleaseEvent(QKeyEvent* event) {
