@@ -497,8 +497,15 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
     const dawn::Id copy = picks.takeFirst().at(0).value<dawn::Id>();
     EXPECT_NE(copy, scene.secondEnvironment);
     EXPECT_TRUE(doc.isOfType(Type::Environment, copy));
+    EXPECT_EQ(identifierOf<dawn::Id>(list->currentIndex().data(ArchetypeIdRole)), copy)
+        << "the list shows the copy as picked";
+    const QModelIndex copied = findRow(*list->model(), scene.secondEnvironment);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(copied).topLeft() + QPoint(40, 10));
+    ASSERT_EQ(picks.count(), 1) << "a press on the copied row picks it";
+    EXPECT_EQ(picks.takeFirst().at(0).value<dawn::Id>(), scene.secondEnvironment);
 
     ASSERT_TRUE(popover.setCurrentId(copy));
+    picks.clear();
     const QModelIndex copyRow = findRow(*list->model(), copy);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       centre(ArchetypePopoverDelegate::deleteIconRect(list->visualRect(copyRow))));
