@@ -238,6 +238,7 @@ ArchetypePopoverWidget::ArchetypePopoverWidget(dawn::Document* document, AssetMa
             }
             if (identifierOf<dawn::Id>(topLeft.data(ArchetypeIdRole)) == m_content->currentId()) {
                 setText(topLeft.data(Qt::DisplayRole).toString());
+                setToolTip(topLeft.data(Qt::DisplayRole).toString());
             }
         });
     connect(source, &AssetManagerModel::levelChanged, this,
@@ -272,6 +273,8 @@ void ArchetypePopoverWidget::onPicked(dawn::Id id) {
     if (m_displayMode != 1) {
         setText(picked.data(Qt::DisplayRole).toString());
     }
+    // The button may show the name cut short, or not at all: the tool tip has it whole.
+    setToolTip(picked.data(Qt::DisplayRole).toString());
     if (m_displayMode != 0) {
         setIcon(picked.data(Qt::DecorationRole).value<QIcon>());
     }

@@ -516,6 +516,29 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
 
 // --- lists and selectors ----------------------------------------------------------------------
 
+TEST(EntityLists, ALongNameStaysWithinTheRowAndIsWholeInTheToolTip) {
+    useTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    CameraListWidget list(scene.services(), &scene.assets());
+    list.resize(300, 400);
+    list.show();
+    const std::string longName =
+        "Street view from the north-east corner of the garden, looking at the terrace in the evening";
+    ASSERT_TRUE(dawn::Archetype(scene.camera, &doc).setName(longName));
+    QApplication::processEvents();
+    QAbstractItemModel* proxy = list.view()->model();
+    const QModelIndex camera = findRow(*proxy, scene.camera);
+    ASSERT_TRUE(camera.isValid());
+    const QRect row = list.view()->visualRect(camera);
+    const QRect visible = list.view()->viewport()->rect();
+    EXPECT_LE(row.right(), visible.right()) << "the row is no wider than the list";
+    EXPECT_TRUE(visible.contains(ArchetypeItemDelegate::lockIconRect(row))) << "the lock square stays in sight";
+    EXPECT_EQ(camera.data(Qt::ToolTipRole).toString().toStdString(), longName);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, centre(ArchetypeItemDelegate::lockIconRect(row)));
+    EXPECT_TRUE(dawn::Archetype(scene.camera, &doc).isLocked());
+}
+
 TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
     useTheme("light");
     BrowserScene scene;
