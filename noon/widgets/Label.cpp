@@ -70,8 +70,13 @@ bool Label::eventFilter(QObject* watched, QEvent* e) {
 NumericBoxBehaviour::NumericBoxBehaviour(QAbstractSpinBox* box) : m_box(box) {
     QLineEdit* edit = box->findChild<QLineEdit*>();
     // The user's typing makes the text the box's own again; a commit hands the keys back.
-    QObject::connect(edit, &QLineEdit::textEdited, box, [this] { m_typing = true; });
-    QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [this] { m_typing = false; });
+    m_edited = QObject::connect(edit, &QLineEdit::textEdited, box, [this] { m_typing = true; });
+    m_finished = QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [this] { m_typing = false; });
+}
+
+NumericBoxBehaviour::~NumericBoxBehaviour() {
+    QObject::disconnect(m_edited);
+    QObject::disconnect(m_finished);
 }
 
 std::optional<double> NumericBoxBehaviour::typedNumber(QString text) const {

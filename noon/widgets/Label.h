@@ -56,6 +56,10 @@ private:
 class NumericBoxBehaviour {
 public:
     explicit NumericBoxBehaviour(QAbstractSpinBox* box);
+    // Leaves the box's signals: the box outlives this part of it while it is destroyed.
+    ~NumericBoxBehaviour();
+    NumericBoxBehaviour(const NumericBoxBehaviour&) = delete;
+    NumericBoxBehaviour& operator=(const NumericBoxBehaviour&) = delete;
 
     // The state of a text the base class judged: an out-of-range number becomes Intermediate.
     [[nodiscard]] QValidator::State validate(const QString& text, QValidator::State judged, double minimum,
@@ -71,6 +75,8 @@ private:
 
     QAbstractSpinBox* m_box;
     bool m_typing = false;
+    QMetaObject::Connection m_edited;
+    QMetaObject::Connection m_finished;
 };
 
 // A double spin box that the mouse wheel steps by exactly one single step, finishing the edit at
