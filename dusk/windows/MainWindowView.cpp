@@ -148,12 +148,16 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     QStackedWidget* stack = nullptr;
     MainWindowWidget* editing = nullptr;
     LoadingWindowWidget* loading = nullptr;
+    QMetaObject::Connection focusWatch;
 };
 
 MainWindowView::MainWindowView(AppController* controller, QWidget* parent)
     : noon::FramelessWindow(parent), m_impl(std::make_unique<Impl>(*this, *controller)) {}
 
-MainWindowView::~MainWindowView() = default;
+MainWindowView::~MainWindowView() {
+    // Closing the window while it is destroyed moves the focus: that must not reach this window.
+    disconnect(m_impl->focusWatch);
+}
 
 QString MainWindowView::titleText() const {
     const dawn::Document& document = m_impl->app.document();
@@ -176,7 +180,7 @@ void MainWindowView::setup() {
     m_impl->app.selectionController().setCurrentContext(SelectionController::CameraContext);
     // The keyboard focus going to another window (a popup, a dialog, another program) ends a
     // held mode; moving between the widgets of this window does not.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+    m_impl->focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
         if (now == nullptr || now->window() != this) {
             endTemporaryMode();
         }

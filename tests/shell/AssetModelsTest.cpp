@@ -301,7 +301,6 @@ TEST_F(AssetManager, LockedOrBlankRenamesAreRefusedAndLocksRepaintTheRow) {
     EXPECT_EQ(changes.last().at(0).value<QModelIndex>(), row);
     EXPECT_FALSE(model.flags(row) & Qt::ItemIsEditable);
 
-    const std::size_t steps = document().commandStack().history().size();
     for (const QString& text : {QStringLiteral("Garden"), QString(), QStringLiteral("  ")}) {
         model.setData(row, text);
         EXPECT_EQ(row.data().toString(), QStringLiteral("Street")) << text.toStdString();
@@ -309,10 +308,11 @@ TEST_F(AssetManager, LockedOrBlankRenamesAreRefusedAndLocksRepaintTheRow) {
     }
     ASSERT_TRUE(Archetype(camera, &document()).setLocked(false));
     EXPECT_TRUE(model.flags(row) & Qt::ItemIsEditable);
+    const std::size_t steps = document().commandStack().history().size();
     model.setData(row, QStringLiteral(" "));
     EXPECT_EQ(Archetype(camera, &document()).name(), "Street") << "blank, unlocked";
     EXPECT_EQ(row.data().toString(), QStringLiteral("Street"));
-    EXPECT_EQ(document().commandStack().history().size(), steps + 1) << "only the unlock";
+    EXPECT_EQ(document().commandStack().history().size(), steps) << "a refused name makes no step";
 }
 
 TEST_F(AssetManager, ANewDocumentLeavesOnlyItsOwnAssets) {

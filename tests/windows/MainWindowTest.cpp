@@ -481,11 +481,17 @@ TEST_F(MainWindowTest, AHeldModeEndsWhenTheKeysGoToAnotherWindow) {
             << "the release goes elsewhere: the held mode must not stay";
         away.close();
     }
-    // Within the window the mode stays held until the key is released.
+    // Within the window the mode stays held, the focus moving from box to box, until the key is
+    // released.
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QList<QLineEdit*> boxes = main.findChildren<QLineEdit*>();
+    ASSERT_GE(boxes.size(), 2);
+    boxes.first()->setFocus();
+    QApplication::processEvents();
     QTest::keyPress(&main, Qt::Key_Shift, Qt::ShiftModifier);
-    main.editingPage()->setFocus();
+    ASSERT_EQ(general.actionMode(), ActionMode::Pan);
+    boxes.last()->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(general.actionMode(), ActionMode::Pan);
     QTest::keyRelease(&main, Qt::Key_Shift);
