@@ -923,6 +923,7 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
     EXPECT_FALSE(lightPage.targetEditor()->isEnabled());
     lightPage.setSelection({spotLight});
     EXPECT_FALSE(lightPage.targetEditor()->isEnabled()) << "shown again while locked";
+    drawUnderBothThemes(&lightPage, "light-instance-locked");
     ASSERT_TRUE(dawn::Archetype(spotLight, &document()).setLocked(false));
     EXPECT_TRUE(lightPage.targetEditor()->isEnabled());
 }
