@@ -55,6 +55,7 @@ public:
     void setActionMode(ActionMode mode);
     void setTemporaryActionMode(ActionMode mode);
     void clearTemporaryActionMode();
+    [[nodiscard]] bool hasTemporaryActionMode() const { return m_temporaryMode.has_value(); }
 
     [[nodiscard]] bool autoSave() const;
     [[nodiscard]] int autoSaveEvery() const;

@@ -33,6 +33,8 @@ constexpr std::uint64_t bit(Type type) {
 }
 
 constexpr int kIconSize = 16;
+// The kind icon and its margin (56) and the lock and eye squares at the right (56 more).
+constexpr int kMinimumRowWidth = 112;
 const QString kLockIcon = QStringLiteral(":/dusk/resources/icons/16/Type/Lock.svg");
 const QString kEyeIcon = QStringLiteral(":/dusk/resources/icons/16/Type/eye-slash.svg");
 const QString kChevronDown = QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-down-compact.svg");
@@ -122,6 +124,10 @@ QString ArchetypeItemDelegate::newAssetText() const {
 
 QSize ArchetypeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
+    // A row is as wide as its view, whatever its name: a long name is elided within the row
+    // instead of widening every row past the view's edge, where it would be cut and the lock and
+    // eye squares lost from sight. The width asked for is what the icon and the squares need.
+    size.setWidth(kMinimumRowWidth);
     size.setHeight(qobject_cast<const QTreeView*>(option.widget) != nullptr ? 32 : 40);
     if (m_pinnedType != 0 && index.row() == 0) {
         size.rheight() += 9;

@@ -41,10 +41,6 @@ ArchetypePopoverListView::ArchetypePopoverListView(ModelController* controller, 
 
 ArchetypePopoverListView::~ArchetypePopoverListView() = default;
 
-void ArchetypePopoverListView::announce(const QModelIndex& current) {
-    emit selectionModel()->currentChanged(current, currentIndex());
-}
-
 void ArchetypePopoverListView::mousePressEvent(QMouseEvent* event) {
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid()) {
@@ -63,7 +59,9 @@ void ArchetypePopoverListView::mousePressEvent(QMouseEvent* event) {
         document.canDuplicate(*kind, *id)) {
         const dawn::Id copy = document.duplicate(*kind, *id);
         if (copy != entt::null) {
-            announce(m_controller->indexOf(copy));
+            // The copy becomes the current row: the list shows it as picked, and a later press on
+            // the copied row is a change of row that picks it again.
+            selectionModel()->setCurrentIndex(m_controller->indexOf(copy), QItemSelectionModel::ClearAndSelect);
         }
         return;
     }
@@ -240,6 +238,7 @@ ArchetypePopoverWidget::ArchetypePopoverWidget(dawn::Document* document, AssetMa
             }
             if (identifierOf<dawn::Id>(topLeft.data(ArchetypeIdRole)) == m_content->currentId()) {
                 setText(topLeft.data(Qt::DisplayRole).toString());
+                setToolTip(topLeft.data(Qt::DisplayRole).toString());
             }
         });
     connect(source, &AssetManagerModel::levelChanged, this,
@@ -269,11 +268,13 @@ QIcon ArchetypePopoverWidget::currentIcon() const {
 }
 
 void ArchetypePopoverWidget::onPicked(dawn::Id id) {
-    // The picked row: the current one, or a copy announced without becoming current.
+    // The picked row: the list's current one.
     const QModelIndex picked = id == entt::null ? QModelIndex() : m_modelController.indexOf(id);
     if (m_displayMode != 1) {
         setText(picked.data(Qt::DisplayRole).toString());
     }
+    // The button may show the name cut short, or not at all: the tool tip has it whole.
+    setToolTip(picked.data(Qt::DisplayRole).toString());
     if (m_displayMode != 0) {
         setIcon(picked.data(Qt::DecorationRole).value<QIcon>());
     }

@@ -32,10 +32,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // Makes the content pick the row as if it became current, without moving the view's own
-    // current index.
-    void announce(const QModelIndex& current);
-
     ModelController* m_controller;
 };
 

@@ -37,6 +37,8 @@ ArchetypeSelectorWidget::ArchetypeSelectorWidget(SelectionController* selection,
                     setCurrentIndex(row);
                 }
             });
+    // The box shows a long name cut short: the tool tip has it whole, renamed or not.
+    connect(this, &QComboBox::currentTextChanged, this, &QWidget::setToolTip);
     connect(this, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, selection, context](int row) {
         if (const std::optional<dawn::Id> id = identifierOf<dawn::Id>(itemData(row, ArchetypeIdRole))) {
             selection->select(context, std::vector<dawn::Id>{*id});

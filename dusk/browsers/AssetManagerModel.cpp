@@ -1,5 +1,6 @@
 #include "dusk/browsers/AssetManagerModel.h"
 
+#include "dusk/app/EntityNames.h"
 #include "dusk/app/ItemRoles.h"
 #include "dusk/browsers/AssetHelper.h"
 #include "dusk/browsers/StandardItems.h"
@@ -90,6 +91,14 @@ public:
         }
     }
 
+    // A lock taken or given back from any source: the row's lock mark is repainted at once.
+    void lockChanged(entt::entity id, bool /*locked*/) override {
+        if (QStandardItem* item = rowOf(id)) {
+            const QModelIndex index = m_model->indexFromItem(item);
+            emit m_model->dataChanged(index, index);
+        }
+    }
+
     void useCountChanged(entt::entity id, std::uint32_t /*previous*/, std::uint32_t current) override {
         if (QStandardItem* item = rowOf(id)) {
             item->setData(static_cast<int>(current), AssetManagerModel::UseCountRole);
@@ -152,13 +161,20 @@ private:
         if (!id || !m_document->isOfType(dawn::Archetype::Type::Asset, *id)) {
             return;
         }
-        dawn::Archetype entity(*id, m_document);
-        const std::string name = item->data(Qt::DisplayRole).toString().toStdString();
-        if (name != entity.name()) {
-            static_cast<void>(entity.setName(name));
+        const dawn::Archetype entity(*id, m_document);
+        const QString text = item->data(Qt::DisplayRole).toString();
+        const QString name = QString::fromStdString(entity.name());
+        if (text == name || renameEntity(entity, text)) {
+            return;
         }
+        // Refused (a blank text, a locked entity): the row shows the entity's name again.
+        item->setText(name);
     }
 
+public:
+    [[nodiscard]] dawn::Document* document() const { return m_document; }
+
+private:
     AssetManagerModel* m_model;
     dawn::Document* m_document;
     std::unordered_map<dawn::Id, QStandardItem*> m_rows;
@@ -185,6 +201,13 @@ void AssetManagerModel::refreshTheme() {
     emit themeChanged();
 }
 
+QVariant AssetManagerModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ToolTipRole && QStandardItemModel::data(index, ArchetypeIdRole).isValid()) {
+        return QStandardItemModel::data(index, Qt::DisplayRole);
+    }
+    return QStandardItemModel::data(index, role);
+}
+
 Qt::ItemFlags AssetManagerModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return QStandardItemModel::flags(index);
@@ -197,6 +220,11 @@ Qt::ItemFlags AssetManagerModel::flags(const QModelIndex& index) const {
         } else if (*kind == dawn::Archetype::Type::FreeCamera || *kind == dawn::Archetype::Type::Auxiliary) {
             flags &= ~Qt::ItemIsEditable;
         }
+    }
+    // A locked entity keeps its name: its row opens no editor.
+    const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+    if (id && !canRename(dawn::Archetype(*id, d->document()))) {
+        flags &= ~Qt::ItemIsEditable;
     }
     return flags;
 }

@@ -30,6 +30,8 @@ public:
     ~AssetManagerModel() override;
 
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A row's tool tip is its whole name, which the row may show cut short.
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     // The interface level (0 standard, 1 administrator, 3 debug) that the lists over this model
     // follow; the application keeps it in step with the interface settings.

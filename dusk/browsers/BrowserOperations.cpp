@@ -114,6 +114,12 @@ dawn::Id nextFocusInstance(dawn::Document& document, dawn::Id definition) {
     cycle.document = &document;
     cycle.definition = definition;
     const std::vector<dawn::Id> instances = instancesOf(document, definition);
+    // An instance framed before and destroyed (or moved to another definition) since has no turn
+    // left: the cycle keeps only live instances of the definition.
+    const auto gone = [&instances](dawn::Id instance) {
+        return std::find(instances.begin(), instances.end(), instance) == instances.end();
+    };
+    cycle.focused.erase(std::remove_if(cycle.focused.begin(), cycle.focused.end(), gone), cycle.focused.end());
     if (instances.empty()) {
         return entt::null;
     }

@@ -1,5 +1,7 @@
 #include "dusk/browsers/ImporterOptionWidget.h"
 
+#include "noon/widgets/Label.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -95,7 +97,7 @@ QComboBox* ComboBoxOptionWidget::comboBox() const {
 SpinBoxOptionWidget::SpinBoxOptionWidget(const dawn::ImporterOption& option, const QString& label,
                                          bool included, double defaultValue, double minimum, double maximum,
                                          QWidget* parent)
-    : ImporterOptionWidget(option, label, included, new QDoubleSpinBox, parent) {
+    : ImporterOptionWidget(option, label, included, new noon::DoubleSpinBox, parent) {
     QDoubleSpinBox* box = spinBox();
     box->setRange(minimum, maximum);
     connect(box, qOverload<double>(&QDoubleSpinBox::valueChanged), this,

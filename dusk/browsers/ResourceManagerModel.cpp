@@ -1,5 +1,6 @@
 #include "dusk/browsers/ResourceManagerModel.h"
 
+#include "dusk/app/EntityNames.h"
 #include "dusk/app/ItemRoles.h"
 #include "dusk/app/Translate.h"
 #include "dusk/browsers/AssetHelper.h"
@@ -378,9 +379,19 @@ private:
         if (!id || item->data(kUsageRole).toBool() || !m_document->isOfType(Type::Asset, *id)) {
             return;
         }
-        dawn::Archetype(*id, m_document).setName(item->text().toStdString());
+        const dawn::Archetype entity(*id, m_document);
+        const QString name = QString::fromStdString(entity.name());
+        if (item->text() == name || renameEntity(entity, item->text())) {
+            return;
+        }
+        // Refused (a blank text, a locked entity): the row shows the entity's name again.
+        item->setText(name);
     }
 
+public:
+    [[nodiscard]] dawn::Document* document() const { return m_document; }
+
+private:
     ResourceManagerModel* m_model;
     dawn::Document* m_document;
     std::unordered_map<Type, QStandardItem*> m_groups;
@@ -423,6 +434,13 @@ ResourceManagerModel::~ResourceManagerModel() {
     delete d;
 }
 
+QVariant ResourceManagerModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ToolTipRole && QStandardItemModel::data(index, ArchetypeIdRole).isValid()) {
+        return QStandardItemModel::data(index, Qt::DisplayRole);
+    }
+    return QStandardItemModel::data(index, role);
+}
+
 Qt::ItemFlags ResourceManagerModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
     const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
@@ -431,7 +449,7 @@ Qt::ItemFlags ResourceManagerModel::flags(const QModelIndex& index) const {
     }
     // Only a resource row may be renamed in place: renaming a user's row would change its text
     // and nothing else.
-    if (!index.data(kUsageRole).toBool()) {
+    if (!index.data(kUsageRole).toBool() && canRename(dawn::Archetype(*id, d->document()))) {
         flags |= Qt::ItemIsEditable;
     }
     const std::optional<Type> type = identifierOf<Type>(index.data(TypeRole));

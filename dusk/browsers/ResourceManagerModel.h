@@ -23,6 +23,8 @@ public:
     ~ResourceManagerModel() override;
 
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A row's tool tip is its whole name, which the row may show cut short.
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
     friend class ResourceManagerModelPrivate;

@@ -1,5 +1,6 @@
 #include "dusk/browsers/SceneGraphModel.h"
 
+#include "dusk/app/EntityNames.h"
 #include "dusk/app/ItemRoles.h"
 #include "dusk/browsers/BrowserIcons.h"
 #include "dusk/viewport/MimeFormats.h"
@@ -47,12 +48,14 @@ class SceneGraphModelPrivate : public QObject,
                                public dawn::LightInstanceObserver,
                                public dawn::ObjectDefinitionObserver,
                                public dawn::MaterialObserver,
+                               public dawn::VisibilityConfigObserver,
                                public dawn::DocumentObserver {
 public:
     SceneGraphModelPrivate(SceneGraphModel* model, dawn::Document* document)
         : dawn::GroupInstanceObserver(*document), dawn::ObjectInstanceObserver(*document),
           dawn::LightInstanceObserver(*document), dawn::ObjectDefinitionObserver(*document),
-          dawn::MaterialObserver(*document), dawn::DocumentObserver(*document), m_model(model),
+          dawn::MaterialObserver(*document), dawn::VisibilityConfigObserver(*document),
+          dawn::DocumentObserver(*document), m_model(model),
           m_document(document) {
         registerItemMetaTypes();
         for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance}) {
@@ -155,6 +158,25 @@ public:
             if (identifierOf<dawn::Id>(item->data(ArchetypeIdRole)) == id && item->text() != text) {
                 item->setText(text);
             }
+        }
+    }
+
+    // --- marks drawn on the rows --------------------------------------------------------------
+
+    // A lock taken or given back, by a click, a menu, undo or a script: the row's lock mark is
+    // repainted at once. The text is unchanged, so the rename path is not reached.
+    void lockChanged(entt::entity id, bool /*locked*/) override {
+        if (QStandardItem* item = rowOf(id); item != nullptr && item->model() == m_model) {
+            const QModelIndex index = m_model->indexFromItem(item);
+            emit m_model->dataChanged(index, index);
+        }
+    }
+
+    // Any configuration's hidden list may be the current one: every row's eye mark is repainted.
+    void hiddenEntitiesChanged(entt::entity /*config*/, const std::vector<entt::entity>& /*hidden*/) override {
+        const int rows = m_model->rowCount();
+        if (rows > 0) {
+            emit m_model->dataChanged(m_model->index(0, 0), m_model->index(rows - 1, 0));
         }
     }
 
@@ -368,11 +390,22 @@ private:
         if (!id) {
             return;
         }
-        if (m_document->isOfType(Type::SceneGraphItem, *id) || m_document->isOfType(Type::Material, *id)) {
-            dawn::Archetype(*id, m_document).setName(item->text().toStdString());
+        if (!m_document->isOfType(Type::SceneGraphItem, *id) && !m_document->isOfType(Type::Material, *id)) {
+            return;
         }
+        const dawn::Archetype entity(*id, m_document);
+        const QString name = QString::fromStdString(entity.name());
+        if (item->text() == name || renameEntity(entity, item->text())) {
+            return;
+        }
+        // Refused (a blank text, a locked entity): the row shows the entity's name again.
+        item->setText(name);
     }
 
+public:
+    [[nodiscard]] dawn::Document* document() const { return m_document; }
+
+private:
     SceneGraphModel* m_model;
     dawn::Document* m_document;
     std::unordered_map<dawn::Id, QStandardItem*> m_rows;
@@ -405,13 +438,26 @@ QMimeData* SceneGraphModel::mimeData(const QModelIndexList& indexes) const {
     return toMimeData(QString::fromLatin1(mime::kSceneGraph), *id);
 }
 
+QVariant SceneGraphModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ToolTipRole && QStandardItemModel::data(index, ArchetypeIdRole).isValid()) {
+        return QStandardItemModel::data(index, Qt::DisplayRole);
+    }
+    return QStandardItemModel::data(index, role);
+}
+
 Qt::ItemFlags SceneGraphModel::flags(const QModelIndex& index) const {
     // The root takes drops (onto empty space) and nothing else.
     if (!index.isValid()) {
         return QStandardItemModel::flags(index) | Qt::ItemIsDropEnabled;
     }
-    return QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-           Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                          Qt::ItemIsDropEnabled;
+    // A locked entity keeps its name: its row opens no editor.
+    const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+    if (id && !canRename(dawn::Archetype(*id, d->document()))) {
+        flags &= ~Qt::ItemIsEditable;
+    }
+    return flags;
 }
 
 } // namespace quorin::dusk

@@ -25,7 +25,7 @@ BakingInspectorWidget::BakingInspectorWidget(dawn::Document* document, QWidget* 
     layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Settings", "Settings"), m_settings, this));
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Baking, m_entity)) {
-            dawn::Baking(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
 }
@@ -38,14 +38,14 @@ void BakingInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
         return;
     }
     if (m_document->isOfType(Archetype::Type::Baking, m_entity)) {
-        m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
     m_settings->setEntity(m_entity);
 }
 
-void BakingInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void BakingInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "api/Baking.h"
 
+#include "noon/widgets/Label.h"
+
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QSignalBlocker>
@@ -87,14 +89,14 @@ BakingWidget::BakingWidget(dawn::Document* document, QWidget* parent)
         const Setting& setting = kSettings[std::size_t(row)];
         QAbstractSpinBox* editor = nullptr;
         if (setting.real) {
-            auto* box = new QDoubleSpinBox(this);
+            auto* box = new noon::DoubleSpinBox(this);
             box->setRange(setting.minimum, setting.maximum);
             connect(
                 box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [this, row] { onEdited(row); },
                 Qt::DirectConnection);
             editor = box;
         } else {
-            auto* box = new QSpinBox(this);
+            auto* box = new noon::SpinBox(this);
             box->setRange(int(setting.minimum), int(setting.maximum));
             connect(
                 box, qOverload<int>(&QSpinBox::valueChanged), box, [this, row] { onEdited(row); },

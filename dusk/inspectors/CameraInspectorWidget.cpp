@@ -5,6 +5,7 @@
 #include "dusk/inspectors/DoubleEditWidget.h"
 #include "dusk/inspectors/DoublePresetsWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
@@ -85,7 +86,7 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
     };
     connect(m_name, &QLineEdit::editingFinished, this, [this, camera] {
         if (isCamera()) {
-            camera().setName(m_name->text().toStdString());
+            commitEntityName(m_name, camera());
         }
     });
     // A value the camera refuses does not stay on show, so that the next component typed joins
@@ -167,7 +168,7 @@ void CameraInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
     }
     const dawn::Camera camera(m_entity, m_document);
     setValuesEnabled(!camera.isLocked());
-    m_name->setText(QString::fromStdString(camera.name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_position->setValue(camera.position());
     m_target->setValue(camera.target());
     showFov(camera.fov());
@@ -178,15 +179,16 @@ void CameraInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
     m_ratioSection->setVisible(!freeCamera);
 }
 
-void CameraInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void CameraInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 
 void CameraInspectorWidget::lockChanged(entt::entity entity, bool locked) {
     if (entity == m_entity) {
         setValuesEnabled(!locked);
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

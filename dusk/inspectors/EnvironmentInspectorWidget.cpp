@@ -4,6 +4,7 @@
 #include "dusk/inspectors/HeliodonDateTimeWidget.h"
 #include "dusk/inspectors/HeliodonManualWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
 #include "dusk/inspectors/SectionWidget.h"
 
@@ -52,7 +53,7 @@ EnvironmentInspectorWidget::EnvironmentInspectorWidget(dawn::Document* document,
     };
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (isEnvironment()) {
-            dawn::Environment(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
     connect(m_mode, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -114,7 +115,7 @@ void EnvironmentInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) 
     }
     const dawn::Environment environment(m_entity, m_document);
     const dawn::Heliodon heliodon = environment.heliodon();
-    m_name->setText(QString::fromStdString(environment.name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     showMode(heliodon.mode());
     const dawn::Date& date = heliodon.date();
     m_dateTime->setDate(date.day, date.month, date.year);
@@ -123,9 +124,9 @@ void EnvironmentInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) 
     m_manual->setSunPosition(heliodon.sunPosition().elevation, heliodon.sunPosition().azimuth);
 }
 
-void EnvironmentInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void EnvironmentInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

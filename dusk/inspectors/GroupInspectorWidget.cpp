@@ -27,7 +27,7 @@ GroupInspectorWidget::GroupInspectorWidget(dawn::Document* document, QWidget* pa
     layout->addWidget(m_size);
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::GroupInstance, m_entity)) {
-            dawn::GroupInstance(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
 }
@@ -42,14 +42,20 @@ void GroupInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
     if (!m_document->isOfType(Archetype::Type::GroupInstance, m_entity)) {
         return;
     }
-    m_name->setText(QString::fromStdString(dawn::GroupInstance(m_entity, m_document).name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_placement->setEntity(m_entity);
     m_size->setEntity(m_entity);
 }
 
-void GroupInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void GroupInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
+    }
+}
+
+void GroupInspectorWidget::lockChanged(entt::entity entity, bool /*locked*/) {
+    if (entity == m_entity) {
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

@@ -27,6 +27,7 @@ public:
     [[nodiscard]] ObjectSizeWidget* sizeWidget() const { return m_size; }
 
     void nameChanged(entt::entity entity, const std::string& name) override;
+    void lockChanged(entt::entity entity, bool locked) override;
 
 private:
     QLineEdit* m_name;

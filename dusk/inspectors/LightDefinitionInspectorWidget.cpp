@@ -30,7 +30,7 @@ LightDefinitionInspectorWidget::LightDefinitionInspectorWidget(dawn::Document* d
     layout->addStretch();
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::LightDefinition, m_entity)) {
-            dawn::LightDefinition(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
 }
@@ -45,14 +45,14 @@ void LightDefinitionInspectorWidget::setSelection(const std::vector<dawn::Id>& i
     if (!m_document->isOfType(Archetype::Type::LightDefinition, m_entity)) {
         return;
     }
-    m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_source->setEntity(m_entity);
     m_settings->setEntity(m_entity);
 }
 
-void LightDefinitionInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void LightDefinitionInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

@@ -22,7 +22,7 @@ using dawn::LightType;
 LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* parent)
     : QWidget(parent), dawn::LightDefinitionObserver(*document), m_form(new QFormLayout(this)),
       m_enabled(new QCheckBox(translate("Light", "TXT_Enabled", "Enabled"), this)),
-      m_type(new QComboBox(this)), m_intensity(new QDoubleSpinBox(this)),
+      m_type(new QComboBox(this)), m_intensity(new noon::DoubleSpinBox(this)),
       m_color(new ColorSegmentedWidget(this, document)), m_angle(new DoubleEditWidget(0.0, 160.0, 1, this)),
       m_falloff(new DoubleEditWidget(0.0, 1.0, 1, this)), m_document(document) {
     qRegisterMetaType<LightType>("quorin::dawn::LightType");

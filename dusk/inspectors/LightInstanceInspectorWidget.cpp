@@ -41,7 +41,7 @@ LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* docum
         new SectionWidget(translate("Sidebar", "TXT_Definition", "Definition"), m_settings, this));
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
-            Archetype(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
     onComponentEdited(m_target, this, [this](int axis, float value) { aim(axis, value); });
@@ -68,7 +68,7 @@ void LightInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids
         return;
     }
     if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
-        m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
         m_placement->setEntity(m_entity);
     }
     if (!isLightInstance()) {
@@ -81,6 +81,7 @@ void LightInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& ids
     if (spot) {
         showTarget();
     }
+    m_target->setEnabled(!Archetype(m_entity, m_document).isLocked());
     m_targetSection->setVisible(spot);
 }
 
@@ -113,9 +114,17 @@ void LightInstanceInspectorWidget::aim(int axis, float value) {
     }
 }
 
-void LightInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void LightInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
+    }
+}
+
+void LightInstanceInspectorWidget::lockChanged(entt::entity entity, bool locked) {
+    // The definition's lock is told here too; only the shown light's own lock counts.
+    if (entity == m_entity) {
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
+        m_target->setEnabled(!locked);
     }
 }
 

@@ -33,6 +33,7 @@ public:
     [[nodiscard]] LightDefinitionWidget* settings() const { return m_settings; }
 
     void nameChanged(entt::entity entity, const std::string& name) override;
+    void lockChanged(entt::entity entity, bool locked) override;
     void positionChanged(entt::entity entity, const glm::vec3& position) override;
     void rotationChanged(entt::entity entity, const glm::vec3& rotation) override;
     void lightTypeChanged(entt::entity entity, dawn::LightType type) override;

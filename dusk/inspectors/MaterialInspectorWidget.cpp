@@ -50,7 +50,7 @@ MaterialInspectorWidget::MaterialInspectorWidget(dawn::Document* document, Asset
     layout->addWidget(m_textureSettings);
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Material, m_entity)) {
-            dawn::Material(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
     // The model widget tells every change of the material's model, undo and redo included.
@@ -69,7 +69,7 @@ void MaterialInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
         return;
     }
     const dawn::Material material(m_entity, m_document);
-    m_name->setText(QString::fromStdString(material.name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_source->setEntity(m_entity);
     m_modelSection->setMaterial(m_entity, m_admin, material.visibility(0));
     showModel(material.model());
@@ -114,9 +114,9 @@ QWidget* MaterialInspectorWidget::shownEditor() const {
     return nullptr;
 }
 
-void MaterialInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void MaterialInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

@@ -1,7 +1,10 @@
 #include "dusk/inspectors/NameSection.h"
 
+#include "dusk/app/EntityNames.h"
 #include "dusk/app/Translate.h"
 #include "dusk/inspectors/SectionWidget.h"
+
+#include "api/Archetype.h"
 
 #include <QLineEdit>
 
@@ -9,6 +12,26 @@ namespace quorin::dusk {
 
 SectionWidget* createNameSection(QLineEdit* edit, QWidget* parent) {
     return new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), edit, parent);
+}
+
+void showEntityName(QLineEdit* edit, const dawn::Archetype& entity) {
+    const QString name = QString::fromStdString(entity.name());
+    edit->setText(name);
+    // A name longer than the box starts at its first character, not at its end.
+    edit->setCursorPosition(0);
+    edit->setToolTip(name);
+    edit->setReadOnly(!canRename(entity));
+}
+
+void commitEntityName(QLineEdit* edit, const dawn::Archetype& entity) {
+    if (edit->text() == QString::fromStdString(entity.name())) {
+        return;
+    }
+    // A taken name comes back through the page's name notification; a refused one is shown again
+    // here, since nothing else will.
+    if (!renameEntity(entity, edit->text())) {
+        showEntityName(edit, entity);
+    }
 }
 
 } // namespace quorin::dusk

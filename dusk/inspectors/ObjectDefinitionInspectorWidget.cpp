@@ -31,7 +31,7 @@ ObjectDefinitionInspectorWidget::ObjectDefinitionInspectorWidget(SelectionContro
     layout->addStretch();
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::ObjectDefinition, m_entity)) {
-            dawn::ObjectDefinition(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
 }
@@ -46,14 +46,14 @@ void ObjectDefinitionInspectorWidget::setSelection(const std::vector<dawn::Id>& 
     if (!m_document->isOfType(Archetype::Type::ObjectDefinition, m_entity)) {
         return;
     }
-    m_name->setText(QString::fromStdString(Archetype(m_entity, m_document).name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_source->setEntity(m_entity);
     m_materials->setEntity(m_entity);
 }
 
-void ObjectDefinitionInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void ObjectDefinitionInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

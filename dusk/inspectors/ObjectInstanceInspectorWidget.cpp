@@ -35,7 +35,7 @@ ObjectInstanceInspectorWidget::ObjectInstanceInspectorWidget(SelectionController
     layout->addWidget(m_materials);
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Instance, m_entity)) {
-            Archetype(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
 }
@@ -51,16 +51,16 @@ void ObjectInstanceInspectorWidget::setSelection(const std::vector<dawn::Id>& id
         return;
     }
     const dawn::ObjectInstance instance(m_entity, m_document);
-    m_name->setText(QString::fromStdString(instance.name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_placement->setEntity(m_entity);
     m_size->setEntity(m_entity);
     const std::optional<dawn::ObjectDefinition> definition = instance.definition();
     m_materials->setEntity(definition ? definition->entity() : dawn::Id(entt::null));
 }
 
-void ObjectInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void ObjectInstanceInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 
@@ -68,6 +68,12 @@ void ObjectInstanceInspectorWidget::definitionChanged(entt::entity entity, entt:
                                                       entt::entity) {
     if (entity == m_entity) {
         m_materials->setEntity(definition);
+    }
+}
+
+void ObjectInstanceInspectorWidget::lockChanged(entt::entity entity, bool /*locked*/) {
+    if (entity == m_entity) {
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

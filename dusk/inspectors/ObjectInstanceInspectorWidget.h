@@ -33,6 +33,7 @@ public:
     [[nodiscard]] ObjectDefinitionWidget* materials() const { return m_materials; }
 
     void nameChanged(entt::entity entity, const std::string& name) override;
+    void lockChanged(entt::entity entity, bool locked) override;
     void definitionChanged(entt::entity entity, entt::entity definition, entt::entity previous) override;
 
 private:

@@ -38,7 +38,7 @@ TextureInspectorWidget::TextureInspectorWidget(dawn::Document* document, QWidget
     layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Preview", "Preview"), preview, this));
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
         if (m_document->isOfType(Archetype::Type::Texture, m_entity)) {
-            dawn::Texture(m_entity, m_document).setName(m_name->text().toStdString());
+            commitEntityName(m_name, dawn::Archetype(m_entity, m_document));
         }
     });
 }
@@ -54,15 +54,15 @@ void TextureInspectorWidget::setSelection(const std::vector<dawn::Id>& ids) {
         return;
     }
     const dawn::Texture texture(m_entity, m_document);
-    m_name->setText(QString::fromStdString(texture.name()));
+    showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     m_source->setEntity(m_entity);
     m_thumbnail->setPixmap(AssetHelper::thumbnailPixmap(texture.thumbnail()));
     m_description->setText(AssetHelper::imageDescription(texture));
 }
 
-void TextureInspectorWidget::nameChanged(entt::entity entity, const std::string& name) {
+void TextureInspectorWidget::nameChanged(entt::entity entity, const std::string& /*name*/) {
     if (entity == m_entity) {
-        m_name->setText(QString::fromStdString(name));
+        showEntityName(m_name, dawn::Archetype(m_entity, m_document));
     }
 }
 

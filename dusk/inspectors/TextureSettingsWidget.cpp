@@ -9,6 +9,8 @@
 
 #include "api/Material.h"
 
+#include "noon/widgets/Label.h"
+
 #include <QDoubleSpinBox>
 #include <QVBoxLayout>
 
@@ -18,7 +20,7 @@ namespace quorin::dusk {
 
 TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* document, bool admin)
     : QWidget(parent), dawn::TextureSettingsObserver(*document), dawn::MaterialObserver(*document),
-      m_rotation(new QDoubleSpinBox(this)), m_offset(new TwoDoubleSpinBoxWidget(this)),
+      m_rotation(new noon::DoubleSpinBox(this)), m_offset(new TwoDoubleSpinBoxWidget(this)),
       m_size(new TwoSizeWidget(this)), m_wrap(new TwoCheckBoxWidget(this)),
       m_symmetry(new TwoCheckBoxWidget(this)),
       m_visibilityWidget(new VisibilityWidget(this, dawn::MaterialVisibility::Private, false)),

@@ -149,12 +149,16 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     QStackedWidget* stack = nullptr;
     MainWindowWidget* editing = nullptr;
     LoadingWindowWidget* loading = nullptr;
+    QMetaObject::Connection focusWatch;
 };
 
 MainWindowView::MainWindowView(AppController* controller, QWidget* parent)
     : noon::FramelessWindow(parent), m_impl(std::make_unique<Impl>(*this, *controller)) {}
 
-MainWindowView::~MainWindowView() = default;
+MainWindowView::~MainWindowView() {
+    // Closing the window while it is destroyed moves the focus: that must not reach this window.
+    disconnect(m_impl->focusWatch);
+}
 
 QString MainWindowView::titleText() const {
     const dawn::Document& document = m_impl->app.document();
@@ -175,6 +179,13 @@ void MainWindowView::setup() {
     m_impl->stack->addWidget(m_impl->loading);
     m_impl->stack->setCurrentWidget(m_impl->editing);
     m_impl->app.selectionController().setCurrentContext(SelectionController::CameraContext);
+    // The keyboard focus going to another window (a popup, a dialog, another program) ends a
+    // held mode; moving between the widgets of this window does not.
+    m_impl->focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        if (now == nullptr || now->window() != this) {
+            endTemporaryMode();
+        }
+    });
 }
 
 MainWindowWidget* MainWindowView::editingPage() const {
@@ -218,6 +229,20 @@ void MainWindowView::keyPressEvent(QKeyEvent* event) {
         break;
     }
     noon::FramelessWindow::keyPressEvent(event);
+}
+
+void MainWindowView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        endTemporaryMode();
+    }
+    noon::FramelessWindow::changeEvent(event);
+}
+
+void MainWindowView::endTemporaryMode() {
+    GeneralSettings& general = m_impl->app.settings().generalSettings();
+    if (general.hasTemporaryActionMode()) {
+        general.clearTemporaryActionMode();
+    }
 }
 
 void MainWindowView::keyReleaseEvent(QKeyEvent* event) {

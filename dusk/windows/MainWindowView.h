@@ -65,8 +65,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A mode held with a key ends once the keys no longer come here: the key's release would
+    // reach another window (a popup, a dialog) and leave the mode held.
+    void endTemporaryMode();
+
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -6,11 +6,17 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStyle>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorin::noon {
 
@@ -59,6 +65,103 @@ bool Label::eventFilter(QObject* watched, QEvent* e) {
         m_refreshing = false;
     }
     return false;
+}
+
+NumericBoxBehaviour::NumericBoxBehaviour(QAbstractSpinBox* box) : m_box(box) {
+    QLineEdit* edit = box->findChild<QLineEdit*>();
+    // The user's typing makes the text the box's own again; a commit hands the keys back.
+    m_edited = QObject::connect(edit, &QLineEdit::textEdited, box, [this] { m_typing = true; });
+    m_finished = QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [this] { m_typing = false; });
+}
+
+NumericBoxBehaviour::~NumericBoxBehaviour() {
+    QObject::disconnect(m_edited);
+    QObject::disconnect(m_finished);
+}
+
+std::optional<double> NumericBoxBehaviour::typedNumber(QString text) const {
+    const auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(m_box);
+    const auto* wholeBox = qobject_cast<const QSpinBox*>(m_box);
+    const QString prefix = doubleBox ? doubleBox->prefix() : wholeBox ? wholeBox->prefix() : QString();
+    const QString suffix = doubleBox ? doubleBox->suffix() : wholeBox ? wholeBox->suffix() : QString();
+    if (!prefix.isEmpty() && text.startsWith(prefix)) {
+        text.remove(0, prefix.size());
+    }
+    if (!suffix.isEmpty() && text.endsWith(suffix)) {
+        text.chop(suffix.size());
+    }
+    bool ok = false;
+    const double number = m_box->locale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(number)) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+QValidator::State NumericBoxBehaviour::validate(const QString& text, QValidator::State judged, double minimum,
+                                                double maximum) const {
+    if (judged != QValidator::Invalid) {
+        return judged;
+    }
+    return clampedValue(text, minimum, maximum) ? QValidator::Intermediate : QValidator::Invalid;
+}
+
+std::optional<double> NumericBoxBehaviour::clampedValue(const QString& text, double minimum, double maximum) const {
+    const std::optional<double> number = typedNumber(text);
+    if (!number || (*number >= minimum && *number <= maximum)) {
+        return std::nullopt;
+    }
+    return std::clamp(*number, minimum, maximum);
+}
+
+bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {
+    if (m_typing || event->type() != QEvent::ShortcutOverride) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+}
+
+DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent), m_behaviour(this) {}
+
+QValidator::State DoubleSpinBox::validate(QString& text, int& position) const {
+    return m_behaviour.validate(text, QDoubleSpinBox::validate(text, position), minimum(), maximum());
+}
+
+void DoubleSpinBox::fixup(QString& text) const {
+    QDoubleSpinBox::fixup(text);
+    if (const std::optional<double> bound = m_behaviour.clampedValue(text, minimum(), maximum())) {
+        text = prefix() + textFromValue(*bound) + suffix();
+    }
+}
+
+bool DoubleSpinBox::event(QEvent* event) {
+    if (m_behaviour.passesUndoKeys(event)) {
+        event->ignore();
+        return true;
+    }
+    return QDoubleSpinBox::event(event);
+}
+
+SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent), m_behaviour(this) {}
+
+QValidator::State SpinBox::validate(QString& text, int& position) const {
+    return m_behaviour.validate(text, QSpinBox::validate(text, position), minimum(), maximum());
+}
+
+void SpinBox::fixup(QString& text) const {
+    QSpinBox::fixup(text);
+    if (const std::optional<double> bound = m_behaviour.clampedValue(text, minimum(), maximum())) {
+        text = prefix() + textFromValue(static_cast<int>(*bound)) + suffix();
+    }
+}
+
+bool SpinBox::event(QEvent* event) {
+    if (m_behaviour.passesUndoKeys(event)) {
+        event->ignore();
+        return true;
+    }
+    return QSpinBox::event(event);
 }
 
 void DoubleSpinBox::wheelEvent(QWheelEvent* event) {

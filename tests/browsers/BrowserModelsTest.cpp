@@ -17,6 +17,7 @@
 
 #include "api/Camera.h"
 #include "api/SceneGraphItem.h"
+#include "api/VisibilityConfig.h"
 #include "document/Archetypes.h"
 #include "document/MaterialChannelEdits.h"
 #include "document/ObjectDefinition.h"
@@ -297,6 +298,77 @@ TEST_F(SceneGraph, RenamingARowRenamesTheEntityOnceAndTheSameTextAddsNoStep) {
     EXPECT_EQ(scene.history().size(), before + 2);
 }
 
+TEST_F(SceneGraph, ARefusedRenameLeavesTheEntityAndTheRowShowsItsNameAgain) {
+    dawn::DocumentImpl& doc = scene.document();
+    ASSERT_TRUE(dawn::Archetype(scene.table, &doc).setLocked(true));
+    scene.history().wait();
+    const struct {
+        dawn::Id entity;
+        QString text;
+        const char* why;
+    } cases[] = {
+        {scene.table, QStringLiteral("Desk"), "locked"},
+        {scene.outer, QString(), "empty"},
+        {scene.outer, QStringLiteral("   "), "blank"},
+        {scene.materialB, QStringLiteral("\t"), "blank material"},
+    };
+    for (const auto& refused : cases) {
+        const std::string name = dawn::Archetype(refused.entity, &doc).name();
+        const std::size_t steps = scene.history().size();
+        for (const QModelIndex& row : findRows(model, refused.entity)) {
+            model.setData(row, refused.text);
+            EXPECT_EQ(row.data().toString().toStdString(), name) << refused.why;
+        }
+        EXPECT_EQ(dawn::Archetype(refused.entity, &doc).name(), name) << refused.why;
+        EXPECT_EQ(scene.history().size(), steps) << refused.why;
+    }
+
+    // The locked row opens no editor until the lock is given back.
+    EXPECT_FALSE(model.flags(findRow(model, scene.table)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model.flags(findRow(model, scene.chair)).testFlag(Qt::ItemIsEditable));
+    ASSERT_TRUE(dawn::Archetype(scene.table, &doc).setLocked(false));
+    EXPECT_TRUE(model.flags(findRow(model, scene.table)).testFlag(Qt::ItemIsEditable));
+}
+
+TEST_F(SceneGraph, ARowsToolTipIsItsWholeName) {
+    const std::string longName(300, 'x');
+    ASSERT_TRUE(dawn::Archetype(scene.chair, &scene.document()).setName(longName));
+    EXPECT_EQ(findRow(model, scene.chair).data(Qt::ToolTipRole).toString().toStdString(), longName);
+    EXPECT_EQ(findRows(model, scene.materialA).front().data(Qt::ToolTipRole).toString(), QStringLiteral("Oak"));
+}
+
+TEST_F(SceneGraph, LockAndHiddenChangesFromAnySourceRepaintTheRows) {
+    dawn::DocumentImpl& doc = scene.document();
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    // Whether the last change covered the row: a view repaints exactly what it is told.
+    const auto lastCovers = [&](dawn::Id id) {
+        if (changes.isEmpty()) {
+            return false;
+        }
+        const QModelIndex row = findRow(model, id);
+        const QModelIndex from = changes.last().at(0).value<QModelIndex>();
+        const QModelIndex to = changes.last().at(1).value<QModelIndex>();
+        // A range of top-level rows makes a view repaint everything.
+        if (from != to && !from.parent().isValid()) {
+            return true;
+        }
+        return from == row && to == row;
+    };
+    ASSERT_TRUE(dawn::Archetype(scene.chair, &doc).setLocked(true));
+    EXPECT_TRUE(lastCovers(scene.chair)) << "locked";
+    changes.clear();
+    scene.history().undo();
+    ASSERT_FALSE(dawn::Archetype(scene.chair, &doc).isLocked());
+    EXPECT_TRUE(lastCovers(scene.chair)) << "lock undone";
+
+    changes.clear();
+    ASSERT_TRUE(dawn::VisibilityConfig(scene.visibility, &doc).setHiddenEntities({scene.table}));
+    EXPECT_TRUE(lastCovers(scene.table)) << "hidden";
+    changes.clear();
+    scene.history().undo();
+    EXPECT_TRUE(lastCovers(scene.table)) << "hidden undone";
+}
+
 TEST_F(SceneGraph, ClearingEmptiesTheModelAndTheNextDocumentFillsIt) {
     scene.document().newDocument();
     ASSERT_TRUE(scene.system().settle());
@@ -548,6 +620,26 @@ TEST_F(Operations, FocusVisitsTheInstancesInTurnAndForgetsThemWhenTheDocumentIsC
         EXPECT_TRUE(BrowserOperations::focusNextInstance(doc, scene.definition));
         EXPECT_EQ(scene.history().size(), before + 1);
     }
+}
+
+TEST_F(Operations, FocusVisitsOnlyLiveInstancesAfterOneIsDestroyed) {
+    dawn::DocumentImpl& doc = scene.document();
+    BrowserOperations::forgetFocusCycle();
+    const BrowserOperations::FocusCycleReset reset(doc);
+    const dawn::Id first = BrowserOperations::nextFocusInstance(doc, scene.definition);
+    ASSERT_TRUE(first == scene.chair || first == scene.table);
+    const dawn::Id second = first == scene.chair ? scene.table : scene.chair;
+    ASSERT_TRUE(doc.destroy(Type::ObjectInstance, first));
+    // Every press lands on the one instance left, never on the destroyed one.
+    for (int press = 0; press < 3; ++press) {
+        EXPECT_EQ(BrowserOperations::nextFocusInstance(doc, scene.definition), second) << "press " << press;
+    }
+    // Brought back by undo, it takes its turn again after the live one.
+    scene.history().undo();
+    scene.history().wait();
+    ASSERT_TRUE(doc.isOfType(Type::ObjectInstance, first));
+    const dawn::Id next = BrowserOperations::nextFocusInstance(doc, scene.definition);
+    EXPECT_EQ(next, first);
 }
 
 TEST_F(Operations, ExportingOntoTheOpenProjectOrAnUnwritableFolderTellsTheUser) {

@@ -497,8 +497,15 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
     const dawn::Id copy = picks.takeFirst().at(0).value<dawn::Id>();
     EXPECT_NE(copy, scene.secondEnvironment);
     EXPECT_TRUE(doc.isOfType(Type::Environment, copy));
+    EXPECT_EQ(identifierOf<dawn::Id>(list->currentIndex().data(ArchetypeIdRole)), copy)
+        << "the list shows the copy as picked";
+    const QModelIndex copied = findRow(*list->model(), scene.secondEnvironment);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(copied).topLeft() + QPoint(40, 10));
+    ASSERT_EQ(picks.count(), 1) << "a press on the copied row picks it";
+    EXPECT_EQ(picks.takeFirst().at(0).value<dawn::Id>(), scene.secondEnvironment);
 
     ASSERT_TRUE(popover.setCurrentId(copy));
+    picks.clear();
     const QModelIndex copyRow = findRow(*list->model(), copy);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       centre(ArchetypePopoverDelegate::deleteIconRect(list->visualRect(copyRow))));
@@ -508,6 +515,29 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
 }
 
 // --- lists and selectors ----------------------------------------------------------------------
+
+TEST(EntityLists, ALongNameStaysWithinTheRowAndIsWholeInTheToolTip) {
+    useTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    CameraListWidget list(scene.services(), &scene.assets());
+    list.resize(300, 400);
+    list.show();
+    const std::string longName =
+        "Street view from the north-east corner of the garden, looking at the terrace in the evening";
+    ASSERT_TRUE(dawn::Archetype(scene.camera, &doc).setName(longName));
+    QApplication::processEvents();
+    QAbstractItemModel* proxy = list.view()->model();
+    const QModelIndex camera = findRow(*proxy, scene.camera);
+    ASSERT_TRUE(camera.isValid());
+    const QRect row = list.view()->visualRect(camera);
+    const QRect visible = list.view()->viewport()->rect();
+    EXPECT_LE(row.right(), visible.right()) << "the row is no wider than the list";
+    EXPECT_TRUE(visible.contains(ArchetypeItemDelegate::lockIconRect(row))) << "the lock square stays in sight";
+    EXPECT_EQ(camera.data(Qt::ToolTipRole).toString().toStdString(), longName);
+    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, centre(ArchetypeItemDelegate::lockIconRect(row)));
+    EXPECT_TRUE(dawn::Archetype(scene.camera, &doc).isLocked());
+}
 
 TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
     useTheme("light");

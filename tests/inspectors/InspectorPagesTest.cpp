@@ -1122,6 +1122,75 @@ TEST_F(ScenePages, ObjectPagesRenameMoveAndNameSlots) {
     drawUnderBothThemes(&definitionPage, "object-definition");
 }
 
+TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheStart) {
+    InterfaceSettings settings;
+    ObjectInstanceInspectorWidget objectPage(selection.get(), assets.get());
+    GroupInspectorWidget groupPage(&document());
+    LightInstanceInspectorWidget lightPage(&document());
+    CameraInspectorWidget cameraPage(&document(), &settings);
+    const entt::entity camera = create(Type::Camera);
+    const struct {
+        QWidget* page;
+        QLineEdit* name;
+        entt::entity entity;
+        std::function<void(const std::vector<dawn::Id>&)> select;
+    } pages[] = {
+        {&objectPage, objectPage.nameEdit(), instance, [&](const auto& ids) { objectPage.setSelection(ids); }},
+        {&groupPage, groupPage.nameEdit(), group, [&](const auto& ids) { groupPage.setSelection(ids); }},
+        {&lightPage, lightPage.nameEdit(), spotLight, [&](const auto& ids) { lightPage.setSelection(ids); }},
+        {&cameraPage, cameraPage.nameEdit(), camera, [&](const auto& ids) { cameraPage.setSelection(ids); }},
+    };
+    const std::string longName = "A very long name that no sidebar is wide enough to show whole, "
+                                 "so the box must show where it starts";
+    for (const auto& shown : pages) {
+        SCOPED_TRACE(shown.page->metaObject()->className());
+        dawn::Archetype entity(shown.entity, &document());
+        ASSERT_TRUE(entity.setName("Before"));
+        shown.page->resize(kInspectorWidth, 700);
+        shown.page->show();
+        shown.select({shown.entity});
+        forgetHistory();
+
+        // A blank name is refused and the box shows the name again.
+        for (const char* blank : {"", "   "}) {
+            shown.name->setFocus();
+            shown.name->selectAll();
+            QTest::keyClick(shown.name, Qt::Key_Delete);
+            QTest::keyClicks(shown.name, blank);
+            QTest::keyClick(shown.name, Qt::Key_Return);
+            EXPECT_EQ(entity.name(), "Before") << "'" << blank << "'";
+            EXPECT_EQ(shown.name->text(), "Before") << "'" << blank << "'";
+        }
+        EXPECT_EQ(steps(), 0u);
+
+        // Locked from anywhere, the box takes no typing; unlocked, it does again.
+        ASSERT_TRUE(entity.setLocked(true));
+        EXPECT_TRUE(shown.name->isReadOnly());
+        typeInto(shown.name, "After");
+        EXPECT_EQ(entity.name(), "Before");
+        EXPECT_EQ(shown.name->text(), "Before");
+        ASSERT_TRUE(entity.setLocked(false));
+        EXPECT_FALSE(shown.name->isReadOnly());
+
+        // A long name shows from its first character, whole in the tool tip.
+        ASSERT_TRUE(entity.setName(longName));
+        EXPECT_EQ(shown.name->cursorPosition(), 0);
+        EXPECT_EQ(shown.name->toolTip().toStdString(), longName);
+        typeInto(shown.name, "After");
+        EXPECT_EQ(entity.name(), "After");
+        shown.page->hide();
+    }
+
+    // A locked spot light's target cannot be moved from its page either.
+    ASSERT_TRUE(dawn::Archetype(spotLight, &document()).setLocked(true));
+    EXPECT_FALSE(lightPage.targetEditor()->isEnabled());
+    lightPage.setSelection({spotLight});
+    EXPECT_FALSE(lightPage.targetEditor()->isEnabled()) << "shown again while locked";
+    drawUnderBothThemes(&lightPage, "light-instance-locked");
+    ASSERT_TRUE(dawn::Archetype(spotLight, &document()).setLocked(false));
+    EXPECT_TRUE(lightPage.targetEditor()->isEnabled());
+}
+
 TEST_F(ScenePages, TheTargetFollowsOnlyTheShownLightAndAimingIsOneStep) {
     LightInstanceInspectorWidget page(&document());
     page.resize(kInspectorWidth, 700);

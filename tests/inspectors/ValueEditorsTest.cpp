@@ -401,7 +401,7 @@ TEST(ValueEditors, TypedValuesBeyondTheRangeAreBoundedAndTextIsRefused) {
         double expected;
         bool emits;
     } cases[] = {
-        {"99999", 9999.0, true}, {"-99999", -9999.0, true}, {"-123456", -1234.0, true}, {"abc", 0.0, false}};
+        {"99999", 9999.0, true}, {"-99999", -9999.0, true}, {"-123456", -9999.0, true}, {"abc", 0.0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         ThreeDoubleSpinBoxWidget vector;
@@ -428,6 +428,31 @@ TEST(ValueEditors, TypedValuesBeyondTheRangeAreBoundedAndTextIsRefused) {
     for (double v : emitted) {
         EXPECT_GE(v, 0.0);
         EXPECT_LE(v, 1.0);
+    }
+}
+
+TEST(ValueEditors, AValueTypedBeyondTheRangeBecomesTheBoundNotItsFirstDigits) {
+    // An elevation (0 to 90) and a far clipping distance (10 to 20), each committed with Return.
+    const struct {
+        double minimum, maximum;
+        unsigned decimals;
+        const char* typed;
+        double expected;
+    } cases[] = {
+        {0.0, 90.0, 2, "95", 90.0},      {0.0, 90.0, 2, "99999", 90.0}, {0.0, 90.0, 2, "45", 45.0},
+        {10.0, 20.0, 1, "99999", 20.0}, {10.0, 20.0, 1, "5", 10.0},     {10.0, 20.0, 1, "15", 15.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " into " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
+        DoubleEditWidget editor(c.minimum, c.maximum, c.decimals);
+        editor.setValue(c.minimum + 1.0);
+        showAtInspectorWidth(&editor);
+        std::vector<double> emitted;
+        QObject::connect(&editor, &DoubleEditWidget::valueChanged, [&](double v) { emitted.push_back(v); });
+        typeAndReturn(editor.spinBox(), QString::fromLatin1(c.typed));
+        EXPECT_DOUBLE_EQ(editor.value(), c.expected);
+        EXPECT_EQ(emitted, std::vector<double>{c.expected});
+        EXPECT_EQ(editor.slider()->value(), int(std::lround(c.expected * std::pow(10.0, c.decimals))));
     }
 }
 

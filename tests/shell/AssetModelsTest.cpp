@@ -286,6 +286,35 @@ TEST_F(AssetManager, FollowsCreationRenameThumbnailAndDestruction) {
     EXPECT_EQ(model.rowCount(), before);
 }
 
+TEST_F(AssetManager, LockedOrBlankRenamesAreRefusedAndLocksRepaintTheRow) {
+    AssetManagerModel model(&document());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const dawn::Id camera = document().createArchetype(Type::Camera);
+    ASSERT_TRUE(Archetype(camera, &document()).setName("Street"));
+    const QModelIndex row = rowOf(model, camera);
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(row.data(Qt::ToolTipRole).toString(), QStringLiteral("Street"));
+
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    ASSERT_TRUE(Archetype(camera, &document()).setLocked(true));
+    ASSERT_FALSE(changes.isEmpty()) << "the lock mark is repainted";
+    EXPECT_EQ(changes.last().at(0).value<QModelIndex>(), row);
+    EXPECT_FALSE(model.flags(row) & Qt::ItemIsEditable);
+
+    for (const QString& text : {QStringLiteral("Garden"), QString(), QStringLiteral("  ")}) {
+        model.setData(row, text);
+        EXPECT_EQ(row.data().toString(), QStringLiteral("Street")) << text.toStdString();
+        EXPECT_EQ(Archetype(camera, &document()).name(), "Street") << text.toStdString();
+    }
+    ASSERT_TRUE(Archetype(camera, &document()).setLocked(false));
+    EXPECT_TRUE(model.flags(row) & Qt::ItemIsEditable);
+    const std::size_t steps = document().commandStack().history().size();
+    model.setData(row, QStringLiteral(" "));
+    EXPECT_EQ(Archetype(camera, &document()).name(), "Street") << "blank, unlocked";
+    EXPECT_EQ(row.data().toString(), QStringLiteral("Street"));
+    EXPECT_EQ(document().commandStack().history().size(), steps) << "a refused name makes no step";
+}
+
 TEST_F(AssetManager, ANewDocumentLeavesOnlyItsOwnAssets) {
     AssetManagerModel model(&document());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);

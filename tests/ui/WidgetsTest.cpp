@@ -180,6 +180,101 @@ TEST_F(WidgetsTest, SeparatorsSpinBoxWheelAndLayoutHelpers) {
     EXPECT_EQ(alone.pos(), QPoint((screen.width() - 200) / 2, (screen.height() - 100) / 2));
 }
 
+// Types into a numeric box of a shown, active window and commits with Return or by moving the focus.
+void typeAndCommit(QAbstractSpinBox* box, const QString& typed, bool byFocusOut) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    if (byFocusOut) {
+        box->clearFocus();
+    } else {
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+}
+
+TEST_F(WidgetsTest, NumericBoxesClampAValueTypedBeyondTheRangeWhenCommitted) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* real = new DoubleSpinBox(&window);
+    real->setRange(-10.0, 90.0);
+    real->setDecimals(2);
+    real->setSuffix(QStringLiteral(" m"));
+    auto* whole = new SpinBox(&window);
+    whole->setRange(1, 100);
+    layout->addWidget(real);
+    layout->addWidget(whole);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    const struct {
+        QAbstractSpinBox* box;
+        const char* typed;
+        double expected;
+    } cases[] = {
+        {real, "95", 90.0},   {real, "99999", 90.0}, {real, "-50", -10.0}, {real, "45.5", 45.5},
+        {real, "abc", 45.5},  {whole, "150", 100.0}, {whole, "0", 1.0},     {whole, "42", 42.0},
+        {whole, "99999", 100.0},
+    };
+    for (const bool byFocusOut : {false, true}) {
+        real->setValue(45.5);
+        whole->setValue(42);
+        for (const auto& typed : cases) {
+            SCOPED_TRACE(std::string(typed.typed) + (byFocusOut ? " then focus out" : " then Return"));
+            typeAndCommit(typed.box, QString::fromLatin1(typed.typed), byFocusOut);
+            const double value = typed.box == real ? real->value() : double(whole->value());
+            EXPECT_DOUBLE_EQ(value, typed.expected);
+            EXPECT_EQ(typed.box == real ? real->text() : whole->text(),
+                      typed.box == real ? real->textFromValue(typed.expected) + QStringLiteral(" m")
+                                        : QString::number(int(typed.expected)));
+        }
+    }
+}
+
+TEST_F(WidgetsTest, NumericBoxesLeaveUndoAndRedoToTheWindowOnceCommitted) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* box = new DoubleSpinBox(&window);
+    box->setRange(0.0, 100.0);
+    layout->addWidget(box);
+    QAction undo(&window);
+    undo.setShortcut(QKeySequence::Undo);
+    QAction redo(&window);
+    redo.setShortcut(QKeySequence::Redo);
+    window.addAction(&undo);
+    window.addAction(&redo);
+    QSignalSpy undone(&undo, &QAction::triggered);
+    QSignalSpy redone(&redo, &QAction::triggered);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QKeySequence redoKeys = QKeySequence::keyBindings(QKeySequence::Redo).value(0);
+    ASSERT_FALSE(redoKeys.isEmpty());
+    const auto pressRedo = [&] {
+        QTest::keyClick(box, Qt::Key(redoKeys[0] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(redoKeys[0] & Qt::KeyboardModifierMask));
+    };
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone.count(), 1) << "nothing typed yet: the window's undo";
+
+    typeAndCommit(box, QStringLiteral("7"), false);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone.count(), 2) << "committed: the window's undo";
+    EXPECT_DOUBLE_EQ(box->value(), 7.0) << "the box's text is left alone";
+    pressRedo();
+    EXPECT_EQ(redone.count(), 1);
+    EXPECT_DOUBLE_EQ(box->value(), 7.0);
+
+    // While the user types, the keys undo the typing, as in any text box.
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("8"));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(undone.count(), 2);
+    EXPECT_EQ(box->text(), box->textFromValue(7.0)) << "the box's own undo took the typing back";
+}
+
 TEST_F(WidgetsTest, ClearLayoutDeletesWidgetsSpacersAndNestedLayouts) {
     QWidget holder;
     auto* layout = new QVBoxLayout(&holder);

@@ -54,10 +54,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -439,6 +441,66 @@ TEST_F(MainWindowTest, KeysSetTheViewportModesAndEscapeClearsOnlyTheCurrentConte
     ids.clear();
     static_cast<void>(selection.selectedIds(SelectionController::EnvironmentContext, ids));
     EXPECT_EQ(ids.size(), 1U);
+}
+
+TEST_F(MainWindowTest, AHeldModeEndsWhenTheKeysGoToAnotherWindow) {
+    start();
+    MainWindowView& main = mainWindow();
+    GeneralSettings& general = app->settings().generalSettings();
+    general.setActionMode(ActionMode::Zoom);
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    QWidget other;
+    QDialog dialog(&main);
+    dialog.setModal(true);
+    auto* dialogField = new QLineEdit(&dialog);
+    const struct {
+        const char* where;
+        std::function<void()> open;
+        std::function<void()> close;
+    } cases[] = {
+        {"command palette", [&] { help.commandPaletteAction()->trigger(); },
+         [&] { help.commandPalette()->close(); }},
+        {"modal dialog",
+         [&] {
+             dialog.show();
+             dialogField->setFocus();
+         },
+         [&] { dialog.hide(); }},
+        {"another window",
+         [&] {
+             other.show();
+             other.activateWindow();
+             other.setFocus();
+         },
+         [&] { other.hide(); }},
+    };
+    for (const auto& away : cases) {
+        SCOPED_TRACE(away.where);
+        main.show();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        QTest::keyPress(&main, Qt::Key_Control, Qt::ControlModifier);
+        ASSERT_EQ(general.actionMode(), ActionMode::Pipette);
+        away.open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return general.actionMode() == ActionMode::Zoom; }, 5000))
+            << "the release goes elsewhere: the held mode must not stay";
+        away.close();
+    }
+    // Within the window the mode stays held, the focus moving from box to box, until the key is
+    // released.
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const QList<QLineEdit*> boxes = main.findChildren<QLineEdit*>();
+    ASSERT_GE(boxes.size(), 2);
+    boxes.first()->setFocus();
+    QApplication::processEvents();
+    QTest::keyPress(&main, Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_EQ(general.actionMode(), ActionMode::Pan);
+    boxes.last()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(general.actionMode(), ActionMode::Pan);
+    QTest::keyRelease(&main, Qt::Key_Shift);
+    EXPECT_EQ(general.actionMode(), ActionMode::Zoom);
 }
 
 TEST_F(MainWindowTest, TitleNamesTheProjectAndTheCloseGuardDecides) {

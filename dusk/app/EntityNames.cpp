@@ -1,0 +1,22 @@
+#include "dusk/app/EntityNames.h"
+
+#include <QString>
+
+namespace quorin::dusk {
+
+bool isAcceptableName(const QString& text) {
+    return !text.trimmed().isEmpty();
+}
+
+bool canRename(const dawn::Archetype& entity) {
+    return entity.isAlive() && !entity.isLocked();
+}
+
+bool renameEntity(dawn::Archetype entity, const QString& text) {
+    if (!isAcceptableName(text) || !canRename(entity)) {
+        return false;
+    }
+    return entity.setName(text.toStdString());
+}
+
+} // namespace quorin::dusk

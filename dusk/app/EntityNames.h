@@ -1,0 +1,22 @@
+#pragma once
+
+#include "api/Archetype.h"
+
+class QString;
+
+namespace quorin::dusk {
+
+// The one rule for names the user types, shared by the rows renamed in place and the name boxes of
+// the entity pages: a blank text names nothing, and a locked entity keeps its name.
+
+// Whether a typed text may become a name: not when it is empty or white space only.
+[[nodiscard]] bool isAcceptableName(const QString& text);
+
+// Whether the user may give the entity a new name: it is alive and not locked.
+[[nodiscard]] bool canRename(const dawn::Archetype& entity);
+
+// Gives the entity the typed name as one undoable edit. A blank text, a locked entity and the
+// same name change nothing; returns whether the entity took the name.
+bool renameEntity(dawn::Archetype entity, const QString& text);
+
+} // namespace quorin::dusk
