@@ -210,7 +210,6 @@ void DocumentImpl::clearParts(bool includingStorage) {
 
 std::uint64_t DocumentImpl::beginReplacement() {
     m_impl->replacing = true;
-    m_impl->madeWhileReplacing = false;
     const std::lock_guard lock(m_impl->partMutex);
     return ++m_impl->replacement;
 }
@@ -248,6 +247,11 @@ bool DocumentImpl::settleParts(std::uint64_t replacement, std::uint32_t state, s
     return true;
 }
 
+void DocumentImpl::announceClearing() {
+    m_impl->madeWhileReplacing = false;
+    notify<DocumentObserver>(&DocumentObserver::clearing);
+}
+
 std::shared_ptr<SyncTask> DocumentImpl::postClear(std::uint64_t replacement, bool includingStorage) {
     const auto clear = m_impl->tasks.add(kDeferred, [this, replacement, includingStorage] {
         if (!isCurrentReplacement(replacement)) {
@@ -255,8 +259,8 @@ std::shared_ptr<SyncTask> DocumentImpl::postClear(std::uint64_t replacement, boo
         }
         // Content made after the request's `clearing` (the engine's first filling) was heard of
         // by the observers: they hear that it goes.
-        if (std::exchange(m_impl->madeWhileReplacing, false)) {
-            notify<DocumentObserver>(&DocumentObserver::clearing);
+        if (m_impl->madeWhileReplacing) {
+            announceClearing();
         }
         clearParts(includingStorage);
         return Code::Finished;
@@ -351,7 +355,7 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
 
 void DocumentImpl::newDocument() {
     const std::uint64_t replacement = beginReplacement();
-    notify<DocumentObserver>(&DocumentObserver::clearing);
+    announceClearing();
     const auto cleared = postClear(replacement, true);
     m_impl->tasks.add(
         kDeferred,
@@ -393,7 +397,7 @@ bool DocumentImpl::open(const std::filesystem::path& path) {
     const std::uint64_t replacement = beginReplacement();
     notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
     setName(documentNameOf(path));
-    notify<DocumentObserver>(&DocumentObserver::clearing);
+    announceClearing();
     const auto cleared = postClear(replacement, true);
     m_impl->tasks.add(
         kDeferred,

@@ -212,6 +212,9 @@ private:
     // When `replacement` is still the current one and every part of `partMask` is in `state`,
     // sets those parts idle, all in one step under the table's lock; true then.
     bool settleParts(std::uint64_t replacement, std::uint32_t state, std::uint32_t partMask);
+    // Tells the observers `clearing`; content made from here on while the replacement is under
+    // way is told again when the clear runs.
+    void announceClearing();
     // Posts the clear of the parts (the storage manager's project too when `includingStorage`)
     // for the replacement numbered `replacement`; returns the task that waits until they all
     // report themselves cleared and raises `cleared`.
