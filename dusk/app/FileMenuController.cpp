@@ -199,7 +199,6 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     QList<noon::Action*> recentFileActions;
     QFileInfo lastImportDirectory;
     QString lastError;
-    bool replacedByGuard = false;
 };
 
 void FileMenuController::Impl::createActions() {
@@ -270,7 +269,6 @@ int FileMenuController::Impl::confirmDiscard() {
         }
         if (answer != QMessageBox::Save) {
             document.newDocument();
-            replacedByGuard = true;
         }
     }
     return static_cast<int>(document.modifiedFlags());
@@ -317,16 +315,13 @@ void FileMenuController::Impl::showTasksRunning() {
 }
 
 void FileMenuController::Impl::newDocument() {
-    replacedByGuard = false;
     if (confirmDiscard() != 0) {
         return;
     }
-    // Discarding already made the new project: a second reset in the same tick would clear the
-    // document again before the first clearing has ended.
-    if (!replacedByGuard) {
-        document.newDocument();
-    }
+    // The main window first: its first showing starts the engine, which gives the document its
+    // default content; the new project then replaces that content like any other.
     showMainWindow();
+    document.newDocument();
 }
 
 void FileMenuController::Impl::showMainWindow() {

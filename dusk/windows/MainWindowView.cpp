@@ -116,6 +116,13 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
         }
     }
     void loaded(const std::filesystem::path& /*path*/) override { showEditing(); }
+    // A new project asked for while an open was still under way replaces that open, which then
+    // never reports: its loading page ends with the new project.
+    void defaultsCreated() override {
+        if (stack != nullptr && stack->currentWidget() == loading) {
+            showEditing();
+        }
+    }
     void loadFailed(const std::filesystem::path& path, const std::string& reason) override {
         showEditing();
         // The box runs once the notification has returned, so the document finishes its

@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -330,6 +331,54 @@ TEST_F(AssetManager, ANewDocumentLeavesOnlyItsOwnAssets) {
         const auto id = identifierOf<dawn::Id>(model.index(row, 0).data(ArchetypeIdRole));
         ASSERT_TRUE(id);
         EXPECT_TRUE(document().isOfType(Type::Asset, *id));
+    }
+}
+
+// The application builds the model before any project exists, and the first New may reach the
+// document before or after the engine's start, which fills it. Either way the model ends with
+// one row per asset of the document and no row of an entity that is gone.
+TEST(AssetManagerFirstProject, EveryAssetOfTheFirstNewDocumentHasOneRow) {
+    enum class Step { New, Start };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"new, then the engine", {Step::New, Step::Start}},
+        {"new twice, then the engine", {Step::New, Step::New, Step::Start}},
+        {"the engine, then new", {Step::Start, Step::New}},
+        {"new, the engine, new", {Step::New, Step::Start, Step::New}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        test::DocumentSystem system;
+        AssetManagerModel model(&system.document());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        for (const Step step : each.steps) {
+            if (step == Step::New) {
+                system.document().newDocument();
+            } else {
+                system.start();
+            }
+        }
+        ASSERT_TRUE(system.settle());
+
+        std::vector<dawn::Id> rows;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (const auto id = identifierOf<dawn::Id>(model.index(row, 0).data(ArchetypeIdRole))) {
+                rows.push_back(*id);
+            }
+        }
+        std::vector<dawn::Id> assets = system.document().entitiesOfType(Type::Asset);
+        ASSERT_FALSE(assets.empty());
+        std::sort(rows.begin(), rows.end());
+        std::sort(assets.begin(), assets.end());
+        EXPECT_EQ(rows, assets);
+        std::size_t cameraRows = 0;
+        for (const dawn::Id id : rows) {
+            cameraRows += system.document().isOfType(Type::Camera, id) ? 1 : 0;
+        }
+        EXPECT_EQ(cameraRows, system.document().entitiesOfType(Type::Camera).size());
     }
 }
 

@@ -704,6 +704,28 @@ TEST_F(MenusTest, NewAsksAboutUnsavedChangesAndFollowsTheAnswer) {
     EXPECT_TRUE(none.seen.empty());
 }
 
+// A recent project chosen over unsaved changes, answered with Discard: the guard's new project
+// and the open are asked for in one tick, and the open, the last of them, ends with the project.
+TEST_F(MenusTest, DiscardingChangesForARecentProjectOpensIt) {
+    start();
+    const fs::path project = makeProject(files.path() / "Recent house.slnx");
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(file().recentFileActions().isEmpty());
+    ASSERT_EQ(file().recentFileActions().at(0)->text(), text(project));
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+
+    ModalAnswers answers;
+    answers.box(QMessageBox::Discard);
+    run(answers, [&] { file().recentFileActions().at(0)->trigger(); });
+    ASSERT_TRUE(settle()) << "the open never ends";
+    EXPECT_EQ(document().path(), project);
+    EXPECT_EQ(document().name(), "Recent house");
+    EXPECT_EQ(anyMaterialNamed("Oak"), entt::null) << "the discarded change is gone";
+    EXPECT_EQ(document().modifiedFlags(), 0u);
+    EXPECT_TRUE(document().isReady());
+}
+
 // The question about unsaved changes opens with Save as its default button and keyboard focus:
 // Space answers it (the standard buttons carry no mnemonic).
 TEST_F(MenusTest, UnsavedChangesBoxFocusesSaveSoSpaceSaves) {

@@ -534,6 +534,94 @@ TEST_F(DocumentLifecycle, ABackupReloadsFromTheWorkingCopyKeepingNameAndPath) {
     EXPECT_TRUE(doc.path().empty());
 }
 
+// Any run of new documents and opens asked for within one tick, or before an earlier one has
+// ended, ends with the last request alone: its content, its name and its one ending
+// notification; the earlier ones end without a trace and nothing is left waiting.
+TEST_F(DocumentLifecycle, OnlyTheLastOfSeveralReplacementsRunsToItsEnd) {
+    m_project.start();
+    const auto projectWith = [this](const std::string& file, const std::string& material) {
+        document().newDocument();
+        EXPECT_TRUE(m_project.settle());
+        EXPECT_TRUE(setArchetypeName(document(), document().createArchetype(Type::Material), material));
+        const fs::path path = m_project.file(file);
+        EXPECT_TRUE(document().saveAs(path));
+        return path;
+    };
+    const fs::path marble = projectWith("marble.slnx", "Marble");
+    const fs::path slate = projectWith("slate.slnx", "Slate");
+    const fs::path missing = m_project.file("missing.slnx");
+
+    enum class Step { New, OpenMarble, OpenSlate, OpenMissing, Tick };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        // The ending notifications heard, in order.
+        Strings endings;
+        std::string documentName;
+        // The one material of the project that the document holds, if any.
+        std::string material;
+    };
+    using S = Step;
+    const Case cases[] = {
+        {"new twice", {S::New, S::New}, {"defaultsCreated"}, "My Project", ""},
+        {"discard, then open", {S::New, S::OpenMarble}, {"loaded:marble.slnx"}, "marble", "Marble"},
+        {"open, then new", {S::OpenMarble, S::New}, {"defaultsCreated"}, "My Project", ""},
+        {"open over open", {S::OpenMarble, S::OpenSlate}, {"loaded:slate.slnx"}, "slate", "Slate"},
+        {"new twice, then open", {S::New, S::New, S::Tick, S::Tick, S::OpenSlate}, {"loaded:slate.slnx"}, "slate",
+         "Slate"},
+        {"a missing file, then a project", {S::OpenMissing, S::OpenMarble}, {"loaded:marble.slnx"}, "marble",
+         "Marble"},
+        {"a project, then a missing file", {S::OpenMarble, S::OpenMissing},
+         {"loadFailed:missing.slnx", "defaultsCreated"}, "My Project", ""},
+        {"new while a load runs", {S::OpenSlate, S::Tick, S::Tick, S::Tick, S::New}, {"defaultsCreated"},
+         "My Project", ""},
+        {"open while a load runs", {S::OpenSlate, S::Tick, S::Tick, S::OpenMarble, S::New, S::OpenMarble},
+         {"loaded:marble.slnx"}, "marble", "Marble"},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        m_events.forget();
+        for (const Step step : each.steps) {
+            switch (step) {
+            case S::New: document().newDocument(); break;
+            case S::OpenMarble: ASSERT_TRUE(document().open(marble)); break;
+            case S::OpenSlate: ASSERT_TRUE(document().open(slate)); break;
+            case S::OpenMissing: ASSERT_TRUE(document().open(missing)); break;
+            case S::Tick: m_project.tick(); break;
+            }
+        }
+        ASSERT_TRUE(m_project.settle()) << "the replacement never ends";
+
+        Strings endings;
+        for (const std::string& event : m_events.events()) {
+            if (event == "defaultsCreated" || event.starts_with("loaded:") || event.starts_with("loadFailed:")) {
+                endings.push_back(event);
+            }
+        }
+        EXPECT_EQ(endings, each.endings);
+        EXPECT_EQ(m_events.events().back(), each.endings.back());
+        EXPECT_EQ(document().name(), each.documentName);
+        EXPECT_FALSE(document().isReplacing());
+        EXPECT_TRUE(document().arePartsInState(DocumentImpl::stateIdle, DocumentImpl::allParts));
+
+        Strings materials;
+        for (const entt::entity material : document().entitiesOfType(Type::Material)) {
+            const std::string& name = nameOf(document(), material);
+            if (name == "Marble" || name == "Slate") {
+                materials.push_back(name);
+            }
+        }
+        EXPECT_EQ(materials, each.material.empty() ? Strings{} : Strings{each.material});
+        EXPECT_EQ(document().entitiesOfType(Type::Camera).size(), 2U) << "one free camera and one default";
+        EXPECT_EQ(document().entitiesOfType(Type::Environment).size(), 1U);
+
+        // The document goes on working: its next replacement ends too.
+        document().newDocument();
+        ASSERT_TRUE(m_project.settle());
+        EXPECT_EQ(m_events.events().back(), "defaultsCreated");
+    }
+}
+
 TEST_F(DocumentLifecycle, NameChangesAreToldOnlyWhenTheNameDiffers) {
     document().setName("Villa");
     document().setName("Villa");

@@ -1416,6 +1416,24 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndThe
     EXPECT_FALSE(main.menuBar()->isHidden());
 }
 
+// An open overtaken by a new project in the same tick never reports: the new project ends the
+// loading page that the open raised, and the menu bar comes back.
+TEST_F(MainWindowTest, ANewProjectAskedForDuringAnOpenEndsTheLoadingPage) {
+    start();
+    MainWindowView& main = mainWindow();
+    const fs::path project = files.path() / "overtaken.slnx";
+    ASSERT_TRUE(system().documentImpl().saveAs(project));
+    ASSERT_TRUE(settle());
+
+    file().open(QString::fromStdString(project.string()));
+    EXPECT_TRUE(main.isLoading());
+    file().newAction()->trigger();
+    ASSERT_TRUE(settle()) << "the document's replacement never ends";
+    EXPECT_FALSE(main.isLoading()) << "the loading page stays";
+    EXPECT_FALSE(main.menuBar()->isHidden());
+    EXPECT_TRUE(system().documentImpl().path().empty()) << "the new project is the last request";
+}
+
 // Every picture the windows, the sidebars and the About dialog name is compiled in.
 TEST(WindowResources, EveryNamedPictureExists) {
     for (const char* path : {":/dusk/resources/icons/24/Action/Plus.svg",

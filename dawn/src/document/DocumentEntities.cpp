@@ -452,6 +452,7 @@ entt::entity DocumentImpl::ensureGround() {
 }
 
 void DocumentImpl::resetToDefaults() {
+    noteContentMadeWhileReplacing();
     AssetLibraryImpl& assets = assetLibraryImpl();
     assets.createOverlayAssets();
 

@@ -114,8 +114,15 @@ struct DocumentImpl::Impl {
     StorageManagerImpl* storageManager;
     foundation::TaskList tasks;
     bool ready = false;
-    // The readiness table, read by the waiting task of a load on a worker thread.
+    // Whether a replacement of the content (a new document, an open, a backup reload) was asked
+    // for and has not ended yet, and whether content was made since it told `clearing`.
+    bool replacing = false;
+    bool madeWhileReplacing = false;
+    // The readiness table and the number of the latest replacement asked for, read by the
+    // waiting task of a load on a worker thread. Each replacement takes the next number; the
+    // tasks of an earlier one end without touching anything once a later one was asked for.
     mutable std::mutex partMutex;
+    std::uint64_t replacement = 0;
     std::map<std::uint32_t, std::uint32_t> partStates{{assetPart, stateIdle},
                                                       {selectionPart, stateIdle},
                                                       {registryPart, stateIdle},
@@ -201,27 +208,85 @@ void DocumentImpl::clearParts(bool includingStorage) {
     }
 }
 
-std::shared_ptr<SyncTask> DocumentImpl::postClear() {
+std::uint64_t DocumentImpl::beginReplacement() {
+    m_impl->replacing = true;
+    const std::lock_guard lock(m_impl->partMutex);
+    return ++m_impl->replacement;
+}
+
+bool DocumentImpl::isCurrentReplacement(std::uint64_t replacement) const {
+    const std::lock_guard lock(m_impl->partMutex);
+    return replacement == m_impl->replacement;
+}
+
+bool DocumentImpl::endReplacement(std::uint64_t replacement) {
+    if (!isCurrentReplacement(replacement)) {
+        return false;
+    }
+    m_impl->replacing = false;
+    return true;
+}
+
+bool DocumentImpl::settleParts(std::uint64_t replacement, std::uint32_t state, std::uint32_t partMask) {
+    // One step under the lock: a later replacement asked for in between keeps the parts' states
+    // for its own wait.
+    const std::lock_guard lock(m_impl->partMutex);
+    if (replacement != m_impl->replacement) {
+        return false;
+    }
+    for (const auto& [part, partState] : m_impl->partStates) {
+        if ((part & partMask) == part && partState != state) {
+            return false;
+        }
+    }
+    for (auto& [part, partState] : m_impl->partStates) {
+        if ((part & partMask) == part) {
+            partState = stateIdle;
+        }
+    }
+    return true;
+}
+
+void DocumentImpl::announceClearing() {
+    m_impl->madeWhileReplacing = false;
     notify<DocumentObserver>(&DocumentObserver::clearing);
-    const auto clear = m_impl->tasks.add(kDeferred, [this] {
-        clearParts(true);
+}
+
+std::shared_ptr<SyncTask> DocumentImpl::postClear(std::uint64_t replacement, bool includingStorage) {
+    const auto clear = m_impl->tasks.add(kDeferred, [this, replacement, includingStorage] {
+        if (!isCurrentReplacement(replacement)) {
+            return Code::Cancelled;
+        }
+        // Content made after the request's `clearing` (the engine's first filling) was heard of
+        // by the observers: they hear that it goes.
+        if (m_impl->madeWhileReplacing) {
+            announceClearing();
+        }
+        clearParts(includingStorage);
         return Code::Finished;
     });
+    const std::uint32_t parts = includingStorage ? allParts : loadedParts;
     return m_impl->tasks.add(
         kDeferred,
-        [this] {
-            if (!arePartsInState(stateCleared, allParts)) {
+        [this, replacement, parts] {
+            if (!isCurrentReplacement(replacement)) {
+                return Code::Cancelled;
+            }
+            if (!settleParts(replacement, stateCleared, parts)) {
                 return Code::Running;
             }
-            setPartState(allParts, stateIdle);
             notify<DocumentObserver>(&DocumentObserver::cleared);
             return Code::Finished;
         },
         {clear});
 }
 
-std::shared_ptr<SyncTask> DocumentImpl::postLoad(const std::shared_ptr<LoadOutcome>& outcome) {
-    const auto load = m_impl->tasks.add(kDeferred, [this, outcome] {
+std::shared_ptr<SyncTask> DocumentImpl::postLoad(std::uint64_t replacement,
+                                                  const std::shared_ptr<LoadOutcome>& outcome) {
+    const auto load = m_impl->tasks.add(kDeferred, [this, replacement, outcome] {
+        if (!isCurrentReplacement(replacement)) {
+            return Code::Cancelled;
+        }
         try {
             for (const StorageManagerImpl::DamagedChunk& chunk : m_impl->storageManager->leftOutChunks()) {
                 m_impl->logger.warning("load() : the project's part '{}' is damaged and was left out: {}",
@@ -241,28 +306,32 @@ std::shared_ptr<SyncTask> DocumentImpl::postLoad(const std::shared_ptr<LoadOutco
         return Code::Finished;
     });
     // Runs on a worker thread: it touches nothing but the guarded readiness table and the
-    // outcome's atomic flag.
+    // outcome's atomic flag. A failed load leaves the parts to the new document that follows it.
     return m_impl->tasks.add(
         kAsync,
-        [this, outcome] {
+        [this, replacement, outcome] {
+            if (!isCurrentReplacement(replacement)) {
+                return Code::Cancelled;
+            }
             if (outcome->failed) {
-                setPartState(loadedParts, stateIdle);
                 return Code::Failed;
             }
-            if (!arePartsInState(stateLoaded, loadedParts)) {
+            if (!settleParts(replacement, stateLoaded, loadedParts)) {
                 return Code::Running;
             }
-            setPartState(loadedParts, stateIdle);
             return Code::Finished;
         },
         {load});
 }
 
-void DocumentImpl::postLoadEnd(const std::shared_ptr<SyncTask>& waiting, const std::shared_ptr<LoadOutcome>& outcome,
-                               const std::filesystem::path& path) {
+void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<SyncTask>& waiting,
+                               const std::shared_ptr<LoadOutcome>& outcome, const std::filesystem::path& path) {
     m_impl->tasks.add(
         kDeferred,
-        [this, outcome, path] {
+        [this, replacement, outcome, path] {
+            if (!isCurrentReplacement(replacement)) {
+                return Code::Cancelled;
+            }
             if (outcome->failed) {
                 // The project file is let go before anyone hears of the failure, so that nothing
                 // can save the half-loaded content over it.
@@ -277,6 +346,7 @@ void DocumentImpl::postLoadEnd(const std::shared_ptr<SyncTask>& waiting, const s
             if (!path.empty()) {
                 m_impl->registry.clearModified();
             }
+            static_cast<void>(endReplacement(replacement));
             notify<DocumentObserver>(&DocumentObserver::loaded, path);
             return Code::Finished;
         },
@@ -284,10 +354,15 @@ void DocumentImpl::postLoadEnd(const std::shared_ptr<SyncTask>& waiting, const s
 }
 
 void DocumentImpl::newDocument() {
-    const auto cleared = postClear();
+    const std::uint64_t replacement = beginReplacement();
+    announceClearing();
+    const auto cleared = postClear(replacement, true);
     m_impl->tasks.add(
         kDeferred,
-        [this] {
+        [this, replacement] {
+            if (!endReplacement(replacement)) {
+                return Code::Cancelled;
+            }
             resetToDefaults();
             return Code::Finished;
         },
@@ -319,12 +394,17 @@ bool DocumentImpl::open(const std::filesystem::path& path) {
             stored->version(), Metadata::currentFormatVersion());
         return false;
     }
+    const std::uint64_t replacement = beginReplacement();
     notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
     setName(documentNameOf(path));
-    const auto cleared = postClear();
+    announceClearing();
+    const auto cleared = postClear(replacement, true);
     m_impl->tasks.add(
         kDeferred,
-        [this, path] {
+        [this, replacement, path] {
+            if (!isCurrentReplacement(replacement)) {
+                return Code::Cancelled;
+            }
             // The parts are loaded only from a file that opened, so that nothing waits for a
             // load that never starts.
             try {
@@ -334,7 +414,7 @@ bool DocumentImpl::open(const std::filesystem::path& path) {
                 return Code::Failed;
             }
             const auto outcome = std::make_shared<LoadOutcome>();
-            postLoadEnd(postLoad(outcome), outcome, path);
+            postLoadEnd(replacement, postLoad(replacement, outcome), outcome, path);
             return Code::Finished;
         },
         {cleared});
@@ -342,24 +422,20 @@ bool DocumentImpl::open(const std::filesystem::path& path) {
 }
 
 void DocumentImpl::loadBackup() {
+    const std::uint64_t replacement = beginReplacement();
     notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
-    const auto clear = m_impl->tasks.add(kDeferred, [this] {
-        clearParts(false);
-        return Code::Finished;
-    });
+    const auto cleared = postClear(replacement, false);
     m_impl->tasks.add(
         kDeferred,
-        [this] {
-            if (!arePartsInState(stateCleared, loadedParts)) {
-                return Code::Running;
+        [this, replacement] {
+            if (!isCurrentReplacement(replacement)) {
+                return Code::Cancelled;
             }
-            setPartState(loadedParts, stateIdle);
-            notify<DocumentObserver>(&DocumentObserver::cleared);
             const auto outcome = std::make_shared<LoadOutcome>();
-            postLoadEnd(postLoad(outcome), outcome, {});
+            postLoadEnd(replacement, postLoad(replacement, outcome), outcome, {});
             return Code::Finished;
         },
-        {clear});
+        {cleared});
 }
 
 void DocumentImpl::updateTasks() {
@@ -445,6 +521,16 @@ void DocumentImpl::discardChanges() {
 
 bool DocumentImpl::isReady() const {
     return m_impl->ready;
+}
+
+void DocumentImpl::noteContentMadeWhileReplacing() {
+    if (m_impl->replacing) {
+        m_impl->madeWhileReplacing = true;
+    }
+}
+
+bool DocumentImpl::isReplacing() const {
+    return m_impl->replacing;
 }
 
 bool DocumentImpl::canUndo() const {

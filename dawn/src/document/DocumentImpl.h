@@ -45,8 +45,10 @@ protected:
 // by the engine's tick, and gated by a readiness table in which the parts (1 asset library,
 // 2 selection manager, 4 registry, 8 storage manager) report themselves cleared (1) or loaded
 // (2). The table is guarded by a mutex: the task that waits for the loaded state reads it on a
-// worker thread while the parts write it on the GUI thread. Everything else belongs to the GUI
-// thread.
+// worker thread while the parts write it on the GUI thread. Each replacement of the content (a
+// new document, an open, a backup reload) is numbered; any number of them may be asked for
+// within one tick, and only the last one runs to its end: the queued tasks of the earlier ones
+// end without touching anything. Everything else belongs to the GUI thread.
 class DocumentImpl final : private BaseDocumentImpl,
                            public Document,
                            public EngineDocument,
@@ -155,7 +157,11 @@ public:
     // baking and a visibility configuration, selected; then `ready`, a clear modified flag and
     // `defaultsCreated`. On a document that has them already, nothing is made twice: the
     // existing singular entities and the newest entity of each of the four kinds are kept.
+    // Made while a replacement of the content is under way (the engine's start), the content is
+    // announced as cleared again when that replacement's clear runs.
     void resetToDefaults() override;
+    // Whether a new document, an open or a backup reload was asked for and has not ended.
+    [[nodiscard]] bool isReplacing() const;
     // The ground, made on first request.
     entt::entity ensureGround();
 
@@ -195,14 +201,30 @@ private:
     struct Impl;
     struct LoadOutcome;
 
-    // Raises `clearing` and posts the clear of every part; returns the task that waits until all
+    // Starts a replacement of the content and returns its number. Whatever an earlier
+    // replacement still has queued ends without touching the document: the last request wins.
+    std::uint64_t beginReplacement();
+    // Whether no replacement was asked for after the one numbered `replacement`.
+    [[nodiscard]] bool isCurrentReplacement(std::uint64_t replacement) const;
+    // Marks the replacement numbered `replacement` as ended; false, changing nothing, when a
+    // later one was asked for.
+    bool endReplacement(std::uint64_t replacement);
+    // When `replacement` is still the current one and every part of `partMask` is in `state`,
+    // sets those parts idle, all in one step under the table's lock; true then.
+    bool settleParts(std::uint64_t replacement, std::uint32_t state, std::uint32_t partMask);
+    // Tells the observers `clearing`; content made from here on while the replacement is under
+    // way is told again when the clear runs.
+    void announceClearing();
+    // Posts the clear of the parts (the storage manager's project too when `includingStorage`)
+    // for the replacement numbered `replacement`; returns the task that waits until they all
     // report themselves cleared and raises `cleared`.
-    std::shared_ptr<foundation::SyncTask> postClear();
+    std::shared_ptr<foundation::SyncTask> postClear(std::uint64_t replacement, bool includingStorage);
     // Posts the load of the parts from the working copy; returns the task that waits for them.
-    std::shared_ptr<foundation::SyncTask> postLoad(const std::shared_ptr<LoadOutcome>& outcome);
+    std::shared_ptr<foundation::SyncTask> postLoad(std::uint64_t replacement,
+                                                   const std::shared_ptr<LoadOutcome>& outcome);
     // Posts the task that ends a load once `waiting` is done: `loaded` with `path`, or after a
     // failed load `loadFailed` and a new document.
-    void postLoadEnd(const std::shared_ptr<foundation::SyncTask>& waiting,
+    void postLoadEnd(std::uint64_t replacement, const std::shared_ptr<foundation::SyncTask>& waiting,
                      const std::shared_ptr<LoadOutcome>& outcome, const std::filesystem::path& path);
     void clearParts(bool includingStorage);
     // Loads the selection; a damaged selection chunk is journaled and leaves nothing selected.
@@ -212,6 +234,10 @@ private:
     void reportLoadFailure(const std::filesystem::path& path, const std::string& reason);
     // Sets `ready`; it stays set for the rest of the run.
     void markReady();
+    // Remembers, while a replacement is under way, that content was made after its `clearing`:
+    // its clear then tells the observers `clearing` once more, so that none of them keeps what
+    // the clear removes.
+    void noteContentMadeWhileReplacing();
     template <typename Call>
     [[nodiscard]] bool guardedSave(const char* operation, const std::filesystem::path& source, Call&& call);
 

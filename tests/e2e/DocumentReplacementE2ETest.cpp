@@ -1,0 +1,216 @@
+// The document replaced as a user replaces it, with the real program on an X server of the test's
+// own: the first New from the welcome window, and New twice within one tick followed by an open.
+// Each ends with the document's own content in the sidebar's lists and the main window usable;
+// the saved or opened project is read back with the storage tests' headless System. Pictures and
+// the program's records go to test-output/ui/document.
+#include "e2e/support/E2ESession.h"
+#include "storage/support/DocumentSystem.h"
+
+#include "api/Archetype.h"
+#include "document/DocumentImpl.h"
+
+#include <QImage>
+
+#include <fstream>
+
+namespace quorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = dawn::Archetype::Type;
+
+const std::string titleSuffix = " - Solvane Nox";
+// The middle of a list's first row below the page's search band.
+constexpr int firstRowCentre = 20;
+
+// The rows a list shows in the picture of its page: bands of pixel lines that hold ink (a pixel
+// far in lightness from the page's ground), at least `minimumHeight` high, apart by blank lines.
+int inkBands(const QImage& page, int minimumHeight = 8) {
+    if (page.isNull()) {
+        return -1;
+    }
+    const QColor ground = page.pixelColor(page.width() - 2, page.height() - 2);
+    int bands = 0;
+    int run = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < page.width() && !ink; ++x) {
+            ink = std::abs(page.pixelColor(x, y).lightness() - ground.lightness()) > 60;
+        }
+        run = ink ? run + 1 : 0;
+        bands += run == minimumHeight ? 1 : 0;
+    }
+    return bands;
+}
+
+class DocumentReplacementE2E : public E2ESession {
+protected:
+    DocumentReplacementE2E() : E2ESession("document") {}
+
+    // The main window once its editing page is laid out: the viewport reaches the window's
+    // bottom edge (the loading page shows no viewport).
+    std::optional<ScreenRect> waitForEditingPage(Window main) {
+        ProgramDriver& x = driver();
+        std::optional<ScreenRect> viewport;
+        const bool shown = x.waitUntil(
+            [&] {
+                const std::optional<ScreenRect> place = x.geometry(main);
+                viewport = x.largestForeignChild(main);
+                return place && viewport && viewport->y + viewport->height == place->y + place->height;
+            },
+            windowDeadline);
+        return shown ? viewport : std::nullopt;
+    }
+
+    // Shows a section of the left sidebar and returns the picture of its page's list, below the
+    // page's search band, once it has painted. The page is open beside the sidebar's column.
+    QImage sectionList(Window main, const ScreenRect& viewport, layout::TopSection section, const std::string& name) {
+        ProgramDriver& x = driver();
+        const std::optional<ScreenRect> place = x.geometry(main);
+        EXPECT_TRUE(place);
+        if (!place) {
+            return {};
+        }
+        const std::pair<int, int> button = layout::topSectionCentre(*place, viewport, section);
+        EXPECT_TRUE(clickAt(button));
+        // The section's button carries the checked bar in the theme's primary colour.
+        const QColor primary = themeColour("light", "primaryColor");
+        EXPECT_TRUE(x.waitForPixel(place->x + 1, button.second,
+                                   [&](const QColor& c) { return closeColours(c, primary); }))
+            << name << ": the section's button is not checked";
+        EXPECT_TRUE(x.waitForPainted(main));
+        picture(name);
+        const int top = layout::browserTreeTop(viewport);
+        return x.grabArea({place->x + layout::sidebarColumn + 8, top, layout::sidebarPage - 16, 8 * 48});
+    }
+
+    // Opens the command palette on `window`, types `text` and runs the first command found.
+    void runFromPalette(Window window, const std::string& text) {
+        ProgramDriver& x = driver();
+        ASSERT_TRUE(keysTo(window, "ctrl+shift+p"));
+        const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
+        ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
+        ASSERT_TRUE(x.key("ctrl+a"));
+        ASSERT_TRUE(x.type(text));
+        ASSERT_TRUE(x.key("Return"));
+        EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "the palette stays open after Enter";
+    }
+
+    // Chooses a file on the Desktop in the program's file dialog.
+    void chooseFile(const std::vector<Window>& known, const std::string& name) {
+        ProgramDriver& x = driver();
+        const std::optional<Window> dialog = x.waitForNewWindow(known, windowDeadline);
+        ASSERT_TRUE(dialog) << "no file dialog";
+        ASSERT_TRUE(x.waitForPainted(*dialog));
+        ASSERT_TRUE(x.focus(*dialog));
+        ASSERT_TRUE(x.key("ctrl+a"));
+        ASSERT_TRUE(x.type(name));
+        ASSERT_TRUE(x.key("Return"));
+        EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
+    }
+};
+
+// The first action of a new user, New in the welcome window: the Camera page lists the free
+// camera and the default camera once each and the Environment page the default environment once,
+// with the free camera first. A light made with the free camera chosen stands at its target, and
+// the saved project holds it.
+TEST_F(DocumentReplacementE2E, TheFirstNewListsEachOfTheDocumentsCamerasAndEnvironmentsOnce) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+n"));
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window";
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport) << "the main window shows no editing page";
+    // The new project stands once the viewport shows its first frame.
+    ASSERT_TRUE(x.waitForPixel(viewport->centreX(), viewport->centreY(),
+                               [](const QColor& c) { return c.isValid() && c != QColor(Qt::black); }))
+        << "the viewport shows no frame";
+
+    using layout::TopSection;
+    const int environmentRows =
+        inkBands(sectionList(*main, *viewport, TopSection::Environment, "first-new-environments"));
+    const int cameraRows = inkBands(sectionList(*main, *viewport, TopSection::Camera, "first-new-cameras"));
+    // Each page lists its entities, then its create row: the default environment, and the free
+    // camera and the default camera.
+    EXPECT_EQ(environmentRows, 1 + 1) << "the Environment page shows " << environmentRows << " rows";
+    EXPECT_EQ(cameraRows, 2 + 1) << "the Camera page shows " << cameraRows << " rows";
+
+    // The first row, the free camera, chosen; a light made then stands at its target.
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
+                         layout::browserTreeTop(*viewport) + firstRowCentre}));
+    runFromPalette(*main, "create light");
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    chooseFile({*main}, "First.slnx");
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "First" + titleSuffix; }),
+              "First" + titleSuffix);
+    picture("first-new-saved");
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+
+    DocumentSystem reader;
+    reader.start();
+    ASSERT_TRUE(reader.document().open(x.desktop() / "First.slnx"));
+    ASSERT_TRUE(reader.settle());
+    EXPECT_EQ(reader.document().entitiesOfType(Type::Camera).size(), 2U);
+    EXPECT_EQ(reader.document().entitiesOfType(Type::Environment).size(), 1U);
+    EXPECT_EQ(reader.document().entitiesOfType(Type::LightDefinition).size(), 1U);
+    EXPECT_EQ(reader.document().entitiesOfType(Type::LightInstance).size(), 1U)
+        << "the new light has no place in the scene";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+// New twice within one tick in the main window, then an open: the project opens, the editing
+// page and its menu bar come back, and Ctrl+Q ends the program.
+TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Site.slnx";
+    {
+        fs::create_directories(project.parent_path());
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        const entt::entity material = writer.document().createArchetype(Type::Material);
+        ASSERT_TRUE(dawn::Archetype(material, &writer.document()).setName("Site concrete"));
+        ASSERT_TRUE(writer.document().saveAs(project));
+    }
+
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+n"));
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window";
+    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
+
+    // Both keys reach the program before its next tick.
+    ASSERT_TRUE(x.focus(*main));
+    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "ctrl+n", "ctrl+n"}).status, 0);
+    ASSERT_TRUE(keysTo(*main, "ctrl+o"));
+    chooseFile({*main}, project.filename().string());
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
+              "Site" + titleSuffix);
+    // A project that has loaded goes first into the recent files of the settings.
+    EXPECT_TRUE(ProgramDriver::waitForFile(
+        x.settingsFile(),
+        [&](const std::string& text) { return text.find(project.filename().string()) != std::string::npos; },
+        windowDeadline))
+        << "the open never ends";
+    EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
+    picture("opened-after-two-new");
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+} // namespace
+} // namespace quorin::test
