@@ -40,6 +40,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,6 +114,13 @@ TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
         {"general/autoSaveEvery", "10", every, 10},
         {"general/autoSaveEvery", "ten", every, 5},
         {"general/autoSaveEvery", QStringList{"1", "2"}, every, 5},
+        // A hand-edited file: no interval below a minute, and no wrap-around of a huge one.
+        {"general/autoSaveEvery", 0, every, 1},
+        {"general/autoSaveEvery", -1, every, 1},
+        {"general/autoSaveEvery", "0", every, 1},
+        {"general/autoSaveEvery", " -30 ", every, 1},
+        {"general/autoSaveEvery", qlonglong(1) << 40, every, std::numeric_limits<int>::max()},
+        {"general/autoSaveEvery", "1099511627776", every, std::numeric_limits<int>::max()},
         {"general/autoSave", "true", autoSave, true},
         {"general/autoSave", true, autoSave, true},
         {"general/autoSave", "false", autoSave, false},
