@@ -1,10 +1,13 @@
 // The desktop program: the application's identity, then the application object, whose
 // controller builds every service; the event loop runs until the program quits.
 #include "dusk/app/AppInfo.h"
+#include "dusk/app/CommandLineParser.h"
 #include "dusk/app/GUIApplication.h"
 #include "dusk/app/HomeFolder.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <exception>
 #include <iostream>
@@ -24,6 +27,15 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::cerr << "Solvane Nox could not start: " << error.what() << "\n";
         return 1;
+    }
+    // Help and version only print a text: they run on the offscreen platform, so that they answer
+    // where no display can be opened (a console, a build machine) instead of aborting.
+    QStringList words;
+    for (int i = 0; i < argc; ++i) {
+        words.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (quorin::dusk::CommandLineParser::asksForTextOnly(words)) {
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     }
     quorin::dusk::app::initAppInfo();
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);

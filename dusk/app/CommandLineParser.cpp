@@ -30,6 +30,13 @@ CommandLineParser::CommandLineParser(QObject* parent) : QObject(parent), m_impl(
 
 CommandLineParser::~CommandLineParser() = default;
 
+bool CommandLineParser::asksForTextOnly(const QStringList& arguments) {
+    CommandLineParser reader;
+    QCommandLineParser& parser = reader.m_impl->parser;
+    return !arguments.isEmpty() && parser.parse(arguments) &&
+           (parser.isSet(reader.m_impl->versionOption) || parser.isSet(reader.m_impl->helpOption));
+}
+
 CommandLineParser::Result CommandLineParser::process(const QStringList& arguments) {
     QCommandLineParser& parser = m_impl->parser;
     if (arguments.isEmpty() || !parser.parse(arguments)) {

@@ -30,6 +30,10 @@ public:
     // `arguments` start with the program itself.
     [[nodiscard]] Result process(const QStringList& arguments);
 
+    // Whether the command line asks for the help or the version text, which ends the program
+    // without a window. Needs no application object, so that it can be asked before one exists.
+    [[nodiscard]] static bool asksForTextOnly(const QStringList& arguments);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

@@ -91,8 +91,9 @@ RecentFileModel::RecentFileItem recentFileItem(const QString& path) {
     if (metadata != nullptr && metadata->hasThumbnail()) {
         item.picture = AssetHelper::thumbnailPixmap(metadata->thumbnail());
     }
+    // A FIFO, a device or a folder in the list is shown as missing, like a file that is gone.
     const QFileInfo file(path);
-    if (file.exists()) {
+    if (file.isFile()) {
         item.lastEditDate = file.lastModified();
     }
     return item;

@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QMetaEnum>
 
+#include <algorithm>
+#include <limits>
+
 namespace quorin::dusk {
 
 namespace {
@@ -20,6 +23,8 @@ const QString focalUnitKey = QStringLiteral("interface/focalUnit");
 const QString recentFilesKey = QStringLiteral("file/recentFiles");
 
 constexpr int defaultAutoSaveEvery = 5;
+constexpr int minimumAutoSaveEvery = 1;
+constexpr int maximumAutoSaveEvery = std::numeric_limits<int>::max();
 
 // A string key: the stored value when it is a valid string, else the default.
 QString readString(const QVariant& stored, const QString& fallback) {
@@ -106,22 +111,32 @@ bool GeneralSettings::autoSave() const {
 
 int GeneralSettings::autoSaveEvery() const {
     // The platform's store may keep no types (an INI file on Linux hands back every number as
-    // text): a text that is a whole number counts as that number.
+    // text): a text that is a whole number counts as that number. A file edited by hand may hold
+    // any number: the interval is at least a minute, since a zero or negative one would write
+    // the working copy again on every tick.
     const QVariant stored = value(autoSaveEveryKey);
+    bool isNumber = false;
+    qlonglong minutes = 0;
     switch (stored.userType()) {
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::LongLong:
+        minutes = stored.toLongLong(&isNumber);
+        break;
+    case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return stored.toInt();
-    case QMetaType::QString: {
-        bool isNumber = false;
-        const int minutes = stored.toString().trimmed().toInt(&isNumber);
-        return isNumber ? minutes : defaultAutoSaveEvery;
-    }
+        minutes =
+            static_cast<qlonglong>(std::min<qulonglong>(stored.toULongLong(&isNumber), maximumAutoSaveEvery));
+        break;
+    case QMetaType::QString:
+        minutes = stored.toString().trimmed().toLongLong(&isNumber);
+        break;
     default:
+        break;
+    }
+    if (!isNumber) {
         return defaultAutoSaveEvery;
     }
+    return static_cast<int>(std::clamp<qlonglong>(minutes, minimumAutoSaveEvery, maximumAutoSaveEvery));
 }
 
 QString InterfaceSettings::theme() const {

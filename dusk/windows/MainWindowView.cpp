@@ -157,6 +157,8 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     MainWindowWidget* editing = nullptr;
     LoadingWindowWidget* loading = nullptr;
     QMetaObject::Connection focusWatch;
+    // Set while the window closes itself after the close guard has already agreed.
+    bool closeConfirmed = false;
 };
 
 MainWindowView::MainWindowView(AppController* controller, QWidget* parent)
@@ -208,8 +210,25 @@ bool MainWindowView::isLoading() const {
 }
 
 void MainWindowView::closeEvent(QCloseEvent* event) {
-    if (m_impl->app.menuBarManager()->fileMenuController()->confirmClose() != 0) {
+    const MenuBarManager& menus = *m_impl->app.menuBarManager();
+    if (!m_impl->closeConfirmed && menus.fileMenuController()->confirmClose() != 0) {
         event->ignore();
+        return;
+    }
+    if (AuxiliaryWindowView* auxiliary = menus.windowMenuController()->auxiliaryWindow()) {
+        auxiliary->close();
+    }
+    if (event->spontaneous()) {
+        // A close accepted from the window system (its close button) destroys the native
+        // window, and with it the viewport's embedded render window, into which the engine goes
+        // on drawing. The window closes instead as a close from the program does: hidden and
+        // kept, and the program ends when it was the last window.
+        event->ignore();
+        QTimer::singleShot(0, this, [this] {
+            m_impl->closeConfirmed = true;
+            close();
+            m_impl->closeConfirmed = false;
+        });
         return;
     }
     noon::FramelessWindow::closeEvent(event);

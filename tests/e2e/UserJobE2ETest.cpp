@@ -181,34 +181,6 @@ protected:
         std::size_t instances = 0;
     };
 
-    // Chooses a file in the program's file dialog: waits for it, types the path, confirms.
-    void chooseFile(const std::vector<Window>& known, const fs::path& file) {
-        ProgramDriver& x = driver();
-        const std::optional<Window> dialog = x.waitForNewWindow(known, windowDeadline);
-        ASSERT_TRUE(dialog) << "no file dialog";
-        ASSERT_TRUE(x.waitForPainted(*dialog));
-        ASSERT_TRUE(x.focus(*dialog));
-        // The file name field has the focus; the dialog starts in the file's folder.
-        ASSERT_EQ(file.parent_path(), driver().desktop());
-        ASSERT_TRUE(x.key("ctrl+a"));
-        ASSERT_TRUE(x.type(file.filename().string()));
-        EXPECT_TRUE(x.waitForPainted(*dialog));
-        picture("choose-" + file.stem().string());
-        ASSERT_TRUE(x.key("Return"));
-        EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
-    }
-
-    // Answers the import's options dialog with Yes, its default button.
-    void answerImportOptions(const std::vector<Window>& known) {
-        ProgramDriver& x = driver();
-        const std::optional<Window> options = x.waitForNewWindow(known, windowDeadline);
-        ASSERT_TRUE(options) << "no import options dialog";
-        ASSERT_TRUE(x.waitForPainted(*options));
-        picture("import-options");
-        ASSERT_TRUE(keysTo(*options, "Return"));
-        EXPECT_TRUE(x.waitUntilHidden(*options, windowDeadline)) << "the options dialog stays";
-    }
-
     void writeTimings() {
         std::ofstream file(outputFolder() / "timings.txt");
         for (const auto& [name, seconds] : m_timings) {

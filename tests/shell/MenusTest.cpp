@@ -74,11 +74,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorin::dusk {
@@ -549,6 +555,76 @@ TEST_F(MenusTest, MenuBarPicturesUnderBothThemes) {
 }
 
 // --- Recent files ------------------------------------------------------------------------------
+
+// Notes whether anything opened a FIFO for reading while it watched. Its thread waits in a
+// blocking open of the write end, which returns once a reader comes; a reader that came lets the
+// reader's own open return as well, so a fault shows as a failure instead of a hang. `stop`
+// releases the thread with a read end of its own, which is not counted.
+class FifoReaderWatch {
+public:
+    explicit FifoReaderWatch(fs::path fifo) : m_fifo(std::move(fifo)), m_thread([this] { watch(); }) {}
+    ~FifoReaderWatch() { stop(); }
+
+    void stop() {
+        if (!m_thread.joinable()) {
+            return;
+        }
+        m_stopping = true;
+        const int releaser = ::open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        m_thread.join();
+        if (releaser >= 0) {
+            ::close(releaser);
+        }
+    }
+    [[nodiscard]] bool readerSeen() const { return m_readerSeen; }
+
+private:
+    void watch() {
+        const int writer = ::open(m_fifo.c_str(), O_WRONLY);
+        if (writer >= 0) {
+            m_readerSeen = !m_stopping;
+            ::close(writer);
+        }
+    }
+
+    fs::path m_fifo;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_readerSeen{false};
+    std::thread m_thread;
+};
+
+// The stored list may name things that are no project files; reading the list opens none of
+// them (a FIFO would block the start in open() until a writer came) and shows each as missing.
+TEST_F(MenusTest, RecentEntriesThatAreNoRegularFilesShowAsMissing) {
+    const fs::path fifo = files.path() / "pipe.slnx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = files.path() / "folder.slnx";
+    fs::create_directories(folder);
+    const fs::path project = makeProject(files.path() / "real.slnx", 64);
+    struct Case {
+        QString path;
+        bool missing;
+    };
+    const std::vector<Case> cases = {
+        {text(fifo), true}, {"/dev/null", true}, {text(folder), true}, {text(project), false}};
+    QStringList stored;
+    for (const Case& c : cases) {
+        stored.append(c.path);
+    }
+    putSetting("file/recentFiles", stored);
+
+    FifoReaderWatch watch(fifo);
+    start();
+    watch.stop();
+    EXPECT_FALSE(watch.readerSeen()) << "the FIFO of the recent list was opened";
+    const QList<noon::Action*>& actions = file().recentFileActions();
+    ASSERT_EQ(pathsOf(actions), stored);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto item = actions.at(static_cast<int>(i))->data().value<RecentFileModel::RecentFileItem>();
+        EXPECT_EQ(item.picture.isNull(), cases[i].missing) << cases[i].path.toStdString();
+        EXPECT_EQ(item.lastEditDate.isValid(), !cases[i].missing) << cases[i].path.toStdString();
+    }
+}
 
 TEST_F(MenusTest, RecentFilesKeepOrderWithoutRepeatsAndAtMostTen) {
     // A stored list with a repeat, a path differing only in case and more than ten entries.

@@ -40,6 +40,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,6 +114,13 @@ TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
         {"general/autoSaveEvery", "10", every, 10},
         {"general/autoSaveEvery", "ten", every, 5},
         {"general/autoSaveEvery", QStringList{"1", "2"}, every, 5},
+        // A hand-edited file: no interval below a minute, and no wrap-around of a huge one.
+        {"general/autoSaveEvery", 0, every, 1},
+        {"general/autoSaveEvery", -1, every, 1},
+        {"general/autoSaveEvery", "0", every, 1},
+        {"general/autoSaveEvery", " -30 ", every, 1},
+        {"general/autoSaveEvery", qlonglong(1) << 40, every, std::numeric_limits<int>::max()},
+        {"general/autoSaveEvery", "1099511627776", every, std::numeric_limits<int>::max()},
         {"general/autoSave", "true", autoSave, true},
         {"general/autoSave", true, autoSave, true},
         {"general/autoSave", "false", autoSave, false},
@@ -647,17 +655,20 @@ std::vector<std::string> filesBelow(const fs::path& folder) {
 // only.
 class ProgramRunTest : public ::testing::Test {
 protected:
-    ProgramRun run(const std::vector<std::string>& arguments) {
+    // `environment` is set besides the decoy.
+    ProgramRun run(const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment = {}) {
         std::vector<std::string> withHome = {"--home", home().string()};
         withHome.insert(withHome.end(), arguments.begin(), arguments.end());
         fs::create_directories(decoy.path() / "tmp");
-        const std::map<std::string, std::string> decoyEnvironment = {
+        std::map<std::string, std::string> decoyEnvironment = {
             {"HOME", decoy.path().string()},
             {"XDG_DATA_HOME", (decoy.path() / "data").string()},
             {"XDG_CONFIG_HOME", (decoy.path() / "config").string()},
             {"XDG_CACHE_HOME", (decoy.path() / "cache").string()},
             {"TMPDIR", (decoy.path() / "tmp").string()},
         };
+        decoyEnvironment.insert(environment.begin(), environment.end());
         return test::runProgram(SOLVANE_PROGRAM_PATH, withHome, decoyEnvironment,
                                 scratch.path() / "output.txt");
     }
@@ -708,6 +719,22 @@ TEST_F(ProgramRunTest, HelpListsTheOptionsButNotTheTestOne) {
         EXPECT_NE(result.output.find(text), std::string::npos) << text << "\n" << result.output;
     }
     EXPECT_EQ(result.output.find("--home"), std::string::npos) << result.output;
+}
+
+// Help and version only print a text: they answer on a console where no display can be opened,
+// and with the platform the environment names left to its default.
+TEST_F(ProgramRunTest, HelpAndVersionAnswerWithoutADisplay) {
+    struct Case {
+        const char* option;
+        const char* expected;
+    };
+    const std::map<std::string, std::string> console = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    for (const Case& c : {Case{"--help", "--gitlab-ci-launch"}, Case{"-v", "Solvane Nox 1.0.1.65535"}}) {
+        const ProgramRun result = run({c.option}, console);
+        EXPECT_EQ(result.exitCode, 0) << c.option << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.option << "\n" << result.output;
+    }
 }
 
 // A whole start of the program with the self-test flag, inside its sandbox, is the selftest

@@ -111,7 +111,9 @@ std::unique_ptr<Metadata> MetadataImpl::fromFile(const std::filesystem::path& pa
     try {
         std::error_code error;
         const std::filesystem::file_status status = std::filesystem::status(path, error);
-        if (error || !std::filesystem::exists(status)) {
+        // Only a regular file is read: opening a FIFO blocks until a writer comes, and a device
+        // or a folder holds no project.
+        if (error || !std::filesystem::is_regular_file(status)) {
             return nullptr;
         }
         const SqlStorage storage(path, SqlStorage::Mode::ReadOnly, false);
@@ -121,8 +123,8 @@ std::unique_ptr<Metadata> MetadataImpl::fromFile(const std::filesystem::path& pa
         }
         return metadata;
     } catch (...) {
-        // A directory, a file of another kind, a damaged chunk or exhausted memory: the file
-        // has no metadata that can be shown.
+        // A file that is no chunk store, a damaged chunk or exhausted memory: the file has no
+        // metadata that can be shown.
         return nullptr;
     }
 }

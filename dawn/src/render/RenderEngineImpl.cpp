@@ -84,6 +84,9 @@ bool RenderEngineImpl::Impl::startVideo() {
     if (m_videoStarted) {
         return true;
     }
+    // The program reads no SDL events: handlers of SDL's own would turn SIGTERM and SIGINT into
+    // a quit event that nobody sees, and the program would no longer end on them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         foundation::log(QUORIN_HERE,
                         fmt::format("Failed to start the SDL video subsystem: {}", SDL_GetError()));

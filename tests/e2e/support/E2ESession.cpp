@@ -151,4 +151,44 @@ std::optional<Window> E2ESession::waitForMainWindow() {
     return m_driver.waitForWindow(" - Solvane Nox$", windowDeadline);
 }
 
+void E2ESession::runFromPalette(Window window, const std::string& text) {
+    ASSERT_TRUE(keysTo(window, "ctrl+shift+p"));
+    const std::optional<Window> palette = m_driver.waitForWindow("^Command palette", windowDeadline);
+    ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
+    // The typed text replaces what the last search left.
+    ASSERT_TRUE(m_driver.key("ctrl+a"));
+    ASSERT_TRUE(m_driver.type(text));
+    ASSERT_TRUE(m_driver.key("Return"));
+    // The palette stays open for a next command, unless the command moved the focus to another
+    // window; Escape closes it.
+    if (!m_driver.waitUntilHidden(*palette, std::chrono::milliseconds(0))) {
+        static_cast<void>(keysTo(*palette, "Escape"));
+    }
+    EXPECT_TRUE(m_driver.waitUntilHidden(*palette, windowDeadline)) << "Escape leaves the palette open";
+}
+
+void E2ESession::chooseFile(const std::vector<Window>& known, const fs::path& file) {
+    const std::optional<Window> dialog = m_driver.waitForNewWindow(known, windowDeadline);
+    ASSERT_TRUE(dialog) << "no file dialog";
+    ASSERT_TRUE(m_driver.waitForPainted(*dialog));
+    ASSERT_TRUE(m_driver.focus(*dialog));
+    // The file name field has the focus; the dialog starts in the file's folder.
+    ASSERT_EQ(file.parent_path(), m_driver.desktop());
+    ASSERT_TRUE(m_driver.key("ctrl+a"));
+    ASSERT_TRUE(m_driver.type(file.filename().string()));
+    EXPECT_TRUE(m_driver.waitForPainted(*dialog));
+    picture("choose-" + file.stem().string());
+    ASSERT_TRUE(m_driver.key("Return"));
+    EXPECT_TRUE(m_driver.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
+}
+
+void E2ESession::answerImportOptions(const std::vector<Window>& known) {
+    const std::optional<Window> options = m_driver.waitForNewWindow(known, windowDeadline);
+    ASSERT_TRUE(options) << "no import options dialog";
+    ASSERT_TRUE(m_driver.waitForPainted(*options));
+    picture("import-options");
+    ASSERT_TRUE(keysTo(*options, "Return"));
+    EXPECT_TRUE(m_driver.waitUntilHidden(*options, windowDeadline)) << "the options dialog stays";
+}
+
 } // namespace quorin::test

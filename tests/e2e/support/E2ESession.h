@@ -73,6 +73,18 @@ protected:
     // The main window, waited for by its title's suffix.
     std::optional<Window> waitForMainWindow();
 
+    // Opens the command palette on `window`, types `text`, runs the first command found and
+    // closes the palette.
+    void runFromPalette(Window window, const std::string& text);
+
+    // Chooses a file of the Desktop in the program's file dialog, a new window besides `known`:
+    // waits for it, types the file's name, confirms.
+    void chooseFile(const std::vector<Window>& known, const std::filesystem::path& file);
+
+    // Answers the import's options dialog, a new window besides `known`, with Yes, its default
+    // button.
+    void answerImportOptions(const std::vector<Window>& known);
+
 private:
     TempDir m_sandbox;
     ProgramDriver m_driver;

@@ -1,0 +1,162 @@
+// How the real program's windows and the program itself end, on an X server of the test's own,
+// driven with xdotool: the main window closed with the window system's close request (not a call
+// from inside the program) while the welcome window and the 2D view show, then shown again; and
+// the program ended by SIGTERM with an imported model in its working copy, which stays on disk.
+// The pictures go to test-output/ui/lifecycle.
+#include "e2e/support/E2ESession.h"
+
+#include "io/SqlStorage.h"
+#include "io/WorkingCopyLocation.h"
+#include "support/ObjFixtures.h"
+
+#include <QImage>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <exception>
+#include <fstream>
+
+namespace quorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An import runs under the sanitizers on one rasteriser thread.
+constexpr std::chrono::seconds importDeadline{120};
+
+bool shows(const std::vector<Window>& windows, Window window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
+}
+
+class ProgramLifecycleE2E : public E2ESession {
+protected:
+    ProgramLifecycleE2E() : E2ESession("lifecycle") {}
+
+    // The main window's viewport once the editing page is laid out: it reaches the window's
+    // bottom edge.
+    std::optional<ScreenRect> waitForViewport(Window main) {
+        std::optional<ScreenRect> viewport;
+        const bool laidOut = driver().waitUntil([&] {
+            const std::optional<ScreenRect> place = driver().geometry(main);
+            viewport = driver().largestForeignChild(main);
+            return place && viewport && viewport->y + viewport->height == place->y + place->height;
+        });
+        return laidOut ? viewport : std::nullopt;
+    }
+
+    // Ctrl+N on the welcome window: the main window with its first frame drawn.
+    std::optional<Window> newProject(Window welcome) {
+        if (!keysTo(welcome, "ctrl+n")) {
+            return std::nullopt;
+        }
+        const std::optional<Window> main = waitForMainWindow();
+        if (!main || !waitForViewport(*main)) {
+            return std::nullopt;
+        }
+        return main;
+    }
+};
+
+TEST_F(ProgramLifecycleE2E, CloseButtonHidesTheMainWindowWithTheAuxiliaryOneAndKeepsItsView) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    const std::optional<Window> main = newProject(*welcome);
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
+    ASSERT_TRUE(x.waitUntilHidden(*welcome, windowDeadline));
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    const std::optional<ScreenRect> viewport = waitForViewport(*main);
+    ASSERT_TRUE(place && viewport);
+    // The view's first frame: the colour of its centre, to be found again later.
+    ASSERT_TRUE(x.waitForPixel(viewport->centreX(), viewport->centreY(), [](const QColor& c) {
+        return c.isValid() && c != QColor(Qt::black);
+    })) << "the viewport shows no frame";
+    const QColor frame = x.pixel(viewport->centreX(), viewport->centreY());
+
+    // The 2D view, then the welcome window through the palette: three windows show.
+    ASSERT_TRUE(clickAt(layout::bottomSectionCentre(*place, layout::BottomSection::AuxiliaryView)));
+    const std::optional<Window> auxiliary = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(auxiliary) << "the 2D view button shows no auxiliary window";
+    runFromPalette(*main, "welcome");
+    EXPECT_EQ(x.waitForNewWindow({*main, *auxiliary}, windowDeadline), welcome);
+    picture("before-close");
+
+    // The window system's close request on the unmodified project: the main window goes and
+    // takes the 2D view along; the welcome window and the program stay.
+    ASSERT_TRUE(x.requestClose(*main));
+    EXPECT_TRUE(x.waitUntilHidden(*main, windowDeadline)) << "the main window does not close";
+    EXPECT_TRUE(x.waitUntilHidden(*auxiliary, windowDeadline)) << "the 2D view stays alone";
+    EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*welcome});
+    picture("main-window-closed");
+
+    // Shown again from the welcome window, the main window's view draws its frame again.
+    runFromPalette(*welcome, "show main window");
+    ASSERT_TRUE(x.waitUntil([&] { return shows(x.visibleWindows(), *main); }, windowDeadline))
+        << "Show main window does not bring it back";
+    const std::optional<ScreenRect> again = waitForViewport(*main);
+    ASSERT_TRUE(again) << "the main window shown again has no view";
+    EXPECT_TRUE(x.waitForPixel(again->centreX(), again->centreY(),
+                               [&](const QColor& c) { return closeColours(c, frame, 8); }))
+        << "the view shows " << x.pixel(again->centreX(), again->centreY()).name().toStdString() << ", not "
+        << frame.name().toStdString();
+    picture("main-window-again");
+    ASSERT_TRUE(x.running()) << "the program ended after its main window came back";
+
+    // The last window closed with the window system's request ends the program.
+    if (shows(x.visibleWindows(), *welcome)) {
+        ASSERT_TRUE(x.requestClose(*welcome));
+        ASSERT_TRUE(x.waitUntilHidden(*welcome, windowDeadline));
+    }
+    ASSERT_TRUE(x.running());
+    ASSERT_TRUE(x.requestClose(*main));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "closing the last window does not end the program with 0";
+}
+
+TEST_F(ProgramLifecycleE2E, SigtermEndsTheProgramAndLeavesItsWorkingCopy) {
+    ProgramDriver& x = driver();
+    const fs::path model = x.desktop() / "shed.obj";
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << kBoxObj;
+
+    // A new project and an imported model, whose data the import writes into the working copy.
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    const std::optional<Window> main = newProject(*welcome);
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
+    const fs::path workingCopy = dawn::WorkingCopyLocation::sharedFolder(x.home() / "tmp") /
+                                 std::string(dawn::WorkingCopyLocation::fileName);
+    // Read from a copy: a reader of the file itself could hold a lock just when the program
+    // commits, which it would take as a failed write.
+    const auto holdsContent = [&] {
+        const fs::path copy = files() / "working copy";
+        std::error_code error;
+        fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            return false;
+        }
+        try {
+            return !dawn::SqlStorage(copy, dawn::SqlStorage::Mode::ReadOnly, false).isEmpty();
+        } catch (const std::exception&) {
+            // Copied in the middle of a write: read again at the next event.
+            return false;
+        }
+    };
+    ASSERT_FALSE(holdsContent()) << "the new project's working copy is not empty";
+    ASSERT_TRUE(keysTo(*main, "ctrl+i"));
+    chooseFile({*main}, model);
+    answerImportOptions({*main});
+    ASSERT_TRUE(x.waitUntil(holdsContent, importDeadline))
+        << "the import writes nothing into the working copy";
+    picture("imported");
+
+    // SIGTERM ends the program as it would without a window, and the working copy stays.
+    ASSERT_EQ(kill(x.pid(), SIGTERM), 0);
+    EXPECT_TRUE(x.waitUntil([&] { return !x.running(); }, std::chrono::seconds(20)))
+        << "SIGTERM does not end the program";
+    EXPECT_EQ(x.waitForExit(exitDeadline), -1) << "the program did not end by the signal";
+    EXPECT_TRUE(holdsContent()) << "the working copy is gone";
+}
+
+} // namespace
+} // namespace quorin::test
