@@ -30,8 +30,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
@@ -1076,6 +1078,17 @@ TEST_F(WidgetsTest, TextsFitUnelidedAtTheirPreferredSize) {
             control.ensurePolished();
             control.resize(control.sizeHint());
             whole(control, {word, QStringLiteral("3D"), QStringLiteral("Sun")});
+
+            // The same words beside a 16 pixel icon: a short one is not dropped for want of room.
+            QPixmap square(16, 16);
+            square.fill(Qt::black);
+            SegmentedControl withIcons;
+            withIcons.setIconSize(QSize(16, 16));
+            withIcons.addItem(word, QIcon(square));
+            withIcons.addItem(QStringLiteral("Sun"), QIcon(square));
+            withIcons.ensurePolished();
+            withIcons.resize(withIcons.sizeHint());
+            whole(withIcons, {word, QStringLiteral("Sun")});
         }
 
         // Header sections and cells sized to their contents.
