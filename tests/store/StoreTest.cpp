@@ -1020,6 +1020,40 @@ TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
 
 // The store's failures carry their whole explanation as the bubble's text: at the right sidebar's
 // width, and narrower, it is wrapped onto as many lines as it needs and never cut.
+TEST_F(Inspector, ANameOfOneLongWordWrapsWithinTheSidebarAndKeepsBuyInView) {
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const QString name = "Oak" + QString(60, QChar('W')) + "floor";
+    dawn::MediaInfo info = record("long", 2147483647);
+    info.translations["en"].label = name.toStdString();
+    model.addItem(info, QPixmap());
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        MediaInspectorWidget inspector(m_media.get());
+        inspector.setAutoFillBackground(true);
+        inspector.showMedia({dawn::MediaId("long")});
+        EXPECT_LE(inspector.minimumSizeHint().width(), 338) << "the name does not widen the inspector";
+        inspector.resize(338, 300);
+        inspector.show();
+        QApplication::processEvents();
+        EXPECT_EQ(inspector.width(), 338);
+        QLabel& label = *inspector.nameLabel();
+        const QRect buy(inspector.buyButton()->mapTo(&inspector, QPoint(0, 0)), inspector.buyButton()->size());
+        EXPECT_TRUE(inspector.rect().contains(buy)) << "Buy stays in view";
+        EXPECT_LE(label.mapTo(&inspector, QPoint(label.width(), 0)).x(), buy.left());
+        // Every letter of the name is drawn, over more than one line, within the label.
+        QString shown = test::textsPainted(label).join(QString());
+        shown.remove(QChar(0x200B));
+        EXPECT_EQ(shown, name);
+        const int lines = label.fontMetrics().boundingRect(QRect(0, 0, label.contentsRect().width(), 10000),
+                                                           Qt::TextWordWrap, label.text()).height() /
+                          label.fontMetrics().lineSpacing();
+        EXPECT_GT(lines, 1);
+        EXPECT_GE(label.height(), lines * label.fontMetrics().lineSpacing());
+        savePicture(grabOf(inspector), std::string("inspector-long-name-") + file.name);
+    }
+}
+
 TEST_F(Inspector, TheFailureBubbleShowsItsWholeTextAtTheSidebarsWidth) {
     MediaStoreModel& model = *m_media->mediaStoreModel();
     model.addItem(record("cut", 5, true), QPixmap());
