@@ -23,6 +23,7 @@
 #include "noon/widgets/Switch.h"
 #include "noon/widgets/WindowsTitleBar.h"
 #include "support/PaintRecorder.h"
+#include "support/TestHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1089,6 +1090,12 @@ TEST_F(WidgetsTest, TextsFitUnelidedAtTheirPreferredSize) {
             withIcons.ensurePolished();
             withIcons.resize(withIcons.sizeHint());
             whole(withIcons, {word, QStringLiteral("Sun")});
+            if (word == QStringLiteral("Plan")) {
+                withIcons.setAutoFillBackground(true);
+                const auto path = quorin::test::testOutputDir("ui/toolkit") /
+                                  (std::string("segmented-icons-") + (themePath == kLight ? "light" : "dark") + ".png");
+                EXPECT_TRUE(withIcons.grab().save(QString::fromStdString(path.string())));
+            }
         }
 
         // Header sections and cells sized to their contents.
