@@ -120,7 +120,7 @@ bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options,
         return true;
     }
     for (const dawn::ImporterOption& option : options) {
-        if (option.visible) {
+        if (option.visible && ImporterOptionDialog::hasEditor(option)) {
             return true;
         }
     }

@@ -18,7 +18,7 @@ namespace quorin::dusk {
 class AppController;
 
 // Whether File > Import asks for the options of a file type: always above the Standard level,
-// else only when one of the options is shown.
+// else only when one of the shown options has an editor in the dialog.
 [[nodiscard]] bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options,
                                              InterfaceLevel level);
 

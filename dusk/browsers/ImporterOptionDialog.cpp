@@ -47,6 +47,19 @@ ImporterOptionWidget* ImporterOptionDialog::createOptionWidget(const dawn::Impor
     }
 }
 
+bool ImporterOptionDialog::hasEditor(const dawn::ImporterOption& option) {
+    switch (option.kind) {
+    case Kind::Embedded:
+    case Kind::Up:
+    case Kind::Scale:
+    case Kind::Hierarchy:
+    case Kind::Views:
+        return true;
+    default:
+        return false;
+    }
+}
+
 ImporterOptionDialog::ImporterOptionDialog(std::vector<dawn::ImporterOption> options, bool debug,
                                            QWidget* parent)
     : QDialog(parent), m_mainLayout(new QVBoxLayout(this)), m_visibleLayout(new QVBoxLayout),
@@ -63,7 +76,8 @@ ImporterOptionDialog::ImporterOptionDialog(std::vector<dawn::ImporterOption> opt
             continue;
         }
         widget->loadValue();
-        if (!option.visible) {
+        // An option without an editor shows nothing outside the debug form, whatever its flag.
+        if (!option.visible || !hasEditor(option)) {
             widget->setVisible(debug);
             m_hiddenLayout->addWidget(widget);
         } else {

@@ -34,6 +34,10 @@ public:
     [[nodiscard]] static ImporterOptionWidget* createOptionWidget(const dawn::ImporterOption& option,
                                                                   QWidget* parent = nullptr);
 
+    // Whether the option's widget has an editor to show; the widget of "Finalize" is empty and an
+    // unknown kind gets none, so such options alone leave nothing to ask outside the debug form.
+    [[nodiscard]] static bool hasEditor(const dawn::ImporterOption& option);
+
 private:
     QVBoxLayout* m_mainLayout;
     QVBoxLayout* m_visibleLayout;

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::dusk {
@@ -23,7 +24,7 @@ DoubleEditWidget::DoubleEditWidget(double minimum, double maximum, unsigned deci
     m_spinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_spinBox->setSingleStep(m_step);
     m_spinBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_spinBox->setFixedWidth(50);
+    fitSpinBox();
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,16 +56,19 @@ void DoubleEditWidget::setValue(double value) {
 void DoubleEditWidget::setMinimum(double minimum) {
     m_slider->setMinimum(int(minimum * m_scale));
     m_spinBox->setMinimum(minimum);
+    fitSpinBox();
 }
 
 void DoubleEditWidget::setMaximum(double maximum) {
     m_slider->setMaximum(int(maximum * m_scale));
     m_spinBox->setMaximum(maximum);
+    fitSpinBox();
 }
 
 void DoubleEditWidget::setRange(double minimum, double maximum) {
     m_slider->setRange(int(minimum * m_scale), int(maximum * m_scale));
     m_spinBox->setRange(minimum, maximum);
+    fitSpinBox();
 }
 
 void DoubleEditWidget::setSingleStep(double step) {
@@ -72,11 +76,19 @@ void DoubleEditWidget::setSingleStep(double step) {
 }
 
 void DoubleEditWidget::setSpinBoxWidth(int width) {
-    m_spinBox->setFixedWidth(width);
+    m_spinBoxWidth = width;
+    fitSpinBox();
 }
 
 void DoubleEditWidget::setSuffix(const QString& suffix) {
     m_spinBox->setSuffix(suffix);
+    fitSpinBox();
+}
+
+void DoubleEditWidget::fitSpinBox() {
+    // The spin box's own minimum size hint measures the longer of the range's ends as shown,
+    // with its decimals and suffix, inside the style's frame.
+    m_spinBox->setFixedWidth(std::max(m_spinBoxWidth, m_spinBox->minimumSizeHint().width()));
 }
 
 int DoubleEditWidget::sliderPosition(double value) const {

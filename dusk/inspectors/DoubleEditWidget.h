@@ -27,6 +27,7 @@ public:
     void setMaximum(double maximum);
     void setRange(double minimum, double maximum);
     void setSingleStep(double step);
+    // The spin box's width, widened where the longest value of the range would not fit.
     void setSpinBoxWidth(int width);
     void setSuffix(const QString& suffix);
 
@@ -41,6 +42,8 @@ private:
     [[nodiscard]] int sliderPosition(double value) const;
     void onSliderMoved(int position);
     void onEditingFinished();
+    // Fixes the spin box at the set width or, when wider, the width its longest value needs.
+    void fitSpinBox();
 
     double m_minimum;
     double m_maximum;
@@ -48,6 +51,7 @@ private:
     double m_scale;
     noon::DoubleSpinBox* m_spinBox;
     QSlider* m_slider;
+    int m_spinBoxWidth = 50;
 };
 
 } // namespace quorin::dusk

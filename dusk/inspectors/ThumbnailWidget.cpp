@@ -69,7 +69,9 @@ void ThumbnailWidget::mousePressEvent(QMouseEvent*) {
 void ThumbnailWidget::paintEvent(QPaintEvent*) {
     const noon::Theme* theme = noon::themeOf(this);
     const double radius = theme != nullptr ? theme->borderRadius : 0.0;
-    const QColor penColor = theme != nullptr ? theme->shadowColor1 : QColor(Qt::black);
+    // The theme's placeholder colour, which reads on light and dark grounds alike (a shadow
+    // colour vanishes on a dark one).
+    const QColor penColor = theme != nullptr ? theme->adaptativeColor5 : QColor(Qt::black);
     const int penWidth = theme != nullptr ? theme->borderWidth : 1;
 
     QPainter painter(this);
@@ -98,7 +100,9 @@ void ThumbnailWidget::paintEvent(QPaintEvent*) {
 
     painter.setPen(QPen(penColor, penWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    // Inside the widget by half the pen, so that the whole line is drawn, not half of it.
+    const double inset = penWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
 
     if (m_clickable && m_hovered && area.isValid()) {
         painter.setOpacity(0.1);

@@ -2,9 +2,11 @@
 
 #include "noon/paint/PaintingPrimitives.h"
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/style/StyleState.h"
 #include "noon/widgets/RoundedFocusFrame.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -15,7 +17,11 @@ namespace quorin::dusk {
 namespace {
 
 constexpr int kMarkerArm = 10;
-const QColor kMarkerColor(0x80, 0x00, 0x00);
+// Dark red first; lighter and darker reds next; white and black last, one of which reads at
+// 3:1 against any ground.
+const QColor kMarkerColors[] = {QColor(0x80, 0x00, 0x00), QColor(0xff, 0x5a, 0x4f), QColor(0xff, 0xb4, 0xad),
+                                QColor(0x40, 0x00, 0x00), QColor(Qt::white), QColor(Qt::black)};
+constexpr double kMarkerContrast = 3.0;
 
 } // namespace
 
@@ -116,9 +122,52 @@ void WorldMapWidget::paintEvent(QPaintEvent*) {
         painter.drawPixmap(rect(), visiblePart());
     }
     const QPoint marker = m_view.markerAt(m_coords, size());
-    painter.setPen(QPen(kMarkerColor, 1));
-    painter.drawLine(marker.x(), marker.y() - kMarkerArm, marker.x(), marker.y() + kMarkerArm);
-    painter.drawLine(marker.x() - kMarkerArm, marker.y(), marker.x() + kMarkerArm, marker.y());
+    painter.setPen(QPen(markerColor(), 1));
+    // Through the pixel centres: a one-pixel line on whole coordinates would be smeared over two
+    // pixels at half strength.
+    const QPointF centre(marker.x() + 0.5, marker.y() + 0.5);
+    painter.drawLine(centre - QPointF(0, kMarkerArm), centre + QPointF(0, kMarkerArm));
+    painter.drawLine(centre - QPointF(kMarkerArm, 0), centre + QPointF(kMarkerArm, 0));
+}
+
+QColor WorldMapWidget::markerColor() {
+    // The ground: the mean colour of the map under the marker's two arms, over the window's
+    // colour where the map does not reach.
+    const QColor window = palette().color(QPalette::Window);
+    QColor ground = window;
+    if (!m_map.isNull() && width() > 0 && height() > 0) {
+        const QImage part = visiblePart().toImage();
+        const QPoint marker = m_view.markerAt(m_coords, size());
+        const double ratio = part.devicePixelRatio();
+        double red = 0.0;
+        double green = 0.0;
+        double blue = 0.0;
+        int count = 0;
+        for (int step = -kMarkerArm; step <= kMarkerArm; ++step) {
+            for (const QPoint point : {QPoint(marker.x() + step, marker.y()), QPoint(marker.x(), marker.y() + step)}) {
+                const QPoint pixel(int(point.x() * ratio), int(point.y() * ratio));
+                QColor colour = window;
+                if (part.rect().contains(pixel)) {
+                    const QColor map = part.pixelColor(pixel);
+                    const double a = map.alphaF();
+                    colour = QColor::fromRgbF(map.redF() * a + window.redF() * (1 - a),
+                                              map.greenF() * a + window.greenF() * (1 - a),
+                                              map.blueF() * a + window.blueF() * (1 - a));
+                }
+                red += colour.redF();
+                green += colour.greenF();
+                blue += colour.blueF();
+                ++count;
+            }
+        }
+        ground = QColor::fromRgbF(red / count, green / count, blue / count);
+    }
+    for (const QColor& colour : kMarkerColors) {
+        if (noon::contrastRatio(colour, ground) >= kMarkerContrast) {
+            return colour;
+        }
+    }
+    return kMarkerColors[0];
 }
 
 } // namespace quorin::dusk

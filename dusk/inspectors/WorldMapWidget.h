@@ -30,6 +30,9 @@ public:
     void setGeoCoords(const dawn::GeoCoords& coords);
     [[nodiscard]] const dawn::GeoCoords& geoCoords() const { return m_coords; }
     [[nodiscard]] const WorldMapView& view() const { return m_view; }
+    // The marker's colour: dark red where it reads at 3:1 or more against the mean colour of the
+    // map under its arms, else the first colour of a fixed list that does.
+    [[nodiscard]] QColor markerColor();
 
     [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] QSize sizeHint() const override;

@@ -10,6 +10,7 @@
 
 #include "noon/paint/PaintingPrimitives.h"
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
@@ -241,9 +242,13 @@ void CatalogItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
             painter->drawPixmap(slotIcon, tinted(m_giftIcon, i, neutral));
         } else if (!owned && offer == MediaOffer::Priced) {
             const QFont font = noonStyled ? theme.fontBold : opt.font;
-            const QString text = QString::number(price);
-            const int width = QFontMetrics(font).horizontalAdvance(text);
+            const QFontMetrics metrics(font);
             const int right = header.x() + header.width() - s / 2 - (c - i) / 2;
+            // The credit icon and the price keep clear of the type icon: a price too long for the
+            // room left is elided.
+            const int room = std::max(0, right - (header.x() + s + i + s / 2) - i);
+            const QString text = metrics.elidedText(QString::number(price), Qt::ElideRight, room);
+            const int width = std::min(room, noon::textWidth(metrics, text));
             const QRect box(right - width, header.y() + (h - c) / 2, width, c);
             painter->setFont(font);
             painter->setPen(neutral);

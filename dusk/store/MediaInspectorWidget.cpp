@@ -19,12 +19,61 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace quorin::dusk {
 
 namespace {
+
+// A wrapping label whose words wider than the label break anywhere: a name of one long word
+// wraps within the inspector instead of widening it past the sidebar.
+class WrapAnywhereLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void setWholeText(const QString& text) {
+        m_whole = text;
+        rewrap();
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("Mm")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        rewrap();
+    }
+
+private:
+    // Words that fit stay whole; a word wider than the label gets a zero-width space between its
+    // letters, where a line may break.
+    void rewrap() {
+        const QFontMetrics metrics = fontMetrics();
+        const int room = contentsRect().width();
+        QStringList words = m_whole.split(QLatin1Char(' '));
+        for (QString& word : words) {
+            if (room > 0 && metrics.horizontalAdvance(word) > room) {
+                QString broken;
+                for (const QChar letter : word) {
+                    if (!broken.isEmpty() && !letter.isLowSurrogate()) {
+                        broken += QChar(0x200B);
+                    }
+                    broken += letter;
+                }
+                word = broken;
+            }
+        }
+        const QString shown = words.join(QLatin1Char(' '));
+        if (shown != text()) {
+            setText(shown);
+        }
+    }
+
+    QString m_whole;
+};
 
 const char* const kCreditIcon = ":/dusk/resources/icons/16/Store/credit-compact.svg";
 const char* const kGiftIcon = ":/dusk/resources/icons/16/Store/Gift.svg";
@@ -52,7 +101,7 @@ QColor alternativeTextColour() {
 MediaInspectorWidget::MediaInspectorWidget(MediaController* controller, QWidget* parent)
     : InspectorSidebarWidget::Inspector<dawn::MediaId>(parent), m_controller(controller) {
     auto* content = new QWidget(this);
-    m_nameLabel = new QLabel(content);
+    m_nameLabel = new WrapAnywhereLabel(content);
     m_nameLabel->setWordWrap(true);
     m_dateLabel = new QLabel(content);
     setTextColor(m_dateLabel, alternativeTextColour());
@@ -182,7 +231,7 @@ void MediaInspectorWidget::showMedia(const std::vector<dawn::MediaId>& ids) {
     if (record.id.uuid.empty()) {
         record.id = m_current;
     }
-    m_nameLabel->setText(mediaLabel(record, code));
+    static_cast<WrapAnywhereLabel*>(m_nameLabel)->setWholeText(mediaLabel(record, code));
     m_dateLabel->setText(QString::fromStdString(record.updatedAt));
     m_descriptionLabel->setText(mediaDescription(record, code));
     m_descriptionLabel->adjustSize();

@@ -22,6 +22,7 @@
 #include <QCompleter>
 #include <QDrag>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -67,6 +68,20 @@ void CustomLineEdit::focusInEvent(QFocusEvent* event) {
     if (QCompleter* completer = this->completer()) {
         QObject::disconnect(completer, nullptr, this, nullptr);
     }
+}
+
+void CustomLineEdit::keyPressEvent(QKeyEvent* event) {
+    // The completer hands the popup's keys to the line first and applies the highlighted row
+    // only when the line leaves the key alone.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QCompleter* completer = this->completer();
+        const QAbstractItemView* popup = completer != nullptr ? completer->popup() : nullptr;
+        if (popup != nullptr && popup->isVisible() && popup->currentIndex().isValid()) {
+            event->ignore();
+            return;
+        }
+    }
+    noon::LineEdit::keyPressEvent(event);
 }
 
 MediaStoreListWidget::MediaStoreListWidget(MediaController* controller, SelectionController* selection, QWidget* parent)

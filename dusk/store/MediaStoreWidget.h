@@ -29,6 +29,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Return on a highlighted suggestion takes that suggestion only: the line does not also
+    // report Return, which would search its own text.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The store's result list: catalogue tiles over the controller's proxy, a one-entry context menu

@@ -2,6 +2,7 @@
 
 #include "noon/paint/PaintingPrimitives.h"
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/RoundedFocusFrame.h"
@@ -38,9 +39,14 @@ TagButton::TagButton(const QString& text, bool closable, QWidget* parent)
     setIcon(closable ? QIcon(QStringLiteral(":/dusk/resources/icons/8/Nav/Close.svg")) : QIcon());
     const int side = style()->pixelMetric(QStyle::PM_SmallIconSize) / 2;
     setIconSize(QSize(side, side));
+    // Polished now, so that the style's font for buttons comes before the chip's own, which its
+    // size is measured with.
+    ensurePolished();
     if (const noon::Theme* theme = noonTheme(this)) {
         setFont(theme->fontS1);
     }
+    // The polish also held the button at its height in the style's font.
+    setMinimumHeight(minimumSizeHint().height());
     const int duration = style()->styleHint(QStyle::SH_Widget_Animation_Duration, nullptr, this);
     const std::pair<QVariantAnimation*, QColor> animations[] = {
         {&m_background, targetBackground()}, {&m_text, targetText()}, {&m_border, targetBorder()}};
@@ -111,9 +117,21 @@ QSize TagButton::minimumSizeHint() const {
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     const QFontMetrics metrics(font());
     const int icon = iconWidth();
-    const int width = std::min(kMaximumWidth, (icon > 0 ? 3 : 2) * spacing + icon + metrics.horizontalAdvance(text()));
+    // The laid-out width of the text, fractions rounded up, so that a chip at its own size never
+    // elides its label.
+    const int width = std::min(kMaximumWidth, (icon > 0 ? 3 : 2) * spacing + icon + noon::textWidth(metrics, text()));
     const int height = std::max(metrics.height(), icon) + 2 * (3 * spacing / 4);
     return {width, height};
+}
+
+bool TagButton::event(QEvent* event) {
+    const bool handled = QAbstractButton::event(event);
+    // The style's polish gives every button the regular font: the chip keeps its own, which
+    // its size was measured with.
+    if (event->type() == QEvent::Polish) {
+        followTheme();
+    }
+    return handled;
 }
 
 void TagButton::enterEvent(QEvent* event) {
@@ -164,7 +182,27 @@ void TagButton::changeEvent(QEvent* event) {
     QAbstractButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange) {
         emit enabledChanged();
+    } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        followTheme();
     }
+}
+
+void TagButton::followTheme() {
+    // A new theme is no state change: the chip takes the new theme's font and colours at once.
+    if (const noon::Theme* theme = noonTheme(this); theme != nullptr && font() != theme->fontS1) {
+        setFont(theme->fontS1);
+        setMinimumHeight(minimumSizeHint().height());
+        updateGeometry();
+    }
+    const std::pair<QVariantAnimation*, QColor> animations[] = {
+        {&m_background, targetBackground()}, {&m_text, targetText()}, {&m_border, targetBorder()}};
+    for (const auto& [animation, colour] : animations) {
+        animation->stop();
+        animation->setStartValue(colour);
+        animation->setEndValue(colour);
+        animation->start();
+    }
+    update();
 }
 
 } // namespace quorin::dusk

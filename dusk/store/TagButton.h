@@ -37,6 +37,7 @@ signals:
     void enabledChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +46,7 @@ protected:
 
 private:
     void startTransition();
+    void followTheme();
     [[nodiscard]] int iconWidth() const;
 
     QVariantAnimation m_background;

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,7 +59,13 @@ TagsWidget::TagsWidget(QWidget* parent) : QWidget(parent), d(std::make_unique<Pr
 
     {
         const TagButton probe(QString(), true);
-        d->rowHeight = probe.sizeHint().height() + d->scrollArea->horizontalScrollBar()->sizeHint().height();
+        QScrollBar* bar = d->scrollArea->horizontalScrollBar();
+        const int barHeight = bar->sizeHint().height();
+        d->rowHeight = probe.sizeHint().height() + barHeight;
+        // A transient scroll bar lies over the viewport: the chips keep above the room it takes.
+        if (style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar) != 0) {
+            d->row->setContentsMargins(0, 0, 0, barHeight);
+        }
     }
     updateGeometry();
     hide();

@@ -53,6 +53,9 @@ public:
     [[nodiscard]] bool targetMode() const { return m_targetMode; }
 
 protected:
+    // The 2D views move their own cameras, which have no lock: the main camera's lock does not
+    // hold them.
+    [[nodiscard]] bool navigationLocked() const override { return false; }
     // An object drag when pixel `p` lies on a handle and the selection holds what it moves.
     [[nodiscard]] std::optional<ObjectDrag> beginAuxObjectDrag(const QPoint& p);
     // Moves the dragged entity for the cursor at `p`; false when nothing was done.

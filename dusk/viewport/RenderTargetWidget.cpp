@@ -414,14 +414,17 @@ QPoint RenderTargetWidget::targetPixel(const QPoint& widgetPoint) const {
 void RenderTargetWidget::setCursorShape(CursorShape shape) {
     const bool navigates = shape == CursorShape::Move || shape == CursorShape::SpinAroundTarget ||
                            shape == CursorShape::SpinAroundCamera || shape == CursorShape::Zoom;
-    if (navigates) {
-        if (const std::optional<dawn::Camera> camera = document().currentCamera(); camera && camera->isLocked()) {
-            shape = CursorShape::Forbidden;
-        }
+    if (navigates && navigationLocked()) {
+        shape = CursorShape::Forbidden;
     }
     m_impl->cursorShape = shape;
     m_impl->renderWindow.applyCursor(int(shape));
     setCursor(m_impl->cursors[std::size_t(shape)]);
+}
+
+bool RenderTargetWidget::navigationLocked() const {
+    const std::optional<dawn::Camera> camera = document().currentCamera();
+    return camera && camera->isLocked();
 }
 
 // --- Input recording ----------------------------------------------------------------------------

@@ -110,6 +110,9 @@ protected:
     bool objectDrag(const QPoint& p, const dawn::TargetedTransform& cam);
     // Places a definition or applies a material asset where a drop picked.
     void instantiateAt(entt::entity entity, const dawn::PickResult& pick, bool cleanUp);
+    // Whether the camera this view navigates is locked, so that navigating shows the forbidden
+    // cursor: here the document's current camera.
+    [[nodiscard]] virtual bool navigationLocked() const;
 
 private:
     void updateSize();

@@ -289,6 +289,9 @@ void RenderWindowWidget::renderAll() {
         batch.push_back(static_cast<std::uint32_t>(id));
     }
     m_message->hide();
+    if (batch.empty()) {
+        return; // every file declined: nothing to render
+    }
     // A busy engine queues nothing and sends no final notification, so the window keeps its idle
     // look and says why.
     if (!m_controller->renderEngine().startTask(1, batch)) {

@@ -53,8 +53,12 @@ ProgressMessageWindow::ProgressMessageWindow(AppController* controller, QWidget*
 ProgressMessageWindow::~ProgressMessageWindow() = default;
 
 void ProgressMessageWindow::progress(std::uint32_t kind, const std::vector<double>& fractions) {
+    if (m_ended) {
+        return;
+    }
     const bool running = !fractions.empty() && fractions.front() < 1.0;
     if (!running) {
+        m_ended = true;
         m_content->indicator()->setRunning(false);
         deleteAfterDelay();
         return;

@@ -50,6 +50,9 @@ public:
 
 private:
     ProgressMessageWidget* m_content;
+    // Set by the task's final notification: the window then only waits to go, and the next task,
+    // which gets a window of its own, leaves it as it is.
+    bool m_ended = false;
 };
 
 } // namespace quorin::dusk

@@ -581,7 +581,11 @@ void AbstractItemListWidget::paintItem(QPainter& painter, const Item& item) {
 
     QRect textBox(textStart, k.y(), available, k.height());
     const bool wantsText = !item.text.isEmpty() || (item.icon.isNull() && item.badge.isEmpty());
-    const bool textShown = wantsText && (iconShown ? available > 3 * g : item.rect.width() > 0);
+    // Beside an icon the text needs a little room to be worth eliding, or room for all of it: a
+    // short word at its item's preferred width is shown whole.
+    const bool textShown =
+        wantsText && (iconShown ? available > 3 * g || available >= textWidth(QFontMetrics(itemFont()), item.text)
+                                : item.rect.width() > 0);
 
     if (!iconShown && textShown) {
         const bool keepBadge = badgeShown && bw <= std::max(static_cast<int>(k.width() / 2.5), 4 * g);

@@ -55,6 +55,7 @@
 
 #include "foundation/util/Conversions.h"
 #include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
@@ -86,6 +87,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -307,6 +309,96 @@ TEST(WorldMapGeometry, PicksPansZoomsAndPlacesTheMarker) {
         const WorldMapView moved = zoomed.panned(pan.step);
         EXPECT_DOUBLE_EQ(moved.offsetX, pan.offsetX);
         EXPECT_DOUBLE_EQ(moved.offsetY, pan.offsetY);
+    }
+}
+
+TEST(ThumbnailFrame, AnEmptyThumbnailsFrameShowsInEitherTheme) {
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    if (style == nullptr) {
+        style = new noon::NoonStyle();
+        style->setAnimationsEnabled(false);
+        QApplication::setStyle(style);
+    }
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(theme)));
+        QWidget paper;
+        paper.setAutoFillBackground(true);
+        auto* thumbnail = new ThumbnailWidget(&paper);
+        thumbnail->setGeometry(8, 8, 64, 64);
+        paper.resize(80, 80);
+        paper.show();
+        QApplication::processEvents();
+        const QImage picture = paper.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QColor ground = paper.palette().color(QPalette::Window);
+        ASSERT_EQ(picture.pixelColor(2, 40).rgb(), ground.rgb());
+        // The middle of each side of the frame stands out from the page around it.
+        for (const QPoint side : {QPoint(8, 40), QPoint(71, 40), QPoint(40, 8), QPoint(40, 71)}) {
+            const QColor frame = picture.pixelColor(side);
+            EXPECT_GE(noon::contrastRatio(frame, ground), 1.25)
+                << frame.name().toStdString() << " on " << ground.name().toStdString();
+        }
+        const auto path = test::testOutputDir("ui/inspectors") / (std::string("thumbnail-empty-") + theme + ".png");
+        ASSERT_TRUE(picture.save(QString::fromStdString(path.string())));
+    }
+}
+
+TEST(WorldMapMarker, ReadsAtThreeToOneAgainstTheMapUnderItInEitherTheme) {
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    if (style == nullptr) {
+        style = new noon::NoonStyle();
+        style->setAnimationsEnabled(false);
+        QApplication::setStyle(style);
+    }
+    const struct {
+        const char* name;
+        dawn::GeoCoords coords;
+    } places[] = {{"Gulf of Guinea", {0.0, 0.0}},         {"North Pacific", {30.0, -150.0}},
+                  {"Sahara", {23.0, 10.0}},               {"Amazon", {-5.0, -62.0}},
+                  {"Antarctica", {-72.0, 40.0}},          {"Greenland", {72.0, -40.0}}};
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(theme)));
+        WorldMapWidget map;
+        map.resize(kInspectorWidth, 10);
+        map.show();
+        QApplication::processEvents();
+        QImage strip(map.width(), map.height() * int(std::size(places)), QImage::Format_ARGB32);
+        QPainter stripPainter(&strip);
+        int row = 0;
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.name);
+            map.setGeoCoords(place.coords);
+            const QImage picture = map.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            stripPainter.drawImage(0, row++ * map.height(), picture);
+            const QPoint marker = map.view().markerAt(place.coords, map.size());
+            const QColor arm = picture.pixelColor(marker.x(), marker.y() - 6);
+            EXPECT_EQ(arm.rgb(), map.markerColor().rgb()) << "the arm is drawn whole, in the marker's colour";
+            // The ground: the same pixel with the marker at the far side of the world.
+            map.setGeoCoords({-place.coords.latitude, place.coords.longitude > 0 ? place.coords.longitude - 180.0
+                                                                                 : place.coords.longitude + 180.0});
+            const QImage bare = map.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            // The mean colour under the two arms.
+            double red = 0.0;
+            double green = 0.0;
+            double blue = 0.0;
+            int count = 0;
+            for (int step = -10; step <= 10; ++step) {
+                for (const QPoint point : {marker + QPoint(step, 0), marker + QPoint(0, step)}) {
+                    const QColor colour = bare.pixelColor(point);
+                    red += colour.redF();
+                    green += colour.greenF();
+                    blue += colour.blueF();
+                    ++count;
+                }
+            }
+            const QColor ground = QColor::fromRgbF(red / count, green / count, blue / count);
+            EXPECT_GE(noon::contrastRatio(arm, ground), 3.0)
+                << arm.name().toStdString() << " on " << ground.name().toStdString();
+        }
+        stripPainter.end();
+        const auto path = test::testOutputDir("ui/inspectors") / (std::string("world-map-markers-") + theme + ".png");
+        ASSERT_TRUE(strip.save(QString::fromStdString(path.string())));
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
+#include "noon/widgets/Label.h"
 
 #include "support/TestHome.h"
 
@@ -27,6 +28,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -92,6 +94,7 @@ struct Landmarks {
     ColorPreviewWidget* disabledSwatch = nullptr;
     ColorPreviewWidget* greySwatch = nullptr;
     QPushButton* lockButton = nullptr;
+    DoubleEditWidget* widestNumber = nullptr; // holds the longest value of its range
 };
 
 QWidget* buildGallery(Landmarks& marks) {
@@ -179,6 +182,9 @@ QWidget* buildGallery(Landmarks& marks) {
     presetsOnly->setVisibility(dawn::MaterialVisibility::OnlyPresets);
     auto* intensity = new IntensityWidget(nullptr, nullptr, 100.0, lamps);
     intensity->setValue(20.0);
+    auto* brightest = new IntensityWidget(nullptr, nullptr, 10000.0, lamps);
+    brightest->setValue(10000.0);
+    marks.widestNumber = brightest->editor();
     auto* segments = new DoubleSegmentedWidget(nullptr, nullptr, 0.0, 1.0, true, {});
     segments->setValue(0.8);
     segments->addItem(new QLabel(QStringLiteral("(texture page)")), QStringLiteral("Texture"));
@@ -188,6 +194,7 @@ QWidget* buildGallery(Landmarks& marks) {
                                   row(QStringLiteral("Index of refraction: Glass"), ior),
                                   row(QStringLiteral("Only presets: the number hidden"), presetsOnly),
                                   row(QStringLiteral("Intensity"), intensity),
+                                  row(QStringLiteral("Intensity at its maximum"), brightest),
                                   row(QStringLiteral("A value with a second segment"), segments)})));
     marks.greySwatch = reflect->preview();
     marks.lockButton = locked->lockButton();
@@ -241,6 +248,18 @@ TEST(ValueGallery, EveryValueEditorIsDrawnInItsStatesUnderBothThemes) {
             << "a disabled swatch shows only its outline";
         EXPECT_EQ(paper, style->theme().palette.color(QPalette::Window))
             << "the page is in the theme's colours";
+        // The longest number of a range fits its box whole: the line's own margins of 2 pixels
+        // a side and its text margins leave the rest for the text.
+        const QLineEdit* line = marks.widestNumber->spinBox()->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), QStringLiteral("10000.00"));
+        const QMargins textMargins = line->textMargins();
+        EXPECT_GE(line->width() - 4 - textMargins.left() - textMargins.right(),
+                  line->fontMetrics().horizontalAdvance(line->text()))
+            << "box " << marks.widestNumber->spinBox()->width() << ", line " << line->width();
+        const auto widest = quorin::test::testOutputDir("ui/values") /
+                            (std::string("value-editor-widest-number-") + theme.name + ".png");
+        EXPECT_TRUE(marks.widestNumber->grab().save(QString::fromStdString(widest.string())));
 
         // The style makes push buttons bold; the segments keep the regular weight.
         EXPECT_TRUE(marks.lockButton->font().bold());

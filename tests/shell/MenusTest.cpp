@@ -1015,6 +1015,7 @@ protected:
 };
 
 TEST_F(ImportTest, YesToAllReusesTheOptionsForTheFilesOfItsType) {
+    putSetting("interface/level", "Administrator"); // a picture's options show above Standard only
     start();
     const QStringList images = {image("a \u00e9t\u00e9.png"), image("b.png"), image("c.png")};
     std::vector<dawn::ImporterOption> chosen;
@@ -1041,6 +1042,7 @@ TEST_F(ImportTest, YesToAllReusesTheOptionsForTheFilesOfItsType) {
 }
 
 TEST_F(ImportTest, CancelStopsThisFileAndTheRestButKeepsThoseHandedOver) {
+    putSetting("interface/level", "Administrator");
     start();
     const QStringList chosen = {image("first.png"), obj("second.obj"), image("third.png")};
     ModalAnswers answers;
@@ -1067,6 +1069,19 @@ TEST_F(ImportTest, TheDialogDecisionFollowsTheLevelAndTheHiddenFlags) {
     EXPECT_TRUE(needsImporterOptionDialog(allHidden, InterfaceLevel::Administrator));
     EXPECT_TRUE(needsImporterOptionDialog(allHidden, InterfaceLevel::Debug));
     EXPECT_TRUE(needsImporterOptionDialog({}, InterfaceLevel::Debug));
+    // Shown options without an editor leave the dialog empty: nothing to ask at the Standard level.
+    const std::vector<dawn::ImporterOption> nothingToEdit = {{Kind::Finalize, 1, true, std::nullopt},
+                                                             {Kind::None, 2, true, std::nullopt},
+                                                             {Kind::Embedded, 3, false, std::nullopt}};
+    EXPECT_FALSE(needsImporterOptionDialog(nothingToEdit, InterfaceLevel::Standard));
+    EXPECT_TRUE(needsImporterOptionDialog(nothingToEdit, InterfaceLevel::Administrator));
+    for (const dawn::ImporterDescriptor::Type type :
+         {dawn::ImporterDescriptor::Type::WavefrontObj, dawn::ImporterDescriptor::Type::Texture}) {
+        EXPECT_FALSE(needsImporterOptionDialog(dawn::importerOptionsFor(type), InterfaceLevel::Standard))
+            << static_cast<int>(type);
+    }
+    EXPECT_TRUE(needsImporterOptionDialog(dawn::importerOptionsFor(dawn::ImporterDescriptor::Type::SketchUp),
+                                          InterfaceLevel::Standard));
 
     // At the Debug level the OBJ's hidden options show under the debug heading.
     putSetting("interface/level", "Debug");
@@ -1085,7 +1100,35 @@ TEST_F(ImportTest, TheDialogDecisionFollowsTheLevelAndTheHiddenFlags) {
     EXPECT_EQ(imported().size(), 1u);
 }
 
+TEST_F(ImportTest, AnObjAtTheStandardLevelImportsWithoutAnEmptyDialog) {
+    start();
+    bool asked = false;
+    ModalAnswers answers;
+    answers.files({obj("model.obj")}).options([&](ImporterOptionDialog* dialog) {
+        asked = true;
+        dialog->buttonBox()->button(QDialogButtonBox::Yes)->click();
+    });
+    file().importAction()->trigger();
+    EXPECT_FALSE(asked) << "only Finalize is shown, and it has nothing to edit";
+    ASSERT_TRUE(settle());
+    const auto done = imported();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done.at("model.obj"), dawn::importerOptionsFor(dawn::ImporterDescriptor::Type::WavefrontObj));
+}
+
 // --- The import options dialog -----------------------------------------------------------------
+
+TEST(ImporterOptionDialogTest, FinalizeShowsOnlyInTheDebugFormWhateverItsFlag) {
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        ImporterOptionDialog dialog({{Kind::Finalize, 1, true, std::nullopt}, {Kind::Views, 2, true, std::nullopt}},
+                                    debug);
+        ASSERT_EQ(dialog.optionWidgets().size(), 2u);
+        EXPECT_EQ(dialog.optionWidgets().at(0)->isVisibleTo(&dialog), debug);
+        EXPECT_TRUE(dialog.optionWidgets().at(1)->isVisibleTo(&dialog));
+        EXPECT_EQ(dialog.options().size(), 2u) << "Finalize is returned either way";
+    }
+}
 
 TEST(ImporterOptionDialogTest, OptionsFollowTheUsersEdits) {
     const std::vector<dawn::ImporterOption> given = {

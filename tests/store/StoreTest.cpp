@@ -26,6 +26,7 @@
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "ui/support/PaintRecorder.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
@@ -45,6 +46,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QCompleter>
 #include <QComboBox>
 #include <QDrag>
 #include <QLabel>
@@ -156,18 +158,35 @@ TEST(TagChip, WidthElisionAndTheCloseCross) {
     const struct {
         QString text;
         bool closable;
-    } cases[] = {
-        {"Wood", false}, {"Wood", true}, {QString(60, QChar('w')), false}, {QString(60, QChar('w')), true}};
+        bool whole; // read whole at the chip's own size, else elided at the widest chip
+    } cases[] = {{"Wood", false, true},
+                 {"Wood", true, true},
+                 {"Natural stone", true, true},
+                 {"Interior finishes", false, true},
+                 {QString(60, QChar('w')), false, false},
+                 {QString(60, QChar('w')), true, false}};
     const int spacing = QApplication::style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.text.toStdString() + (entry.closable ? " closable" : ""));
         TagButton chip(entry.text, entry.closable);
-        const int textWidth = QFontMetrics(chip.font()).horizontalAdvance(entry.text);
+        const double textWidth = QFontMetricsF(chip.font()).horizontalAdvance(entry.text);
         const int icon = entry.closable ? chip.iconSize().width() : 0;
-        EXPECT_EQ(chip.sizeHint().width(),
-                  std::min(150, (entry.closable ? 3 : 2) * spacing + icon + textWidth));
-        EXPECT_LE(chip.sizeHint().width(), TagButton::kMaximumWidth);
+        if (entry.whole) {
+            // Room for the text's fractional width, and not a pixel more than its rounding.
+            EXPECT_GE(chip.sizeHint().width(), (entry.closable ? 3 : 2) * spacing + icon + textWidth);
+            EXPECT_LE(chip.sizeHint().width(), (entry.closable ? 3 : 2) * spacing + icon + textWidth + 2);
+        } else {
+            EXPECT_EQ(chip.sizeHint().width(), TagButton::kMaximumWidth);
+        }
         EXPECT_EQ(chip.sizeHint(), chip.minimumSizeHint());
+        chip.resize(chip.sizeHint());
+        const QStringList painted = test::textsPainted(chip);
+        ASSERT_EQ(painted.size(), 1);
+        if (entry.whole) {
+            EXPECT_EQ(painted.front(), entry.text);
+        } else {
+            EXPECT_TRUE(painted.front().endsWith(QChar(0x2026))) << painted.front().toStdString();
+        }
     }
     // A chip without the cross is narrower by exactly the cross and its gap.
     EXPECT_EQ(TagButton("Wood", true).sizeHint().width() - TagButton("Wood", false).sizeHint().width(),
@@ -210,6 +229,43 @@ TEST(TagChip, ColoursFollowHoverPressAndDisabling) {
         EXPECT_TRUE(near(shown(), QColor(Qt::white)));
         savePicture(grabOf(paper), std::string("tag-chip-disabled-") + file.name);
     }
+}
+
+TEST(TagChip, ALiveChipTakesANewThemesColoursAndFontAtOnce) {
+    useTheme(kThemes[0]);
+    QWidget paper;
+    auto* chip = new TagButton("Natural stone", true, &paper);
+    chip->resize(chip->sizeHint());
+    paper.resize(chip->size());
+    paper.show();
+    const QColor lightBackground = theme().adaptativeColor1;
+    const QColor lightText = chip->targetText();
+    for (const ThemeFile& file : {kThemes[1], kThemes[0], kThemes[1]}) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        QApplication::processEvents();
+        EXPECT_EQ(chip->currentBackground(), theme().adaptativeColor1);
+        EXPECT_EQ(chip->targetText(), theme().neutralColor);
+        EXPECT_EQ(chip->font().family(), theme().fontS1.family());
+        EXPECT_EQ(chip->font().pointSizeF(), theme().fontS1.pointSizeF());
+        EXPECT_EQ(chip->font().pixelSize(), theme().fontS1.pixelSize());
+        EXPECT_EQ(chip->font().weight(), theme().fontS1.weight());
+        // The text is drawn in the theme's colour: the darkest or lightest pixel of the chip.
+        const QImage picture = grabOf(*chip);
+        bool themed = false;
+        for (int y = 0; y < picture.height() && !themed; ++y) {
+            for (int x = 0; x < picture.width() / 2 && !themed; ++x) {
+                themed = near(picture.pixelColor(x, y), theme().neutralColor);
+            }
+        }
+        EXPECT_TRUE(themed);
+        chip->resize(chip->sizeHint());
+        paper.resize(chip->size());
+        savePicture(grabOf(paper), std::string("tag-chip-after-switch-") + file.name);
+    }
+    EXPECT_NE(theme().adaptativeColor1, lightBackground) << "the two themes differ where it shows";
+    EXPECT_NE(chip->targetText(), lightText);
+    useTheme(kThemes[0]);
 }
 
 TEST(TagChip, HoverOutDuringTheFadeReversesFromTheCurrentColour) {
@@ -291,6 +347,17 @@ TEST(TagsRow, ManyChipsScrollAndAPressedChipComesIntoView) {
     TagButton* last = row.chip(99);
     emit last->pressed();
     EXPECT_EQ(bar->value(), bar->maximum()) << "the last chip is scrolled into view";
+    // The scroll bar, drawn over the viewport, leaves every chip whole above it.
+    QApplication::processEvents();
+    const QRect barArea(bar->mapTo(row.scrollArea(), QPoint(0, 0)), bar->size());
+    ASSERT_GT(barArea.height(), 0);
+    for (const int index : {0, 50, 99}) {
+        const TagButton* chip = row.chip(index);
+        const int bottom = chip->mapTo(row.scrollArea(), QPoint(0, chip->height() - 1)).y();
+        EXPECT_LT(bottom, barArea.top()) << index;
+    }
+    EXPECT_GE(row.height(), row.chip(0)->height() + barArea.height())
+        << "chip " << row.chip(0)->height() << ", bar " << barArea.height();
 }
 
 // --- the catalogue tile -----------------------------------------------------------------------
@@ -582,6 +649,46 @@ TEST_F(CatalogTile, EveryMarkOfTheStoreTileUnderBothThemes) {
     }
 }
 
+TEST_F(CatalogTile, APriceOfAnyLengthKeepsClearOfTheTypeIconAndInsideTheTile) {
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const int prices[] = {12, 123456, 2147483647};
+    for (const int price : prices) {
+        model.addItem(record("p" + std::to_string(price), price), QPixmap());
+    }
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        QStyle* style = useTheme(file);
+        MediaStoreListWidget list(m_media.get(), nullptr);
+        CatalogItemDelegate& delegate = *list.catalogDelegate();
+        const TileGeometry at(style);
+        const int i = style->pixelMetric(QStyle::PM_SmallIconSize);
+        // The type icon and the gap after it; and everything around the tile's body.
+        const QRect typeIcon(at.header.x(), at.header.y(), at.s + i + at.s / 2, at.header.height());
+        const QSize cell = CatalogItemDelegate::itemSize(style);
+        QImage gallery(cell.width() * 3, cell.height(), QImage::Format_ARGB32);
+        gallery.fill(Qt::white);
+        QPainter galleryPainter(&gallery);
+        const QImage reference = paintTile(delegate, list, m_media->proxyModel()->index(0, 0));
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(prices[row]);
+            const QModelIndex index = m_media->proxyModel()->index(row, 0);
+            ASSERT_EQ(identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole))->uuid,
+                      "p" + std::to_string(prices[row]));
+            const QImage tile = paintTile(delegate, list, index);
+            galleryPainter.drawImage(row * cell.width(), 0, tile);
+            EXPECT_EQ(tile.copy(typeIcon), reference.copy(typeIcon)) << "the price reaches the type icon";
+            EXPECT_GT(pixelsLike(tile, at.header.adjusted(at.header.width() / 2, 0, 0, 0), theme().neutralColor), 10)
+                << "a price shows";
+            // Nothing is drawn right of the header's end but the tile's own border.
+            const QRect beyond(at.header.right() + 1, at.header.y(), tile.width() - at.header.right() - 1,
+                               at.header.height());
+            EXPECT_EQ(tile.copy(beyond), reference.copy(beyond)) << "the price spills past the tile";
+        }
+        galleryPainter.end();
+        savePicture(gallery, std::string("tiles-long-prices-") + file.name);
+    }
+}
+
 TEST_F(CatalogTile, TheSpinnerRunsWhileAnyDownloadRuns) {
     useTheme(kThemes[0]);
     MediaStoreListWidget list(m_media.get(), nullptr);
@@ -677,6 +784,54 @@ TEST_F(StorePage, SearchScrollNextPageAndNoResult) {
     ASSERT_TRUE(runUntil([&] { return refilled.count() >= 1; }));
     EXPECT_EQ(page.resultStack()->currentIndex(), 0);
     EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST_F(StorePage, ReturnOnAHighlightedSuggestionTakesItAloneElseSearchesTheText) {
+    useTheme(kThemes[0]);
+    MediaStoreWidget page(m_media.get(), nullptr);
+    page.resize(360, 500);
+    page.show();
+    dawn::MediaManager& sender = m_system->mediaManager();
+    using O = dawn::MediaManagerObserver;
+    const dawn::TagInfo wood{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3};
+    const auto typedSearches = [this] {
+        const std::vector<test::ReceivedRequest> requests = m_store.requests();
+        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
+            return request.path == "/api/medias" && request.target.find("term=oak") != std::string::npos;
+        });
+    };
+    const struct {
+        const char* name;
+        bool highlight;
+        int tags;          // chips after Return
+        long searchesOfOak; // searches of the typed text after Return
+    } cases[] = {
+        {"a highlighted suggestion", true, 1, 0},
+        {"no highlighted row", false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_media->removeTag(wood.id);
+        page.searchLine()->clear();
+        QTest::keyClicks(page.searchLine(), "oak");
+        ASSERT_TRUE(settle());
+        tell(&O::suggestionsReceived, std::ref(sender), std::vector<dawn::MediaInfo>{},
+             std::vector<dawn::TagInfo>{wood});
+        QAbstractItemView* popup = page.completer()->popup();
+        ASSERT_TRUE(popup->isVisible());
+        if (c.highlight) {
+            QTest::keyClick(popup, Qt::Key_Down);
+            ASSERT_EQ(popup->currentIndex().data().toString(), "Wood");
+        }
+        const long before = typedSearches();
+        const std::size_t searchesBefore = searches();
+        QTest::keyClick(popup, Qt::Key_Return);
+        ASSERT_TRUE(settle());
+        EXPECT_FALSE(popup->isVisible());
+        EXPECT_EQ(page.tagsRow()->tagCount(), c.tags);
+        EXPECT_EQ(typedSearches() - before, c.searchesOfOak);
+        EXPECT_EQ(searches() - searchesBefore, 1U) << "the tag's search or the text's, never both";
+    }
 }
 
 TEST_F(StorePage, ATallListAsksForTheNextPageItCouldNeverScrollTo) {
@@ -882,6 +1037,40 @@ TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
 
 // The store's failures carry their whole explanation as the bubble's text: at the right sidebar's
 // width, and narrower, it is wrapped onto as many lines as it needs and never cut.
+TEST_F(Inspector, ANameOfOneLongWordWrapsWithinTheSidebarAndKeepsBuyInView) {
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const QString name = "Oak" + QString(60, QChar('W')) + "floor";
+    dawn::MediaInfo info = record("long", 2147483647);
+    info.translations["en"].label = name.toStdString();
+    model.addItem(info, QPixmap());
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        MediaInspectorWidget inspector(m_media.get());
+        inspector.setAutoFillBackground(true);
+        inspector.showMedia({dawn::MediaId("long")});
+        EXPECT_LE(inspector.minimumSizeHint().width(), 338) << "the name does not widen the inspector";
+        inspector.resize(338, 300);
+        inspector.show();
+        QApplication::processEvents();
+        EXPECT_EQ(inspector.width(), 338);
+        QLabel& label = *inspector.nameLabel();
+        const QRect buy(inspector.buyButton()->mapTo(&inspector, QPoint(0, 0)), inspector.buyButton()->size());
+        EXPECT_TRUE(inspector.rect().contains(buy)) << "Buy stays in view";
+        EXPECT_LE(label.mapTo(&inspector, QPoint(label.width(), 0)).x(), buy.left());
+        // Every letter of the name is drawn, over more than one line, within the label.
+        QString shown = test::textsPainted(label).join(QString());
+        shown.remove(QChar(0x200B));
+        EXPECT_EQ(shown, name);
+        const int lines = label.fontMetrics().boundingRect(QRect(0, 0, label.contentsRect().width(), 10000),
+                                                           Qt::TextWordWrap, label.text()).height() /
+                          label.fontMetrics().lineSpacing();
+        EXPECT_GT(lines, 1);
+        EXPECT_GE(label.height(), lines * label.fontMetrics().lineSpacing());
+        savePicture(grabOf(inspector), std::string("inspector-long-name-") + file.name);
+    }
+}
+
 TEST_F(Inspector, TheFailureBubbleShowsItsWholeTextAtTheSidebarsWidth) {
     MediaStoreModel& model = *m_media->mediaStoreModel();
     model.addItem(record("cut", 5, true), QPixmap());

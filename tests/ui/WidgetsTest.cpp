@@ -23,6 +23,7 @@
 #include "noon/widgets/Switch.h"
 #include "noon/widgets/WindowsTitleBar.h"
 #include "support/PaintRecorder.h"
+#include "support/TestHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,8 +31,10 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
@@ -1171,6 +1174,23 @@ TEST_F(WidgetsTest, TextsFitUnelidedAtTheirPreferredSize) {
             control.ensurePolished();
             control.resize(control.sizeHint());
             whole(control, {word, QStringLiteral("3D"), QStringLiteral("Sun")});
+
+            // The same words beside a 16 pixel icon: a short one is not dropped for want of room.
+            QPixmap square(16, 16);
+            square.fill(Qt::black);
+            SegmentedControl withIcons;
+            withIcons.setIconSize(QSize(16, 16));
+            withIcons.addItem(word, QIcon(square));
+            withIcons.addItem(QStringLiteral("Sun"), QIcon(square));
+            withIcons.ensurePolished();
+            withIcons.resize(withIcons.sizeHint());
+            whole(withIcons, {word, QStringLiteral("Sun")});
+            if (word == QStringLiteral("Plan")) {
+                withIcons.setAutoFillBackground(true);
+                const auto path = quorin::test::testOutputDir("ui/toolkit") /
+                                  (std::string("segmented-icons-") + (themePath == kLight ? "light" : "dark") + ".png");
+                EXPECT_TRUE(withIcons.grab().save(QString::fromStdString(path.string())));
+            }
         }
 
         // Header sections and cells sized to their contents.

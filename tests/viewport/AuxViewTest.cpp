@@ -216,12 +216,17 @@ TEST_F(AuxView, MiddleDragPansAtTheCursorsSpeedWithTheMoveCursor) {
     struct Case {
         float extent;
         QPoint by;
+        bool mainCameraLocked; // the main camera's lock does not hold the 2D view's own camera
     };
     // 1.9 units: the whole extent counts, not its integer part.
-    const Case cases[] = {{1.9f, {40, 0}}, {10.0f, {-30, 20}}, {0.5f * 1000.0f, {10, 10}}};
+    const Case cases[] = {{1.9f, {40, 0}, false}, {10.0f, {-30, 20}, true}, {0.5f * 1000.0f, {10, 10}, false}};
     doc().auxiliary().setCurrentCamera(View::Front);
+    std::optional<dawn::Camera> mainCamera = doc().currentCamera();
+    ASSERT_TRUE(mainCamera);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extent);
+        static_cast<void>(mainCamera->setLocked(c.mainCameraLocked));
+        ASSERT_EQ(mainCamera->isLocked(), c.mainCameraLocked);
         ortho().setSize(glm::vec2(c.extent, c.extent));
         const dawn::TargetedTransform start = camera().transform();
         drag(Qt::MiddleButton, QPoint(100, 100), c.by);

@@ -83,12 +83,16 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 // Answers the next modal dialog from a zero-delay timer: `answer` gets the active modal widget.
 class ModalAnswer {
 public:
-    explicit ModalAnswer(std::function<bool(QWidget*)> answer) : m_answer(std::move(answer)) {
+    // Answers the first modal widget that `answer` takes, or each one with `everyOne`.
+    explicit ModalAnswer(std::function<bool(QWidget*)> answer, bool everyOne = false)
+        : m_answer(std::move(answer)) {
         m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, everyOne] {
             if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && m_answer(modal)) {
                 ++asked;
-                m_timer.stop();
+                if (!everyOne) {
+                    m_timer.stop();
+                }
             }
         });
         m_timer.start();
@@ -729,22 +733,34 @@ TEST(RenderWindowAnswers, OverwriteAnswersKeepSkipOrStopTheBatch) {
 TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswerShapesTheBatch) {
     const struct {
         QMessageBox::StandardButton answer;
+        bool everyFileExists; // else only the second one does
         std::optional<std::size_t> batch; // none: nothing started
     } cases[] = {
-        {QMessageBox::Yes, 3},
-        {QMessageBox::No, 2},
-        {QMessageBox::Cancel, std::nullopt},
+        {QMessageBox::Yes, false, 3},
+        {QMessageBox::No, false, 2},
+        {QMessageBox::Cancel, false, std::nullopt},
+        // Every file declined: an empty batch starts nothing, not even a passing progress window.
+        {QMessageBox::No, true, std::nullopt},
     };
     noRenders();
     const entt::entity renders[] = {render(1.5, 400), render(1.5, 400), render(1.5, 400)};
     const fs::path existing = files.path() / "second.png";
+    const fs::path others[] = {files.path() / "first.png", files.path() / "third.png"};
     std::ofstream(existing) << "picture";
-    dawn::Render(renders[0], &doc()).setOutputPath(files.path() / "first.png");
+    dawn::Render(renders[0], &doc()).setOutputPath(others[0]);
     dawn::Render(renders[1], &doc()).setOutputPath(existing);
-    dawn::Render(renders[2], &doc()).setOutputPath(files.path() / "third.png");
+    dawn::Render(renders[2], &doc()).setOutputPath(others[1]);
     ASSERT_TRUE(settle());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.everyFileExists);
+        for (const fs::path& other : others) {
+            if (c.everyFileExists) {
+                std::ofstream(other) << "picture";
+            } else {
+                fs::remove(other);
+            }
+        }
         auto* window = new RenderWindowWidget(app.get());
         QPointer<RenderWindowWidget> guard(window);
         ASSERT_EQ(window->panelCount(), 3);
@@ -757,12 +773,14 @@ TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswer
             text = box->text();
             box->button(c.answer)->click();
             return true;
-        });
+        }, true);
         const std::size_t before = renderEngine().tasks().size();
         window->renderButton()->click();
-        EXPECT_EQ(answer.asked, 1);
-        EXPECT_TRUE(text.endsWith(" \"" + QString::fromStdString(existing.string()) + "\"."))
-            << text.toStdString();
+        EXPECT_EQ(answer.asked, c.everyFileExists ? 3 : 1);
+        if (!c.everyFileExists) {
+            EXPECT_TRUE(text.endsWith(" \"" + QString::fromStdString(existing.string()) + "\"."))
+                << text.toStdString();
+        }
         if (c.batch) {
             ASSERT_EQ(renderEngine().tasks().size(), before + 1);
             EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, *c.batch));

@@ -563,9 +563,17 @@ TEST_F(WindowsTest, ProgressWindowEndsOnACancelledTaskToo) {
     TestRenderEngine& engine = renderEngine();
     QPointer<ProgressMessageWindow> window = new ProgressMessageWindow(app.get());
     engine.reportProgress(dawn::RenderEngine::Baking, {0.3});
+    finishAnimations(*window->content()->progress());
     engine.reportProgress(dawn::RenderEngine::Baking, {});
     auto* timer = window->findChild<QTimer*>(MessageWindow::kDeleteTimerName);
     ASSERT_NE(timer, nullptr);
+    // A task started before the window goes has a window of its own: this one stays as it ended.
+    engine.reportProgress(dawn::RenderEngine::Rendering, {0.6});
+    finishAnimations(*window->content()->progress());
+    EXPECT_EQ(window->content()->label()->text(), "Baking...");
+    EXPECT_EQ(window->content()->progress()->percentText(), "30.0%");
+    EXPECT_EQ(window->content()->indicator()->indicator().animation().state(), QAbstractAnimation::Stopped);
+    EXPECT_EQ(window->findChild<QTimer*>(MessageWindow::kDeleteTimerName), timer);
     fire(timer);
     runDeletions();
     EXPECT_TRUE(window.isNull());
