@@ -83,31 +83,6 @@ protected:
         const int top = layout::browserTreeTop(viewport);
         return x.grabArea({place->x + layout::sidebarColumn + 8, top, layout::sidebarPage - 16, 8 * 48});
     }
-
-    // Opens the command palette on `window`, types `text` and runs the first command found.
-    void runFromPalette(Window window, const std::string& text) {
-        ProgramDriver& x = driver();
-        ASSERT_TRUE(keysTo(window, "ctrl+shift+p"));
-        const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
-        ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
-        ASSERT_TRUE(x.key("ctrl+a"));
-        ASSERT_TRUE(x.type(text));
-        ASSERT_TRUE(x.key("Return"));
-        EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "the palette stays open after Enter";
-    }
-
-    // Chooses a file on the Desktop in the program's file dialog.
-    void chooseFile(const std::vector<Window>& known, const std::string& name) {
-        ProgramDriver& x = driver();
-        const std::optional<Window> dialog = x.waitForNewWindow(known, windowDeadline);
-        ASSERT_TRUE(dialog) << "no file dialog";
-        ASSERT_TRUE(x.waitForPainted(*dialog));
-        ASSERT_TRUE(x.focus(*dialog));
-        ASSERT_TRUE(x.key("ctrl+a"));
-        ASSERT_TRUE(x.type(name));
-        ASSERT_TRUE(x.key("Return"));
-        EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
-    }
 };
 
 // The first action of a new user, New in the welcome window: the Camera page lists the free
@@ -145,7 +120,7 @@ TEST_F(DocumentReplacementE2E, TheFirstNewListsEachOfTheDocumentsCamerasAndEnvir
                          layout::browserTreeTop(*viewport) + firstRowCentre}));
     runFromPalette(*main, "create light");
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
-    chooseFile({*main}, "First.slnx");
+    chooseFile({*main}, x.desktop() / "First.slnx");
     EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "First" + titleSuffix; }),
               "First" + titleSuffix);
     picture("first-new-saved");
@@ -193,7 +168,7 @@ TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject
     ASSERT_TRUE(x.focus(*main));
     ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "ctrl+n", "ctrl+n"}).status, 0);
     ASSERT_TRUE(keysTo(*main, "ctrl+o"));
-    chooseFile({*main}, project.filename().string());
+    chooseFile({*main}, project);
     EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
               "Site" + titleSuffix);
     // A project that has loaded goes first into the recent files of the settings.

@@ -79,6 +79,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <chrono>
@@ -686,13 +687,33 @@ TEST_F(MainWindowTest, EachKindSelectedShowsItsInspectorPage) {
     selection.setCurrentContext(SelectionController::SceneGraphContext);
     // The stack holds the empty label, the unmatched label, then the pages.
     constexpr int firstPage = 2;
+    // Each kind's page holds that kind's own inspector, so two kinds' pages swapped show here.
+    const auto holds = [](const char* className) {
+        return [className](QWidget* page) {
+            const QList<QWidget*> children = page->findChildren<QWidget*>();
+            return std::any_of(children.begin(), children.end(),
+                               [className](QWidget* child) { return child->inherits(className); });
+        };
+    };
+    const struct {
+        Type kind;
+        const char* inspector;
+    } kinds[] = {
+        {Type::Camera, "quorin::dusk::CameraInspectorWidget"},
+        {Type::FreeCamera, "quorin::dusk::CameraInspectorWidget"},
+        {Type::Environment, "quorin::dusk::EnvironmentInspectorWidget"},
+        {Type::Material, "quorin::dusk::MaterialStandardInspectorWidget"},
+        {Type::ProjectSettings, "quorin::dusk::ProjectSettingsInspectorWidget"},
+        {Type::Baking, "quorin::dusk::BakingInspectorWidget"},
+    };
     std::set<QWidget*> pages;
-    for (const Type kind : {Type::Camera, Type::FreeCamera, Type::Environment, Type::Material,
-                            Type::ProjectSettings, Type::Baking}) {
-        const std::vector<dawn::Id> ids = document.entitiesOfType(kind);
-        ASSERT_FALSE(ids.empty()) << static_cast<std::uint64_t>(kind);
+    for (const auto& each : kinds) {
+        SCOPED_TRACE(each.inspector);
+        const std::vector<dawn::Id> ids = document.entitiesOfType(each.kind);
+        ASSERT_FALSE(ids.empty()) << static_cast<std::uint64_t>(each.kind);
         selection.select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{ids.front()});
-        EXPECT_GE(inspectors.currentIndex(), firstPage) << static_cast<std::uint64_t>(kind);
+        EXPECT_GE(inspectors.currentIndex(), firstPage) << static_cast<std::uint64_t>(each.kind);
+        EXPECT_TRUE(holds(each.inspector)(inspectors.currentWidget()));
         pages.insert(inspectors.currentWidget());
     }
     EXPECT_EQ(pages.size(), 6u) << "the camera and the free camera have a page each";
