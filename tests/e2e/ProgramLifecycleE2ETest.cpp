@@ -145,7 +145,6 @@ TEST_F(ProgramLifecycleE2E, SigtermEndsTheProgramAndLeavesItsWorkingCopy) {
     ASSERT_FALSE(holdsContent()) << "the new project's working copy is not empty";
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
     chooseFile({*main}, model);
-    answerImportOptions({*main});
     ASSERT_TRUE(x.waitUntil(holdsContent, importDeadline))
         << "the import writes nothing into the working copy";
     picture("imported");

@@ -257,7 +257,6 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     // document stays as it was.
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
     chooseFile({*main}, m_broken);
-    answerImportOptions({*main});
     {
         const auto tasks = layout::bottomSectionCentre(*place, layout::BottomSection::TaskManager);
         ASSERT_TRUE(clickAt(tasks));
@@ -304,7 +303,6 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
     chooseFile({*main}, m_house);
     const Clock::time_point importing = Clock::now();
-    answerImportOptions({*main});
     EXPECT_TRUE(x.waitUntil([&] { return rowShown(2); }, taskDeadline)) << "the house's assets do not show";
     m_timings.emplace_back("import", secondsSince(importing));
     picture("house-imported");

@@ -182,13 +182,4 @@ void E2ESession::chooseFile(const std::vector<Window>& known, const fs::path& fi
     EXPECT_TRUE(m_driver.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
 }
 
-void E2ESession::answerImportOptions(const std::vector<Window>& known) {
-    const std::optional<Window> options = m_driver.waitForNewWindow(known, windowDeadline);
-    ASSERT_TRUE(options) << "no import options dialog";
-    ASSERT_TRUE(m_driver.waitForPainted(*options));
-    picture("import-options");
-    ASSERT_TRUE(keysTo(*options, "Return"));
-    EXPECT_TRUE(m_driver.waitUntilHidden(*options, windowDeadline)) << "the options dialog stays";
-}
-
 } // namespace quorin::test

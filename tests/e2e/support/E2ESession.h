@@ -81,10 +81,6 @@ protected:
     // waits for it, types the file's name, confirms.
     void chooseFile(const std::vector<Window>& known, const std::filesystem::path& file);
 
-    // Answers the import's options dialog, a new window besides `known`, with Yes, its default
-    // button.
-    void answerImportOptions(const std::vector<Window>& known);
-
 private:
     TempDir m_sandbox;
     ProgramDriver m_driver;
