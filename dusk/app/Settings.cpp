@@ -14,8 +14,9 @@ namespace quorin::dusk {
 
 namespace {
 
-const QString autoSaveKey = QStringLiteral("general/autoSave");
-const QString autoSaveEveryKey = QStringLiteral("general/autoSaveEvery");
+// The auto-save keys of the "general" group, by their names inside the group.
+const QString autoSaveName = QStringLiteral("autoSave");
+const QString autoSaveEveryName = QStringLiteral("autoSaveEvery");
 const QString themeKey = QStringLiteral("interface/theme");
 const QString languageKey = QStringLiteral("interface/language");
 const QString levelKey = QStringLiteral("interface/level");
@@ -104,8 +105,23 @@ void GeneralSettings::clearTemporaryActionMode() {
     emit actionModeChanged(m_chosenMode);
 }
 
+// The INI file of this platform cannot give a group named "general" back under that name:
+// QSettings writes it as the section "[%General]", which a later run reads as the group
+// "General", and it takes a "[general]" section written by hand for its section of keys without
+// a group. A key of the group is looked for under each of these spellings, so that the value in
+// the file is the one the program uses.
+QVariant GeneralSettings::generalValue(const QString& name) const {
+    for (const QString& group : {QStringLiteral("general/"), QStringLiteral("General/"), QString()}) {
+        QVariant stored = value(group + name);
+        if (stored.isValid()) {
+            return stored;
+        }
+    }
+    return {};
+}
+
 bool GeneralSettings::autoSave() const {
-    const QVariant stored = value(autoSaveKey);
+    const QVariant stored = generalValue(autoSaveName);
     return stored.isValid() && stored.canConvert<bool>() && stored.toBool();
 }
 
@@ -114,7 +130,7 @@ int GeneralSettings::autoSaveEvery() const {
     // text): a text that is a whole number counts as that number. A file edited by hand may hold
     // any number: the interval is at least a minute, since a zero or negative one would write
     // the working copy again on every tick.
-    const QVariant stored = value(autoSaveEveryKey);
+    const QVariant stored = generalValue(autoSaveEveryName);
     bool isNumber = false;
     qlonglong minutes = 0;
     switch (stored.userType()) {

@@ -67,6 +67,9 @@ signals:
     void autoSaveEveryChanged(int minutes);
 
 private:
+    // The stored value of the key `name` of the "general" group; invalid when none is stored.
+    [[nodiscard]] QVariant generalValue(const QString& name) const;
+
     ActionMode m_chosenMode = ActionMode::Rotate;
     std::optional<ActionMode> m_temporaryMode;
 };

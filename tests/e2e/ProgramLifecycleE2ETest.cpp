@@ -1,10 +1,16 @@
 // How the real program's windows and the program itself end, on an X server of the test's own,
 // driven with xdotool: the main window closed with the window system's close request (not a call
 // from inside the program) while the welcome window and the 2D view show, then shown again; and
-// the program ended by SIGTERM with an imported model in its working copy, which stays on disk.
+// the program ended by SIGTERM with an imported model in its working copy, which stays on disk;
+// and, with the auto-save on, that working copy offered as a backup at the next start and loaded.
 // The pictures go to test-output/ui/lifecycle.
 #include "e2e/support/E2ESession.h"
 
+#include "storage/support/DocumentSystem.h"
+
+#include "asset/AssetLibrary.h"
+#include "document/DocumentImpl.h"
+#include "io/RegistrySnapshot.h"
 #include "io/SqlStorage.h"
 #include "io/WorkingCopyLocation.h"
 #include "support/ObjFixtures.h"
@@ -155,6 +161,88 @@ TEST_F(ProgramLifecycleE2E, SigtermEndsTheProgramAndLeavesItsWorkingCopy) {
         << "SIGTERM does not end the program";
     EXPECT_EQ(x.waitForExit(exitDeadline), -1) << "the program did not end by the signal";
     EXPECT_TRUE(holdsContent()) << "the working copy is gone";
+}
+
+// With the auto-save on, the end of an import writes the document itself into the working copy;
+// after SIGTERM the next start with the same home asks whether to load that backup, and Yes
+// brings the imported model back.
+TEST_F(ProgramLifecycleE2E, AfterSigtermTheNextStartOffersTheAutoSavedEditAsABackup) {
+    ProgramDriver& x = driver();
+    const fs::path model = x.desktop() / "shed.obj";
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << kBoxObj;
+    fs::create_directories(x.settingsFile().parent_path());
+    std::ofstream(x.settingsFile()) << "[%General]\nautoSave=true\nautoSaveEvery=1\n";
+
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    const std::optional<Window> main = newProject(*welcome);
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
+    const fs::path workingCopy = dawn::WorkingCopyLocation::sharedFolder(x.home() / "tmp") /
+                                 std::string(dawn::WorkingCopyLocation::fileName);
+    // The document's entities reach the working copy only with an auto-save (the import writes
+    // its own data only). Read from a copy, for the reason given above.
+    const auto holdsEntities = [&] {
+        const fs::path copy = files() / "working copy";
+        std::error_code error;
+        fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            return false;
+        }
+        try {
+            const std::vector<std::string> names =
+                dawn::SqlStorage(copy, dawn::SqlStorage::Mode::ReadOnly, false).names(dawn::Storage::defaultTable);
+            return std::find(names.begin(), names.end(), dawn::kRegistryChunk) != names.end();
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    // The import's end asks for an auto-save on the next tick: nothing waits a whole minute.
+    ASSERT_TRUE(keysTo(*main, "ctrl+i"));
+    chooseFile({*main}, model);
+    answerImportOptions({*main});
+    ASSERT_TRUE(x.waitUntil(holdsEntities, importDeadline))
+        << "the auto-save after the import writes no entities into the working copy";
+    picture("auto-saved");
+    ASSERT_EQ(kill(x.pid(), SIGTERM), 0);
+    EXPECT_EQ(x.waitForExit(exitDeadline), -1) << "the program did not end by the signal";
+
+    // The next start asks before any window shows; Yes, the default button, loads the backup
+    // into the main window.
+    ASSERT_TRUE(x.start());
+    const std::optional<Window> question = x.waitForNewWindow({}, windowDeadline);
+    ASSERT_TRUE(question) << "the next start shows no window";
+    ASSERT_TRUE(x.waitForPainted(*question));
+    picture("backup-question");
+    EXPECT_EQ(x.title(*question), "Solvane Nox") << "the first window is not the backup question";
+    ASSERT_TRUE(keysTo(*question, "Return"));
+    const std::optional<Window> restored = waitForMainWindow();
+    ASSERT_TRUE(restored) << "Yes shows no main window";
+    ASSERT_TRUE(waitForViewport(*restored)) << "the main window shows no editing page";
+    picture("backup-loaded");
+
+    // The restored document, saved under a name, holds the import.
+    ASSERT_TRUE(keysTo(*restored, "ctrl+s"));
+    chooseFile({*restored}, x.desktop() / "Restored.slnx");
+    ASSERT_TRUE(ProgramDriver::waitForFile(
+        x.desktop() / "Restored.slnx", [](const std::string& text) { return !text.empty(); }, windowDeadline))
+        << "the restored document is not saved";
+    ASSERT_TRUE(keysTo(*restored, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    DocumentSystem reader;
+    reader.start();
+    ASSERT_TRUE(reader.document().open(x.desktop() / "Restored.slnx"));
+    ASSERT_TRUE(reader.settle());
+    // The import's record reaches a file only with the document's own writes: the auto-save
+    // wrote it into the working copy, the backup brought it back.
+    std::vector<std::string> imports;
+    const dawn::AssetLibrary& library = reader.document().assetLibrary();
+    for (const foundation::Uid& importer : library.importers()) {
+        if (const std::optional<dawn::ImporterDescriptor> descriptor = library.importerDescriptor(importer)) {
+            imports.push_back(descriptor->name);
+        }
+    }
+    EXPECT_EQ(imports, std::vector<std::string>{"shed.obj"}) << "the loaded backup lacks the import";
 }
 
 } // namespace

@@ -133,6 +133,20 @@ TEST_F(SettingsTest, ReadsStoredValuesByTheKeyTable) {
     }
 }
 
+// The general keys read from the file by a fresh parse, as the next run reads them: the section
+// as QSettings itself writes the group "general" ("[%General]") and as a person writes it by hand.
+TEST_F(SettingsTest, ReadsTheAutoSaveKeysFromTheFileInEachSpellingOfTheGeneralSection) {
+    for (const char* section : {"[%General]", "[general]", "[General]"}) {
+        // Emptied first: a file of another size is parsed again, not taken from Qt's cache.
+        store().clear();
+        store().sync();
+        std::ofstream(store().fileName().toStdString()) << section << "\nautoSave=true\nautoSaveEvery=7\n";
+        Settings settings(nullptr);
+        EXPECT_TRUE(settings.generalSettings().autoSave()) << section;
+        EXPECT_EQ(settings.generalSettings().autoSaveEvery(), 7) << section;
+    }
+}
+
 TEST_F(SettingsTest, SettersWriteAndSignalOnlyAChange) {
     Settings settings(nullptr);
     InterfaceSettings& interface = settings.interfaceSettings();
