@@ -338,7 +338,7 @@ TEST_F(AssetManager, ANewDocumentLeavesOnlyItsOwnAssets) {
 // document before or after the engine's start, which fills it. Either way the model ends with
 // one row per asset of the document and no row of an entity that is gone.
 TEST(AssetManagerFirstProject, EveryAssetOfTheFirstNewDocumentHasOneRow) {
-    enum class Step { New, Start };
+    enum class Step { New, Start, Backup };
     struct Case {
         const char* name;
         std::vector<Step> steps;
@@ -348,6 +348,8 @@ TEST(AssetManagerFirstProject, EveryAssetOfTheFirstNewDocumentHasOneRow) {
         {"new twice, then the engine", {Step::New, Step::New, Step::Start}},
         {"the engine, then new", {Step::Start, Step::New}},
         {"new, the engine, new", {Step::New, Step::Start, Step::New}},
+        // The backup offered at start-up is taken back over the defaults the engine made.
+        {"the engine, then a backup", {Step::Start, Step::Backup}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -357,8 +359,15 @@ TEST(AssetManagerFirstProject, EveryAssetOfTheFirstNewDocumentHasOneRow) {
         for (const Step step : each.steps) {
             if (step == Step::New) {
                 system.document().newDocument();
-            } else {
+            } else if (step == Step::Start) {
                 system.start();
+            } else {
+                ASSERT_TRUE(system.settle());
+                dawn::DocumentImpl& document = system.document();
+                document.setAutoSaveEnabled(true);
+                document.requestAutoSave();
+                document.autoSave(0.1);
+                document.loadBackup();
             }
         }
         ASSERT_TRUE(system.settle());

@@ -527,7 +527,7 @@ TEST_F(DocumentLifecycle, ABackupReloadsFromTheWorkingCopyKeepingNameAndPath) {
     doc.loadBackup();
     ASSERT_TRUE(m_project.settle());
 
-    EXPECT_EQ(m_events.events(), (Strings{"aboutToReplace", "cleared", "loaded:"}));
+    EXPECT_EQ(m_events.events(), (Strings{"aboutToReplace", "clearing", "cleared", "loaded:"}));
     EXPECT_EQ(sortedSaved(doc.registry()), saved);
     EXPECT_EQ(archetypeName(doc, material), "Kept");
     EXPECT_EQ(doc.name(), name);

@@ -424,6 +424,9 @@ bool DocumentImpl::open(const std::filesystem::path& path) {
 void DocumentImpl::loadBackup() {
     const std::uint64_t replacement = beginReplacement();
     notify<DocumentObserver>(&DocumentObserver::aboutToReplace);
+    // The backup replaces whatever the document holds by then (at start-up, the defaults the
+    // engine made): the models and the render engine let go of it as they do for an open.
+    announceClearing();
     const auto cleared = postClear(replacement, false);
     m_impl->tasks.add(
         kDeferred,
