@@ -200,7 +200,6 @@ TEST_F(ProgramLifecycleE2E, AfterSigtermTheNextStartOffersTheAutoSavedEditAsABac
     // The import's end asks for an auto-save on the next tick: nothing waits a whole minute.
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
     chooseFile({*main}, model);
-    answerImportOptions({*main});
     ASSERT_TRUE(x.waitUntil(holdsEntities, importDeadline))
         << "the auto-save after the import writes no entities into the working copy";
     picture("auto-saved");
