@@ -1,5 +1,6 @@
 #include "dusk/app/EntityNames.h"
 
+#include <QStandardItem>
 #include <QString>
 
 namespace quorin::dusk {
@@ -17,6 +18,14 @@ bool renameEntity(dawn::Archetype entity, const QString& text) {
         return false;
     }
     return entity.setName(text.toStdString());
+}
+
+void renameFromRow(QStandardItem& row, dawn::Archetype entity) {
+    const QString name = QString::fromStdString(entity.name());
+    if (row.text() == name || renameEntity(entity, row.text())) {
+        return;
+    }
+    row.setText(name);
 }
 
 } // namespace quorin::dusk

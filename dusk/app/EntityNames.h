@@ -2,6 +2,7 @@
 
 #include "api/Archetype.h"
 
+class QStandardItem;
 class QString;
 
 namespace quorin::dusk {
@@ -18,5 +19,9 @@ namespace quorin::dusk {
 // Gives the entity the typed name as one undoable edit. A blank text, a locked entity and the
 // same name change nothing; returns whether the entity took the name.
 bool renameEntity(dawn::Archetype entity, const QString& text);
+
+// A row renamed in place: the entity takes the row's text, or, refused (a blank text, a locked
+// entity), the row shows the entity's name again.
+void renameFromRow(QStandardItem& row, dawn::Archetype entity);
 
 } // namespace quorin::dusk

@@ -161,14 +161,7 @@ private:
         if (!id || !m_document->isOfType(dawn::Archetype::Type::Asset, *id)) {
             return;
         }
-        const dawn::Archetype entity(*id, m_document);
-        const QString text = item->data(Qt::DisplayRole).toString();
-        const QString name = QString::fromStdString(entity.name());
-        if (text == name || renameEntity(entity, text)) {
-            return;
-        }
-        // Refused (a blank text, a locked entity): the row shows the entity's name again.
-        item->setText(name);
+        renameFromRow(*item, dawn::Archetype(*id, m_document));
     }
 
 public:

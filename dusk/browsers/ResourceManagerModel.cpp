@@ -379,13 +379,7 @@ private:
         if (!id || item->data(kUsageRole).toBool() || !m_document->isOfType(Type::Asset, *id)) {
             return;
         }
-        const dawn::Archetype entity(*id, m_document);
-        const QString name = QString::fromStdString(entity.name());
-        if (item->text() == name || renameEntity(entity, item->text())) {
-            return;
-        }
-        // Refused (a blank text, a locked entity): the row shows the entity's name again.
-        item->setText(name);
+        renameFromRow(*item, dawn::Archetype(*id, m_document));
     }
 
 public:

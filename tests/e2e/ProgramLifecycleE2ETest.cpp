@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <exception>
 #include <fstream>
+#include <functional>
 
 namespace quorin::test {
 namespace {
@@ -49,6 +50,24 @@ protected:
             return place && viewport && viewport->y + viewport->height == place->y + place->height;
         });
         return laidOut ? viewport : std::nullopt;
+    }
+
+    // Whether `check` holds for a copy of the working copy. The copy is read, not the file itself:
+    // a reader of the file could hold a lock just when the program commits, which it would take as
+    // a failed write. A copy taken in the middle of a write fails to open: read again later.
+    bool readsCopyOf(const fs::path& workingCopy, const std::function<bool(dawn::SqlStorage&)>& check) {
+        const fs::path copy = files() / "working copy";
+        std::error_code error;
+        fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            return false;
+        }
+        try {
+            dawn::SqlStorage storage(copy, dawn::SqlStorage::Mode::ReadOnly, false);
+            return check(storage);
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 
     // Ctrl+N on the welcome window: the main window with its first frame drawn.
@@ -132,21 +151,8 @@ TEST_F(ProgramLifecycleE2E, SigtermEndsTheProgramAndLeavesItsWorkingCopy) {
     ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
     const fs::path workingCopy = dawn::WorkingCopyLocation::sharedFolder(x.home() / "tmp") /
                                  std::string(dawn::WorkingCopyLocation::fileName);
-    // Read from a copy: a reader of the file itself could hold a lock just when the program
-    // commits, which it would take as a failed write.
     const auto holdsContent = [&] {
-        const fs::path copy = files() / "working copy";
-        std::error_code error;
-        fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
-        if (error) {
-            return false;
-        }
-        try {
-            return !dawn::SqlStorage(copy, dawn::SqlStorage::Mode::ReadOnly, false).isEmpty();
-        } catch (const std::exception&) {
-            // Copied in the middle of a write: read again at the next event.
-            return false;
-        }
+        return readsCopyOf(workingCopy, [](dawn::SqlStorage& storage) { return !storage.isEmpty(); });
     };
     ASSERT_FALSE(holdsContent()) << "the new project's working copy is not empty";
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
@@ -181,21 +187,12 @@ TEST_F(ProgramLifecycleE2E, AfterSigtermTheNextStartOffersTheAutoSavedEditAsABac
     const fs::path workingCopy = dawn::WorkingCopyLocation::sharedFolder(x.home() / "tmp") /
                                  std::string(dawn::WorkingCopyLocation::fileName);
     // The document's entities reach the working copy only with an auto-save (the import writes
-    // its own data only). Read from a copy, for the reason given above.
+    // its own data only).
     const auto holdsEntities = [&] {
-        const fs::path copy = files() / "working copy";
-        std::error_code error;
-        fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
-        if (error) {
-            return false;
-        }
-        try {
-            const std::vector<std::string> names =
-                dawn::SqlStorage(copy, dawn::SqlStorage::Mode::ReadOnly, false).names(dawn::Storage::defaultTable);
+        return readsCopyOf(workingCopy, [](dawn::SqlStorage& storage) {
+            const std::vector<std::string> names = storage.names(dawn::Storage::defaultTable);
             return std::find(names.begin(), names.end(), dawn::kRegistryChunk) != names.end();
-        } catch (const std::exception&) {
-            return false;
-        }
+        });
     };
     // The import's end asks for an auto-save on the next tick: nothing waits a whole minute.
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
