@@ -3,15 +3,15 @@
 // reaching its row, 1,000 ids selected and mirrored into a 10,000-row view, the asset library
 // model of 1,000 imports of 10 assets, and 300 store pages of 30 records. Runs offscreen over
 // the real headless System.
-#include "dusk/app/ItemRoles.h"
-#include "dusk/app/ModelController.h"
-#include "dusk/app/SearchProxyModel.h"
-#include "dusk/app/SelectionController.h"
-#include "dusk/browsers/AssetLibraryModel.h"
-#include "dusk/browsers/AssetManagerModel.h"
-#include "dusk/store/MediaController.h"
-#include "dusk/store/MediaStoreModel.h"
-#include "dusk/store/QuorinIdController.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/ModelController.h"
+#include "dusk/core/SearchProxyModel.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/AssetLibraryModel.h"
+#include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/MediaController.h"
+#include "dusk/core/MediaStoreModel.h"
+#include "dusk/core/QuorinIdController.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

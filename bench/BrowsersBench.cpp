@@ -3,11 +3,11 @@
 // search keystroke, a screenful of rows painted, 1,000 instances selected in the viewport and
 // mirrored into the tree; and the material popover over 10,000 textures opened and filtered.
 // Runs offscreen over the real headless System, with the application's style and light theme.
-#include "dusk/app/SelectionController.h"
-#include "dusk/browsers/ArchetypePopoverWidget.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/widgets/ArchetypePopoverWidget.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/browsers/BrowserServices.h"
-#include "dusk/browsers/SceneGraphModel.h"
+#include "dusk/core/SceneGraphModel.h"
 #include "dusk/browsers/SceneGraphTreeWidget.h"
 #include "storage/support/DocumentSystem.h"
 

@@ -3,8 +3,8 @@
 // picker with its own proxy over the asset model. Times switching the shown material, 1,000 new
 // assets reaching every proxy, opening a texture picker over 10,000 textures and filling the slot
 // list of a definition with 200 slots. Runs offscreen over the real headless System.
-#include "dusk/browsers/ArchetypePopoverWidget.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/widgets/ArchetypePopoverWidget.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/inspectors/EmissiveMaterialWidget.h"
 #include "dusk/inspectors/MaterialListWidget.h"
 #include "dusk/inspectors/ModelWidget.h"

@@ -2,17 +2,17 @@
 // 10,000 store rows painted as tiles (a full view, a one-page scroll, one spinner step with 60
 // downloading tiles in view), 10,000 project assets filtered, switched between levels and
 // scrolled, and 100 tag chips added to a row. Runs offscreen over the real headless System.
-#include "dusk/app/SelectionController.h"
+#include "dusk/core/SelectionController.h"
 #include "dusk/browsers/AssetManagerListWidget.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/browsers/BrowserServices.h"
-#include "dusk/store/CatalogItemDelegate.h"
-#include "dusk/store/MediaController.h"
-#include "dusk/store/MediaStoreModel.h"
+#include "dusk/widgets/CatalogItemDelegate.h"
+#include "dusk/core/MediaController.h"
+#include "dusk/core/MediaStoreModel.h"
 #include "dusk/store/MediaStoreWidget.h"
-#include "dusk/store/QuorinIdController.h"
+#include "dusk/core/QuorinIdController.h"
 #include "dusk/store/TagsWidget.h"
-#include "dusk/windows/ActivityIndicator.h"
+#include "dusk/widgets/ActivityIndicator.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

@@ -1,11 +1,11 @@
 #include "dusk/browsers/ArchetypeItemDelegate.h"
 
-#include "dusk/app/SelectionController.h"
-#include "dusk/app/Translate.h"
-#include "dusk/browsers/ArchetypeProxyModel.h"
-#include "dusk/browsers/AssetHelper.h"
-#include "dusk/browsers/AssetManagerModel.h"
-#include "dusk/browsers/BrowserPainting.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/AssetHelper.h"
+#include "dusk/core/AssetManagerModel.h"
+#include "dusk/widgets/BrowserPainting.h"
 
 #include "api/VisibilityConfig.h"
 #include "document/Document.h"

@@ -1,11 +1,11 @@
 #include "dusk/browsers/ArchetypeListWidget.h"
 
-#include "dusk/app/SelectionController.h"
-#include "dusk/app/Translate.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Translate.h"
 #include "dusk/browsers/ArchetypeItemDelegate.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/browsers/BrowserPage.h"
-#include "dusk/browsers/SearchLineSortedWidget.h"
+#include "dusk/widgets/SearchLineSortedWidget.h"
 
 #include "document/Document.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dusk/app/ModelController.h"
-#include "dusk/app/SearchProxyModel.h"
-#include "dusk/browsers/AssetLibraryModel.h"
+#include "dusk/core/ModelController.h"
+#include "dusk/core/SearchProxyModel.h"
+#include "dusk/core/AssetLibraryModel.h"
 #include "dusk/browsers/BrowserServices.h"
 
 #include <QStyledItemDelegate>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dusk/app/ModelController.h"
-#include "dusk/browsers/ArchetypeProxyModel.h"
+#include "dusk/core/ModelController.h"
+#include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserServices.h"
 

@@ -1,7 +1,7 @@
 #include "dusk/browsers/BrowserOperations.h"
 
-#include "dusk/app/FilePaths.h"
-#include "dusk/app/Translate.h"
+#include "dusk/core/FilePaths.h"
+#include "dusk/core/Translate.h"
 
 #include "api/ArchetypeList.h"
 #include "api/Camera.h"

@@ -1,6 +1,6 @@
 #include "dusk/browsers/BrowserPage.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 
 #include "noon/widgets/Label.h"
 

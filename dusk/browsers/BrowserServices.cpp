@@ -1,10 +1,10 @@
 #include "dusk/browsers/BrowserServices.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/FileMenuController.h"
-#include "dusk/app/MenuBarManager.h"
-#include "dusk/app/ToolsMenuController.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/shell/FileMenuController.h"
+#include "dusk/shell/MenuBarManager.h"
+#include "dusk/shell/ToolsMenuController.h"
+#include "dusk/core/AssetManagerModel.h"
 
 #include "noon/widgets/Action.h"
 

@@ -1,7 +1,7 @@
 #include "dusk/browsers/EntityListWidgets.h"
 
-#include "dusk/app/SelectionController.h"
-#include "dusk/app/Translate.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Translate.h"
 
 #include "api/Camera.h"
 #include "document/Document.h"

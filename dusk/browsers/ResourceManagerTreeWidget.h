@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dusk/app/ModelController.h"
-#include "dusk/browsers/ArchetypeProxyModel.h"
+#include "dusk/core/ModelController.h"
+#include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserServices.h"
-#include "dusk/browsers/ResourceManagerModel.h"
+#include "dusk/core/ResourceManagerModel.h"
 
 #include <QTreeView>
 #include <QWidget>

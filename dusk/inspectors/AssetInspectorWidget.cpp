@@ -1,8 +1,8 @@
 #include "dusk/inspectors/AssetInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/browsers/AssetHelper.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/AssetHelper.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
 
 #include "asset/AssetLibrary.h"

@@ -1,6 +1,6 @@
 #include "dusk/inspectors/AxisCaption.h"
 
-#include "dusk/app/WidgetHelpers.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

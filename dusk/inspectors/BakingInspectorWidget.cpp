@@ -1,10 +1,10 @@
 #include "dusk/inspectors/BakingInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/BakingWidget.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Baking.h"
 

@@ -1,6 +1,6 @@
 #include "dusk/inspectors/BakingWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 
 #include "api/Baking.h"
 

@@ -1,7 +1,7 @@
 #include "dusk/inspectors/BaseColorEditWidget.h"
 
-#include "dusk/inspectors/ColorPreviewWidget.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/widgets/ColorPreviewWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
 
 #include "noon/style/NoonStyle.h"
 

@@ -1,13 +1,13 @@
 #include "dusk/inspectors/CameraInspectorWidget.h"
 
-#include "dusk/app/Settings.h"
-#include "dusk/app/Translate.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
-#include "dusk/inspectors/DoublePresetsWidget.h"
+#include "dusk/core/Settings.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
 #include "foundation/util/Conversions.h"

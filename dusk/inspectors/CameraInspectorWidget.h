@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dusk/app/SettingsEnums.h"
+#include "dusk/core/SettingsEnums.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 
 #include "document/observers/EntityObservers.h"

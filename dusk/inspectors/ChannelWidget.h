@@ -7,12 +7,12 @@
 // outside admin mode. Every user change is one handle setter call; what is shown comes from the
 // material and from the model's notifications, so undo, redo and scripts show as well.
 
-#include "dusk/app/ItemRoles.h"
-#include "dusk/app/Translate.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/inspectors/DoubleSegmentedWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/TextureWidget.h"
 #include "dusk/inspectors/VisibilityWidget.h"
 

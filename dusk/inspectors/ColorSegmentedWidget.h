@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dusk/app/ItemRoles.h"
-#include "dusk/inspectors/SegmentedWidget.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/widgets/SegmentedWidget.h"
 #include "dusk/inspectors/ValueTypes.h"
 
 #include "document/EntityEnums.h"

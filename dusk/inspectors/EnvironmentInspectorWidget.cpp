@@ -1,12 +1,12 @@
 #include "dusk/inspectors/EnvironmentInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/HeliodonDateTimeWidget.h"
 #include "dusk/inspectors/HeliodonManualWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Environment.h"
 

@@ -4,7 +4,7 @@
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/ObjectSizeWidget.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/GroupInstance.h"
 

@@ -1,6 +1,6 @@
 #include "dusk/inspectors/HeliodonDateTimeWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
 
 #include <QDateEdit>

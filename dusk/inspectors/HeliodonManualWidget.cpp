@@ -1,7 +1,7 @@
 #include "dusk/inspectors/HeliodonManualWidget.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
 
 #include <QFormLayout>

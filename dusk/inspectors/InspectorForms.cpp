@@ -1,6 +1,6 @@
 #include "dusk/inspectors/InspectorForms.h"
 
-#include "dusk/app/WidgetHelpers.h"
+#include "dusk/widgets/WidgetHelpers.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
 #include "noon/style/NoonStyle.h"

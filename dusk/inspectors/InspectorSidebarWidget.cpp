@@ -1,6 +1,6 @@
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

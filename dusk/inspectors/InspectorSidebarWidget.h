@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dusk/app/ItemRoles.h"
-#include "dusk/app/SelectionController.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/SelectionController.h"
 
 #include <QHash>
 #include <QStackedWidget>

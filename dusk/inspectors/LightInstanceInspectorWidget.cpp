@@ -1,12 +1,12 @@
 #include "dusk/inspectors/LightInstanceInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/InstancePositionRotationWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 
 #include "foundation/command/CommandBatch.h"

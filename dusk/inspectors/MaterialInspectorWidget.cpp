@@ -1,6 +1,6 @@
 #include "dusk/inspectors/MaterialInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/ChannelWidget.h"
 #include "dusk/inspectors/EmissiveMaterialWidget.h"
 #include "dusk/inspectors/ModelWidget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dusk/inspectors/DoublePresetsWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
 
 namespace quorin::dusk {
 

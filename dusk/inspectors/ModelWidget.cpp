@@ -1,6 +1,6 @@
 #include "dusk/inspectors/ModelWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/VisibilityWidget.h"
 
 #include "api/Material.h"

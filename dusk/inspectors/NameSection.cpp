@@ -1,8 +1,8 @@
 #include "dusk/inspectors/NameSection.h"
 
-#include "dusk/app/EntityNames.h"
-#include "dusk/app/Translate.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/core/EntityNames.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Archetype.h"
 

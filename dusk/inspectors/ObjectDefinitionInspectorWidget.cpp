@@ -3,7 +3,7 @@
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
 
 #include "api/ObjectDefinition.h"

@@ -1,9 +1,9 @@
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
 
-#include "dusk/app/SelectionController.h"
-#include "dusk/app/Translate.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/MaterialListWidget.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Mesh.h"
 #include "api/ObjectDefinition.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dusk/app/ItemRoles.h"
+#include "dusk/core/ItemRoles.h"
 
 #include "document/observers/EntityObservers.h"
 

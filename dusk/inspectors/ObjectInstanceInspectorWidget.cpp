@@ -5,7 +5,7 @@
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
 #include "dusk/inspectors/ObjectSizeWidget.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"

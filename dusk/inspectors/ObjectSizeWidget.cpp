@@ -1,8 +1,8 @@
 #include "dusk/inspectors/ObjectSizeWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"

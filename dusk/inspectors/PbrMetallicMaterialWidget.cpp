@@ -1,6 +1,6 @@
 #include "dusk/inspectors/PbrMetallicMaterialWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/MaterialPresets.h"
 
 namespace quorin::dusk {

@@ -1,9 +1,9 @@
 #include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/WorldMapWidget.h"
 
 #include "noon/widgets/Label.h"

@@ -1,6 +1,6 @@
 #include "dusk/inspectors/SizeWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 

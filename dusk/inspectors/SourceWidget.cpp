@@ -1,8 +1,8 @@
 #include "dusk/inspectors/SourceWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Archetype.h"
 #include "asset/AssetLibrary.h"

@@ -1,10 +1,10 @@
 #include "dusk/inspectors/TextureInspectorWidget.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/browsers/AssetHelper.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/AssetHelper.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
 

@@ -1,7 +1,7 @@
 #include "dusk/inspectors/TextureSettingsWidget.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/inspectors/SectionWidget.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/TwoCheckBoxWidget.h"
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/TwoSizeWidget.h"

@@ -1,7 +1,7 @@
 #include "dusk/inspectors/TextureWidget.h"
 
-#include "dusk/browsers/ArchetypePopoverWidget.h"
-#include "dusk/browsers/AssetHelper.h"
+#include "dusk/widgets/ArchetypePopoverWidget.h"
+#include "dusk/core/AssetHelper.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
 
 #include "noon/style/NoonStyle.h"

@@ -1,6 +1,6 @@
 #include "dusk/inspectors/WaterMaterialWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 
 namespace quorin::dusk {
 

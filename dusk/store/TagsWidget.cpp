@@ -1,7 +1,7 @@
 #include "dusk/store/TagsWidget.h"
 
-#include "dusk/store/MediaController.h"
-#include "dusk/store/StoreTexts.h"
+#include "dusk/core/MediaController.h"
+#include "dusk/core/StoreTexts.h"
 #include "dusk/store/TagButton.h"
 
 #include "noon/widgets/Label.h"

@@ -1,9 +1,9 @@
 #include "dusk/store/UserWidgets.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/app/WidgetHelpers.h"
-#include "dusk/store/MediaController.h"
-#include "dusk/store/QuorinIdController.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/WidgetHelpers.h"
+#include "dusk/core/MediaController.h"
+#include "dusk/core/QuorinIdController.h"
 #include "dusk/store/SignInDialog.h"
 
 #include "noon/style/NoonStyle.h"

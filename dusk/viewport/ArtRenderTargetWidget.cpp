@@ -1,8 +1,8 @@
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/SelectionController.h"
-#include "dusk/app/Settings.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Settings.h"
 #include "dusk/viewport/ViewTransforms.h"
 
 #include "api/Archetype.h"

@@ -1,7 +1,7 @@
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/SelectionController.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/SelectionController.h"
 #include "dusk/viewport/ViewTransforms.h"
 
 #include "api/Archetype.h"

@@ -1,9 +1,9 @@
 #include "dusk/viewport/RenderWidget.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/FilePaths.h"
-#include "dusk/app/Translate.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/FilePaths.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 
 #include "api/Camera.h"

@@ -4,7 +4,7 @@
 // object drag on the manipulator, a keyboard move with its glide, the last wheel zoom's pivot and
 // a dropped store item waiting for its download and import.
 
-#include "dusk/app/SettingsEnums.h"
+#include "dusk/core/SettingsEnums.h"
 
 #include "api/Transform.h"
 #include "online/MediaPackageRecords.h"

@@ -1,11 +1,11 @@
 #include "dusk/windows/AboutDialogView.h"
 
-#include "dusk/app/AppInfo.h"
-#include "dusk/app/EventFilter.h"
-#include "dusk/app/HelpMenuController.h"
-#include "dusk/app/MenuBarManager.h"
-#include "dusk/app/Translate.h"
-#include "dusk/inspectors/SegmentedControl.h"
+#include "dusk/core/AppInfo.h"
+#include "dusk/widgets/EventFilter.h"
+#include "dusk/shell/HelpMenuController.h"
+#include "dusk/shell/MenuBarManager.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/windows/SocialBannerWidget.h"
 
 #include "noon/paint/PixmapHelpers.h"

@@ -1,6 +1,6 @@
 #include "dusk/windows/ListItemWidget.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/windows/ProgressItemWidget.h"
 
 #include <QHBoxLayout>

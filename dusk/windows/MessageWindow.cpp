@@ -1,6 +1,6 @@
 #include "dusk/windows/MessageWindow.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 
 #include <QGuiApplication>
 #include <QPainter>

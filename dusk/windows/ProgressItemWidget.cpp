@@ -1,7 +1,7 @@
 #include "dusk/windows/ProgressItemWidget.h"
 
-#include "dusk/app/Translate.h"
-#include "dusk/windows/LabelWidget.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/LabelWidget.h"
 
 #include <QProgressBar>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
 #include "dusk/windows/ProgressMessageWindow.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/EngineController.h"
-#include "dusk/app/Translate.h"
-#include "dusk/windows/ActivityIndicator.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/EngineController.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/ActivityIndicator.h"
 #include "dusk/windows/ProgressBarWidget.h"
 
 #include "render/RenderEngine.h"

@@ -1,6 +1,6 @@
 #include "dusk/windows/RecentFileEditor.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 #include "dusk/windows/RecentFileTile.h"
 
 #include "noon/paint/PixmapHelpers.h"

@@ -1,8 +1,8 @@
 #include "dusk/windows/RenderMessageWindow.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/EngineController.h"
-#include "dusk/app/Translate.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/EngineController.h"
+#include "dusk/core/Translate.h"
 
 #include "render/RenderEngine.h"
 

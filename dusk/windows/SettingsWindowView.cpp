@@ -1,9 +1,9 @@
 #include "dusk/windows/SettingsWindowView.h"
 
-#include "dusk/app/AppController.h"
-#include "dusk/app/Settings.h"
-#include "dusk/app/Translate.h"
-#include "dusk/app/TranslationManager.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/Settings.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/TranslationManager.h"
 
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/AbstractItemListWidget.h"

@@ -1,7 +1,7 @@
 #include "dusk/windows/SocialBannerWidget.h"
 
-#include "dusk/app/HelpMenuController.h"
-#include "dusk/app/Translate.h"
+#include "dusk/shell/HelpMenuController.h"
+#include "dusk/core/Translate.h"
 
 #include "noon/paint/PixmapHelpers.h"
 #include "noon/widgets/Action.h"

@@ -1,6 +1,6 @@
 #include "dusk/windows/UpdateDialog.h"
 
-#include "dusk/app/Translate.h"
+#include "dusk/core/Translate.h"
 
 #include "noon/widgets/Action.h"
 #include "noon/widgets/Label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dusk/app/SearchProxyModel.h"
+#include "dusk/core/SearchProxyModel.h"
 
 #include <QMainWindow>
 #include <QObject>

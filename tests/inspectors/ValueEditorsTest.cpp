@@ -2,15 +2,15 @@
 // confirmed with Return, the wheel turned over a spin box, check boxes and segments clicked,
 // presets chosen from the open list, the colour dialog confirmed or cancelled. Every signal is
 // logged with its value, so that a case checks what was emitted, how often and in which order.
-#include "dusk/inspectors/ColorPreviewWidget.h"
+#include "dusk/widgets/ColorPreviewWidget.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
-#include "dusk/inspectors/DoublePresetsWidget.h"
-#include "dusk/inspectors/DoubleSegmentedWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/HsvEditWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
 #include "dusk/inspectors/RgbEditWidget.h"
-#include "dusk/inspectors/SegmentedControl.h"
+#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"

@@ -1,16 +1,16 @@
 // A gallery of every value editor of the inspectors in its states, drawn by the application's
 // style under the light and the dark theme at the inspector's width, written out for a person to
 // look at (test-output/ui/values/).
-#include "dusk/inspectors/ColorPreviewWidget.h"
+#include "dusk/widgets/ColorPreviewWidget.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/inspectors/DoubleEditWidget.h"
-#include "dusk/inspectors/DoublePresetsWidget.h"
-#include "dusk/inspectors/DoubleSegmentedWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/HsvEditWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
 #include "dusk/inspectors/RgbEditWidget.h"
-#include "dusk/inspectors/SectionWidget.h"
-#include "dusk/inspectors/SegmentedControl.h"
+#include "dusk/widgets/SectionWidget.h"
+#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"

@@ -1,13 +1,13 @@
 // The application controller and the system controller over a real System in temporary
 // folders (an engine that renders nothing, with the script state): the engine tick, the
 // start-up order and the post-start branches, with modal boxes answered as a user would.
-#include "dusk/app/AppController.h"
-#include "dusk/app/EngineController.h"
-#include "dusk/app/SelectionController.h"
-#include "dusk/app/Settings.h"
-#include "dusk/app/SystemController.h"
-#include "dusk/app/TranslationManager.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/core/EngineController.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Settings.h"
+#include "dusk/core/SystemController.h"
+#include "dusk/core/TranslationManager.h"
+#include "dusk/core/AssetManagerModel.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"

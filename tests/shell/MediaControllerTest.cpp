@@ -1,11 +1,11 @@
 // The media store's controller and model and the account controller, over a System whose media
 // manager talks to the loopback media store, and whose account client feeds the avatar download
 // from a loopback HTTPS server.
-#include "dusk/app/ItemRoles.h"
-#include "dusk/app/SearchProxyModel.h"
-#include "dusk/store/MediaController.h"
-#include "dusk/store/MediaStoreModel.h"
-#include "dusk/store/QuorinIdController.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/SearchProxyModel.h"
+#include "dusk/core/MediaController.h"
+#include "dusk/core/MediaStoreModel.h"
+#include "dusk/core/QuorinIdController.h"
 #include "support/MediaStoreServer.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"

@@ -2,8 +2,8 @@
 // transforms of navigation, the object-drag geometry and the drag payload codec.
 
 #include "dusk/viewport/InputState.h"
-#include "dusk/viewport/MimeFormats.h"
-#include "dusk/viewport/MimePayload.h"
+#include "dusk/core/MimeFormats.h"
+#include "dusk/core/MimePayload.h"
 #include "dusk/viewport/ViewTransforms.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "BrowserScene.h"
 
-#include "dusk/browsers/ImporterController.h"
+#include "dusk/core/ImporterController.h"
 
 #include "api/Archetype.h"
 #include "api/SceneGraphItem.h"

@@ -7,9 +7,9 @@
 // texture is made on request (it runs the import relay and answers its folder question).
 
 #include "dawn/support/History.h"
-#include "dusk/app/ItemRoles.h"
-#include "dusk/app/SelectionController.h"
-#include "dusk/browsers/AssetManagerModel.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/browsers/BrowserServices.h"
 #include "storage/support/DocumentSystem.h"
 

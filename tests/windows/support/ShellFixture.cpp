@@ -1,6 +1,6 @@
 #include "windows/support/ShellFixture.h"
 
-#include "dusk/app/SystemController.h"
+#include "dusk/core/SystemController.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"

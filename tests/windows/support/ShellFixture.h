@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dusk/app/AppController.h"
+#include "dusk/shell/AppController.h"
 
 #include "support/TempDir.h"
 #include "windows/support/TestRenderEngine.h"

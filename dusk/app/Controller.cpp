@@ -1,9 +1,0 @@
-#include "dusk/app/Controller.h"
-
-namespace quorin::dusk {
-
-Controller::Controller(dawn::Document* document, QObject* parent) : QObject(parent), m_document(document) {}
-
-Controller::~Controller() = default;
-
-} // namespace quorin::dusk

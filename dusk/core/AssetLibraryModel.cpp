@@ -1,0 +1,226 @@
+#include "dusk/core/AssetLibraryModel.h"
+
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/AssetHelper.h"
+#include "dusk/core/StandardItems.h"
+
+#include "asset/AssetLibrary.h"
+#include "asset/ImporterObserver.h"
+#include "document/Document.h"
+#include "document/observers/DocumentObserver.h"
+
+#include <QHash>
+#include <QIcon>
+
+#include <algorithm>
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quorin::dusk {
+
+// The library side of the model: it hears imports and assets come and go and keeps the rows.
+// Assets are keyed by the text of their address.
+class AssetLibraryModelPrivate : public QObject, public dawn::ImporterObserver, public dawn::DocumentObserver {
+public:
+    AssetLibraryModelPrivate(AssetLibraryModel* model, dawn::Document* document)
+        : dawn::ImporterObserver(document->assetLibrary()), dawn::DocumentObserver(*document), m_model(model),
+          m_document(document) {
+        registerItemMetaTypes();
+        qRegisterMetaType<AssetLibraryModel::State>("quorin::dusk::AssetLibraryModel::State");
+        dawn::AssetLibrary& library = document->assetLibrary();
+        for (const foundation::Uid& id : library.importers()) {
+            importerAdded(library, id);
+            for (const dawn::Uri& uri : library.importerAssets(id)) {
+                addAsset(id, uri);
+            }
+        }
+    }
+
+    ~AssetLibraryModelPrivate() {
+        m_topLevel.clear();
+        m_dependencies.clear();
+        m_imports.clear();
+    }
+
+    void importerAdded(dawn::AssetLibrary& library, const foundation::Uid& id) override {
+        if (m_imports.contains(key(id))) {
+            return;
+        }
+        if (const auto descriptor = library.importerDescriptor(id)) {
+            addImportRow(*descriptor);
+        }
+    }
+
+    void importerRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& id) override {
+        const auto found = m_imports.find(key(id));
+        if (found == m_imports.end()) {
+            return;
+        }
+        QStandardItem* row = found->second;
+        m_imports.erase(found);
+        dissolveItem(row);
+    }
+
+    void assetAdded(dawn::AssetLibrary& /*library*/, const foundation::Uid& id, const dawn::Uri& uri) override {
+        addAsset(id, uri);
+    }
+
+    void assetRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& /*id*/, const dawn::Uri& uri) override {
+        removeAsset(uri);
+    }
+
+    void importFailed(const dawn::ImporterDescriptor& descriptor) override {
+        const auto found = m_imports.find(key(descriptor.id));
+        QStandardItem* row = found != m_imports.end() ? found->second : addImportRow(descriptor);
+        row->setData(2, AssetLibraryModel::StateRole);
+    }
+
+    void clearing() override {
+        m_model->beginResetModel();
+        removeChildRows(m_model->invisibleRootItem());
+        m_topLevel.clear();
+        m_dependencies.clear();
+        m_imports.clear();
+        m_model->endResetModel();
+    }
+
+private:
+    static std::string key(const foundation::Uid& id) { return id.toString(); }
+
+    // One icon object per path: rows share it instead of each loading its own.
+    QIcon icon(const QString& path) {
+        auto found = m_icons.constFind(path);
+        if (found == m_icons.cend()) {
+            found = m_icons.insert(path, QIcon(path));
+        }
+        return *found;
+    }
+
+    QStandardItem* addImportRow(const dawn::ImporterDescriptor& descriptor) {
+        const QString name = QString::fromStdString(descriptor.name);
+        QStandardItem* row = makeItem(name, icon(AssetHelper::importerTypeIconPath(descriptor.type)));
+        row->setData(QVariant::fromValue(descriptor.id), ArchetypeIdRole);
+        row->setData(QVariant::fromValue(descriptor.type), AssetLibraryModel::ImporterTypeRole);
+        m_imports.emplace(key(descriptor.id), row);
+        m_model->invisibleRootItem()->appendRow(row);
+        return row;
+    }
+
+    void addAsset(const foundation::Uid& importer, const dawn::Uri& uri) {
+        if (m_topLevel.contains(uri.toString()) || m_dependencies.contains(uri.toString())) {
+            return;
+        }
+        std::unordered_set<std::string> path;
+        static_cast<void>(makeAssetRow(importer, uri, false, path));
+    }
+
+    // The row of the asset with the rows of what it depends on; null when the library has no
+    // descriptor for it. `path` holds the assets whose rows are being made above this one: an
+    // asset that (through others) depends on itself gets no second row inside its own, so a
+    // cycle in the library's dependencies ends instead of recursing without end.
+    QStandardItem* makeAssetRow(const foundation::Uid& importer, const dawn::Uri& uri, bool nested,
+                                std::unordered_set<std::string>& path) {
+        const dawn::AssetLibrary& library = m_document->assetLibrary();
+        const auto descriptor = library.assetDescriptor(uri);
+        if (!descriptor) {
+            return nullptr;
+        }
+        const std::string text = uri.toString();
+        QStandardItem* row = makeItem(QString::fromStdString(descriptor->name),
+                                      icon(AssetHelper::assetItemIconPath(descriptor->type)));
+        row->setData(QVariant::fromValue(uri), ArchetypeIdRole);
+        row->setData(QVariant::fromValue(descriptor->type), TypeRole);
+        row->setData(QVariant::fromValue(static_cast<AssetLibraryModel::State>(descriptor->state)),
+                     AssetLibraryModel::StateRole);
+        if (nested) {
+            m_dependencies[text].push_back(row);
+        } else {
+            m_topLevel.emplace(text, row);
+        }
+        const auto import = m_imports.find(key(importer));
+        moveItem(row, import != m_imports.end() ? import->second : m_model->invisibleRootItem());
+        path.insert(text);
+        for (const dawn::Uri& dependency : library.assetDependencies(uri)) {
+            const std::string dependencyText = dependency.toString();
+            if (path.count(dependencyText) != 0) {
+                continue;
+            }
+            QStandardItem* child = nullptr;
+            const auto topLevel = m_topLevel.find(dependencyText);
+            if (topLevel != m_topLevel.end()) {
+                child = topLevel->second;
+                m_topLevel.erase(topLevel);
+                m_dependencies[dependencyText].push_back(child);
+            } else {
+                child = makeAssetRow(importer, dependency, true, path);
+            }
+            if (child != nullptr) {
+                moveItem(child, row);
+            }
+        }
+        path.erase(text);
+        return row;
+    }
+
+    void forgetDependencyRow(const std::string& text, QStandardItem* row) {
+        const auto found = m_dependencies.find(text);
+        if (found == m_dependencies.end()) {
+            return;
+        }
+        auto& rows = found->second;
+        rows.erase(std::remove(rows.begin(), rows.end(), row), rows.end());
+        if (rows.empty()) {
+            m_dependencies.erase(found);
+        }
+    }
+
+    void removeAsset(const dawn::Uri& uri) {
+        const std::string text = uri.toString();
+        if (const auto found = m_dependencies.find(text); found != m_dependencies.end()) {
+            const std::vector<QStandardItem*> rows = std::move(found->second);
+            m_dependencies.erase(found);
+            for (QStandardItem* row : rows) {
+                dissolveItem(row);
+            }
+        }
+        const auto topLevel = m_topLevel.find(text);
+        if (topLevel == m_topLevel.end()) {
+            return;
+        }
+        QStandardItem* row = topLevel->second;
+        QStandardItem* parent = row->parent() != nullptr ? row->parent() : m_model->invisibleRootItem();
+        while (row->rowCount() > 0) {
+            QStandardItem* child = row->child(0);
+            const auto childUri = identifierOf<dawn::Uri>(child->data(ArchetypeIdRole));
+            const std::string childText = childUri ? childUri->toString() : std::string();
+            forgetDependencyRow(childText, child);
+            if (childUri && !m_topLevel.contains(childText)) {
+                m_topLevel.emplace(childText, child);
+                moveItem(child, parent);
+            } else {
+                dissolveItem(child);
+            }
+        }
+        m_topLevel.erase(text);
+        dissolveItem(row);
+    }
+
+    AssetLibraryModel* m_model;
+    dawn::Document* m_document;
+    std::unordered_map<std::string, QStandardItem*> m_imports;
+    std::unordered_map<std::string, QStandardItem*> m_topLevel;
+    std::unordered_map<std::string, std::vector<QStandardItem*>> m_dependencies;
+    QHash<QString, QIcon> m_icons;
+};
+
+AssetLibraryModel::AssetLibraryModel(dawn::Document* document, QObject* parent)
+    : QStandardItemModel(parent), d(new AssetLibraryModelPrivate(this, document)) {}
+
+AssetLibraryModel::~AssetLibraryModel() {
+    delete d;
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,179 @@
+#include "dusk/core/ImporterController.h"
+
+#include "dusk/core/FilePaths.h"
+#include "dusk/core/Translate.h"
+
+#include "asset/AssetLibrary.h"
+#include "document/Document.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace quorin::dusk {
+
+namespace {
+
+QString importFinishedTitle() {
+    return translate("Notification", "TXT_ImportFinished", "Import finished");
+}
+
+std::string keyOf(const foundation::Uid& id) {
+    return id.toString();
+}
+
+} // namespace
+
+QString stepLabel(unsigned stepKind) {
+    switch (stepKind) {
+    case 0: return translate("Progress", "TXT_ProcessFile", "Processing file");
+    case 2: return translate("Progress", "TXT_ReadMaterial", "Reading materials");
+    case 3: return translate("Progress", "TXT_ReadLayer", "Reading layers");
+    case 4: return translate("Progress", "TXT_ReadObj", "Reading object definitions");
+    case 5: return translate("Progress", "TXT_ReadMesh", "Reading meshes");
+    case 6: return translate("Progress", "TXT_ReadLight", "Reading lights");
+    case 8: return translate("Progress", "TXT_ReadHeliodon", "Reading heliodons");
+    case 9: return translate("Progress", "TXT_ReadPersView", "Reading perspective views");
+    case 10: return translate("Progress", "TXT_ReadPanoView", "Reading panorama views");
+    case 11: return translate("Progress", "TXT_ProcessPersView", "Processing perspective views");
+    case 12: return translate("Progress", "TXT_ProcessPanoView", "Processing panorama views");
+    case 13: return translate("Progress", "TXT_ReadTexture", "Reading textures");
+    case 14:
+    case 15: return translate("Progress", "TXT_Clean", "Finalization");
+    default: return {};
+    }
+}
+
+ImporterController::ImporterController(dawn::System* system, QObject* parent)
+    : QObject(parent),
+      dawn::ImporterObserver(system->document().assetLibrary()),
+      dawn::SystemObserver(*system),
+      m_library(&system->document().assetLibrary()),
+      m_system(system),
+      m_document(&system->document()) {
+    registerItemMetaTypes();
+    registerMessageStatus();
+    qRegisterMetaType<std::function<void()>>("std::function<void()>");
+}
+
+// The observer bases detach in reverse order of construction: from the System first, then from
+// the library.
+ImporterController::~ImporterController() = default;
+
+void ImporterController::importStarted(dawn::AssetLibrary& library, const foundation::Uid& importer) {
+    const auto descriptor = library.importerDescriptor(importer);
+    const QString name = descriptor ? QString::fromStdString(descriptor->name) : QString();
+    m_running[keyOf(importer)] = descriptor ? descriptor->path : std::filesystem::path();
+    dawn::AssetLibrary* held = &library;
+    emit importStarted(importer, name, [held, importer] { held->cancelImport(importer); });
+}
+
+void ImporterController::importCancelling(dawn::AssetLibrary& /*library*/, const foundation::Uid& importer) {
+    emit importCancelling(importer);
+}
+
+void ImporterController::importCancelled(dawn::AssetLibrary& /*library*/, const foundation::Uid& importer) {
+    importEnded(importer);
+    emit importCancelled(importer);
+}
+
+void ImporterController::stepProgressed(dawn::AssetLibrary& /*library*/, const foundation::Uid& importer,
+                                        const double& progress, std::int32_t number, std::int32_t stepId) {
+    emit taskProgressed(importer, progress, static_cast<uint>(number), stepLabel(static_cast<unsigned>(stepId)));
+}
+
+void ImporterController::importProgressed(dawn::AssetLibrary& /*library*/, const foundation::Uid& importer,
+                                          const double& progress) {
+    emit importProgressed(importer, progress);
+}
+
+void ImporterController::importerAdded(dawn::AssetLibrary& library, const foundation::Uid& importer) {
+    const auto descriptor = library.importerDescriptor(importer);
+    const QString name = descriptor ? QString::fromStdString(descriptor->name) : QString();
+    importEnded(importer);
+    emit importFinished(importer, MessageStatus{MessageStatus::Success, importFinishedTitle(), name, {}});
+    m_document->requestAutoSave();
+}
+
+void ImporterController::importFailed(const dawn::ImporterDescriptor& descriptor) {
+    // An import read back from the project that could not run again: it ends here as an error,
+    // so that its row does not stay running.
+    importEnded(descriptor.id);
+    emit importFinished(descriptor.id, MessageStatus{MessageStatus::Error, importFinishedTitle(),
+                                                     QString::fromStdString(descriptor.name), messageStatusText(2)});
+}
+
+foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& source) const {
+    if (m_running.count(keyOf(source.id)) != 0) {
+        return source.id;
+    }
+    if (!source.path.empty()) {
+        for (const auto& [key, path] : m_running) {
+            if (path == source.path) {
+                return foundation::Uid::fromString(key).value_or(source.id);
+            }
+        }
+    }
+    return source.id;
+}
+
+void ImporterController::importEnded(const foundation::Uid& import) {
+    m_running.erase(keyOf(import));
+    if (m_running.empty()) {
+        m_answers.clear();
+    }
+}
+
+void ImporterController::errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) {
+    const foundation::Uid import = importOf(source);
+    importEnded(import);
+    emit importFinished(import, MessageStatus{MessageStatus::Error, importFinishedTitle(),
+                                              QString::fromStdString(source.name),
+                                              messageStatusText(static_cast<int>(code))});
+}
+
+void ImporterController::fileNotFound(const std::string& name, std::vector<std::filesystem::path>& paths) {
+    const auto answer = m_answers.find(name);
+    if (answer != m_answers.end()) {
+        if (!answer->second.empty()) {
+            paths.push_back(answer->second);
+        }
+        m_answers.erase(answer);
+        return;
+    }
+    // The question comes inside the engine's tick: a modal dialog there would run the event
+    // loop, and with it further ticks, inside this one. The dialog opens once the tick has
+    // returned; the import waits and asks again at a later tick.
+    m_library->postponeMissingFileAnswer();
+    if (m_asking.insert(name).second) {
+        QTimer::singleShot(0, this, [this, name] { askForFolder(name); });
+    }
+}
+
+void ImporterController::askForFolder(const std::string& name) {
+    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, translate("Common", "TXT_AddToSearch", "Add to search"));
+    dialog.setWindowTitle(translate("Common", "TXT_NotFound-%1", "'%1' not found").arg(QString::fromStdString(name)));
+    const QPointer<ImporterController> alive(this);
+    const int result = dialog.exec();
+    if (alive.isNull()) {
+        return;
+    }
+    std::filesystem::path folder;
+    const QStringList chosen = dialog.selectedFiles();
+    if (result == QDialog::Accepted && !chosen.isEmpty()) {
+        // The same conversion the File > Import command applies to the files it imports: any
+        // letter of the folder's name crosses as UTF-8.
+        folder = toFilePath(chosen.front());
+    }
+    m_asking.erase(name);
+    // An import that ended while the dialog was open needs no answer any more.
+    if (!m_running.empty()) {
+        m_answers[name] = folder;
+    }
+}
+
+} // namespace quorin::dusk

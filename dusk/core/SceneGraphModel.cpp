@@ -1,0 +1,457 @@
+#include "dusk/core/SceneGraphModel.h"
+
+#include "dusk/core/EntityNames.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/core/BrowserIcons.h"
+#include "dusk/core/MimeFormats.h"
+#include "dusk/core/MimePayload.h"
+
+#include "api/Archetype.h"
+#include "api/ObjectDefinition.h"
+#include "api/ObjectInstance.h"
+#include "api/SceneGraphItem.h"
+#include "document/Document.h"
+#include "document/observers/DocumentObserver.h"
+#include "document/observers/EntityObservers.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+bool isSceneKind(Type type) {
+    return type == Type::GroupInstance || type == Type::ObjectInstance || type == Type::LightInstance;
+}
+
+std::optional<Type> rowKind(const QStandardItem* item) {
+    return identifierOf<Type>(item->data(TypeRole));
+}
+
+} // namespace
+
+// The document side of the model: one row per scene item, kept in the place its parent gives
+// it, and the material rows of every object instance. A project's load brings items before the
+// groups that hold them: such a row waits outside the model and goes in with its group's row (at
+// the latest once the content is complete), so
+// that a large project enters the model a group at a time instead of being moved row by row
+// (each move of a row remaps every row the view keeps expanded).
+class SceneGraphModelPrivate : public QObject,
+                               public dawn::GroupInstanceObserver,
+                               public dawn::ObjectInstanceObserver,
+                               public dawn::LightInstanceObserver,
+                               public dawn::ObjectDefinitionObserver,
+                               public dawn::MaterialObserver,
+                               public dawn::VisibilityConfigObserver,
+                               public dawn::DocumentObserver {
+public:
+    SceneGraphModelPrivate(SceneGraphModel* model, dawn::Document* document)
+        : dawn::GroupInstanceObserver(*document), dawn::ObjectInstanceObserver(*document),
+          dawn::LightInstanceObserver(*document), dawn::ObjectDefinitionObserver(*document),
+          dawn::MaterialObserver(*document), dawn::VisibilityConfigObserver(*document),
+          dawn::DocumentObserver(*document), m_model(model),
+          m_document(document) {
+        registerItemMetaTypes();
+        for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance}) {
+            for (const dawn::Id id : document->entitiesOfType(kind)) {
+                added(id, kind);
+            }
+        }
+        QObject::connect(m_model, &QStandardItemModel::itemChanged, this,
+                         [this](QStandardItem* item) { rename(item); });
+    }
+
+    ~SceneGraphModelPrivate() override {
+        for (const auto& [parent, rows] : m_waiting) {
+            qDeleteAll(rows);
+        }
+    }
+
+    // --- creation, destruction, names ---------------------------------------------------------
+
+    void added(entt::entity id, Type /*type*/) override {
+        const std::optional<Type> kind = m_document->typeOf(id);
+        if (!kind || !isSceneKind(*kind) || m_rows.count(id) != 0) {
+            return;
+        }
+        const dawn::SceneGraphItem entity(id, m_document);
+        QStandardItem* item = makeRow(id, *kind, entity.name());
+        m_rows.emplace(id, item);
+        // The row is made whole before it enters the model: its waiting children, its material
+        // rows; children already in the model move into it afterwards.
+        if (const auto waiting = m_waiting.find(id); waiting != m_waiting.end()) {
+            const std::vector<QStandardItem*> children = std::move(waiting->second);
+            m_waiting.erase(waiting);
+            for (QStandardItem* child : children) {
+                item->appendRow(child);
+            }
+        }
+        if (*kind == Type::ObjectInstance) {
+            if (const std::optional<dawn::ObjectDefinition> definition =
+                    dawn::ObjectInstance(id, m_document).definition()) {
+                buildMaterialRows(item, definition->entity());
+            }
+        }
+        const dawn::Id parent = entity.parent();
+        if (m_replacing && parent != entt::null && rowOf(parent) == nullptr) {
+            m_waiting[parent].push_back(item);
+        } else {
+            rowOrRoot(parent)->appendRow(item);
+        }
+        for (const dawn::Id child : entity.children()) {
+            QStandardItem* childRow = rowOf(child);
+            if (childRow != nullptr && childRow->parent() != item) {
+                moveRow(childRow, item);
+            }
+        }
+    }
+
+    void removed(entt::entity id, Type /*type*/) override {
+        const auto found = m_rows.find(id);
+        if (found == m_rows.end()) {
+            return;
+        }
+        QStandardItem* item = found->second;
+        forgetMaterialRows(item);
+        if (isWaiting(item)) {
+            // Its children stay where the model would have put them without it.
+            takeOut(item);
+            while (item->rowCount() > 0) {
+                QStandardItem* child = item->child(0);
+                if (rowKind(child) == Type::Material) {
+                    item->removeRow(0);
+                    continue;
+                }
+                m_model->invisibleRootItem()->appendRow(item->takeRow(0));
+            }
+            m_rows.erase(found);
+            delete item;
+            return;
+        }
+        QStandardItem* parent = parentOf(item);
+        while (item->rowCount() > 0) {
+            QStandardItem* child = item->child(0);
+            if (rowKind(child) == Type::Material) {
+                // Material rows belong to their instance and go with it.
+                item->removeRow(0);
+                continue;
+            }
+            parent->appendRow(item->takeRow(0));
+        }
+        m_rows.erase(found);
+        parent->removeRow(item->row());
+    }
+
+    void nameChanged(entt::entity id, const std::string& name) override {
+        const QString text = QString::fromStdString(name);
+        if (QStandardItem* item = rowOf(id)) {
+            item->setText(text);
+            return;
+        }
+        for (QStandardItem* item : m_materialRows) {
+            if (identifierOf<dawn::Id>(item->data(ArchetypeIdRole)) == id && item->text() != text) {
+                item->setText(text);
+            }
+        }
+    }
+
+    // --- marks drawn on the rows --------------------------------------------------------------
+
+    // A lock taken or given back, by a click, a menu, undo or a script: the row's lock mark is
+    // repainted at once. The text is unchanged, so the rename path is not reached.
+    void lockChanged(entt::entity id, bool /*locked*/) override {
+        if (QStandardItem* item = rowOf(id); item != nullptr && item->model() == m_model) {
+            const QModelIndex index = m_model->indexFromItem(item);
+            emit m_model->dataChanged(index, index);
+        }
+    }
+
+    // Any configuration's hidden list may be the current one: every row's eye mark is repainted.
+    void hiddenEntitiesChanged(entt::entity /*config*/, const std::vector<entt::entity>& /*hidden*/) override {
+        const int rows = m_model->rowCount();
+        if (rows > 0) {
+            emit m_model->dataChanged(m_model->index(0, 0), m_model->index(rows - 1, 0));
+        }
+    }
+
+    // --- hierarchy and definitions ------------------------------------------------------------
+
+    void parentChanged(entt::entity id, entt::entity parent) override {
+        if (QStandardItem* item = rowOf(id)) {
+            QStandardItem* newParent = rowOrRoot(parent);
+            if (parentOf(item) != newParent) {
+                moveRow(item, newParent);
+            }
+        }
+    }
+
+    void definitionChanged(entt::entity id, entt::entity definition, entt::entity /*previous*/) override {
+        if (!m_document->isOfType(Type::ObjectInstance, id)) {
+            return;
+        }
+        // An instance without a row (not shown, or announced out of order) has nothing to update.
+        if (QStandardItem* item = rowOf(id)) {
+            buildMaterialRows(item, definition);
+        }
+    }
+
+    void materialsChanged(entt::entity definition, const std::vector<entt::entity>& /*materials*/,
+                          const std::vector<entt::entity>& /*previous*/) override {
+        refreshInstancesOf(definition);
+    }
+
+    void materialAssigned(entt::entity definition, entt::entity /*material*/, entt::entity /*previous*/,
+                          std::size_t /*slot*/) override {
+        refreshInstancesOf(definition);
+    }
+
+    void clearing() override {
+        m_model->beginResetModel();
+        {
+            const QSignalBlocker blocker(m_model);
+            m_model->invisibleRootItem()->removeRows(0, m_model->invisibleRootItem()->rowCount());
+            for (const auto& [parent, rows] : m_waiting) {
+                qDeleteAll(rows);
+            }
+            m_waiting.clear();
+            m_rows.clear();
+            m_materialRows.clear();
+        }
+        m_model->endResetModel();
+        m_replacing = true;
+    }
+
+    // Once the content is complete, rows still waiting for a group that never came show at the
+    // top level.
+    void defaultsCreated() override { releaseWaiting(); }
+    void loaded(const std::filesystem::path& /*path*/) override { releaseWaiting(); }
+    void loadFailed(const std::filesystem::path& /*path*/, const std::string& /*reason*/) override {
+        releaseWaiting();
+    }
+
+private:
+    QStandardItem* makeRow(dawn::Id id, Type kind, const std::string& name) const {
+        auto* item = new QStandardItem(archetypeTypeIcon(kind), QString::fromStdString(name));
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        item->setData(QVariant::fromValue(id), ArchetypeIdRole);
+        item->setData(QVariant::fromValue(kind), TypeRole);
+        return item;
+    }
+
+    QStandardItem* rowOf(dawn::Id id) const {
+        const auto found = m_rows.find(id);
+        return found != m_rows.end() ? found->second : nullptr;
+    }
+
+    QStandardItem* rowOrRoot(dawn::Id id) const {
+        QStandardItem* item = id == entt::null ? nullptr : rowOf(id);
+        return item != nullptr ? item : m_model->invisibleRootItem();
+    }
+
+    QStandardItem* parentOf(QStandardItem* item) const {
+        QStandardItem* parent = item->parent();
+        return parent != nullptr ? parent : m_model->invisibleRootItem();
+    }
+
+    void moveRow(QStandardItem* item, QStandardItem* newParent) {
+        takeOut(item);
+        newParent->appendRow(item);
+    }
+
+    // Whether the row waits outside the model for its group.
+    bool isWaiting(QStandardItem* item) const { return item->parent() == nullptr && item->model() == nullptr; }
+
+    // Takes the row from its parent, or from the rows waiting for a group.
+    void takeOut(QStandardItem* item) {
+        if (!isWaiting(item)) {
+            const QList<QStandardItem*> taken = parentOf(item)->takeRow(item->row());
+            static_cast<void>(taken);
+            return;
+        }
+        for (auto waiting = m_waiting.begin(); waiting != m_waiting.end(); ++waiting) {
+            std::vector<QStandardItem*>& rows = waiting->second;
+            rows.erase(std::remove(rows.begin(), rows.end(), item), rows.end());
+            if (rows.empty()) {
+                m_waiting.erase(waiting);
+                return;
+            }
+        }
+    }
+
+    void releaseWaiting() {
+        m_replacing = false;
+        std::unordered_map<dawn::Id, std::vector<QStandardItem*>> waiting;
+        waiting.swap(m_waiting);
+        for (const auto& [parent, rows] : waiting) {
+            for (QStandardItem* row : rows) {
+                m_model->invisibleRootItem()->appendRow(row);
+            }
+        }
+    }
+
+    std::vector<QStandardItem*> materialChildren(QStandardItem* item) const {
+        std::vector<QStandardItem*> rows;
+        for (int row = 0; row < item->rowCount(); ++row) {
+            QStandardItem* child = item->child(row);
+            if (rowKind(child) == Type::Material) {
+                rows.push_back(child);
+            }
+        }
+        return rows;
+    }
+
+    void forgetMaterialRows(QStandardItem* item) {
+        for (QStandardItem* child : materialChildren(item)) {
+            m_materialRows.erase(std::remove(m_materialRows.begin(), m_materialRows.end(), child),
+                                 m_materialRows.end());
+        }
+    }
+
+    // The slots of `materials` that hold a material, in order: the slots that show a row.
+    std::vector<qulonglong> shownSlots(const std::vector<dawn::Id>& materials) const {
+        std::vector<qulonglong> shown;
+        for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+            if (m_document->isOfType(Type::Material, materials[slot])) {
+                shown.push_back(slot);
+            }
+        }
+        return shown;
+    }
+
+    // The slot numbers that material rows carry, in row order.
+    static std::vector<qulonglong> slotsOf(const std::vector<QStandardItem*>& rows) {
+        std::vector<qulonglong> numbers;
+        numbers.reserve(rows.size());
+        for (const QStandardItem* row : rows) {
+            numbers.push_back(row->data(SceneGraphModel::MaterialSlotRole).toULongLong());
+        }
+        return numbers;
+    }
+
+    // The rows stay and take the slots' materials when they stand for the same slots; any other
+    // change (a slot added, removed or emptied) builds them anew, one per slot holding a material.
+    void buildMaterialRows(QStandardItem* item, dawn::Id definition) {
+        const std::vector<QStandardItem*> existing = materialChildren(item);
+        std::vector<dawn::Id> materials;
+        if (definition != entt::null && m_document->isOfType(Type::ObjectDefinition, definition)) {
+            materials = dawn::ObjectDefinition(definition, m_document).materials();
+        }
+        if (slotsOf(existing) == shownSlots(materials)) {
+            for (QStandardItem* row : existing) {
+                const auto slot = row->data(SceneGraphModel::MaterialSlotRole).toULongLong();
+                const dawn::Id material = materials[slot];
+                {
+                    const QSignalBlocker blocker(m_model);
+                    row->setData(QVariant::fromValue(material), ArchetypeIdRole);
+                }
+                row->setText(QString::fromStdString(dawn::Archetype(material, m_document).name()));
+            }
+            return;
+        }
+        forgetMaterialRows(item);
+        for (QStandardItem* row : existing) {
+            item->removeRow(row->row());
+        }
+        for (std::size_t slot = 0; slot < materials.size(); ++slot) {
+            const dawn::Id material = materials[slot];
+            if (!m_document->isOfType(Type::Material, material)) {
+                continue;
+            }
+            QStandardItem* row =
+                makeRow(material, Type::Material, dawn::Archetype(material, m_document).name());
+            row->setData(QVariant::fromValue(static_cast<qulonglong>(slot)),
+                         SceneGraphModel::MaterialSlotRole);
+            item->appendRow(row);
+            m_materialRows.push_back(row);
+        }
+    }
+
+    void refreshInstancesOf(dawn::Id definition) {
+        for (const auto& [id, item] : m_rows) {
+            if (rowKind(item) != Type::ObjectInstance) {
+                continue;
+            }
+            const std::optional<dawn::ObjectDefinition> placed =
+                dawn::ObjectInstance(id, m_document).definition();
+            if (placed && placed->entity() == definition) {
+                buildMaterialRows(item, definition);
+            }
+        }
+    }
+
+    void rename(QStandardItem* item) {
+        const std::optional<dawn::Id> id = identifierOf<dawn::Id>(item->data(ArchetypeIdRole));
+        if (!id) {
+            return;
+        }
+        if (!m_document->isOfType(Type::SceneGraphItem, *id) && !m_document->isOfType(Type::Material, *id)) {
+            return;
+        }
+        renameFromRow(*item, dawn::Archetype(*id, m_document));
+    }
+
+public:
+    [[nodiscard]] dawn::Document* document() const { return m_document; }
+
+private:
+    SceneGraphModel* m_model;
+    dawn::Document* m_document;
+    std::unordered_map<dawn::Id, QStandardItem*> m_rows;
+    std::vector<QStandardItem*> m_materialRows;
+    // Rows made before their group's row while the content is replaced, by group; owned here
+    // until they enter the model.
+    std::unordered_map<dawn::Id, std::vector<QStandardItem*>> m_waiting;
+    bool m_replacing = false;
+};
+
+SceneGraphModel::SceneGraphModel(dawn::Document* document, QObject* parent)
+    : QStandardItemModel(parent), d(new SceneGraphModelPrivate(this, document)) {}
+
+SceneGraphModel::~SceneGraphModel() {
+    delete d;
+}
+
+QStringList SceneGraphModel::mimeTypes() const {
+    return {QString::fromLatin1(mime::kSceneGraph)};
+}
+
+QMimeData* SceneGraphModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty()) {
+        return new QMimeData;
+    }
+    const std::optional<dawn::Id> id = identifierOf<dawn::Id>(indexes.first().data(ArchetypeIdRole));
+    if (!id) {
+        return new QMimeData;
+    }
+    return toMimeData(QString::fromLatin1(mime::kSceneGraph), *id);
+}
+
+QVariant SceneGraphModel::data(const QModelIndex& index, int role) const {
+    if (role == Qt::ToolTipRole && QStandardItemModel::data(index, ArchetypeIdRole).isValid()) {
+        return QStandardItemModel::data(index, Qt::DisplayRole);
+    }
+    return QStandardItemModel::data(index, role);
+}
+
+Qt::ItemFlags SceneGraphModel::flags(const QModelIndex& index) const {
+    // The root takes drops (onto empty space) and nothing else.
+    if (!index.isValid()) {
+        return QStandardItemModel::flags(index) | Qt::ItemIsDropEnabled;
+    }
+    Qt::ItemFlags flags = QStandardItemModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                          Qt::ItemIsDropEnabled;
+    // A locked entity keeps its name: its row opens no editor.
+    const std::optional<dawn::Id> id = identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
+    if (id && !canRename(dawn::Archetype(*id, d->document()))) {
+        flags &= ~Qt::ItemIsEditable;
+    }
+    return flags;
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "dusk/core/SettingsEnums.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace quorin::dusk {
+
+class AppController;
+class SettingsWindowView;
+
+// One group of the user's preferences with its own handle on the settings store: user scope,
+// named by the organization and the application display name, in the platform's native format.
+// Every write is synced; destruction syncs once more.
+class SettingsBase : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SettingsBase(QObject* parent = nullptr);
+    ~SettingsBase() override;
+
+protected:
+    [[nodiscard]] QVariant value(const QString& key) const { return m_settings.value(key); }
+    void store(const QString& key, const QVariant& value);
+
+private:
+    QSettings m_settings;
+};
+
+// The recent projects, newest first; the File menu keeps the list's order and length.
+class FileSettings : public SettingsBase {
+    Q_OBJECT
+
+public:
+    using SettingsBase::SettingsBase;
+
+    [[nodiscard]] QStringList recentFiles() const;
+    void setRecentFiles(const QStringList& paths);
+};
+
+// Auto-save, read from the store only, and the viewport's mouse mode, held in memory: the mode
+// chosen by the user and a temporary one held while a key or button is down.
+class GeneralSettings : public SettingsBase {
+    Q_OBJECT
+
+public:
+    using SettingsBase::SettingsBase;
+
+    [[nodiscard]] ActionMode actionMode() const { return m_temporaryMode.value_or(m_chosenMode); }
+    void setActionMode(ActionMode mode);
+    void setTemporaryActionMode(ActionMode mode);
+    void clearTemporaryActionMode();
+    [[nodiscard]] bool hasTemporaryActionMode() const { return m_temporaryMode.has_value(); }
+
+    [[nodiscard]] bool autoSave() const;
+    [[nodiscard]] int autoSaveEvery() const;
+
+signals:
+    void actionModeChanged(quorin::dusk::ActionMode mode);
+    // No setter in the program emits these two: their values come from the store only.
+    void autoSaveChanged(bool enabled);
+    void autoSaveEveryChanged(int minutes);
+
+private:
+    // The stored value of the key `name` of the "general" group; invalid when none is stored.
+    [[nodiscard]] QVariant generalValue(const QString& name) const;
+
+    ActionMode m_chosenMode = ActionMode::Rotate;
+    std::optional<ActionMode> m_temporaryMode;
+};
+
+// Theme, language, interface level and focal unit. Every getter reads the store again; each
+// setter writes and signals only a value that differs, which ends the echo of two-way bindings.
+class InterfaceSettings : public SettingsBase {
+    Q_OBJECT
+
+public:
+    using SettingsBase::SettingsBase;
+
+    [[nodiscard]] QString theme() const;
+    void setTheme(const QString& name);
+    [[nodiscard]] QString language() const;
+    void setLanguage(const QString& code);
+    [[nodiscard]] InterfaceLevel level() const;
+    [[nodiscard]] FocalUnit focalUnit() const;
+    void setFocalUnit(FocalUnit unit);
+
+signals:
+    void themeChanged();
+    void languageChanged();
+    // No setter emits it: the level comes from the store only.
+    void levelChanged(quorin::dusk::InterfaceLevel level);
+    void focalUnitChanged(quorin::dusk::FocalUnit unit);
+};
+
+// The final render's preferences: no key yet.
+class RenderingSettings : public SettingsBase {
+    Q_OBJECT
+
+public:
+    using SettingsBase::SettingsBase;
+};
+
+// The user's preferences in four groups, owned by the application controller and reached through
+// it; there is no global instance.
+class Settings : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Settings(AppController* controller, QObject* parent = nullptr);
+    ~Settings() override;
+
+    [[nodiscard]] FileSettings& fileSettings() { return m_fileSettings; }
+    [[nodiscard]] GeneralSettings& generalSettings() { return m_generalSettings; }
+    [[nodiscard]] InterfaceSettings& interfaceSettings() { return m_interfaceSettings; }
+    [[nodiscard]] RenderingSettings& renderingSettings() { return m_renderingSettings; }
+    [[nodiscard]] AppController* controller() const { return m_controller; }
+
+    // Creates the preferences window on first use (watched by this object), then shows, raises
+    // and activates it and announces it.
+    void showPreferences();
+    // The preferences window; null before the first showPreferences.
+    [[nodiscard]] SettingsWindowView* preferencesWindow() const { return m_preferences.get(); }
+
+    // Announces the preferences window's activation changes and its showing and hiding; never
+    // consumes the event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void settingsWindowActivationChanged();
+    void settingsWindowOpenedChanged();
+
+private:
+    FileSettings m_fileSettings;
+    GeneralSettings m_generalSettings;
+    InterfaceSettings m_interfaceSettings;
+    RenderingSettings m_renderingSettings;
+    AppController* m_controller;
+    // Declared last: destroyed before the groups it reads.
+    std::unique_ptr<SettingsWindowView> m_preferences;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,40 @@
+#include "dusk/core/StoreTexts.h"
+
+#include "document/MediaEnums.h"
+
+namespace quorin::dusk {
+
+namespace {
+
+// The first non-empty text of the language and of English.
+template <typename Map, typename Read>
+std::string firstText(const Map& texts, const std::string& code, const Read& read) {
+    for (const std::string& wanted : {code, std::string("en")}) {
+        if (const auto found = texts.find(wanted); found != texts.end() && !read(found->second).empty()) {
+            return read(found->second);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string storeLanguageCode(std::int32_t key) { return dawn::languageCode(static_cast<dawn::Language>(key)); }
+
+QString mediaLabel(const dawn::MediaInfo& info, const std::string& code) {
+    const std::string label =
+        firstText(info.translations, code, [](const dawn::Translation& text) { return text.label; });
+    return QString::fromStdString(label.empty() ? info.id.uuid : label);
+}
+
+QString mediaDescription(const dawn::MediaInfo& info, const std::string& code) {
+    return QString::fromStdString(
+        firstText(info.translations, code, [](const dawn::Translation& text) { return text.description; }));
+}
+
+QString tagLabel(const dawn::TagInfo& tag, const std::string& code) {
+    const std::string label = firstText(tag.labels, code, [](const std::string& text) { return text; });
+    return QString::fromStdString(label.empty() ? tag.id.uuid : label);
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,67 @@
+#include "dusk/core/Translate.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
+namespace quorin::dusk {
+
+namespace {
+
+// "Render All (to render all)" -> "Render All": the parenthesised hint says which sense of a word
+// is meant, for translators only.
+QString withoutTranslatorHint(QString english) {
+    const int hint = english.lastIndexOf(QLatin1String(" (to "));
+    if (hint > 0 && english.endsWith(QLatin1Char(')'))) {
+        english.truncate(hint);
+    }
+    return english;
+}
+
+} // namespace
+
+QString translate(const char* context, const char* key, const char* english) {
+    const QString text = QCoreApplication::translate(context, key, english);
+    if (text == QLatin1String(key)) {
+        return withoutTranslatorHint(QString::fromUtf8(english));
+    }
+    return text;
+}
+
+std::optional<QString> translateNumbered(const char* context, std::span<const NumberedText> table, int id) {
+    for (const NumberedText& row : table) {
+        if (row.id == id) {
+            return translate(context, row.key, row.english);
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr std::array statusTexts = {
+    NumberedText{1, "TXT_ImportExist", "Already imported into the application"},
+    NumberedText{2, "TXT_LoadFail", "An error occured during the loading progress"},
+    NumberedText{4, "TXT_LoadFail", "An error occured during the loading progress"},
+    NumberedText{5, "TXT_LoadTextureFailed", "The texture(s) couldn't be imported"},
+    NumberedText{6, "TXT_PersViewEmpty", "No perspective views found"},
+    NumberedText{7, "TXT_InitFileFailed",
+                 "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
+    NumberedText{8, "TXT_ObjDefEmpty", "No object definitions found"},
+    NumberedText{9, "TXT_SceneEmpty", "No scenes found"},
+    NumberedText{10, "TXT_CreateImporterFailed", "Something went wrong during the import process"},
+    NumberedText{11, "TXT_WrongGeometry", "Unexpected geometry"},
+    NumberedText{12, "TXT_UnsupportedFormat", "Unsupported format"},
+    NumberedText{13, "TXT_ConfigEmpty", "No transformation matrix found or created"},
+};
+
+} // namespace
+
+QString messageStatusText(int code) {
+    if (std::optional<QString> text = translateNumbered("Notification", statusTexts, code)) {
+        return *text;
+    }
+    return translate("Notification", "TXT_UnknownFileError", "An unknown error has been detected");
+}
+
+} // namespace quorin::dusk

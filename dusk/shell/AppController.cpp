@@ -1,0 +1,367 @@
+#include "dusk/shell/AppController.h"
+
+#include "dusk/shell/BaseApplication.h"
+#include "dusk/core/CommandLineParser.h"
+#include "dusk/core/CommandManager.h"
+#include "dusk/core/EngineController.h"
+#include "dusk/shell/FileMenuController.h"
+#include "dusk/shell/MenuBarManager.h"
+#include "dusk/shell/SelfTest.h"
+#include "dusk/shell/WindowMenuController.h"
+
+#include "noon/widgets/Action.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Settings.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/TranslationManager.h"
+#include "dusk/core/AssetManagerModel.h"
+
+#include "document/Document.h"
+#include "engine/Engine.h"
+#include "online/OnlineConfiguration.h"
+#include "script/LuaEngine.h"
+#include "system/System.h"
+
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/ThemeManager.h"
+#include "updater/QtUpdateController.h"
+#include "updater/QtUpdater.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <exception>
+
+namespace quorin::dusk {
+
+Q_LOGGING_CATEGORY(applicationCategory, "ui.application")
+
+namespace {
+
+constexpr int updateCheckDelayMs = 2000;
+
+// The update feed's address: the "updateFeed" member of the data folder's online
+// configuration; empty (no update server) when there is none or the file cannot be used.
+QString updateFeedAddress(const dawn::System& system) {
+    try {
+        return QString::fromStdString(dawn::OnlineConfiguration::load(system.rootPath()).updateFeed);
+    } catch (const std::exception& error) {
+        qCWarning(applicationCategory, "No update feed: %s", error.what());
+        return {};
+    }
+}
+
+vintra::QtUpdater::SettingsParameters updaterSettings() {
+    vintra::QtUpdater::SettingsParameters parameters;
+    parameters.organization = QCoreApplication::organizationName();
+    parameters.application = QGuiApplication::applicationDisplayName();
+    return parameters;
+}
+
+} // namespace
+
+// Members in order of construction; destroyed in the reverse order.
+struct AppController::Impl {
+    Impl(AppController& owner, const SystemController::SystemFactory& makeSystem)
+        : controller(owner), settings(&owner),
+          systemController(&settings, makeSystem ? makeSystem
+                                                 : SystemController::SystemFactory(
+                                                       &SystemController::makeApplicationSystem)),
+          selectionController(&systemController.document()), style(new noon::NoonStyle(&owner)),
+          translationManager(settings.interfaceSettings()), themeManager(style.data()),
+          updater(updateFeedAddress(systemController.system()), updaterSettings()), updateController(updater),
+          assetManagerModel(&systemController.document()) {
+        bindAssetModelToSettings();
+        systemController.start();
+    }
+
+    void bindAssetModelToSettings() {
+        InterfaceSettings& interface = settings.interfaceSettings();
+        assetManagerModel.setInterfaceLevel(static_cast<int>(interface.level()));
+        connect(
+            &interface, &InterfaceSettings::levelChanged, &assetManagerModel,
+            [this](InterfaceLevel level) { assetManagerModel.setInterfaceLevel(static_cast<int>(level)); });
+        // The icons are drawn again once the style holds the new theme, whichever side changed it.
+        connect(&themeManager, &noon::ThemeManager::currentThemeChanged, &assetManagerModel,
+                &AssetManagerModel::refreshTheme);
+    }
+
+    void setupThemes();
+    void setupTranslations();
+    void runStartupActions();
+    void startSelfTest();
+    void openPendingFile(const std::optional<QString>& file);
+    void openProject(const QString& path);
+    void showWindow(Window window);
+    bool askToLoadBackup();
+
+    AppController& controller;
+    Settings settings;
+    SystemController systemController;
+    SelectionController selectionController;
+    // The application style: QApplication takes it over once set (and deletes it when another
+    // style replaces it), so it is only watched here.
+    QPointer<noon::NoonStyle> style;
+    TranslationManager translationManager;
+    noon::ThemeManager themeManager;
+    vintra::QtUpdater updater;
+    vintra::QtUpdateController updateController;
+    CommandLineParser commandLineParser;
+    CommandManager commandManager;
+    AssetManagerModel assetManagerModel;
+    std::unique_ptr<MenuBarManager> menuBarManager;
+    std::optional<QString> scriptPath;
+    std::optional<bool> ciLaunch;
+    std::optional<QString> pendingFile;
+    bool startupCompleted = false;
+    std::optional<int> exitCode;
+};
+
+AppController::AppController(BaseApplication* application, const QStringList& arguments, QObject* parent,
+                             const SystemController::SystemFactory& makeSystem)
+    : QObject(parent), m_impl(std::make_unique<Impl>(*this, makeSystem)) {
+    qRegisterMetaType<Window>();
+    const CommandLineParser::Result options = m_impl->commandLineParser.process(arguments);
+    if (options.exitCode) {
+        m_impl->exitCode = options.exitCode;
+        return;
+    }
+    m_impl->scriptPath = options.script;
+    m_impl->ciLaunch = options.ciLaunch;
+    m_impl->setupThemes();
+    m_impl->setupTranslations();
+    // After the translation, so that the commands' labels are translated when they are made.
+    m_impl->menuBarManager = std::make_unique<MenuBarManager>(this);
+    QTimer::singleShot(updateCheckDelayMs, this, [this] { m_impl->updateController.checkForUpdate(); });
+    if (application != nullptr) {
+        connect(application, &BaseApplication::openFileFromFinder, this, &AppController::openFileRequest);
+    }
+    QTimer::singleShot(0, this, [this] { m_impl->runStartupActions(); });
+}
+
+AppController::~AppController() {
+    shutdown();
+}
+
+void AppController::shutdown() {
+    m_impl->systemController.stop();
+    m_impl->systemController.system().engine().shutdown();
+}
+
+std::optional<int> AppController::exitCode() const {
+    return m_impl->exitCode;
+}
+
+void AppController::Impl::setupThemes() {
+    style->setAnimationsEnabled(true);
+    style->setUseMenuForComboBoxPopup(false);
+    QApplication::setStyle(style.data());
+    for (const QString& path : {QStringLiteral(":/dusk/resources/themes/light.json"),
+                                QStringLiteral(":/dusk/resources/themes/dark.json")}) {
+        static_cast<void>(themeManager.addThemeFile(path));
+    }
+    InterfaceSettings& interface = settings.interfaceSettings();
+    // A stored name that no loaded theme has (another case, a removed theme, nothing) would leave
+    // no theme current: the light theme is applied instead and stored in its place.
+    const auto applyStoredTheme = [this] {
+        InterfaceSettings& stored = settings.interfaceSettings();
+        const QString name = stored.theme();
+        if (themeManager.themeNames().contains(name)) {
+            themeManager.setCurrentTheme(name);
+            return;
+        }
+        themeManager.setCurrentTheme(QStringLiteral("Light"));
+        stored.setTheme(themeManager.currentTheme());
+    };
+    applyStoredTheme();
+    connect(&interface, &InterfaceSettings::themeChanged, &controller, applyStoredTheme);
+    connect(&themeManager, &noon::ThemeManager::currentThemeChanged, &controller,
+            [this] { settings.interfaceSettings().setTheme(themeManager.currentTheme()); });
+}
+
+void AppController::Impl::setupTranslations() {
+    translationManager.initFromSettings();
+    translationManager.setSourceDirectory(
+        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/translations")).absolutePath());
+    InterfaceSettings& interface = settings.interfaceSettings();
+    translationManager.setCurrentTranslation(interface.language());
+    connect(&interface, &InterfaceSettings::languageChanged, &controller,
+            [this] { translationManager.setCurrentTranslation(settings.interfaceSettings().language()); });
+    connect(&translationManager, &TranslationManager::currentTranslationChanged, &controller,
+            [this] { settings.interfaceSettings().setLanguage(translationManager.currentTranslation()); });
+}
+
+void AppController::Impl::runStartupActions() {
+    startupCompleted = true;
+    if (ciLaunch.value_or(false)) {
+        startSelfTest();
+    } else if (scriptPath) {
+        if (QFileInfo::exists(*scriptPath)) {
+            showWindow(Window::Main);
+            static_cast<void>(
+                systemController.engineController().luaEngine().runFile(scriptPath->toStdString()));
+        } else {
+            openPendingFile(std::nullopt);
+            qCDebug(applicationCategory, "Can't find Lua file given as parameter. Skipping it.");
+        }
+    } else {
+        openPendingFile(pendingFile);
+    }
+    emit controller.startupActionsDone();
+}
+
+void AppController::Impl::startSelfTest() {
+    QString folder;
+    try {
+        folder = selftest::testFolder();
+    } catch (const std::exception& error) {
+        // Without a Desktop the run has nowhere to save: it fails at once instead of writing
+        // elsewhere.
+        qCCritical(applicationCategory, "The self-test cannot run: %s", error.what());
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(1); });
+        return;
+    }
+    systemController.document().newProject();
+    openPendingFile(std::nullopt);
+    selftest::start(controller, folder);
+}
+
+void AppController::Impl::openPendingFile(const std::optional<QString>& file) {
+    dawn::Document& document = systemController.document();
+    GeneralSettings& general = settings.generalSettings();
+    document.setAutoSaveEnabled(general.autoSave());
+    connect(&general, &GeneralSettings::autoSaveChanged, &controller, [this](bool enabled) {
+        dawn::Document& current = systemController.document();
+        current.setAutoSaveEnabled(enabled);
+        if (enabled) {
+            current.resetAutoSaveTimer();
+        }
+    });
+    document.setAutoSaveInterval(general.autoSaveEvery());
+    connect(&general, &GeneralSettings::autoSaveEveryChanged, &controller,
+            [this](int minutes) { systemController.document().setAutoSaveInterval(minutes); });
+
+    if (document.hasBackup() && askToLoadBackup()) {
+        showWindow(Window::Main);
+        document.loadBackup();
+        return;
+    }
+    if (!file || file->isEmpty()) {
+        showWindow(Window::Welcome);
+        return;
+    }
+    openProject(*file);
+}
+
+bool AppController::Impl::askToLoadBackup() {
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setText(translate("MainWindow", "TXT_HasBackupMessage", "A backup file has been found."));
+    box.setInformativeText(translate("MainWindow", "TXT_HasBackupQuestion", "Do you want to load it?"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void AppController::Impl::openProject(const QString& path) {
+    // The File menu's guard runs first: a project with unsaved changes is not dropped unasked.
+    FileMenuController& file = *menuBarManager->fileMenuController();
+    if (file.confirmDiscard() != 0) {
+        qCInfo(applicationCategory).noquote() << "The project" << path << "is not opened: the current one stays.";
+        return;
+    }
+    showWindow(Window::Main);
+    file.open(path);
+}
+
+void AppController::Impl::showWindow(Window window) {
+    WindowMenuController& windows = *menuBarManager->windowMenuController();
+    if (window == Window::Main) {
+        windows.hideWelcomeWindowAction()->trigger();
+        windows.showMainWindowAction()->trigger();
+    } else {
+        windows.showWelcomeWindowAction()->trigger();
+        qCInfo(applicationCategory) << "The welcome window is shown.";
+    }
+    emit controller.windowRequested(window);
+}
+
+void AppController::openFileRequest(const QString& path) {
+    if (m_impl->startupCompleted) {
+        m_impl->openProject(path);
+        return;
+    }
+    m_impl->pendingFile = path;
+}
+
+bool AppController::startupCompleted() const {
+    return m_impl->startupCompleted;
+}
+
+QuorinIdController& AppController::accountController() const {
+    return m_impl->systemController.accountController();
+}
+
+AssetManagerModel& AppController::assetManagerModel() const {
+    return m_impl->assetManagerModel;
+}
+
+MenuBarManager* AppController::menuBarManager() const {
+    return m_impl->menuBarManager.get();
+}
+
+MediaController& AppController::mediaController() const {
+    return m_impl->systemController.mediaController();
+}
+
+SelectionController& AppController::selectionController() const {
+    return m_impl->selectionController;
+}
+
+CommandManager& AppController::commandManager() const {
+    return m_impl->commandManager;
+}
+
+dawn::Document& AppController::document() const {
+    return m_impl->systemController.document();
+}
+
+dawn::Engine& AppController::engine() const {
+    return m_impl->systemController.engineController().engine();
+}
+
+EngineController& AppController::engineController() const {
+    return m_impl->systemController.engineController();
+}
+
+dawn::RenderEngine& AppController::renderEngine() const {
+    return m_impl->systemController.engineController().renderEngine();
+}
+
+Settings& AppController::settings() const {
+    return m_impl->settings;
+}
+
+SystemController& AppController::systemController() const {
+    return m_impl->systemController;
+}
+
+noon::ThemeManager& AppController::themeManager() const {
+    return m_impl->themeManager;
+}
+
+TranslationManager& AppController::translationManager() const {
+    return m_impl->translationManager;
+}
+
+vintra::QtUpdateController& AppController::updateController() const {
+    return m_impl->updateController;
+}
+
+} // namespace quorin::dusk

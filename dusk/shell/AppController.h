@@ -1,0 +1,96 @@
+#pragma once
+
+#include "dusk/core/SystemController.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace quorin::dawn {
+class Document;
+class Engine;
+class RenderEngine;
+} // namespace quorin::dawn
+
+namespace quorin::noon {
+class ThemeManager;
+}
+
+namespace vintra {
+class QtUpdateController;
+}
+
+namespace quorin::dusk {
+
+class AssetManagerModel;
+class BaseApplication;
+class CommandManager;
+class EngineController;
+class MediaController;
+class MenuBarManager;
+class QuorinIdController;
+class SelectionController;
+class Settings;
+class TranslationManager;
+
+// Owns every long-lived service of the interface, built in a fixed order and torn down in the
+// reverse one; starts the engine tick, reads the command line, sets up themes and translations,
+// schedules the update check and listens for file-open requests. Once the event loop runs it
+// performs the post-start actions once: the self-test run, a Lua script given on the command line,
+// or the auto-save settings, the backup question and the opening of a waiting project.
+class AppController : public QObject {
+    Q_OBJECT
+
+public:
+    // The windows the post-start actions bring up.
+    enum class Window { Welcome, Main };
+    Q_ENUM(Window)
+
+    // `application` hands file-open requests on (none in tests); `makeSystem` makes the System
+    // (the application's by default). Runs where a QApplication exists.
+    AppController(BaseApplication* application, const QStringList& arguments, QObject* parent = nullptr,
+                  const SystemController::SystemFactory& makeSystem = {});
+    ~AppController() override;
+
+    // Set when the command line asked only for help or the version: the program ends with this
+    // code without running its event loop.
+    [[nodiscard]] std::optional<int> exitCode() const;
+
+    [[nodiscard]] QuorinIdController& accountController() const;
+    [[nodiscard]] AssetManagerModel& assetManagerModel() const;
+    [[nodiscard]] CommandManager& commandManager() const;
+    [[nodiscard]] dawn::Document& document() const;
+    [[nodiscard]] dawn::Engine& engine() const;
+    [[nodiscard]] EngineController& engineController() const;
+    [[nodiscard]] MediaController& mediaController() const;
+    // Null until start-up has built the menu bar's controllers.
+    [[nodiscard]] MenuBarManager* menuBarManager() const;
+    [[nodiscard]] dawn::RenderEngine& renderEngine() const;
+    [[nodiscard]] SelectionController& selectionController() const;
+    [[nodiscard]] Settings& settings() const;
+    [[nodiscard]] SystemController& systemController() const;
+    [[nodiscard]] noon::ThemeManager& themeManager() const;
+    [[nodiscard]] TranslationManager& translationManager() const;
+    [[nodiscard]] vintra::QtUpdateController& updateController() const;
+    [[nodiscard]] bool startupCompleted() const;
+
+    // A project the operating system asks the running program to open: stored until the
+    // post-start actions (the last request wins), opened at once afterwards.
+    void openFileRequest(const QString& path);
+    // Stops the tick and shuts the engine down; again without effect.
+    void shutdown();
+
+signals:
+    // A window the post-start actions show, sent once the Window menu has shown it.
+    void windowRequested(quorin::dusk::AppController::Window window);
+    // The post-start actions are done.
+    void startupActionsDone();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace quorin::dusk

@@ -1,0 +1,590 @@
+#include "dusk/shell/FileMenuController.h"
+
+#include "dusk/core/FilePaths.h"
+#include "dusk/shell/MenuBarManager.h"
+#include "dusk/shell/WindowMenuController.h"
+
+#include "dusk/shell/AppController.h"
+#include "dusk/core/MenuText.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Settings.h"
+#include "dusk/core/SystemController.h"
+#include "dusk/core/Translate.h"
+#include "dusk/core/AssetHelper.h"
+#include "dusk/windows/ImporterOptionDialog.h"
+
+#include "asset/AssetLibrary.h"
+#include "document/Document.h"
+#include "document/ImporterDescriptor.h"
+#include "document/MetadataImpl.h"
+#include "document/observers/DocumentObserver.h"
+#include "log/JournalEntry.h"
+#include "system/System.h"
+
+#include "noon/widgets/Action.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <map>
+
+namespace quorin::dusk {
+
+Q_LOGGING_CATEGORY(fileMenuCategory, "ui.fileMenuController")
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t importRunningFlag = 1;
+const QString projectExtension = QStringLiteral("slnx");
+
+QString desktopFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString projectFilter() {
+    return translate("Common", "TXT_ProjectFilter", "Project") +
+           QStringLiteral(" (*.%1)").arg(projectExtension);
+}
+
+// Qt's dialog syntax for the ten patterns of the import filter.
+QString importFilter() {
+    return menuText(11) +
+           QStringLiteral(" (*.tga *.jpg *.png *.obj *.sln *.slna *.slns *.slno *.skp *.medx)");
+}
+
+QString mainWindowText(const char* key, const char* english) {
+    return translate("MainWindow", key, english);
+}
+
+// A modal box without parent that stays on top; the informative text is kept on one line.
+QMessageBox::StandardButton askUser(QMessageBox::Icon icon, const QString& text, const QString& informative,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setIcon(icon);
+    box.setText(text);
+    if (!informative.isEmpty()) {
+        box.setInformativeText(QStringLiteral("<nobr>%1</nobr>").arg(informative));
+    }
+    box.setStandardButtons(buttons);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+RecentFileModel::RecentFileItem recentFileItem(const QString& path) {
+    RecentFileModel::RecentFileItem item;
+    item.path = path;
+    item.title = path;
+    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(toFilePath(path));
+    if (metadata != nullptr && metadata->hasThumbnail()) {
+        item.picture = AssetHelper::thumbnailPixmap(metadata->thumbnail());
+    }
+    // A FIFO, a device or a folder in the list is shown as missing, like a file that is gone.
+    const QFileInfo file(path);
+    if (file.isFile()) {
+        item.lastEditDate = file.lastModified();
+    }
+    return item;
+}
+
+// The first occurrence of each path, at most `limit` of them.
+QStringList uniqueHead(const QStringList& paths, int limit) {
+    QStringList result;
+    for (const QString& path : paths) {
+        if (result.size() == limit) {
+            break;
+        }
+        if (!result.contains(path)) {
+            result.append(path);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options, InterfaceLevel level) {
+    if (level != InterfaceLevel::Standard) {
+        return true;
+    }
+    for (const dawn::ImporterOption& option : options) {
+        if (option.visible && ImporterOptionDialog::hasEditor(option)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct FileMenuController::Impl final : public dawn::DocumentObserver, public dawn::SystemObserver {
+    Impl(FileMenuController& owner, AppController& application)
+        : DocumentObserver(application.document()), SystemObserver(application.systemController().system()),
+          document(application.document()), controller(owner), app(application),
+          lastImportDirectory(desktopFolder() + QStringLiteral("/")) {}
+
+    // Document notifications.
+    void clearing() override { controller.updateActions(); }
+    void defaultsCreated() override { controller.updateActions(); }
+    void loaded(const fs::path& path) override {
+        updateRecentFiles(fromFilePath(path));
+        loadRecentFiles();
+        controller.updateActions();
+    }
+    void saved() override { updateRecentFiles(fromFilePath(document.path())); }
+    // A project that cannot be loaded leaves the recent files, also while no welcome window
+    // mirrors them.
+    void loadFailed(const fs::path& path, const std::string& /*reason*/) override {
+        removeRecentFile(fromFilePath(path));
+    }
+
+    // The reason of the last failure the document journaled, shown when a save fails.
+    void errorReported(const dawn::JournalEntry& entry, const dawn::ImporterDescriptor& /*source*/) override {
+        lastError = QString::fromStdString(entry.message);
+    }
+
+    noon::Action* makeAction(int textId, const QKeySequence& shortcut, Qt::ShortcutContext context,
+                             std::function<void()> onTriggered) {
+        auto* action = new noon::Action(shortcut, context, &controller);
+        action->setText(menuText(textId));
+        action->setAutoRepeat(false);
+        action->setOnTriggered(std::move(onTriggered));
+        return action;
+    }
+
+    void createActions();
+    int confirmDiscard();
+    int confirmClose();
+    // Asks whether to save the modified document, then saves it or drops its changes; the answer
+    // comes back, Cancel when the user keeps the document as it is.
+    QMessageBox::StandardButton settlePendingChanges();
+    void showTasksRunning();
+    void newDocument();
+    void showMainWindow();
+    void openByDialog();
+    void openRecent(const QString& path);
+    void open(const QString& path);
+    void importFiles();
+    void importFiles(const QStringList& paths);
+    bool save();
+    bool saveAs();
+    void showSaveFailed(const QString& path);
+    void updateRecentFiles(const QString& path);
+    void loadRecentFiles();
+    void dropRecentFileActions();
+    void clearRecentFiles();
+    void removeRecentFile(const QString& path);
+    void quit();
+
+    dawn::Document& document;
+    FileMenuController& controller;
+    AppController& app;
+    noon::Action* newAction = nullptr;
+    noon::Action* openAction = nullptr;
+    noon::Action* importAction = nullptr;
+    noon::Action* saveAction = nullptr;
+    noon::Action* saveAsAction = nullptr;
+    noon::Action* preferencesAction = nullptr;
+    noon::Action* quitAction = nullptr;
+    noon::Action* clearRecentFilesAction = nullptr;
+    QList<noon::Action*> recentFileActions;
+    QFileInfo lastImportDirectory;
+    QString lastError;
+};
+
+void FileMenuController::Impl::createActions() {
+    const auto ready = [this] {
+        return document.isReady();
+    };
+    newAction = makeAction(1, QKeySequence::New, Qt::ApplicationShortcut, [this] { newDocument(); });
+    openAction = makeAction(2, QKeySequence::Open, Qt::ApplicationShortcut, [this] { openByDialog(); });
+    importAction = makeAction(5, QKeySequence(QStringLiteral("Ctrl+I")), Qt::ApplicationShortcut,
+                              [this] { importFiles(); });
+    importAction->setEnabledCondition(ready);
+    saveAction =
+        makeAction(3, QKeySequence::Save, Qt::ApplicationShortcut, [this] { static_cast<void>(save()); });
+    saveAction->setEnabledCondition(ready);
+    // Ctrl+Shift+S where the platform names no save-as key (Qt's generic theme names none).
+    const QKeySequence saveAsKeys = QKeySequence(QKeySequence::SaveAs).isEmpty()
+                                        ? QKeySequence(QStringLiteral("Ctrl+Shift+S"))
+                                        : QKeySequence(QKeySequence::SaveAs);
+    saveAsAction =
+        makeAction(4, saveAsKeys, Qt::ApplicationShortcut, [this] { static_cast<void>(saveAs()); });
+    saveAsAction->setEnabledCondition(ready);
+    // Ctrl+, where the platform names no preferences key.
+    const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
+                                         ? QKeySequence(QStringLiteral("Ctrl+,"))
+                                         : QKeySequence(QKeySequence::Preferences);
+    preferencesAction =
+        makeAction(6, preferences, Qt::ApplicationShortcut, [this] { app.settings().showPreferences(); });
+    preferencesAction->setMenuRole(QAction::PreferencesRole);
+    quitAction = makeAction(8, QKeySequence::Close, Qt::WindowShortcut, [this] { quit(); });
+    quitAction->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(QStringLiteral("Ctrl+Q"))});
+    quitAction->setMenuRole(QAction::QuitRole);
+    clearRecentFilesAction =
+        makeAction(10, QKeySequence(), Qt::WindowShortcut, [this] { clearRecentFiles(); });
+    const auto hasRecentFiles = [this] {
+        return !recentFileActions.isEmpty();
+    };
+    clearRecentFilesAction->setEnabledCondition(hasRecentFiles);
+    clearRecentFilesAction->setVisibleCondition(hasRecentFiles);
+    connect(&controller, &FileMenuController::recentFilesActionsChanged, clearRecentFilesAction,
+            [action = clearRecentFilesAction] { action->updateState(); });
+
+    for (noon::Action* action : {newAction, openAction, importAction, saveAction, saveAsAction,
+                                 preferencesAction, quitAction, clearRecentFilesAction}) {
+        controller.addAction(action);
+    }
+}
+
+int FileMenuController::Impl::confirmDiscard() {
+    if ((document.modifiedFlags() & importRunningFlag) != 0) {
+        showTasksRunning();
+        if (document.assetLibrary().isIdle()) {
+            static_cast<void>(
+                askUser(QMessageBox::Warning,
+                        mainWindowText("TXT_TaskCancellingMessage", "Tasks are currently cancelling."),
+                        mainWindowText("TXT_TaskCancellingWarning", "Please wait a few seconds to continue."),
+                        QMessageBox::Ok));
+        } else {
+            static_cast<void>(askUser(QMessageBox::Warning,
+                                      mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
+                                      mainWindowText("TXT_TaskRunningWarning",
+                                                     "Please stop all the running tasks before continuing."),
+                                      QMessageBox::Ok));
+        }
+    } else if (document.modifiedFlags() != 0) {
+        const QMessageBox::StandardButton answer = settlePendingChanges();
+        if (answer == QMessageBox::Cancel) {
+            return -1;
+        }
+        if (answer != QMessageBox::Save) {
+            document.newDocument();
+        }
+    }
+    return static_cast<int>(document.modifiedFlags());
+}
+
+int FileMenuController::Impl::confirmClose() {
+    if ((document.modifiedFlags() & importRunningFlag) != 0) {
+        showTasksRunning();
+        const QMessageBox::StandardButton answer = askUser(
+            QMessageBox::Warning, mainWindowText("TXT_TaskRunningMessage", "Tasks are still processing."),
+            mainWindowText("TXT_TaskRunningQuestion", "Do you want to quit anyway?"),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            return -1;
+        }
+        document.discardChanges();
+        return 0;
+    }
+    if (document.modifiedFlags() != 0 && settlePendingChanges() == QMessageBox::Cancel) {
+        return -1;
+    }
+    return static_cast<int>(document.modifiedFlags());
+}
+
+QMessageBox::StandardButton FileMenuController::Impl::settlePendingChanges() {
+    const QMessageBox::StandardButton answer = askUser(
+        QMessageBox::NoIcon, mainWindowText("TXT_PendingChangesMessage", "The document has been modified."),
+        mainWindowText("TXT_PendingChangesQuestion", "Do you want to save your changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Cancel) {
+        return answer;
+    }
+    if (answer == QMessageBox::Save) {
+        static_cast<void>(save());
+    } else {
+        document.discardChanges();
+    }
+    return answer;
+}
+
+// Brings the running tasks into view: the left sidebar's task page follows this context.
+void FileMenuController::Impl::showTasksRunning() {
+    app.selectionController().setCurrentContext(SelectionController::ActivityContext);
+}
+
+void FileMenuController::Impl::newDocument() {
+    if (confirmDiscard() != 0) {
+        return;
+    }
+    // The main window first: its first showing starts the engine, which gives the document its
+    // default content; the new project then replaces that content like any other.
+    showMainWindow();
+    document.newDocument();
+}
+
+void FileMenuController::Impl::showMainWindow() {
+    // A new or opened project is edited in the main window; the welcome window steps aside.
+    if (const MenuBarManager* menus = app.menuBarManager()) {
+        menus->windowMenuController()->hideWelcomeWindowAction()->trigger();
+        menus->windowMenuController()->showMainWindowAction()->trigger();
+    }
+}
+
+void FileMenuController::Impl::openByDialog() {
+    if (confirmDiscard() != 0) {
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(nullptr, translate("Common", "TXT_Open", "Open"),
+                                                      desktopFolder(), projectFilter());
+    open(path);
+}
+
+void FileMenuController::Impl::openRecent(const QString& path) {
+    if (confirmDiscard() != 0) {
+        return;
+    }
+    open(path);
+}
+
+void FileMenuController::Impl::open(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    const std::unique_ptr<dawn::Metadata> metadata = dawn::MetadataImpl::fromFile(toFilePath(path));
+    if (metadata != nullptr && metadata->version() > dawn::Metadata::currentFormatVersion()) {
+        static_cast<void>(askUser(QMessageBox::Warning, menuText(12), {}, QMessageBox::Ok, QMessageBox::Ok));
+        return;
+    }
+    showMainWindow();
+    // The load runs as the document's tasks and ends with its notifications.
+    static_cast<void>(document.open(toFilePath(path)));
+}
+
+void FileMenuController::Impl::importFiles() {
+    importFiles(QFileDialog::getOpenFileNames(nullptr, menuText(11), lastImportDirectory.absolutePath(),
+                                              importFilter()));
+}
+
+void FileMenuController::Impl::importFiles(const QStringList& paths) {
+    const InterfaceLevel level = app.settings().interfaceSettings().level();
+    std::map<dawn::ImporterDescriptor::Type, std::vector<dawn::ImporterOption>> keptForType;
+    for (const QString& path : paths) {
+        if (path.isEmpty()) {
+            continue;
+        }
+        const fs::path file = toFilePath(path);
+        const dawn::ImporterDescriptor::Type type = dawn::fileTypeOfPath(file);
+        std::vector<dawn::ImporterOption> options = dawn::importerOptionsFor(type);
+        if (const auto kept = keptForType.find(type); kept != keptForType.end()) {
+            options = kept->second;
+        } else if (needsImporterOptionDialog(options, level)) {
+            ImporterOptionDialog dialog(options, level != InterfaceLevel::Standard, nullptr);
+            if (dialog.exec() != QDialog::Accepted) {
+                return; // this file and the ones after it stay out; those handed over stay queued
+            }
+            options = dialog.options();
+            if (dialog.yesToAll()) {
+                keptForType[type] = options;
+            }
+        }
+        document.assetLibrary().importList(file, options);
+        lastImportDirectory = QFileInfo(path);
+    }
+}
+
+bool FileMenuController::Impl::save() {
+    const bool hasFile = !document.path().empty();
+    lastError.clear();
+    if (!document.save()) {
+        if (hasFile) {
+            showSaveFailed(fromFilePath(document.path()));
+        }
+        return saveAs();
+    }
+    updateRecentFiles(fromFilePath(document.path()));
+    loadRecentFiles();
+    return true;
+}
+
+bool FileMenuController::Impl::saveAs() {
+    QString suggested = fromFilePath(document.path());
+    if (suggested.isEmpty()) {
+        suggested = QDir(desktopFolder()).filePath(QString::fromStdString(document.name()));
+    }
+    QString path = QFileDialog::getSaveFileName(nullptr, translate("Common", "TXT_SaveAs", "Save As..."),
+                                                suggested, projectFilter());
+    if (path.isEmpty()) {
+        return false;
+    }
+    // The dialog of this platform adds no extension: the project's is added here, and the
+    // completed name is checked for an existing file, which the dialog could not do.
+    if (QFileInfo(path).suffix().compare(projectExtension, Qt::CaseInsensitive) != 0) {
+        path += QStringLiteral(".") + projectExtension;
+        if (QFileInfo::exists(path)) {
+            const QMessageBox::StandardButton answer =
+                askUser(QMessageBox::Warning,
+                        mainWindowText("TXT_FileExistsMessage-%1", "%1 already exists.")
+                            .arg(QFileInfo(path).fileName()),
+                        mainWindowText("TXT_FileExistsQuestion", "Do you want to replace it?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                return false;
+            }
+        }
+    }
+    lastError.clear();
+    if (!document.saveAs(toFilePath(path))) {
+        showSaveFailed(path);
+        return false;
+    }
+    updateRecentFiles(path);
+    loadRecentFiles();
+    return true;
+}
+
+void FileMenuController::Impl::showSaveFailed(const QString& path) {
+    qCWarning(fileMenuCategory).noquote() << "The project" << path << "could not be saved:" << lastError;
+    static_cast<void>(askUser(QMessageBox::Warning,
+                              mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.")
+                                  .arg(QFileInfo(path).fileName()),
+                              lastError.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok));
+}
+
+void FileMenuController::Impl::updateRecentFiles(const QString& path) {
+    QStringList paths;
+    for (const noon::Action* action : recentFileActions) {
+        paths.append(action->data().value<RecentFileModel::RecentFileItem>().path);
+    }
+    if (!path.isEmpty()) {
+        paths.removeAll(path);
+        paths.prepend(path);
+    }
+    app.settings().fileSettings().setRecentFiles(paths.mid(0, maxRecentFiles));
+}
+
+void FileMenuController::Impl::dropRecentFileActions() {
+    for (noon::Action* action : recentFileActions) {
+        controller.removeAction(action);
+        action->deleteLater();
+    }
+    recentFileActions.clear();
+}
+
+void FileMenuController::Impl::loadRecentFiles() {
+    FileSettings& settings = app.settings().fileSettings();
+    const QStringList stored = settings.recentFiles();
+    const QStringList paths = uniqueHead(stored, maxRecentFiles);
+    if (paths != stored) {
+        settings.setRecentFiles(paths); // repeats and entries beyond the tenth never stay stored
+    }
+    dropRecentFileActions();
+    for (const QString& path : paths) {
+        // A path is shown as it is: an "&" in it is no mnemonic.
+        auto* action = new noon::Action(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")), &controller);
+        action->setAutoRepeat(false);
+        action->setData(QVariant::fromValue(recentFileItem(path)));
+        action->setOnTriggered([this, path] { openRecent(path); });
+        recentFileActions.append(action);
+        controller.addAction(action);
+    }
+    emit controller.recentFilesActionsChanged();
+}
+
+void FileMenuController::Impl::clearRecentFiles() {
+    dropRecentFileActions();
+    emit controller.recentFilesActionsChanged();
+    updateRecentFiles({});
+}
+
+void FileMenuController::Impl::removeRecentFile(const QString& path) {
+    for (int i = 0; i < recentFileActions.size(); ++i) {
+        noon::Action* action = recentFileActions.at(i);
+        if (action->data().value<RecentFileModel::RecentFileItem>().path != path) {
+            continue;
+        }
+        recentFileActions.removeAt(i);
+        controller.removeAction(action);
+        action->deleteLater();
+        updateRecentFiles({});
+        emit controller.recentFilesActionsChanged();
+        return;
+    }
+}
+
+void FileMenuController::Impl::quit() {
+    if (confirmClose() == 0) {
+        QCoreApplication::quit();
+    }
+}
+
+FileMenuController::FileMenuController(AppController* controller, QObject* parent)
+    : QObject(parent), IMenuController(&controller->commandManager()),
+      m_impl(std::make_unique<Impl>(*this, *controller)) {
+    qRegisterMetaType<RecentFileModel::RecentFileItem>("quorin::dusk::RecentFileModel::RecentFileItem");
+    setName(menuText(0));
+    m_impl->createActions();
+    m_impl->loadRecentFiles();
+}
+
+FileMenuController::~FileMenuController() = default;
+
+noon::Action* FileMenuController::newAction() const {
+    return m_impl->newAction;
+}
+
+noon::Action* FileMenuController::openAction() const {
+    return m_impl->openAction;
+}
+
+noon::Action* FileMenuController::importAction() const {
+    return m_impl->importAction;
+}
+
+noon::Action* FileMenuController::saveAction() const {
+    return m_impl->saveAction;
+}
+
+noon::Action* FileMenuController::saveAsAction() const {
+    return m_impl->saveAsAction;
+}
+
+noon::Action* FileMenuController::preferencesAction() const {
+    return m_impl->preferencesAction;
+}
+
+noon::Action* FileMenuController::quitAction() const {
+    return m_impl->quitAction;
+}
+
+noon::Action* FileMenuController::clearRecentFilesAction() const {
+    return m_impl->clearRecentFilesAction;
+}
+
+const QList<noon::Action*>& FileMenuController::recentFileActions() const {
+    return m_impl->recentFileActions;
+}
+
+void FileMenuController::open(const QString& path) {
+    m_impl->open(path);
+}
+
+void FileMenuController::importFiles(const QStringList& paths) {
+    m_impl->importFiles(paths);
+}
+
+int FileMenuController::confirmDiscard() {
+    return m_impl->confirmDiscard();
+}
+
+int FileMenuController::confirmClose() {
+    return m_impl->confirmClose();
+}
+
+void FileMenuController::removeRecentFile(const RecentFileModel::RecentFileItem& item) {
+    m_impl->removeRecentFile(item.path);
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,29 @@
+#include "dusk/widgets/BrowserPainting.h"
+
+#include "noon/paint/PixmapHelpers.h"
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+
+namespace quorin::dusk {
+
+const noon::Theme& currentTheme() {
+    if (const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style())) {
+        return style->theme();
+    }
+    static const noon::Theme fallback;
+    return fallback;
+}
+
+QPixmap colorizedIcon(const QString& path, const QColor& color) {
+    return noon::getCachedColorizedPixmap(QIcon(path).pixmap(16, 16), color);
+}
+
+void drawColorizedIcon(QPainter& painter, const QString& path, const QRect& rect, const QColor& color) {
+    painter.drawPixmap(rect, colorizedIcon(path, color));
+}
+
+} // namespace quorin::dusk

@@ -1,0 +1,47 @@
+#include "dusk/widgets/WidgetHelpers.h"
+
+#include <QColor>
+#include <QFormLayout>
+#include <QPalette>
+#include <QSettings>
+#include <QWidget>
+
+namespace quorin::dusk {
+
+void setFormRowVisible(QFormLayout* layout, QWidget* field, bool visible) {
+    if (QWidget* label = layout->labelForField(field)) {
+        label->setVisible(visible);
+    }
+    field->setVisible(visible);
+}
+
+void setFontBold(QWidget* widget, bool bold) {
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+void setFormLabelTextColor(QFormLayout* layout, QWidget* field, const QColor& color) {
+    if (QWidget* label = layout->labelForField(field)) {
+        setTextColor(label, color);
+    }
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    const QBrush brush(color, Qt::SolidPattern);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::BrightText}) {
+        palette.setBrush(QPalette::All, role, brush);
+    }
+    widget->setPalette(palette);
+}
+
+QStringList readStringList(const QSettings& settings, const QString& key, const QStringList& fallback) {
+    const QVariant value = settings.value(key, QVariant());
+    if (value.isValid() && value.canConvert<QStringList>()) {
+        return value.toStringList();
+    }
+    return fallback;
+}
+
+} // namespace quorin::dusk

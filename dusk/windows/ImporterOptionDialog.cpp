@@ -1,0 +1,121 @@
+#include "dusk/windows/ImporterOptionDialog.h"
+
+#include "dusk/core/Translate.h"
+#include "dusk/windows/ImporterOptionWidget.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorin::dusk {
+
+namespace {
+
+using Kind = dawn::ImporterOption::Kind;
+
+QString optionText(const char* key, const char* english) {
+    return translate("ImporterOption", key, english);
+}
+
+} // namespace
+
+ImporterOptionWidget* ImporterOptionDialog::createOptionWidget(const dawn::ImporterOption& option,
+                                                               QWidget* parent) {
+    switch (option.kind) {
+    case Kind::Finalize:
+        return new HiddenOptionWidget(option, parent);
+    case Kind::Embedded:
+        return new CheckBoxOptionWidget(option, optionText("TXT_Embedded", "Embedded"), true, parent);
+    case Kind::Up:
+        return new ComboBoxOptionWidget(
+            option, optionText("TXT_Up", "Up"), false,
+            {{0, QStringLiteral("X")}, {1, QStringLiteral("Y")}, {2, QStringLiteral("Z")}}, parent);
+    case Kind::Scale:
+        return new SpinBoxOptionWidget(option, optionText("TXT_Scale", "Scale"), false, 1.0, 0.01, 10000.0,
+                                       parent);
+    case Kind::Hierarchy:
+        return new ComboBoxOptionWidget(option, optionText("TXT_Hierarchy", "Hierarchy"), false,
+                                        {{0, optionText("TXT_Keep", "Keep")},
+                                         {1, optionText("TXT_CollapseByMaterial", "Collapse by material")},
+                                         {2, optionText("TXT_CollapseAll", "Collapse all")}},
+                                        parent);
+    case Kind::Views:
+        return new CheckBoxOptionWidget(option, optionText("TXT_Views", "Views"), true, parent);
+    default:
+        return nullptr;
+    }
+}
+
+bool ImporterOptionDialog::hasEditor(const dawn::ImporterOption& option) {
+    switch (option.kind) {
+    case Kind::Embedded:
+    case Kind::Up:
+    case Kind::Scale:
+    case Kind::Hierarchy:
+    case Kind::Views:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ImporterOptionDialog::ImporterOptionDialog(std::vector<dawn::ImporterOption> options, bool debug,
+                                           QWidget* parent)
+    : QDialog(parent), m_mainLayout(new QVBoxLayout(this)), m_visibleLayout(new QVBoxLayout),
+      m_hiddenLayout(new QVBoxLayout), m_buttonBox(nullptr) {
+    m_mainLayout->setContentsMargins(5, 5, 5, 5);
+    m_visibleLayout->setContentsMargins(0, 0, 0, 0);
+    m_hiddenLayout->setContentsMargins(0, 0, 0, 0);
+    if (debug) {
+        m_hiddenLayout->addWidget(new QLabel(QStringLiteral("[DEBUG] Importers"), this));
+    }
+    for (const dawn::ImporterOption& option : options) {
+        ImporterOptionWidget* widget = createOptionWidget(option, this);
+        if (widget == nullptr) {
+            continue;
+        }
+        widget->loadValue();
+        // An option without an editor shows nothing outside the debug form, whatever its flag.
+        if (!option.visible || !hasEditor(option)) {
+            widget->setVisible(debug);
+            m_hiddenLayout->addWidget(widget);
+        } else {
+            m_visibleLayout->addWidget(widget);
+        }
+        m_optionWidgets.push_back(widget);
+    }
+    setWindowTitle(optionText("TXT_DialogTitle", "Options"));
+    m_buttonBox = new QDialogButtonBox(
+        QDialogButtonBox::Yes | QDialogButtonBox::YesToAll | QDialogButtonBox::Cancel, this);
+    m_mainLayout->addLayout(m_visibleLayout);
+    m_mainLayout->addLayout(m_hiddenLayout);
+    m_mainLayout->addWidget(m_buttonBox, 64);
+    m_mainLayout->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::WindowStaysOnTopHint);
+    connect(m_buttonBox, &QDialogButtonBox::clicked, this, [this](QAbstractButton* button) {
+        const QDialogButtonBox::StandardButton which = m_buttonBox->standardButton(button);
+        if (which == QDialogButtonBox::Yes) {
+            accept();
+        } else if (which == QDialogButtonBox::YesToAll) {
+            m_yesToAll = true;
+            accept();
+        } else {
+            reject();
+        }
+    });
+}
+
+ImporterOptionDialog::~ImporterOptionDialog() = default;
+
+std::vector<dawn::ImporterOption> ImporterOptionDialog::options() const {
+    std::vector<dawn::ImporterOption> result;
+    for (const ImporterOptionWidget* widget : m_optionWidgets) {
+        if (widget->isIncluded()) {
+            result.push_back(widget->option());
+        }
+    }
+    return result;
+}
+
+} // namespace quorin::dusk
