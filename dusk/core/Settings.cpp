@@ -195,7 +195,7 @@ void InterfaceSettings::setFocalUnit(FocalUnit unit) {
     emit focalUnitChanged(unit);
 }
 
-Settings::Settings(AppController* controller, QObject* parent) : QObject(parent), m_controller(controller) {}
+Settings::Settings(AppServices* controller, QObject* parent) : QObject(parent), m_controller(controller) {}
 
 Settings::~Settings() {
     // The window goes first, unwatched: its last hide is no announcement of a dying object.

@@ -11,7 +11,7 @@
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class SettingsWindowView;
 
 // One group of the user's preferences with its own handle on the settings store: user scope,
@@ -112,14 +112,14 @@ class Settings : public QObject {
     Q_OBJECT
 
 public:
-    explicit Settings(AppController* controller, QObject* parent = nullptr);
+    explicit Settings(AppServices* controller, QObject* parent = nullptr);
     ~Settings() override;
 
     [[nodiscard]] FileSettings& fileSettings() { return m_fileSettings; }
     [[nodiscard]] GeneralSettings& generalSettings() { return m_generalSettings; }
     [[nodiscard]] InterfaceSettings& interfaceSettings() { return m_interfaceSettings; }
     [[nodiscard]] RenderingSettings& renderingSettings() { return m_renderingSettings; }
-    [[nodiscard]] AppController* controller() const { return m_controller; }
+    [[nodiscard]] AppServices* controller() const { return m_controller; }
 
     // Creates the preferences window on first use (watched by this object), then shows, raises
     // and activates it and announces it.
@@ -140,7 +140,7 @@ private:
     GeneralSettings m_generalSettings;
     InterfaceSettings m_interfaceSettings;
     RenderingSettings m_renderingSettings;
-    AppController* m_controller;
+    AppServices* m_controller;
     // Declared last: destroyed before the groups it reads.
     std::unique_ptr<SettingsWindowView> m_preferences;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dusk/core/AppServices.h"
 #include "dusk/core/SystemController.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ class TranslationManager;
 // schedules the update check and listens for file-open requests. Once the event loop runs it
 // performs the post-start actions once: the self-test run, a Lua script given on the command line,
 // or the auto-save settings, the backup question and the opening of a waiting project.
-class AppController : public QObject {
+class AppController : public QObject, public AppServices {
     Q_OBJECT
 
 public:
@@ -58,23 +59,23 @@ public:
     // code without running its event loop.
     [[nodiscard]] std::optional<int> exitCode() const;
 
-    [[nodiscard]] QuorinIdController& accountController() const;
-    [[nodiscard]] AssetManagerModel& assetManagerModel() const;
-    [[nodiscard]] CommandManager& commandManager() const;
-    [[nodiscard]] dawn::Document& document() const;
-    [[nodiscard]] dawn::Engine& engine() const;
-    [[nodiscard]] EngineController& engineController() const;
-    [[nodiscard]] MediaController& mediaController() const;
+    [[nodiscard]] QuorinIdController& accountController() const override;
+    [[nodiscard]] AssetManagerModel& assetManagerModel() const override;
+    [[nodiscard]] CommandManager& commandManager() const override;
+    [[nodiscard]] dawn::Document& document() const override;
+    [[nodiscard]] dawn::Engine& engine() const override;
+    [[nodiscard]] EngineController& engineController() const override;
+    [[nodiscard]] MediaController& mediaController() const override;
     // Null until start-up has built the menu bar's controllers.
     [[nodiscard]] MenuBarManager* menuBarManager() const;
-    [[nodiscard]] dawn::RenderEngine& renderEngine() const;
-    [[nodiscard]] SelectionController& selectionController() const;
-    [[nodiscard]] Settings& settings() const;
-    [[nodiscard]] SystemController& systemController() const;
-    [[nodiscard]] noon::ThemeManager& themeManager() const;
-    [[nodiscard]] TranslationManager& translationManager() const;
-    [[nodiscard]] vintra::QtUpdateController& updateController() const;
-    [[nodiscard]] bool startupCompleted() const;
+    [[nodiscard]] dawn::RenderEngine& renderEngine() const override;
+    [[nodiscard]] SelectionController& selectionController() const override;
+    [[nodiscard]] Settings& settings() const override;
+    [[nodiscard]] SystemController& systemController() const override;
+    [[nodiscard]] noon::ThemeManager& themeManager() const override;
+    [[nodiscard]] TranslationManager& translationManager() const override;
+    [[nodiscard]] vintra::QtUpdateController& updateController() const override;
+    [[nodiscard]] bool startupCompleted() const override;
 
     // A project the operating system asks the running program to open: stored until the
     // post-start actions (the last request wins), opened at once afterwards.

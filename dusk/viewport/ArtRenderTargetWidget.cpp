@@ -1,6 +1,6 @@
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/viewport/ViewTransforms.h"
@@ -22,7 +22,7 @@ using Type = dawn::Archetype::Type;
 
 } // namespace
 
-ArtRenderTargetWidget::ArtRenderTargetWidget(AppController* controller, QWidget* parent)
+ArtRenderTargetWidget::ArtRenderTargetWidget(AppServices* controller, QWidget* parent)
     : RenderTargetWidget(controller, controller->renderEngine().artRenderTarget(), parent) {
     connect(&controller->settings().generalSettings(), &GeneralSettings::actionModeChanged, this,
             [this](ActionMode mode) { setCursorShape(cursorForMode(mode)); });

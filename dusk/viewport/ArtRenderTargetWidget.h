@@ -13,7 +13,7 @@ class ArtRenderTargetWidget : public RenderTargetWidget {
     Q_OBJECT
 
 public:
-    explicit ArtRenderTargetWidget(AppController* controller, QWidget* parent = nullptr);
+    explicit ArtRenderTargetWidget(AppServices* controller, QWidget* parent = nullptr);
     ~ArtRenderTargetWidget() override;
 
     using RenderTargetWidget::update;

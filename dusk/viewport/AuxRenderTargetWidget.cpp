@@ -1,6 +1,6 @@
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/viewport/ViewTransforms.h"
 
@@ -89,7 +89,7 @@ glm::vec2 normalisedViewPoint(const QPoint& pixel, const glm::uvec2& windowSize)
 
 } // namespace view
 
-AuxRenderTargetWidget::AuxRenderTargetWidget(AppController* controller, QWidget* parent)
+AuxRenderTargetWidget::AuxRenderTargetWidget(AppServices* controller, QWidget* parent)
     : RenderTargetWidget(controller, controller->renderEngine().auxRenderTarget(), parent) {}
 
 AuxRenderTargetWidget::~AuxRenderTargetWidget() = default;

@@ -44,7 +44,7 @@ class AuxRenderTargetWidget : public RenderTargetWidget {
     Q_OBJECT
 
 public:
-    explicit AuxRenderTargetWidget(AppController* controller, QWidget* parent = nullptr);
+    explicit AuxRenderTargetWidget(AppServices* controller, QWidget* parent = nullptr);
     ~AuxRenderTargetWidget() override;
 
     using RenderTargetWidget::update;

@@ -1,6 +1,6 @@
 #include "dusk/viewport/RenderTargetWidget.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
@@ -180,7 +180,7 @@ private:
 };
 
 struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver {
-    Impl(RenderTargetWidget& owner, AppController& controller, std::shared_ptr<dawn::RenderTarget> target)
+    Impl(RenderTargetWidget& owner, AppServices& controller, std::shared_ptr<dawn::RenderTarget> target)
         : DocumentObserver(controller.document()), document(controller.document()), owner(owner),
           renderTarget(std::move(target)), appController(controller),
           // A view made while no document is being replaced starts at once.
@@ -233,7 +233,7 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     std::shared_ptr<dawn::RenderTarget> renderTarget;
     QWindow* embeddedWindow = nullptr;
     InputState input;
-    AppController& appController;
+    AppServices& appController;
     Interaction interaction;
     std::optional<KeyMove> keyMove;
     std::optional<WheelZoom> wheelZoom;
@@ -242,7 +242,7 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     CursorShape cursorShape = CursorShape::Arrow;
 };
 
-RenderTargetWidget::RenderTargetWidget(AppController* controller, std::shared_ptr<dawn::RenderTarget> target,
+RenderTargetWidget::RenderTargetWidget(AppServices* controller, std::shared_ptr<dawn::RenderTarget> target,
                                        QWidget* parent)
     : QWidget(parent), m_impl(std::make_unique<Impl>(*this, *controller, std::move(target))) {
     setMinimumSize(160, 120);
@@ -385,7 +385,7 @@ bool RenderTargetWidget::hasPendingMediaDrop() const {
     return m_impl->pendingDrop.has_value();
 }
 
-AppController& RenderTargetWidget::appController() const {
+AppServices& RenderTargetWidget::appController() const {
     return m_impl->appController;
 }
 

@@ -22,7 +22,7 @@ class TargetedTransform;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class GlPresenter;
 
 // The view's cursors, by their index among the render window's native cursors.
@@ -50,7 +50,7 @@ class RenderTargetWidget : public QWidget {
 
 public:
     // An empty `target` leaves a plain widget whose tick and present do nothing.
-    RenderTargetWidget(AppController* controller, std::shared_ptr<dawn::RenderTarget> target,
+    RenderTargetWidget(AppServices* controller, std::shared_ptr<dawn::RenderTarget> target,
                        QWidget* parent = nullptr);
     ~RenderTargetWidget() override;
 
@@ -88,7 +88,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-    [[nodiscard]] AppController& appController() const;
+    [[nodiscard]] AppServices& appController() const;
     [[nodiscard]] dawn::Document& document() const;
     [[nodiscard]] Interaction& interaction();
     [[nodiscard]] std::optional<KeyMove>& keyMove();

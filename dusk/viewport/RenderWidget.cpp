@@ -1,6 +1,6 @@
 #include "dusk/viewport/RenderWidget.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/FilePaths.h"
 #include "dusk/core/Translate.h"
 #include "dusk/core/AssetManagerModel.h"
@@ -142,7 +142,7 @@ std::uint32_t derivedHeight(int width, double ratio) {
     return static_cast<std::uint32_t>(kept);
 }
 
-RenderWidget::RenderWidget(AppController* controller, dawn::Id render, QWidget* parent, Preview preview)
+RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* parent, Preview preview)
     : QFrame(parent), RenderEngineObserver(controller->renderEngine()), m_controller(controller),
       m_render(renderOf(controller->document(), render).value()), m_renderEngine(controller->renderEngine()),
       m_renderId(render) {

@@ -19,7 +19,7 @@ class QWidget;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class RenderArchetypeSelectorWidget;
 class RenderThumbnailWidget;
 
@@ -69,7 +69,7 @@ public:
     enum class Preview { Now, Later };
 
     // Throws std::bad_optional_access when `render` is not a render of the document.
-    RenderWidget(AppController* controller, dawn::Id render, QWidget* parent = nullptr,
+    RenderWidget(AppServices* controller, dawn::Id render, QWidget* parent = nullptr,
                  Preview preview = Preview::Now);
     ~RenderWidget() override;
 
@@ -113,7 +113,7 @@ private:
     void showDerivedWidth();
     void updateOutputRow();
 
-    AppController* m_controller;
+    AppServices* m_controller;
     dawn::Render m_render;
     dawn::RenderEngine& m_renderEngine;
     dawn::Id m_renderId;

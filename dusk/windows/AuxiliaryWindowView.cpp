@@ -1,6 +1,6 @@
 #include "dusk/windows/AuxiliaryWindowView.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/Translate.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/widgets/DoubleEditWidget.h"
@@ -80,7 +80,7 @@ QWidget* barWidget(QWidget* parent, QHBoxLayout*& layout, int margins, int spaci
 
 } // namespace
 
-AuxiliaryWindowView::AuxiliaryWindowView(AppController* controller, QWidget* parent)
+AuxiliaryWindowView::AuxiliaryWindowView(AppServices* controller, QWidget* parent)
     : QWidget(parent), AuxiliaryObserver(controller->document()), OrthoCameraObserver(controller->document()),
       m_document(&controller->document()) {
     m_viewport = new AuxRenderTargetWidget(controller, this);

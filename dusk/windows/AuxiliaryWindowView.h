@@ -15,7 +15,7 @@ class Document;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class AuxRenderTargetWidget;
 class DoubleEditWidget;
 
@@ -29,7 +29,7 @@ class AuxiliaryWindowView : public QWidget, public dawn::AuxiliaryObserver, publ
 public:
     static constexpr QSize kMinimumSize{480, 360};
 
-    explicit AuxiliaryWindowView(AppController* controller, QWidget* parent = nullptr);
+    explicit AuxiliaryWindowView(AppServices* controller, QWidget* parent = nullptr);
     ~AuxiliaryWindowView() override;
 
     void setViewVisible(bool visible);

@@ -1,6 +1,6 @@
 #include "dusk/windows/ProgressMessageWindow.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/ActivityIndicator.h"
@@ -44,7 +44,7 @@ ProgressMessageWidget::ProgressMessageWidget(QWidget* parent)
 
 ProgressMessageWidget::~ProgressMessageWidget() = default;
 
-ProgressMessageWindow::ProgressMessageWindow(AppController* controller, QWidget* parent)
+ProgressMessageWindow::ProgressMessageWindow(AppServices* controller, QWidget* parent)
     : MessageWindow(parent), RenderEngineObserver(controller->engineController().renderEngine()),
       m_content(new ProgressMessageWidget) {
     addWidget(m_content);

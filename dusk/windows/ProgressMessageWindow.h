@@ -11,7 +11,7 @@ class Label;
 namespace quorin::dusk {
 
 class ActivityIndicatorWidget;
-class AppController;
+class AppServices;
 class ProgressBarWidget;
 
 // The content of the progress window: a busy indicator beside "Render..." or "Baking...", and
@@ -40,7 +40,7 @@ class ProgressMessageWindow : public MessageWindow, public dawn::RenderEngineObs
     Q_OBJECT
 
 public:
-    ProgressMessageWindow(AppController* controller, QWidget* parent = nullptr);
+    ProgressMessageWindow(AppServices* controller, QWidget* parent = nullptr);
     ~ProgressMessageWindow() override;
 
     // dawn::RenderEngineObserver

@@ -1,6 +1,6 @@
 #include "dusk/windows/RenderMessageWindow.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/Translate.h"
 
@@ -11,7 +11,7 @@
 
 namespace quorin::dusk {
 
-RenderMessageWindow::RenderMessageWindow(AppController* controller)
+RenderMessageWindow::RenderMessageWindow(AppServices* controller)
     : RenderEngineObserver(controller->engineController().renderEngine()) {}
 
 RenderMessageWindow::~RenderMessageWindow() = default;

@@ -10,7 +10,7 @@
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 
 // Turns the render engine's messages about output files into modal message boxes. The engine
 // sends them from inside its tick, where a modal box would run a nested event loop that ticks
@@ -20,7 +20,7 @@ class RenderMessageWindow : public dawn::RenderEngineObserver {
 public:
     enum Level : int { Warning = 2, Critical = 3 };
 
-    explicit RenderMessageWindow(AppController* controller);
+    explicit RenderMessageWindow(AppServices* controller);
     ~RenderMessageWindow();
 
     // dawn::RenderEngineObserver

@@ -1,6 +1,6 @@
 #include "dusk/windows/RenderWindowWidget.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/FilePaths.h"
 #include "dusk/core/MenuText.h"
 #include "dusk/core/SelectionController.h"
@@ -90,7 +90,7 @@ OverwriteChoice overwriteChoice(QMessageBox::StandardButton answer) {
     }
 }
 
-RenderWindowWidget::RenderWindowWidget(AppController* controller, QWidget* parent)
+RenderWindowWidget::RenderWindowWidget(AppServices* controller, QWidget* parent)
     : noon::FramelessWindow(parent), RenderEngineObserver(controller->renderEngine()),
       m_controller(controller) {
     setWindowFlag(Qt::Dialog, true);

@@ -22,7 +22,7 @@ class QStackedWidget;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 
 // What the batch does with a render whose output file exists, from the overwrite question's
 // answer: keep it, leave it out, or start nothing.
@@ -43,7 +43,7 @@ struct BatchSelection {
 class RenderWindowWidget : public noon::FramelessWindow, public dawn::RenderEngineObserver {
     Q_OBJECT
 public:
-    RenderWindowWidget(AppController* controller, QWidget* parent = nullptr);
+    RenderWindowWidget(AppServices* controller, QWidget* parent = nullptr);
     ~RenderWindowWidget() override;
 
     void addRenderWidget(dawn::Id render);
@@ -77,7 +77,7 @@ private:
     void showIdle();
     void showRunning();
 
-    AppController* m_controller;
+    AppServices* m_controller;
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_row = nullptr;
     QPushButton* m_addTile = nullptr;

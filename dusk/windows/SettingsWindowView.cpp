@@ -1,6 +1,6 @@
 #include "dusk/windows/SettingsWindowView.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/Translate.h"
 #include "dusk/core/TranslationManager.h"
@@ -40,10 +40,10 @@ QComboBox* makeBox() {
 } // namespace
 
 struct SettingsWindowView::Impl {
-    Impl(SettingsWindowView* owner, AppController* app) : window(owner), controller(app) {}
+    Impl(SettingsWindowView* owner, AppServices* app) : window(owner), controller(app) {}
 
     SettingsWindowView* window;
-    AppController* controller;
+    AppServices* controller;
     noon::SegmentedControl* sections = nullptr;
     QComboBox* theme = nullptr;
     QComboBox* language = nullptr;
@@ -114,7 +114,7 @@ QWidget* SettingsWindowView::Impl::buildInterfacePage() {
     return page;
 }
 
-SettingsWindowView::SettingsWindowView(AppController* controller, QWidget* parent)
+SettingsWindowView::SettingsWindowView(AppServices* controller, QWidget* parent)
     : QMainWindow(parent), m_impl(std::make_unique<Impl>(this, controller)) {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

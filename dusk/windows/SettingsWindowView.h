@@ -12,7 +12,7 @@ class SegmentedControl;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 
 // The preferences window: the interface theme, the language and the unit of focal values, each
 // written to the interface settings as soon as it is chosen. The theme and language boxes follow
@@ -20,7 +20,7 @@ class AppController;
 // closes it; exactly 500 pixels high and at least 500 wide.
 class SettingsWindowView : public QMainWindow {
 public:
-    explicit SettingsWindowView(AppController* controller, QWidget* parent = nullptr);
+    explicit SettingsWindowView(AppServices* controller, QWidget* parent = nullptr);
     ~SettingsWindowView() override;
 
     [[nodiscard]] QComboBox* themeBox() const;
