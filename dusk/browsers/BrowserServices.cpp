@@ -1,34 +1,28 @@
 #include "dusk/browsers/BrowserServices.h"
 
-#include "dusk/shell/AppController.h"
-#include "dusk/shell/FileMenuController.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/shell/ToolsMenuController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/MenuCommands.h"
 
 #include "noon/widgets/Action.h"
 
 namespace quorin::dusk {
 
-BrowserServices BrowserServices::of(AppController& application) {
+BrowserServices BrowserServices::of(AppServices& application) {
     BrowserServices services;
     services.document = &application.document();
     services.selection = &application.selectionController();
     services.assets = &application.assetManagerModel();
     // The menus are built after the controller's services; the actions are asked for when a
     // context menu is built.
-    AppController* app = &application;
+    AppServices* app = &application;
     services.createAction = [app](dawn::Archetype::Type kind) -> QAction* {
-        MenuBarManager* menus = app->menuBarManager();
-        return menus != nullptr && menus->toolsMenuController() != nullptr
-                   ? menus->toolsMenuController()->createAction(static_cast<std::uint64_t>(kind))
-                   : nullptr;
+        MenuCommands* menus = app->menuCommands();
+        return menus != nullptr ? menus->createAction(kind) : nullptr;
     };
     services.importAction = [app]() -> QAction* {
-        MenuBarManager* menus = app->menuBarManager();
-        return menus != nullptr && menus->fileMenuController() != nullptr
-                   ? menus->fileMenuController()->importAction()
-                   : nullptr;
+        MenuCommands* menus = app->menuCommands();
+        return menus != nullptr ? menus->action(MenuCommands::Command::Import) : nullptr;
     };
     return services;
 }

@@ -14,14 +14,14 @@ class Document;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class AssetManagerModel;
 class SelectionController;
 
 // What a browser page uses of the application: the document, the one selection controller, the
 // one asset manager model (which also relays the interface level and theme), and the menu
 // actions that pages offer in their context menus. The application hands it out from its
-// AppController; tests build one over a headless document.
+// services; tests build one over a headless document.
 struct BrowserServices {
     dawn::Document* document = nullptr;
     SelectionController* selection = nullptr;
@@ -32,7 +32,7 @@ struct BrowserServices {
     std::function<QAction*()> importAction;
 
     // The application's services, with the Tools and File menus' actions.
-    [[nodiscard]] static BrowserServices of(AppController& application);
+    [[nodiscard]] static BrowserServices of(AppServices& application);
     // The interface level the pages follow (0 standard, 1 administrator, 3 debug).
     [[nodiscard]] int interfaceLevel() const;
     // "admin": the level is administrator or debug.

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace quorin::dawn {
 class Document;
 class Engine;
@@ -20,6 +22,7 @@ class AssetManagerModel;
 class CommandManager;
 class EngineController;
 class MediaController;
+class MenuCommands;
 class QuorinIdController;
 class SelectionController;
 class Settings;
@@ -41,6 +44,8 @@ public:
     [[nodiscard]] virtual dawn::Engine& engine() const = 0;
     [[nodiscard]] virtual EngineController& engineController() const = 0;
     [[nodiscard]] virtual MediaController& mediaController() const = 0;
+    // Null until start-up has built the menus.
+    [[nodiscard]] virtual MenuCommands* menuCommands() const = 0;
     [[nodiscard]] virtual dawn::RenderEngine& renderEngine() const = 0;
     [[nodiscard]] virtual SelectionController& selectionController() const = 0;
     [[nodiscard]] virtual Settings& settings() const = 0;
@@ -50,6 +55,9 @@ public:
     [[nodiscard]] virtual vintra::QtUpdateController& updateController() const = 0;
     // Whether the post-start actions have run.
     [[nodiscard]] virtual bool startupCompleted() const = 0;
+    // A project to open, asked for by the operating system or a window: kept until the
+    // post-start actions (the last request wins), opened at once afterwards.
+    virtual void openFileRequest(const QString& path) = 0;
 };
 
 } // namespace quorin::dusk

@@ -1,23 +1,19 @@
 #include "dusk/core/RecentFileModel.h"
 
-#include "dusk/shell/AppController.h"
-#include "dusk/shell/FileMenuController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/FilePaths.h"
-#include "dusk/shell/MenuBarManager.h"
+#include "dusk/core/MenuCommands.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
-
-#include "noon/widgets/Action.h"
 
 #include <vector>
 
 namespace quorin::dusk {
 
 struct RecentFileModel::Impl final : public dawn::DocumentObserver {
-    Impl(RecentFileModel& owner, AppController& controller)
-        : DocumentObserver(controller.document()), model(owner),
-          fileMenu(*controller.menuBarManager()->fileMenuController()) {}
+    Impl(RecentFileModel& owner, AppServices& services)
+        : DocumentObserver(services.document()), model(owner), menus(*services.menuCommands()) {}
 
     // A project that cannot be loaded leaves the recent files.
     void loadFailed(const std::filesystem::path& path, const std::string& /*reason*/) override {
@@ -25,15 +21,14 @@ struct RecentFileModel::Impl final : public dawn::DocumentObserver {
     }
 
     RecentFileModel& model;
-    FileMenuController& fileMenu;
+    MenuCommands& menus;
     std::vector<RecentFileItem> items;
 };
 
-RecentFileModel::RecentFileModel(AppController* controller, QObject* parent)
-    : QAbstractListModel(parent), m_impl(std::make_unique<Impl>(*this, *controller)) {
+RecentFileModel::RecentFileModel(AppServices* services, QObject* parent)
+    : QAbstractListModel(parent), m_impl(std::make_unique<Impl>(*this, *services)) {
     reload();
-    connect(&m_impl->fileMenu, &FileMenuController::recentFilesActionsChanged, this,
-            &RecentFileModel::reload);
+    connect(&m_impl->menus, &MenuCommands::recentFilesChanged, this, &RecentFileModel::reload);
 }
 
 RecentFileModel::~RecentFileModel() = default;
@@ -103,10 +98,8 @@ Qt::ItemFlags RecentFileModel::flags(const QModelIndex& /*index*/) const {
 
 void RecentFileModel::reload() {
     beginResetModel();
-    m_impl->items.clear();
-    for (const noon::Action* action : m_impl->fileMenu.recentFileActions()) {
-        m_impl->items.push_back(action->data().value<RecentFileItem>());
-    }
+    const QList<RecentFileItem> recent = m_impl->menus.recentFiles();
+    m_impl->items.assign(recent.begin(), recent.end());
     endResetModel();
 }
 
@@ -127,9 +120,7 @@ void RecentFileModel::removeRecentFile(const QString& path) {
             break;
         }
     }
-    RecentFileItem item;
-    item.path = path;
-    m_impl->fileMenu.removeRecentFile(item);
+    m_impl->menus.removeRecentFile(path);
 }
 
 } // namespace quorin::dusk

@@ -11,7 +11,7 @@
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 
 // The recent projects as the welcome window shows them: a mirror of the File menu's recent-file
 // list, newest first, with a pinned flag that lives only in this model (every rebuild and every
@@ -38,8 +38,8 @@ public:
     };
     Q_ENUM(DataRoles)
 
-    // Reads the File menu's list of the controller's menu bar, and follows it.
-    explicit RecentFileModel(AppController* controller, QObject* parent = nullptr);
+    // Reads the recent files of the application's menu commands, and follows them.
+    explicit RecentFileModel(AppServices* services, QObject* parent = nullptr);
     ~RecentFileModel() override;
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -47,7 +47,7 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Rebuilds the items from the File menu's recent-file actions (pins are lost).
+    // Rebuilds the items from the File menu's recent files (pins are lost).
     void reload();
     // Removes every item.
     void clear();

@@ -316,6 +316,10 @@ MenuBarManager* AppController::menuBarManager() const {
     return m_impl->menuBarManager.get();
 }
 
+MenuCommands* AppController::menuCommands() const {
+    return m_impl->menuBarManager.get();
+}
+
 MediaController& AppController::mediaController() const {
     return m_impl->systemController.mediaController();
 }

@@ -68,6 +68,8 @@ public:
     [[nodiscard]] MediaController& mediaController() const override;
     // Null until start-up has built the menu bar's controllers.
     [[nodiscard]] MenuBarManager* menuBarManager() const;
+    // The menu bar manager, as the windows and panels use it.
+    [[nodiscard]] MenuCommands* menuCommands() const override;
     [[nodiscard]] dawn::RenderEngine& renderEngine() const override;
     [[nodiscard]] SelectionController& selectionController() const override;
     [[nodiscard]] Settings& settings() const override;
@@ -79,7 +81,7 @@ public:
 
     // A project the operating system asks the running program to open: stored until the
     // post-start actions (the last request wins), opened at once afterwards.
-    void openFileRequest(const QString& path);
+    void openFileRequest(const QString& path) override;
     // Stops the tick and shuts the engine down; again without effect.
     void shutdown();
 

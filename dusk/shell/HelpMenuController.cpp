@@ -60,7 +60,7 @@ struct HelpMenuController::Impl {
     void showAbout() {
         QWidget* host = QApplication::activeWindow();
         if (aboutDialog == nullptr) {
-            aboutDialog = new AboutDialogView(app.menuBarManager(), host);
+            aboutDialog = new AboutDialogView(app.menuCommands(), host);
             aboutDialog->setAttribute(Qt::WA_DeleteOnClose);
         }
         if (host != aboutDialog && host != nullptr && aboutDialog->parentWidget() != host) {

@@ -8,6 +8,7 @@
 #include "dusk/shell/ToolsMenuController.h"
 #include "dusk/shell/ViewMenuController.h"
 #include "dusk/shell/WindowMenuController.h"
+#include "dusk/windows/AuxiliaryWindowView.h"
 
 #include "api/Archetype.h"
 
@@ -107,13 +108,15 @@ void buildViewMenu(QMenuBar* bar, const ViewMenuController& view) {
 } // namespace
 
 MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
-    : QObject(parent), m_file(std::make_unique<FileMenuController>(controller)),
+    : MenuCommands(parent), m_file(std::make_unique<FileMenuController>(controller)),
       m_edit(std::make_unique<EditMenuController>(controller)),
       m_tools(std::make_unique<ToolsMenuController>(controller)),
       m_help(std::make_unique<HelpMenuController>(controller)),
       m_window(std::make_unique<WindowMenuController>(controller)),
       m_view(std::make_unique<ViewMenuController>(controller, m_window.get())),
-      m_render(std::make_unique<RenderMenuController>(controller, m_window.get(), m_view.get())) {}
+      m_render(std::make_unique<RenderMenuController>(controller, m_window.get(), m_view.get())) {
+    connect(m_file.get(), &FileMenuController::recentFilesActionsChanged, this, &MenuCommands::recentFilesChanged);
+}
 
 MenuBarManager::~MenuBarManager() {
     m_render.reset();
@@ -133,6 +136,80 @@ void MenuBarManager::buildMenuBar(QMenuBar* bar) const {
     buildViewMenu(bar, *m_view);
     buildToolsMenu(bar, *m_tools);
     buildHelpMenu(bar, *m_help);
+}
+
+noon::Action* MenuBarManager::action(Command command) const {
+    // The controllers go only while the manager is destroyed, in the reverse order of their making.
+    const auto of = [](const auto& controller, auto getter) -> noon::Action* {
+        return controller != nullptr ? ((*controller).*getter)() : nullptr;
+    };
+    switch (command) {
+    case Command::NewProject:
+        return of(m_file, &FileMenuController::newAction);
+    case Command::OpenProject:
+        return of(m_file, &FileMenuController::openAction);
+    case Command::Import:
+        return of(m_file, &FileMenuController::importAction);
+    case Command::ClearRecentFiles:
+        return of(m_file, &FileMenuController::clearRecentFilesAction);
+    case Command::Help:
+        return of(m_help, &HelpMenuController::helpAction);
+    case Command::Website:
+        return of(m_help, &HelpMenuController::websiteAction);
+    case Command::YouTube:
+        return of(m_help, &HelpMenuController::youtubeAction);
+    case Command::Facebook:
+        return of(m_help, &HelpMenuController::facebookAction);
+    case Command::Instagram:
+        return of(m_help, &HelpMenuController::instagramAction);
+    case Command::RenderWindow:
+        return of(m_render, &RenderMenuController::renderWindowAction);
+    case Command::Baking:
+        return of(m_render, &RenderMenuController::bakingAction);
+    case Command::NextCamera:
+        return of(m_render, &RenderMenuController::nextCameraAction);
+    case Command::PreviousCamera:
+        return of(m_render, &RenderMenuController::previousCameraAction);
+    case Command::NextEnvironment:
+        return of(m_render, &RenderMenuController::nextEnvironmentAction);
+    case Command::PreviousEnvironment:
+        return of(m_render, &RenderMenuController::previousEnvironmentAction);
+    case Command::ShowAuxiliaryWindow:
+        return of(m_window, &WindowMenuController::showAuxiliaryWindowAction);
+    case Command::HideAuxiliaryWindow:
+        return of(m_window, &WindowMenuController::hideAuxiliaryWindowAction);
+    }
+    return nullptr;
+}
+
+QList<noon::Action*> MenuBarManager::actionModeActions() const {
+    return m_edit != nullptr ? m_edit->actionModeActions() : QList<noon::Action*>();
+}
+
+noon::Action* MenuBarManager::createAction(dawn::Archetype::Type kind) {
+    return m_tools != nullptr ? m_tools->createAction(static_cast<std::uint64_t>(kind)) : nullptr;
+}
+
+int MenuBarManager::confirmClose() {
+    return m_file->confirmClose();
+}
+
+QWidget* MenuBarManager::auxiliaryWindow() const {
+    return m_window != nullptr ? m_window->auxiliaryWindow() : nullptr;
+}
+
+QList<RecentFileModel::RecentFileItem> MenuBarManager::recentFiles() const {
+    QList<RecentFileModel::RecentFileItem> items;
+    for (const noon::Action* action : m_file->recentFileActions()) {
+        items.append(action->data().value<RecentFileModel::RecentFileItem>());
+    }
+    return items;
+}
+
+void MenuBarManager::removeRecentFile(const QString& path) {
+    RecentFileModel::RecentFileItem item;
+    item.path = path;
+    m_file->removeRecentFile(item);
 }
 
 } // namespace quorin::dusk

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "dusk/core/MenuCommands.h"
 
 #include <memory>
-
-class QMenuBar;
 
 namespace quorin::dusk {
 
@@ -18,8 +16,9 @@ class ViewMenuController;
 class WindowMenuController;
 
 // Owns the menu controllers for the whole run and fills the menu bar of a window on request;
-// every bar built shows the same action objects.
-class MenuBarManager : public QObject {
+// every bar built shows the same action objects. Hands the controllers' commands to the windows
+// and panels as their menu commands.
+class MenuBarManager : public MenuCommands {
 public:
     explicit MenuBarManager(AppController* controller, QObject* parent = nullptr);
     ~MenuBarManager() override;
@@ -33,8 +32,16 @@ public:
     // Its commands are reached by their keys and the tool bar, not through a menu of the bar.
     [[nodiscard]] RenderMenuController* renderMenuController() const { return m_render.get(); }
 
-    // Adds the File, Edit, Tools, View, Window and Help menus to the bar; the menus belong to the bar.
-    void buildMenuBar(QMenuBar* bar) const;
+    // Adds the File, Edit, View, Tools and Help menus to the bar; the menus belong to the bar.
+    void buildMenuBar(QMenuBar* bar) const override;
+
+    [[nodiscard]] noon::Action* action(Command command) const override;
+    [[nodiscard]] QList<noon::Action*> actionModeActions() const override;
+    [[nodiscard]] noon::Action* createAction(dawn::Archetype::Type kind) override;
+    [[nodiscard]] int confirmClose() override;
+    [[nodiscard]] QWidget* auxiliaryWindow() const override;
+    [[nodiscard]] QList<RecentFileModel::RecentFileItem> recentFiles() const override;
+    void removeRecentFile(const QString& path) override;
 
 private:
     std::unique_ptr<FileMenuController> m_file;

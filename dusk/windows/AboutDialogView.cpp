@@ -2,8 +2,7 @@
 
 #include "dusk/core/AppInfo.h"
 #include "dusk/widgets/EventFilter.h"
-#include "dusk/shell/HelpMenuController.h"
-#include "dusk/shell/MenuBarManager.h"
+#include "dusk/core/MenuCommands.h"
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/SegmentedControl.h"
 #include "dusk/windows/SocialBannerWidget.h"
@@ -181,13 +180,13 @@ QSize ThirdPartyLicensesDelegate::sizeHint(const QStyleOptionViewItem& option, c
 }
 
 struct AboutDialogView::Impl {
-    MenuBarManager* menus = nullptr;
+    MenuCommands* menus = nullptr;
     SegmentedControl* selector = nullptr;
     QStackedLayout* pages = nullptr;
     QListView* licenses = nullptr;
 };
 
-AboutDialogView::AboutDialogView(MenuBarManager* menus, QWidget* parent)
+AboutDialogView::AboutDialogView(MenuCommands* menus, QWidget* parent)
     : noon::FramelessWindow(parent), m_impl(std::make_unique<Impl>()) {
     m_impl->menus = menus;
     setWindowFlag(Qt::Dialog, true);
@@ -236,8 +235,8 @@ AboutDialogView::AboutDialogView(MenuBarManager* menus, QWidget* parent)
     description->setAlignment(Qt::AlignCenter);
     generalLayout->addWidget(description);
     generalLayout->addStretch();
-    if (menus != nullptr && menus->helpMenuController() != nullptr) {
-        auto* banner = new SocialBannerWidget(menus->helpMenuController(), general);
+    if (menus != nullptr) {
+        auto* banner = new SocialBannerWidget(menus, general);
         banner->setObjectName(QStringLiteral("socialBanner"));
         generalLayout->addWidget(banner);
     }

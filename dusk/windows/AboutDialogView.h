@@ -15,7 +15,7 @@ class QListView;
 
 namespace quorin::dusk {
 
-class MenuBarManager;
+class MenuCommands;
 class SegmentedControl;
 
 // The components the program is built with, each with its licence, its project page and the
@@ -66,7 +66,7 @@ class AboutDialogView : public noon::FramelessWindow {
     Q_OBJECT
 
 public:
-    AboutDialogView(MenuBarManager* menus, QWidget* parent = nullptr);
+    AboutDialogView(MenuCommands* menus, QWidget* parent = nullptr);
     ~AboutDialogView() override;
 
     [[nodiscard]] SegmentedControl* pageSelector() const;

@@ -1,15 +1,12 @@
 #include "dusk/windows/MainWindowView.h"
 
-#include "dusk/shell/AppController.h"
-#include "dusk/shell/FileMenuController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/FilePaths.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/shell/RenderMenuController.h"
+#include "dusk/core/MenuCommands.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
-#include "dusk/shell/WindowMenuController.h"
 #include "dusk/windows/SidebarWidgets.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
@@ -40,7 +37,8 @@
 
 namespace quorin::dusk {
 
-MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) : QWidget(parent) {
+MainWindowWidget::MainWindowWidget(AppServices* controller, QWidget* parent) : QWidget(parent) {
+    MenuCommands& menus = *controller->menuCommands();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* outer = new QVBoxLayout(this);
     const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style());
@@ -60,8 +58,7 @@ MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) :
     connect(&system, &SystemController::afterUpdate, this,
             [this](double /*delta*/) { m_viewport->present(); });
     // The auxiliary viewport is ticked always and presented only while its window shows.
-    if (AuxiliaryWindowView* auxiliary =
-            controller->menuBarManager()->windowMenuController()->auxiliaryWindow()) {
+    if (auto* auxiliary = qobject_cast<AuxiliaryWindowView*>(menus.auxiliaryWindow())) {
         AuxRenderTargetWidget* view = auxiliary->renderTargetWidget();
         connect(&system, &SystemController::beforeUpdate, view,
                 [view](double delta) { view->tick(float(delta)); });
@@ -79,10 +76,10 @@ MainWindowWidget::MainWindowWidget(AppController* controller, QWidget* parent) :
     // The Render menu is on no menu bar: its commands reach the main window through the page, so
     // their keys work there (baking only while its level allows it), besides the tool bar and
     // the palette.
-    const RenderMenuController& render = *controller->menuBarManager()->renderMenuController();
-    addActions({render.renderWindowAction(), render.bakingAction(), render.nextCameraAction(),
-                render.previousCameraAction(), render.nextEnvironmentAction(),
-                render.previousEnvironmentAction()});
+    using Command = MenuCommands::Command;
+    addActions({menus.action(Command::RenderWindow), menus.action(Command::Baking),
+                menus.action(Command::NextCamera), menus.action(Command::PreviousCamera),
+                menus.action(Command::NextEnvironment), menus.action(Command::PreviousEnvironment)});
     m_toolBar = new ToolBarView(controller, this);
     outer->addWidget(m_toolBar, 0, Qt::AlignTop);
     outer->addWidget(content, 1);
@@ -106,7 +103,7 @@ LoadingWindowWidget::LoadingWindowWidget(QWidget* parent) : QWidget(parent) {
 }
 
 struct MainWindowView::Impl final : public dawn::DocumentObserver {
-    Impl(MainWindowView& owner, AppController& application)
+    Impl(MainWindowView& owner, AppServices& application)
         : DocumentObserver(application.document()), window(owner), app(application) {}
 
     void aboutToReplace() override {
@@ -152,7 +149,7 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     }
 
     MainWindowView& window;
-    AppController& app;
+    AppServices& app;
     QStackedWidget* stack = nullptr;
     MainWindowWidget* editing = nullptr;
     LoadingWindowWidget* loading = nullptr;
@@ -161,7 +158,7 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     bool closeConfirmed = false;
 };
 
-MainWindowView::MainWindowView(AppController* controller, QWidget* parent)
+MainWindowView::MainWindowView(AppServices* controller, QWidget* parent)
     : noon::FramelessWindow(parent), m_impl(std::make_unique<Impl>(*this, *controller)) {}
 
 MainWindowView::~MainWindowView() {
@@ -180,7 +177,7 @@ void MainWindowView::setup() {
     setMinimumSize(1480, 780);
     setWindowTitle(titleText());
     m_impl->stack = new QStackedWidget(this);
-    m_impl->app.menuBarManager()->buildMenuBar(menuBar());
+    m_impl->app.menuCommands()->buildMenuBar(menuBar());
     m_impl->editing = new MainWindowWidget(&m_impl->app, this);
     m_impl->loading = new LoadingWindowWidget(this);
     setCentralWidget(m_impl->stack);
@@ -210,12 +207,12 @@ bool MainWindowView::isLoading() const {
 }
 
 void MainWindowView::closeEvent(QCloseEvent* event) {
-    const MenuBarManager& menus = *m_impl->app.menuBarManager();
-    if (!m_impl->closeConfirmed && menus.fileMenuController()->confirmClose() != 0) {
+    MenuCommands& menus = *m_impl->app.menuCommands();
+    if (!m_impl->closeConfirmed && menus.confirmClose() != 0) {
         event->ignore();
         return;
     }
-    if (AuxiliaryWindowView* auxiliary = menus.windowMenuController()->auxiliaryWindow()) {
+    if (QWidget* auxiliary = menus.auxiliaryWindow()) {
         auxiliary->close();
     }
     if (event->spontaneous()) {

@@ -8,7 +8,7 @@
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class ArtRenderTargetWidget;
 class LeftSidebarWidget;
 class RightSidebarWidget;
@@ -20,7 +20,7 @@ class MainWindowWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit MainWindowWidget(AppController* controller, QWidget* parent = nullptr);
+    explicit MainWindowWidget(AppServices* controller, QWidget* parent = nullptr);
 
     [[nodiscard]] ToolBarView* toolBar() const { return m_toolBar; }
     [[nodiscard]] LeftSidebarWidget* leftSidebar() const { return m_left; }
@@ -49,7 +49,7 @@ class MainWindowView : public noon::FramelessWindow {
     Q_OBJECT
 
 public:
-    explicit MainWindowView(AppController* controller, QWidget* parent = nullptr);
+    explicit MainWindowView(AppServices* controller, QWidget* parent = nullptr);
     ~MainWindowView() override;
 
     // Builds the content; called once.

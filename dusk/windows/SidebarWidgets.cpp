@@ -1,13 +1,12 @@
 #include "dusk/windows/SidebarWidgets.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AppServices.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/MenuCommands.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
-#include "dusk/shell/WindowMenuController.h"
-#include "dusk/shell/MenuBarManager.h"
 #include "dusk/browsers/AssetLibraryTreeWidget.h"
 #include "dusk/browsers/AssetManagerListWidget.h"
 #include "dusk/widgets/BrowserPainting.h"
@@ -343,7 +342,7 @@ void SelectionSidebarWidget::clearSectionBadges(std::size_t index) {
     m_selector->button(index)->clearBadges();
 }
 
-LeftSidebarWidget::LeftSidebarWidget(AppController* controller, QWidget* parent)
+LeftSidebarWidget::LeftSidebarWidget(AppServices* controller, QWidget* parent)
     : SelectionSidebarWidget(&controller->settings().interfaceSettings(), parent), m_app(controller),
       m_sceneGraphModel(new SceneGraphModel(&controller->document(), this)) {
     const BrowserServices services = BrowserServices::of(*controller);
@@ -418,7 +417,7 @@ LeftSidebarWidget::LeftSidebarWidget(AppController* controller, QWidget* parent)
     connectMediaBadges(media);
     // The auxiliary window exists once the main window does; a sidebar built without it (before
     // the main window) has no window to follow.
-    if (AuxiliaryWindowView* auxiliary = controller->menuBarManager()->windowMenuController()->auxiliaryWindow()) {
+    if (auto* auxiliary = qobject_cast<AuxiliaryWindowView*>(controller->menuCommands()->auxiliaryWindow())) {
         connect(auxiliary, &AuxiliaryWindowView::onHideEvent, this,
                 [this] { setSectionChecked(sectionOf(SelectionController::AuxiliaryContext), false); });
     }
@@ -445,8 +444,8 @@ void LeftSidebarWidget::chooseSection(std::size_t index, bool checked) {
         selection.select(context, std::vector<dawn::Id>{dawn::Id{m_app->document().projectSettings().entity()}});
         selection.setCurrentContext(context);
     } else if (context == C::AuxiliaryContext) {
-        WindowMenuController& windows = *m_app->menuBarManager()->windowMenuController();
-        (checked ? windows.showAuxiliaryWindowAction() : windows.hideAuxiliaryWindowAction())->trigger();
+        using Command = MenuCommands::Command;
+        m_app->menuCommands()->action(checked ? Command::ShowAuxiliaryWindow : Command::HideAuxiliaryWindow)->trigger();
     } else {
         selection.setCurrentContext(context);
     }
@@ -518,7 +517,7 @@ void InspectorBackButtonWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.drawPixmap(QRect((width() - 16) / 2, (height() - 16) / 2, 16, 16), recoloured(m_icon, theme.neutralColor));
 }
 
-RightSidebarWidget::RightSidebarWidget(AppController* controller, QWidget* parent)
+RightSidebarWidget::RightSidebarWidget(AppServices* controller, QWidget* parent)
     : QWidget(parent), m_inspectors(new InspectorSidebarWidget(&controller->selectionController(), this)),
       m_header(new QWidget(this)), m_back(new InspectorBackButtonWidget(&controller->selectionController(), m_header)) {
     m_inspectors->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -12,7 +12,7 @@ class QVBoxLayout;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class InspectorSidebarWidget;
 class InterfaceSettings;
 class MediaController;
@@ -133,7 +133,7 @@ class LeftSidebarWidget : public SelectionSidebarWidget {
     Q_OBJECT
 
 public:
-    explicit LeftSidebarWidget(AppController* controller, QWidget* parent = nullptr);
+    explicit LeftSidebarWidget(AppServices* controller, QWidget* parent = nullptr);
     ~LeftSidebarWidget() override;
 
     // The section of a selection context; the section count when there is none.
@@ -144,7 +144,7 @@ private:
     void updateTaskBadge();
     void connectMediaBadges(MediaController* media);
 
-    AppController* m_app;
+    AppServices* m_app;
     SceneGraphModel* m_sceneGraphModel;
     std::unordered_map<std::int64_t, std::size_t> m_sectionByContext;
     bool m_choosing = false;
@@ -178,7 +178,7 @@ class RightSidebarWidget : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RightSidebarWidget(AppController* controller, QWidget* parent = nullptr);
+    explicit RightSidebarWidget(AppServices* controller, QWidget* parent = nullptr);
 
     [[nodiscard]] InspectorSidebarWidget* inspectorSidebar() const { return m_inspectors; }
     [[nodiscard]] QWidget* header() const { return m_header; }

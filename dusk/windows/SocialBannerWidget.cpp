@@ -1,6 +1,6 @@
 #include "dusk/windows/SocialBannerWidget.h"
 
-#include "dusk/shell/HelpMenuController.h"
+#include "dusk/core/MenuCommands.h"
 #include "dusk/core/Translate.h"
 
 #include "noon/paint/PixmapHelpers.h"
@@ -33,25 +33,26 @@ QPushButton* linkButton(const QString& icon, const QString& toolTip, noon::Actio
 
 } // namespace
 
-SocialBannerWidget::SocialBannerWidget(HelpMenuController* help, QWidget* parent) : QWidget(parent) {
+SocialBannerWidget::SocialBannerWidget(const MenuCommands* menus, QWidget* parent) : QWidget(parent) {
+    using Command = MenuCommands::Command;
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(10);
     layout->setContentsMargins(0, 20, 0, 20);
     layout->addStretch();
     // The services' names are not translated.
     layout->addWidget(linkButton(QStringLiteral(":/dusk/resources/logos/square/youtube.svg"), QStringLiteral("YouTube"),
-                                 help->youtubeAction(), this));
+                                 menus->action(Command::YouTube), this));
     layout->addWidget(linkButton(QStringLiteral(":/dusk/resources/logos/square/facebook.svg"),
-                                 QStringLiteral("Facebook"), help->facebookAction(), this));
+                                 QStringLiteral("Facebook"), menus->action(Command::Facebook), this));
     layout->addWidget(linkButton(QStringLiteral(":/dusk/resources/logos/square/instagram.svg"),
-                                 QStringLiteral("Instagram"), help->instagramAction(), this));
+                                 QStringLiteral("Instagram"), menus->action(Command::Instagram), this));
     const int small = style()->pixelMetric(QStyle::PM_SmallIconSize);
     QFrame* separator = noon::createVerticalSeparator(this);
     separator->setFixedHeight(small);
     layout->addWidget(separator);
     QPushButton* website = linkButton(QString::fromLatin1(kWebsiteLogo),
                                       translate("About", "TXT_TessaryWebsite", "Tessary Website"),
-                                      help->websiteAction(), this);
+                                      menus->action(Command::Website), this);
     const double aspect = noon::getImageAspectRatio(QString::fromLatin1(kWebsiteLogo));
     website->setIconSize(QSize(static_cast<int>(std::ceil(small * aspect)), small));
     layout->addWidget(website);

@@ -6,14 +6,15 @@ class QAbstractButton;
 
 namespace quorin::dusk {
 
-class HelpMenuController;
+class MenuCommands;
 
 // A centred row of small link buttons: the maker's video channel, social-network page and photo
 // page, then, after a separator, the maker's mark for its website. Each button triggers the Help
-// menu's link action, which holds the address; the banner opens nothing itself.
+// menu's link action of the menu commands, which holds the address; the banner opens nothing
+// itself.
 class SocialBannerWidget : public QWidget {
 public:
-    explicit SocialBannerWidget(HelpMenuController* help, QWidget* parent = nullptr);
+    explicit SocialBannerWidget(const MenuCommands* menus, QWidget* parent = nullptr);
 
     // The four buttons, left to right.
     [[nodiscard]] QAbstractButton* button(int index) const;

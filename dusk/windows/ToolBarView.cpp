@@ -1,9 +1,7 @@
 #include "dusk/windows/ToolBarView.h"
 
-#include "dusk/shell/AppController.h"
-#include "dusk/shell/EditMenuController.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/shell/RenderMenuController.h"
+#include "dusk/core/AppServices.h"
+#include "dusk/core/MenuCommands.h"
 #include "dusk/core/Settings.h"
 #include "dusk/widgets/ArchetypeSelectorWidget.h"
 #include "dusk/core/AssetManagerModel.h"
@@ -52,7 +50,7 @@ QString badgeText(InterfaceLevel level) {
 } // namespace
 
 struct ToolBarView::Impl {
-    Impl(ToolBarView& owner, AppController& application) : view(owner), app(application) {}
+    Impl(ToolBarView& owner, AppServices& application) : view(owner), app(application) {}
 
     void buildLeft(QWidget* group);
     void buildCentre(QWidget* group);
@@ -63,7 +61,7 @@ struct ToolBarView::Impl {
     }
 
     ToolBarView& view;
-    AppController& app;
+    AppServices& app;
     QLabel* badge = nullptr;
     QList<QToolButton*> navigation;
     VisibilityConfigSelectorWidget* visibilityConfigs = nullptr;
@@ -75,7 +73,7 @@ struct ToolBarView::Impl {
 };
 
 void ToolBarView::Impl::buildLeft(QWidget* group) {
-    for (noon::Action* action : app.menuBarManager()->editMenuController()->actionModeActions()) {
+    for (noon::Action* action : app.menuCommands()->actionModeActions()) {
         auto* button = new QToolButton(group);
         button->setCheckable(true);
         button->setDefaultAction(action);
@@ -100,14 +98,14 @@ void ToolBarView::Impl::buildCentre(QWidget* group) {
 }
 
 void ToolBarView::Impl::buildRight(QWidget* group) {
-    RenderMenuController& render = *app.menuBarManager()->renderMenuController();
+    MenuCommands& menus = *app.menuCommands();
     InterfaceSettings& interface = app.settings().interfaceSettings();
 
     // The baking action's enabled state belongs to the Render menu, which re-evaluates it on
     // every level change; the bar only shows the button above the Standard level.
     baking = new noon::ActionButton(group);
     baking->setObjectName(QStringLiteral("bakingButton"));
-    baking->setAction(render.bakingAction());
+    baking->setAction(menus.action(MenuCommands::Command::Baking));
     const auto showBaking = [this, &interface] {
         baking->setVisible(interface.level() != InterfaceLevel::Standard);
     };
@@ -117,7 +115,7 @@ void ToolBarView::Impl::buildRight(QWidget* group) {
 
     renderWindow = new noon::ActionButton(group);
     renderWindow->setObjectName(QStringLiteral("renderWindowButton"));
-    renderWindow->setAction(render.renderWindowAction());
+    renderWindow->setAction(menus.action(MenuCommands::Command::RenderWindow));
     group->layout()->addWidget(renderWindow);
 
     badge = new QLabel(group);
@@ -131,7 +129,7 @@ void ToolBarView::Impl::buildRight(QWidget* group) {
     group->layout()->addWidget(user);
 }
 
-ToolBarView::ToolBarView(AppController* app, QWidget* parent)
+ToolBarView::ToolBarView(AppServices* app, QWidget* parent)
     : QWidget(parent), m_impl(std::make_unique<Impl>(*this, *app)) {
     QWidget* left = makeGroup(this);
     m_impl->buildLeft(left);

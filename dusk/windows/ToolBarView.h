@@ -14,7 +14,7 @@ class ActionButton;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class CameraSelectorWidget;
 class EnvironmentSelectorWidget;
 class UserWidget;
@@ -32,7 +32,7 @@ class ToolBarView : public QWidget {
 public:
     static constexpr int kHeight = 48;
 
-    ToolBarView(AppController* app, QWidget* parent);
+    ToolBarView(AppServices* app, QWidget* parent);
     ~ToolBarView() override;
 
     // In the Edit menu's navigation-mode order.

@@ -1,10 +1,8 @@
 #include "dusk/windows/WelcomeWindowView.h"
 
-#include "dusk/shell/AppController.h"
 #include "dusk/core/AppInfo.h"
-#include "dusk/shell/FileMenuController.h"
-#include "dusk/shell/HelpMenuController.h"
-#include "dusk/shell/MenuBarManager.h"
+#include "dusk/core/AppServices.h"
+#include "dusk/core/MenuCommands.h"
 #include "dusk/core/Translate.h"
 #include "dusk/windows/RecentFileDelegate.h"
 #include "dusk/store/UserWidgets.h"
@@ -65,14 +63,14 @@ bool RecentFileProxyModel::lessThan(const QModelIndex& left, const QModelIndex& 
 }
 
 struct WelcomeWindowController::Impl {
-    AppController* app;
+    AppServices* app;
     RecentFileModel* model;
     RecentFileProxyModel* proxy;
 
-    [[nodiscard]] FileMenuController& file() const { return *app->menuBarManager()->fileMenuController(); }
+    void trigger(MenuCommands::Command command) const { app->menuCommands()->action(command)->trigger(); }
 };
 
-WelcomeWindowController::WelcomeWindowController(AppController* controller, QObject* parent)
+WelcomeWindowController::WelcomeWindowController(AppServices* controller, QObject* parent)
     : QObject(parent), m_impl(std::make_unique<Impl>()) {
     m_impl->app = controller;
     m_impl->model = new RecentFileModel(controller, this);
@@ -127,15 +125,15 @@ void WelcomeWindowController::setSortMode(int mode) {
 }
 
 void WelcomeWindowController::newProject() {
-    m_impl->file().newAction()->trigger();
+    m_impl->trigger(MenuCommands::Command::NewProject);
 }
 
 void WelcomeWindowController::openProject() {
-    m_impl->file().openAction()->trigger();
+    m_impl->trigger(MenuCommands::Command::OpenProject);
 }
 
 void WelcomeWindowController::showHelp() {
-    m_impl->app->menuBarManager()->helpMenuController()->helpAction()->trigger();
+    m_impl->trigger(MenuCommands::Command::Help);
 }
 
 void WelcomeWindowController::openRecentFile(const QString& path) {
@@ -148,7 +146,7 @@ void WelcomeWindowController::removeRecentFile(const QString& path) {
 
 void WelcomeWindowController::clearRecentFiles() {
     m_impl->model->clear();
-    m_impl->file().clearRecentFilesAction()->trigger();
+    m_impl->trigger(MenuCommands::Command::ClearRecentFiles);
 }
 
 RecentFileWidget::RecentFileWidget(WelcomeWindowController* controller, QWidget* parent)
@@ -252,7 +250,7 @@ void RecentFileWidget::closeEditors() {
     }
 }
 
-WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppController* application,
+WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppServices* application,
                                                  QWidget* parent)
     : QWidget(parent) {
     setFixedWidth(360);
@@ -318,7 +316,7 @@ WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* contro
     layout->addWidget(buttons);
     layout->addSpacing(20);
     layout->addWidget(noon::createHorizontalSeparator(this));
-    auto* banner = new SocialBannerWidget(application->menuBarManager()->helpMenuController(), this);
+    auto* banner = new SocialBannerWidget(application->menuCommands(), this);
     banner->setObjectName(QStringLiteral("socialBanner"));
     layout->addWidget(banner);
 }
@@ -328,7 +326,7 @@ void WelcomeWindowLeftWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(rect(), palette().color(QPalette::Midlight));
 }
 
-WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* controller, AppController* application,
+WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* controller, AppServices* application,
                                                    QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -421,12 +419,12 @@ WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* cont
 }
 
 struct WelcomeWindowView::Impl {
-    explicit Impl(AppController* application) : app(application), controller(application) {}
-    AppController* app;
+    explicit Impl(AppServices* application) : app(application), controller(application) {}
+    AppServices* app;
     WelcomeWindowController controller;
 };
 
-WelcomeWindowView::WelcomeWindowView(AppController* controller, QWidget* parent)
+WelcomeWindowView::WelcomeWindowView(AppServices* controller, QWidget* parent)
     : QMainWindow(parent), m_impl(std::make_unique<Impl>(controller)) {}
 
 WelcomeWindowView::~WelcomeWindowView() = default;
@@ -437,7 +435,7 @@ WelcomeWindowController& WelcomeWindowView::controller() const {
 
 void WelcomeWindowView::setup() {
     setFixedSize(1048, 698);
-    m_impl->app->menuBarManager()->buildMenuBar(menuBar());
+    m_impl->app->menuCommands()->buildMenuBar(menuBar());
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -13,7 +13,7 @@ class QMenu;
 
 namespace quorin::dusk {
 
-class AppController;
+class AppServices;
 class RecentFileDelegate;
 class RecentFileModel;
 
@@ -38,7 +38,7 @@ public:
     enum SortMode { Alphabetical = 0, AlphabeticalReversed = 1, LastModification = 2, LastModificationReversed = 3 };
     Q_ENUM(SortMode)
 
-    explicit WelcomeWindowController(AppController* controller, QObject* parent = nullptr);
+    explicit WelcomeWindowController(AppServices* controller, QObject* parent = nullptr);
     ~WelcomeWindowController() override;
 
     [[nodiscard]] RecentFileProxyModel* proxyModel() const;
@@ -91,7 +91,7 @@ class WelcomeWindowLeftWidget : public QWidget {
     Q_OBJECT
 
 public:
-    WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppController* application,
+    WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppServices* application,
                             QWidget* parent = nullptr);
 
 protected:
@@ -104,7 +104,7 @@ class WelcomeWindowRightWidget : public QWidget {
     Q_OBJECT
 
 public:
-    WelcomeWindowRightWidget(WelcomeWindowController* controller, AppController* application,
+    WelcomeWindowRightWidget(WelcomeWindowController* controller, AppServices* application,
                              QWidget* parent = nullptr);
 };
 
@@ -112,7 +112,7 @@ public:
 // recent projects on the right; it carries the menu bar while the main window is not shown.
 class WelcomeWindowView : public QMainWindow {
 public:
-    explicit WelcomeWindowView(AppController* controller, QWidget* parent = nullptr);
+    explicit WelcomeWindowView(AppServices* controller, QWidget* parent = nullptr);
     ~WelcomeWindowView() override;
 
     // Builds the content; called once, right after construction.
