@@ -115,7 +115,8 @@ MenuBarManager::MenuBarManager(AppController* controller, QObject* parent)
       m_window(std::make_unique<WindowMenuController>(controller)),
       m_view(std::make_unique<ViewMenuController>(controller, m_window.get())),
       m_render(std::make_unique<RenderMenuController>(controller, m_window.get(), m_view.get())) {
-    connect(m_file.get(), &FileMenuController::recentFilesActionsChanged, this, &MenuCommands::recentFilesChanged);
+    connect(m_file.get(), &FileMenuController::recentFilesActionsChanged, this,
+            &MenuCommands::recentFilesChanged);
 }
 
 MenuBarManager::~MenuBarManager() {

@@ -445,7 +445,8 @@ void LeftSidebarWidget::chooseSection(std::size_t index, bool checked) {
         selection.setCurrentContext(context);
     } else if (context == C::AuxiliaryContext) {
         using Command = MenuCommands::Command;
-        m_app->menuCommands()->action(checked ? Command::ShowAuxiliaryWindow : Command::HideAuxiliaryWindow)->trigger();
+        const Command command = checked ? Command::ShowAuxiliaryWindow : Command::HideAuxiliaryWindow;
+        m_app->menuCommands()->action(command)->trigger();
     } else {
         selection.setCurrentContext(context);
     }

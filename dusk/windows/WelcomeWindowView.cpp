@@ -250,8 +250,8 @@ void RecentFileWidget::closeEditors() {
     }
 }
 
-WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* controller, AppServices* application,
-                                                 QWidget* parent)
+WelcomeWindowLeftWidget::WelcomeWindowLeftWidget(WelcomeWindowController* controller,
+                                                 AppServices* application, QWidget* parent)
     : QWidget(parent) {
     setFixedWidth(360);
     setBackgroundRole(QPalette::Mid);
@@ -326,8 +326,8 @@ void WelcomeWindowLeftWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(rect(), palette().color(QPalette::Midlight));
 }
 
-WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* controller, AppServices* application,
-                                                   QWidget* parent)
+WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* controller,
+                                                   AppServices* application, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
