@@ -11,13 +11,7 @@
 #include "document/observers/EntityObservers.h"
 #include "io/Thumbnail.h"
 
-#include "noon/paint/PixmapHelpers.h"
-#include "noon/style/NoonStyle.h"
-#include "noon/theme/Theme.h"
-
-#include <QApplication>
 #include <QHash>
-#include <QStyle>
 
 #include <unordered_map>
 
@@ -27,11 +21,9 @@ namespace {
 
 constexpr double kWideRatio = 16.0 / 9.0;
 
-QColor neutralColor() {
-    if (const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style())) {
-        return style->theme().neutralColor;
-    }
-    return noon::Theme().neutralColor;
+// The kind icon of a model no painter was given: the SVG as it is, 16 pixels square.
+QIcon plainKindIcon(const QString& path) {
+    return QIcon(QIcon(path).pixmap(16, 16));
 }
 
 } // namespace
@@ -130,6 +122,11 @@ public:
         }
     }
 
+    void setKindIconPainter(AssetManagerModel::KindIconPainter painter) {
+        m_painter = painter ? std::move(painter) : AssetManagerModel::KindIconPainter(&plainKindIcon);
+        refreshIcons();
+    }
+
 private:
     [[nodiscard]] QStandardItem* rowOf(dawn::Id id) const {
         const auto found = m_rows.find(id);
@@ -141,7 +138,7 @@ private:
         item->setData(AssetHelper::framedThumbnailPixmap(thumbnail, kWideRatio), AssetManagerModel::ThumbnailRole);
     }
 
-    // The kind's icon in the theme's neutral colour, drawn once per kind and theme.
+    // The kind's icon as the painter draws it, drawn once per kind and theme.
     QIcon kindIcon(dawn::Id id) {
         const dawn::Archetype::Type kind = m_document->typeOf(id).value_or(dawn::Archetype::Type::None);
         const auto key = static_cast<quint64>(kind);
@@ -149,9 +146,7 @@ private:
         if (found != m_kindIcons.cend()) {
             return *found;
         }
-        const int extent = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
-        const QPixmap pixmap = QIcon(AssetHelper::typeIconPath(kind)).pixmap(extent, QIcon::Normal, QIcon::Off);
-        const QIcon icon(noon::getColorizedPixmap(pixmap, neutralColor()));
+        const QIcon icon = m_painter(AssetHelper::typeIconPath(kind));
         m_kindIcons.insert(key, icon);
         return icon;
     }
@@ -172,6 +167,7 @@ private:
     dawn::Document* m_document;
     std::unordered_map<dawn::Id, QStandardItem*> m_rows;
     QHash<quint64, QIcon> m_kindIcons;
+    AssetManagerModel::KindIconPainter m_painter = &plainKindIcon;
 };
 
 AssetManagerModel::AssetManagerModel(dawn::Document* document, QObject* parent)
@@ -187,6 +183,10 @@ void AssetManagerModel::setInterfaceLevel(int level) {
     }
     m_interfaceLevel = level;
     emit levelChanged(level);
+}
+
+void AssetManagerModel::setKindIconPainter(KindIconPainter painter) {
+    d->setKindIconPainter(std::move(painter));
 }
 
 void AssetManagerModel::refreshTheme() {

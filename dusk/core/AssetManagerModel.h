@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QStandardItemModel>
+
+#include <functional>
 
 namespace quorin::dawn {
 class Document;
@@ -37,7 +40,14 @@ public:
     // follow; the application keeps it in step with the interface settings.
     [[nodiscard]] int interfaceLevel() const { return m_interfaceLevel; }
     void setInterfaceLevel(int level);
-    // Draws the kind icons again in the current theme's colour, then emits themeChanged.
+    // Draws the icon of an entity kind from its SVG (AssetHelper::typeIconPath); the widgets
+    // supply one in the theme's colour (themedKindIcon), which the application installs.
+    using KindIconPainter = std::function<QIcon(const QString& path)>;
+    // Replaces the painter of the kind icons and draws them again; an empty one restores the
+    // default, which draws the SVG as it is at 16 pixels and needs no style (headless use).
+    void setKindIconPainter(KindIconPainter painter);
+    // Draws the kind icons again with the painter (in the current theme's colour), then emits
+    // themeChanged.
     void refreshTheme();
 
 signals:

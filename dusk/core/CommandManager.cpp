@@ -1,14 +1,10 @@
 #include "dusk/core/CommandManager.h"
 
-#include "noon/widgets/Action.h"
-
 #include <algorithm>
 
 namespace quorin::dusk {
 
-CommandManager::CommandManager(QObject* parent) : QObject(parent) {
-    qRegisterMetaType<noon::Action*>();
-}
+CommandManager::CommandManager(QObject* parent) : QObject(parent) {}
 
 void CommandManager::addAction(noon::Action* action) {
     const int index = static_cast<int>(m_actions.size());

@@ -1,25 +1,37 @@
 #include "dusk/core/FatalError.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMessageBox>
 
 namespace quorin::dusk {
 
 Q_LOGGING_CATEGORY(fatalCategory, "ui.application")
 
+namespace {
+
+FatalErrorPresenter& presenter() {
+    static FatalErrorPresenter installed;
+    return installed;
+}
+
+} // namespace
+
 bool hasDisplay() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return false;
     }
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
+void setFatalErrorPresenter(FatalErrorPresenter shown) {
+    presenter() = std::move(shown);
+}
+
 void reportFatalError(const QString& reason) {
     qCCritical(fatalCategory).noquote() << reason;
-    if (hasDisplay()) {
-        QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), reason);
+    if (presenter() && hasDisplay()) {
+        presenter()(reason);
     }
 }
 

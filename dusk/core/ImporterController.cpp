@@ -6,8 +6,6 @@
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
 
-#include <QDialog>
-#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 
@@ -151,23 +149,24 @@ void ImporterController::fileNotFound(const std::string& name, std::vector<std::
     }
 }
 
+void ImporterController::setFolderChooser(FolderChooser chooser) {
+    m_folderChooser = std::move(chooser);
+}
+
 void ImporterController::askForFolder(const std::string& name) {
-    QFileDialog dialog(nullptr, QString(), QString(), QString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, translate("Common", "TXT_AddToSearch", "Add to search"));
-    dialog.setWindowTitle(translate("Common", "TXT_NotFound-%1", "'%1' not found").arg(QString::fromStdString(name)));
-    const QPointer<ImporterController> alive(this);
-    const int result = dialog.exec();
-    if (alive.isNull()) {
-        return;
+    QString chosen;
+    if (m_folderChooser) {
+        const QPointer<ImporterController> alive(this);
+        chosen = m_folderChooser(QString::fromStdString(name));
+        if (alive.isNull()) {
+            return;
+        }
     }
     std::filesystem::path folder;
-    const QStringList chosen = dialog.selectedFiles();
-    if (result == QDialog::Accepted && !chosen.isEmpty()) {
+    if (!chosen.isEmpty()) {
         // The same conversion the File > Import command applies to the files it imports: any
         // letter of the folder's name crosses as UTF-8.
-        folder = toFilePath(chosen.front());
+        folder = toFilePath(chosen);
     }
     m_asking.erase(name);
     // An import that ended while the dialog was open needs no answer any more.

@@ -26,9 +26,9 @@ class Document;
 namespace quorin::dusk {
 
 // Brings the asset library's import events to the interface as signals, every one carrying the
-// import's id first, and asks the user where to look for a file an import misses. Every started
-// import ends in exactly one of importFinished or importCancelled, so that a task row never
-// stays running.
+// import's id first, and asks the user (through the folder chooser) where to look for a file an
+// import misses. Every started import ends in exactly one of importFinished or importCancelled,
+// so that a task row never stays running.
 class ImporterController : public QObject, public dawn::ImporterObserver, public dawn::SystemObserver {
     Q_OBJECT
 
@@ -49,6 +49,13 @@ public:
                           const double& progress) override;
     // dawn::SystemObserver
     void errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) override;
+
+    // Asks the user which folder to search for the missing file `fileName`: the chosen folder,
+    // empty when the question is closed unanswered. It may run a modal event loop.
+    using FolderChooser = std::function<QString(const QString& fileName)>;
+    // Sets who asks; without one (a program without windows) every question is left unanswered,
+    // as if closed, and the file stays missing.
+    void setFolderChooser(FolderChooser chooser);
 
 signals:
     void importStarted(quorin::foundation::Uid uid, QString label, std::function<void()> cancelFunc);
@@ -78,6 +85,7 @@ private:
     // path for a closed dialog).
     std::set<std::string> m_asking;
     std::map<std::string, std::filesystem::path> m_answers;
+    FolderChooser m_folderChooser;
 };
 
 // The translated description of an import step kind; empty for a kind without one.

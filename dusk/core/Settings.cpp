@@ -1,7 +1,5 @@
 #include "dusk/core/Settings.h"
 
-#include "dusk/windows/SettingsWindowView.h"
-
 #include "system/ApplicationIdentity.h"
 
 #include <QEvent>
@@ -197,22 +195,9 @@ void InterfaceSettings::setFocalUnit(FocalUnit unit) {
 
 Settings::Settings(AppServices* controller, QObject* parent) : QObject(parent), m_controller(controller) {}
 
-Settings::~Settings() {
-    // The window goes first, unwatched: its last hide is no announcement of a dying object.
-    if (m_preferences) {
-        m_preferences->removeEventFilter(this);
-        m_preferences.reset();
-    }
-}
+Settings::~Settings() = default;
 
-void Settings::showPreferences() {
-    if (!m_preferences) {
-        m_preferences = std::make_unique<SettingsWindowView>(m_controller);
-        m_preferences->installEventFilter(this);
-    }
-    m_preferences->show();
-    m_preferences->raise();
-    m_preferences->activateWindow();
+void Settings::announcePreferencesOpened() {
     emit settingsWindowOpenedChanged();
 }
 

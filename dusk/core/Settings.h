@@ -6,13 +6,11 @@
 #include <QSettings>
 #include <QStringList>
 
-#include <memory>
 #include <optional>
 
 namespace quorin::dusk {
 
 class AppServices;
-class SettingsWindowView;
 
 // One group of the user's preferences with its own handle on the settings store: user scope,
 // named by the organization and the application display name, in the platform's native format.
@@ -121,11 +119,9 @@ public:
     [[nodiscard]] RenderingSettings& renderingSettings() { return m_renderingSettings; }
     [[nodiscard]] AppServices* controller() const { return m_controller; }
 
-    // Creates the preferences window on first use (watched by this object), then shows, raises
-    // and activates it and announces it.
-    void showPreferences();
-    // The preferences window; null before the first showPreferences.
-    [[nodiscard]] SettingsWindowView* preferencesWindow() const { return m_preferences.get(); }
+    // Announces that the preferences window was asked to open; the windows own and open it
+    // (PreferencesOpener) and install this object as its event filter.
+    void announcePreferencesOpened();
 
     // Announces the preferences window's activation changes and its showing and hiding; never
     // consumes the event.
@@ -141,8 +137,6 @@ private:
     InterfaceSettings m_interfaceSettings;
     RenderingSettings m_renderingSettings;
     AppServices* m_controller;
-    // Declared last: destroyed before the groups it reads.
-    std::unique_ptr<SettingsWindowView> m_preferences;
 };
 
 } // namespace quorin::dusk

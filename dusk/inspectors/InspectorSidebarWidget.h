@@ -2,6 +2,7 @@
 
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
+#include "dusk/widgets/Inspector.h"
 
 #include <QHash>
 #include <QStackedWidget>
@@ -23,12 +24,8 @@ class InspectorSidebarWidget : public QStackedWidget {
     Q_OBJECT
 
 public:
-    // An inspector page of one element type: entity ids, asset addresses or media ids.
-    template <typename T> class Inspector : public QWidget {
-    public:
-        using QWidget::QWidget;
-        virtual void setSelection(const std::vector<T>& selection) = 0;
-    };
+    // An inspector page of one element type (the widgets' Inspector).
+    template <typename T> using Inspector = dusk::Inspector<T>;
 
     using Context = SelectionController::Context;
     using EntityWrapper = InspectorWrapper<dawn::Id>;

@@ -15,6 +15,9 @@
 #include "dusk/core/Translate.h"
 #include "dusk/core/TranslationManager.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/ImporterController.h"
+#include "dusk/widgets/BrowserPainting.h"
+#include "dusk/windows/ImporterOptionDialog.h"
 
 #include "document/Document.h"
 #include "engine/Engine.h"
@@ -77,6 +80,9 @@ struct AppController::Impl {
           translationManager(settings.interfaceSettings()), themeManager(style.data()),
           updater(updateFeedAddress(systemController.system()), updaterSettings()), updateController(updater),
           assetManagerModel(&systemController.document()) {
+        // The core's models and controllers draw and ask through the widgets and windows.
+        assetManagerModel.setKindIconPainter(&themedKindIcon);
+        systemController.importerController().setFolderChooser(&askForMissingFileFolder);
         bindAssetModelToSettings();
         systemController.start();
     }

@@ -12,6 +12,7 @@
 #include "dusk/core/Translate.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/windows/ImporterOptionDialog.h"
+#include "dusk/windows/PreferencesOpener.h"
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
@@ -200,6 +201,7 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     QList<noon::Action*> recentFileActions;
     QFileInfo lastImportDirectory;
     QString lastError;
+    PreferencesOpener preferencesWindow{&app};
 };
 
 void FileMenuController::Impl::createActions() {
@@ -226,7 +228,7 @@ void FileMenuController::Impl::createActions() {
                                          ? QKeySequence(QStringLiteral("Ctrl+,"))
                                          : QKeySequence(QKeySequence::Preferences);
     preferencesAction =
-        makeAction(6, preferences, Qt::ApplicationShortcut, [this] { app.settings().showPreferences(); });
+        makeAction(6, preferences, Qt::ApplicationShortcut, [this] { preferencesWindow.open(); });
     preferencesAction->setMenuRole(QAction::PreferencesRole);
     quitAction = makeAction(8, QKeySequence::Close, Qt::WindowShortcut, [this] { quit(); });
     quitAction->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(QStringLiteral("Ctrl+Q"))});
@@ -553,6 +555,10 @@ noon::Action* FileMenuController::saveAsAction() const {
 
 noon::Action* FileMenuController::preferencesAction() const {
     return m_impl->preferencesAction;
+}
+
+PreferencesOpener& FileMenuController::preferences() const {
+    return m_impl->preferencesWindow;
 }
 
 noon::Action* FileMenuController::quitAction() const {

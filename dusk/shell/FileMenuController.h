@@ -16,6 +16,7 @@ struct ImporterOption;
 namespace quorin::dusk {
 
 class AppController;
+class PreferencesOpener;
 
 // Whether File > Import asks for the options of a file type: always above the Standard level,
 // else only when one of the shown options has an editor in the dialog.
@@ -41,6 +42,8 @@ public:
     [[nodiscard]] noon::Action* saveAction() const;
     [[nodiscard]] noon::Action* saveAsAction() const;
     [[nodiscard]] noon::Action* preferencesAction() const;
+    // The one preferences window, which the preferences command opens.
+    [[nodiscard]] PreferencesOpener& preferences() const;
     [[nodiscard]] noon::Action* quitAction() const;
     [[nodiscard]] noon::Action* clearRecentFilesAction() const;
     // Newest first.

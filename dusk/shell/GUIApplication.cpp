@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 
 #include <exception>
 
@@ -17,6 +18,10 @@ struct GUIApplication::Impl {
 
 GUIApplication::GUIApplication(int& argc, char** argv)
     : BaseApplication(argc, argv), m_impl(std::make_unique<Impl>()) {
+    // A reason the program cannot go on is shown in a message box besides the log.
+    setFatalErrorPresenter([](const QString& reason) {
+        QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), reason);
+    });
     try {
         m_impl->controller = std::make_unique<AppController>(this, arguments());
     } catch (const std::exception& error) {

@@ -6,7 +6,11 @@
 
 namespace quorin::dusk {
 
-IMenuController::IMenuController(CommandManager* commandManager) : m_commandManager(commandManager) {}
+IMenuController::IMenuController(CommandManager* commandManager) : m_commandManager(commandManager) {
+    // The command manager's signals carry the actions the menu controllers make; registered here,
+    // they also cross threads.
+    qRegisterMetaType<noon::Action*>();
+}
 
 IMenuController::~IMenuController() = default;
 

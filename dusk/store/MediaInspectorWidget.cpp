@@ -99,7 +99,7 @@ QColor alternativeTextColour() {
 } // namespace
 
 MediaInspectorWidget::MediaInspectorWidget(MediaController* controller, QWidget* parent)
-    : InspectorSidebarWidget::Inspector<dawn::MediaId>(parent), m_controller(controller) {
+    : Inspector<dawn::MediaId>(parent), m_controller(controller) {
     auto* content = new QWidget(this);
     m_nameLabel = new WrapAnywhereLabel(content);
     m_nameLabel->setWordWrap(true);

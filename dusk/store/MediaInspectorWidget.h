@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/core/ItemRoles.h"
+#include "dusk/widgets/Inspector.h"
 
 #include "online/MediaPackageRecords.h"
 
@@ -20,7 +21,7 @@ class TagsWidget;
 // The inspector page of the store item selected in the store list: its name, date, description
 // and tags, its status message, and one action that follows the item's situation (buy it,
 // download it, import it), with Update when a newer version of a downloaded package exists.
-class MediaInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::MediaId> {
+class MediaInspectorWidget : public Inspector<dawn::MediaId> {
     Q_OBJECT
 
 public:

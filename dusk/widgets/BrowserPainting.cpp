@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QStyle>
 
 namespace quorin::dusk {
 
@@ -24,6 +25,12 @@ QPixmap colorizedIcon(const QString& path, const QColor& color) {
 
 void drawColorizedIcon(QPainter& painter, const QString& path, const QRect& rect, const QColor& color) {
     painter.drawPixmap(rect, colorizedIcon(path, color));
+}
+
+QIcon themedKindIcon(const QString& path) {
+    const int extent = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const QPixmap pixmap = QIcon(path).pixmap(extent, QIcon::Normal, QIcon::Off);
+    return QIcon(noon::getColorizedPixmap(pixmap, currentTheme().neutralColor));
 }
 
 } // namespace quorin::dusk

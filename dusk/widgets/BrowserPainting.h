@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -21,5 +22,8 @@ namespace quorin::dusk {
 [[nodiscard]] QPixmap colorizedIcon(const QString& path, const QColor& color);
 // Draws colorizedIcon into the rectangle.
 void drawColorizedIcon(QPainter& painter, const QString& path, const QRect& rect, const QColor& color);
+// The SVG icon at `path` at the application style's small icon size, recoloured to the current
+// theme's neutral colour: the asset model's kind icons (AssetManagerModel::setKindIconPainter).
+[[nodiscard]] QIcon themedKindIcon(const QString& path);
 
 } // namespace quorin::dusk

@@ -4,6 +4,7 @@
 #include "dusk/windows/ImporterOptionWidget.h"
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -116,6 +117,17 @@ std::vector<dawn::ImporterOption> ImporterOptionDialog::options() const {
         }
     }
     return result;
+}
+
+QString askForMissingFileFolder(const QString& fileName) {
+    QFileDialog dialog(nullptr, QString(), QString(), QString());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, translate("Common", "TXT_AddToSearch", "Add to search"));
+    dialog.setWindowTitle(translate("Common", "TXT_NotFound-%1", "'%1' not found").arg(fileName));
+    const int result = dialog.exec();
+    const QStringList chosen = dialog.selectedFiles();
+    return result == QDialog::Accepted && !chosen.isEmpty() ? chosen.front() : QString();
 }
 
 } // namespace quorin::dusk

@@ -47,4 +47,9 @@ private:
     std::vector<ImporterOptionWidget*> m_optionWidgets;
 };
 
+// Asks, in Qt's modal folder dialog, which folder to search for the missing file `fileName`
+// (titled "'<file>' not found", accepted with "Add to search"): the folder chosen, empty when the
+// dialog is closed. The import controller's folder chooser (ImporterController::setFolderChooser).
+[[nodiscard]] QString askForMissingFileFolder(const QString& fileName);
+
 } // namespace quorin::dusk

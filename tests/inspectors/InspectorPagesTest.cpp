@@ -7,8 +7,7 @@
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/AssetManagerModel.h"
-#include "dusk/browsers/BrowserServices.h"
-#include "dusk/browsers/ResourceManagerTreeWidget.h"
+#include "dusk/widgets/BrowserPainting.h"
 #include "dusk/inspectors/AssetInspectorWidget.h"
 #include "dusk/inspectors/BakingInspectorWidget.h"
 #include "dusk/inspectors/BakingWidget.h"
@@ -96,7 +95,6 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
-#include <QTreeView>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -866,6 +864,7 @@ protected:
         dawn::DocumentImpl& doc = document();
         selection = std::make_unique<SelectionController>(&doc);
         assets = std::make_unique<AssetManagerModel>(&doc);
+        assets->setKindIconPainter(&themedKindIcon);
 
         const entt::entity mesh = dawn::createMesh(doc, dawn::ArchetypeLevel::Public);
         dawn::BoundingBox3 box;
@@ -1452,59 +1451,6 @@ TEST_F(ScenePages, TheMaterialPageShowsOneEditorPerModel) {
     // A material without a model shows no editor.
     standard.showModel(dawn::MaterialModel::None);
     EXPECT_EQ(standard.shownEditor(), nullptr);
-}
-
-// The first index below `parent`, depth first, whose row names the entity.
-QModelIndex findRow(const QAbstractItemModel& model, dawn::Id id, const QModelIndex& parent = {}) {
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        if (identifierOf<dawn::Id>(index.data(ArchetypeIdRole)) == id) {
-            return index;
-        }
-        if (const QModelIndex below = findRow(model, id, index); below.isValid()) {
-            return below;
-        }
-    }
-    return {};
-}
-
-TEST_F(ScenePages, EditOnAMaterialOfTheResourceTreeShowsTheAdministratorsEditor) {
-    assets->setInterfaceLevel(1);
-    BrowserServices services;
-    services.document = &document();
-    services.selection = selection.get();
-    services.assets = assets.get();
-    ResourceManagerTreeWidget tree(services);
-    tree.resize(kInspectorWidth, 500);
-    tree.show();
-    InspectorSidebarWidget sidebar(selection.get());
-    auto* standard = new MaterialStandardInspectorWidget(&document(), assets.get(), &sidebar);
-    auto* admin = new MaterialAdminInspectorWidget(&document(), assets.get(), &sidebar);
-    sidebar.registerStandardInspector(Type::Material, sidebar.addInspector(standard));
-    auto* adminPage = sidebar.addInspector(admin);
-    sidebar.registerAdminInspector(Type::Material, adminPage);
-    sidebar.resize(kInspectorWidth, 800);
-    sidebar.show();
-
-    tree.view()->expandAll();
-    const QModelIndex row = findRow(*tree.view()->model(), realistic);
-    ASSERT_TRUE(row.isValid()) << "the material used by the definition is listed";
-    const QPoint at = tree.view()->visualRect(row).center();
-    std::unique_ptr<QMenu> menu(tree.makeContextMenu(at));
-    ASSERT_NE(menu, nullptr);
-    QAction* edit = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == "Edit") {
-            edit = action;
-        }
-    }
-    ASSERT_NE(edit, nullptr) << "an administrator is offered \"Edit\"";
-    edit->trigger();
-    EXPECT_EQ(sidebar.currentContext(), SelectionController::EditContext);
-    EXPECT_EQ(sidebar.currentWidget(), adminPage);
-    EXPECT_EQ(admin->shownEditor(), static_cast<QWidget*>(admin->realisticEditor()));
-    EXPECT_EQ(admin->nameEdit()->text(),
-              QString::fromStdString(dawn::Archetype(realistic, &document()).name()));
 }
 
 } // namespace

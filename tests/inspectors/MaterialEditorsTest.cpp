@@ -7,6 +7,7 @@
 #include "dusk/core/SelectionController.h"
 #include "dusk/widgets/ArchetypePopoverWidget.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/widgets/BrowserPainting.h"
 #include "dusk/inspectors/ChannelWidget.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
 #include "dusk/widgets/DoubleEditWidget.h"
@@ -211,6 +212,7 @@ protected:
         ASSERT_TRUE(dawn::setMeshUv(doc, mesh, 1, {{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}));
 
         models = std::make_unique<AssetManagerModel>(&doc);
+        models->setKindIconPainter(&themedKindIcon);
         m_steps = steps();
     }
 

@@ -7,6 +7,7 @@
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/ImporterController.h"
 #include "dusk/core/StandardItems.h"
+#include "dusk/windows/ImporterOptionDialog.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
 
@@ -697,6 +698,7 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
             writePng(m_system.file(std::string(each.folder) + "/wood.png"));
         }
         ImporterController relay(&m_system.system());
+        relay.setFolderChooser(&askForMissingFileFolder);
         AssetLibraryModel tree(&document());
         QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
@@ -739,6 +741,7 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
 
 TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
     ImporterController relay(&m_system.system());
+    relay.setFolderChooser(&askForMissingFileFolder);
     QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
     QSignalSpy finished(&relay, &ImporterController::importFinished);
     QSignalSpy cancelling(&relay, qOverload<foundation::Uid>(&ImporterController::importCancelling));

@@ -25,6 +25,7 @@
 #include "dusk/windows/RecentFileEditor.h"
 #include "dusk/core/RecentFileModel.h"
 #include "dusk/windows/RecentFileTile.h"
+#include "dusk/windows/PreferencesOpener.h"
 #include "dusk/windows/SettingsWindowView.h"
 
 #include "api/Camera.h"
@@ -489,11 +490,11 @@ TEST_F(MenusTest, MenuBarShowsTheSharedActionsAndBothRecentSubmenusRefill) {
     QSignalSpy opened(&controller->settings(), &Settings::settingsWindowOpenedChanged);
     file().preferencesAction()->trigger();
     file().preferencesAction()->trigger();
-    ASSERT_NE(controller->settings().preferencesWindow(), nullptr);
-    EXPECT_TRUE(controller->settings().preferencesWindow()->isVisible());
+    ASSERT_NE(file().preferences().window(), nullptr);
+    EXPECT_TRUE(file().preferences().window()->isVisible());
     EXPECT_GE(opened.count(), 2);
     EXPECT_EQ(file().preferencesAction()->menuRole(), QAction::PreferencesRole);
-    controller->settings().preferencesWindow()->close();
+    file().preferences().window()->close();
 
     const fs::path project = makeProject(files.path() / "Plan.slnx");
     file().open(text(project));

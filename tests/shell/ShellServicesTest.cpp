@@ -265,6 +265,8 @@ TEST(CommandLine, HelpAndVersionEndTheRunWithCodeZero) {
 }
 
 TEST(CommandManager, KeepsRegistrationOrderAndAnnouncesPositions) {
+    // The menu controllers register the actions' type; this manager has none beside it.
+    qRegisterMetaType<noon::Action*>();
     CommandManager manager;
     noon::Action a("A", nullptr);
     noon::Action b("B", nullptr);

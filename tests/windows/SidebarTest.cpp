@@ -3,23 +3,30 @@
 // sections in their order, the exclusive choice with the "2D view" toggle beside it, contexts made
 // current from outside, the project settings, the debug-only sections against the interface
 // level and the badges of the media store and the task manager. Pictures of every section under
-// both themes go to test-output/ui/main-window/.
+// both themes go to test-output/ui/main-window/. Then a browser composed with the right sidebar:
+// a material edited from the resource tree opens in the administrator's inspector.
 #include "windows/support/Pictures.h"
 #include "windows/support/ShellFixture.h"
 
 #include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/FileMenuController.h"
+#include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MessageStatus.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/shell/WindowMenuController.h"
 #include "dusk/browsers/AssetLibraryTreeWidget.h"
 #include "dusk/browsers/AssetManagerListWidget.h"
+#include "dusk/browsers/BrowserServices.h"
 #include "dusk/browsers/EntityListWidgets.h"
 #include "dusk/browsers/ResourceManagerTreeWidget.h"
 #include "dusk/browsers/SceneGraphTreeWidget.h"
+#include "dusk/widgets/BrowserPainting.h"
 #include "dusk/windows/SidebarWidgets.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/inspectors/MaterialInspectorWidget.h"
+#include "dusk/inspectors/RealisticMaterialWidget.h"
 #include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/MediaStoreModel.h"
@@ -32,19 +39,27 @@
 
 #include "noon/widgets/Action.h"
 
+#include "api/BoundingBox3.h"
 #include "api/ProjectSettings.h"
 #include "document/Document.h"
+#include "document/DocumentImpl.h"
+#include "document/Material.h"
+#include "document/Mesh.h"
+#include "document/ObjectDefinition.h"
 #include "online/MediaManager.h"
 #include "system/SystemImpl.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -392,6 +407,117 @@ TEST_F(LeftSidebar, TheTaskBadgeFollowsItsRowsAndAnotherDocumentClearsEveryBadge
         EXPECT_EQ(left().selector()->button(index)->countText(), "");
         EXPECT_FALSE(left().selector()->button(index)->errorShown());
     }
+}
+
+// --- A browser beside the inspector sidebar ----------------------------------------------------
+
+constexpr int kInspectorWidth = 338;
+
+// The resource tree and the inspector sidebar composed as the windows compose them, over the
+// shell's document with a selection controller and an asset model of their own: a definition of
+// a flat mesh (2 x 0 x 1) with a water, an overlay and a realistic material in three named slots,
+// placed once.
+class ResourceTreeAndInspectors : public test::ShellFixture {
+protected:
+    using Type = dawn::Archetype::Type;
+
+    void SetUp() override {
+        test::ShellFixture::SetUp();
+        dawn::DocumentImpl& doc = document();
+        selection = std::make_unique<SelectionController>(&doc);
+        assets = std::make_unique<AssetManagerModel>(&doc);
+        assets->setKindIconPainter(&themedKindIcon);
+
+        const entt::entity mesh = dawn::createMesh(doc, dawn::ArchetypeLevel::Public);
+        dawn::BoundingBox3 box;
+        box.min = glm::vec3(0.0f);
+        box.max = glm::vec3(2.0f, 0.0f, 1.0f);
+        ASSERT_TRUE(dawn::setMeshBoundingBox(doc, mesh, box));
+        definition = create(Type::ObjectDefinition);
+        ASSERT_TRUE(dawn::setObjectDefinitionMesh(doc, definition, mesh));
+        water = create(Type::Material);
+        overlay = create(Type::Material);
+        realistic = create(Type::Material);
+        dawn::setMaterialModel(doc, water, dawn::MaterialModel::Water);
+        dawn::setMaterialModel(doc, overlay, dawn::MaterialModel::Overlay);
+        dawn::setMaterialModel(doc, realistic, dawn::MaterialModel::Realistic);
+        ASSERT_TRUE(dawn::setObjectDefinitionMaterials(doc, definition, {water, overlay, realistic}));
+        dawn::setObjectDefinitionMaterialSlots(doc, definition, {"Frame", "Handle", "Glass"});
+        instance = *doc.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+        ASSERT_TRUE(settle());
+    }
+
+    void TearDown() override {
+        // The model and the controller watch the document, which goes with the shell.
+        assets.reset();
+        selection.reset();
+        test::ShellFixture::TearDown();
+    }
+
+    [[nodiscard]] dawn::DocumentImpl& document() { return system().documentImpl(); }
+
+    entt::entity create(Type type) {
+        const entt::entity entity = document().createArchetype(type);
+        EXPECT_TRUE(document().isOfType(type, entity));
+        return entity;
+    }
+
+    std::unique_ptr<SelectionController> selection;
+    std::unique_ptr<AssetManagerModel> assets;
+    entt::entity definition{}, instance{}, water{}, overlay{}, realistic{};
+};
+
+// The first index below `parent`, depth first, whose row names the entity.
+QModelIndex findRow(const QAbstractItemModel& model, dawn::Id id, const QModelIndex& parent = {}) {
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (identifierOf<dawn::Id>(index.data(ArchetypeIdRole)) == id) {
+            return index;
+        }
+        if (const QModelIndex below = findRow(model, id, index); below.isValid()) {
+            return below;
+        }
+    }
+    return {};
+}
+
+TEST_F(ResourceTreeAndInspectors, EditOnAMaterialOfTheResourceTreeShowsTheAdministratorsEditor) {
+    assets->setInterfaceLevel(1);
+    BrowserServices services;
+    services.document = &document();
+    services.selection = selection.get();
+    services.assets = assets.get();
+    ResourceManagerTreeWidget tree(services);
+    tree.resize(kInspectorWidth, 500);
+    tree.show();
+    InspectorSidebarWidget sidebar(selection.get());
+    auto* standard = new MaterialStandardInspectorWidget(&document(), assets.get(), &sidebar);
+    auto* admin = new MaterialAdminInspectorWidget(&document(), assets.get(), &sidebar);
+    sidebar.registerStandardInspector(Type::Material, sidebar.addInspector(standard));
+    auto* adminPage = sidebar.addInspector(admin);
+    sidebar.registerAdminInspector(Type::Material, adminPage);
+    sidebar.resize(kInspectorWidth, 800);
+    sidebar.show();
+
+    tree.view()->expandAll();
+    const QModelIndex row = findRow(*tree.view()->model(), realistic);
+    ASSERT_TRUE(row.isValid()) << "the material used by the definition is listed";
+    const QPoint at = tree.view()->visualRect(row).center();
+    std::unique_ptr<QMenu> menu(tree.makeContextMenu(at));
+    ASSERT_NE(menu, nullptr);
+    QAction* edit = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Edit") {
+            edit = action;
+        }
+    }
+    ASSERT_NE(edit, nullptr) << "an administrator is offered \"Edit\"";
+    edit->trigger();
+    EXPECT_EQ(sidebar.currentContext(), SelectionController::EditContext);
+    EXPECT_EQ(sidebar.currentWidget(), adminPage);
+    EXPECT_EQ(admin->shownEditor(), static_cast<QWidget*>(admin->realisticEditor()));
+    EXPECT_EQ(admin->nameEdit()->text(),
+              QString::fromStdString(dawn::Archetype(realistic, &document()).name()));
 }
 
 } // namespace

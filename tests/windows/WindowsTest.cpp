@@ -20,6 +20,7 @@
 #include "dusk/windows/ProgressItemWidget.h"
 #include "dusk/windows/ProgressMessageWindow.h"
 #include "dusk/windows/RenderMessageWindow.h"
+#include "dusk/windows/PreferencesOpener.h"
 #include "dusk/windows/SettingsWindowView.h"
 #include "dusk/widgets/StatusWidgets.h"
 #include "dusk/windows/TaskManagerWidget.h"
@@ -805,14 +806,15 @@ TEST_F(WindowsTest, PreferencesWriteEachChoiceOnceAndFollowTheStoredValues) {
     app->translationManager().setSourceDirectory(SOLVANE_TRANSLATIONS_DIR);
     Settings& settings = app->settings();
     InterfaceSettings& interface = settings.interfaceSettings();
+    PreferencesOpener preferences(app.get());
     QSignalSpy opened(&settings, &Settings::settingsWindowOpenedChanged);
-    settings.showPreferences();
-    SettingsWindowView* window = settings.preferencesWindow();
+    preferences.open();
+    SettingsWindowView* window = preferences.window();
     ASSERT_NE(window, nullptr);
     const int afterFirst = opened.count();
     EXPECT_GE(afterFirst, 2); // the window's own show, and the announcement
-    settings.showPreferences();
-    EXPECT_EQ(settings.preferencesWindow(), window);
+    preferences.open();
+    EXPECT_EQ(preferences.window(), window);
     EXPECT_EQ(opened.count(), afterFirst + 1);
     EXPECT_EQ(window->height(), 500);
     EXPECT_GE(window->width(), 500);

@@ -1,6 +1,7 @@
 #include "BrowserScene.h"
 
 #include "dusk/core/ImporterController.h"
+#include "dusk/widgets/BrowserPainting.h"
 
 #include "api/Archetype.h"
 #include "api/SceneGraphItem.h"
@@ -74,6 +75,8 @@ BrowserScene::BrowserScene() {
     m_history = std::make_unique<History>(doc);
     m_selection = std::make_unique<dusk::SelectionController>(&doc);
     m_assets = std::make_unique<dusk::AssetManagerModel>(&doc);
+    // The kind icons as the application draws them.
+    m_assets->setKindIconPainter(&dusk::themedKindIcon);
 
     materialA = create(doc, Type::Material, "Oak");
     materialB = create(doc, Type::Material, "Brass");
