@@ -9,7 +9,9 @@
 #   4 windows   the windows, sidebars, tool bar and dialogs that compose the panels
 #   5 shell     the application controller, the menus, the command palette, the self-test, main
 # A test folder sits at the layer of the folder of the same name; the self-test and end-to-end
-# tests drive the whole program from the shell. Usage: scripts/check-layers.sh [root]
+# tests drive the whole program from the shell. A test may also include the shell, the
+# composition root, to assemble the program around what it tests, but no other layer above its
+# own and no other panel. Usage: scripts/check-layers.sh [root]
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
@@ -60,6 +62,7 @@ awk -v widgets="$widget_headers" '
       folder = target[2]
       theirs = layer_of(folder)
       if (theirs == 0) next
+      if (!in_dusk && folder == "shell") next
       if (own == 0) {
         printf "%s:%d: includes %s, but this folder is not one of the interface layers\n", FILENAME, FNR, line
         ++failures
