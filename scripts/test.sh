@@ -5,6 +5,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+# The interface's includes point down its layers; a break is named before anything is built.
+"$root/scripts/check-layers.sh"
 
 started=$SECONDS
 "$root/scripts/build.sh" test
