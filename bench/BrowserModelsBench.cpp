@@ -3,15 +3,15 @@
 // reaching its row, 1,000 ids selected and mirrored into a 10,000-row view, the asset library
 // model of 1,000 imports of 10 assets, and 300 store pages of 30 records. Runs offscreen over
 // the real headless System.
-#include "dusk/core/ItemRoles.h"
-#include "dusk/core/ModelController.h"
-#include "dusk/core/SearchProxyModel.h"
-#include "dusk/core/SelectionController.h"
 #include "dusk/core/AssetLibraryModel.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/MediaStoreModel.h"
+#include "dusk/core/ModelController.h"
 #include "dusk/core/QuorinIdController.h"
+#include "dusk/core/SearchProxyModel.h"
+#include "dusk/core/SelectionController.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

@@ -3,12 +3,12 @@
 // search keystroke, a screenful of rows painted, 1,000 instances selected in the viewport and
 // mirrored into the tree; and the material popover over 10,000 textures opened and filtered.
 // Runs offscreen over the real headless System, with the application's style and light theme.
+#include "dusk/browsers/BrowserServices.h"
+#include "dusk/browsers/SceneGraphTreeWidget.h"
+#include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/SceneGraphModel.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/widgets/ArchetypePopoverWidget.h"
-#include "dusk/core/AssetManagerModel.h"
-#include "dusk/browsers/BrowserServices.h"
-#include "dusk/core/SceneGraphModel.h"
-#include "dusk/browsers/SceneGraphTreeWidget.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

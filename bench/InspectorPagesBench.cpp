@@ -2,12 +2,12 @@
 // repainted at the sidebar's width, the page of a group of 10,000 instances shown, and one slider
 // step of a light's cone angle (the edit, its notification and the refresh of every open page).
 // Runs offscreen over the real headless System.
-#include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/inspectors/GroupInspectorWidget.h"
 #include "dusk/inspectors/LightDefinitionInspectorWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/LightInstanceInspectorWidget.h"
 #include "dusk/inspectors/WorldMapWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

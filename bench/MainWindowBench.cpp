@@ -12,20 +12,20 @@
 //   view redrawing every frame in both.
 // Single events are timed by hand (one iteration a repetition; read the median). Run under an
 // X server: xvfb-run -a -s "-screen 0 1920x1080x24" build/release/bench/MainWindowBench
-#include "dusk/shell/AppController.h"
 #include "dusk/core/AppInfo.h"
-#include "dusk/shell/FileMenuController.h"
 #include "dusk/core/HomeFolder.h"
-#include "dusk/shell/MenuBarManager.h"
+#include "dusk/core/ImporterController.h"
 #include "dusk/core/MessageStatus.h"
-#include "dusk/shell/RenderMenuController.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/shell/FileMenuController.h"
+#include "dusk/shell/MenuBarManager.h"
+#include "dusk/shell/RenderMenuController.h"
 #include "dusk/shell/WindowMenuController.h"
-#include "dusk/core/ImporterController.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
-#include "dusk/windows/RenderWindowWidget.h"
 #include "dusk/windows/MainWindowView.h"
+#include "dusk/windows/RenderWindowWidget.h"
 #include "dusk/windows/WelcomeWindowView.h"
 
 #include "api/Archetype.h"

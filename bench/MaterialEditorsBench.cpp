@@ -3,7 +3,6 @@
 // picker with its own proxy over the asset model. Times switching the shown material, 1,000 new
 // assets reaching every proxy, opening a texture picker over 10,000 textures and filling the slot
 // list of a definition with 200 slots. Runs offscreen over the real headless System.
-#include "dusk/widgets/ArchetypePopoverWidget.h"
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/inspectors/EmissiveMaterialWidget.h"
 #include "dusk/inspectors/MaterialListWidget.h"
@@ -14,6 +13,7 @@
 #include "dusk/inspectors/TextureSettingsWidget.h"
 #include "dusk/inspectors/TextureWidget.h"
 #include "dusk/inspectors/WaterMaterialWidget.h"
+#include "dusk/widgets/ArchetypePopoverWidget.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

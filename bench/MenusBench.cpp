@@ -1,15 +1,15 @@
 // The menus' costs: rebuilding the recent projects after an open or a save, handing a large
 // import over to the asset library, and how often a long run of edits refreshes Undo and Redo.
-#include "dusk/shell/AppController.h"
 #include "dusk/core/AppInfo.h"
-#include "dusk/shell/EditMenuController.h"
 #include "dusk/core/EngineController.h"
-#include "dusk/shell/FileMenuController.h"
 #include "dusk/core/HomeFolder.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/core/SystemController.h"
-#include "dusk/windows/ImporterOptionDialog.h"
 #include "dusk/core/RecentFileModel.h"
+#include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/shell/EditMenuController.h"
+#include "dusk/shell/FileMenuController.h"
+#include "dusk/shell/MenuBarManager.h"
+#include "dusk/windows/ImporterOptionDialog.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"

@@ -1,10 +1,10 @@
 // The application shell's costs: building the services up to the post-start actions, one idle
 // engine tick, and the share of a core the idle program's tick takes.
-#include "dusk/shell/AppController.h"
 #include "dusk/core/AppInfo.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/HomeFolder.h"
 #include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
 
 #include "engine/Engine.h"
 #include "system/SystemImpl.h"

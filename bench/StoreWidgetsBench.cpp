@@ -2,17 +2,17 @@
 // 10,000 store rows painted as tiles (a full view, a one-page scroll, one spinner step with 60
 // downloading tiles in view), 10,000 project assets filtered, switched between levels and
 // scrolled, and 100 tag chips added to a row. Runs offscreen over the real headless System.
-#include "dusk/core/SelectionController.h"
 #include "dusk/browsers/AssetManagerListWidget.h"
-#include "dusk/core/AssetManagerModel.h"
 #include "dusk/browsers/BrowserServices.h"
-#include "dusk/widgets/CatalogItemDelegate.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/MediaStoreModel.h"
-#include "dusk/store/MediaStoreWidget.h"
 #include "dusk/core/QuorinIdController.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/store/MediaStoreWidget.h"
 #include "dusk/store/TagsWidget.h"
 #include "dusk/widgets/ActivityIndicator.h"
+#include "dusk/widgets/CatalogItemDelegate.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"

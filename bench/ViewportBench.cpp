@@ -3,11 +3,11 @@
 // the System's update, the present) idle and while orbiting, with the present's and the view
 // tick's shares, and one pick at a press. Run under an X server: xvfb-run -a -s "-screen 0
 // 1920x1080x24" build/release/bench/ViewportBench
-#include "dusk/shell/AppController.h"
 #include "dusk/core/AppInfo.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/HomeFolder.h"
 #include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 
 #include "api/Camera.h"

@@ -2,16 +2,16 @@
 // opening its list, and one tick of the auxiliary view while a handle drag is under way (CPU
 // time). The tick needs a render window: run under an X server with QT_QPA_PLATFORM=xcb; on
 // another platform that benchmark reports an error and the others run.
-#include "dusk/shell/AppController.h"
 #include "dusk/core/AppInfo.h"
+#include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/EngineController.h"
 #include "dusk/core/HomeFolder.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
-#include "dusk/core/AssetManagerModel.h"
+#include "dusk/shell/AppController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 #include "dusk/viewport/RenderWidget.h"
-#include "dusk/core/EngineController.h"
 
 #include "api/Camera.h"
 #include "api/Render.h"

@@ -1,9 +1,9 @@
 // The windows' costs at their largest: the task manager with hundreds of running imports, the
 // deletion of a long list of finished rows, the painting of a ring display and the building of
 // the update wizard.
+#include "dusk/core/ImporterController.h"
 #include "dusk/core/MessageStatus.h"
 #include "dusk/core/SystemController.h"
-#include "dusk/core/ImporterController.h"
 #include "dusk/windows/ListWidget.h"
 #include "dusk/windows/ProgressBarWidget.h"
 #include "dusk/windows/TaskManagerWidget.h"

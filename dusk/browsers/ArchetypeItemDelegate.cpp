@@ -1,10 +1,10 @@
 #include "dusk/browsers/ArchetypeItemDelegate.h"
 
-#include "dusk/core/SelectionController.h"
-#include "dusk/core/Translate.h"
 #include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Translate.h"
 #include "dusk/widgets/BrowserPainting.h"
 
 #include "api/VisibilityConfig.h"

@@ -1,10 +1,10 @@
 #include "dusk/browsers/ArchetypeListWidget.h"
 
+#include "dusk/browsers/ArchetypeItemDelegate.h"
+#include "dusk/browsers/BrowserPage.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Translate.h"
-#include "dusk/browsers/ArchetypeItemDelegate.h"
-#include "dusk/core/AssetManagerModel.h"
-#include "dusk/browsers/BrowserPage.h"
 #include "dusk/widgets/SearchLineSortedWidget.h"
 
 #include "document/Document.h"

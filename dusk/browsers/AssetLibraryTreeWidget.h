@@ -1,9 +1,9 @@
 #pragma once
 
+#include "dusk/browsers/BrowserServices.h"
+#include "dusk/core/AssetLibraryModel.h"
 #include "dusk/core/ModelController.h"
 #include "dusk/core/SearchProxyModel.h"
-#include "dusk/core/AssetLibraryModel.h"
-#include "dusk/browsers/BrowserServices.h"
 
 #include <QStyledItemDelegate>
 #include <QTreeView>

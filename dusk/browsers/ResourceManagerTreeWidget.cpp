@@ -1,14 +1,14 @@
 #include "dusk/browsers/ResourceManagerTreeWidget.h"
 
-#include "dusk/core/SelectionController.h"
-#include "dusk/core/Translate.h"
+#include "dusk/browsers/BrowserPage.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
-#include "dusk/browsers/BrowserPage.h"
 #include "dusk/core/DragSeam.h"
-#include "dusk/widgets/SearchLineWidget.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Translate.h"
+#include "dusk/widgets/SearchLineWidget.h"
 
 #include "document/Document.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dusk/core/ModelController.h"
-#include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserServices.h"
+#include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/ModelController.h"
 #include "dusk/core/ResourceManagerModel.h"
 
 #include <QTreeView>

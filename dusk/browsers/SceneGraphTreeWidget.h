@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dusk/core/ModelController.h"
-#include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/browsers/BrowserServices.h"
+#include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/ModelController.h"
 
 #include <QTreeView>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "dusk/core/AssetHelper.h"
 
-#include "dusk/core/Translate.h"
 #include "dusk/core/IconResources.h"
+#include "dusk/core/Translate.h"
 
 #include "api/Texture.h"
 #include "document/AssetEnums.h"

@@ -1,7 +1,7 @@
 #include "dusk/core/AssetLibraryModel.h"
 
-#include "dusk/core/ItemRoles.h"
 #include "dusk/core/AssetHelper.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/StandardItems.h"
 
 #include "asset/AssetLibrary.h"

@@ -1,8 +1,8 @@
 #include "dusk/core/AssetManagerModel.h"
 
+#include "dusk/core/AssetHelper.h"
 #include "dusk/core/EntityNames.h"
 #include "dusk/core/ItemRoles.h"
-#include "dusk/core/AssetHelper.h"
 #include "dusk/core/StandardItems.h"
 
 #include "api/Archetype.h"

@@ -1,11 +1,11 @@
 #include "dusk/core/MediaController.h"
 
-#include "dusk/core/ModelController.h"
-#include "dusk/core/SearchProxyModel.h"
-#include "dusk/core/Translate.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/IconResources.h"
 #include "dusk/core/MediaStoreModel.h"
+#include "dusk/core/ModelController.h"
+#include "dusk/core/SearchProxyModel.h"
+#include "dusk/core/Translate.h"
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"

@@ -1,11 +1,11 @@
 #include "dusk/core/ResourceManagerModel.h"
 
-#include "dusk/core/EntityNames.h"
-#include "dusk/core/ItemRoles.h"
-#include "dusk/core/Translate.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/BrowserIcons.h"
+#include "dusk/core/EntityNames.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/StandardItems.h"
+#include "dusk/core/Translate.h"
 
 #include "api/Archetype.h"
 #include "api/LightInstance.h"

@@ -1,8 +1,8 @@
 #include "dusk/core/SceneGraphModel.h"
 
+#include "dusk/core/BrowserIcons.h"
 #include "dusk/core/EntityNames.h"
 #include "dusk/core/ItemRoles.h"
-#include "dusk/core/BrowserIcons.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 

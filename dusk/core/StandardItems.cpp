@@ -1,7 +1,7 @@
 #include "dusk/core/StandardItems.h"
 
-#include "dusk/core/ItemRoles.h"
 #include "dusk/core/IconResources.h"
+#include "dusk/core/ItemRoles.h"
 
 #include <QStandardItem>
 #include <QStandardItemModel>

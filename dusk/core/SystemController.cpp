@@ -2,10 +2,10 @@
 
 #include "dusk/core/EngineController.h"
 #include "dusk/core/FilePaths.h"
-#include "dusk/core/Settings.h"
 #include "dusk/core/ImporterController.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/QuorinIdController.h"
+#include "dusk/core/Settings.h"
 
 #include "document/observers/DocumentObserver.h"
 #include "system/SystemImpl.h"

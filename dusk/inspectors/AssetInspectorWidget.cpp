@@ -1,9 +1,9 @@
 #include "dusk/inspectors/AssetInspectorWidget.h"
 
-#include "dusk/core/Translate.h"
 #include "dusk/core/AssetHelper.h"
-#include "dusk/widgets/SectionWidget.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"

@@ -2,13 +2,13 @@
 
 #include "dusk/core/Settings.h"
 #include "dusk/core/Translate.h"
-#include "dusk/widgets/DoubleEditWidget.h"
-#include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "foundation/util/Conversions.h"
 

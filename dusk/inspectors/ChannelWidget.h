@@ -10,11 +10,11 @@
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/TextureWidget.h"
 #include "dusk/inspectors/VisibilityWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/EmissiveMaterial.h"
 #include "api/OverlayMaterial.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dusk/core/ItemRoles.h"
-#include "dusk/widgets/SegmentedWidget.h"
 #include "dusk/inspectors/ValueTypes.h"
+#include "dusk/widgets/SegmentedWidget.h"
 
 #include "document/EntityEnums.h"
 

@@ -1,8 +1,8 @@
 #include "dusk/inspectors/HeliodonManualWidget.h"
 
 #include "dusk/core/Translate.h"
-#include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/widgets/DoubleEditWidget.h"
 
 #include <QFormLayout>
 #include <QSignalBlocker>

@@ -1,7 +1,7 @@
 #include "dusk/inspectors/InspectorForms.h"
 
-#include "dusk/widgets/WidgetHelpers.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

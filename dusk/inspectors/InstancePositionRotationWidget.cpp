@@ -2,8 +2,8 @@
 
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/SceneGraphItem.h"
 

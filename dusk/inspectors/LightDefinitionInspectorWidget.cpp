@@ -4,8 +4,8 @@
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/LightDefinition.h"
 

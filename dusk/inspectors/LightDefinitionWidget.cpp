@@ -1,9 +1,9 @@
 #include "dusk/inspectors/LightDefinitionWidget.h"
 
 #include "dusk/core/Translate.h"
-#include "dusk/widgets/WidgetHelpers.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
 #include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "noon/widgets/Label.h"
 

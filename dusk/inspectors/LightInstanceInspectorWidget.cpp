@@ -6,8 +6,8 @@
 #include "dusk/inspectors/LightDefinitionWidget.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "foundation/command/CommandBatch.h"
 

@@ -1,8 +1,8 @@
 #include "dusk/inspectors/MaterialListWidget.h"
 
+#include "dusk/core/AssetHelper.h"
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/ArchetypePopoverWidget.h"
-#include "dusk/core/AssetHelper.h"
 
 #include "noon/paint/PixmapHelpers.h"
 #include "noon/style/NoonStyle.h"

@@ -3,8 +3,8 @@
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/ObjectDefinitionWidget.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/ObjectDefinition.h"
 

@@ -2,10 +2,10 @@
 
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/BoundingBox3.h"
 #include "api/Instance.h"

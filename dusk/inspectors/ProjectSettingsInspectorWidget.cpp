@@ -1,10 +1,10 @@
 #include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 
 #include "dusk/core/Translate.h"
-#include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/inspectors/InspectorForms.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/WorldMapWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "noon/widgets/Label.h"
 

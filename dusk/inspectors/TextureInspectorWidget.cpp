@@ -1,12 +1,12 @@
 #include "dusk/inspectors/TextureInspectorWidget.h"
 
-#include "dusk/core/Translate.h"
 #include "dusk/core/AssetHelper.h"
+#include "dusk/core/Translate.h"
 #include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/PageSelection.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/SourceWidget.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Texture.h"
 

@@ -1,11 +1,11 @@
 #include "dusk/inspectors/TextureSettingsWidget.h"
 
 #include "dusk/core/Translate.h"
-#include "dusk/widgets/SectionWidget.h"
 #include "dusk/inspectors/TwoCheckBoxWidget.h"
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/TwoSizeWidget.h"
 #include "dusk/inspectors/VisibilityWidget.h"
+#include "dusk/widgets/SectionWidget.h"
 
 #include "api/Material.h"
 

@@ -1,8 +1,8 @@
 #include "dusk/inspectors/TextureWidget.h"
 
-#include "dusk/widgets/ArchetypePopoverWidget.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/widgets/ArchetypePopoverWidget.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

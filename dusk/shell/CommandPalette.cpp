@@ -1,9 +1,9 @@
 #include "dusk/shell/CommandPalette.h"
 
-#include "dusk/shell/AppController.h"
 #include "dusk/core/CommandManager.h"
-#include "dusk/widgets/EventFilter.h"
 #include "dusk/core/Translate.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/widgets/EventFilter.h"
 
 #include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"

@@ -4,13 +4,13 @@
 #include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/WindowMenuController.h"
 
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AssetHelper.h"
 #include "dusk/core/MenuText.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
-#include "dusk/core/AssetHelper.h"
+#include "dusk/shell/AppController.h"
 #include "dusk/windows/ImporterOptionDialog.h"
 #include "dusk/windows/PreferencesOpener.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dusk/shell/IMenuController.h"
-#include "dusk/core/SettingsEnums.h"
 #include "dusk/core/RecentFileModel.h"
+#include "dusk/core/SettingsEnums.h"
+#include "dusk/shell/IMenuController.h"
 
 #include <QObject>
 

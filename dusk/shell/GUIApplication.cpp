@@ -1,7 +1,7 @@
 #include "dusk/shell/GUIApplication.h"
 
-#include "dusk/shell/AppController.h"
 #include "dusk/core/FatalError.h"
+#include "dusk/shell/AppController.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "dusk/shell/HelpMenuController.h"
 
+#include "dusk/core/MenuText.h"
 #include "dusk/shell/AppController.h"
 #include "dusk/shell/CommandPalette.h"
-#include "dusk/core/MenuText.h"
 #include "dusk/windows/AboutDialogView.h"
 #include "dusk/windows/UpdateDialog.h"
 

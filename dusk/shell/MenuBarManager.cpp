@@ -1,10 +1,10 @@
 #include "dusk/shell/MenuBarManager.h"
 
+#include "dusk/core/MenuText.h"
 #include "dusk/shell/EditMenuController.h"
 #include "dusk/shell/FileMenuController.h"
 #include "dusk/shell/HelpMenuController.h"
 #include "dusk/shell/RenderMenuController.h"
-#include "dusk/core/MenuText.h"
 #include "dusk/shell/ToolsMenuController.h"
 #include "dusk/shell/ViewMenuController.h"
 #include "dusk/shell/WindowMenuController.h"

@@ -1,9 +1,9 @@
 #include "dusk/shell/SelfTest.h"
 
+#include "dusk/core/FilePaths.h"
 #include "dusk/shell/AppController.h"
 #include "dusk/shell/EditMenuController.h"
 #include "dusk/shell/FileMenuController.h"
-#include "dusk/core/FilePaths.h"
 #include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/ToolsMenuController.h"
 

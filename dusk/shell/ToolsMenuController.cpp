@@ -1,8 +1,8 @@
 #include "dusk/shell/ToolsMenuController.h"
 
-#include "dusk/shell/AppController.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/MenuText.h"
+#include "dusk/shell/AppController.h"
 
 #include "api/Camera.h"
 #include "document/Document.h"

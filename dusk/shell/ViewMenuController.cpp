@@ -1,8 +1,8 @@
 #include "dusk/shell/ViewMenuController.h"
 
-#include "dusk/shell/AppController.h"
 #include "dusk/core/MenuText.h"
 #include "dusk/core/Settings.h"
+#include "dusk/shell/AppController.h"
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"

@@ -1,10 +1,10 @@
 #include "dusk/shell/WindowMenuController.h"
 
-#include "dusk/shell/AppController.h"
 #include "dusk/core/CommandManager.h"
 #include "dusk/core/EngineController.h"
-#include "dusk/widgets/EventFilter.h"
 #include "dusk/core/MenuText.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/widgets/EventFilter.h"
 #include "dusk/windows/AuxiliaryWindowView.h"
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/WelcomeWindowView.h"

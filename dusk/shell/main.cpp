@@ -2,8 +2,8 @@
 // controller builds every service; the event loop runs until the program quits.
 #include "dusk/core/AppInfo.h"
 #include "dusk/core/CommandLineParser.h"
-#include "dusk/shell/GUIApplication.h"
 #include "dusk/core/HomeFolder.h"
+#include "dusk/shell/GUIApplication.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "dusk/store/SignInDialog.h"
 
-#include "dusk/core/Translate.h"
-#include "dusk/widgets/WidgetHelpers.h"
 #include "dusk/core/QuorinIdController.h"
+#include "dusk/core/Translate.h"
 #include "dusk/widgets/ActivityIndicator.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

@@ -1,10 +1,10 @@
 #include "dusk/store/UserWidgets.h"
 
-#include "dusk/core/Translate.h"
-#include "dusk/widgets/WidgetHelpers.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/QuorinIdController.h"
+#include "dusk/core/Translate.h"
 #include "dusk/store/SignInDialog.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

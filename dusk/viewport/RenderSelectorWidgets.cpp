@@ -1,7 +1,7 @@
 #include "dusk/viewport/RenderSelectorWidgets.h"
 
-#include "dusk/core/ItemRoles.h"
 #include "dusk/core/AssetHelper.h"
+#include "dusk/core/ItemRoles.h"
 
 #include "io/Thumbnail.h"
 

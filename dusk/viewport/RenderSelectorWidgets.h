@@ -1,8 +1,8 @@
 #pragma once
 
+#include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/ModelController.h"
-#include "dusk/core/ArchetypeProxyModel.h"
 
 #include "api/Archetype.h"
 

@@ -1,9 +1,9 @@
 #include "dusk/viewport/RenderWidget.h"
 
 #include "dusk/core/AppServices.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/FilePaths.h"
 #include "dusk/core/Translate.h"
-#include "dusk/core/AssetManagerModel.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 
 #include "api/Camera.h"

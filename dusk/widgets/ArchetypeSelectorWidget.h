@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dusk/core/ModelController.h"
 #include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/ModelController.h"
 
 #include <QComboBox>
 

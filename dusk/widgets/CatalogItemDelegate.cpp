@@ -1,11 +1,11 @@
 #include "dusk/widgets/CatalogItemDelegate.h"
 
-#include "dusk/core/ItemRoles.h"
-#include "dusk/core/MessageStatus.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/MediaStoreModel.h"
+#include "dusk/core/MessageStatus.h"
 #include "dusk/widgets/ActivityIndicator.h"
 
 #include "noon/paint/PaintingPrimitives.h"

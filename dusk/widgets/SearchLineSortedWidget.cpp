@@ -1,7 +1,7 @@
 #include "dusk/widgets/SearchLineSortedWidget.h"
 
-#include "dusk/core/Translate.h"
 #include "dusk/core/ArchetypeProxyModel.h"
+#include "dusk/core/Translate.h"
 #include "dusk/widgets/BrowserPainting.h"
 #include "dusk/widgets/SearchLineWidget.h"
 

@@ -1,9 +1,9 @@
 #include "dusk/windows/AboutDialogView.h"
 
 #include "dusk/core/AppInfo.h"
-#include "dusk/widgets/EventFilter.h"
 #include "dusk/core/MenuCommands.h"
 #include "dusk/core/Translate.h"
+#include "dusk/widgets/EventFilter.h"
 #include "dusk/widgets/SegmentedControl.h"
 #include "dusk/windows/SocialBannerWidget.h"
 

@@ -1,9 +1,9 @@
 #include "dusk/windows/ActivityMonitorWidget.h"
 
 #include "dusk/core/Translate.h"
+#include "dusk/widgets/ThemeLookup.h"
 #include "dusk/windows/ListItemWidget.h"
 #include "dusk/windows/ListWidget.h"
-#include "dusk/widgets/ThemeLookup.h"
 
 #include "noon/paint/PixmapHelpers.h"
 #include "noon/theme/Theme.h"

@@ -1,10 +1,10 @@
 #include "dusk/windows/AuxiliaryWindowView.h"
 
 #include "dusk/core/AppServices.h"
-#include "dusk/core/Translate.h"
 #include "dusk/core/SelectionController.h"
-#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/core/Translate.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
 
 #include "api/ArchetypeList.h"
 #include "api/BoundingBox3.h"

@@ -1,7 +1,7 @@
 #include "dusk/windows/ListWidget.h"
 
-#include "dusk/windows/ListItemWidget.h"
 #include "dusk/widgets/ThemeLookup.h"
+#include "dusk/windows/ListItemWidget.h"
 
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"

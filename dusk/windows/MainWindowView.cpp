@@ -7,10 +7,10 @@
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
-#include "dusk/windows/SidebarWidgets.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/windows/AuxiliaryWindowView.h"
+#include "dusk/windows/SidebarWidgets.h"
 #include "dusk/windows/ToolBarView.h"
 
 #include "document/Document.h"

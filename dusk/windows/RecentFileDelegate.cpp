@@ -1,7 +1,7 @@
 #include "dusk/windows/RecentFileDelegate.h"
 
-#include "dusk/windows/RecentFileEditor.h"
 #include "dusk/core/RecentFileModel.h"
+#include "dusk/windows/RecentFileEditor.h"
 #include "dusk/windows/RecentFileTile.h"
 
 #include <QPainter>

@@ -1,12 +1,12 @@
 #include "dusk/windows/TaskManagerWidget.h"
 
+#include "dusk/core/ImporterController.h"
 #include "dusk/core/MessageStatus.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
-#include "dusk/core/ImporterController.h"
+#include "dusk/widgets/StatusWidgets.h"
 #include "dusk/windows/ListItemWidget.h"
 #include "dusk/windows/ProgressItemWidget.h"
-#include "dusk/widgets/StatusWidgets.h"
 
 namespace quorin::dusk {
 

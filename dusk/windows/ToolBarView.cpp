@@ -1,11 +1,11 @@
 #include "dusk/windows/ToolBarView.h"
 
 #include "dusk/core/AppServices.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/MenuCommands.h"
 #include "dusk/core/Settings.h"
-#include "dusk/widgets/ArchetypeSelectorWidget.h"
-#include "dusk/core/AssetManagerModel.h"
 #include "dusk/store/UserWidgets.h"
+#include "dusk/widgets/ArchetypeSelectorWidget.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/widgets/Action.h"

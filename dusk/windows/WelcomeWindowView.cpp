@@ -3,10 +3,10 @@
 #include "dusk/core/AppInfo.h"
 #include "dusk/core/AppServices.h"
 #include "dusk/core/MenuCommands.h"
-#include "dusk/core/Translate.h"
-#include "dusk/windows/RecentFileDelegate.h"
-#include "dusk/store/UserWidgets.h"
 #include "dusk/core/RecentFileModel.h"
+#include "dusk/core/Translate.h"
+#include "dusk/store/UserWidgets.h"
+#include "dusk/windows/RecentFileDelegate.h"
 #include "dusk/windows/SocialBannerWidget.h"
 
 #include "noon/widgets/Action.h"

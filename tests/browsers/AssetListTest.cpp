@@ -3,14 +3,14 @@
 // instances as one undo step, the focus cycle, the drag on press, Export As to a non-ASCII file
 // name, and its pictures at the three levels under both themes.
 #include "browsers/support/BrowserScene.h"
-#include "dusk/core/ItemRoles.h"
-#include "dusk/core/SelectionController.h"
 #include "dusk/browsers/AssetManagerListWidget.h"
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/core/DragSeam.h"
-#include "dusk/widgets/CatalogItemDelegate.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/widgets/CatalogItemDelegate.h"
 #include "support/TestHome.h"
 
 #include "api/Archetype.h"

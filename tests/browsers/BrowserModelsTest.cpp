@@ -4,16 +4,16 @@
 // operations; and the one row order of thumbnails from file to view.
 #include "browsers/support/BrowserScene.h"
 
-#include "dusk/core/ItemRoles.h"
+#include "dusk/browsers/BrowserOperations.h"
+#include "dusk/browsers/SceneGraphTreeWidget.h"
 #include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/core/AssetHelper.h"
-#include "dusk/browsers/BrowserOperations.h"
-#include "dusk/core/ResourceManagerModel.h"
-#include "dusk/core/SceneGraphModel.h"
-#include "dusk/browsers/SceneGraphTreeWidget.h"
-#include "dusk/core/StandardItems.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
+#include "dusk/core/ResourceManagerModel.h"
+#include "dusk/core/SceneGraphModel.h"
+#include "dusk/core/StandardItems.h"
 
 #include "api/Camera.h"
 #include "api/SceneGraphItem.h"

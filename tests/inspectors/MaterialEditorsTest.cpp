@@ -3,16 +3,11 @@
 // lists, textures picked and deleted, slot rows hovered and named. Every edit must be one undo
 // step that the widget shows back from the document's notification; undoing it must show the old
 // value again without a new step; showing a material or a light must never edit it.
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
-#include "dusk/widgets/ArchetypePopoverWidget.h"
-#include "dusk/core/AssetManagerModel.h"
-#include "dusk/widgets/BrowserPainting.h"
 #include "dusk/inspectors/ChannelWidget.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/widgets/DoubleEditWidget.h"
-#include "dusk/widgets/DoublePresetsWidget.h"
-#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/EmissiveMaterialWidget.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
@@ -22,7 +17,6 @@
 #include "dusk/inspectors/PbrMetallicMaterialWidget.h"
 #include "dusk/inspectors/RealisticMaterialWidget.h"
 #include "dusk/inspectors/RgbEditWidget.h"
-#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/inspectors/TextureSettingsWidget.h"
 #include "dusk/inspectors/TextureWidget.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
@@ -30,6 +24,12 @@
 #include "dusk/inspectors/TwoSizeWidget.h"
 #include "dusk/inspectors/VisibilityWidget.h"
 #include "dusk/inspectors/WaterMaterialWidget.h"
+#include "dusk/widgets/ArchetypePopoverWidget.h"
+#include "dusk/widgets/BrowserPainting.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
+#include "dusk/widgets/SegmentedControl.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TestHome.h"
 

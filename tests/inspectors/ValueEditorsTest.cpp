@@ -2,21 +2,21 @@
 // confirmed with Return, the wheel turned over a spin box, check boxes and segments clicked,
 // presets chosen from the open list, the colour dialog confirmed or cancelled. Every signal is
 // logged with its value, so that a case checks what was emitted, how often and in which order.
-#include "dusk/widgets/ColorPreviewWidget.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/widgets/DoubleEditWidget.h"
-#include "dusk/widgets/DoublePresetsWidget.h"
-#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/HsvEditWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
 #include "dusk/inspectors/RgbEditWidget.h"
-#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
 #include "dusk/inspectors/TwoCheckBoxWidget.h"
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/TwoSizeWidget.h"
+#include "dusk/widgets/ColorPreviewWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
+#include "dusk/widgets/SegmentedControl.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

@@ -1,22 +1,22 @@
 // A gallery of every value editor of the inspectors in its states, drawn by the application's
 // style under the light and the dark theme at the inspector's width, written out for a person to
 // look at (test-output/ui/values/).
-#include "dusk/widgets/ColorPreviewWidget.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
-#include "dusk/widgets/DoubleEditWidget.h"
-#include "dusk/widgets/DoublePresetsWidget.h"
-#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/inspectors/HsvEditWidget.h"
 #include "dusk/inspectors/IntensityWidget.h"
 #include "dusk/inspectors/RgbEditWidget.h"
-#include "dusk/widgets/SectionWidget.h"
-#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/inspectors/ThreeCheckBoxWidget.h"
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
 #include "dusk/inspectors/TwoCheckBoxWidget.h"
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/TwoSizeWidget.h"
+#include "dusk/widgets/ColorPreviewWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
+#include "dusk/widgets/SectionWidget.h"
+#include "dusk/widgets/SegmentedControl.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"

@@ -1,13 +1,13 @@
 // The application controller and the system controller over a real System in temporary
 // folders (an engine that renders nothing, with the script state): the engine tick, the
 // start-up order and the post-start branches, with modal boxes answered as a user would.
-#include "dusk/shell/AppController.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/TranslationManager.h"
-#include "dusk/core/AssetManagerModel.h"
+#include "dusk/shell/AppController.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"

@@ -1,11 +1,11 @@
 // The asset display functions, the asset manager model, the asset library model and the import
 // relay, over the real headless System: real imports of an OBJ whose texture is missing, the
 // folder question answered in Qt's own file dialog, and every model checked by Qt's model tester.
-#include "dusk/core/ItemRoles.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetLibraryModel.h"
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/ImporterController.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/StandardItems.h"
 #include "dusk/windows/ImporterOptionDialog.h"
 #include "storage/support/DocumentSystem.h"

@@ -2,10 +2,10 @@
 // manager talks to the loopback media store, and whose account client feeds the avatar download
 // from a loopback HTTPS server.
 #include "dusk/core/ItemRoles.h"
-#include "dusk/core/SearchProxyModel.h"
 #include "dusk/core/MediaController.h"
 #include "dusk/core/MediaStoreModel.h"
 #include "dusk/core/QuorinIdController.h"
+#include "dusk/core/SearchProxyModel.h"
 #include "support/MediaStoreServer.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"

@@ -3,22 +3,22 @@
 // recording render engine. The commands are reached as a user reaches them: keys on the main
 // window, the tool bar's buttons and the command palette. Modal boxes are answered from a
 // zero-delay timer on the active modal widget.
-#include "dusk/shell/AppController.h"
 #include "dusk/core/CommandManager.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/Settings.h"
+#include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
 #include "dusk/shell/CommandPalette.h"
 #include "dusk/shell/EditMenuController.h"
 #include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/RenderMenuController.h"
-#include "dusk/core/SelectionController.h"
-#include "dusk/core/Settings.h"
-#include "dusk/core/SystemController.h"
 #include "dusk/shell/WindowMenuController.h"
-#include "dusk/widgets/ArchetypeSelectorWidget.h"
 #include "dusk/viewport/ArtRenderTargetWidget.h"
-#include "dusk/windows/RenderWindowWidget.h"
+#include "dusk/widgets/ArchetypeSelectorWidget.h"
 #include "dusk/windows/MainWindowView.h"
 #include "dusk/windows/ProgressMessageWindow.h"
 #include "dusk/windows/RenderMessageWindow.h"
+#include "dusk/windows/RenderWindowWidget.h"
 #include "dusk/windows/ToolBarView.h"
 
 #include "api/Archetype.h"

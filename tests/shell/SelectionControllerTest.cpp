@@ -1,12 +1,12 @@
 // The selection controller's emission rules, its views kept in step both ways with the
 // document's selection manager, the searchable proxy, the row finder and the small helpers of
 // forms and settings, over the real headless System.
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/ModelController.h"
 #include "dusk/core/SearchProxyModel.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/widgets/WidgetHelpers.h"
-#include "dusk/core/AssetManagerModel.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
 

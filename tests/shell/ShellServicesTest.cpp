@@ -1,7 +1,6 @@
 // The shell's services that need no System: settings, command line, command manager, the
 // translations and the identity, with the program's English texts and a test translation.
 #include "dusk/core/AppInfo.h"
-#include "dusk/shell/BaseApplication.h"
 #include "dusk/core/CommandLineParser.h"
 #include "dusk/core/CommandManager.h"
 #include "dusk/core/EngineController.h"
@@ -12,6 +11,7 @@
 #include "dusk/core/jsonrpc/JsonRpcLocalEndpoint.h"
 #include "dusk/core/jsonrpc/JsonRpcRequestHandler.h"
 #include "dusk/core/jsonrpc/RpcManager.h"
+#include "dusk/shell/BaseApplication.h"
 
 #include "engine/Engine.h"
 

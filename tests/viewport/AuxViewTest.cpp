@@ -2,9 +2,9 @@
 // server, the shell over a System in temporary folders whose render engine is the windows tests'
 // recording one, giving the view a target whose handle under the cursor the test chooses. The
 // clock is held still, so a whole drag merges into one undo step.
-#include "dusk/shell/AppController.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 
 #include "api/Auxiliary.h"

@@ -1,9 +1,9 @@
 // The viewport's logic without GL: the input state's life of keys, buttons and axes, the camera
 // transforms of navigation, the object-drag geometry and the drag payload codec.
 
-#include "dusk/viewport/InputState.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
+#include "dusk/viewport/InputState.h"
 #include "dusk/viewport/ViewTransforms.h"
 
 #include <QByteArray>

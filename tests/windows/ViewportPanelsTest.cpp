@@ -3,18 +3,18 @@
 // but carries the windows tests' render engine, which records the previews and tasks asked of it
 // and sends the progress the test gives. Each edit is checked as one command on the document's
 // stack, with the clock moved past the merge window between edits.
+#include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/SelectionController.h"
+#include "dusk/core/SystemController.h"
 #include "dusk/shell/AppController.h"
 #include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/RenderMenuController.h"
-#include "dusk/core/SelectionController.h"
-#include "dusk/core/SystemController.h"
-#include "dusk/core/AssetManagerModel.h"
-#include "dusk/widgets/DoubleEditWidget.h"
-#include "dusk/windows/AuxiliaryWindowView.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 #include "dusk/viewport/RenderWidget.h"
-#include "dusk/windows/RenderWindowWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/windows/AuxiliaryWindowView.h"
 #include "dusk/windows/ProgressMessageWindow.h"
+#include "dusk/windows/RenderWindowWidget.h"
 
 #include "api/Auxiliary.h"
 #include "api/Camera.h"

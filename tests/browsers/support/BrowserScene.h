@@ -7,10 +7,10 @@
 // texture is made on request (it runs the import relay and answers its folder question).
 
 #include "dawn/support/History.h"
+#include "dusk/browsers/BrowserServices.h"
+#include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
-#include "dusk/core/AssetManagerModel.h"
-#include "dusk/browsers/BrowserServices.h"
 #include "storage/support/DocumentSystem.h"
 
 #include "document/DocumentImpl.h"

@@ -3,11 +3,11 @@
 // xdotool. A middle-button drag pans the top view, the wheel zooms it, and dragging a handle of the
 // selected box moves the box in the view's plane as one undo step; the screen's pixels are read
 // back before and after, and the whole screen is kept as a picture.
-#include "dusk/shell/AppController.h"
 #include "dusk/core/EngineController.h"
-#include "dusk/shell/MenuBarManager.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
+#include "dusk/shell/AppController.h"
+#include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/WindowMenuController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/windows/AuxiliaryWindowView.h"
