@@ -3,6 +3,7 @@
 #include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/BrowserPainting.h"
@@ -27,10 +28,6 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-
-constexpr std::uint64_t bit(Type type) {
-    return static_cast<std::uint64_t>(type);
-}
 
 constexpr int kIconSize = 16;
 // The kind icon and its margin (56) and the lock and eye squares at the right (56 more).

@@ -4,6 +4,7 @@
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/DragSeam.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SelectionController.h"
@@ -29,8 +30,6 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-
-std::optional<dawn::Id> entityOf(const QModelIndex& index) { return identifierOf<dawn::Id>(index.data(ArchetypeIdRole)); }
 
 } // namespace
 

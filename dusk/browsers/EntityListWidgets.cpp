@@ -1,5 +1,6 @@
 #include "dusk/browsers/EntityListWidgets.h"
 
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Translate.h"
 
@@ -13,9 +14,6 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-constexpr std::uint64_t bit(Type type) {
-    return static_cast<std::uint64_t>(type);
-}
 
 } // namespace
 

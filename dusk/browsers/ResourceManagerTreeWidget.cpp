@@ -4,6 +4,7 @@
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/DragSeam.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SelectionController.h"
@@ -28,10 +29,6 @@ namespace {
 
 using Type = dawn::Archetype::Type;
 constexpr std::uint64_t kResourceKinds = 0x5000154;
-
-std::optional<dawn::Id> entityOf(const QModelIndex& index) {
-    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
-}
 
 } // namespace
 

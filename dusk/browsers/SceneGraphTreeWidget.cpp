@@ -3,6 +3,7 @@
 #include "dusk/browsers/ArchetypeItemDelegate.h"
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserPage.h"
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SceneGraphModel.h"
@@ -34,9 +35,6 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-constexpr std::uint64_t bit(Type type) {
-    return static_cast<std::uint64_t>(type);
-}
 constexpr SelectionController::Context kTreeContext = SelectionController::SceneGraphContext;
 
 std::uint64_t sortKey(const QModelIndex& index) {
@@ -51,10 +49,6 @@ std::uint64_t sortKey(const QModelIndex& index) {
         return 3 + index.data(SceneGraphModel::MaterialSlotRole).toULongLong();
     }
     return 2;
-}
-
-std::optional<dawn::Id> entityOf(const QModelIndex& index) {
-    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
 }
 
 std::string lowerAscii(std::string text) {

@@ -1,5 +1,7 @@
 #include "dusk/core/ItemRoles.h"
 
+#include <QModelIndex>
+
 namespace quorin::dusk {
 
 void registerItemMetaTypes() {
@@ -20,6 +22,10 @@ void registerItemMetaTypes() {
         return true;
     }();
     static_cast<void>(registered);
+}
+
+std::optional<dawn::Id> entityOf(const QModelIndex& index) {
+    return identifierOf<dawn::Id>(index.data(ArchetypeIdRole));
 }
 
 } // namespace quorin::dusk

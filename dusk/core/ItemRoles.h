@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QModelIndex;
 class QVariant;
 
 namespace quorin::dawn {
@@ -50,6 +51,14 @@ void registerItemMetaTypes();
 // The identifier of kind T that `value` holds; empty when it holds another type or nothing.
 // Only the exact type is accepted: Qt would otherwise turn any number into an entity.
 template <typename T> [[nodiscard]] std::optional<T> identifierOf(const QVariant& value);
+
+// The entity a row of an entity model names; empty for other rows.
+[[nodiscard]] std::optional<dawn::Id> entityOf(const QModelIndex& index);
+
+// The bit of a kind in the kind masks that lists, trees and selectors filter by.
+[[nodiscard]] constexpr std::uint64_t bit(dawn::Archetype::Type type) {
+    return static_cast<std::uint64_t>(type);
+}
 
 } // namespace quorin::dusk
 

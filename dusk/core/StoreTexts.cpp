@@ -1,8 +1,14 @@
 #include "dusk/core/StoreTexts.h"
 
+#include "dusk/core/Translate.h"
+
 #include "document/MediaEnums.h"
 
 namespace quorin::dusk {
+
+QString storeText(const char* key, const char* english) {
+    return translate("MediaStore", key, english);
+}
 
 namespace {
 

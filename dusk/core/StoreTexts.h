@@ -9,6 +9,9 @@
 
 namespace quorin::dusk {
 
+// A text of the media store's windows in the user's language, from its key and English text.
+[[nodiscard]] QString storeText(const char* key, const char* english);
+
 // The language code ("en", "fr") of a store language key.
 [[nodiscard]] std::string storeLanguageCode(std::int32_t key);
 // A media's label in the language, else its English label, else its id: a record the store

@@ -7,6 +7,7 @@
 #include "dusk/core/Translate.h"
 #include "dusk/store/SignInDialog.h"
 #include "dusk/store/TagsWidget.h"
+#include "dusk/store/UserWidgets.h"
 #include "dusk/widgets/CatalogItemDelegate.h"
 #include "dusk/widgets/SectionWidget.h"
 #include "dusk/widgets/StatusWidgets.h"
@@ -78,8 +79,6 @@ private:
 const char* const kCreditIcon = ":/dusk/resources/icons/16/Store/credit-compact.svg";
 const char* const kGiftIcon = ":/dusk/resources/icons/16/Store/Gift.svg";
 
-QString storeText(const char* key, const char* english) { return translate("MediaStore", key, english); }
-
 QPushButton* actionButton(const char* icon, const QString& toolTip, QWidget* parent) {
     auto* button = new QPushButton(QIcon(QString::fromLatin1(icon)), QString(), parent);
     button->setToolTip(toolTip);
@@ -87,13 +86,6 @@ QPushButton* actionButton(const char* icon, const QString& toolTip, QWidget* par
     policy.setRetainSizeWhenHidden(true);
     button->setSizePolicy(policy);
     return button;
-}
-
-QColor alternativeTextColour() {
-    if (const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style())) {
-        return style->theme().neutralAlternativeColor;
-    }
-    return noon::Theme().neutralAlternativeColor;
 }
 
 } // namespace

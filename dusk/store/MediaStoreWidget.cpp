@@ -9,6 +9,7 @@
 #include "dusk/core/QuorinIdController.h"
 #include "dusk/core/SearchProxyModel.h"
 #include "dusk/core/SelectionController.h"
+#include "dusk/core/StoreTexts.h"
 #include "dusk/core/Translate.h"
 #include "dusk/store/SignInDialog.h"
 #include "dusk/store/TagsWidget.h"
@@ -35,8 +36,6 @@
 namespace quorin::dusk {
 
 namespace {
-
-QString storeText(const char* key, const char* english) { return translate("MediaStore", key, english); }
 
 void fillCombo(QComboBox* combo, const std::initializer_list<std::tuple<const char*, const char*, const char*>>& entries,
                int iconSize) {

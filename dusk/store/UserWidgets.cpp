@@ -23,16 +23,12 @@
 
 namespace quorin::dusk {
 
-namespace {
-
 QColor alternativeTextColour() {
     if (const auto* style = qobject_cast<const noon::NoonStyle*>(QApplication::style())) {
         return style->theme().neutralAlternativeColor;
     }
     return noon::Theme().neutralAlternativeColor;
 }
-
-} // namespace
 
 QuorinIdAvatarWidget::QuorinIdAvatarWidget(QWidget* parent) : QWidget(parent), m_label(new QLabel(this)) {
     setFontBold(m_label, true);

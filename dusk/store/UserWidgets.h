@@ -95,4 +95,7 @@ private:
     UserInfoWidget* m_info;
 };
 
+// The colour of secondary text (dates, counts, prices) in the current theme.
+[[nodiscard]] QColor alternativeTextColour();
+
 } // namespace quorin::dusk

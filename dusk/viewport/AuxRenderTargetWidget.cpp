@@ -36,10 +36,6 @@ constexpr std::uint64_t kOverlaySlot = 1;
 const glm::vec4 kTargetColorHeld(0.2f, 0.2f, 0.2f, 0.5f);
 const glm::vec4 kTargetColorReleased(0.0f, 0.0f, 0.0f, 1.0f);
 
-bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 namespace view {
@@ -236,7 +232,7 @@ std::optional<ObjectDrag> AuxRenderTargetWidget::beginAuxObjectDrag(const QPoint
 
 void AuxRenderTargetWidget::moveLightTarget(const ObjectDrag& drag, const glm::vec3& offset) {
     dawn::Document& doc = document();
-    if (doc.isOfType(Type::LightInstance, drag.entity) && finite(offset)) {
+    if (doc.isOfType(Type::LightInstance, drag.entity) && view::finite(offset)) {
         dawn::LightInstance(drag.entity, &doc).setTarget(drag.extra + offset);
     }
 }
@@ -262,14 +258,14 @@ bool AuxRenderTargetWidget::auxObjectDrag(const QPoint& p, const dawn::TargetedT
                 dawn::Transform moved = drag->start;
                 moved.setPosition(drag->start.position() + d);
                 moved.updateMatrix(nullptr);
-                if (finite(moved.worldPosition())) {
+                if (view::finite(moved.worldPosition())) {
                     camera.setPosition(moved.worldPosition());
                 }
                 if (m_targetMode) {
                     camera.setTarget(drag->extra);
                 }
             } else if (drag->handle == kCameraTargetHandle) {
-                if (!m_targetMode && finite(d)) {
+                if (!m_targetMode && view::finite(d)) {
                     camera.setTarget(drag->extra + d);
                 }
             } else {
@@ -288,7 +284,7 @@ bool AuxRenderTargetWidget::auxObjectDrag(const QPoint& p, const dawn::TargetedT
     const glm::vec3& start = drag->start.position();
     bool moved = false;
     const auto setPosition = [&](const glm::vec3& position) {
-        if (finite(position)) {
+        if (view::finite(position)) {
             item.setPosition(position);
             moved = true;
         }

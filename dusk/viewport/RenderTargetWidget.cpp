@@ -102,10 +102,6 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
     return normal(a) == normal(b);
 }
 
-bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 } // namespace
 
 CursorShape cursorForMode(ActionMode mode) {
@@ -672,7 +668,7 @@ bool RenderTargetWidget::objectDrag(const QPoint& p, const dawn::TargetedTransfo
         return dawn::intersectRayPlane(ray->origin, ray->direction, normal, drag->grab);
     };
     const auto setPosition = [&](const glm::vec3& position) {
-        if (finite(position)) {
+        if (view::finite(position)) {
             dawn::SceneGraphItem(*item).setPosition(position);
         }
     };
@@ -699,7 +695,7 @@ bool RenderTargetWidget::objectDrag(const QPoint& p, const dawn::TargetedTransfo
         const float t = glm::dot(*h - drag->grab, axisY);
         const glm::vec3 scale(view::dragScale(start.scale().x, t), view::dragScale(start.scale().y, t),
                               view::dragScale(start.scale().z, t));
-        if (finite(scale)) {
+        if (view::finite(scale)) {
             dawn::SceneGraphItem(*item).setScale(scale);
         }
         return true;
@@ -730,7 +726,7 @@ bool RenderTargetWidget::objectDrag(const QPoint& p, const dawn::TargetedTransfo
             turn = glm::inverse(parentItem->transform().worldRotation()) * turn;
         }
         const glm::vec3 degrees = dawn::eulerDegrees(turn);
-        if (finite(degrees)) {
+        if (view::finite(degrees)) {
             dawn::SceneGraphItem(*item).setRotation(degrees);
         }
         return true;

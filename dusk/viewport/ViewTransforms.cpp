@@ -139,4 +139,8 @@ std::optional<float> dragTurnDegrees(const glm::vec3& origin, const glm::vec3& g
     return angle * kRadiansToDegrees;
 }
 
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 } // namespace quorin::dusk::view

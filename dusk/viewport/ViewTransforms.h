@@ -61,4 +61,7 @@ inline constexpr float kMinimumScale = 0.01f;
 [[nodiscard]] std::optional<float> dragTurnDegrees(const glm::vec3& origin, const glm::vec3& grab,
                                                    const glm::vec3& point);
 
+// True when no coordinate is infinite or not a number.
+[[nodiscard]] bool finite(const glm::vec3& v);
+
 } // namespace quorin::dusk::view

@@ -1,5 +1,6 @@
 #include "dusk/widgets/ArchetypeSelectorWidget.h"
 
+#include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
 
 namespace quorin::dusk {
@@ -7,9 +8,6 @@ namespace quorin::dusk {
 namespace {
 
 using Type = dawn::Archetype::Type;
-constexpr std::uint64_t bit(Type type) {
-    return static_cast<std::uint64_t>(type);
-}
 
 } // namespace
 

@@ -13,12 +13,6 @@
 
 namespace quorin::dusk {
 
-namespace {
-
-const QString pinnedIconPath = QStringLiteral(":/dusk/resources/icons/16/Status/Pinned.svg");
-
-} // namespace
-
 struct RecentFileEditor::Impl {
     explicit Impl(RecentFileEditor& owner) : editor(owner), pinButton(new QPushButton(&owner)) {}
 

@@ -14,7 +14,6 @@ namespace quorin::dusk {
 namespace {
 
 const QString imageIconPath = QStringLiteral(":/dusk/resources/icons/16/Type/Image.svg");
-const QString pinnedIconPath = QStringLiteral(":/dusk/resources/icons/16/Status/Pinned.svg");
 
 struct TileLook {
     int borderWidth = 1;
@@ -57,6 +56,8 @@ int styleMetric(const QStyle* style, QStyle::PixelMetric metric) {
 }
 
 } // namespace
+
+const QString pinnedIconPath = QStringLiteral(":/dusk/resources/icons/16/Status/Pinned.svg");
 
 QString recentFileTileName(const QString& path) {
     const QString name = QFileInfo(path).fileName();

@@ -40,4 +40,7 @@ struct RecentFileTileOptions {
 // bold and its last edit date below, the pin marker of a pinned entry and a ring on hover or focus.
 void paintRecentFileTile(QPainter* painter, const RecentFileTileOptions& options);
 
+// The pin drawn on a pinned recent file, in its tile and its editor.
+extern const QString pinnedIconPath;
+
 } // namespace quorin::dusk

@@ -29,7 +29,7 @@ namespace quorin::dusk {
 
 namespace {
 
-using Controller = vintra::QtUpdateController;
+using UpdateController = vintra::QtUpdateController;
 using ErrorCode = vintra::QtUpdater::ErrorCode;
 
 QString text(const char* key, const char* english) {
@@ -97,9 +97,9 @@ protected:
     }
     // A button that ends the wizard through the controller.
     static QPushButton* addCancel(QDialogButtonBox* box, QDialogButtonBox::StandardButton which,
-                                  Controller* controller) {
+                                  UpdateController* controller) {
         QPushButton* button = box->addButton(which);
-        QObject::connect(button, &QPushButton::clicked, controller, &Controller::cancel);
+        QObject::connect(button, &QPushButton::clicked, controller, &UpdateController::cancel);
         return button;
     }
 
@@ -116,7 +116,7 @@ QString startTitle(const QWidget* window) {
 
 class StartPage : public Page {
 public:
-    StartPage(Controller* controller, QWidget* window)
+    StartPage(UpdateController* controller, QWidget* window)
         : Page(startTitle(window),
                text("TXT_StartPageDescription", "This window will guide you during the update.")) {
         addSpacer(true);
@@ -125,7 +125,7 @@ public:
         QPushButton* check = box->addButton(QDialogButtonBox::Apply);
         check->setText(text("TXT_CheckForUpdates", "Check For Updates"));
         check->setDefault(true);
-        connect(check, &QPushButton::clicked, controller, &Controller::forceCheckForUpdate);
+        connect(check, &QPushButton::clicked, controller, &UpdateController::forceCheckForUpdate);
         connect(window, &QWidget::windowTitleChanged, this,
                 [this, window] { title()->setText(startTitle(window)); });
     }
@@ -134,7 +134,7 @@ public:
 // Checking and installing: a busy bar and Cancel.
 class BusyPage : public Page {
 public:
-    BusyPage(Controller* controller, const QString& title, const QString& description)
+    BusyPage(UpdateController* controller, const QString& title, const QString& description)
         : Page(title, description) {
         addBar(0);
         endBar();
@@ -147,8 +147,8 @@ public:
 // A failure with its error code, which the controller announces through `signal`.
 class FailPage : public Page {
 public:
-    FailPage(Controller* controller, const QString& title, const QString& description,
-             void (Controller::*signal)(ErrorCode))
+    FailPage(UpdateController* controller, const QString& title, const QString& description,
+             void (UpdateController::*signal)(ErrorCode))
         : Page(title, description), m_error(makeTopLabel()) {
         layout()->addWidget(m_error, 0, Qt::AlignTop);
         addSpacer(true);
@@ -162,7 +162,7 @@ private:
 
 class CheckingUpToDatePage : public Page {
 public:
-    explicit CheckingUpToDatePage(Controller* controller)
+    explicit CheckingUpToDatePage(UpdateController* controller)
         : Page(text("TXT_CheckingUpToDatePageTitle", "You are up-to-date!"),
                text("TXT_CheckingUpToDatePageDescription",
                     "You are running the latest version of the application.")) {
@@ -173,7 +173,7 @@ public:
 
 class CheckingSuccessPage : public Page {
 public:
-    explicit CheckingSuccessPage(Controller* controller)
+    explicit CheckingSuccessPage(UpdateController* controller)
         : Page(text("TXT_CheckingSuccessPageTitle", "A New Version is Available!"), {}),
           m_controller(controller), m_changelog(new QTextEdit) {
         m_changelog->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -186,15 +186,15 @@ public:
         QPushButton* download = box->addButton(QDialogButtonBox::Apply);
         download->setText(text("TXT_Download", "Download"));
         download->setDefault(true);
-        connect(download, &QPushButton::clicked, controller, &Controller::downloadUpdate);
+        connect(download, &QPushButton::clicked, controller, &UpdateController::downloadUpdate);
         addCancel(box, QDialogButtonBox::Cancel, controller)->setAutoDefault(false);
 
-        connect(controller, &Controller::latestVersionChanged, this, &CheckingSuccessPage::fillDescription);
-        connect(controller, &Controller::latestVersionDateChanged, this,
+        connect(controller, &UpdateController::latestVersionChanged, this, &CheckingSuccessPage::fillDescription);
+        connect(controller, &UpdateController::latestVersionDateChanged, this,
                 &CheckingSuccessPage::fillDescription);
-        connect(controller, &Controller::latestVersionChangelogChanged, this,
+        connect(controller, &UpdateController::latestVersionChangelogChanged, this,
                 [this] { m_changelog->setMarkdown(m_controller->latestVersionChangelog()); });
-        connect(controller, &Controller::changelogDownloadErrorChanged, this, [this](ErrorCode code) {
+        connect(controller, &UpdateController::changelogDownloadErrorChanged, this, [this](ErrorCode code) {
             m_changelog->setPlainText(text("TXT_ChangelogDownloadError", "Can't download changelog.") +
                                       QLatin1Char('\n') + errorText(code));
         });
@@ -210,13 +210,13 @@ private:
                 .arg(m_controller->currentVersion(), m_controller->latestVersion(), date));
     }
 
-    Controller* m_controller;
+    UpdateController* m_controller;
     QTextEdit* m_changelog;
 };
 
 class DownloadingPage : public Page {
 public:
-    explicit DownloadingPage(Controller* controller)
+    explicit DownloadingPage(UpdateController* controller)
         : Page(text("TXT_DownloadingPageTitle", "Downloading the Update"),
                text("TXT_DownloadingPageDescription",
                     "Please wait while the application is downloading the update…")) {
@@ -229,7 +229,7 @@ public:
         QPushButton* cancel = addCancel(addButtons(), QDialogButtonBox::Cancel, controller);
         cancel->setDefault(false);
         cancel->setAutoDefault(false);
-        connect(controller, &Controller::downloadProgressChanged, this, [bar, percent](int progress) {
+        connect(controller, &UpdateController::downloadProgressChanged, this, [bar, percent](int progress) {
             bar->setValue(progress);
             percent->setText(QStringLiteral("%1%").arg(progress));
         });
@@ -238,7 +238,7 @@ public:
 
 class DownloadingSuccessPage : public Page {
 public:
-    explicit DownloadingSuccessPage(Controller* controller)
+    explicit DownloadingSuccessPage(UpdateController* controller)
         : Page(text("TXT_DownloadingSuccessPageTitle", "Download Successful!"),
                text("TXT_DownloadingSuccessPageDescription", "Do you want to install the update?")) {
         addSpacer(true);
@@ -247,18 +247,18 @@ public:
         install->setText(text("TXT_Install", "Install"));
         install->setDefault(true);
         install->setAutoDefault(false);
-        connect(install, &QPushButton::clicked, controller, &Controller::installUpdate);
+        connect(install, &QPushButton::clicked, controller, &UpdateController::installUpdate);
         addCancel(box, QDialogButtonBox::No, controller)->setAutoDefault(false);
     }
 };
 
 class InstallingSuccessPage : public Page {
 public:
-    explicit InstallingSuccessPage(Controller* controller)
+    explicit InstallingSuccessPage(UpdateController* controller)
         : Page(text("TXT_InstallingSuccessPageTitle", "Installation Successful!"), {}) {
         addSpacer(true);
         addCancel(addButtons(), QDialogButtonBox::Ok, controller);
-        connect(controller, &Controller::latestVersionChanged, this, [this, controller] {
+        connect(controller, &UpdateController::latestVersionChanged, this, [this, controller] {
             description()->setText(
                 text("TXT_InstallingSuccessPageDescription-1%", "The installation of version %1 succeeded.")
                     .arg(controller->latestVersion()));
@@ -270,7 +270,7 @@ public:
 // opens its folder with the desktop's file manager.
 class InstallerReadyPage : public Page {
 public:
-    explicit InstallerReadyPage(Controller* controller)
+    explicit InstallerReadyPage(UpdateController* controller)
         : Page(text("TXT_InstallerReadyPageTitle", "The Update is Ready"),
                text("TXT_InstallerReadyPageDescription",
                     "The downloaded installer has been verified. Install it from its folder:")),
@@ -288,7 +288,7 @@ public:
             QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
         addCancel(box, QDialogButtonBox::Ok, controller)->setAutoDefault(false);
-        connect(controller, &Controller::linuxDownloadUpdateRequested, this, [this, controller] {
+        connect(controller, &UpdateController::linuxDownloadUpdateRequested, this, [this, controller] {
             m_path->setText(QDir::toNativeSeparators(controller->installerPath()));
         });
     }
@@ -300,10 +300,10 @@ private:
 } // namespace
 
 struct UpdateDialog::Impl {
-    Impl(UpdateDialog* owner, Controller* updates) : window(owner), controller(updates) {}
+    Impl(UpdateDialog* owner, UpdateController* updates) : window(owner), controller(updates) {}
 
     UpdateDialog* window;
-    Controller* controller;
+    UpdateController* controller;
     QStackedWidget* stack = nullptr;
     std::map<int, QWidget*> pages;
     QWidget* installerReady = nullptr;
@@ -341,35 +341,35 @@ void UpdateDialog::Impl::buildContent() {
 
     stack = new QStackedWidget;
     row->addWidget(stack);
-    addPage(Controller::None, new StartPage(controller, window));
-    addPage(Controller::Checking,
+    addPage(UpdateController::None, new StartPage(controller, window));
+    addPage(UpdateController::Checking,
             new BusyPage(controller, text("TXT_CheckingPageTitle", "Checking For Updates"),
                          text("TXT_CheckingPageDescription",
                               "Please wait while the application is looking for updates…")));
-    addPage(Controller::CheckingFail,
+    addPage(UpdateController::CheckingFail,
             new FailPage(
                 controller, text("TXT_CheckingFailPageTitle", "Checking for Updates Failed"),
                 text("TXT_CheckingFailPageDescription", "Sorry, an error happened. We can't find updates."),
-                &Controller::checkForUpdateErrorChanged));
-    addPage(Controller::CheckingSuccess, new CheckingSuccessPage(controller));
-    addPage(Controller::CheckingUpToDate, new CheckingUpToDatePage(controller));
-    addPage(Controller::Downloading, new DownloadingPage(controller));
-    addPage(Controller::DownloadingFail,
+                &UpdateController::checkForUpdateErrorChanged));
+    addPage(UpdateController::CheckingSuccess, new CheckingSuccessPage(controller));
+    addPage(UpdateController::CheckingUpToDate, new CheckingUpToDatePage(controller));
+    addPage(UpdateController::Downloading, new DownloadingPage(controller));
+    addPage(UpdateController::DownloadingFail,
             new FailPage(controller, text("TXT_DownloadingFailPageTitle", "Update Download Failed"),
                          text("TXT_DownloadingFailPageDescription",
                               "Sorry, an error happened. We can't download the update."),
-                         &Controller::updateDownloadErrorChanged));
-    addPage(Controller::DownloadingSuccess, new DownloadingSuccessPage(controller));
-    addPage(Controller::Installing,
+                         &UpdateController::updateDownloadErrorChanged));
+    addPage(UpdateController::DownloadingSuccess, new DownloadingSuccessPage(controller));
+    addPage(UpdateController::Installing,
             new BusyPage(controller, text("TXT_InstallingPageTitle", "Installation"),
                          text("TXT_InstallingPageDescription",
                               "Please wait while the application is installing the update…")));
-    addPage(Controller::InstallingFail,
+    addPage(UpdateController::InstallingFail,
             new FailPage(controller, text("TXT_InstallingFailPageTitle", "Installation Error"),
                          text("TXT_InstallingFailPageDescription",
                               "Sorry, an error happened. We can't install the update."),
-                         &Controller::updateInstallationErrorChanged));
-    addPage(Controller::InstallingSuccess, new InstallingSuccessPage(controller));
+                         &UpdateController::updateInstallationErrorChanged));
+    addPage(UpdateController::InstallingSuccess, new InstallingSuccessPage(controller));
     installerReady = new InstallerReadyPage(controller);
     stack->addWidget(installerReady);
 
@@ -392,12 +392,12 @@ UpdateDialog::UpdateDialog(vintra::QtUpdateController* controller, QWidget* pare
     setWindowTitle(text("TXT_WindowTitle-%1", "%1 Update").arg(QGuiApplication::applicationDisplayName()));
     setWindowModality(Qt::ApplicationModal);
     m_impl->buildContent();
-    connect(controller, &Controller::stateChanged, this, [this] { m_impl->showState(); });
+    connect(controller, &UpdateController::stateChanged, this, [this] { m_impl->showState(); });
     m_impl->showState();
     // Where the program runs no installer, Install ends on the page of the package to run.
-    connect(controller, &Controller::linuxDownloadUpdateRequested, this,
+    connect(controller, &UpdateController::linuxDownloadUpdateRequested, this,
             [this] { m_impl->stack->setCurrentWidget(m_impl->installerReady); });
-    connect(controller, &Controller::closeDialogRequested, this, &QWidget::close);
+    connect(controller, &UpdateController::closeDialogRequested, this, &QWidget::close);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedWidth(sizeHint().width());
 }

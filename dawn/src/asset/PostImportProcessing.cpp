@@ -20,9 +20,9 @@
 namespace quorin::dawn {
 namespace {
 
-using Sections = std::vector<std::shared_ptr<MeshSection>>;
-// Sections by material, in the order in which the materials first occur.
-using MaterialGroups = std::vector<std::pair<Uri, Sections>>;
+using SectionList = std::vector<std::shared_ptr<MeshSection>>;
+// SectionList by material, in the order in which the materials first occur.
+using MaterialGroups = std::vector<std::pair<Uri, SectionList>>;
 
 glm::vec3 transformPoint(const glm::mat4& matrix, const glm::vec3& point) {
     return glm::vec3(matrix * glm::vec4(point, 1.0f));
@@ -167,7 +167,7 @@ MaterialGroups groupSectionsByMaterial(const AssetImporter& importer) {
             auto group = std::find_if(groups.begin(), groups.end(),
                                       [&](const auto& entry) { return entry.first == materials[i]; });
             if (group == groups.end()) {
-                groups.emplace_back(materials[i], Sections());
+                groups.emplace_back(materials[i], SectionList());
                 group = std::prev(groups.end());
             }
             const std::shared_ptr<MeshSection>& section = mesh->sections()[i];

@@ -28,7 +28,7 @@ constexpr std::int32_t kUnusable = 500;
 // The status of a downloaded package that the local store refuses.
 constexpr std::int32_t kRefusedPackage = 403;
 
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
+std::span<const std::uint8_t> byteSpan(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
@@ -223,7 +223,7 @@ void MediaManagerImpl::coverReceivedFor(const MediaId& id, const HttpResponse& r
         tellFailure(&MediaManagerObserver::coverFailed, response.status, id.uuid);
         return;
     }
-    if (!decodeThumbnail(entry.thumbnail, bytesOf(response.data))) {
+    if (!decodeThumbnail(entry.thumbnail, byteSpan(response.data))) {
         m_logger.warning("Media [{}]: the cover could not be decoded", id.uuid);
     }
     entry.state = CoverState::Loaded;
@@ -371,7 +371,7 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
                     return;
                 }
                 ThumbnailImpl thumbnail;
-                static_cast<void>(decodeThumbnail(thumbnail, bytesOf(cover.data)));
+                static_cast<void>(decodeThumbnail(thumbnail, byteSpan(cover.data)));
                 foundation::DataBuffer buffer;
                 saveThumbnail(thumbnail, buffer);
                 try {

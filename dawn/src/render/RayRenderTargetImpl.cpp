@@ -17,7 +17,7 @@ namespace quorin::dawn {
 namespace {
 
 // Only the scene's shown instances reach a traced picture: hidden instances and overlays never.
-constexpr unsigned int kSceneLayer = 4;
+constexpr unsigned int kTracedLayer = 4;
 // The size of a fresh traced render list.
 constexpr int kRenderListSize = 100;
 
@@ -26,7 +26,7 @@ constexpr int kRenderListSize = 100;
 RayRenderTargetImpl::RayRenderTargetImpl(ZavoviManager& zavovi, Document& document)
     : RenderTargetImpl(zavovi, document), m_viewpoint(createTargetViewpoint()) {
     if (m_viewpoint) {
-        applyLayer(m_viewpoint->As<RED::Object>(), kSceneLayer);
+        applyLayer(m_viewpoint->As<RED::Object>(), kTracedLayer);
     }
 }
 

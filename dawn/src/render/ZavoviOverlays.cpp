@@ -82,7 +82,7 @@ void takeOff(RED::ITransformShape* root, RED::ITransformShape* shape, const char
         callText);
 }
 
-void applyLayer(RED::ITransformShape* shape, unsigned int layer) {
+void applyOverlayLayer(RED::ITransformShape* shape, unsigned int layer) {
     if (shape == nullptr) {
         return;
     }
@@ -265,7 +265,7 @@ bool ZavoviManager::Impl::updateGizmo(const ArtRenderTarget& art) {
               "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
               "zavovi::ResourceManager::state())");
     if (!isAttached(gizmo->transformAuxiliary.get())) {
-        applyLayer(gizmo->transformAuxiliary.get(), kPickableLayer);
+        applyOverlayLayer(gizmo->transformAuxiliary.get(), kPickableLayer);
         hangUnder(m_rootAuxiliary.get(), gizmo->transformAuxiliary.get(),
                   "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
                   "zavovi::ResourceManager::state())");
@@ -395,7 +395,7 @@ bool ZavoviManager::Impl::updateLightGizmos() {
         hangUnder(m_rootCustomShape.get(), gizmo.transform.get(),
                   "_rootCustomShape->AddChild(redMesh.transform, RED_SHP_DAG_UPDATE, "
                   "zavovi::ResourceManager::state())");
-        applyLayer(gizmo.transformAuxiliary.get(), kBackdropLayer);
+        applyOverlayLayer(gizmo.transformAuxiliary.get(), kBackdropLayer);
         hangUnder(m_rootAuxiliary.get(), gizmo.transformAuxiliary.get(),
                   "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
                   "zavovi::ResourceManager::state())");
@@ -473,7 +473,7 @@ bool ZavoviManager::Impl::updateCameraGizmo() {
     Registry& entities = registry();
     auto& copy = kitComponentOf<CameraGizmoRedMeshComponent>(entities, camera);
     copy.setAuxiliary(gizmo);
-    applyLayer(copy.transformAuxiliary.get(), kPickableLayer);
+    applyOverlayLayer(copy.transformAuxiliary.get(), kPickableLayer);
     hangUnder(m_rootAuxiliary.get(), copy.transformAuxiliary.get(),
               "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
               "zavovi::ResourceManager::state())");
@@ -505,7 +505,7 @@ bool ZavoviManager::Impl::updateGrid() {
     }
     auto& copy = kitComponentOf<GridGizmoRedMeshComponent>(registry(), camera);
     copy.setAuxiliary(grid);
-    applyLayer(copy.transformAuxiliary.get(), kBackdropLayer);
+    applyOverlayLayer(copy.transformAuxiliary.get(), kBackdropLayer);
     hangUnder(m_rootAuxiliary.get(), copy.transformAuxiliary.get(),
               "_rootAuxiliary->AddChild(redMesh.transformAuxiliary, RED_SHP_DAG_UPDATE, "
               "zavovi::ResourceManager::state())");

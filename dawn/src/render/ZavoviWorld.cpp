@@ -51,7 +51,7 @@ glm::vec3 toKitAxes(const glm::vec3& direction) {
     return {direction.x, -direction.z, direction.y};
 }
 
-void applyLayer(RED::ITransformShape* shape, unsigned int layer) {
+void applyWorldLayer(RED::ITransformShape* shape, unsigned int layer) {
     if (shape == nullptr) {
         return;
     }
@@ -192,8 +192,8 @@ void ZavoviManager::Impl::applyVisibilityConfig(entt::entity configuration) {
          entities.view<InstanceComponent, RedComponent>(entt::exclude<UndeadComponent>)) {
         const bool visible = std::find(hidden.begin(), hidden.end(), instance) == hidden.end();
         RedComponent& red = entities.get<RedComponent>(instance);
-        applyLayer(red.transform.get(), visible ? kShownLayer : kHiddenLayer);
-        applyLayer(red.transformAuxiliary.get(), visible ? kShownLayer : kHiddenLayer);
+        applyWorldLayer(red.transform.get(), visible ? kShownLayer : kHiddenLayer);
+        applyWorldLayer(red.transformAuxiliary.get(), visible ? kShownLayer : kHiddenLayer);
         updateInstanceGeometry(instance, visible);
     }
     m_owner->notify(&ZavoviObserver::refresh, false);

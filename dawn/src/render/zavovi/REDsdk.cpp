@@ -11,17 +11,11 @@
 
 namespace quorin::dawn::zavovi {
 
-namespace {
-
-constexpr const char* kSourceFile = "dawn/src/render/zavovi/REDsdk";
+namespace detail {
 
 foundation::SourceLocation here(const char* function, std::uint32_t line) {
-    return {kSourceFile, function, line};
+    return {"dawn/src/render/zavovi/REDsdk", function, line};
 }
-
-} // namespace
-
-namespace detail {
 
 bool verifyHelper(RED_RC code, const char* callText) {
     if (code == RED_OK || code == RED_NOTHING_CHANGED) {

@@ -11,7 +11,12 @@
 #include "RED/Types.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
+
+namespace quorin::foundation {
+struct SourceLocation;
+}
 
 namespace RED {
 class IImage2D;
@@ -31,6 +36,9 @@ struct WindowRenderInfo;
 namespace quorin::dawn::zavovi {
 
 namespace detail {
+
+// Where a log line of this layer comes from: the layer's one source name, the function and line.
+foundation::SourceLocation here(const char* function, std::uint32_t line);
 
 // True when the kit answered success (0) or "nothing changed" (12). Any other code is logged
 // with the call's source text and the kit's message for it; the caller goes on either way.

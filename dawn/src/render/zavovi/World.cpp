@@ -21,11 +21,7 @@ namespace quorin::dawn::zavovi {
 
 namespace {
 
-constexpr const char* kSourceFile = "dawn/src/render/zavovi/REDsdk";
-
-foundation::SourceLocation here(const char* function, std::uint32_t line) {
-    return {kSourceFile, function, line};
-}
+using detail::here;
 
 // One of the world's singletons seen through its interface; a singleton that does not answer
 // to it is logged and null.

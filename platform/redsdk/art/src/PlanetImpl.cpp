@@ -62,10 +62,11 @@ void meanRadiance(RED::IImage2D& image, RED::Color& sky, RED::Color& horizon) {
     }
 }
 
+} // namespace
+
 RED::Color scaled(const RED::Color& color, double factor) {
     return RED::Color(color.R * factor, color.G * factor, color.B * factor);
 }
-} // namespace
 
 PlanetImpl& PlanetImpl::instance() {
     // Lives as long as the program: the kit's singletons are never deleted.

@@ -13,6 +13,9 @@
 
 namespace ART::detail {
 
+// Every channel of a colour times one factor.
+RED::Color scaled(const RED::Color& color, double factor);
+
 class GeometryInstanceImpl;
 
 // The flat earth (see IPlanet): its atlas, environment, sun and placed instances. The world

@@ -67,10 +67,6 @@ RED::Object* makeGround(const RED::Color& color, RED::Object*& material) {
     return mesh;
 }
 
-RED::Color scaled(const RED::Color& color, double factor) {
-    return RED::Color(color.R * factor, color.G * factor, color.B * factor);
-}
-
 template <class I> I* as(const Handle<RED::Object>& handle) {
     RED::Object* object = handle.get();
     return object ? object->As<I>() : nullptr;
