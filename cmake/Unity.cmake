@@ -7,7 +7,7 @@
 # move a helper that several sources repeat into a header); SOLVANE_UNITY=OFF builds each source
 # on its own to tell such a collision from a real error.
 option(SOLVANE_UNITY "Compile the large libraries in batches of sources" ON)
-set(SOLVANE_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+set(SOLVANE_UNITY_BATCH 16 CACHE STRING "Sources per batch of a unity build")
 
 function(solvane_unity target)
   if(NOT SOLVANE_UNITY)
@@ -15,6 +15,7 @@ function(solvane_unity target)
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SOLVANE_UNITY_BATCH})
   # A class of a source's own anonymous namespace used by a class of a named namespace is fine
-  # within one source; in a batch the source is no longer the main file and GCC warns about it.
-  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  # within one source; in a batch the source is no longer the main file and GCC warns about it
+  # (clang has no such warning).
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

@@ -17,7 +17,7 @@ QString importFinishedTitle() {
     return translate("Notification", "TXT_ImportFinished", "Import finished");
 }
 
-std::string keyOf(const foundation::Uid& id) {
+std::string uidKey(const foundation::Uid& id) {
     return id.toString();
 }
 
@@ -62,7 +62,7 @@ ImporterController::~ImporterController() = default;
 void ImporterController::importStarted(dawn::AssetLibrary& library, const foundation::Uid& importer) {
     const auto descriptor = library.importerDescriptor(importer);
     const QString name = descriptor ? QString::fromStdString(descriptor->name) : QString();
-    m_running[keyOf(importer)] = descriptor ? descriptor->path : std::filesystem::path();
+    m_running[uidKey(importer)] = descriptor ? descriptor->path : std::filesystem::path();
     dawn::AssetLibrary* held = &library;
     emit importStarted(importer, name, [held, importer] { held->cancelImport(importer); });
 }
@@ -103,7 +103,7 @@ void ImporterController::importFailed(const dawn::ImporterDescriptor& descriptor
 }
 
 foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& source) const {
-    if (m_running.count(keyOf(source.id)) != 0) {
+    if (m_running.count(uidKey(source.id)) != 0) {
         return source.id;
     }
     if (!source.path.empty()) {
@@ -117,7 +117,7 @@ foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& sou
 }
 
 void ImporterController::importEnded(const foundation::Uid& import) {
-    m_running.erase(keyOf(import));
+    m_running.erase(uidKey(import));
     if (m_running.empty()) {
         m_answers.clear();
     }

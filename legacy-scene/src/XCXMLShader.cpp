@@ -20,7 +20,7 @@ constexpr const char* kShader = "Sln.Shader";
 constexpr const char* kPreview = "Preview.Image";
 constexpr const char* kUIDescription = "UI.Description";
 constexpr const char* kModel = "Model";
-constexpr const char* kVersion = "Solvane.Version";
+constexpr const char* kVersionAttribute = "Solvane.Version";
 constexpr const char* kControls = "Controls";
 constexpr const char* kControl = "Control";
 constexpr const char* kProperty = "Property";
@@ -85,7 +85,7 @@ void XCXMLShader::InitWithTree(QuorinXML::XCXMLTree* tree) {
         QrThrow::Signal("XCXMLShader::InitWithTree - No UI definition");
     if (!shader->FindElement(kProperty))
         QrThrow::Signal("XCXMLShader::InitWithTree - No Property definition");
-    if (const XIXMLElement* version = ui->FindElement(kVersion); version && version->GetData())
+    if (const XIXMLElement* version = ui->FindElement(kVersionAttribute); version && version->GetData())
         m_version = version->GetData()->GetInt();
     const XIXMLElement* model = ui->FindElement(kModel);
     if (!model || !model->GetData())
@@ -200,7 +200,7 @@ void XCXMLShader::SetModel(int32_t model) {
 }
 
 void XCXMLShader::SetVersion(int32_t version) {
-    setValue(kVersion, version);
+    setValue(kVersionAttribute, version);
     m_version = version;
 }
 

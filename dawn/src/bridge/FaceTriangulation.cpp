@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kCollinear = 1e-10f;
 
-bool isFinite(const glm::vec3& p) {
+bool isFinitePoint(const glm::vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
@@ -51,11 +51,11 @@ FaceTriangles triangulateFace(const std::vector<glm::vec3>& outer,
     FaceTriangles result;
     bool finite = outer.size() >= 3;
     for (const glm::vec3& p : outer) {
-        finite = finite && isFinite(p);
+        finite = finite && isFinitePoint(p);
     }
     for (const auto& loop : inner) {
         for (const glm::vec3& p : loop) {
-            finite = finite && isFinite(p);
+            finite = finite && isFinitePoint(p);
         }
     }
     if (!finite) {

@@ -14,7 +14,7 @@ namespace quorin::dawn {
 namespace {
 
 constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
+constexpr float kProjectionTwoPi = 6.2831855f;
 constexpr float kInvPi = 0.31830987f;
 constexpr float kInvTwoPi = 0.15915494f;
 constexpr float kDegreesToRadians = 0.017453292f;
@@ -22,7 +22,7 @@ constexpr float kRadiansToDegrees = 57.295776f;
 // The depth below which a side face of mode 8 is not pushed off its plane.
 constexpr float kSideDepth = 0.001f;
 
-glm::vec3 toVec3(const CSlnPoint& point) {
+glm::vec3 projectionPoint(const CSlnPoint& point) {
     return {static_cast<float>(point.x), static_cast<float>(point.y), static_cast<float>(point.z)};
 }
 
@@ -93,10 +93,10 @@ std::optional<CodeMode> modeOfCode(std::int32_t code) {
 // the two texture directions and the offset.
 template <class View>
 void placeAs(QrProjections& projection, const View& view) {
-    const glm::vec3 origin = toVec3(view.getOrigin());
-    const glm::vec3 axis = toVec3(view.getAxis());
-    const glm::vec3 u = toVec3(view.getUDirection());
-    const glm::vec3 v = toVec3(view.getVDirection());
+    const glm::vec3 origin = projectionPoint(view.getOrigin());
+    const glm::vec3 axis = projectionPoint(view.getAxis());
+    const glm::vec3 u = projectionPoint(view.getUDirection());
+    const glm::vec3 v = projectionPoint(view.getVDirection());
     projection.setOrigin(origin.x, origin.y, origin.z);
     projection.setAxis(axis.x, axis.y, axis.z);
     projection.setAngle(static_cast<float>(view.getAngle()));
@@ -270,7 +270,7 @@ std::optional<glm::vec2> QrProjections::spherical(const glm::vec3& p, const glm:
     const glm::vec3 q = r - along * m_axis;
     float w = safeAcos(glm::dot(q, m_turnedU));
     if (glm::dot(q, m_turnedV) > 0.0f) {
-        w = kTwoPi - w;
+        w = kProjectionTwoPi - w;
     }
     const float u = w * kInvTwoPi;
     return glm::vec2{u - std::floor(u), v};
@@ -285,7 +285,7 @@ std::optional<glm::vec2> QrProjections::facetPlanar(const glm::vec3& p, const gl
     if (planar != 0.0f) {
         heading = safeAcos(m.x / std::sqrt(planar));
         if (m.y < 0.0f) {
-            heading = kTwoPi - heading;
+            heading = kProjectionTwoPi - heading;
         }
     }
     const float tq = 2.0f * std::floor(tilt * kRadiansToDegrees / 2.0f) * kDegreesToRadians;

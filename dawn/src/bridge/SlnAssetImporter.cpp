@@ -43,7 +43,7 @@ constexpr std::int32_t kPanoramaStep = 10;
 constexpr std::int32_t kPerspectiveViewsStep = 11;
 constexpr std::int32_t kPanoramaViewsStep = 12;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kSlnDegreesPerRadian = 57.29577951308232;
 constexpr float kEulerDegrees = 57.29578f;
 // Shader trees deeper than this are taken as damaged (a tree that loops) and not walked further.
 constexpr int kMaxShaderDepth = 256;
@@ -90,7 +90,7 @@ bool isHoldable(const CSlnPoint& point) {
     return isHoldable(point.x) && isHoldable(point.y) && isHoldable(point.z);
 }
 
-bool isFinite(const glm::vec3& value) {
+bool isFiniteValue(const glm::vec3& value) {
     return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
 }
 
@@ -193,7 +193,7 @@ std::optional<Transform> transformOf(const QrSln::CSlnMatrix* legacy) {
         return transform;
     }
     const glm::vec3 angles = glm::eulerAngles(rotation) * kEulerDegrees;
-    if (!isFinite(translation) || !isFinite(angles) || !isFinite(scale)) {
+    if (!isFiniteValue(translation) || !isFiniteValue(angles) || !isFiniteValue(scale)) {
         return std::nullopt;
     }
     transform.setPosition(translation);
@@ -561,7 +561,7 @@ Uri SlnAssetImporter::createMeshAsset(const Qrv::Mesh& mesh, const std::string& 
             for (int corner = 0; corner < 3; ++corner) {
                 const glm::vec3 smooth = toVec3(normals[corner]);
                 const glm::vec3 unit = smooth / std::sqrt(glm::dot(smooth, smooth));
-                const bool broken = !isFinite(unit);
+                const bool broken = !isFiniteValue(unit);
                 section->normals.push_back(broken ? face : unit);
                 // Texture coordinates that are not numbers are taken as 0.
                 const glm::vec2 uv(uvs[corner].first, uvs[corner].second);
@@ -898,8 +898,8 @@ FileConfigAsset::HeliodonRecord SlnAssetImporter::makeHeliodonRecord(ISlnHeliodo
         logger().debug("Environment date : {}/{}/{}  Time {}:{}", date->getDay(), date->getMonth(), date->getYear(),
                        hours, date->getMinute());
     }
-    const double elevation = 90.0 - heliodon.getSunZenith() * kDegreesPerRadian;
-    const double azimuth = heliodon.getSunAzimuth() * kDegreesPerRadian + 90.0;
+    const double elevation = 90.0 - heliodon.getSunZenith() * kSlnDegreesPerRadian;
+    const double azimuth = heliodon.getSunAzimuth() * kSlnDegreesPerRadian + 90.0;
     if (!std::isfinite(elevation) || !std::isfinite(azimuth) || !std::isfinite(heliodon.getNorthAngle())) {
         // The sun keeps the record's default position, the north its default angle.
         logger().warning(
@@ -1021,7 +1021,7 @@ bool SlnAssetImporter::importPanorama(std::uint32_t index) {
         record.name = name + "-" + std::to_string(j + 1);
         record.position = toVec3(node->getPosition());
         record.target = record.position + direction;
-        if (!isHoldable(node->getPosition()) || !isFinite(record.target)) {
+        if (!isHoldable(node->getPosition()) || !isFiniteValue(record.target)) {
             logger().warning(kImportFailed,
                              "The view {} has values that are not finite numbers: it is left out",
                              record.name);

@@ -53,7 +53,7 @@ constexpr std::uint8_t kOnRedo = 1;
 constexpr std::uint8_t kOnUndo = 2;
 constexpr auto kConfigurations = static_cast<std::uint64_t>(SelectionContext::VisibilityConfig);
 
-bool isOfKind(const Registry& registry, entt::entity entity, Archetype::Type kind) {
+bool hasKind(const Registry& registry, entt::entity entity, Archetype::Type kind) {
     return registry.valid(entity) && foundation::hasAnyFlag(archetypeType(registry, entity), kind);
 }
 
@@ -61,7 +61,7 @@ bool isOfKind(const Registry& registry, entt::entity entity, Archetype::Type kin
 // anything is recorded.
 bool canSoftDelete(const Document& document, entt::entity entity, Archetype::Type kind, bool refuseUsed) {
     const Registry& registry = registryOf(document);
-    if (!isOfKind(registry, entity, kind) || registry.all_of<UndeadComponent>(entity)) {
+    if (!hasKind(registry, entity, kind) || registry.all_of<UndeadComponent>(entity)) {
         return false;
     }
     const auto* counter = registry.try_get<Counter>(entity);
@@ -69,7 +69,7 @@ bool canSoftDelete(const Document& document, entt::entity entity, Archetype::Typ
 }
 
 bool eraseOfKind(Registry& registry, entt::entity entity, Archetype::Type kind) {
-    if (!isOfKind(registry, entity, kind)) {
+    if (!hasKind(registry, entity, kind)) {
         return false;
     }
     if (registry.isSaved(entity, false)) {

@@ -37,10 +37,10 @@
 namespace quorin::dawn {
 namespace {
 
-constexpr auto kConfigurations = static_cast<std::uint64_t>(SelectionContext::VisibilityConfig);
-constexpr std::uint8_t kOnUndo = 2;
+constexpr auto kDuplicateConfigurations = static_cast<std::uint64_t>(SelectionContext::VisibilityConfig);
+constexpr std::uint8_t kDuplicateOnUndo = 2;
 
-bool isRecorded(ArchetypeLevel level) {
+bool isRecordedLevel(ArchetypeLevel level) {
     return level != ArchetypeLevel::System;
 }
 
@@ -48,7 +48,7 @@ bool isRecorded(ArchetypeLevel level) {
 class DuplicationBatch {
 public:
     DuplicationBatch(Document& document, ArchetypeLevel level)
-        : m_batch(document.commandStack(), isRecorded(level)) {}
+        : m_batch(document.commandStack(), isRecordedLevel(level)) {}
 
 private:
     foundation::CommandBatch m_batch;
@@ -205,7 +205,7 @@ entt::entity duplicateObjectDefinition(Document& document, entt::entity source, 
 entt::entity duplicateRender(Document& document, entt::entity source, ArchetypeLevel level) {
     const DuplicationBatch batch(document, level);
     entt::entity copy = entt::null;
-    if (isRecorded(level)) {
+    if (isRecordedLevel(level)) {
         const CreateCommand::Change erase = &eraseRender;
         auto command = std::make_unique<CreateCommand>(document, &createRender, &disableRender,
                                                        &restoreRender, erase, level);
@@ -258,7 +258,7 @@ entt::entity duplicateVisibilityConfig(Document& document, entt::entity source, 
     copyNameUriAndThumbnail(document, source, copy);
     const std::vector<entt::entity> hidden = visibilityConfigHiddenList(document, source);
     static_cast<void>(editVisibilityConfigHiddenEntities(document, copy, hidden));
-    static_cast<void>(pushFallbackCommand(document, source, kConfigurations, kConfigurations, kOnUndo));
+    static_cast<void>(pushFallbackCommand(document, source, kDuplicateConfigurations, kDuplicateConfigurations, kDuplicateOnUndo));
     return copy;
 }
 

@@ -40,7 +40,7 @@ bool setDirect(Document& document, entt::entity entity, const Value& value,
     return true;
 }
 
-const LightDefinitionDataComponent& dataOf(const Document& document, entt::entity entity) {
+const LightDefinitionDataComponent& lightDataOf(const Document& document, entt::entity entity) {
     return registryOf(document).get<LightDefinitionDataComponent>(entity);
 }
 
@@ -86,23 +86,23 @@ entt::entity createLightDefinition(Document& document, ArchetypeLevel level) {
 }
 
 bool lightDefinitionEnabled(const Document& document, entt::entity entity) {
-    return dataOf(document, entity).enabled;
+    return lightDataOf(document, entity).enabled;
 }
 
 const glm::vec3& lightDefinitionColor(const Document& document, entt::entity entity) {
-    return dataOf(document, entity).color;
+    return lightDataOf(document, entity).color;
 }
 
 float lightDefinitionIntensity(const Document& document, entt::entity entity) {
-    return dataOf(document, entity).intensity;
+    return lightDataOf(document, entity).intensity;
 }
 
 float lightDefinitionAngle(const Document& document, entt::entity entity) {
-    return dataOf(document, entity).angle;
+    return lightDataOf(document, entity).angle;
 }
 
 float lightDefinitionFalloff(const Document& document, entt::entity entity) {
-    return dataOf(document, entity).falloff;
+    return lightDataOf(document, entity).falloff;
 }
 
 LightType lightDefinitionType(const Document& document, entt::entity entity) {

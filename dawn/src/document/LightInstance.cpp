@@ -12,7 +12,7 @@
 namespace quorin::dawn {
 namespace {
 
-using DefinitionLink = LinkComponent<LightDefinitionComponent>;
+using LightDefinitionLink = LinkComponent<LightDefinitionComponent>;
 
 } // namespace
 
@@ -22,9 +22,9 @@ bool Registry::setLightInstanceDefinition(entt::entity entity, entt::entity comp
         return false;
     }
     entt::entity previous = entt::null;
-    return guardedWrite<DefinitionLink>(
-        entity, force, silent, [&](const DefinitionLink& current) { return current.target == compare; },
-        [&](DefinitionLink& current) {
+    return guardedWrite<LightDefinitionLink>(
+        entity, force, silent, [&](const LightDefinitionLink& current) { return current.target == compare; },
+        [&](LightDefinitionLink& current) {
             previous = current.target;
             relink(current.target, document(), store);
         },
@@ -49,7 +49,7 @@ bool Registry::setLightInstanceTargetDistance(entt::entity entity, float compare
 entt::entity createLightInstance(Document& document, ArchetypeLevel level) {
     Registry& registry = registryOf(document);
     const entt::entity entity = registry.create();
-    registry.emplace<DefinitionLink>(entity);
+    registry.emplace<LightDefinitionLink>(entity);
     registry.emplace<LightInstanceDataComponent>(entity);
     registry.emplace<LightInstanceComponent>(entity);
     makeInstance(document, entity, makeArchetypeName("LightInstance-"), level);
@@ -57,7 +57,7 @@ entt::entity createLightInstance(Document& document, ArchetypeLevel level) {
 }
 
 entt::entity lightInstanceDefinition(const Document& document, entt::entity entity) {
-    return registryOf(document).get<DefinitionLink>(entity).target;
+    return registryOf(document).get<LightDefinitionLink>(entity).target;
 }
 
 float lightInstanceTargetDistance(const Document& document, entt::entity entity) {
@@ -69,7 +69,7 @@ bool setLightInstanceDefinition(Document& document, entt::entity entity, entt::e
     if (!registry.setLightInstanceDefinition(entity, definition, definition, definition, false, false)) {
         return false;
     }
-    registry.emplace_or_replace<Changed<DefinitionLink>>(entity);
+    registry.emplace_or_replace<Changed<LightDefinitionLink>>(entity);
     return true;
 }
 

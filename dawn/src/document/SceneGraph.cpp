@@ -16,7 +16,7 @@
 namespace quorin::dawn {
 namespace {
 
-constexpr float kDegreesPerRadian = 57.29578f;
+constexpr float kSceneDegreesPerRadian = 57.29578f;
 
 // No path down a sound hierarchy is longer than the number of scene items. Walks stop there, so
 // that children lists that loop (a damaged project) cannot recurse without end.
@@ -72,7 +72,7 @@ bool isBelow(entt::entity ancestor, entt::entity entity, const entt::registry& r
 }
 
 glm::vec3 eulerDegrees(const glm::quat& rotation) {
-    return glm::eulerAngles(rotation) * kDegreesPerRadian;
+    return glm::eulerAngles(rotation) * kSceneDegreesPerRadian;
 }
 
 void tellChildren(const Document& document, entt::entity child, const std::vector<entt::entity>& children) {

@@ -6,8 +6,8 @@ namespace quorin::dawn {
 namespace {
 
 // The routine's own conversion factors, kept as published so that results match its tables.
-constexpr double kDegreesPerRadian = 57.295779513;
-constexpr double kRadiansPerDegree = 0.0174532925;
+constexpr double kSolarDegreesPerRadian = 57.295779513;
+constexpr double kSolarRadiansPerDegree = 0.0174532925;
 
 // Day of the year on which each month starts, minus one, for non-leap and leap years; indexed
 // by the month number (index 0 is unused).
@@ -35,11 +35,11 @@ bool isLeap(std::int32_t year) {
 }
 
 double sinDeg(double degrees) {
-    return std::sin(kRadiansPerDegree * degrees);
+    return std::sin(kSolarRadiansPerDegree * degrees);
 }
 
 double cosDeg(double degrees) {
-    return std::cos(kRadiansPerDegree * degrees);
+    return std::cos(kSolarRadiansPerDegree * degrees);
 }
 
 // x reduced to [0, period) the routine's way: drop whole periods toward zero, then lift a
@@ -191,11 +191,11 @@ void geometry(PosData& r) {
     r.mnanom = reduce(357.528 + 0.9856003 * r.ectime, 360.0);
     r.eclong = reduce(r.mnlong + 1.915 * sinDeg(r.mnanom) + 0.020 * sinDeg(2.0 * r.mnanom), 360.0);
     r.ecobli = 23.439 - 4.0e-07 * r.ectime;
-    r.declin = kDegreesPerRadian * std::asin(sinDeg(r.ecobli) * sinDeg(r.eclong));
+    r.declin = kSolarDegreesPerRadian * std::asin(sinDeg(r.ecobli) * sinDeg(r.eclong));
 
     const double top = cosDeg(r.ecobli) * sinDeg(r.eclong);
     const double bottom = cosDeg(r.eclong);
-    r.rascen = kDegreesPerRadian * std::atan2(top, bottom);
+    r.rascen = kSolarDegreesPerRadian * std::atan2(top, bottom);
     if (r.rascen < 0.0) {
         r.rascen += 360.0;
     }
@@ -218,7 +218,7 @@ double unlimitedZenith(const PosData& r, TrigCache& trig) {
     if (std::fabs(cosZenith) > 1.0) { // rounding
         cosZenith = cosZenith >= 0.0 ? 1.0 : -1.0;
     }
-    return std::acos(cosZenith) * kDegreesPerRadian;
+    return std::acos(cosZenith) * kSolarDegreesPerRadian;
 }
 
 void zenithWithoutRefraction(PosData& r, TrigCache& trig) {
@@ -239,7 +239,7 @@ void sunsetHourAngle(PosData& r, TrigCache& trig) {
         } else if (cosSsha > 1.0) {
             r.ssha = 0.0;
         } else {
-            r.ssha = kDegreesPerRadian * std::acos(cosSsha);
+            r.ssha = kSolarDegreesPerRadian * std::acos(cosSsha);
         }
     } else if ((r.declin >= 0.0 && r.latitude > 0.0) || (r.declin < 0.0 && r.latitude < 0.0)) {
         r.ssha = 180.0;
@@ -252,7 +252,7 @@ void sunsetHourAngle(PosData& r, TrigCache& trig) {
 void shadowBand(PosData& r, TrigCache& trig) {
     fillTrig(r, trig);
     const double p = 0.6366198 * r.sbwid / r.sbrad * std::pow(trig.cd, 3);
-    const double t1 = trig.sl * trig.sd * r.ssha * kRadiansPerDegree;
+    const double t1 = trig.sl * trig.sd * r.ssha * kSolarRadiansPerDegree;
     const double t2 = trig.cl * trig.cd * sinDeg(r.ssha);
     r.sbcf = r.sbsky + 1.0 / (1.0 - p * (t1 + t2));
 }
@@ -300,7 +300,7 @@ void azimuth(PosData& r, TrigCache& trig) {
         } else if (ca < -1.0) {
             ca = -1.0;
         }
-        r.azim = 180.0 - std::acos(ca) * kDegreesPerRadian;
+        r.azim = 180.0 - std::acos(ca) * kSolarDegreesPerRadian;
         if (r.hrang > 0.0) {
             r.azim = 360.0 - r.azim;
         }
@@ -311,7 +311,7 @@ void azimuth(PosData& r, TrigCache& trig) {
 void refraction(PosData& r) {
     double correction = 0.0; // arc seconds, then degrees
     if (r.elevetr <= 85.0) { // near the zenith the formula fails and refraction is negligible
-        const double tanElev = std::tan(kRadiansPerDegree * r.elevetr);
+        const double tanElev = std::tan(kSolarRadiansPerDegree * r.elevetr);
         if (r.elevetr >= 5.0) {
             correction = 58.1 / tanElev - 0.07 / std::pow(tanElev, 3) + 0.000086 / std::pow(tanElev, 5);
         } else if (r.elevetr >= -0.575) {

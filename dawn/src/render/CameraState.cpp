@@ -9,7 +9,7 @@ namespace quorin::dawn {
 namespace {
 
 constexpr float kRadiansPerDegree = glm::pi<float>() / 180.0f;
-constexpr float kDegreesPerRadian = 180.0f / glm::pi<float>();
+constexpr float kCameraDegreesPerRadian = 180.0f / glm::pi<float>();
 
 double mix(double from, double to, double t) {
     return (1.0 - t) * from + t * to;
@@ -47,7 +47,7 @@ TargetedTransform interpolate(const TargetedTransform& from, const TargetedTrans
 
     TargetedTransform result;
     result.setPosition(glm::mix(from.Transform::position(), to.Transform::position(), f));
-    result.setRotation(glm::eulerAngles(blended) * kDegreesPerRadian);
+    result.setRotation(glm::eulerAngles(blended) * kCameraDegreesPerRadian);
     result.setScale(glm::mix(from.scale(), to.scale(), f));
     result.setTargetDistance((1.0f - f) * from.targetDistance() + f * to.targetDistance());
     result.updateMatrix();

@@ -40,7 +40,7 @@ constexpr int definitionThumbnailFrames = 2;
 // maps are remade within the frame whose scene or sun they no longer match.
 constexpr int thumbnailFrames = 1;
 
-constexpr auto cameraContext = static_cast<std::uint64_t>(SelectionContext::Camera);
+constexpr auto kThumbnailCameraContext = static_cast<std::uint64_t>(SelectionContext::Camera);
 
 // True when the asset behind the entity's address is in the asset library with a picture of
 // its own, which then stands for the entity.
@@ -203,7 +203,7 @@ void RenderEngineImpl::updateThumbnails() {
 void RenderEngineImpl::updateCameraThumbnail(double seconds) {
     Impl& impl = *m_impl;
     Document& document = *impl.m_document;
-    const entt::entity camera = impl.firstSelected(cameraContext);
+    const entt::entity camera = impl.firstSelected(kThumbnailCameraContext);
     if (camera == entt::null || !document.registry().valid(camera) ||
         !document.registry().all_of<TimedThumbnailImpl>(camera)) {
         return;

@@ -34,7 +34,7 @@ Key keyOf(const glm::vec3& value) {
     return static_cast<Key>(std::hash<glm::vec3>{}(value));
 }
 
-bool contains(const std::vector<Key>& keys, Key key) {
+bool containsKey(const std::vector<Key>& keys, Key key) {
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
@@ -51,8 +51,8 @@ struct Outline {
     void addEdge(Key a, Key b) {
         const auto fromA = edges.find(a);
         const auto fromB = edges.find(b);
-        if ((fromA != edges.end() && contains(fromA->second, b)) ||
-            (fromB != edges.end() && contains(fromB->second, a))) {
+        if ((fromA != edges.end() && containsKey(fromA->second, b)) ||
+            (fromB != edges.end() && containsKey(fromB->second, a))) {
             return;
         }
         edges[a].push_back(b);

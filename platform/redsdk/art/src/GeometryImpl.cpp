@@ -28,7 +28,7 @@ bool excluded(const RED::Object* shape, const std::vector<std::string>& names) {
     return !id.empty() && std::find(names.begin(), names.end(), id) != names.end();
 }
 
-RED::Color scaled(const RED::Color& color, double factor) {
+RED::Color scaledWithAlpha(const RED::Color& color, double factor) {
     return RED::Color(color.R * factor, color.G * factor, color.B * factor, color.A);
 }
 
@@ -70,12 +70,12 @@ Look lookOf(const WorldMaterialImpl& material) {
         look.glossinessTexture = material.GetTexture(MC_GLOSSINESS);
         break;
     case MK_EMISSIVE:
-        look.emissive = scaled(color, material.GetValue(MC_EMISSIVE_INTENSITY));
+        look.emissive = scaledWithAlpha(color, material.GetValue(MC_EMISSIVE_INTENSITY));
         look.emissiveOnly = true;
         break;
     case MK_PBR: {
         const double metalness = std::clamp(material.GetValue(MC_METALNESS), 0.0, 1.0);
-        look.diffuse = scaled(color, 1.0 - metalness);
+        look.diffuse = scaledWithAlpha(color, 1.0 - metalness);
         look.reflection = mixed(RED::Color(0.04), color, metalness);
         look.reflectionTexture = material.GetTexture(MC_METALNESS);
         look.glossiness = 1.0 - std::clamp(material.GetValue(MC_ROUGHNESS), 0.0, 1.0);
@@ -83,8 +83,8 @@ Look lookOf(const WorldMaterialImpl& material) {
     }
     case MK_WATER: {
         const double transmittance = std::clamp(material.GetValue(MC_TRANSMITTANCE), 0.0, 1.0);
-        look.diffuse = scaled(color, 1.0 - transmittance);
-        look.transmission = scaled(color, transmittance);
+        look.diffuse = scaledWithAlpha(color, 1.0 - transmittance);
+        look.transmission = scaledWithAlpha(color, transmittance);
         look.reflection = RED::Color(0.05);
         look.glossiness = 1.0;
         if (ior <= 0.0) {

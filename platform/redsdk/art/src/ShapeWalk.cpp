@@ -7,13 +7,13 @@ namespace ART::detail {
 
 namespace {
 // Deep enough for any scene; stops a walk that a malformed graph would make endless.
-constexpr std::size_t maximumDepth = 256;
+constexpr std::size_t kMaximumWalkDepth = 256;
 
 void walk(RED::Object* shape, const RED::LayerSet& layers, const RED::Matrix& parentWorld,
           RED::Object* inheritedMaterial, std::vector<RED::Object*>& path,
           const std::function<void(const WalkedLeaf&)>& visit) {
     auto* node = shape ? shape->As<RED::IShape>() : nullptr;
-    if (!node || !node->GetLayerSet().Intersects(layers) || path.size() >= maximumDepth) {
+    if (!node || !node->GetLayerSet().Intersects(layers) || path.size() >= kMaximumWalkDepth) {
         return;
     }
     RED::Object* material = nullptr;

@@ -11,7 +11,7 @@
 namespace RED::detail {
 
 namespace {
-constexpr double pi = std::numbers::pi;
+constexpr double kPi = std::numbers::pi;
 // Sky luminances of the model are in kcd/m2; this brings a clear noon sky near 0.1 per steradian.
 constexpr double skyScale = 0.03;
 
@@ -30,7 +30,7 @@ struct Zenith {
 
 Zenith zenithOf(double turbidity, double sunTheta) {
     const double t = turbidity;
-    const double chi = (4.0 / 9.0 - t / 120.0) * (pi - 2.0 * sunTheta);
+    const double chi = (4.0 / 9.0 - t / 120.0) * (kPi - 2.0 * sunTheta);
     const double luminance = std::max((4.0453 * t - 4.9710) * std::tan(chi) - 0.2155 * t + 2.4192, 0.0);
     const double s = sunTheta, s2 = s * s, s3 = s2 * s;
     const double x = t * t * (0.00166 * s3 - 0.00375 * s2 + 0.00209 * s) +
@@ -60,8 +60,8 @@ double angleBetween(const Vector3& a, const Vector3& b) {
 } // namespace
 
 Vector3 sphericalDirection(double u, double v) {
-    const double phi = 2.0 * pi * u;
-    const double theta = pi * (1.0 - v);
+    const double phi = 2.0 * kPi * u;
+    const double theta = kPi * (1.0 - v);
     return {std::cos(phi) * std::sin(theta), std::sin(phi) * std::sin(theta), std::cos(theta)};
 }
 
@@ -74,7 +74,7 @@ Color skyRadiance(const SkyModel& sky, const Vector3& direction) {
     const Perez chromaY{-0.0167 * t - 0.2608, -0.0950 * t + 0.0092, -0.0079 * t + 0.2102,
                         -0.0441 * t - 1.6537, -0.0109 * t + 0.0529};
     // The model holds for a sun above the horizon; below it the sky keeps its dusk look.
-    const double sunTheta = std::min(angleBetween(sky.sunDirection, Vector3::ZAXIS), pi / 2.0 - 0.01);
+    const double sunTheta = std::min(angleBetween(sky.sunDirection, Vector3::ZAXIS), kPi / 2.0 - 0.01);
     Vector3 up = direction;
     up._z = std::max(up._z, 0.001); // the ground reflects the horizon
     up.Normalize();
@@ -101,7 +101,7 @@ Color sunRadiance(const SkyModel& sky) {
     }
     // Air mass through a spherical atmosphere, and a wavelength-dependent extinction.
     const double airMass =
-        1.0 / (std::sin(elevation) + 0.50572 * std::pow(elevation * 180.0 / pi + 6.07995, -1.6364));
+        1.0 / (std::sin(elevation) + 0.50572 * std::pow(elevation * 180.0 / kPi + 6.07995, -1.6364));
     const double haze = 0.02 * (sky.turbidity - 1.0);
     const double scale = sky.multiplier * sky.sunIntensity;
     const auto extinction = [&](double rayleigh) {
@@ -189,12 +189,12 @@ std::vector<float> makeSkyPixels(const SkyModel& sky, int width, int height, boo
         const Vector3 s = sky.sunDirection;
         double phi = std::atan2(s._y, s._x);
         if (phi < 0.0) {
-            phi += 2.0 * pi;
+            phi += 2.0 * kPi;
         }
         const double theta = angleBetween(s, Vector3::ZAXIS);
-        const int column = std::clamp(int(phi / (2.0 * pi) * width), 0, width - 1);
-        const int row = std::clamp(int((1.0 - theta / pi) * height), 0, height - 1);
-        const double solidAngle = (2.0 * pi / width) * (pi / height) * std::max(std::sin(theta), 1e-3);
+        const int column = std::clamp(int(phi / (2.0 * kPi) * width), 0, width - 1);
+        const int row = std::clamp(int((1.0 - theta / kPi) * height), 0, height - 1);
+        const double solidAngle = (2.0 * kPi / width) * (kPi / height) * std::max(std::sin(theta), 1e-3);
         const Color sun = sunRadiance(sky) * (1.0 / solidAngle);
         float* p = &pixels[(std::size_t(row) * width + column) * 3];
         p[0] += sun.R;

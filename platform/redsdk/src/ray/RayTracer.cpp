@@ -402,7 +402,7 @@ private:
 
 // The environment of the last call, kept while the sky light's texture or model stays the same:
 // its sampling tables are built once, not at every call.
-class EnvironmentCache {
+class TracedEnvironmentCache {
 public:
     std::shared_ptr<const EnvironmentMap> fromImage(const Image2DImpl& image) {
         std::vector<unsigned char> key = image.pixels();
@@ -448,7 +448,7 @@ struct RayTracer::Device {
     RTCDevice device = nullptr;
     std::string error;
     std::unique_ptr<MeshCache> meshes;
-    EnvironmentCache environments;
+    TracedEnvironmentCache environments;
 
     Device() {
         device = rtcNewDevice("threads=1");
@@ -483,7 +483,7 @@ struct ShadowContext {
 // The scene of one call: Embree scenes and the shading data of every instance.
 class Scene {
 public:
-    Scene(RTCDevice device, MeshCache& meshes, EnvironmentCache& environments, const ViewpointImpl& viewpoint) {
+    Scene(RTCDevice device, MeshCache& meshes, TracedEnvironmentCache& environments, const ViewpointImpl& viewpoint) {
         static const MaterialData fallback = [] {
             MaterialData data;
             data.diffuse = Color{0.8};

@@ -22,7 +22,7 @@ struct Ray {
     Vector3 direction;
 };
 
-struct Hit {
+struct PickHit {
     double distance;
     Vector3 normal; // leaf space, unnormalised
     int primitive;
@@ -54,7 +54,7 @@ bool rayMeetsBounds(const Ray& ray, const Bounds& bounds) {
 }
 
 // Nearest triangle of the mesh along the ray (leaf space), Moeller-Trumbore.
-std::optional<Hit> intersectMesh(const MeshShapeImpl& mesh, const Ray& ray) {
+std::optional<PickHit> intersectMesh(const MeshShapeImpl& mesh, const Ray& ray) {
     const FloatArray* positions = mesh.channel(MCL_VERTEX).get();
     const IndexArray* triangles = mesh.triangles().get();
     if (!positions || !triangles || positions->components() < 3 || !rayMeetsBounds(ray, mesh.bounds())) {
@@ -66,7 +66,7 @@ std::optional<Hit> intersectMesh(const MeshShapeImpl& mesh, const Ray& ray) {
         const float* p = &positions->values()[std::size_t(i) * components];
         return Vector3{p[0], p[1], p[2]};
     };
-    std::optional<Hit> best;
+    std::optional<PickHit> best;
     const auto& indices = triangles->values();
     for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
         const int a = indices[t], b = indices[t + 1], c = indices[t + 2];
@@ -94,7 +94,7 @@ std::optional<Hit> intersectMesh(const MeshShapeImpl& mesh, const Ray& ray) {
         }
         const double distance = e2.Dot(qv) * inverse;
         if (distance > 0.0 && (!best || distance < best->distance)) {
-            best = Hit{distance, e1.Cross(e2), int(t / 3)};
+            best = PickHit{distance, e1.Cross(e2), int(t / 3)};
         }
     }
     return best;
@@ -213,7 +213,7 @@ std::vector<ShapePath> pickViewpoint(const ViewpointImpl& viewpoint, int width, 
         if (visit.leaf->kind() == ShapeKind::Mesh) {
             const Matrix toLeaf = world.Inverse();
             const Ray local{toLeaf.TransformPoint(ray.origin), toLeaf.TransformDirection(ray.direction)};
-            const std::optional<Hit> hit =
+            const std::optional<PickHit> hit =
                 intersectMesh(static_cast<const MeshShapeImpl&>(*visit.leaf), local);
             if (!hit) {
                 return;
