@@ -189,7 +189,8 @@ public:
         connect(download, &QPushButton::clicked, controller, &UpdateController::downloadUpdate);
         addCancel(box, QDialogButtonBox::Cancel, controller)->setAutoDefault(false);
 
-        connect(controller, &UpdateController::latestVersionChanged, this, &CheckingSuccessPage::fillDescription);
+        connect(controller, &UpdateController::latestVersionChanged, this,
+                &CheckingSuccessPage::fillDescription);
         connect(controller, &UpdateController::latestVersionDateChanged, this,
                 &CheckingSuccessPage::fillDescription);
         connect(controller, &UpdateController::latestVersionChangelogChanged, this,

@@ -21,7 +21,7 @@ namespace quorin::dawn {
 namespace {
 
 using SectionList = std::vector<std::shared_ptr<MeshSection>>;
-// SectionList by material, in the order in which the materials first occur.
+// Sections by material, in the order in which the materials first occur.
 using MaterialGroups = std::vector<std::pair<Uri, SectionList>>;
 
 glm::vec3 transformPoint(const glm::mat4& matrix, const glm::vec3& point) {

@@ -258,7 +258,8 @@ entt::entity duplicateVisibilityConfig(Document& document, entt::entity source, 
     copyNameUriAndThumbnail(document, source, copy);
     const std::vector<entt::entity> hidden = visibilityConfigHiddenList(document, source);
     static_cast<void>(editVisibilityConfigHiddenEntities(document, copy, hidden));
-    static_cast<void>(pushFallbackCommand(document, source, kDuplicateConfigurations, kDuplicateConfigurations, kDuplicateOnUndo));
+    static_cast<void>(pushFallbackCommand(document, source, kDuplicateConfigurations,
+                                          kDuplicateConfigurations, kDuplicateOnUndo));
     return copy;
 }
 

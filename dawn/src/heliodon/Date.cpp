@@ -1,10 +1,15 @@
 #include "heliodon/Date.h"
 
+#include "heliodon/CalendarArithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace quorin::dawn {
 namespace {
+
+using calendar::floorDiv;
+using calendar::wrappingAdd;
 
 constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
@@ -12,16 +17,6 @@ constexpr std::int32_t kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 3
 // without changing its month and day.
 constexpr std::int32_t kYearsPerCycle = 400;
 constexpr std::int32_t kDaysPerCycle = 146097;
-
-// The sum as a signed 32-bit value that wraps on overflow instead of being undefined.
-std::int32_t wrappingAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-    const std::int64_t quotient = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
-}
 
 Date withMonthInRange(Date date) {
     if (date.month >= 1 && date.month <= 12) {

@@ -1,12 +1,11 @@
 #include "heliodon/DateTime.h"
 
+#include "heliodon/CalendarArithmetic.h"
+
 namespace quorin::dawn {
 namespace {
 
-std::int64_t floorQuotient(std::int64_t a, std::int64_t b) {
-    const std::int64_t quotient = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
-}
+using calendar::floorDiv;
 
 } // namespace
 
@@ -31,7 +30,7 @@ DateTime DateTime::addSeconds(std::uint64_t count) const noexcept {
         carried.minute += 60;
         hours -= 1;
     }
-    const std::int64_t days = floorQuotient(hours, 24);
+    const std::int64_t days = floorDiv(hours, 24);
     carried.hour = static_cast<std::int32_t>(hours - days * 24);
 
     result.time = carried;

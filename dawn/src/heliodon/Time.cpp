@@ -1,26 +1,25 @@
 #include "heliodon/Time.h"
 
+#include "heliodon/CalendarArithmetic.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace quorin::dawn {
 namespace {
 
-// The sum as a signed 32-bit value that wraps on overflow instead of being undefined.
-std::int32_t wrappingAddSeconds(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
+using calendar::wrappingAdd;
 
 } // namespace
 
 Time Time::addSeconds(std::uint64_t count) const noexcept {
     Time result = *this;
     const std::int32_t seconds =
-        wrappingAddSeconds(second, static_cast<std::int32_t>(static_cast<std::uint32_t>(count)));
+        wrappingAdd(second, static_cast<std::int32_t>(static_cast<std::uint32_t>(count)));
     result.second = seconds % 60;
-    const std::int32_t minutes = wrappingAddSeconds(minute, seconds / 60);
+    const std::int32_t minutes = wrappingAdd(minute, seconds / 60);
     result.minute = minutes % 60;
-    result.hour = wrappingAddSeconds(hour, minutes / 60);
+    result.hour = wrappingAdd(hour, minutes / 60);
     return result;
 }
 

@@ -483,7 +483,8 @@ struct ShadowContext {
 // The scene of one call: Embree scenes and the shading data of every instance.
 class Scene {
 public:
-    Scene(RTCDevice device, MeshCache& meshes, TracedEnvironmentCache& environments, const ViewpointImpl& viewpoint) {
+    Scene(RTCDevice device, MeshCache& meshes, TracedEnvironmentCache& environments,
+          const ViewpointImpl& viewpoint) {
         static const MaterialData fallback = [] {
             MaterialData data;
             data.diffuse = Color{0.8};
