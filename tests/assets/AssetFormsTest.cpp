@@ -38,7 +38,7 @@ template <typename T> std::shared_ptr<T> make(AssetType type, const std::string&
     return std::dynamic_pointer_cast<T>(createAsset(descriptorOf(type, name)));
 }
 
-Uri uri(const std::string& fragment) {
+Uri formUri(const std::string& fragment) {
     return Uri("importer", kImporter.toString(), fragment);
 }
 
@@ -84,15 +84,15 @@ std::shared_ptr<BaseAsset> rawData() {
 
 std::shared_ptr<BaseAsset> objectDefinition() {
     auto asset = make<ObjectDefinitionAsset>(AssetType::ObjectDefinition, "chair");
-    asset->setMesh(uri("1"));
+    asset->setMesh(formUri("1"));
     asset->setSlotNames({"seat", "legs"});
-    asset->setMaterials({uri("2"), uri("3")});
+    asset->setMaterials({formUri("2"), formUri("3")});
     return asset;
 }
 
 std::shared_ptr<BaseAsset> fileConfig() {
     auto asset = make<FileConfigAsset>(AssetType::FileConfig, "config");
-    asset->sceneGraph = uri("7");
+    asset->sceneGraph = formUri("7");
     asset->useHeliodons = true;
     asset->addHeliodon(
         {"Sun", HeliodonMode::Manual, Date{1, 2, 2003}, Time{4, 5, 6}, SunPosition{10.0, 20.0}});
@@ -118,8 +118,8 @@ std::shared_ptr<BaseAsset> sceneGraph() {
     node.transform.setPosition({1, 2, 3});
     node.transform.setRotation({0, 90, 0});
     node.transform.setScale({2, 2, 2});
-    asset->nodes[uri("1")] = {node};
-    asset->targetedNodes[uri("5")] = {{"spot", kImporter, kImporter, {1, 1, 1}, {0, 0, 0}}};
+    asset->nodes[formUri("1")] = {node};
+    asset->targetedNodes[formUri("5")] = {{"spot", kImporter, kImporter, {1, 1, 1}, {0, 0, 0}}};
     return asset;
 }
 
@@ -134,22 +134,22 @@ std::shared_ptr<BaseAsset> material(MaterialModel model) {
     asset->MaterialVisibilityComponent::model = MaterialVisibility::HideTexture;
     asset->third = MaterialVisibility::OnlyPresets | MaterialVisibility::Private;
     if (auto* realistic = dynamic_cast<RealisticMaterialAsset*>(asset->modelAsset())) {
-        realistic->channels.diffuse = {{0.1f, 0.2f, 0.3f}, uri("10")};
-        realistic->channels.ior = {1.5, uri("11")};
-        realistic->channels.bump = uri("12");
+        realistic->channels.diffuse = {{0.1f, 0.2f, 0.3f}, formUri("10")};
+        realistic->channels.ior = {1.5, formUri("11")};
+        realistic->channels.bump = formUri("12");
         realistic->visibility.glossiness = MaterialVisibility::Private;
     } else if (auto* pbr = dynamic_cast<PbrMetallicMaterialAsset*>(asset->modelAsset())) {
-        pbr->channels.albedo = {{0.9f, 0.8f, 0.7f}, uri("20")};
-        pbr->channels.ao = {0.25, uri("21")};
+        pbr->channels.albedo = {{0.9f, 0.8f, 0.7f}, formUri("20")};
+        pbr->channels.ao = {0.25, formUri("21")};
         pbr->visibility.bump = MaterialVisibility::HideTexture;
     } else if (auto* emissive = dynamic_cast<EmissiveMaterialAsset*>(asset->modelAsset())) {
-        emissive->channels.color = {{1, 0, 0}, uri("30")};
+        emissive->channels.color = {{1, 0, 0}, formUri("30")};
         emissive->channels.intensity = 4.0;
         emissive->visibility.intensity = MaterialVisibility::Private;
     } else if (auto* water = dynamic_cast<WaterMaterialAsset*>(asset->modelAsset())) {
         water->channels.color = {0.1f, 0.2f, 0.9f};
         water->channels.ior = 1.33;
-        water->channels.bump = uri("40");
+        water->channels.bump = formUri("40");
         water->visibility.ior = MaterialVisibility::OnlyPresets;
     }
     return asset;

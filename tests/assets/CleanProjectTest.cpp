@@ -28,11 +28,11 @@ namespace fs = std::filesystem;
 using test::LibraryProject;
 using Type = Archetype::Type;
 
-void writePng(const fs::path& path) {
+void writeProjectPng(const fs::path& path) {
     ASSERT_TRUE(test::saveBitmap(test::patternBitmap(4, 3, 24), FIF_PNG, path));
 }
 
-foundation::Uid importAndSettle(LibraryProject& project, const fs::path& file) {
+foundation::Uid importIntoProject(LibraryProject& project, const fs::path& file) {
     project.library().import(file, {});
     EXPECT_TRUE(project.settle());
     return project.library().importerOfFile(file);
@@ -173,8 +173,8 @@ TEST_F(CleanProjectTest, PurgingAnImportedAssetsEntityRemovesItsImportOnlyWhenAs
         SCOPED_TRACE(c.name);
         LibraryProject project;
         const fs::path png = project.file("brick.png");
-        writePng(png);
-        const foundation::Uid id = importAndSettle(project, png);
+        writeProjectPng(png);
+        const foundation::Uid id = importIntoProject(project, png);
         // A texture entity made from the imported picture.
         const entt::entity entity = createTexture(project.document(), ArchetypeLevel::Public);
         ASSERT_TRUE(setArchetypeUri(project.document(), entity, project.library().importerAssets(id).at(0)));
@@ -205,8 +205,8 @@ TEST_F(CleanProjectTest, AnEntityInUseIsNotPurgedNorAnythingBelowIt) {
 class ImportNamesTheProject : public ::testing::Test {
 protected:
     ImportNamesTheProject() {
-        writePng(m_house);
-        writePng(m_garden);
+        writeProjectPng(m_house);
+        writeProjectPng(m_garden);
     }
 
     LibraryProject m_project;
@@ -215,18 +215,18 @@ protected:
 };
 
 TEST_F(ImportNamesTheProject, TheFirstImportNamesANeverSavedDocumentAfterItsFile) {
-    importAndSettle(m_project, m_house);
+    importIntoProject(m_project, m_house);
     EXPECT_EQ(m_project.document().name(), "House Plan.v2");
 
     m_project.document().setName("Villa");
-    importAndSettle(m_project, m_garden);
+    importIntoProject(m_project, m_garden);
     EXPECT_EQ(m_project.document().name(), "Villa") << "a second import leaves the name alone";
 }
 
 TEST_F(ImportNamesTheProject, AnImportIntoASavedProjectLeavesItsName) {
     ASSERT_TRUE(m_project.document().saveAs(m_project.file("villa.slnx")));
     ASSERT_EQ(m_project.document().name(), "villa");
-    importAndSettle(m_project, m_house);
+    importIntoProject(m_project, m_house);
     EXPECT_EQ(m_project.document().name(), "villa");
 }
 

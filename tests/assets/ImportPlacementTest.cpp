@@ -27,11 +27,11 @@ using namespace quorin::dawn;
 using foundation::Uid;
 using quorin::test::AssetDocument;
 
-const Uid kImporter = Uid::generate();
+const Uid kPlacementImporter = Uid::generate();
 
-AssetDescriptor describe(AssetType type, const std::string& fragment, const std::string& name) {
-    return AssetDescriptor(type, Uri("importer", kImporter.toString(), fragment), name, kImporter, false,
-                           AssetState::None, "n/a");
+AssetDescriptor placementDescriptor(AssetType type, const std::string& fragment, const std::string& name) {
+    return AssetDescriptor(type, Uri("importer", kPlacementImporter.toString(), fragment), name,
+                           kPlacementImporter, false, AssetState::None, "n/a");
 }
 
 Transform transform(const glm::vec3& position, const glm::vec3& degrees, const glm::vec3& scale) {
@@ -56,9 +56,12 @@ struct ImportedFile {
     std::shared_ptr<SceneGraphAsset> graph;
 
     explicit ImportedFile(AssetDocument& document) {
-        auto box = std::make_shared<ObjectDefinitionAsset>(describe(AssetType::ObjectDefinition, "box", "box"));
-        auto lamp = std::make_shared<LightDefinitionAsset>(describe(AssetType::LightDefinition, "lamp", "lamp"));
-        graph = std::make_shared<SceneGraphAsset>(describe(AssetType::SceneGraph, "graph", "room"));
+        auto box = std::make_shared<ObjectDefinitionAsset>(
+            placementDescriptor(AssetType::ObjectDefinition, "box", "box"));
+        auto lamp = std::make_shared<LightDefinitionAsset>(
+            placementDescriptor(AssetType::LightDefinition, "lamp", "lamp"));
+        graph =
+            std::make_shared<SceneGraphAsset>(placementDescriptor(AssetType::SceneGraph, "graph", "room"));
         graph->groups = {{"Floor", floor}, {"Attic", unusedGroup}};
         graph->nodes[box->descriptor().uri] = {
             {"table", transform({1, 2, 3}, {0, 0, 90}, {2, 2, 2}), true, floor, table},
@@ -107,7 +110,7 @@ glm::vec3 worldPoint(const AssetDocument& document, entt::entity entity, const g
     return glm::vec3(transformOf(document, entity).matrix() * glm::vec4(local, 1.0f));
 }
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
+void expectPlacedNear(const glm::vec3& actual, const glm::vec3& expected) {
     EXPECT_TRUE(glm::all(glm::epsilonEqual(actual, expected, 1e-4f)))
         << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") instead of (" << expected.x << ", "
         << expected.y << ", " << expected.z << ")";
@@ -146,15 +149,15 @@ TEST(ImportPlacement, NodesHangUnderTheirParentsWithTheirTransformsBelowOneRoot)
 
     // World points worked out by hand: the root moved by (10, 0, 0) carries everything along.
     // The table scales by 2, turns 90 degrees about z and moves to (1, 2, 3).
-    expectNear(worldPoint(document, table, {1, 0, 0}), {11, 4, 3});
-    expectNear(worldPoint(document, instances.at(file.vase), {0, 0, 0}), {10, 0, 1});
-    expectNear(worldPoint(document, instances.at(file.chair), {0, 0, 0}), {15, 0, 0});
+    expectPlacedNear(worldPoint(document, table, {1, 0, 0}), {11, 4, 3});
+    expectPlacedNear(worldPoint(document, instances.at(file.vase), {0, 0, 0}), {10, 0, 1});
+    expectPlacedNear(worldPoint(document, instances.at(file.chair), {0, 0, 0}), {15, 0, 0});
     // The shelf turns 90 degrees about x: its y axis becomes the world's z axis.
-    expectNear(worldPoint(document, shelf, {0, 1, 0}), {10, -1, 1});
+    expectPlacedNear(worldPoint(document, shelf, {0, 1, 0}), {10, -1, 1});
     // A lamp looks along its -z axis at its target.
-    expectNear(worldPoint(document, instances.at(file.lampA), {0, 0, 0}), {13, 0, 0});
-    expectNear(worldPoint(document, instances.at(file.lampA), {0, 0, -1}), {12, 0, 0});
-    expectNear(worldPoint(document, instances.at(file.lampB), {0, 0, -1}), {10, 0, 4});
+    expectPlacedNear(worldPoint(document, instances.at(file.lampA), {0, 0, 0}), {13, 0, 0});
+    expectPlacedNear(worldPoint(document, instances.at(file.lampA), {0, 0, -1}), {12, 0, 0});
+    expectPlacedNear(worldPoint(document, instances.at(file.lampB), {0, 0, -1}), {10, 0, 4});
 }
 
 TEST(ImportPlacement, OneUndoRemovesTheWholePlacementAndRedoBringsItBack) {
@@ -187,13 +190,14 @@ TEST(ImportPlacement, OneUndoRemovesTheWholePlacementAndRedoBringsItBack) {
         EXPECT_TRUE(isLive(document, entity));
     }
     EXPECT_EQ(parentOf(document, instances.at(file.table)), instances.at(file.floor));
-    expectNear(worldPoint(document, instances.at(file.table), {1, 0, 0}), {1, 4, 3});
+    expectPlacedNear(worldPoint(document, instances.at(file.table), {1, 0, 0}), {1, 4, 3});
 }
 
 TEST(ImportPlacement, TheRootIsNamedAfterTheSceneGraphUnderAParent) {
     AssetDocument document;
     const ImportedFile file(document);
-    auto config = std::make_shared<FileConfigAsset>(describe(AssetType::FileConfig, "config", "room.obj"));
+    auto config =
+        std::make_shared<FileConfigAsset>(placementDescriptor(AssetType::FileConfig, "config", "room.obj"));
     document.library().add(config);
     SceneGraphAsset::InstanceMap instances;
     std::vector<entt::entity> hidden;
@@ -207,7 +211,8 @@ TEST(ImportPlacement, TheRootIsNamedAfterTheSceneGraphUnderAParent) {
 TEST(ImportPlacement, AFileConfigurationPlacesItsViewsWithTheirEnvironmentsAndHiddenItems) {
     AssetDocument document;
     const ImportedFile file(document);
-    auto config = std::make_shared<FileConfigAsset>(describe(AssetType::FileConfig, "config", "room.obj"));
+    auto config =
+        std::make_shared<FileConfigAsset>(placementDescriptor(AssetType::FileConfig, "config", "room.obj"));
     config->sceneGraph = file.graph->descriptor().uri;
     config->useHeliodons = true;
     FileConfigAsset::HeliodonRecord summer;
@@ -271,8 +276,8 @@ TEST(ImportPlacement, AFileConfigurationPlacesItsViewsWithTheirEnvironmentsAndHi
         EXPECT_EQ(visibilityConfigHiddenEntities(document, configuration), view.hidden);
         EXPECT_EQ(renderType(document, render), RenderType::Panorama);
         EXPECT_EQ(renderOutputPath(document, render), std::filesystem::path("east.png"));
-        expectNear(registryOf(document).get<TargetedTransform>(camera).position(), {1, 2, 3});
-        expectNear(registryOf(document).get<TargetedTransform>(camera).target(), {0, 0, 0});
+        expectPlacedNear(registryOf(document).get<TargetedTransform>(camera).position(), {1, 2, 3});
+        expectPlacedNear(registryOf(document).get<TargetedTransform>(camera).target(), {0, 0, 0});
         EXPECT_DOUBLE_EQ(fov(document, camera), 60.0);
     }
 }
@@ -280,7 +285,8 @@ TEST(ImportPlacement, AFileConfigurationPlacesItsViewsWithTheirEnvironmentsAndHi
 TEST(ImportPlacement, WithoutHeliodonsInUseOnlyTheSceneGraphIsPlaced) {
     AssetDocument document;
     const ImportedFile file(document);
-    auto config = std::make_shared<FileConfigAsset>(describe(AssetType::FileConfig, "config", "room.obj"));
+    auto config =
+        std::make_shared<FileConfigAsset>(placementDescriptor(AssetType::FileConfig, "config", "room.obj"));
     config->sceneGraph = file.graph->descriptor().uri;
     config->views.emplace_back();
     document.library().add(config);

@@ -62,7 +62,7 @@ void writePackage(const std::filesystem::path& path, const std::vector<Media>& m
     }
 }
 
-DataBuffer fileBytes(const std::filesystem::path& path) {
+DataBuffer medxFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -81,33 +81,33 @@ std::string assetInfo(const std::string& id, const std::string& name, const std:
         .dump();
 }
 
-AssetDescriptor descriptorOf(AssetType type, const std::string& name) {
+AssetDescriptor medxDescriptorOf(AssetType type, const std::string& name) {
     return AssetDescriptor(type, Uri("importer", "source", name), name, foundation::Uid(), false,
                            AssetDescriptor::State::None, "n/a");
 }
 
-DataBuffer contentOf(const BaseAsset& asset) {
+DataBuffer medxContentOf(const BaseAsset& asset) {
     DataBuffer buffer;
     saveAssetContent(asset, buffer);
     return buffer;
 }
 
 DataBuffer definitionContent(std::vector<Uri> materials, const Uri& mesh) {
-    ObjectDefinitionAsset definition(descriptorOf(AssetType::ObjectDefinition, "chair"));
+    ObjectDefinitionAsset definition(medxDescriptorOf(AssetType::ObjectDefinition, "chair"));
     definition.setMesh(mesh);
     definition.setMaterials(materials);
-    return contentOf(definition);
+    return medxContentOf(definition);
 }
 
 DataBuffer materialContent(const Uri& texture = {}) {
-    MaterialAsset material(descriptorOf(AssetType::Material, "wood"));
+    MaterialAsset material(medxDescriptorOf(AssetType::Material, "wood"));
     auto* realistic = dynamic_cast<RealisticMaterialAsset*>(material.modelAsset());
     realistic->channels.diffuse = {{0.1f, 0.2f, 0.3f}, texture};
-    return contentOf(material);
+    return medxContentOf(material);
 }
 
 MeshAsset sampleMesh() {
-    MeshAsset mesh(descriptorOf(AssetType::Mesh, "seat"));
+    MeshAsset mesh(medxDescriptorOf(AssetType::Mesh, "seat"));
     auto section = std::make_shared<SubMesh>();
     section->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     section->normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
@@ -131,7 +131,7 @@ std::vector<Media> chairPackage() {
         {"A", kVersion1, assetInfo("A", "chair", "ObjectDefinition", {"storage://B", "storage://C"}),
          definitionContent({storageUri("B")}, storageUri("C")), std::nullopt},
         {"B", std::nullopt, assetInfo("B", "wood", "Material"), materialContent(), std::nullopt},
-        {"C", std::nullopt, assetInfo("C", "seat", "Mesh"), contentOf(sampleMesh()), std::nullopt},
+        {"C", std::nullopt, assetInfo("C", "seat", "Mesh"), medxContentOf(sampleMesh()), std::nullopt},
     };
 }
 
@@ -216,7 +216,7 @@ TEST_F(MedxImporter, ImportsTheRootWithItsDependenciesAndPointsThemAtEachOther) 
     EXPECT_EQ(chair->mesh(), seat->descriptor().uri);
     EXPECT_EQ(chair->materials(), std::vector<Uri>{wood->descriptor().uri});
     EXPECT_EQ(seat->descriptor().uri.scheme(), "importer");
-    EXPECT_EQ(contentOf(*seat), contentOf(sampleMesh()));
+    EXPECT_EQ(medxContentOf(*seat), medxContentOf(sampleMesh()));
     EXPECT_EQ(chair->thumbnail().print(), cover.print());
 }
 
@@ -367,12 +367,12 @@ TEST_F(MedxImporter, RefusesDamagedOrUnsafePackagesWithoutWritingToThem) {
         c.damage(media);
         std::filesystem::remove(package);
         writePackage(package, media);
-        const DataBuffer before = fileBytes(package);
+        const DataBuffer before = medxFileBytes(package);
 
         PackageImport import(package);
         const bool imported = import.run();
         EXPECT_TRUE(import.logged(c.level, c.message));
-        EXPECT_EQ(fileBytes(package), before);
+        EXPECT_EQ(medxFileBytes(package), before);
         EXPECT_FALSE(imported);
     }
 }
@@ -382,11 +382,11 @@ TEST_F(MedxImporter, RefusesAFileThatIsNoPackage) {
         std::ofstream out(package, std::ios::binary);
         out << "this is not a chunk store, only some text that happens to end in .medx";
     }
-    const DataBuffer before = fileBytes(package);
+    const DataBuffer before = medxFileBytes(package);
     PackageImport import(package);
     EXPECT_FALSE(import.run());
     EXPECT_TRUE(import.logged(LogLevel::Critical, "Damaged media package"));
-    EXPECT_EQ(fileBytes(package), before);
+    EXPECT_EQ(medxFileBytes(package), before);
 }
 
 TEST_F(MedxImporter, LooksDependenciesUpOnlyInsideItsOwnPackage) {

@@ -345,7 +345,7 @@ double sectionArea(const SubMesh& section) {
 }
 
 // The assets of one import.
-struct Imported : quorin::test::ImportedAssets {
+struct SkpImported : quorin::test::ImportedAssets {
     [[nodiscard]] const RealisticMaterialAsset& realistic(const std::string& name) const {
         const auto material = byName<MaterialAsset>(name);
         EXPECT_NE(material, nullptr) << name;
@@ -361,9 +361,9 @@ protected:
         return path;
     }
 
-    [[nodiscard]] static Imported import(const fs::path& path) {
+    [[nodiscard]] static SkpImported import(const fs::path& path) {
         const ImporterDescriptor descriptor(path, foundation::Uid::generate(), {});
-        Imported result;
+        SkpImported result;
         result.importer = createImporter(nullptr, descriptor);
         EXPECT_NE(result.importer, nullptr);
         result.succeeded = result.importer->runAllSteps();
@@ -375,7 +375,7 @@ protected:
 
 TEST_F(SkpImport, AModelBecomesMaterialsMeshesDefinitionsASceneGraphViewsAndAHeliodon) {
     const fs::path path = write("house.skp", kHouse);
-    const Imported imported = import(path);
+    const SkpImported imported = import(path);
     ASSERT_TRUE(imported.succeeded);
     EXPECT_EQ(imported.importer->descriptor().type, ImporterType::SketchUp);
 
@@ -551,7 +551,7 @@ TEST_F(SkpImport, AModelBecomesMaterialsMeshesDefinitionsASceneGraphViewsAndAHel
 }
 
 TEST_F(SkpImport, AShadowTimeOfZeroIsTheStartOf1970InTheMachinesZone) {
-    const Imported imported = import(write("epoch.skp", R"({"format": "sketchup-standin", "version": 1,
+    const SkpImported imported = import(write("epoch.skp", R"({"format": "sketchup-standin", "version": 1,
         "shadow": {"ShadowTime": {"time": 0}}})"));
     ASSERT_TRUE(imported.succeeded);
     const auto configuration = imported.byName<FileConfigAsset>("epoch.skp");
@@ -568,7 +568,7 @@ TEST_F(SkpImport, AShadowTimeOfZeroIsTheStartOf1970InTheMachinesZone) {
 
 TEST_F(SkpImport, AModelThatCannotBeReadFailsAndKeepsTheConfigurationAndSceneGraph) {
     const fs::path path = write("broken.skp", "this is no model");
-    const Imported imported = import(path);
+    const SkpImported imported = import(path);
     EXPECT_FALSE(imported.succeeded);
     EXPECT_EQ(imported.entries(LogLevel::Info).size(), 1U);
     EXPECT_EQ(
@@ -580,7 +580,7 @@ TEST_F(SkpImport, AModelThatCannotBeReadFailsAndKeepsTheConfigurationAndSceneGra
 }
 
 TEST_F(SkpImport, FacesThatCannotBeTriangulatedAreJournalledAndTheRestIsKept) {
-    const Imported imported = import(write("faults.skp", R"({"format": "sketchup-standin", "version": 1,
+    const SkpImported imported = import(write("faults.skp", R"({"format": "sketchup-standin", "version": 1,
       "entities": {"faces": [
         {"outer": [[0,0,0], [10,0,0]]},
         {"outer": [[0,0,0], [1e300,0,0], [0,10,0]]},
@@ -742,7 +742,7 @@ TEST_F(SkpImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
       "entities": {"faces": [{"outer": [[0,0,0], [10,0,0], [0,10,0]]}]},
       "scenes": [{"name": "Front", "camera": {"eye": [100, 0, 0], "target": [0, 0, 0], "up": [0, 0, 1]}}]})");
     const quorin::test::UnwritableDesktop desktop;
-    const Imported imported = import(path);
+    const SkpImported imported = import(path);
     ASSERT_TRUE(imported.succeeded);
     const auto configuration = imported.byName<FileConfigAsset>("shed.skp");
     ASSERT_NE(configuration, nullptr);
@@ -756,7 +756,7 @@ TEST_F(SkpImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
 }
 
 TEST_F(SkpImport, AViewBeyondSinglePrecisionIsLeftOut) {
-    const Imported imported = import(write("far.skp", R"({"format": "sketchup-standin", "version": 1,
+    const SkpImported imported = import(write("far.skp", R"({"format": "sketchup-standin", "version": 1,
       "scenes": [{"name": "Near", "camera": {"eye": [100, 0, 0], "target": [0, 0, 0]}},
                  {"name": "Far", "camera": {"eye": [1e300, 0, 0], "target": [0, 0, 0]}}]})"));
     ASSERT_TRUE(imported.succeeded);
@@ -792,7 +792,7 @@ std::string fanModel(int depth, bool leafFace) {
 TEST_F(SkpImport, AModelPlacingMoreTrianglesThanTheLimitFailsWithItsReason) {
     const fs::path path = write("forest.skp", fanModel(8, true));
     const ImporterDescriptor descriptor(path, foundation::Uid::generate(), {});
-    Imported imported;
+    SkpImported imported;
     imported.importer = createImporter(nullptr, descriptor);
     auto* sketchUp = dynamic_cast<SkpAssetImporter*>(imported.importer.get());
     ASSERT_NE(sketchUp, nullptr);

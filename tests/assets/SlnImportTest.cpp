@@ -553,10 +553,10 @@ TEST(SlnProject, ASceneIsImportedPlacedSavedAndOpenedAgainWithEveryKindOfElement
 
 // The assets and journal of one import run without a library. Files named in `skipped` are
 // given up when they are missing, so that no step waits for an answer.
-using Imported = quorin::test::ImportedAssets;
+using SlnImported = quorin::test::ImportedAssets;
 
-Imported importAlone(const fs::path& path, const std::vector<std::string>& skipped = {}) {
-    Imported result;
+SlnImported importAlone(const fs::path& path, const std::vector<std::string>& skipped = {}) {
+    SlnImported result;
     result.importer = createImporter(nullptr, ImporterDescriptor(path, foundation::Uid::generate(), {}));
     EXPECT_NE(result.importer, nullptr);
     if (result.importer == nullptr) {
@@ -602,7 +602,7 @@ TEST(SlnImport, ObjectAndShaderFilesQueueOnlyTheirSteps) {
     manager->getViews()->createItem(-1)->getInfo()->setName("Ignored");
     save(*manager, dir.path() / "chair.slno");
 
-    const Imported object = importAlone(dir.path() / "chair.slno");
+    const SlnImported object = importAlone(dir.path() / "chair.slno");
     ASSERT_TRUE(object.succeeded);
     EXPECT_EQ(object.importer->descriptor().type, ImporterType::SolvaneObject);
     // No view step runs for an object file; its one object is placed.
@@ -632,7 +632,7 @@ TEST(SlnImport, ObjectAndShaderFilesQueueOnlyTheirSteps) {
     shader->Release();
     std::ofstream(dir.path() / "window.slns", std::ios::binary) << text.text();
 
-    const Imported material = importAlone(dir.path() / "window.slns");
+    const SlnImported material = importAlone(dir.path() / "window.slns");
     ASSERT_TRUE(material.succeeded) << ::testing::PrintToString(material.entries(LogLevel::Critical));
     EXPECT_EQ(material.all<MaterialAsset>().size(), 1U);
     EXPECT_TRUE(material.all<SceneGraphAsset>().empty());
@@ -672,7 +672,7 @@ TEST(SlnImport, FilesThatCannotBeReadOrLackWhatAnImportNeedsFail) {
         SCOPED_TRACE(each.name);
         const fs::path path = dir.path() / each.name;
         each.write(path);
-        const Imported imported = importAlone(path);
+        const SlnImported imported = importAlone(path);
         EXPECT_FALSE(imported.succeeded);
         const std::vector<std::string> entries = imported.entries(each.level);
         ASSERT_EQ(entries.size(), 1U);
@@ -680,7 +680,7 @@ TEST(SlnImport, FilesThatCannotBeReadOrLackWhatAnImportNeedsFail) {
     }
 
     // Without a view the lights and heliodons made before stay, and no panorama is read.
-    const Imported panoramas = importAlone(dir.path() / "panoramas.sln");
+    const SlnImported panoramas = importAlone(dir.path() / "panoramas.sln");
     EXPECT_EQ(panoramas.all<LightDefinitionAsset>().size(), 1U);
     const auto configuration = panoramas.byName<FileConfigAsset>("panoramas.sln");
     ASSERT_NE(configuration, nullptr);
@@ -716,7 +716,7 @@ TEST(SlnImport, MissingFilesAreRecordedOnceAndWarningsKeepTheirText) {
     view->getSettings()->setHeliodonName("Moon");
     save(*manager, dir.path() / "yard.sln");
 
-    const Imported imported = importAlone(dir.path() / "yard.sln", {"stone.png"});
+    const SlnImported imported = importAlone(dir.path() / "yard.sln", {"stone.png"});
     ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
     const auto files = imported.all<FileAsset>();
     ASSERT_EQ(files.size(), 1U);
@@ -756,7 +756,7 @@ TEST(SlnImport, AnAlphaChannelUsedAsTransparencyBecomesTheTransmissionTexture) {
     manager->getViews()->createItem(-1)->getInfo()->setName("View");
     save(*manager, dir.path() / "garden.sln");
 
-    const Imported imported = importAlone(dir.path() / "garden.sln");
+    const SlnImported imported = importAlone(dir.path() / "garden.sln");
     ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
     const auto material = imported.byName<MaterialAsset>("Texture");
     ASSERT_NE(material, nullptr);
@@ -800,7 +800,7 @@ TEST(SlnImport, ACarriedLightHangsUnderTheNodeOfItsCarrier) {
     room->getViews()->createItem(-1)->getInfo()->setName("View");
     save(*room, dir.path() / "room.sln");
 
-    const Imported imported = importAlone(dir.path() / "room.sln");
+    const SlnImported imported = importAlone(dir.path() / "room.sln");
     ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
     const auto sceneGraph = imported.byName<SceneGraphAsset>("room");
     ASSERT_NE(sceneGraph, nullptr);
@@ -888,7 +888,7 @@ TEST(SlnImport, NumbersThatAreNotFiniteNeverReachTheAssets) {
     }
     save(*manager, dir.path() / "wild.sln");
 
-    const Imported imported = importAlone(dir.path() / "wild.sln");
+    const SlnImported imported = importAlone(dir.path() / "wild.sln");
     ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
 
     const auto sceneGraph = imported.byName<SceneGraphAsset>("wild");
@@ -969,7 +969,7 @@ TEST(SlnImport, AViewWhosePictureCannotBeWrittenLosesOnlyItsPicture) {
     save(*manager, dir.path() / "porch.sln");
 
     const quorin::test::UnwritableDesktop desktop;
-    const Imported imported = importAlone(dir.path() / "porch.sln");
+    const SlnImported imported = importAlone(dir.path() / "porch.sln");
     ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
     const auto configuration = imported.byName<FileConfigAsset>("porch.sln");
     ASSERT_NE(configuration, nullptr);
@@ -1025,7 +1025,7 @@ TEST(SlnImport, EveryTextureMapOfAMaterialBecomesItsChannelsTexture) {
     manager->getViews()->createItem(-1)->getInfo()->setName("View");
     save(*manager, dir.path() / "gallery.sln");
 
-    const Imported imported = importAlone(dir.path() / "gallery.sln");
+    const SlnImported imported = importAlone(dir.path() / "gallery.sln");
     ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
     // The texture asset of each file, by the width that tells the files apart.
     std::map<std::int32_t, std::shared_ptr<TextureAsset>> textures;
@@ -1059,7 +1059,7 @@ TEST(SlnImport, EveryTextureMapOfAMaterialBecomesItsChannelsTexture) {
     EXPECT_EQ(copy->size(), textures.at(eSlnMapTransparency)->size());
     EXPECT_NE(copy->data(), textures.at(eSlnMapTransparency)->data());
     // The file's texture as another import reads it: the same pixels.
-    const Imported alone = importAlone(dir.path() / "gallery.sln");
+    const SlnImported alone = importAlone(dir.path() / "gallery.sln");
     for (const auto& texture : alone.all<TextureAsset>()) {
         if (texture->descriptor().name == textures.at(eSlnMapTransparency)->descriptor().name) {
             EXPECT_EQ(texture->data(), textures.at(eSlnMapTransparency)->data());

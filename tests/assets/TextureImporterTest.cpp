@@ -253,7 +253,7 @@ TEST(TextureImporter, ImagesBeyondTheBudgetAreRefusedFromTheirHeaderAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
-TEST(ImageCodec, DecodingRefusesAnImageBeyondTheBudgetFromItsHeader) {
+TEST(ImageCodecBudget, DecodingRefusesAnImageBeyondTheBudgetFromItsHeader) {
     const std::vector<std::uint8_t> png = pngHeaderDeclaring(11585, 11585, 16, 6);
     const std::vector<std::uint8_t> hdr = hdrHeaderDeclaring(11585, 11585);
     const auto start = std::chrono::steady_clock::now();

@@ -61,12 +61,12 @@ using Type = dawn::Archetype::Type;
 using test::BrowserScene;
 using test::findRow;
 
-constexpr std::uint64_t bit(Type type) {
+constexpr std::uint64_t typeBit(Type type) {
     return static_cast<std::uint64_t>(type);
 }
 
 // The application's style with the named theme ("light" or "dark").
-noon::NoonStyle& useTheme(const char* name) {
+noon::NoonStyle& useNamedTheme(const char* name) {
     static noon::NoonStyle* style = [] {
         initDuskThemes();
         auto* created = new noon::NoonStyle;
@@ -193,7 +193,7 @@ private:
 class SceneGraphTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        useTheme("light");
+        useNamedTheme("light");
         page = std::make_unique<SceneGraphTreeWidget>(scene.services(), &model);
         page->resize(360, 560);
         page->show();
@@ -428,7 +428,7 @@ TEST_F(SceneGraphTree, ThePickerFollowsTheCurrentConfigurationWithoutPickingAnyt
 }
 
 TEST(MenuActions, EmptySpaceOffersTheMenusCreateAndImportActions) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     QAction createGroup(QStringLiteral("Create group"));
     QAction createLight(QStringLiteral("Create light"));
@@ -436,7 +436,7 @@ TEST(MenuActions, EmptySpaceOffersTheMenusCreateAndImportActions) {
     BrowserServices services = scene.services();
     std::vector<std::uint64_t> asked;
     services.createAction = [&](Type kind) -> QAction* {
-        asked.push_back(bit(kind));
+        asked.push_back(typeBit(kind));
         return kind == Type::GroupInstance     ? &createGroup
                : kind == Type::LightDefinition ? &createLight
                                                : nullptr;
@@ -465,10 +465,10 @@ TEST(MenuActions, EmptySpaceOffersTheMenusCreateAndImportActions) {
 // --- popover ----------------------------------------------------------------------------------
 
 TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     dawn::DocumentImpl& doc = scene.document();
-    ArchetypePopoverWidget popover(&doc, &scene.assets(), bit(Type::Environment), 2);
+    ArchetypePopoverWidget popover(&doc, &scene.assets(), typeBit(Type::Environment), 2);
     popover.resize(200, 30);
     popover.show();
     popover.setPopoverOpened(true);
@@ -517,7 +517,7 @@ TEST(ArchetypePopover, PicksCopiesAndDeletesFromTheList) {
 // --- lists and selectors ----------------------------------------------------------------------
 
 TEST(EntityLists, ALongNameStaysWithinTheRowAndIsWholeInTheToolTip) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     dawn::DocumentImpl& doc = scene.document();
     CameraListWidget list(scene.services(), &scene.assets());
@@ -540,7 +540,7 @@ TEST(EntityLists, ALongNameStaysWithinTheRowAndIsWholeInTheToolTip) {
 }
 
 TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     dawn::DocumentImpl& doc = scene.document();
     CameraListWidget list(scene.services(), &scene.assets());
@@ -616,7 +616,7 @@ TEST(EntityLists, TheCameraListPinsTheFreeCameraAndCopiesFromTheNewAssetRow) {
 }
 
 TEST(EntityLists, DeleteIsOfferedAsTheDocumentAllowsAndSelectsTheNextEntity) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     dawn::DocumentImpl& doc = scene.document();
     EnvironmentListWidget list(scene.services(), &scene.assets());
@@ -646,7 +646,7 @@ TEST(EntityLists, DeleteIsOfferedAsTheDocumentAllowsAndSelectsTheNextEntity) {
 }
 
 TEST(EntityLists, TheSelectorFollowsItsContextAndSelectsWhatIsChosen) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     CameraSelectorWidget selector(&scene.selection(), &scene.assets());
     selector.show();
@@ -673,7 +673,7 @@ TEST(EntityLists, TheSelectorFollowsItsContextAndSelectsWhatIsChosen) {
 // --- resource tree ----------------------------------------------------------------------------
 
 TEST(ResourceTree, DragsAssetsAsLinksDeletesInstancesAndOffersMenusByRow) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     dawn::DocumentImpl& doc = scene.document();
     ResourceManagerTreeWidget page(scene.services());
@@ -731,7 +731,7 @@ TEST(ResourceTree, DragsAssetsAsLinksDeletesInstancesAndOffersMenusByRow) {
 // --- library tree -----------------------------------------------------------------------------
 
 TEST(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     AssetLibraryTreeWidget page(scene.services());
     page.resize(360, 500);
@@ -785,7 +785,7 @@ TEST(LibraryTree, DragsFoundAssetsOnlyAndHidesMeshes) {
 // --- search lines -----------------------------------------------------------------------------
 
 TEST(SearchLines, TwoLinesOverOneProxyShowTheSameTextAndClearingShowsEveryRow) {
-    useTheme("light");
+    useNamedTheme("light");
     BrowserScene scene;
     ArchetypeProxyModel proxy(&scene.assets());
     SearchLineWidget first(&proxy);
@@ -805,7 +805,7 @@ TEST(SearchLines, TwoLinesOverOneProxyShowTheSameTextAndClearingShowsEveryRow) {
 TEST(Pictures, EveryPageInBothThemes) {
     for (const char* theme : {"light", "dark"}) {
         SCOPED_TRACE(theme);
-        useTheme(theme);
+        useNamedTheme(theme);
         BrowserScene scene;
         dawn::DocumentImpl& doc = scene.document();
         ASSERT_TRUE(scene.importObjWithMissingTexture());
@@ -865,7 +865,7 @@ TEST(Pictures, EveryPageInBothThemes) {
         savePicture(*popup, QStringLiteral("camera-selector-open"), theme);
         selector.hidePopup();
 
-        ArchetypePopoverWidget popover(&doc, &scene.assets(), bit(Type::Material), 2);
+        ArchetypePopoverWidget popover(&doc, &scene.assets(), typeBit(Type::Material), 2);
         popover.resize(220, 32);
         popover.show();
         ASSERT_TRUE(popover.setCurrentId(scene.materialA));

@@ -93,7 +93,7 @@ public:
     std::vector<Event> events;
 };
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+void expectCameraNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -128,8 +128,8 @@ TEST_F(CameraTest, ANewCameraStartsWithItsDefaultsAndIsAnnouncedAsACamera) {
     ListRecorders freshRecorders{fresh, added};
     const entt::entity made = createCamera(fresh, ArchetypeLevel::Private);
 
-    expectNear(targetedTransformPosition(fresh, made), {5.0f, 5.0f, 5.0f});
-    expectNear(targetedTransformTarget(fresh, made), {0.0f, 5.0f, 1.0f});
+    expectCameraNear(targetedTransformPosition(fresh, made), {5.0f, 5.0f, 5.0f});
+    expectCameraNear(targetedTransformTarget(fresh, made), {0.0f, 5.0f, 1.0f});
     EXPECT_NEAR(targetedTransformOf(fresh, made).targetDistance(), std::sqrt(41.0f), 1e-5f);
     EXPECT_EQ(fov(fresh, made), 45.0);
     EXPECT_EQ(exposureCorrection(fresh, made), 1.0);
@@ -160,7 +160,7 @@ TEST_F(CameraTest, TheFreeCameraIsMadeOnceAsTheFreeCameraKindWithItsFixedName) {
     EXPECT_EQ(archetypeLevel(document, first), ArchetypeLevel::Public);
     EXPECT_EQ(archetypeType(registry(), first), Archetype::Type::FreeCamera);
     EXPECT_EQ(fov(document, first), 45.0);
-    expectNear(targetedTransformPosition(document, first), {5.0f, 5.0f, 5.0f});
+    expectCameraNear(targetedTransformPosition(document, first), {5.0f, 5.0f, 5.0f});
     // Announced once, on the lists of assets and of orthographic cameras.
     EXPECT_EQ(eventsOf(log, ".added"), (EventLog{"AssetObserver.added " + entityText(first),
                                                  "OrthoCameraObserver.added " + entityText(first),
@@ -361,18 +361,18 @@ TEST_F(CameraPlacementTest, AMoveKeepsTheViewingDirectionAndTellsThePositionTwic
 
     ASSERT_TRUE(moveTargetedTransform(document, camera, destination));
 
-    expectNear(targetedTransformPosition(document, camera), destination);
-    expectNear(targetedTransformTarget(document, camera), destination + offset);
+    expectCameraNear(targetedTransformPosition(document, camera), destination);
+    expectCameraNear(targetedTransformTarget(document, camera), destination + offset);
     ASSERT_EQ(placement.events.size(), 4u);
     EXPECT_EQ(placement.events[0].operation, "transform");
     EXPECT_EQ(placement.events[1].operation, "position");
     EXPECT_EQ(placement.events[2].operation, "target");
     EXPECT_EQ(placement.events[3].operation, "position");
     // The observers hear the transform as it now stands, not the stale values of the copy.
-    expectNear(placement.events[0].point, destination);
-    expectNear(placement.events[1].point, destination);
-    expectNear(placement.events[2].point, destination + offset);
-    expectNear(placement.events[3].point, destination);
+    expectCameraNear(placement.events[0].point, destination);
+    expectCameraNear(placement.events[1].point, destination);
+    expectCameraNear(placement.events[2].point, destination + offset);
+    expectCameraNear(placement.events[3].point, destination);
     // The camera's own list hears them through the broadcast.
     EXPECT_EQ(eventsOf(log, "CameraObserver"), (EventLog{tagged("CameraObserver.targetedTransformChanged"),
                                                          tagged("CameraObserver.targetedPositionChanged"),
@@ -386,13 +386,13 @@ TEST_F(CameraPlacementTest, AimingTurnsTheCameraAndMakesTheTargetDistanceTheDist
 
     ASSERT_TRUE(aimTargetedTransform(document, camera, point));
 
-    expectNear(targetedTransformPosition(document, camera), {5.0f, 5.0f, 5.0f});
-    expectNear(targetedTransformTarget(document, camera), point);
+    expectCameraNear(targetedTransformPosition(document, camera), {5.0f, 5.0f, 5.0f});
+    expectCameraNear(targetedTransformTarget(document, camera), point);
     EXPECT_FLOAT_EQ(targetedTransformOf(document, camera).targetDistance(), 12.0f);
     ASSERT_EQ(placement.events.size(), 4u);
     EXPECT_EQ(placement.events[3].operation, "target");
-    expectNear(placement.events[2].point, point);
-    expectNear(placement.events[3].point, point);
+    expectCameraNear(placement.events[2].point, point);
+    expectCameraNear(placement.events[3].point, point);
 }
 
 TEST_F(CameraPlacementTest, AimingAtThePositionItselfChangesNothing) {

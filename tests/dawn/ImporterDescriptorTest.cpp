@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Type = ImporterDescriptor::Type;
-using Kind = ImporterOption::Kind;
+using OptionKind = ImporterOption::Kind;
 
 void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -110,7 +110,7 @@ TEST(ImporterDescriptor, IsBuiltFromTheFileAtItsPath) {
     const fs::path path = dir.path() / "Chair.SKP";
     writeText(path, "model");
     const foundation::Uid id = *foundation::Uid::fromString("00112233-4455-6677-8899-aabbccddeeff");
-    const std::vector<ImporterOption> options = {ImporterOption(Kind::Scale, 2, true, 0.5f)};
+    const std::vector<ImporterOption> options = {ImporterOption(OptionKind::Scale, 2, true, 0.5f)};
 
     const ImporterDescriptor descriptor(path, id, options);
 
@@ -183,7 +183,7 @@ TEST(ImporterDescriptor, StatusFailuresOtherThanMissingAreThrown) {
 }
 
 struct ExpectedOption {
-    Kind kind;
+    OptionKind kind;
     std::uint32_t order;
     bool visible;
     std::optional<ImporterOption::Value> value;
@@ -192,8 +192,8 @@ struct ExpectedOption {
 TEST(ImporterDescriptor, EachTypeHasItsDefaultOptions) {
     constexpr bool shown = true;
     constexpr bool hidden = false;
-    const std::vector<ExpectedOption> plain = {{Kind::Finalize, 1, shown, {}},
-                                               {Kind::Embedded, 2, hidden, {}}};
+    const std::vector<ExpectedOption> plain = {{OptionKind::Finalize, 1, shown, {}},
+                                               {OptionKind::Embedded, 2, hidden, {}}};
     const struct {
         Type type;
         std::vector<ExpectedOption> options;
@@ -201,32 +201,32 @@ TEST(ImporterDescriptor, EachTypeHasItsDefaultOptions) {
         {Type::None, plain},
         {Type::Texture, plain},
         {Type::WavefrontObj,
-         {{Kind::Up, 1, hidden, 1},
-          {Kind::Scale, 2, hidden, 1.0f},
-          {Kind::Hierarchy, 3, hidden, 1},
-          {Kind::Finalize, 4, shown, {}},
-          {Kind::Embedded, 5, hidden, {}}}},
+         {{OptionKind::Up, 1, hidden, 1},
+          {OptionKind::Scale, 2, hidden, 1.0f},
+          {OptionKind::Hierarchy, 3, hidden, 1},
+          {OptionKind::Finalize, 4, shown, {}},
+          {OptionKind::Embedded, 5, hidden, {}}}},
         {Type::SolvaneArchive,
-         {{Kind::Up, 1, shown, 2},
-          {Kind::Scale, 2, shown, 0.01f},
-          {Kind::Hierarchy, 3, shown, 0},
-          {Kind::Views, 4, shown, {}},
-          {Kind::Finalize, 5, shown, {}},
-          {Kind::Embedded, 6, shown, {}}}},
+         {{OptionKind::Up, 1, shown, 2},
+          {OptionKind::Scale, 2, shown, 0.01f},
+          {OptionKind::Hierarchy, 3, shown, 0},
+          {OptionKind::Views, 4, shown, {}},
+          {OptionKind::Finalize, 5, shown, {}},
+          {OptionKind::Embedded, 6, shown, {}}}},
         {Type::SolvaneObject,
-         {{Kind::Up, 1, shown, 2},
-          {Kind::Scale, 2, shown, 0.01f},
-          {Kind::Hierarchy, 3, shown, 0},
-          {Kind::Finalize, 4, shown, {}},
-          {Kind::Embedded, 5, shown, {}}}},
-        {Type::SolvaneShader, {{Kind::Embedded, 1, shown, {}}}},
+         {{OptionKind::Up, 1, shown, 2},
+          {OptionKind::Scale, 2, shown, 0.01f},
+          {OptionKind::Hierarchy, 3, shown, 0},
+          {OptionKind::Finalize, 4, shown, {}},
+          {OptionKind::Embedded, 5, shown, {}}}},
+        {Type::SolvaneShader, {{OptionKind::Embedded, 1, shown, {}}}},
         {Type::SketchUp,
-         {{Kind::Up, 1, hidden, 2},
-          {Kind::Scale, 2, hidden, 1.0f},
-          {Kind::Hierarchy, 3, hidden, 1},
-          {Kind::Views, 4, shown, {}},
-          {Kind::Finalize, 5, shown, {}},
-          {Kind::Embedded, 6, hidden, {}}}},
+         {{OptionKind::Up, 1, hidden, 2},
+          {OptionKind::Scale, 2, hidden, 1.0f},
+          {OptionKind::Hierarchy, 3, hidden, 1},
+          {OptionKind::Views, 4, shown, {}},
+          {OptionKind::Finalize, 5, shown, {}},
+          {OptionKind::Embedded, 6, hidden, {}}}},
         {Type::RawData, plain},
         {Type::Medx, plain},
         {static_cast<Type>(9), plain},
@@ -248,39 +248,39 @@ TEST(ImporterDescriptor, EachTypeHasItsDefaultOptions) {
 
 TEST(ImporterDescriptor, SettingAnOptionReplacesTheFirstOfItsKindOrAppends) {
     std::vector<ImporterOption> sketchUp = importerOptionsFor(Type::SketchUp);
-    const ImporterOption scale(Kind::Scale, 2, true, 0.5f);
+    const ImporterOption scale(OptionKind::Scale, 2, true, 0.5f);
     setImporterOption(sketchUp, scale);
     ASSERT_EQ(sketchUp.size(), 6u);
     EXPECT_EQ(sketchUp[1], scale);
-    EXPECT_EQ(sketchUp[0].kind, Kind::Up);
-    EXPECT_EQ(sketchUp[2].kind, Kind::Hierarchy);
+    EXPECT_EQ(sketchUp[0].kind, OptionKind::Up);
+    EXPECT_EQ(sketchUp[2].kind, OptionKind::Hierarchy);
 
     std::vector<ImporterOption> texture = importerOptionsFor(Type::Texture);
-    const ImporterOption views(Kind::Views, 3, true, std::string("front"));
+    const ImporterOption views(OptionKind::Views, 3, true, std::string("front"));
     setImporterOption(texture, views);
     ASSERT_EQ(texture.size(), 3u);
     EXPECT_EQ(texture[2], views);
-    EXPECT_EQ(texture[0].kind, Kind::Finalize);
+    EXPECT_EQ(texture[0].kind, OptionKind::Finalize);
 
     // Only the first of two options of one kind is replaced; a value can also be taken away.
-    std::vector<ImporterOption> twice = {ImporterOption(Kind::Up, 1, true, 1),
-                                         ImporterOption(Kind::Up, 2, false, 2)};
-    setImporterOption(twice, ImporterOption(Kind::Up, 7, false, std::nullopt));
-    EXPECT_EQ(twice[0], ImporterOption(Kind::Up, 7, false, std::nullopt));
-    EXPECT_EQ(twice[1], ImporterOption(Kind::Up, 2, false, 2));
+    std::vector<ImporterOption> twice = {ImporterOption(OptionKind::Up, 1, true, 1),
+                                         ImporterOption(OptionKind::Up, 2, false, 2)};
+    setImporterOption(twice, ImporterOption(OptionKind::Up, 7, false, std::nullopt));
+    EXPECT_EQ(twice[0], ImporterOption(OptionKind::Up, 7, false, std::nullopt));
+    EXPECT_EQ(twice[1], ImporterOption(OptionKind::Up, 2, false, 2));
 }
 
 TEST(ImporterDescriptor, FindsOptionsByKindWhateverTheirValue) {
     ImporterDescriptor descriptor;
     descriptor.options = importerOptionsFor(Type::SketchUp);
-    EXPECT_EQ(findImporterOption(descriptor.options, Kind::Views), descriptor.options.begin() + 3);
-    EXPECT_TRUE(descriptor.hasOption(Kind::Embedded)); // carries no value
-    EXPECT_TRUE(descriptor.hasOption(Kind::Scale));
+    EXPECT_EQ(findImporterOption(descriptor.options, OptionKind::Views), descriptor.options.begin() + 3);
+    EXPECT_TRUE(descriptor.hasOption(OptionKind::Embedded)); // carries no value
+    EXPECT_TRUE(descriptor.hasOption(OptionKind::Scale));
 
     descriptor.options = importerOptionsFor(Type::SolvaneShader);
-    EXPECT_EQ(findImporterOption(descriptor.options, Kind::Views), descriptor.options.end());
-    EXPECT_FALSE(descriptor.hasOption(Kind::Finalize));
-    EXPECT_TRUE(descriptor.hasOption(Kind::Embedded));
+    EXPECT_EQ(findImporterOption(descriptor.options, OptionKind::Views), descriptor.options.end());
+    EXPECT_FALSE(descriptor.hasOption(OptionKind::Finalize));
+    EXPECT_TRUE(descriptor.hasOption(OptionKind::Embedded));
 }
 
 TEST(ImporterDescriptor, DescriptionNamesFileTypeIdAndPath) {

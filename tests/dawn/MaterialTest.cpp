@@ -482,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Texture settings.
 
-struct SettingsCase {
+struct MaterialSettingsCase {
     const char* name;
     // Writes the field's default value, then a changed one.
     std::function<bool(Document&, entt::entity)> writeDefault;
@@ -491,14 +491,15 @@ struct SettingsCase {
     const char* operation;
 };
 
-void PrintTo(const SettingsCase& settings, std::ostream* out) {
+void PrintTo(const MaterialSettingsCase& settings, std::ostream* out) {
     *out << settings.name;
 }
 
-class TextureSettingsField : public MaterialTest, public ::testing::WithParamInterface<SettingsCase> {};
+class TextureSettingsField : public MaterialTest,
+                             public ::testing::WithParamInterface<MaterialSettingsCase> {};
 
 TEST_P(TextureSettingsField, AnUnchangedValueIsRefusedAndAChangedOneMarkedAndToldOnce) {
-    const SettingsCase& field = GetParam();
+    const MaterialSettingsCase& field = GetParam();
     registry.clearModified();
     log.clear();
 
@@ -518,51 +519,51 @@ TEST_P(TextureSettingsField, AnUnchangedValueIsRefusedAndAChangedOneMarkedAndTol
 // Values compare exactly: a millionth of a degree is a change.
 INSTANTIATE_TEST_SUITE_P(
     Fields, TextureSettingsField,
-    ::testing::Values(SettingsCase{"Offset",
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureOffsetDirect(d, e, {0.0f, 0.0f});
-                                   },
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureOffsetDirect(d, e, {0.5f, -2.0f});
-                                   },
-                                   [](const Document& d, entt::entity e) {
-                                       return textureOffset(d, e) == glm::vec2(0.5f, -2.0f);
-                                   },
-                                   "textureOffsetChanged"},
-                      SettingsCase{"Rotation",
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureRotationDirect(d, e, glm::vec3(0.0f));
-                                   },
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureRotationDirect(d, e, {0.0f, 0.0f, 1e-6f});
-                                   },
-                                   [](const Document& d, entt::entity e) {
-                                       return textureRotation(d, e) == glm::vec3(0.0f, 0.0f, 1e-6f);
-                                   },
-                                   "textureRotationChanged"},
-                      SettingsCase{"Scale",
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureScaleDirect(d, e, {1.0f, 1.0f});
-                                   },
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureScaleDirect(d, e, {1.0f, 3.0f});
-                                   },
-                                   [](const Document& d, entt::entity e) {
-                                       return textureScale(d, e) == glm::vec2(1.0f, 3.0f);
-                                   },
-                                   "textureScaleChanged"},
-                      SettingsCase{"Wrap",
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureWrapDirect(d, e, {true, true});
-                                   },
-                                   [](Document& d, entt::entity e) {
-                                       return setTextureWrapDirect(d, e, {true, false});
-                                   },
-                                   [](const Document& d, entt::entity e) {
-                                       return textureWrap(d, e) == glm::bvec2(true, false);
-                                   },
-                                   "textureWrapChanged"}),
-    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(MaterialSettingsCase{"Offset",
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureOffsetDirect(d, e, {0.0f, 0.0f});
+                                           },
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureOffsetDirect(d, e, {0.5f, -2.0f});
+                                           },
+                                           [](const Document& d, entt::entity e) {
+                                               return textureOffset(d, e) == glm::vec2(0.5f, -2.0f);
+                                           },
+                                           "textureOffsetChanged"},
+                      MaterialSettingsCase{"Rotation",
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureRotationDirect(d, e, glm::vec3(0.0f));
+                                           },
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureRotationDirect(d, e, {0.0f, 0.0f, 1e-6f});
+                                           },
+                                           [](const Document& d, entt::entity e) {
+                                               return textureRotation(d, e) == glm::vec3(0.0f, 0.0f, 1e-6f);
+                                           },
+                                           "textureRotationChanged"},
+                      MaterialSettingsCase{"Scale",
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureScaleDirect(d, e, {1.0f, 1.0f});
+                                           },
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureScaleDirect(d, e, {1.0f, 3.0f});
+                                           },
+                                           [](const Document& d, entt::entity e) {
+                                               return textureScale(d, e) == glm::vec2(1.0f, 3.0f);
+                                           },
+                                           "textureScaleChanged"},
+                      MaterialSettingsCase{"Wrap",
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureWrapDirect(d, e, {true, true});
+                                           },
+                                           [](Document& d, entt::entity e) {
+                                               return setTextureWrapDirect(d, e, {true, false});
+                                           },
+                                           [](const Document& d, entt::entity e) {
+                                               return textureWrap(d, e) == glm::bvec2(true, false);
+                                           },
+                                           "textureWrapChanged"}),
+    [](const ::testing::TestParamInfo<MaterialSettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MaterialTest, TextureSettingsReachTheListOfTheMaterialsModel) {
     ASSERT_TRUE(setMaterialModel(document, material, MaterialModel::PbrMetallic));

@@ -31,7 +31,7 @@ EventLog expectedEvents(const std::vector<std::string>& lists, const std::string
     return events;
 }
 
-struct KindCase {
+struct RoutedKindCase {
     const char* name;
     std::function<entt::entity(TestDocument&)> make;
     Archetype::Type kind;
@@ -41,7 +41,7 @@ struct KindCase {
     std::vector<std::string> lists;
 };
 
-void PrintTo(const KindCase& kind, std::ostream* out) {
+void PrintTo(const RoutedKindCase& kind, std::ostream* out) {
     *out << kind.name;
 }
 
@@ -51,8 +51,8 @@ template <typename... Kinds> std::function<entt::entity(TestDocument&)> asset() 
     };
 }
 
-const std::vector<KindCase>& kindCases() {
-    static const std::vector<KindCase> cases = {
+const std::vector<RoutedKindCase>& kindCases() {
+    static const std::vector<RoutedKindCase> cases = {
         {"ObjectDefinition",
          asset<ObjectDefinitionComponent>(),
          Archetype::Type::ObjectDefinition,
@@ -126,7 +126,7 @@ const std::vector<KindCase>& kindCases() {
     return cases;
 }
 
-class EntityNotificationRouting : public ::testing::TestWithParam<KindCase> {
+class EntityNotificationRouting : public ::testing::TestWithParam<RoutedKindCase> {
 protected:
     TestDocument document;
     EventLog log;
@@ -134,7 +134,7 @@ protected:
 };
 
 TEST_P(EntityNotificationRouting, ReachesTheFamilyAndKindListsOfTheEntity) {
-    const KindCase& kind = GetParam();
+    const RoutedKindCase& kind = GetParam();
     const entt::entity entity = kind.make(document);
     EXPECT_EQ(eventsOf(log, "added"), expectedEvents(kind.lists, "added", entity));
 
@@ -157,7 +157,7 @@ TEST_P(EntityNotificationRouting, ReachesTheFamilyAndKindListsOfTheEntity) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EntityNotificationRouting, ::testing::ValuesIn(kindCases()),
-                         [](const ::testing::TestParamInfo<KindCase>& info) {
+                         [](const ::testing::TestParamInfo<RoutedKindCase>& info) {
                              return std::string(info.param.name);
                          });
 

@@ -19,14 +19,14 @@ namespace {
 
 using test::TestDocument;
 
-constexpr std::int64_t millisecond = 1'000'000;
+constexpr std::int64_t kOneMillisecond = 1'000'000;
 
-void undo(Document& document) {
+void undoOnce(Document& document) {
     document.commandStack().undo();
     document.commandStack().processRequests();
 }
 
-void redo(Document& document) {
+void redoOnce(Document& document) {
     document.commandStack().redo();
     document.commandStack().processRequests();
 }
@@ -42,7 +42,7 @@ void PrintTo(const SingletonCase& value, std::ostream* out) {
     *out << value.name;
 }
 
-std::string show(double value) {
+std::string showValue(double value) {
     std::ostringstream out;
     out << value;
     return out.str();
@@ -58,7 +58,7 @@ const SingletonCase kCases[] = {
          return editProjectGeoCoords(d, GeoCoords{10.0 + n, 20.0 - n});
      },
      [](Document& d) {
-         return show(projectGeoCoords(d).latitude) + "," + show(projectGeoCoords(d).longitude);
+         return showValue(projectGeoCoords(d).latitude) + "," + showValue(projectGeoCoords(d).longitude);
      }},
     {"name", [](Document& d, int n) { return editProjectName(d, "House " + std::to_string(n)); },
      [](Document& d) {
@@ -66,11 +66,11 @@ const SingletonCase kCases[] = {
      }},
     {"north", [](Document& d, int n) { return editNorthAngle(d, 15.0 * n); },
      [](Document& d) {
-         return show(projectNorthAngle(d));
+         return showValue(projectNorthAngle(d));
      }},
     {"timezone", [](Document& d, int n) { return editTimezone(d, -3.0 + n); },
      [](Document& d) {
-         return show(projectTimezone(d));
+         return showValue(projectTimezone(d));
      }},
 };
 
@@ -84,7 +84,7 @@ protected:
 
     [[nodiscard]] std::uint64_t steps() { return document.commandStack().index(); }
 
-    std::int64_t now = 1000 * millisecond;
+    std::int64_t now = 1000 * kOneMillisecond;
     foundation::ScopedClockOverride clock;
     TestDocument document;
 };
@@ -99,16 +99,16 @@ TEST_P(ProjectSettingsEdit, AnEditIsOneStepThatUndoAndRedoTakeBackAndForth) {
     EXPECT_EQ(steps(), 1u);
     EXPECT_TRUE(document.registry().isModified());
 
-    undo(document);
+    undoOnce(document);
     EXPECT_EQ(value.read(document), before);
-    redo(document);
+    redoOnce(document);
     EXPECT_EQ(value.read(document), after);
 }
 
 TEST_P(ProjectSettingsEdit, TheCurrentValueIsRefusedAndLeavesNoStep) {
     const SingletonCase& value = GetParam();
     ASSERT_TRUE(value.edit(document, 1));
-    now += 600 * millisecond;
+    now += 600 * kOneMillisecond;
 
     EXPECT_FALSE(value.edit(document, 1));
     EXPECT_EQ(steps(), 1u);
@@ -119,20 +119,20 @@ TEST_P(ProjectSettingsEdit, EditsWithinTheMergeWindowBecomeOneStepBackToTheFirst
     const std::string before = value.read(document);
 
     value.edit(document, 1);
-    now += 400 * millisecond;
+    now += 400 * kOneMillisecond;
     value.edit(document, 2);
-    now += 400 * millisecond;
+    now += 400 * kOneMillisecond;
     value.edit(document, 3);
     EXPECT_EQ(steps(), 1u);
     const std::string third = value.read(document);
 
-    now += 600 * millisecond;
+    now += 600 * kOneMillisecond;
     value.edit(document, 4);
     EXPECT_EQ(steps(), 2u);
 
-    undo(document);
+    undoOnce(document);
     EXPECT_EQ(value.read(document), third);
-    undo(document);
+    undoOnce(document);
     EXPECT_EQ(value.read(document), before);
 }
 
@@ -150,18 +150,18 @@ INSTANTIATE_TEST_SUITE_P(ProjectSettingsEdit, ProjectSettingsEdit, testing::Valu
                          [](const testing::TestParamInfo<SingletonCase>& info) { return info.param.name; });
 
 TEST(ProjectSettingsEdits, EditsOfTwoValuesWithinTheWindowStayTwoSteps) {
-    std::int64_t now = 1000 * millisecond;
+    std::int64_t now = 1000 * kOneMillisecond;
     foundation::ScopedClockOverride clock([&now] { return now; });
     TestDocument document;
     projectSettingsEntity(document);
     document.commandStack().clear();
 
     editNorthAngle(document, 30.0);
-    now += 100 * millisecond;
+    now += 100 * kOneMillisecond;
     editTimezone(document, 5.0);
 
     EXPECT_EQ(document.commandStack().index(), 2u);
-    undo(document);
+    undoOnce(document);
     EXPECT_EQ(projectNorthAngle(document), 30.0);
 }
 

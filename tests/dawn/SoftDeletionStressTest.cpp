@@ -277,7 +277,7 @@ TEST_P(SoftDeletionStressTest, StepsOfCreationDestructionUndoAndRedoLeaveNothing
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SoftDeletionStressTest, testing::Values(1u, 2u, 3u, 5u, 8u, 13u));
 
-TEST(SoftDeletion, ADestroyedEntityIsErasedOnlyWhenTheHistoryForgetsItsDestruction) {
+TEST(SoftDeletionStress, ADestroyedEntityIsErasedOnlyWhenTheHistoryForgetsItsDestruction) {
     TestDocument document;
     const entt::entity camera = addCamera(document, ArchetypeLevel::Public);
     EXPECT_TRUE(destroyCamera(document, camera));

@@ -17,21 +17,21 @@ constexpr float kEighthTurn = std::numbers::pi_v<float> / 4.0f;
 constexpr float kSixthTurn = std::numbers::pi_v<float> / 3.0f;
 constexpr float kSin45 = std::numbers::sqrt2_v<float> / 2.0f;
 constexpr float kSin60 = std::numbers::sqrt3_v<float> / 2.0f;
-constexpr float kTolerance = 1e-5f;
+constexpr float kModifierTolerance = 1e-5f;
 
 const glm::vec3 kX{1.0f, 0.0f, 0.0f};
 const glm::vec3 kY{0.0f, 1.0f, 0.0f};
 const glm::vec3 kZ{0.0f, 0.0f, 1.0f};
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected) {
-    EXPECT_NEAR(actual.x, expected.x, kTolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, kTolerance) << "y";
-    EXPECT_NEAR(actual.z, expected.z, kTolerance) << "z";
+void expectModifiedNear(const glm::vec3& actual, const glm::vec3& expected) {
+    EXPECT_NEAR(actual.x, expected.x, kModifierTolerance) << "x";
+    EXPECT_NEAR(actual.y, expected.y, kModifierTolerance) << "y";
+    EXPECT_NEAR(actual.z, expected.z, kModifierTolerance) << "z";
 }
 
 // Orientations are equal up to the sign of the quaternion.
 void expectSameOrientation(const glm::quat& actual, const glm::quat& expected) {
-    EXPECT_NEAR(std::abs(glm::dot(actual, expected)), 1.0f, kTolerance)
+    EXPECT_NEAR(std::abs(glm::dot(actual, expected)), 1.0f, kModifierTolerance)
         << "actual " << actual.w << " " << actual.x << " " << actual.y << " " << actual.z;
 }
 
@@ -39,8 +39,8 @@ glm::quat quarterTurnAbout(const glm::vec3& axis) {
     return glm::angleAxis(kQuarterTurn, axis);
 }
 
-Transform placed(const glm::vec3& position, const glm::vec3& degrees, const glm::vec3& scale,
-                 const Transform* parent = nullptr) {
+Transform placedTransform(const glm::vec3& position, const glm::vec3& degrees, const glm::vec3& scale,
+                          const Transform* parent = nullptr) {
     Transform transform;
     transform.setPosition(position);
     transform.setRotation(degrees);
@@ -51,11 +51,11 @@ Transform placed(const glm::vec3& position, const glm::vec3& degrees, const glm:
 
 // A parent at (5, 0, 0), turned a quarter about z and stretched twice along its own x axis.
 Transform stretchedParent() {
-    return placed({5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}, {2.0f, 1.0f, 1.0f});
+    return placedTransform({5.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 90.0f}, {2.0f, 1.0f, 1.0f});
 }
 
 TEST(TransformModifier, AModifierThatMovesNothingRecomputesNothing) {
-    Transform transform = placed({1.0f, 2.0f, 3.0f}, {}, glm::vec3(1.0f));
+    Transform transform = placedTransform({1.0f, 2.0f, 3.0f}, {}, glm::vec3(1.0f));
     transform.setPosition({7.0f, 7.0f, 7.0f});
 
     { const TransformModifier modifier(transform, nullptr); }
@@ -70,21 +70,21 @@ TEST(TransformModifier, MovesAreRecomputedOnceAtTheFirstQueryOrAtTheEnd) {
         modifier.rotate(kZ, kQuarterTurn, TransformSpace::Local);
         modifier.rotate(kZ, kQuarterTurn, TransformSpace::Local);
         EXPECT_EQ(transform.matrix(), glm::mat4(1.0f)) << "recomputed before it was needed";
-        expectNear(modifier.axisX(), -kX);
+        expectModifiedNear(modifier.axisX(), -kX);
         modifier.translate({2.0f, 0.0f, 0.0f}, TransformSpace::Local);
-        expectNear(modifier.position(), {-2.0f, 0.0f, 0.0f});
+        expectModifiedNear(modifier.position(), {-2.0f, 0.0f, 0.0f});
         modifier.translate({0.0f, 3.0f, 0.0f}, TransformSpace::World);
     }
-    expectNear(transform.worldPosition(), {-2.0f, 3.0f, 0.0f});
+    expectModifiedNear(transform.worldPosition(), {-2.0f, 3.0f, 0.0f});
 }
 
 TEST(TransformModifier, ALocalMoveForwardOfATransformTurnedAboutYGoesAlongWorldMinusX) {
-    Transform transform = placed({1.0f, 0.0f, 0.0f}, {0.0f, 90.0f, 0.0f}, {3.0f, 3.0f, 3.0f});
+    Transform transform = placedTransform({1.0f, 0.0f, 0.0f}, {0.0f, 90.0f, 0.0f}, {3.0f, 3.0f, 3.0f});
     TransformModifier modifier(transform, nullptr);
 
     modifier.translate({0.0f, 0.0f, -1.0f}, TransformSpace::Local);
 
-    expectNear(modifier.position(), {0.0f, 0.0f, 0.0f});
+    expectModifiedNear(modifier.position(), {0.0f, 0.0f, 0.0f});
 }
 
 TEST(TransformModifier, ALocalMoveFollowsATurnMadeJustBefore) {
@@ -94,19 +94,19 @@ TEST(TransformModifier, ALocalMoveFollowsATurnMadeJustBefore) {
     modifier.rotate(kY, kSixthTurn, TransformSpace::World);
     modifier.translate({0.0f, 0.0f, -1.0f}, TransformSpace::Local);
 
-    expectNear(modifier.position(), {-kSin60, 0.0f, -0.5f});
+    expectModifiedNear(modifier.position(), {-kSin60, 0.0f, -0.5f});
 }
 
 TEST(TransformModifier, AWorldMoveUnderAStretchedParentLandsOnTheWorldPoint) {
     const Transform parent = stretchedParent();
-    Transform child = placed({1.0f, 0.0f, 0.0f}, {}, glm::vec3(1.0f), &parent);
-    expectNear(child.worldPosition(), {5.0f, 2.0f, 0.0f});
+    Transform child = placedTransform({1.0f, 0.0f, 0.0f}, {}, glm::vec3(1.0f), &parent);
+    expectModifiedNear(child.worldPosition(), {5.0f, 2.0f, 0.0f});
     TransformModifier modifier(child, &parent);
 
     modifier.translate({0.0f, 1.0f, 0.0f}, TransformSpace::World);
 
-    expectNear(modifier.position(), {5.0f, 3.0f, 0.0f});
-    expectNear(child.position(), {1.5f, 0.0f, 0.0f});
+    expectModifiedNear(modifier.position(), {5.0f, 3.0f, 0.0f});
+    expectModifiedNear(child.position(), {1.5f, 0.0f, 0.0f});
 }
 
 // An eighth turn about x, about the world's x axis or about the transform's own, with the axis z
@@ -128,19 +128,19 @@ TEST(TransformModifier, WorldTurnsUseTheWorldsAxesAndLocalTurnsItsOwn) {
     };
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Transform transform = placed({4.0f, 5.0f, 6.0f}, {0.0f, 60.0f, 0.0f}, glm::vec3(1.0f));
+        Transform transform = placedTransform({4.0f, 5.0f, 6.0f}, {0.0f, 60.0f, 0.0f}, glm::vec3(1.0f));
         TransformModifier modifier(transform, nullptr);
 
         modifier.rotate(kX, kEighthTurn, c.space);
 
-        expectNear(modifier.axisZ(), c.axisZ);
-        expectNear(modifier.position(), {4.0f, 5.0f, 6.0f});
+        expectModifiedNear(modifier.axisZ(), c.axisZ);
+        expectModifiedNear(modifier.position(), {4.0f, 5.0f, 6.0f});
     }
 }
 
 // The parent is turned a quarter about z; the child is not turned itself.
 TEST(TransformModifier, TurnsUnderATurnedParentKeepTheirSpace) {
-    const Transform parent = placed({}, {0.0f, 0.0f, 90.0f}, glm::vec3(1.0f));
+    const Transform parent = placedTransform({}, {0.0f, 0.0f, 90.0f}, glm::vec3(1.0f));
     const TurnCase cases[] = {
         // Rx(45) * Rz(90): Rz(90) leaves z alone, Rx(45) turns it to (0, -sin 45, cos 45).
         {"world", TransformSpace::World, {0.0f, -kSin45, kSin45}},
@@ -149,18 +149,18 @@ TEST(TransformModifier, TurnsUnderATurnedParentKeepTheirSpace) {
     };
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Transform child = placed({}, {}, glm::vec3(1.0f), &parent);
+        Transform child = placedTransform({}, {}, glm::vec3(1.0f), &parent);
         TransformModifier modifier(child, &parent);
 
         modifier.rotate(kX, kEighthTurn, c.space);
 
-        expectNear(modifier.axisZ(), c.axisZ);
+        expectModifiedNear(modifier.axisZ(), c.axisZ);
     }
 }
 
 TEST(TransformModifier, AZeroQuaternionGivesTheIdentityOrientation) {
     for (const TransformSpace space : {TransformSpace::Local, TransformSpace::World}) {
-        Transform transform = placed({}, {10.0f, 20.0f, 30.0f}, glm::vec3(1.0f));
+        Transform transform = placedTransform({}, {10.0f, 20.0f, 30.0f}, glm::vec3(1.0f));
         TransformModifier modifier(transform, nullptr);
 
         modifier.rotate(glm::quat(0.0f, 0.0f, 0.0f, 0.0f), space);
@@ -170,24 +170,24 @@ TEST(TransformModifier, AZeroQuaternionGivesTheIdentityOrientation) {
 }
 
 TEST(TransformModifier, AnOrbitTurnsThePositionAndTheOrientationAboutThePivot) {
-    Transform transform = placed({3.0f, 0.0f, 0.0f}, {}, glm::vec3(1.0f));
+    Transform transform = placedTransform({3.0f, 0.0f, 0.0f}, {}, glm::vec3(1.0f));
     TransformModifier modifier(transform, nullptr);
 
     modifier.rotateAround({1.0f, 0.0f, 0.0f}, kZ, kQuarterTurn);
 
-    expectNear(modifier.position(), {1.0f, 2.0f, 0.0f});
-    expectNear(modifier.axisX(), kY);
-    expectNear(transform.rotation(), {0.0f, 0.0f, 90.0f});
+    expectModifiedNear(modifier.position(), {1.0f, 2.0f, 0.0f});
+    expectModifiedNear(modifier.axisX(), kY);
+    expectModifiedNear(transform.rotation(), {0.0f, 0.0f, 90.0f});
 }
 
 TEST(TransformModifier, AnOrbitAboutItsOwnPositionOnlyTurnsIt) {
-    Transform transform = placed({2.0f, 3.0f, 4.0f}, {}, glm::vec3(1.0f));
+    Transform transform = placedTransform({2.0f, 3.0f, 4.0f}, {}, glm::vec3(1.0f));
     TransformModifier modifier(transform, nullptr);
 
     modifier.rotateAround({2.0f, 3.0f, 4.0f}, kZ, kQuarterTurn);
 
-    expectNear(modifier.position(), {2.0f, 3.0f, 4.0f});
-    expectNear(modifier.axisX(), kY);
+    expectModifiedNear(modifier.position(), {2.0f, 3.0f, 4.0f});
+    expectModifiedNear(modifier.axisX(), kY);
 }
 
 // The parent stands at (5, 0, 0), turned a quarter about z and stretched twice along its x
@@ -197,13 +197,13 @@ TEST(TransformModifier, AnOrbitAboutItsOwnPositionOnlyTurnsIt) {
 // one is Rz(-90) * Rx(45) * Rz(90): an eighth turn about -y.
 TEST(TransformModifier, AnOrbitUnderAStretchedTurnedParentIsWorkedOutInTheWorld) {
     const Transform parent = stretchedParent();
-    Transform child = placed({1.0f, 0.0f, 0.0f}, {}, glm::vec3(1.0f), &parent);
+    Transform child = placedTransform({1.0f, 0.0f, 0.0f}, {}, glm::vec3(1.0f), &parent);
     TransformModifier modifier(child, &parent);
 
     modifier.rotateAround({5.0f, 0.0f, 0.0f}, kX, kEighthTurn);
 
-    expectNear(modifier.position(), {5.0f, 2.0f * kSin45, 2.0f * kSin45});
-    expectNear(child.position(), {kSin45, 0.0f, 2.0f * kSin45});
+    expectModifiedNear(modifier.position(), {5.0f, 2.0f * kSin45, 2.0f * kSin45});
+    expectModifiedNear(child.position(), {kSin45, 0.0f, 2.0f * kSin45});
     expectSameOrientation(eulerOrientation(child.rotation()), glm::angleAxis(kEighthTurn, -kY));
     expectSameOrientation(child.worldRotation(), glm::angleAxis(kEighthTurn, kX) * quarterTurnAbout(kZ));
 }
@@ -214,8 +214,8 @@ TEST(TransformModifier, SetOrientationNormalisesTheQuaternion) {
 
     modifier.setOrientation(quarterTurnAbout(kZ) * 3.0f);
 
-    expectNear(transform.rotation(), {0.0f, 0.0f, 90.0f});
-    expectNear(modifier.axisX(), kY);
+    expectModifiedNear(transform.rotation(), {0.0f, 0.0f, 90.0f});
+    expectModifiedNear(modifier.axisX(), kY);
 }
 
 } // namespace

@@ -48,6 +48,7 @@
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/widgets/SectionWidget.h"
+#include "inspectors/support/WidgetInput.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -112,7 +113,7 @@ namespace {
 using dawn::Archetype;
 using Type = dawn::Archetype::Type;
 
-constexpr int kInspectorWidth = 338;
+using test::kInspectorWidth;
 
 // Types the text into the spin box as a user does: everything selected, the text typed, Return.
 void typeInto(QAbstractSpinBox* box, const QString& text) {

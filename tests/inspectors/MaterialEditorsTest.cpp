@@ -95,7 +95,8 @@ using dawn::MaterialVisibility;
 using Type = dawn::Archetype::Type;
 using Ids = std::vector<dawn::Id>;
 
-constexpr int kInspectorWidth = 338;
+using test::kInspectorWidth;
+using test::showAtInspectorWidth;
 
 using test::chooseFromList;
 using test::clickCheckBox;
@@ -120,16 +121,6 @@ void clickSegment(SegmentedWidget* widget, int index) {
     QAbstractButton* button = widget->control()->button(index);
     ASSERT_TRUE(button->isEnabled());
     button->click();
-}
-
-void showAtInspectorWidth(QWidget* widget) {
-    widget->resize(kInspectorWidth, std::max(widget->sizeHint().height(), 40));
-    widget->show();
-    QApplication::setActiveWindow(widget);
-    if (widget->layout() != nullptr) {
-        widget->layout()->activate();
-    }
-    QApplication::processEvents();
 }
 
 // Opens the picker's popover and clicks the row that shows `id`.

@@ -59,7 +59,8 @@ using namespace quorin::dusk;
 
 namespace {
 
-constexpr int kInspectorWidth = 338;
+using test::kInspectorWidth;
+using test::showAtInspectorWidth;
 
 using Log = std::vector<std::string>;
 
@@ -88,17 +89,6 @@ template <class Sender, class Signal>
 void logSignal(Sender* sender, Signal signal, const std::string& name, Log& log) {
     QObject::connect(sender, signal,
                      [&log, name](const auto& value) { log.push_back(name + " " + text(value)); });
-}
-
-// Shows the widget at the inspector's width, laid out, as the sidebar would.
-void showAtInspectorWidth(QWidget* widget) {
-    widget->resize(kInspectorWidth, std::max(widget->sizeHint().height(), 40));
-    widget->show();
-    QApplication::setActiveWindow(widget);
-    if (widget->layout() != nullptr) {
-        widget->layout()->activate();
-    }
-    QApplication::processEvents();
 }
 
 // One notch of the mouse wheel over the widget, up (+1) or down (-1).

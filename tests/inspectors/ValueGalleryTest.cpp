@@ -17,6 +17,7 @@
 #include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/widgets/SectionWidget.h"
 #include "dusk/widgets/SegmentedControl.h"
+#include "inspectors/support/WidgetInput.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
@@ -45,7 +46,7 @@ using namespace quorin::dusk;
 
 namespace {
 
-constexpr int kInspectorWidth = 338;
+using test::kInspectorWidth;
 
 // A caption above a widget, as an inspector row shows it.
 QWidget* row(const QString& caption, QWidget* editor) {

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double tolerance = 1e-3;
 
-class Picking : public ArtFixture {
+class ArtPicking : public ArtFixture {
 protected:
     void SetUp() override {
         ArtFixture::SetUp();
@@ -75,7 +75,7 @@ protected:
     Picture picture;
 };
 
-TEST_F(Picking, TheCentreOfACubeGivesItsFrontFaceInDocumentSpace) {
+TEST_F(ArtPicking, TheCentreOfACubeGivesItsFrontFaceInDocumentSpace) {
     const Cube cube = placeCube();
     bool hasPicked = false;
     RED::Vector3 point, normal;
@@ -96,7 +96,7 @@ TEST_F(Picking, TheCentreOfACubeGivesItsFrontFaceInDocumentSpace) {
     EXPECT_EQ(material, cube.material->As<RED::Object>());
 }
 
-TEST_F(Picking, APickOffTheAxisLiesOnThePrimaryRayOfItsPixel) {
+TEST_F(ArtPicking, APickOffTheAxisLiesOnThePrimaryRayOfItsPixel) {
     placeCube();
     bool hasPicked = false;
     RED::Vector3 point, normal;
@@ -114,7 +114,7 @@ TEST_F(Picking, APickOffTheAxisLiesOnThePrimaryRayOfItsPixel) {
     EXPECT_NEAR(toDocument(point)._z, 0.5, tolerance);
 }
 
-TEST_F(Picking, TheGroundIsPickedWhereNoGeometryIs) {
+TEST_F(ArtPicking, TheGroundIsPickedWhereNoGeometryIs) {
     // The document's up is its +Y (the origin turns it into the planet's +Z): a camera 5 above
     // the document's ground at (2, 0), looking down.
     constexpr double quarterTurn = 1.5707963267948966;
@@ -148,7 +148,7 @@ TEST_F(Picking, TheGroundIsPickedWhereNoGeometryIs) {
     EXPECT_FALSE(hasPicked);
 }
 
-TEST_F(Picking, CustomShapeHitsComeBackThroughThePathMatrixAndTheOrigin) {
+TEST_F(ArtPicking, CustomShapeHitsComeBackThroughThePathMatrixAndTheOrigin) {
     // As the program hangs its overlays: a root placed at the origin, the gizmo at its document
     // placement under it.
     RED::ITransformShape* root = makeTransform(origin);
@@ -179,7 +179,7 @@ TEST_F(Picking, CustomShapeHitsComeBackThroughThePathMatrixAndTheOrigin) {
     ASSERT_EQ(world().RemoveCustomShape(root), RED_OK);
 }
 
-TEST_F(Picking, FramePickingGivesWorldPointsThatThePathMatrixInverseTakesIntoTheLeaf) {
+TEST_F(ArtPicking, FramePickingGivesWorldPointsThatThePathMatrixInverseTakesIntoTheLeaf) {
     // The window's own picking reports world-space hits: the inverse of the path matrix takes
     // them into the leaf's space, not the document's; the document point is the hit itself
     // (the auxiliary views' root carries no placement).
@@ -202,7 +202,7 @@ TEST_F(Picking, FramePickingGivesWorldPointsThatThePathMatrixInverseTakesIntoThe
     expectNear(pathMatrix.TransformPoint(paths.front().GetHitPoint().XYZ()), {0.0, 0.0, 0.5});
 }
 
-TEST_F(Picking, PixelsOutsideThePictureOrAStoppedWorldAnswerErrors) {
+TEST_F(ArtPicking, PixelsOutsideThePictureOrAStoppedWorldAnswerErrors) {
     bool hasPicked = true;
     RED::Vector3 point, normal;
     RED::Object* geometry = nullptr;

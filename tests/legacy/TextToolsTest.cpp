@@ -23,7 +23,7 @@ using quorin::test::messageOf;
 
 namespace {
 
-std::string readAll(const std::filesystem::path& path) {
+std::string readTextFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -184,7 +184,7 @@ TEST(CSlnFileStreams, WriteAndReadAFileWithANonAsciiName) {
         out.write(bytes.data(), bytes.size());
         EXPECT_FALSE(out.gotError());
     }
-    EXPECT_EQ(readAll(path), bytes);
+    EXPECT_EQ(readTextFile(path), bytes);
 
     CSlnFileReadStream in(path.c_str());
     EXPECT_EQ(in.getPosition(), 0);

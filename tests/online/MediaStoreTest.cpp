@@ -60,9 +60,9 @@ std::string text(HttpError error) {
 }
 
 // Writes down the media manager's notifications, in order; progress is kept apart.
-class Recorder final : public MediaManagerObserver {
+class StoreRecorder final : public MediaManagerObserver {
 public:
-    explicit Recorder(MediaManager& manager) : MediaManagerObserver(manager) {}
+    explicit StoreRecorder(MediaManager& manager) : MediaManagerObserver(manager) {}
 
     void searchDone(MediaManager&, const std::vector<MediaInfo>& page, const std::vector<TagInfo>& tags) override {
         events.push_back("searchDone " + std::to_string(page.size()));
@@ -232,7 +232,7 @@ protected:
         const OnlineConfiguration used = online ? *online : configuration();
         m_ids = std::make_unique<QuorinIdManagerImpl>(m_system, m_root.path(), used, [] { return 1'700'000'000; });
         m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), used);
-        m_recorder = std::make_unique<Recorder>(*m_media);
+        m_recorder = std::make_unique<StoreRecorder>(*m_media);
     }
 
     // Ticks both clients until `done` holds; false when it does not within a generous while.
@@ -300,7 +300,7 @@ protected:
     QuietSystem m_system{m_root.path()};
     std::unique_ptr<QuorinIdManagerImpl> m_ids;
     std::unique_ptr<MediaManagerImpl> m_media;
-    std::unique_ptr<Recorder> m_recorder;
+    std::unique_ptr<StoreRecorder> m_recorder;
 };
 
 // --- the web client -------------------------------------------------------------------------------
@@ -614,7 +614,7 @@ TEST_F(MediaStoreTest, BuyAndDownloadShowsProgressStoresThePackageAndItImportsIn
     EXPECT_EQ(events[1], "downloadStarted chair-1");
     EXPECT_TRUE(heard("downloadStarted wood-2")) << "the dependency is fetched too";
     // Progress goes from 0 to the whole package.
-    std::vector<Recorder::Progress> chair;
+    std::vector<StoreRecorder::Progress> chair;
     for (const auto& p : m_recorder->progress) {
         if (p.id == "chair-1") {
             chair.push_back(p);
@@ -700,7 +700,7 @@ TEST_F(MediaStoreTest, ADownloadCanBeCancelledAndLeavesNothingBehind) {
     bounded.maxPackageBytes = static_cast<std::int64_t>(package.size() / 2);
     m_recorder.reset();
     m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), bounded);
-    m_recorder = std::make_unique<Recorder>(*m_media);
+    m_recorder = std::make_unique<StoreRecorder>(*m_media);
     ASSERT_TRUE(m_media->openUserStore("uid-ada"));
     m_media->download(MediaId("free"));
     ASSERT_TRUE(tickUntil([&] { return heard("downloadFailed -2 free"); }));
@@ -1100,7 +1100,7 @@ TEST_F(MediaStoreTest, WithTheStoreUnreachableTheLocalStoreStaysUsableAndEveryRe
     offline.mediaStore = "http://127.0.0.1:" + std::to_string(refusing.port());
     m_recorder.reset();
     m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), offline);
-    m_recorder = std::make_unique<Recorder>(*m_media);
+    m_recorder = std::make_unique<StoreRecorder>(*m_media);
     ASSERT_TRUE(m_media->openUserStore("uid-ada"));
 
     m_media->search(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
@@ -1121,7 +1121,7 @@ TEST_F(MediaStoreTest, WithTheStoreUnreachableTheLocalStoreStaysUsableAndEveryRe
     none.mediaStore.clear();
     m_recorder.reset();
     m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), none);
-    m_recorder = std::make_unique<Recorder>(*m_media);
+    m_recorder = std::make_unique<StoreRecorder>(*m_media);
     m_media->search(Language::En, "", "", MediaType::Unset, 30, MediaSort::PriceAscending);
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events, Events{"searchFailed -1"});
@@ -1136,7 +1136,7 @@ TEST_F(MediaStoreTest, TheSystemsMediaManagerDownloadsAPackageThatItsDocumentImp
     SystemImpl system(m_root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine, configuration());
     ASSERT_TRUE(system.engine().initialize());
     MediaManager& media = system.mediaManager();
-    Recorder recorder(media);
+    StoreRecorder recorder(media);
     const auto tickUntil = [&](const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (!done() && std::chrono::steady_clock::now() < deadline) {

@@ -12,10 +12,10 @@
 
 namespace {
 
-struct Position {
+struct SnapshotPosition {
     int x = 0;
     int y = 0;
-    bool operator==(const Position&) const = default;
+    bool operator==(const SnapshotPosition&) const = default;
 };
 struct Name {
     std::string text;
@@ -24,7 +24,7 @@ struct Tag {};
 
 using Bytes = std::vector<unsigned char>;
 
-entt::entity make(std::uint32_t index, std::uint32_t version = 0) {
+entt::entity makeEntity(std::uint32_t index, std::uint32_t version = 0) {
     return entt::entt_traits<entt::entity>::construct(index, version);
 }
 
@@ -36,7 +36,7 @@ struct OutputArchive {
             bytes.push_back(static_cast<unsigned char>(value >> shift));
         }
     }
-    void operator()(const Position& position) {
+    void operator()(const SnapshotPosition& position) {
         (*this)(static_cast<std::uint32_t>(position.x));
         (*this)(static_cast<std::uint32_t>(position.y));
     }
@@ -63,12 +63,12 @@ struct InputArchive {
             value |= static_cast<std::uint32_t>(bytes[pos++]) << shift;
         }
     }
-    void operator()(Position& position) {
+    void operator()(SnapshotPosition& position) {
         std::uint32_t x = 0;
         std::uint32_t y = 0;
         (*this)(x);
         (*this)(y);
-        position = Position{static_cast<int>(x), static_cast<int>(y)};
+        position = SnapshotPosition{static_cast<int>(x), static_cast<int>(y)};
     }
     void operator()(Name& name) {
         std::uint32_t size = 0;
@@ -88,14 +88,14 @@ Bytes save(const entt::registry& registry, const std::vector<entt::entity>& rang
     OutputArchive archive;
     entt::snapshot{registry}
         .get<Name>(archive, range.begin(), range.end())
-        .get<Position>(archive, range.begin(), range.end())
+        .get<SnapshotPosition>(archive, range.begin(), range.end())
         .get<Tag>(archive, range.begin(), range.end());
     return archive.bytes;
 }
 
 void load(entt::registry& registry, const Bytes& bytes) {
     InputArchive archive{bytes};
-    entt::snapshot_loader{registry}.get<Name>(archive).get<Position>(archive).get<Tag>(archive);
+    entt::snapshot_loader{registry}.get<Name>(archive).get<SnapshotPosition>(archive).get<Tag>(archive);
 }
 
 void countUp(int& counter, entt::registry&, entt::entity) {
@@ -115,13 +115,13 @@ TEST(EnttSnapshot, PoolIsACountThenIdentifierAndComponentInRangeOrder) {
     const entt::entity a = registry.create();
     const entt::entity b = registry.create();
     const entt::entity outside = registry.create();
-    registry.emplace<Position>(a, 1, 2);
-    registry.emplace<Position>(b, 3, 4);
-    registry.emplace<Position>(outside, 5, 6);
+    registry.emplace<SnapshotPosition>(a, 1, 2);
+    registry.emplace<SnapshotPosition>(b, 3, 4);
+    registry.emplace<SnapshotPosition>(outside, 5, 6);
     registry.emplace<Tag>(b);
     registry.destroy(a);
     const entt::entity again = registry.create(); // index 0, version 1
-    registry.emplace<Position>(again, 7, 8);
+    registry.emplace<SnapshotPosition>(again, 7, 8);
 
     Bytes expected = words({0});                                              // Name: nothing
     const Bytes positions = words({2, 0x00000001u, 3, 4, 0x00100000u, 7, 8}); // b, then again
@@ -146,7 +146,7 @@ TEST(EnttSnapshot, LoadRecreatesEntitiesUnderTheirSavedIdentifiers) {
     const std::vector<entt::entity> range = {all[5], all[3], all[0]};
     for (const entt::entity value : range) {
         source.emplace<Tag>(value);
-        source.emplace<Position>(value, static_cast<int>(entt::to_entity(value)), 1);
+        source.emplace<SnapshotPosition>(value, static_cast<int>(entt::to_entity(value)), 1);
     }
     source.emplace<Name>(all[3], "three");
     source.emplace<Name>(all[2], "not saved");
@@ -162,7 +162,7 @@ TEST(EnttSnapshot, LoadRecreatesEntitiesUnderTheirSavedIdentifiers) {
     for (const entt::entity value : range) {
         ASSERT_TRUE(target.valid(value));
         EXPECT_TRUE(target.all_of<Tag>(value));
-        EXPECT_EQ(target.get<Position>(value), source.get<Position>(value));
+        EXPECT_EQ(target.get<SnapshotPosition>(value), source.get<SnapshotPosition>(value));
     }
     EXPECT_EQ(target.get<Name>(all[3]).text, "three");
     EXPECT_EQ(target.storage<Name>().size(), 1u);
@@ -179,11 +179,11 @@ TEST(EnttSnapshot, LoadRecreatesEntitiesUnderTheirSavedIdentifiers) {
     EXPECT_EQ(target.entities().alive(), range.size() + created.size());
 }
 
-// Records each tagged entity and whether it already carried its Position.
+// Records each tagged entity and whether it already carried its SnapshotPosition.
 struct TagListener {
     std::vector<std::pair<entt::entity, bool>> seen;
     void tagged(entt::registry& registry, entt::entity value) {
-        seen.emplace_back(value, registry.all_of<Position>(value));
+        seen.emplace_back(value, registry.all_of<SnapshotPosition>(value));
     }
 };
 
@@ -191,7 +191,7 @@ TEST(EnttSnapshot, LaterPoolsFindTheEntityAndListenersSeeEarlierComponents) {
     entt::registry source;
     const entt::entity withPosition = source.create();
     const entt::entity tagOnly = source.create();
-    source.emplace<Position>(withPosition, 1, 1);
+    source.emplace<SnapshotPosition>(withPosition, 1, 1);
     source.emplace<Tag>(withPosition);
     source.emplace<Tag>(tagOnly);
 
@@ -210,10 +210,10 @@ TEST(EnttSnapshot, ReadFailureKeepsWhatWasReadAndAddsNothingOfTheCutRecord) {
     const entt::entity named = source.create();
     const entt::entity plain = source.create();
     source.emplace<Name>(named, "n");
-    source.emplace<Position>(named, 1, 2);
-    source.emplace<Position>(plain, 3, 4);
+    source.emplace<SnapshotPosition>(named, 1, 2);
+    source.emplace<SnapshotPosition>(plain, 3, 4);
     Bytes bytes = save(source, {named, plain});
-    // Name pool: 4 + 4 + 4 + 1 bytes; Position pool: count, named's record (12), then cut
+    // Name pool: 4 + 4 + 4 + 1 bytes; SnapshotPosition pool: count, named's record (12), then cut
     // inside plain's record after its identifier and x.
     bytes.resize(13 + 4 + 12 + 8);
 
@@ -221,7 +221,7 @@ TEST(EnttSnapshot, ReadFailureKeepsWhatWasReadAndAddsNothingOfTheCutRecord) {
     EXPECT_THROW(load(target, bytes), std::runtime_error);
     EXPECT_TRUE(target.valid(named));
     EXPECT_EQ(target.get<Name>(named).text, "n");
-    EXPECT_EQ(target.get<Position>(named), (Position{1, 2}));
+    EXPECT_EQ(target.get<SnapshotPosition>(named), (SnapshotPosition{1, 2}));
     EXPECT_FALSE(target.valid(plain));
     EXPECT_EQ(target.entities().alive(), 1u);
 }
@@ -231,11 +231,11 @@ TEST(EnttSnapshot, RepeatedRecordReplacesTheComponent) {
     entt::registry target;
     int constructed = 0;
     int updated = 0;
-    target.on_construct<Position>().connect<&countUp>(constructed);
-    target.on_update<Position>().connect<&countUp>(updated);
+    target.on_construct<SnapshotPosition>().connect<&countUp>(constructed);
+    target.on_update<SnapshotPosition>().connect<&countUp>(updated);
     load(target, bytes);
     EXPECT_EQ(target.entities().alive(), 1u);
-    EXPECT_EQ(target.get<Position>(make(2, 3)), (Position{9, 9}));
+    EXPECT_EQ(target.get<SnapshotPosition>(makeEntity(2, 3)), (SnapshotPosition{9, 9}));
     EXPECT_EQ(constructed, 1);
     EXPECT_EQ(updated, 1);
 }
@@ -243,11 +243,11 @@ TEST(EnttSnapshot, RepeatedRecordReplacesTheComponent) {
 TEST(EnttSnapshot, IdentifierWhoseSlotIsTakenGivesAFreshEntity) {
     entt::registry target;
     const entt::entity live = target.create();
-    target.emplace<Position>(live, 5, 5);
+    target.emplace<SnapshotPosition>(live, 5, 5);
     load(target, words({0, 1, 0x00300000u, 7, 7, 0}));
-    EXPECT_EQ(target.get<Position>(live), (Position{5, 5}));
-    EXPECT_EQ(target.get<Position>(make(1, 0)), (Position{7, 7}));
-    EXPECT_FALSE(target.valid(make(0, 3)));
+    EXPECT_EQ(target.get<SnapshotPosition>(live), (SnapshotPosition{5, 5}));
+    EXPECT_EQ(target.get<SnapshotPosition>(makeEntity(1, 0)), (SnapshotPosition{7, 7}));
+    EXPECT_FALSE(target.valid(makeEntity(0, 3)));
 }
 
 } // namespace

@@ -31,16 +31,16 @@
 namespace quorin::dawn {
 namespace {
 
-struct Listener final : ZavoviObserver {
-    explicit Listener(ZavoviManager& manager) : ZavoviObserver(manager) {}
-    ~Listener() = default;
+struct WorldListener final : ZavoviObserver {
+    explicit WorldListener(ZavoviManager& manager) : ZavoviObserver(manager) {}
+    ~WorldListener() = default;
     void worldStarted() override { ++started; }
     void worldStopping() override { ++stopping; }
     int started = 0;
     int stopping = 0;
 };
 
-int earthGeometries() {
+int earthGeometryCount() {
     RED::Object* world = ART::Factory::CreateInstance(ART::CID_World);
     RED::Object* planet = world->As<ART::IWorld>()->GetPlanet(ART::PID_EARTH);
     int count = -1;
@@ -68,12 +68,12 @@ protected:
         ASSERT_TRUE(editObjectInstanceDefinition(scene.document, instance, definition));
         tick();
         ASSERT_NE(zavovi().instanceGeometry(instance), nullptr);
-        ASSERT_EQ(earthGeometries(), 1);
+        ASSERT_EQ(earthGeometryCount(), 1);
     }
     void TearDown() override {
         listener.reset();
         engine.release();
-        EXPECT_EQ(earthGeometries(), 0);
+        EXPECT_EQ(earthGeometryCount(), 0);
     }
 
     ZavoviManager& zavovi() { return engine.zavovi(); }
@@ -83,7 +83,7 @@ protected:
     test::ManagerScene scene;
     foundation::TaskList tasks;
     RenderEngineImpl engine{scene.document, tasks};
-    std::optional<Listener> listener;
+    std::optional<WorldListener> listener;
     entt::entity definition = entt::null;
     entt::entity instance = entt::null;
 };
@@ -101,7 +101,7 @@ TEST_F(ZavoviWorld, TheEnvironmentsSkyRestartsTheWorldWithItsInstances) {
     EXPECT_EQ(zavovi().frameBudget(), budget + 10);
     ASSERT_NE(zavovi().instanceGeometry(instance), nullptr) << "the instances were placed again";
     EXPECT_TRUE(zavovi().isInstanceShown(instance));
-    EXPECT_EQ(earthGeometries(), 1);
+    EXPECT_EQ(earthGeometryCount(), 1);
 }
 
 TEST_F(ZavoviWorld, OnlyTheSelectedEnvironmentsHeliodonChangesReachTheSky) {
@@ -118,7 +118,7 @@ TEST_F(ZavoviWorld, OnlyTheSelectedEnvironmentsHeliodonChangesReachTheSky) {
     EXPECT_EQ(listener->started, 1) << "one restart, for the selected environment";
     EXPECT_FALSE(registry().all_of<Changed<HeliodonMode>>(selected));
     EXPECT_FALSE(registry().all_of<Changed<DateTimeComponent>>(other));
-    EXPECT_EQ(earthGeometries(), 1);
+    EXPECT_EQ(earthGeometryCount(), 1);
 
     tick();
     EXPECT_EQ(listener->started, 1) << "the markers were spent";
@@ -145,7 +145,7 @@ TEST_F(ZavoviWorld, RestartWithoutGroundClearsTheMirrorButLeavesTheWorldRunning)
 
     zavovi().restart(engine.kitWindow());
     EXPECT_EQ(zavovi().instanceGeometryCount(), 0u);
-    EXPECT_EQ(earthGeometries(), 0);
+    EXPECT_EQ(earthGeometryCount(), 0);
     EXPECT_EQ(listener->started, started) << "no new start";
     EXPECT_TRUE(zavovi::World::isStarted());
 }

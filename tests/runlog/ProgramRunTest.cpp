@@ -24,7 +24,7 @@ int runProgram(const std::vector<std::string>& arguments, const fs::path& output
         .exitCode;
 }
 
-std::string readFile(const fs::path& path) {
+std::string readRunFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -36,7 +36,7 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     const fs::path home = dir.path() / "home dir";
     const fs::path data = home / ".local/share/Tessary";
     ASSERT_EQ(runProgram({"--home", home.string(), "--version"}, dir.path() / "output.txt"), 0)
-        << readFile(dir.path() / "output.txt");
+        << readRunFile(dir.path() / "output.txt");
 
     std::vector<fs::path> runs;
     for (const fs::directory_entry& entry : fs::directory_iterator(data / "logs")) {
@@ -47,7 +47,7 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     EXPECT_TRUE(LogFile::isRunName(runName)) << runName;
 
     const fs::path file = runs.front() / (runName + ".log");
-    const std::string text = readFile(file);
+    const std::string text = readRunFile(file);
     EXPECT_TRUE(text.starts_with("Starting Solvane Nox application --->\n"
                                  "\n------------------ System information ------------------\n\n"))
         << text;
@@ -56,14 +56,14 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     // The System's own lines come between the report and the closing line.
     EXPECT_TRUE(text.ends_with("\n---> Ending Solvane Nox application")) << text;
 
-    const std::string output = readFile(dir.path() / "output.txt");
+    const std::string output = readRunFile(dir.path() / "output.txt");
     EXPECT_NE(output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << output;
 }
 
 TEST(ProgramRun, HomeOptionWithoutAFolderStopsTheRun) {
     const test::TempDir dir;
     EXPECT_EQ(runProgram({"--home"}, dir.path() / "output.txt"), 2);
-    EXPECT_NE(readFile(dir.path() / "output.txt").find("--home needs a folder"), std::string::npos);
+    EXPECT_NE(readRunFile(dir.path() / "output.txt").find("--home needs a folder"), std::string::npos);
 }
 
 TEST(ProgramRun, DataDirectoryThatCannotBeMadeFailsTheRun) {
@@ -72,8 +72,8 @@ TEST(ProgramRun, DataDirectoryThatCannotBeMadeFailsTheRun) {
     fs::create_directories(home / ".local/share");
     std::ofstream(home / ".local/share/Tessary") << "in the way";
     EXPECT_EQ(runProgram({"--home", home.string()}, dir.path() / "output.txt"), 1);
-    EXPECT_NE(readFile(dir.path() / "output.txt").find("could not start"), std::string::npos)
-        << readFile(dir.path() / "output.txt");
+    EXPECT_NE(readRunFile(dir.path() / "output.txt").find("could not start"), std::string::npos)
+        << readRunFile(dir.path() / "output.txt");
 }
 
 } // namespace

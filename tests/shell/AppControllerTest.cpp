@@ -1,13 +1,14 @@
 // The application controller and the system controller over a real System in temporary
 // folders (an engine that renders nothing, with the script state): the engine tick, the
 // start-up order and the post-start branches, with modal boxes answered as a user would.
+#include "dusk/shell/AppController.h"
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/EngineController.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/TranslationManager.h"
-#include "dusk/shell/AppController.h"
+#include "support/QStringPrinter.h"
 
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"
@@ -44,11 +45,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-// QString in GoogleTest's failure messages, as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quorin::dusk {
 namespace {

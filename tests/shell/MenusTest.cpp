@@ -194,9 +194,9 @@ private:
 };
 
 // Hears the document's replacements.
-class DocumentEvents final : public dawn::DocumentObserver {
+class MenuDocumentEvents final : public dawn::DocumentObserver {
 public:
-    explicit DocumentEvents(dawn::Document& document) : DocumentObserver(document) {}
+    explicit MenuDocumentEvents(dawn::Document& document) : DocumentObserver(document) {}
     void aboutToReplace() override { ++replacing; }
     void loadFailed(const fs::path& path, const std::string&) override { failed.push_back(path); }
     int replacing = 0;
@@ -903,7 +903,7 @@ TEST_F(MenusTest, OpenRefusesANewerProjectAndADamagedOneLeavesTheRecentFiles) {
     start();
     auto model = std::make_unique<RecentFileModel>(controller.get());
     ASSERT_EQ(model->rowCount(), 3);
-    DocumentEvents events(document());
+    MenuDocumentEvents events(document());
     const std::string name = document().name();
 
     for (const QString theme : {"Light", "Dark"}) {

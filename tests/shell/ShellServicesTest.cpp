@@ -12,6 +12,7 @@
 #include "dusk/core/jsonrpc/JsonRpcRequestHandler.h"
 #include "dusk/core/jsonrpc/RpcManager.h"
 #include "dusk/shell/BaseApplication.h"
+#include "support/QStringPrinter.h"
 
 #include "engine/Engine.h"
 
@@ -44,11 +45,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// QString in GoogleTest's failure messages, as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quorin::dusk {
 namespace {

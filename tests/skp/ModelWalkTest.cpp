@@ -10,7 +10,7 @@ using Events = std::vector<std::string>;
 
 namespace {
 
-json triangle(double z = 0.0) {
+json walkTriangle(double z = 0.0) {
     return face({{0, 0, z}, {1, 0, z}, {0, 1, z}});
 }
 
@@ -84,24 +84,24 @@ TEST_F(ModelWalk, ReportsTheMaterialOfEachDrawable) {
         json entities;
         Events group;
     };
-    const json redUnit = {{"name", "Unit"}, {"entities", {{"faces", {triangle()}}}}};
+    const json redUnit = {{"name", "Unit"}, {"entities", {{"faces", {walkTriangle()}}}}};
     const Case cases[] = {
         {"coloured",
-         {{"faces", {withMaterial(triangle(), "Red")}}},
+         {{"faces", {withMaterial(walkTriangle(), "Red")}}},
          {"beginMaterial(Red)", "setMaterialColor(255,0,0,255)", "endMaterial()"}},
         {"with opacity",
-         {{"faces", {withMaterial(triangle(), "Glass")}}},
+         {{"faces", {withMaterial(walkTriangle(), "Glass")}}},
          {"beginMaterial(Glass)", "setMaterialColor(10,20,30,40)", "setMaterialOpacity(0.25)",
           "endMaterial()"}},
         {"textured: the texture and no colour",
-         {{"faces", {withMaterial(triangle(), "Bricks")}}},
+         {{"faces", {withMaterial(walkTriangle(), "Bricks")}}},
          {"beginMaterial(Bricks)", "setMaterialTexture(bricks-texture1.jpg)", "endMaterial()"}},
         {"colourised texture",
-         {{"faces", {withMaterial(triangle(), "Tinted")}}},
+         {{"faces", {withMaterial(walkTriangle(), "Tinted")}}},
          {"beginMaterial(Tinted)", "setMaterialTexture(tint-texture1.png)", "setMaterialOpacity(0.5)",
           "endMaterial()"}},
         {"none at the top level",
-         {{"faces", {triangle()}}},
+         {{"faces", {walkTriangle()}}},
          {"beginMaterial(default)", "setMaterialColor(255,255,255,255)", "endMaterial()"}},
         {"inherited from the instance",
          {{"instances", {withMaterial({{"definition", "Unit"}}, "Red")}}},
@@ -126,9 +126,10 @@ TEST_F(ModelWalk, FaceOwnMaterialWinsOverTheEnclosingOne) {
     json model = emptyModel();
     model["materials"] = materials();
     model["definitions"] = {
-        {{"name", "Unit"}, {"entities", {{"faces", {withMaterial(triangle(), "Glass"), triangle(1)}}}}}};
+        {{"name", "Unit"},
+         {"entities", {{"faces", {withMaterial(walkTriangle(), "Glass"), walkTriangle(1)}}}}}};
     model["entities"] = {{"instances", {withMaterial({{"definition", "Unit"}}, "Red")}},
-                         {"faces", {triangle(2)}}};
+                         {"faces", {walkTriangle(2)}}};
     EXPECT_TRUE(convert(model));
     EXPECT_EQ(only(recorder, {"beginMaterial"}),
               (Events{"beginMaterial(Glass)", "beginMaterial(Red)", "beginMaterial(default)"}));
@@ -151,7 +152,7 @@ TEST_F(ModelWalk, LeavesOutHiddenElementsAndElementsOnHiddenLayers) {
          {"beginNode(Unit,u)", "addVertex(0,0,0)", "addVertex(1,0,0)", "addVertex(0,1,0)",
           "endNode(Unit,u)"}},
         // ...but at the top level, Layer0 itself governs.
-        {"Layer0 face at the top level", {{"faces", {triangle()}}}, {}},
+        {"Layer0 face at the top level", {{"faces", {walkTriangle()}}}, {}},
         {"Layer0 group at the top level", {{"groups", {{{"definition", "Unit"}}}}}, {}},
         {"layer whose visibility cannot be read counts as visible",
          {{"instances", {{{"definition", "Unit"}, {"layer", "Unreadable"}}}}},
@@ -172,10 +173,11 @@ TEST_F(ModelWalk, LeavesOutHiddenElementsAndElementsOnHiddenLayers) {
                            {{"name", "Unreadable"},
                             {"visible", false},
                             {"fail", {{"SULayerGetVisibility", "SU_ERROR_GENERIC"}}}}};
-        json offFace = triangle();
+        json offFace = walkTriangle();
         offFace["layer"] = "Off";
-        model["definitions"] = {{{"name", "Unit"}, {"guid", "u"}, {"entities", {{"faces", {triangle()}}}}},
-                                {{"name", "OffInside"}, {"guid", "o"}, {"entities", {{"faces", {offFace}}}}}};
+        model["definitions"] = {
+            {{"name", "Unit"}, {"guid", "u"}, {"entities", {{"faces", {walkTriangle()}}}}},
+            {{"name", "OffInside"}, {"guid", "o"}, {"entities", {{"faces", {offFace}}}}}};
         model["entities"] = c.entities;
         EXPECT_TRUE(convert(model));
         EXPECT_EQ(only(recorder, {"beginNode", "endNode", "addVertex"}),
@@ -219,11 +221,11 @@ TEST_F(ModelWalk, UnreadableInstanceOrGroupFailsTheConversionButTheWalkGoesOn) {
         model["definitions"] = {
             {{"name", "Unit"},
              {"guid", "u"},
-             {"entities", {{"faces", {triangle()}}}},
+             {"entities", {{"faces", {walkTriangle()}}}},
              {"fail", c.definitionFailures}},
             {{"name", "Holder"}, {"guid", "h"}, {"entities", {{"instances", {{{"definition", "Unit"}}}}}}}};
         json entities = c.entities;
-        entities["faces"] = {triangle(7)}; // after the failure: still reported
+        entities["faces"] = {walkTriangle(7)}; // after the failure: still reported
         model["entities"] = entities;
         EXPECT_FALSE(convert(model));
         EXPECT_EQ(recorder.lastApiError(), SU_ERROR_NONE);
@@ -308,7 +310,7 @@ TEST_F(ModelWalk, ReportsAnImageAsFourCornersOfItsNormalisedPlacement) {
 namespace {
 
 // Definitions D0 ... D(depth - 1), each placing the next one `fanOut` times, one step along x;
-// the last holds a triangle when `leafFace` is set. The model places D0 once.
+// the last holds a walkTriangle when `leafFace` is set. The model places D0 once.
 json nestedModel(int depth, int fanOut, bool leafFace) {
     json model = emptyModel();
     model["definitions"] = json::array();
@@ -321,7 +323,7 @@ json nestedModel(int depth, int fanOut, bool leafFace) {
                     {{"definition", "D" + std::to_string(k + 1)}, {"translation", {1, 0, 0}}});
             }
         } else if (leafFace) {
-            entities["faces"] = {triangle()};
+            entities["faces"] = {walkTriangle()};
         }
         model["definitions"].push_back({{"name", "D" + std::to_string(k)}, {"entities", entities}});
     }

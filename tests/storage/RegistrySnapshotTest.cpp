@@ -49,7 +49,7 @@ constexpr entt::entity kObjectInstance{8};
 constexpr entt::entity kLightDefinition{9};
 constexpr entt::entity kLightInstance{10};
 constexpr entt::entity kGround{11};
-constexpr entt::entity kCamera{12};
+constexpr entt::entity kSnapshotCamera{12};
 constexpr entt::entity kFreeCamera{13};
 constexpr entt::entity kOrthoCamera{14};
 constexpr entt::entity kAuxiliary{15};
@@ -117,7 +117,7 @@ std::map<int, Bytes> scenePools() {
     pools[5] = cat(
         {u32(1), id(kEnvironment), vw(), vw(), u32(6), u32(5), u32(1987), vw(), u32(11), u32(30), u32(0)});
     // 6 FocalComponent: version word, field of view.
-    pools[6] = cat({u32(1), id(kCamera), vw(), f64(60.0)});
+    pools[6] = cat({u32(1), id(kSnapshotCamera), vw(), f64(60.0)});
     // 7 RealisticMaterialComponent<Reference>: 160 bytes.
     // clang-format off
     pools[7] = cat({u32(1), hex({
@@ -218,7 +218,7 @@ std::map<int, Bytes> scenePools() {
     pools[24] = cat({u32(1), id(kProjectSettings), vw(), str("atlas.bin")});
     pools[25] = cat({u32(1), id(kProjectSettings), vw(), str("sky.hdr")});
     // 26 to 31: one entity link each.
-    pools[26] = cat({u32(1), id(kRender), link(kCamera)});
+    pools[26] = cat({u32(1), id(kRender), link(kSnapshotCamera)});
     pools[27] = cat({u32(1), id(kRender), link(kVisibilityConfig)});
     pools[28] = cat({u32(1), id(kRender), link(kEnvironment)});
     pools[29] = cat({u32(1), id(kObjectInstance), link(kDefinition)});
@@ -229,8 +229,8 @@ std::map<int, Bytes> scenePools() {
                      id(kObjectInstance), transform(vec3(0, 0, 5), vec3(0, 0, 0), vec3(2, 2, 2)), id(kGroup),
                      transform(vec3(1, 2, 3), vec3(0, 90, 0), vec3(1, 1, 1))});
     // 33 TargetedTransform: version word, the transform, the target distance.
-    pools[33] =
-        cat({u32(1), id(kCamera), vw(), transform(vec3(0, 1, 5), vec3(0, 0, 0), vec3(1, 1, 1)), f32(5.0f)});
+    pools[33] = cat({u32(1), id(kSnapshotCamera), vw(),
+                     transform(vec3(0, 1, 5), vec3(0, 0, 0), vec3(1, 1, 1)), f32(5.0f)});
     // 34 Heliodon mode by name.
     pools[34] = cat({u32(1), id(kEnvironment), str("Manual")});
     pools[35] = cat({u32(1), id(kEnvironment), vw(), f64(30.0), f64(100.0)});
@@ -238,7 +238,7 @@ std::map<int, Bytes> scenePools() {
     // 37 Auxiliary camera by name.
     pools[37] = cat({u32(1), id(kAuxiliary), str("Top")});
     // 38 CameraDataComponent: the ratio only, not the flag.
-    pools[38] = cat({u32(1), id(kCamera), vw(), f64(1.5)});
+    pools[38] = cat({u32(1), id(kSnapshotCamera), vw(), f64(1.5)});
     pools[39] = cat({u32(1), id(kOrthoCamera), vw(), f32(20.0f), f32(10.0f), f32(1.0f), f32(100.0f)});
     // 40 AuxiliaryDataComponent: six bare identifiers, front first.
     pools[40] = cat({u32(1), id(kAuxiliary), vw(), id(kOrthoCamera), u32(0xFFFFFFFF), u32(0xFFFFFFFF),
@@ -256,14 +256,14 @@ std::map<int, Bytes> scenePools() {
     pools[48] = tagPool({kRealistic});
     pools[49] = tagPool({kGround});
     pools[50] = tagPool({kObjectInstance});
-    pools[51] = cat({u32(1), id(kCamera), vw(), f64(1.25)});
+    pools[51] = cat({u32(1), id(kSnapshotCamera), vw(), f64(1.25)});
     pools[52] = tagPool({kRender});
     pools[53] = tagPool({kGround, kLightInstance, kObjectInstance});
-    pools[54] = tagPool({kRender, kBaking, kVisibilityConfig, kEnvironment, kCamera, kLightDefinition,
+    pools[54] = tagPool({kRender, kBaking, kVisibilityConfig, kEnvironment, kSnapshotCamera, kLightDefinition,
                          kDefinition, kMesh, kWater, kEmissive, kPbr, kRealistic, kTexture});
     pools[55] = tagPool({kWater, kEmissive, kPbr, kRealistic});
     pools[56] = tagPool({kMesh});
-    pools[57] = tagPool({kCamera});
+    pools[57] = tagPool({kSnapshotCamera});
     pools[58] = tagPool({kTexture});
     pools[59] = tagPool({kGroup});
     pools[60] = tagPool({kObjectInstance});
@@ -285,7 +285,7 @@ std::map<int, Bytes> scenePools() {
                          kAuxiliary,
                          kOrthoCamera,
                          kFreeCamera,
-                         kCamera,
+                         kSnapshotCamera,
                          kGround,
                          kLightInstance,
                          kLightDefinition,

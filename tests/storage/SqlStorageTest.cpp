@@ -25,7 +25,7 @@ using Strings = std::vector<std::string>;
 using test::bytesOf;
 using test::readRawRow;
 
-const std::string kDefault = Storage::defaultTable;
+const std::string kSqlDefault = Storage::defaultTable;
 
 // The error a call raises, or nothing when it raises none.
 template <typename Error> std::optional<Error> errorOf(const std::function<void()>& call) {
@@ -53,7 +53,7 @@ protected:
 TEST_F(SqlStorageTest, ANewFileHoldsTheVersionRowAndAnEmptyDefaultTable) {
     {
         SqlStorage store(file(), Mode::Create, false);
-        EXPECT_EQ(store.tables(), Strings{kDefault});
+        EXPECT_EQ(store.tables(), Strings{kSqlDefault});
         EXPECT_TRUE(store.isEmpty());
     }
     EXPECT_EQ(test::queryRaw(file(), "SELECT name || '=' || value || ':' || typeof(value) FROM _metadata;"),
@@ -65,7 +65,7 @@ TEST_F(SqlStorageTest, ANewFileHoldsTheVersionRowAndAnEmptyDefaultTable) {
 TEST_F(SqlStorageTest, AZeroLengthFileOpensAsAnEmptyStore) {
     test::writeFileBytes(file(), "");
     SqlStorage store(file(), Mode::OpenExisting, false);
-    EXPECT_EQ(store.tables(), Strings{kDefault});
+    EXPECT_EQ(store.tables(), Strings{kSqlDefault});
     EXPECT_EQ(test::queryRaw(file(), "SELECT value FROM _metadata WHERE name='version';"), Strings{"1"});
 }
 
@@ -123,11 +123,11 @@ TEST_F(SqlStorageTest, RefusesFilesItCannotWriteSafely) {
 TEST_F(SqlStorageTest, AReadOnlyStoreOfALaterVersionReadsItsChunks) {
     {
         SqlStorage store(file(), Mode::Create, false);
-        store.write("kRegistry", bytesOf("snapshot"), {}, kDefault);
+        store.write("kRegistry", bytesOf("snapshot"), {}, kSqlDefault);
     }
     test::executeRaw(file(), "UPDATE _metadata SET value='2' WHERE name='version';");
     SqlStorage store(file(), Mode::ReadOnly, false);
-    EXPECT_EQ(store.loadChunk("kRegistry", kDefault), bytesOf("snapshot"));
+    EXPECT_EQ(store.loadChunk("kRegistry", kSqlDefault), bytesOf("snapshot"));
 }
 
 TEST_F(SqlStorageTest, EncryptedChunksAreStoredInTheCipherLayout) {
@@ -137,33 +137,33 @@ TEST_F(SqlStorageTest, EncryptedChunksAreStoredInTheCipherLayout) {
         SCOPED_TRACE(size);
         const DataBuffer plain = test::patternBytes(size, static_cast<std::uint32_t>(size));
         const std::string name = "chunk" + std::to_string(size);
-        store.writeCopy(name, plain, Option::Encrypted, kDefault);
+        store.writeCopy(name, plain, Option::Encrypted, kSqlDefault);
 
-        const auto row = readRawRow(file(), kDefault, name);
+        const auto row = readRawRow(file(), kSqlDefault, name);
         ASSERT_TRUE(row && row->chunk);
         EXPECT_EQ(row->isEncrypted, 1);
         EXPECT_EQ(row->isCompressed, 0);
         EXPECT_EQ(row->originalSize, static_cast<std::int64_t>(size));
         EXPECT_EQ(row->chunk->size(), (size / 16 + 1) * 16 + 4);
         EXPECT_EQ(*row->chunk, foundation::encrypt(plain, chunkKeyMaterial()));
-        EXPECT_EQ(store.loadChunk(name, kDefault), plain);
+        EXPECT_EQ(store.loadChunk(name, kSqlDefault), plain);
     }
 }
 
 TEST_F(SqlStorageTest, PlainAndCompressedChunksAreStoredAsGiven) {
     SqlStorage store(file(), Mode::Create, false);
-    store.write("plain", bytesOf("abc"), {}, kDefault);
-    store.write("compressed", bytesOf("abc"), Option::Compressed, kDefault);
-    store.write("empty", DataBuffer{}, {}, kDefault);
+    store.write("plain", bytesOf("abc"), {}, kSqlDefault);
+    store.write("compressed", bytesOf("abc"), Option::Compressed, kSqlDefault);
+    store.write("empty", DataBuffer{}, {}, kSqlDefault);
 
-    const auto compressed = readRawRow(file(), kDefault, "compressed");
+    const auto compressed = readRawRow(file(), kSqlDefault, "compressed");
     ASSERT_TRUE(compressed);
     EXPECT_EQ(compressed->isCompressed, 1);
     EXPECT_EQ(compressed->chunk, bytesOf("abc"));
-    EXPECT_EQ(readRawRow(file(), kDefault, "plain")->chunk, bytesOf("abc"));
-    EXPECT_EQ(readRawRow(file(), kDefault, "empty")->chunk, DataBuffer{}) << "an empty chunk is not NULL";
-    EXPECT_EQ(store.loadChunk("compressed", kDefault), bytesOf("abc"));
-    EXPECT_EQ(store.loadChunk("empty", kDefault), DataBuffer{});
+    EXPECT_EQ(readRawRow(file(), kSqlDefault, "plain")->chunk, bytesOf("abc"));
+    EXPECT_EQ(readRawRow(file(), kSqlDefault, "empty")->chunk, DataBuffer{}) << "an empty chunk is not NULL";
+    EXPECT_EQ(store.loadChunk("compressed", kSqlDefault), bytesOf("abc"));
+    EXPECT_EQ(store.loadChunk("empty", kSqlDefault), DataBuffer{});
 }
 
 // The key under which every project so far was saved: changing it makes their encrypted chunks
@@ -171,8 +171,8 @@ TEST_F(SqlStorageTest, PlainAndCompressedChunksAreStoredAsGiven) {
 TEST_F(SqlStorageTest, TheDefaultChunkKeyStaysTheSame) {
     resetChunkKeyMaterial();
     SqlStorage store(file(), Mode::Create, false);
-    store.write("pinned", bytesOf("0123456789abcdef"), Option::Encrypted, kDefault);
-    const auto row = readRawRow(file(), kDefault, "pinned");
+    store.write("pinned", bytesOf("0123456789abcdef"), Option::Encrypted, kSqlDefault);
+    const auto row = readRawRow(file(), kSqlDefault, "pinned");
     ASSERT_TRUE(row && row->chunk);
     std::string hex;
     for (const std::uint8_t byte : *row->chunk) {
@@ -192,91 +192,91 @@ TEST_F(SqlStorageTest, TheChunkKeyIsASettingThatWritingAndReadingBothUse) {
     }
     const DataBuffer plain = bytesOf("settings travel with the program");
     SqlStorage store(file(), Mode::Create, false);
-    store.write("default", DataBuffer(plain), Option::Encrypted, kDefault);
+    store.write("default", DataBuffer(plain), Option::Encrypted, kSqlDefault);
 
     setChunkKeyMaterial(other);
-    store.write("other", DataBuffer(plain), Option::Encrypted, kDefault);
-    const auto underOther = readRawRow(file(), kDefault, "other");
-    const std::optional<DataBuffer> otherRead = store.loadChunk("other", kDefault);
-    const std::optional<DataBuffer> defaultReadUnderOther = store.loadChunk("default", kDefault);
+    store.write("other", DataBuffer(plain), Option::Encrypted, kSqlDefault);
+    const auto underOther = readRawRow(file(), kSqlDefault, "other");
+    const std::optional<DataBuffer> otherRead = store.loadChunk("other", kSqlDefault);
+    const std::optional<DataBuffer> defaultReadUnderOther = store.loadChunk("default", kSqlDefault);
     resetChunkKeyMaterial();
 
     ASSERT_TRUE(underOther && underOther->chunk);
     EXPECT_EQ(*underOther->chunk, foundation::encrypt(plain, other));
     EXPECT_EQ(otherRead, plain);
     EXPECT_NE(defaultReadUnderOther, plain) << "the key in use must be the setting's";
-    EXPECT_EQ(store.loadChunk("default", kDefault), plain);
+    EXPECT_EQ(store.loadChunk("default", kSqlDefault), plain);
 }
 
 TEST_F(SqlStorageTest, WriteTakesTheBufferAndWriteCopyLeavesIt) {
     SqlStorage store(file(), Mode::Create, false);
     DataBuffer taken = bytesOf("taken");
     DataBuffer kept = bytesOf("kept");
-    store.write("a", std::move(taken), {}, kDefault);
-    store.writeCopy("b", kept, {}, kDefault);
+    store.write("a", std::move(taken), {}, kSqlDefault);
+    store.writeCopy("b", kept, {}, kSqlDefault);
     EXPECT_TRUE(taken.empty());
     EXPECT_EQ(kept, bytesOf("kept"));
-    EXPECT_EQ(store.loadChunk("a", kDefault), bytesOf("taken"));
-    EXPECT_EQ(store.loadChunk("b", kDefault), bytesOf("kept"));
+    EXPECT_EQ(store.loadChunk("a", kSqlDefault), bytesOf("taken"));
+    EXPECT_EQ(store.loadChunk("b", kSqlDefault), bytesOf("kept"));
 }
 
 TEST_F(SqlStorageTest, DeletionMarkersHideAChunkUntilItIsRestored) {
     SqlStorage store(file(), Mode::Create, true);
-    store.write("live", bytesOf("bytes"), Option::Encrypted, kDefault);
+    store.write("live", bytesOf("bytes"), Option::Encrypted, kSqlDefault);
 
-    store.remove("live", kDefault);
-    const auto marked = readRawRow(file(), kDefault, "live");
+    store.remove("live", kSqlDefault);
+    const auto marked = readRawRow(file(), kSqlDefault, "live");
     ASSERT_TRUE(marked);
     EXPECT_EQ(marked->isDeleted, 1);
     EXPECT_EQ(marked->originalSize, 5) << "the bytes stay for a restore";
-    EXPECT_EQ(store.loadChunk("live", kDefault), std::nullopt);
-    EXPECT_TRUE(store.contains("live", kDefault));
-    EXPECT_EQ(store.names(kDefault), Strings{"live"});
+    EXPECT_EQ(store.loadChunk("live", kSqlDefault), std::nullopt);
+    EXPECT_TRUE(store.contains("live", kSqlDefault));
+    EXPECT_EQ(store.names(kSqlDefault), Strings{"live"});
 
-    store.restore("live", kDefault);
-    EXPECT_EQ(store.loadChunk("live", kDefault), bytesOf("bytes"));
+    store.restore("live", kSqlDefault);
+    EXPECT_EQ(store.loadChunk("live", kSqlDefault), bytesOf("bytes"));
 
-    store.remove("elsewhere", kDefault);
-    const auto bare = readRawRow(file(), kDefault, "elsewhere");
+    store.remove("elsewhere", kSqlDefault);
+    const auto bare = readRawRow(file(), kSqlDefault, "elsewhere");
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->isDeleted, 1);
     EXPECT_EQ(bare->originalSize, std::nullopt);
     EXPECT_EQ(bare->chunk, std::nullopt);
 
-    store.restore("absent", kDefault);
-    EXPECT_FALSE(store.contains("absent", kDefault));
+    store.restore("absent", kSqlDefault);
+    EXPECT_FALSE(store.contains("absent", kSqlDefault));
 
-    store.write("elsewhere", bytesOf("new"), {}, kDefault);
-    EXPECT_EQ(readRawRow(file(), kDefault, "elsewhere")->isDeleted, 0) << "a write replaces the marker";
-    EXPECT_EQ(store.loadChunk("elsewhere", kDefault), bytesOf("new"));
+    store.write("elsewhere", bytesOf("new"), {}, kSqlDefault);
+    EXPECT_EQ(readRawRow(file(), kSqlDefault, "elsewhere")->isDeleted, 0) << "a write replaces the marker";
+    EXPECT_EQ(store.loadChunk("elsewhere", kSqlDefault), bytesOf("new"));
 }
 
 TEST_F(SqlStorageTest, WithoutMarkersRemoveDeletesAndRestoreAddsABareRow) {
     SqlStorage store(file(), Mode::Create, false);
-    store.write("gone", bytesOf("x"), {}, kDefault);
-    store.remove("gone", kDefault);
-    EXPECT_EQ(readRawRow(file(), kDefault, "gone"), std::nullopt);
-    store.remove("never there", kDefault);
+    store.write("gone", bytesOf("x"), {}, kSqlDefault);
+    store.remove("gone", kSqlDefault);
+    EXPECT_EQ(readRawRow(file(), kSqlDefault, "gone"), std::nullopt);
+    store.remove("never there", kSqlDefault);
 
-    store.restore("bare", kDefault);
-    EXPECT_EQ(store.loadChunk("bare", kDefault), DataBuffer{});
-    EXPECT_EQ(errorOf<Storage::Error>([&] { store.restore("bare", kDefault); }),
+    store.restore("bare", kSqlDefault);
+    EXPECT_EQ(store.loadChunk("bare", kSqlDefault), DataBuffer{});
+    EXPECT_EQ(errorOf<Storage::Error>([&] { store.restore("bare", kSqlDefault); }),
               Storage::Error::RemoveFailed);
 }
 
 TEST_F(SqlStorageTest, ChunksWhoseStoredBytesDoNotCheckOutReadAsEmpty) {
     SqlStorage store(file(), Mode::Create, false);
-    store.write("resized", bytesOf("sixteen bytes..."), {}, kDefault);
-    store.write("short", bytesOf("secret"), Option::Encrypted, kDefault);
-    store.write("long", bytesOf("secret"), Option::Encrypted, kDefault);
-    store.write("misaligned", bytesOf("secret"), Option::Encrypted, kDefault);
+    store.write("resized", bytesOf("sixteen bytes..."), {}, kSqlDefault);
+    store.write("short", bytesOf("secret"), Option::Encrypted, kSqlDefault);
+    store.write("long", bytesOf("secret"), Option::Encrypted, kSqlDefault);
+    store.write("misaligned", bytesOf("secret"), Option::Encrypted, kSqlDefault);
     test::executeRaw(file(),
                      "UPDATE _default SET originalSize=99 WHERE name='resized';"
                      "UPDATE _default SET chunk=x'0102' WHERE name='short';"
                      "UPDATE _default SET chunk=zeroblob(16) || x'ffffff7f' WHERE name='long';"
                      "UPDATE _default SET chunk=zeroblob(21) || x'06000000' WHERE name='misaligned';");
     for (const char* name : {"resized", "short", "long", "misaligned"}) {
-        EXPECT_EQ(store.loadChunk(name, kDefault), std::nullopt) << name;
+        EXPECT_EQ(store.loadChunk(name, kSqlDefault), std::nullopt) << name;
     }
 }
 
@@ -284,23 +284,23 @@ TEST_F(SqlStorageTest, ClearKeepsTheVersionAndAnEmptyDefaultTable) {
     SqlStorage store(file(), Mode::Create, false);
     store.createTable("asset_info");
     store.createTable("asset_content");
-    store.write("a", bytesOf("1"), {}, kDefault);
+    store.write("a", bytesOf("1"), {}, kSqlDefault);
     store.write("b", bytesOf("2"), {}, "asset_info");
     EXPECT_EQ(store.tables(), (Strings{"_default", "asset_info", "asset_content"}));
     EXPECT_FALSE(store.isEmpty());
     EXPECT_EQ(store.loadChunk("b", "asset_info"), bytesOf("2"));
 
     store.clear();
-    EXPECT_EQ(store.tables(), Strings{kDefault});
+    EXPECT_EQ(store.tables(), Strings{kSqlDefault});
     EXPECT_TRUE(store.isEmpty());
     EXPECT_EQ(store.loadChunk("b", "asset_info"), std::nullopt) << "a dropped table reads as no chunk";
-    EXPECT_EQ(store.loadChunk("a", kDefault), std::nullopt);
+    EXPECT_EQ(store.loadChunk("a", kSqlDefault), std::nullopt);
     EXPECT_EQ(test::queryRaw(file(), "SELECT value FROM _metadata WHERE name='version';"), Strings{"1"});
 }
 
 TEST_F(SqlStorageTest, AMarkerRowCountsAsContent) {
     SqlStorage store(file(), Mode::Create, true);
-    store.remove("masked", kDefault);
+    store.remove("masked", kSqlDefault);
     EXPECT_FALSE(store.isEmpty());
 }
 
@@ -314,9 +314,10 @@ TEST_F(SqlStorageTest, TablesListsOnlyChunkTables) {
 
 TEST_F(SqlStorageTest, ForEachChunkReportsEachRowWithoutItsBytes) {
     SqlStorage store(file(), Mode::Create, true);
-    store.write("both", bytesOf("12345"), Storage::Options(Option::Compressed) | Option::Encrypted, kDefault);
-    store.write("plain", bytesOf("12"), {}, kDefault);
-    store.remove("marker", kDefault);
+    store.write("both", bytesOf("12345"), Storage::Options(Option::Compressed) | Option::Encrypted,
+                kSqlDefault);
+    store.write("plain", bytesOf("12"), {}, kSqlDefault);
+    store.remove("marker", kSqlDefault);
 
     struct Seen {
         std::string name;
@@ -330,7 +331,7 @@ TEST_F(SqlStorageTest, ForEachChunkReportsEachRowWithoutItsBytes) {
         [&](Storage::Metadata&& metadata, Storage::Options options, bool deleted) {
             seen.push_back({metadata.name, metadata.originalSize, options.bits(), deleted});
         },
-        kDefault);
+        kSqlDefault);
     EXPECT_EQ(seen,
               (std::vector<Seen>{{"both", 5, 3, false}, {"plain", 2, 0, false}, {"marker", 0, 0, true}}));
 }
@@ -339,42 +340,42 @@ TEST_F(SqlStorageTest, ForEachChunkReportsEachRowWithoutItsBytes) {
 // same table again.
 TEST_F(SqlStorageTest, AWalkMayReadAndWalkTheSameTableFromItsCallback) {
     SqlStorage store(file(), Mode::Create, false);
-    store.write("a", bytesOf("1"), {}, kDefault);
-    store.write("b", bytesOf("22"), {}, kDefault);
+    store.write("a", bytesOf("1"), {}, kSqlDefault);
+    store.write("b", bytesOf("22"), {}, kSqlDefault);
     Strings seen;
     store.forEachChunk(
         [&](Storage::Metadata&& outer, Storage::Options, bool) {
             store.forEachChunk(
                 [&](Storage::Metadata&& inner, Storage::Options, bool) {
-                    const auto bytes = store.loadChunk(inner.name, kDefault);
+                    const auto bytes = store.loadChunk(inner.name, kSqlDefault);
                     seen.push_back(outer.name + inner.name + std::string(bytes->begin(), bytes->end()));
                 },
-                kDefault);
+                kSqlDefault);
         },
-        kDefault);
+        kSqlDefault);
     EXPECT_EQ(seen, (Strings{"aa1", "ab22", "ba1", "bb22"}));
-    store.dropTable(kDefault);
+    store.dropTable(kSqlDefault);
     EXPECT_EQ(store.tables(), Strings{});
 }
 
 TEST_F(SqlStorageTest, AReadOnlyStoreIgnoresEveryWrite) {
     {
         SqlStorage store(file(), Mode::Create, false);
-        store.write("kept", bytesOf("old"), {}, kDefault);
+        store.write("kept", bytesOf("old"), {}, kSqlDefault);
     }
     const DataBuffer before = test::readFileBytes(file());
     SqlStorage store(file(), Mode::ReadOnly, true);
     DataBuffer buffer = bytesOf("new");
-    store.write("kept", std::move(buffer), {}, kDefault);
+    store.write("kept", std::move(buffer), {}, kSqlDefault);
     EXPECT_EQ(buffer, bytesOf("new")) << "an ignored write leaves the caller's buffer";
-    store.writeCopy("other", bytesOf("new"), {}, kDefault);
-    store.remove("kept", kDefault);
-    store.restore("kept", kDefault);
+    store.writeCopy("other", bytesOf("new"), {}, kSqlDefault);
+    store.remove("kept", kSqlDefault);
+    store.restore("kept", kSqlDefault);
     store.createTable("extra");
-    store.dropTable(kDefault);
-    store.deleteAll(kDefault);
+    store.dropTable(kSqlDefault);
+    store.deleteAll(kSqlDefault);
     store.clear();
-    EXPECT_EQ(store.loadChunk("kept", kDefault), bytesOf("old"));
+    EXPECT_EQ(store.loadChunk("kept", kSqlDefault), bytesOf("old"));
     EXPECT_EQ(test::readFileBytes(file()), before);
 }
 
@@ -415,7 +416,7 @@ const char* const kHostileNames[] = {
 
 TEST_F(SqlStorageTest, TableNamesThatAreNotPlainAreRefusedBeforeReachingSql) {
     SqlStorage store(file(), Mode::Create, true);
-    store.write("survivor", bytesOf("x"), {}, kDefault);
+    store.write("survivor", bytesOf("x"), {}, kSqlDefault);
     using E = Storage::Error;
     for (const std::string table : kHostileNames) {
         SCOPED_TRACE(table);
@@ -428,8 +429,8 @@ TEST_F(SqlStorageTest, TableNamesThatAreNotPlainAreRefusedBeforeReachingSql) {
         EXPECT_EQ(errorOf<E>([&] { store.restore("a", table); }), E::RemoveFailed);
         EXPECT_EQ(store.loadChunk("a", table), std::nullopt);
     }
-    EXPECT_EQ(store.tables(), Strings{kDefault});
-    EXPECT_EQ(store.loadChunk("survivor", kDefault), bytesOf("x"));
+    EXPECT_EQ(store.tables(), Strings{kSqlDefault});
+    EXPECT_EQ(store.loadChunk("survivor", kSqlDefault), bytesOf("x"));
 }
 
 TEST_F(SqlStorageTest, AFileWithAHostileTableNameCannotChangeAStatement) {
@@ -441,7 +442,7 @@ TEST_F(SqlStorageTest, AFileWithAHostileTableNameCannotChangeAStatement) {
     const std::string listed = store.tables()[1];
     EXPECT_EQ(errorOf<Storage::Error>([&] { (void)store.names(listed); }), Storage::Error::SqlFailed);
     EXPECT_EQ(errorOf<Storage::Error>([&] { store.clear(); }), Storage::Error::SqlFailed);
-    EXPECT_TRUE(store.tableExists(kDefault));
+    EXPECT_TRUE(store.tableExists(kSqlDefault));
 }
 
 TEST_F(SqlStorageTest, PlainNamesThatAreSqlKeywordsWork) {
@@ -452,7 +453,7 @@ TEST_F(SqlStorageTest, PlainNamesThatAreSqlKeywordsWork) {
         EXPECT_EQ(store.loadChunk("a", table), bytesOf(table));
         store.dropTable(table);
     }
-    EXPECT_EQ(store.tables(), Strings{kDefault});
+    EXPECT_EQ(store.tables(), Strings{kSqlDefault});
 }
 
 } // namespace

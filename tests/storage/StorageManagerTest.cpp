@@ -32,9 +32,9 @@ using Chunks = std::map<std::string, std::string>;
 using Strings = std::vector<std::string>;
 using test::bytesOf;
 
-const std::string kDefault = Storage::defaultTable;
+const std::string kManagerDefault = Storage::defaultTable;
 
-template <typename E> std::optional<E> errorOf(const std::function<void()>& call) {
+template <typename E> std::optional<E> managerErrorOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const foundation::Exception<E>& exception) {
@@ -86,14 +86,14 @@ protected:
     fs::path makeHouse(const std::string& name = "house.slnx") {
         const fs::path file = project(name);
         test::makeProject(file, {"asset_info", "asset_content"},
-                          {{kDefault, "kRegistry", "registry", {}},
-                           {kDefault, "kMetadata", "metadata", Option::Encrypted},
+                          {{kManagerDefault, "kRegistry", "registry", {}},
+                           {kManagerDefault, "kMetadata", "metadata", Option::Encrypted},
                            {"asset_info", "info", "info", Option::Compressed}});
         return file;
     }
 
     void writeThroughProxy(const std::string& name, const std::string& bytes,
-                           const std::string& table = kDefault) {
+                           const std::string& table = kManagerDefault) {
         m_manager->createStorage()->write(name, bytesOf(bytes), Option::Encrypted, table);
     }
 
@@ -111,7 +111,7 @@ TEST_F(StorageManagerTest, AFreshStartHasNoProjectAndAnEmptyWorkingCopy) {
     EXPECT_FALSE(m_manager->isModified());
     EXPECT_EQ(m_manager->workingCopyPath().filename(), "slvnox-e335d9e335d9e335d9");
     EXPECT_TRUE(fs::exists(m_manager->workingCopyPath()));
-    EXPECT_EQ(m_manager->createStorage()->tables(), Strings{kDefault});
+    EXPECT_EQ(m_manager->createStorage()->tables(), Strings{kManagerDefault});
 }
 
 TEST_F(StorageManagerTest, OpenCopiesEveryTableAndLiveChunkIntoTheWorkingCopy) {
@@ -126,9 +126,9 @@ TEST_F(StorageManagerTest, OpenCopiesEveryTableAndLiveChunkIntoTheWorkingCopy) {
     const fs::path workingCopy = m_manager->workingCopyPath();
     EXPECT_EQ(test::chunkTables(workingCopy), (Strings{"_default", "asset_info", "asset_content"}));
     EXPECT_EQ(test::liveChunks(workingCopy), (Chunks{{"kMetadata", "metadata"}, {"kRegistry", "registry"}}));
-    EXPECT_EQ(test::readRawRow(workingCopy, kDefault, "kMetadata")->isEncrypted, 1);
+    EXPECT_EQ(test::readRawRow(workingCopy, kManagerDefault, "kMetadata")->isEncrypted, 1);
     EXPECT_EQ(test::readRawRow(workingCopy, "asset_info", "info")->isCompressed, 1);
-    EXPECT_EQ(test::readRawRow(workingCopy, kDefault, "dead"), std::nullopt);
+    EXPECT_EQ(test::readRawRow(workingCopy, kManagerDefault, "dead"), std::nullopt);
 }
 
 TEST_F(StorageManagerTest, SaveWritesOnlyWhenModified) {
@@ -174,19 +174,19 @@ TEST_F(StorageManagerTest, RemovalsAndDroppedTablesReachTheProjectFileAtSave) {
     m_manager->open(file);
     {
         auto storage = m_manager->createStorage();
-        storage->remove("kRegistry", kDefault);
+        storage->remove("kRegistry", kManagerDefault);
         storage->dropTable("asset_content");
     }
     EXPECT_TRUE(test::liveChunks(file).contains("kRegistry")) << "nothing reaches the file before the save";
     m_manager->save();
     EXPECT_EQ(test::liveChunks(file), (Chunks{{"kMetadata", "metadata"}}));
-    EXPECT_EQ(test::readRawRow(file, kDefault, "kRegistry"), std::nullopt);
+    EXPECT_EQ(test::readRawRow(file, kManagerDefault, "kRegistry"), std::nullopt);
     EXPECT_EQ(test::chunkTables(file), (Strings{"_default", "asset_info"}));
 }
 
 TEST_F(StorageManagerTest, SaveAsOfTheSameSpellingSaves) {
-    EXPECT_EQ(errorOf<Error>([&] { m_manager->saveAs({}); }), Error::ProjectUnavailable);
-    EXPECT_EQ(errorOf<Error>([&] { m_manager->save(); }), Error::ProjectUnavailable);
+    EXPECT_EQ(managerErrorOf<Error>([&] { m_manager->saveAs({}); }), Error::ProjectUnavailable);
+    EXPECT_EQ(managerErrorOf<Error>([&] { m_manager->save(); }), Error::ProjectUnavailable);
 
     const fs::path file = makeHouse();
     m_manager->open(file);
@@ -217,7 +217,7 @@ TEST_F(StorageManagerTest, DiscardChangesEmptiesTheWorkingCopyAndTellsTheObserve
     EXPECT_FALSE(m_manager->isModified());
     EXPECT_EQ(m_observer->calls, 2);
     EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
-    EXPECT_EQ(test::chunkTables(m_manager->workingCopyPath()), Strings{kDefault});
+    EXPECT_EQ(test::chunkTables(m_manager->workingCopyPath()), Strings{kManagerDefault});
     m_manager->discardChanges();
     EXPECT_EQ(m_observer->calls, 2);
 }
@@ -306,7 +306,7 @@ TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewPro
         const DataBuffer before = test::readFileBytes(file);
         m_partStates.clear();
 
-        EXPECT_EQ(errorOf<Error>([&] { m_manager->open(file); }), bad.error);
+        EXPECT_EQ(managerErrorOf<Error>([&] { m_manager->open(file); }), bad.error);
         const std::string reason = reasonOf([&] { m_manager->open(file); });
         EXPECT_NE(reason.find("Cannot open '" + file.string() + "' as a project file: "), std::string::npos)
             << reason;
@@ -334,7 +334,7 @@ TEST_F(StorageManagerTest, OpeningASavedProjectLeavesItsBytesAndTimeAsTheyWere) 
 
     for (int time = 0; time < 2; ++time) {
         m_manager->open(file);
-        EXPECT_EQ(m_manager->createStorage()->loadChunk("kRegistry", kDefault), bytesOf("entities"));
+        EXPECT_EQ(m_manager->createStorage()->loadChunk("kRegistry", kManagerDefault), bytesOf("entities"));
         m_manager->save();
         m_manager->newProject();
         const auto second = makeManager();
@@ -362,7 +362,7 @@ TEST_F(StorageManagerTest, AProjectTheUserMayOnlyReadOpensAndOnlySavingSaysItCan
 
     const std::string reason = reasonOf([&] { m_manager->save(); });
     EXPECT_NE(reason.find("Cannot save to '" + file.string() + "'"), std::string::npos) << reason;
-    EXPECT_EQ(errorOf<Error>([&] { m_manager->save(); }), Error::CopyFailed);
+    EXPECT_EQ(managerErrorOf<Error>([&] { m_manager->save(); }), Error::CopyFailed);
     EXPECT_TRUE(m_manager->isModified());
     EXPECT_EQ(test::readFileBytes(file), before);
 
@@ -408,7 +408,7 @@ TEST_F(StorageManagerTest, AChunkThatCannotBeReadRefusesTheOpenNamingIt) {
         EXPECT_FALSE(m_manager->isOpen());
         EXPECT_EQ(test::liveChunks(m_manager->workingCopyPath()), Chunks{});
         writeThroughProxy("kRegistry", "empty document");
-        EXPECT_EQ(errorOf<Error>([&] { m_manager->save(); }), Error::ProjectUnavailable);
+        EXPECT_EQ(managerErrorOf<Error>([&] { m_manager->save(); }), Error::ProjectUnavailable);
         EXPECT_EQ(test::readFileBytes(file), before);
         m_manager->discardChanges();
     }
@@ -417,11 +417,11 @@ TEST_F(StorageManagerTest, AChunkThatCannotBeReadRefusesTheOpenNamingIt) {
 // A chunk its owner can do without is left out when damaged, and listed, instead of costing the
 // whole project.
 TEST_F(StorageManagerTest, ADamagedExpendableChunkIsLeftOutAndListed) {
-    m_manager->addExpendableChunk(kDefault, "kSelectionManager");
+    m_manager->addExpendableChunk(kManagerDefault, "kSelectionManager");
     const fs::path file = makeHouse();
     {
         SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
-        store.write("kSelectionManager", bytesOf("selection"), Option::Encrypted, kDefault);
+        store.write("kSelectionManager", bytesOf("selection"), Option::Encrypted, kManagerDefault);
     }
     test::executeRaw(file, "UPDATE _default SET chunk=x'0102' WHERE name='kSelectionManager';");
 
@@ -556,7 +556,7 @@ TEST_F(StorageManagerTest, ASaveStoppedHalfWayLeavesTheOldFileWhole) {
 TEST_F(StorageManagerTest, ASaveAsStoppedHalfWayLeavesTheTargetAndTheOpenProject) {
     const fs::path file = makeHouse();
     const fs::path target = makeHouse("target.slnx");
-    test::makeProject(target, {}, {{kDefault, "mine", "keep me", {}}});
+    test::makeProject(target, {}, {{kManagerDefault, "mine", "keep me", {}}});
     m_manager->open(file);
     writeThroughProxy("a", "1");
     writeThroughProxy("b", "2");
@@ -567,7 +567,7 @@ TEST_F(StorageManagerTest, ASaveAsStoppedHalfWayLeavesTheTargetAndTheOpenProject
     EXPECT_EQ(test::readFileBytes(target), before);
     EXPECT_EQ(m_manager->projectPath(), file);
     EXPECT_TRUE(m_manager->isModified());
-    EXPECT_EQ(m_manager->createStorage()->loadChunk("kRegistry", kDefault), bytesOf("registry"));
+    EXPECT_EQ(m_manager->createStorage()->loadChunk("kRegistry", kManagerDefault), bytesOf("registry"));
 }
 
 // Lowers the process's limit on file sizes, so that writing beyond it fails as on a full disk.
@@ -595,7 +595,7 @@ private:
 TEST_F(StorageManagerTest, ASaveThatRunsOutOfSpaceLeavesTheOldFileAndTheChanges) {
     const fs::path file = makeHouse();
     m_manager->open(file);
-    m_manager->createStorage()->write("big", test::patternBytes(1 << 20, 9), {}, kDefault);
+    m_manager->createStorage()->write("big", test::patternBytes(1 << 20, 9), {}, kManagerDefault);
     const DataBuffer before = test::readFileBytes(file);
     const Strings entries = folderEntries(m_projects.path());
     {
@@ -607,14 +607,15 @@ TEST_F(StorageManagerTest, ASaveThatRunsOutOfSpaceLeavesTheOldFileAndTheChanges)
     EXPECT_TRUE(m_manager->isModified());
 
     m_manager->save();
-    EXPECT_EQ(SqlStorage(file, SqlStorage::Mode::ReadOnly, false).loadChunk("big", kDefault),
+    EXPECT_EQ(SqlStorage(file, SqlStorage::Mode::ReadOnly, false).loadChunk("big", kManagerDefault),
               test::patternBytes(1 << 20, 9));
 }
 
 TEST_F(StorageManagerTest, SaveAsIntoAFolderThatDoesNotExistFailsWithCopyFailed) {
     m_manager->open(makeHouse());
     writeThroughProxy("a", "1");
-    EXPECT_EQ(errorOf<Error>([&] { m_manager->saveAs(project("nowhere") / "x.slnx"); }), Error::CopyFailed);
+    EXPECT_EQ(managerErrorOf<Error>([&] { m_manager->saveAs(project("nowhere") / "x.slnx"); }),
+              Error::CopyFailed);
     EXPECT_EQ(m_manager->projectPath(), project());
     EXPECT_TRUE(m_manager->isModified());
 }
@@ -625,7 +626,7 @@ TEST_F(StorageManagerTest, ALeftoverWorkingCopyIsABackupUntilANewProjectStarts) 
     const fs::path leftover = shared / WorkingCopyLocation::fileName;
     {
         SqlStorage store(leftover, SqlStorage::Mode::Create, true);
-        store.remove("only a marker", kDefault);
+        store.remove("only a marker", kManagerDefault);
     }
     auto manager = makeManager();
     EXPECT_TRUE(manager->hasWorkingContent());
@@ -635,10 +636,10 @@ TEST_F(StorageManagerTest, ALeftoverWorkingCopyIsABackupUntilANewProjectStarts) 
 
     const fs::path file = makeHouse();
     manager.reset();
-    test::makeProject(leftover, {}, {{kDefault, "unsaved", "work", {}}});
+    test::makeProject(leftover, {}, {{kManagerDefault, "unsaved", "work", {}}});
     manager = makeManager();
     EXPECT_TRUE(manager->hasWorkingContent());
-    EXPECT_EQ(manager->createStorage()->loadChunk("unsaved", kDefault), bytesOf("work"));
+    EXPECT_EQ(manager->createStorage()->loadChunk("unsaved", kManagerDefault), bytesOf("work"));
     manager->open(file);
     EXPECT_FALSE(manager->hasWorkingContent());
 }
@@ -652,7 +653,7 @@ TEST_F(StorageManagerTest, AnUnreadableLeftoverWorkingCopyIsKeptAside) {
     EXPECT_FALSE(manager->hasWorkingContent());
     EXPECT_EQ(test::readFileBytes(fs::path(leftover.string() + ".unreadable")),
               DataBuffer(5000, static_cast<std::uint8_t>('?')));
-    EXPECT_EQ(manager->createStorage()->tables(), Strings{kDefault});
+    EXPECT_EQ(manager->createStorage()->tables(), Strings{kManagerDefault});
 }
 
 TEST_F(StorageManagerTest, TheWorkingCopyIsDeletedAtTheEnd) {

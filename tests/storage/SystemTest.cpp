@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& file) {
+std::string readSystemText(const fs::path& file) {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -54,7 +54,7 @@ protected:
         : m_system(std::make_unique<SystemImpl>(m_data.path() / "org", m_temporary.path(),
                                                 &SystemImpl::makeHeadlessEngine)) {}
 
-    [[nodiscard]] std::string logText() const { return readText(m_system->logFile().filePath()); }
+    [[nodiscard]] std::string logText() const { return readSystemText(m_system->logFile().filePath()); }
 
     test::TempDir m_data;
     test::TempDir m_temporary;
@@ -190,11 +190,11 @@ TEST_F(SystemTest, DestructionClosesTheLogAndRemovesTheWorkingCopy) {
     const fs::path logPath = m_system->logFile().filePath();
     const fs::path workingCopy = m_system->storageManagerImpl().workingCopyPath();
     ASSERT_TRUE(fs::exists(workingCopy));
-    EXPECT_EQ(readText(logPath).rfind("Starting Solvane Nox application --->", 0), 0U);
+    EXPECT_EQ(readSystemText(logPath).rfind("Starting Solvane Nox application --->", 0), 0U);
 
     m_system.reset();
     EXPECT_FALSE(fs::exists(workingCopy));
-    const std::string text = readText(logPath);
+    const std::string text = readSystemText(logPath);
     EXPECT_NE(text.find("---> Ending Solvane Nox application"), std::string::npos);
 }
 
@@ -239,7 +239,7 @@ TEST_F(SystemDataDirectory, MissingDirectoryIsMadeWithItsParents) {
     }
     std::ofstream(root / "kept.txt") << "stays";
     { const SystemImpl system(root, m_temporary.path()); }
-    EXPECT_EQ(readText(root / "kept.txt"), "stays");
+    EXPECT_EQ(readSystemText(root / "kept.txt"), "stays");
 }
 
 TEST_F(SystemDataDirectory, ARootThatIsAFileFailsConstructionCleanly) {

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::bytesOf;
 
-const std::string kDefault = Storage::defaultTable;
+const std::string kCopyDefault = Storage::defaultTable;
 constexpr std::string_view kName = "slvnox-e335d9e335d9e335d9";
 
 std::unique_ptr<StorageManagerImpl> makeManager(const fs::path& temporary) {
@@ -63,14 +63,14 @@ TEST(WorkingCopy, TwoRunningInstancesNeverShareOneAndEachRemovesOnlyItsOwn) {
     EXPECT_EQ(secondCopy.filename(), kName);
     EXPECT_EQ(permissionsOf(secondCopy.parent_path()), fs::perms::owner_all);
 
-    first->createStorage()->write("mine", bytesOf("first"), {}, kDefault);
-    EXPECT_EQ(second->createStorage()->loadChunk("mine", kDefault), std::nullopt);
+    first->createStorage()->write("mine", bytesOf("first"), {}, kCopyDefault);
+    EXPECT_EQ(second->createStorage()->loadChunk("mine", kCopyDefault), std::nullopt);
     second->newProject();
-    EXPECT_EQ(first->createStorage()->loadChunk("mine", kDefault), bytesOf("first"));
+    EXPECT_EQ(first->createStorage()->loadChunk("mine", kCopyDefault), bytesOf("first"));
 
     second.reset();
     EXPECT_FALSE(fs::exists(secondCopy.parent_path()));
-    EXPECT_EQ(SqlStorage(firstCopy, SqlStorage::Mode::ReadOnly, false).loadChunk("mine", kDefault),
+    EXPECT_EQ(SqlStorage(firstCopy, SqlStorage::Mode::ReadOnly, false).loadChunk("mine", kCopyDefault),
               bytesOf("first"));
 
     first.reset();
@@ -87,7 +87,7 @@ TEST(WorkingCopy, AfterACrashTheNextRunFindsTheWorkAsABackup) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         auto manager = makeManager(temporary.path());
-        manager->createStorage()->write("unsaved", bytesOf("work"), Storage::Option::Encrypted, kDefault);
+        manager->createStorage()->write("unsaved", bytesOf("work"), Storage::Option::Encrypted, kCopyDefault);
         _exit(0); // no destructors: the working copy stays as a crash leaves it
     }
     int status = 0;
@@ -96,7 +96,7 @@ TEST(WorkingCopy, AfterACrashTheNextRunFindsTheWorkAsABackup) {
 
     auto manager = makeManager(temporary.path());
     EXPECT_TRUE(manager->hasWorkingContent());
-    EXPECT_EQ(manager->createStorage()->loadChunk("unsaved", kDefault), bytesOf("work"));
+    EXPECT_EQ(manager->createStorage()->loadChunk("unsaved", kCopyDefault), bytesOf("work"));
 }
 
 TEST(WorkingCopy, ASharedFolderThatIsNotPrivateIsNotUsed) {

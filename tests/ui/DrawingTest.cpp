@@ -21,6 +21,7 @@
 #include "noon/widgets/Switch.h"
 #include "support/PaintRecorder.h"
 #include "support/TestHome.h"
+#include "ui/support/ThemeFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,8 +67,8 @@ using namespace quorin::noon;
 
 namespace {
 
-const QString kLight = QStringLiteral(":/dusk/resources/themes/light.json");
-const QString kDark = QStringLiteral(":/dusk/resources/themes/dark.json");
+using quorin::test::kDark;
+using quorin::test::kLight;
 
 using State = QStyle::State;
 constexpr State kNormal = QStyle::State_Enabled | QStyle::State_Active;

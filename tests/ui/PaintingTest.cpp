@@ -1,8 +1,9 @@
 // Painting: rounded shapes, separators and progress fills, glyphs and indicators, pixmap
 // recolouring, blurring and cropping, and the generated icons, checked on painted pixels. The
 // gallery test writes a picture of everything under both shipped themes for a person to look at.
-#include "support/TestHome.h"
 #include "support/TempDir.h"
+#include "support/TestHome.h"
+#include "ui/support/ThemeFiles.h"
 
 #include "noon/paint/GeneratedIcons.h"
 #include "noon/paint/Indicators.h"
@@ -22,8 +23,8 @@ using namespace quorin::noon;
 
 namespace {
 
-const QString kLight = QStringLiteral(":/dusk/resources/themes/light.json");
-const QString kDark = QStringLiteral(":/dusk/resources/themes/dark.json");
+using quorin::test::kDark;
+using quorin::test::kLight;
 
 QImage canvas(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);

@@ -10,6 +10,7 @@
 #include "noon/widgets/Action.h"
 #include "noon/widgets/WindowsTitleBar.h"
 #include "support/TestHome.h"
+#include "ui/support/ThemeFiles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,8 +39,8 @@ using namespace quorin::noon;
 
 namespace {
 
-const QString kLight = QStringLiteral(":/dusk/resources/themes/light.json");
-const QString kDark = QStringLiteral(":/dusk/resources/themes/dark.json");
+using quorin::test::kDark;
+using quorin::test::kLight;
 
 // Every case gets its own style; the application palette that a repolish sets is put back.
 class StyleTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 // Themes: built-in values, colour getters by mouse state and role, the palette, theme files as
 // outside input, the compiled-in light and dark themes, the state helpers and the theme manager.
 #include "support/TempDir.h"
+#include "ui/support/ThemeFiles.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
@@ -26,8 +27,8 @@ using namespace quorin::noon;
 
 namespace {
 
-const QString kLight = QStringLiteral(":/dusk/resources/themes/light.json");
-const QString kDark = QStringLiteral(":/dusk/resources/themes/dark.json");
+using quorin::test::kDark;
+using quorin::test::kLight;
 
 Theme themeFromJson(const char* json) { return Theme(QJsonDocument::fromJson(QByteArray(json))); }
 

@@ -24,6 +24,7 @@
 #include "noon/widgets/WindowsTitleBar.h"
 #include "support/PaintRecorder.h"
 #include "support/TestHome.h"
+#include "ui/support/ThemeFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,8 +57,8 @@ using namespace quorin::noon;
 
 namespace {
 
-const QString kLight = QStringLiteral(":/dusk/resources/themes/light.json");
-const QString kDark = QStringLiteral(":/dusk/resources/themes/dark.json");
+using quorin::test::kDark;
+using quorin::test::kLight;
 
 bool sameColor(const QColor& a, const QColor& b) { return a.rgba() == b.rgba(); }
 

@@ -172,7 +172,7 @@ TargetedTransform aimed(const glm::vec3& eye, const glm::vec3& target) {
     return transform;
 }
 
-void expectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
+void expectViewNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -187,44 +187,44 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
     // Rotate about the pivot: a quarter turn to the left moves the eye from +z to -x... the
     // drag moves the scene with the cursor, so a motion to the right turns the eye to -x.
     const TargetedTransform rotated = view::rotateAroundPointTransform(start, {0, 0, 0}, {quarter, 0}, window);
-    expectNear(rotated.position(), {-10, 0, 0});
-    expectNear(rotated.target(), {0, 0, 0});
+    expectViewNear(rotated.position(), {-10, 0, 0});
+    expectViewNear(rotated.target(), {0, 0, 0});
 
     // Orbit turns in place: the position stays, the view direction turns.
     const TargetedTransform orbited = view::orbitTransform(start, {quarter, 0}, window);
-    expectNear(orbited.position(), {0, 0, 10});
-    expectNear(glm::normalize(orbited.target() - orbited.position()), {1, 0, 0});
+    expectViewNear(orbited.position(), {0, 0, 10});
+    expectViewNear(glm::normalize(orbited.target() - orbited.position()), {1, 0, 0});
 
     // Pan at a 90 degree field of view: the pivot 10 away spans 20 units over 1000 pixels, so
     // 100 pixels right move the camera 2 units left and 100 pixels down move it 2 units up.
     const TargetedTransform panned = view::panTransform(start, {0, 0, 0}, {100, 100}, window, 90.0);
-    expectNear(panned.position(), {-2, 2, 10});
+    expectViewNear(panned.position(), {-2, 2, 10});
 
     // Drag zoom: up by the window's height reaches the pivot; down by half goes half away.
-    expectNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0});
-    expectNear(view::dragZoomTransform(start, {0, 0, 0}, {0, 250}, window).position(), {0, 0, 15});
+    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0});
+    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, 250}, window).position(), {0, 0, 15});
 
     // The wheel steps a tenth of the way, whatever the size of the notch.
-    expectNear(view::wheelZoomTransform(start, {0, 0, 0}, 120.0f).position(), {0, 0, 9});
-    expectNear(view::wheelZoomTransform(start, {0, 0, 0}, 1.0f).position(), {0, 0, 9});
-    expectNear(view::wheelZoomTransform(start, {0, 0, 0}, -15.0f).position(), {0, 0, 11});
+    expectViewNear(view::wheelZoomTransform(start, {0, 0, 0}, 120.0f).position(), {0, 0, 9});
+    expectViewNear(view::wheelZoomTransform(start, {0, 0, 0}, 1.0f).position(), {0, 0, 9});
+    expectViewNear(view::wheelZoomTransform(start, {0, 0, 0}, -15.0f).position(), {0, 0, 11});
 
     // Keys: 8 units per second along the direction, whatever its length.
-    expectNear(view::keyMoveTransform(start, {0, 0, -3}, view::kKeySpeed, 0.5f).position(), {0, 0, 6});
+    expectViewNear(view::keyMoveTransform(start, {0, 0, -3}, view::kKeySpeed, 0.5f).position(), {0, 0, 6});
 }
 
 TEST(ViewTransforms, DegenerateInputsNeverGiveANonFiniteCamera) {
     const TargetedTransform start = aimed({1, 2, 3}, {0, 0, 0});
     // Opposite keys held together sum to nothing: the camera stays.
     const TargetedTransform still = view::keyMoveTransform(start, {0, 0, 0}, view::kKeySpeed, 0.1f);
-    expectNear(still.position(), start.position(), 0.0f);
+    expectViewNear(still.position(), start.position(), 0.0f);
     // A pick at the eye itself stays there instead of dividing by zero.
     const glm::vec3 pivot = view::cappedPivot({1, 2, 3}, {1, 2, 3});
     EXPECT_TRUE(std::isfinite(pivot.x) && std::isfinite(pivot.y) && std::isfinite(pivot.z));
-    expectNear(pivot, {1, 2, 3}, 0.0f);
+    expectViewNear(pivot, {1, 2, 3}, 0.0f);
     // A far pick is pulled back to 500 units along the same line; a near one stays.
-    expectNear(view::cappedPivot({0, 0, 0}, {0, 0, -2000}), {0, 0, -500});
-    expectNear(view::cappedPivot({0, 0, 0}, {0, 3, -4}), {0, 3, -4});
+    expectViewNear(view::cappedPivot({0, 0, 0}, {0, 0, -2000}), {0, 0, -500});
+    expectViewNear(view::cappedPivot({0, 0, 0}, {0, 3, -4}), {0, 3, -4});
     // Handle 9 with a point at the centre gives no turn at all.
     EXPECT_FALSE(view::dragTurnDegrees({0, 0, 0}, {0, 0, 0}, {1, 0, 0}));
     EXPECT_FALSE(view::dragTurnDegrees({0, 0, 0}, {1, 0, 0}, {0, 0, 0}));

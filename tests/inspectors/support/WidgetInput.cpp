@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStyle>
@@ -14,7 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorin::test {
+
+void showAtInspectorWidth(QWidget* widget) {
+    widget->resize(kInspectorWidth, std::max(widget->sizeHint().height(), 40));
+    widget->show();
+    QApplication::setActiveWindow(widget);
+    if (widget->layout() != nullptr) {
+        widget->layout()->activate();
+    }
+    QApplication::processEvents();
+}
 
 std::string text(double value) {
     return QString::number(value, 'f', 2).toStdString();

@@ -17,6 +17,12 @@ class QWidget;
 
 namespace quorin::test {
 
+// The width of the sidebar's inspector column, at which the tests lay pages and editors out.
+constexpr int kInspectorWidth = 338;
+
+// Shows the widget at the inspector's width, laid out, as the sidebar would.
+void showAtInspectorWidth(QWidget* widget);
+
 // Numbers and vectors as the inspectors' tests log and compare them: two decimals.
 [[nodiscard]] std::string text(double value);
 [[nodiscard]] std::string text(const glm::vec2& v);
