@@ -1,6 +1,8 @@
 #include "dusk/inspectors/BakingWidget.h"
 
 #include "dusk/core/Translate.h"
+#include "dusk/inspectors/TypedValueBox.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "api/Baking.h"
 
@@ -8,7 +10,6 @@
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -91,18 +92,14 @@ BakingWidget::BakingWidget(dawn::Document* document, QWidget* parent)
         if (setting.real) {
             auto* box = new noon::DoubleSpinBox(this);
             box->setRange(setting.minimum, setting.maximum);
-            connect(
-                box, qOverload<double>(&QDoubleSpinBox::valueChanged), box, [this, row] { onEdited(row); },
-                Qt::DirectConnection);
             editor = box;
         } else {
             auto* box = new noon::SpinBox(this);
             box->setRange(int(setting.minimum), int(setting.maximum));
-            connect(
-                box, qOverload<int>(&QSpinBox::valueChanged), box, [this, row] { onEdited(row); },
-                Qt::DirectConnection);
             editor = box;
         }
+        m_edits[std::size_t(row)] = std::make_unique<TypedValueBox>(
+            editor, this, [this, row](double value) { onEdited(row, value); });
         editor->setButtonSymbols(QAbstractSpinBox::NoButtons);
         editor->setAlignment(Qt::AlignCenter);
         editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -112,7 +109,10 @@ BakingWidget::BakingWidget(dawn::Document* document, QWidget* parent)
     setEnabled(false);
 }
 
-BakingWidget::~BakingWidget() = default;
+BakingWidget::~BakingWidget() {
+    // Destroying the window finishes the edit of a focused box after this widget's part is gone.
+    disconnectDescendants(this);
+}
 
 bool BakingWidget::isBaking() const {
     return m_document->isOfType(Archetype::Type::Baking, m_entity);
@@ -131,35 +131,18 @@ void BakingWidget::setEntity(dawn::Id entity) {
 }
 
 void BakingWidget::showValue(int row, double value) {
-    QAbstractSpinBox* editor = m_editors[std::size_t(row)];
-    const QSignalBlocker blocker(editor);
-    if (auto* real = qobject_cast<QDoubleSpinBox*>(editor)) {
-        // The echo of the user's own edit leaves the text being typed alone.
-        if (real->valueFromText(real->textFromValue(value)) != real->value()) {
-            real->setValue(value);
-        }
-    } else if (auto* whole = qobject_cast<QSpinBox*>(editor)) {
-        // A stored count beyond the editor's range shows as its bound.
-        const int shown = int(std::clamp(value, double(whole->minimum()), double(whole->maximum())));
-        if (shown != whole->value()) {
-            whole->setValue(shown);
-        }
-    }
+    m_edits[std::size_t(row)]->show(value);
 }
 
-void BakingWidget::onEdited(int row) {
+void BakingWidget::onEdited(int row, double value) {
     if (!isBaking()) {
         return;
     }
-    QAbstractSpinBox* editor = m_editors[std::size_t(row)];
-    double value = 0.0;
-    if (auto* real = qobject_cast<QDoubleSpinBox*>(editor)) {
-        value = real->value();
-    } else if (auto* whole = qobject_cast<QSpinBox*>(editor)) {
-        value = whole->value();
-    }
     Baking baking(m_entity, m_document);
-    kSettings[std::size_t(row)].write(baking, value);
+    // A value the baking refuses or already holds brings no notification: the row shows it again.
+    if (!kSettings[std::size_t(row)].write(baking, value)) {
+        showValue(row, kSettings[std::size_t(row)].read(baking));
+    }
 }
 
 void BakingWidget::filteringPositionsSpacingChanged(entt::entity entity, double value) {

@@ -7,10 +7,13 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QAbstractSpinBox;
 
 namespace quorin::dusk {
+
+class TypedValueBox;
 
 // The eight settings of a baking entity's global-illumination bake, one form row each; every edit
 // is one undoable step, and the rows follow the entity's notifications (undo, redo, scripts).
@@ -39,9 +42,11 @@ private:
     [[nodiscard]] bool isBaking() const;
     // Shows a stored value in a row's editor without emitting.
     void showValue(int row, double value);
-    void onEdited(int row);
+    void onEdited(int row, double value);
 
     std::array<QAbstractSpinBox*, kRowCount> m_editors{};
+    // Each row writes only a value the user gave its editor.
+    std::array<std::unique_ptr<TypedValueBox>, kRowCount> m_edits;
     dawn::Document* m_document;
     dawn::Id m_entity = entt::null;
 };

@@ -68,18 +68,30 @@ EnvironmentInspectorWidget::EnvironmentInspectorWidget(dawn::Document* document,
             heliodon().setTime(dawn::Time{time.hour(), time.minute(), time.second()});
         }
     });
-    connect(m_manual, &HeliodonManualWidget::sunPositionChanged, this,
-            [this, heliodon](double elevation, double azimuth) {
-                if (isEnvironment()) {
-                    heliodon().setSunPosition(dawn::SunPosition{elevation, azimuth});
-                }
-            });
+    connect(m_manual, &HeliodonManualWidget::elevationChanged, this,
+            [this](double elevation) { moveSun(&dawn::SunPosition::elevation, elevation); });
+    connect(m_manual, &HeliodonManualWidget::azimuthChanged, this,
+            [this](double azimuth) { moveSun(&dawn::SunPosition::azimuth, azimuth); });
 }
 
 EnvironmentInspectorWidget::~EnvironmentInspectorWidget() = default;
 
 bool EnvironmentInspectorWidget::isEnvironment() const {
     return m_document->isOfType(Archetype::Type::Environment, m_entity);
+}
+
+void EnvironmentInspectorWidget::moveSun(double dawn::SunPosition::*angle, double degrees) {
+    if (!isEnvironment()) {
+        return;
+    }
+    dawn::Heliodon heliodon = dawn::Environment(m_entity, m_document).heliodon();
+    dawn::SunPosition position = heliodon.sunPosition();
+    position.*angle = degrees;
+    // A move the heliodon does not take brings no notification: the page shows the sun again.
+    if (!heliodon.setSunPosition(position)) {
+        const dawn::SunPosition& stored = heliodon.sunPosition();
+        m_manual->setSunPosition(stored.elevation, stored.azimuth);
+    }
 }
 
 void EnvironmentInspectorWidget::onModeChosen(int index) {

@@ -44,6 +44,8 @@ public:
 private:
     [[nodiscard]] bool isEnvironment() const;
     void onModeChosen(int index);
+    // An angle typed on the manual page replaces that angle of the stored sun, the other kept.
+    void moveSun(double dawn::SunPosition::*angle, double degrees);
 
     QLineEdit* m_name;
     QStackedWidget* m_pages;

@@ -13,11 +13,16 @@ HeliodonManualWidget::HeliodonManualWidget(QWidget* parent)
     : QWidget(parent), m_elevation(new DoubleEditWidget(0.0, 90.0, 2, this)),
       m_azimuth(new DoubleEditWidget(0.0, 360.0, 2, this)) {
     auto* form = createInspectorForm(this, 12);
-    for (DoubleEditWidget* editor : {m_elevation, m_azimuth}) {
-        editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(editor, &DoubleEditWidget::valueChanged, this,
-                [this] { emit sunPositionChanged(m_elevation->value(), m_azimuth->value()); });
-    }
+    m_elevation->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_azimuth->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_elevation, &DoubleEditWidget::valueChanged, this, [this](double elevation) {
+        emit elevationChanged(elevation);
+        emit sunPositionChanged(elevation, m_azimuth->value());
+    });
+    connect(m_azimuth, &DoubleEditWidget::valueChanged, this, [this](double azimuth) {
+        emit azimuthChanged(azimuth);
+        emit sunPositionChanged(m_elevation->value(), azimuth);
+    });
     addInspectorFormRow(form, translate("Environment", "TXT_Elevation", "Elevation"), m_elevation);
     addInspectorFormRow(form, translate("Environment", "TXT_Azimuth", "Azimuth"), m_azimuth);
 }

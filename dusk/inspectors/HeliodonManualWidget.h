@@ -7,7 +7,7 @@ namespace quorin::dusk {
 class DoubleEditWidget;
 
 // The sun set by hand: its elevation (0 to 90 degrees) and azimuth (0 to 360 degrees). An edit
-// of either emits both values; the setter writes without emitting.
+// of either emits that value alone, then both values as shown; the setter writes without emitting.
 class HeliodonManualWidget : public QWidget {
     Q_OBJECT
 
@@ -19,6 +19,8 @@ public:
     [[nodiscard]] DoubleEditWidget* azimuthEditor() const { return m_azimuth; }
 
 signals:
+    void elevationChanged(double elevation);
+    void azimuthChanged(double azimuth);
     void sunPositionChanged(double elevation, double azimuth);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/ColorSegmentedWidget.h"
+#include "dusk/inspectors/TypedValueBox.h"
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/WidgetHelpers.h"
 
@@ -50,23 +51,22 @@ LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* 
     const auto handle = [this] {
         return dawn::LightDefinition(m_entity, m_document);
     };
-    connect(m_enabled, &QCheckBox::stateChanged, m_enabled, [this, handle](int) {
+    connect(m_enabled, &QCheckBox::stateChanged, this, [this, handle](int) {
         if (isLightDefinition()) {
             handle().setEnabled(m_enabled->isChecked());
         }
     });
-    connect(m_color, &ColorSegmentedWidget::valueChanged, m_color, [this, handle](const glm::vec3& color) {
+    connect(m_color, &ColorSegmentedWidget::valueChanged, this, [this, handle](const glm::vec3& color) {
         if (isLightDefinition()) {
             handle().setColor(color);
         }
     });
-    connect(m_intensity, qOverload<double>(&QDoubleSpinBox::valueChanged), m_intensity,
-            [this, handle](double value) {
-                if (isLightDefinition()) {
-                    handle().setIntensity(float(value));
-                }
-            });
-    connect(m_type, qOverload<int>(&QComboBox::currentIndexChanged), m_type, [this, handle](int index) {
+    m_intensityEdits = std::make_unique<TypedValueBox>(m_intensity, this, [this, handle](double value) {
+        if (isLightDefinition()) {
+            handle().setIntensity(float(value));
+        }
+    });
+    connect(m_type, qOverload<int>(&QComboBox::currentIndexChanged), this, [this, handle](int index) {
         if (!isLightDefinition()) {
             return;
         }
@@ -75,12 +75,12 @@ LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* 
         handle().setType(type);
         updateRows(type);
     });
-    connect(m_angle, &DoubleEditWidget::valueChanged, m_angle, [this, handle](double value) {
+    connect(m_angle, &DoubleEditWidget::valueChanged, this, [this, handle](double value) {
         if (isLightDefinition()) {
             handle().setAngle(float(value));
         }
     });
-    connect(m_falloff, &DoubleEditWidget::valueChanged, m_falloff, [this, handle](double value) {
+    connect(m_falloff, &DoubleEditWidget::valueChanged, this, [this, handle](double value) {
         if (isLightDefinition()) {
             handle().setFalloff(float(value));
         }
@@ -88,7 +88,10 @@ LightDefinitionWidget::LightDefinitionWidget(dawn::Document* document, QWidget* 
     updateRows(LightType{});
 }
 
-LightDefinitionWidget::~LightDefinitionWidget() = default;
+LightDefinitionWidget::~LightDefinitionWidget() {
+    // Destroying the window finishes the edit of a focused box after this widget's part is gone.
+    disconnectDescendants(this);
+}
 
 bool LightDefinitionWidget::isLightDefinition() const {
     return m_document->isOfType(Archetype::Type::LightDefinition, m_entity);
@@ -115,10 +118,7 @@ void LightDefinitionWidget::setEntity(dawn::Id entity) {
         m_enabled->setChecked(light.isEnabled());
     }
     m_color->setValue(light.color());
-    {
-        const QSignalBlocker blocker(m_intensity);
-        m_intensity->setValue(light.intensity());
-    }
+    m_intensityEdits->show(light.intensity());
     showType(type);
     if (type == LightType::Spot) {
         const QSignalBlocker angleBlocker(m_angle);
@@ -184,8 +184,7 @@ void LightDefinitionWidget::colorChanged(entt::entity entity, const glm::vec3& c
 
 void LightDefinitionWidget::intensityChanged(entt::entity entity, float intensity) {
     if (entity == m_entity) {
-        const QSignalBlocker blocker(m_intensity);
-        m_intensity->setValue(intensity);
+        m_intensityEdits->show(intensity);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -16,6 +18,7 @@ namespace quorin::dusk {
 
 class ColorSegmentedWidget;
 class DoubleEditWidget;
+class TypedValueBox;
 
 // Edits the settings shared by every instance of one light definition: on or off, intensity,
 // point or spot with the spot's cone angle and fall-off, and colour. Every user change is one
@@ -56,6 +59,7 @@ private:
     QCheckBox* m_enabled;
     QComboBox* m_type;
     QDoubleSpinBox* m_intensity;
+    std::unique_ptr<TypedValueBox> m_intensityEdits;
     ColorSegmentedWidget* m_color;
     DoubleEditWidget* m_angle;
     DoubleEditWidget* m_falloff;

@@ -2,6 +2,7 @@
 
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/TypedValueBox.h"
 #include "dusk/inspectors/WorldMapWidget.h"
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/SectionWidget.h"
@@ -101,11 +102,11 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     connect(m_city, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ProjectSettingsInspectorWidget::onCityChosen);
     connect(m_latitude, &DoubleEditWidget::valueChanged, this,
-            &ProjectSettingsInspectorWidget::onCoordsTyped);
+            [this](double latitude) { onCoordTyped(&dawn::GeoCoords::latitude, latitude); });
     connect(m_longitude, &DoubleEditWidget::valueChanged, this,
-            &ProjectSettingsInspectorWidget::onCoordsTyped);
-    connect(m_groundHeight, &QDoubleSpinBox::editingFinished, this,
-            &ProjectSettingsInspectorWidget::onGroundHeightEdited);
+            [this](double longitude) { onCoordTyped(&dawn::GeoCoords::longitude, longitude); });
+    m_groundHeightEdits = std::make_unique<TypedValueBox>(
+        m_groundHeight, this, [this](double height) { onGroundHeightEdited(height); });
 
     setSelection({m_document->projectSettings().entity()});
 }
@@ -142,8 +143,7 @@ void ProjectSettingsInspectorWidget::showCoords(const dawn::GeoCoords& coords) {
 }
 
 void ProjectSettingsInspectorWidget::showGroundHeight(double height) {
-    const QSignalBlocker blocker(m_groundHeight);
-    m_groundHeight->setValue(height);
+    m_groundHeightEdits->show(height);
 }
 
 void ProjectSettingsInspectorWidget::showPlace(const dawn::GeoCoords& coords) {
@@ -165,23 +165,27 @@ void ProjectSettingsInspectorWidget::onCityChosen(int index) {
     m_document->projectSettings().setGeoCoords(coords);
 }
 
-void ProjectSettingsInspectorWidget::onCoordsTyped() {
-    dawn::GeoCoords coords;
-    coords.latitude = m_latitude->value();
-    coords.longitude = m_longitude->value();
-    m_map->setGeoCoords(coords);
-    selectCity(coords);
-    m_document->projectSettings().setGeoCoords(coords);
+void ProjectSettingsInspectorWidget::onCoordTyped(double dawn::GeoCoords::*coordinate, double degrees) {
+    dawn::ProjectSettings settings = m_document->projectSettings();
+    dawn::GeoCoords coords = settings.geoCoords();
+    coords.*coordinate = degrees;
+    // A taken place comes back through the notification, which moves the map and picks the city.
+    if (!settings.setGeoCoords(coords)) {
+        showPlace(settings.geoCoords());
+    }
 }
 
-void ProjectSettingsInspectorWidget::onGroundHeightEdited() {
+void ProjectSettingsInspectorWidget::onGroundHeightEdited(double height) {
     std::optional<dawn::Ground> ground = m_document->projectSettings().ground();
     if (!ground) {
         return;
     }
     glm::vec3 position = ground->position();
-    position.y = static_cast<float>(m_groundHeight->value());
-    ground->setPosition(position);
+    position.y = static_cast<float>(height);
+    // A height that changes nothing brings no notification: the box shows the ground again.
+    if (!ground->setPosition(position)) {
+        showGroundHeight(ground->position().y);
+    }
 }
 
 void ProjectSettingsInspectorWidget::projectNameChanged(const std::string& name) {

@@ -5,6 +5,8 @@
 
 #include "document/observers/EntityObservers.h"
 
+#include <memory>
+
 class QComboBox;
 class QLineEdit;
 
@@ -15,6 +17,7 @@ class DoubleSpinBox;
 namespace quorin::dusk {
 
 class DoubleEditWidget;
+class TypedValueBox;
 class WorldMapWidget;
 
 // The document's project settings: its name, its place (world map, preset cities, latitude and
@@ -55,8 +58,10 @@ public:
 private:
     void showPlace(const dawn::GeoCoords& coords);
     void onCityChosen(int index);
-    void onCoordsTyped();
-    void onGroundHeightEdited();
+    // A latitude or a longitude typed replaces that coordinate of the project's own place: the
+    // other box shows its coordinate rounded, and writing it back would move the project.
+    void onCoordTyped(double dawn::GeoCoords::*coordinate, double degrees);
+    void onGroundHeightEdited(double height);
 
     QLineEdit* m_name;
     DoubleEditWidget* m_north;
@@ -65,6 +70,7 @@ private:
     DoubleEditWidget* m_latitude;
     DoubleEditWidget* m_longitude;
     noon::DoubleSpinBox* m_groundHeight;
+    std::unique_ptr<TypedValueBox> m_groundHeightEdits;
     dawn::Document* m_document;
 };
 

@@ -4,8 +4,10 @@
 #include "dusk/inspectors/TwoCheckBoxWidget.h"
 #include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/TwoSizeWidget.h"
+#include "dusk/inspectors/TypedValueBox.h"
 #include "dusk/inspectors/VisibilityWidget.h"
 #include "dusk/widgets/SectionWidget.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "api/Material.h"
 
@@ -53,21 +55,10 @@ TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* do
         new SectionWidget(translate("Material", "TXT_Symmetry", "Texture symmetry"), m_symmetry, this));
     layout->addWidget(new SectionWidget(translate("Material", "TXT_Wrap", "Texture wrap"), m_wrap, this));
 
-    connect(m_rotation, &QDoubleSpinBox::editingFinished, this, [this] {
-        if (!isMaterial()) {
-            return;
-        }
-        // Only the rotation about the surface normal is edited; the other two are kept.
-        dawn::Material material(m_material, m_document);
-        glm::vec3 rotation = material.textureRotation();
-        rotation.z = float(m_rotation->value());
-        material.setTextureRotation(rotation);
-    });
-    connect(m_offset, &TwoDoubleSpinBoxWidget::valueChanged, this, [this](const glm::vec2& offset) {
-        if (isMaterial()) {
-            dawn::Material(m_material, m_document).setTextureOffset(offset);
-        }
-    });
+    m_rotationEdits =
+        std::make_unique<TypedValueBox>(m_rotation, this, [this](double degrees) { applyRotation(degrees); });
+    connect(m_offset, &TwoDoubleSpinBoxWidget::uValueChanged, this, [this](float u) { applyOffset(0, u); });
+    connect(m_offset, &TwoDoubleSpinBoxWidget::vValueChanged, this, [this](float v) { applyOffset(1, v); });
     connect(m_size, &TwoSizeWidget::axisEdited, this, &TextureSettingsWidget::applySize);
     connect(m_symmetry, &TwoCheckBoxWidget::valueChanged, this, &TextureSettingsWidget::applySymmetry);
     connect(m_wrap, &TwoCheckBoxWidget::valueChanged, this, [this](const glm::bvec2& wrap) {
@@ -83,10 +74,38 @@ TextureSettingsWidget::TextureSettingsWidget(QWidget* parent, dawn::Document* do
             });
 }
 
-TextureSettingsWidget::~TextureSettingsWidget() = default;
+TextureSettingsWidget::~TextureSettingsWidget() {
+    // Destroying the window finishes the edit of a focused box after this widget's part is gone.
+    disconnectDescendants(this);
+}
 
 bool TextureSettingsWidget::isMaterial() const {
     return m_document->isOfType(dawn::Archetype::Type::Material, m_material);
+}
+
+void TextureSettingsWidget::applyRotation(double degrees) {
+    if (!isMaterial()) {
+        return;
+    }
+    dawn::Material material(m_material, m_document);
+    glm::vec3 rotation = material.textureRotation();
+    rotation.z = float(degrees);
+    // An edit that changes nothing brings no notification: the box shows the material again.
+    if (!material.setTextureRotation(rotation)) {
+        textureRotationChanged(m_material, material.textureRotation());
+    }
+}
+
+void TextureSettingsWidget::applyOffset(int axis, float offset) {
+    if (!isMaterial()) {
+        return;
+    }
+    dawn::Material material(m_material, m_document);
+    glm::vec2 stored = material.textureOffset();
+    stored[axis] = offset;
+    if (!material.setTextureOffset(stored)) {
+        textureOffsetChanged(m_material, material.textureOffset());
+    }
 }
 
 void TextureSettingsWidget::applySize(int axis, float size) {
@@ -161,8 +180,7 @@ void TextureSettingsWidget::textureOffsetChanged(entt::entity entity, const glm:
 
 void TextureSettingsWidget::textureRotationChanged(entt::entity entity, const glm::vec3& rotation) {
     if (entity == m_material && entity != entt::null) {
-        const QSignalBlocker blocker(m_rotation);
-        m_rotation->setValue(rotation.z);
+        m_rotationEdits->show(rotation.z);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QDoubleSpinBox;
 
 namespace quorin::dusk {
@@ -15,6 +17,7 @@ class SectionWidget;
 class TwoCheckBoxWidget;
 class TwoDoubleSpinBoxWidget;
 class TwoSizeWidget;
+class TypedValueBox;
 class VisibilityWidget;
 
 // Edits how a material's textures lie on surfaces: rotation, offset, size, mirror symmetry and
@@ -48,6 +51,11 @@ public:
 private:
     [[nodiscard]] bool isMaterial() const;
     void showScale(const glm::vec2& scale);
+    // A rotation typed replaces the one about the surface normal; the other two are kept.
+    void applyRotation(double degrees);
+    // One offset component typed replaces that component of the material's own offset: the boxes
+    // show it rounded and bounded, and writing them back would move the other.
+    void applyOffset(int axis, float offset);
     // One size typed changes the scale of that axis only, or both in proportion when the size
     // editor is locked.
     void applySize(int axis, float size);
@@ -56,6 +64,7 @@ private:
     void writeScale(const glm::vec2& scale);
 
     QDoubleSpinBox* m_rotation;
+    std::unique_ptr<TypedValueBox> m_rotationEdits;
     TwoDoubleSpinBoxWidget* m_offset;
     TwoSizeWidget* m_size;
     TwoCheckBoxWidget* m_wrap;

@@ -36,6 +36,12 @@ void setTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(palette);
 }
 
+void disconnectDescendants(QObject* owner) {
+    for (QObject* child : owner->findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, owner, nullptr);
+    }
+}
+
 QStringList readStringList(const QSettings& settings, const QString& key, const QStringList& fallback) {
     const QVariant value = settings.value(key, QVariant());
     if (value.isValid() && value.canConvert<QStringList>()) {

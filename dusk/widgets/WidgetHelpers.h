@@ -4,6 +4,7 @@
 
 class QColor;
 class QFormLayout;
+class QObject;
 class QSettings;
 class QString;
 class QWidget;
@@ -19,6 +20,10 @@ void setFontBold(QWidget* widget, bool bold);
 // Gives the label of a form field the colour on every text role; the field must have a label.
 void setFormLabelTextColor(QFormLayout* layout, QWidget* field, const QColor& color);
 void setTextColor(QWidget* widget, const QColor& color);
+// Disconnects every signal of the object's children, at any depth, from the object. A widget whose
+// handlers follow its children's edits calls it from its destructor: destroying a window takes the
+// focus from the box being typed into, which finishes that edit after the widget's own part is gone.
+void disconnectDescendants(QObject* owner);
 // The string list stored under `key`; `fallback` when the key is missing or holds no list.
 [[nodiscard]] QStringList readStringList(const QSettings& settings, const QString& key, const QStringList& fallback);
 

@@ -41,6 +41,7 @@
 #include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/ThreeSizeWidget.h"
 #include "dusk/inspectors/ThumbnailWidget.h"
+#include "dusk/inspectors/TwoDoubleSpinBoxWidget.h"
 #include "dusk/inspectors/WaterMaterialWidget.h"
 #include "dusk/inspectors/WorldMapView.h"
 #include "dusk/inspectors/WorldMapWidget.h"
@@ -104,6 +105,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,9 @@ using dawn::Archetype;
 using Type = dawn::Archetype::Type;
 
 using test::kInspectorWidth;
+using test::showAtInspectorWidth;
+using test::text;
+using test::typeAndReturn;
 
 // Types the text into the spin box as a user does: everything selected, the text typed, Return.
 void typeInto(QAbstractSpinBox* box, const QString& text) {
@@ -1331,6 +1336,443 @@ TEST_F(ScenePages, TheTargetFollowsOnlyTheShownLightAndAimingIsOneStep) {
     EXPECT_EQ(dawn::Archetype(spotDefinition, &document()).name(), "Reading lamp");
     EXPECT_EQ(light.name(), "Desk spot") << "the instance keeps its own name";
     drawUnderBothThemes(&definitionPage, "light-definition");
+}
+
+// --- Edits of every box of every page -----------------------------------------------------------
+
+// The boxes of a page a user can type into, in creation order: spin boxes (dates and times too)
+// and line edits that are not a spin box's or a combo's own.
+std::vector<QWidget*> typableBoxesOf(QWidget* page) {
+    std::vector<QWidget*> boxes;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (!child->isVisibleTo(page) || !child->isEnabled()) {
+            continue;
+        }
+        if (qobject_cast<QAbstractSpinBox*>(child) != nullptr) {
+            boxes.push_back(child);
+            continue;
+        }
+        auto* line = qobject_cast<QLineEdit*>(child);
+        QWidget* owner = child->parentWidget();
+        if (line != nullptr && !line->isReadOnly() && qobject_cast<QAbstractSpinBox*>(owner) == nullptr &&
+            qobject_cast<QComboBox*>(owner) == nullptr) {
+            boxes.push_back(child);
+        }
+    }
+    return boxes;
+}
+
+// Names a box for a failure message: its class and the classes of its owners up to the page.
+std::string boxName(QWidget* box, QWidget* page) {
+    std::string name = box->metaObject()->className();
+    for (QWidget* owner = box->parentWidget(); owner != nullptr && owner != page;
+         owner = owner->parentWidget()) {
+        name += std::string(" in ") + owner->metaObject()->className();
+    }
+    return name;
+}
+
+// Focuses the box and types over its whole text, without confirming.
+void startTyping(QWidget* box, const QString& typed) {
+    box->setFocus();
+    if (auto* spinBox = qobject_cast<QAbstractSpinBox*>(box)) {
+        spinBox->selectAll();
+    } else if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->selectAll();
+    }
+    QTest::keyClicks(box, typed);
+}
+
+// Every page of the sidebar built over the scene and showing one of its entities, or the texture
+// settings alone, which the material pages host.
+struct PageMaker {
+    const char* name;
+    std::function<QWidget*()> make;
+    // The entity shown, whose name the page's name box edits; null for the project's settings.
+    entt::entity shown;
+};
+
+// Stored values that no box shows exactly at its decimals, and a place of the scene for every page.
+class EveryPage : public ScenePages {
+protected:
+    void SetUp() override {
+        ScenePages::SetUp();
+        camera = create(Type::Camera);
+        environment = create(Type::Environment);
+        dawn::Camera shot(camera, &document());
+        ASSERT_TRUE(shot.setPosition({1.2345f, 2.3456f, 3.4567f}));
+        ASSERT_TRUE(shot.setTarget({10.0001f, 0.005f, -3.3333f}));
+        ASSERT_TRUE(shot.setFov(33.333));
+        ASSERT_TRUE(shot.setExposureCorrection(1.234));
+        dawn::Heliodon sun = dawn::Environment(environment, &document()).heliodon();
+        static_cast<void>(sun.setMode(dawn::HeliodonMode::Manual));
+        ASSERT_TRUE(sun.setSunPosition({30.123, 45.123}));
+        dawn::ProjectSettings settings = document().projectSettings();
+        ASSERT_TRUE(settings.setGeoCoords({40.7128, -74.0060}));
+        ASSERT_TRUE(settings.setNorthAngle(12.345));
+        std::optional<dawn::Ground> ground = settings.ground();
+        ASSERT_TRUE(ground.has_value());
+        ASSERT_TRUE(ground->setPosition({0.0f, 1.2345f, 0.0f}));
+        dawn::Material oak(realistic, &document());
+        ASSERT_TRUE(oak.setTextureRotation({0.0f, 0.0f, 12.345f}));
+        ASSERT_TRUE(oak.setTextureOffset({0.1234f, 250.0f}));
+        ASSERT_TRUE(oak.setTextureSize({0.333f, 3.0f}));
+        dawn::SceneGraphItem item(instance, &document());
+        ASSERT_TRUE(item.setPosition({1.2345f, -0.004f, 6.789f}));
+        ASSERT_TRUE(item.setRotation({12.345f, 0.0f, -0.004f}));
+        dawn::Baking bake(baking, &document());
+        ASSERT_TRUE(bake.setCacheMergeBorderShrink(0.123));
+        ASSERT_TRUE(bake.setCacheInterpSamplesCount(70000));
+        ASSERT_TRUE(dawn::LightDefinition(spotDefinition, &document()).setIntensity(6000.25f));
+        forgetHistory();
+    }
+
+    // Builds each page as its own window, shown at the sidebar's width.
+    std::vector<PageMaker> pageMakers() {
+        const auto shown = [](QWidget* page) {
+            showAtInspectorWidth(page);
+            return page;
+        };
+        return {
+            {"camera",
+             [=, this] {
+                 auto* page = new CameraInspectorWidget(&document(), &m_interface);
+                 page->setSelection({camera});
+                 return shown(page);
+             },
+             camera},
+            {"environment",
+             [=, this] {
+                 auto* page = new EnvironmentInspectorWidget(&document());
+                 page->setSelection({environment});
+                 return shown(page);
+             },
+             environment},
+            {"project settings", [=, this] { return shown(new ProjectSettingsInspectorWidget(&document())); },
+             entt::null},
+            {"group",
+             [=, this] {
+                 auto* page = new GroupInspectorWidget(&document());
+                 page->setSelection({group});
+                 return shown(page);
+             },
+             group},
+            {"object instance",
+             [=, this] {
+                 auto* page = new ObjectInstanceInspectorWidget(selection.get(), assets.get());
+                 page->setSelection({instance});
+                 return shown(page);
+             },
+             instance},
+            {"object definition",
+             [=, this] {
+                 auto* page = new ObjectDefinitionInspectorWidget(selection.get(), assets.get());
+                 page->setSelection({definition});
+                 return shown(page);
+             },
+             definition},
+            {"light instance",
+             [=, this] {
+                 auto* page = new LightInstanceInspectorWidget(&document());
+                 page->setSelection({spotLight});
+                 return shown(page);
+             },
+             spotLight},
+            {"light definition",
+             [=, this] {
+                 auto* page = new LightDefinitionInspectorWidget(&document());
+                 page->setSelection({spotDefinition});
+                 return shown(page);
+             },
+             spotDefinition},
+            {"texture",
+             [=, this] {
+                 auto* page = new TextureInspectorWidget(&document());
+                 page->setSelection({texture});
+                 return shown(page);
+             },
+             texture},
+            {"baking",
+             [=, this] {
+                 auto* page = new BakingInspectorWidget(&document());
+                 page->setSelection({baking});
+                 return shown(page);
+             },
+             baking},
+            {"material",
+             [=, this] {
+                 auto* page = new MaterialStandardInspectorWidget(&document(), assets.get());
+                 page->setSelection({realistic});
+                 return shown(page);
+             },
+             realistic},
+            {"material (administrator)",
+             [=, this] {
+                 auto* page = new MaterialAdminInspectorWidget(&document(), assets.get());
+                 page->setSelection({realistic});
+                 return shown(page);
+             },
+             realistic},
+            {"texture settings",
+             [=, this] {
+                 auto* page = new TextureSettingsWidget(nullptr, &document(), false);
+                 page->setMaterial(realistic, false, dawn::Material(realistic, &document()).visibility(1));
+                 return shown(page);
+             },
+             realistic},
+        };
+    }
+
+    InterfaceSettings m_interface;
+    entt::entity camera{}, environment{};
+};
+
+// Focusing a box and leaving it, with or without Return, writes nothing: the boxes show stored
+// values rounded, bounded or both, and none of them may be written back.
+TEST_F(EveryPage, FocusingAndLeavingAnyBoxWritesNothing) {
+    for (const PageMaker& maker : pageMakers()) {
+        SCOPED_TRACE(maker.name);
+        const std::unique_ptr<QWidget> page(maker.make());
+        const std::vector<QWidget*> boxes = typableBoxesOf(page.get());
+        EXPECT_FALSE(boxes.empty());
+        forgetHistory();
+        for (QWidget* box : boxes) {
+            box->setFocus();
+            ASSERT_TRUE(box->hasFocus()) << boxName(box, page.get());
+            QTest::keyClick(box, Qt::Key_Return);
+            // The focus leaves for the next box, or for nothing after the last.
+            box->clearFocus();
+            EXPECT_EQ(steps(), 0u) << boxName(box, page.get()) << " wrote what it shows";
+            forgetHistory();
+        }
+    }
+}
+
+// The texture rotation box writes only a rotation the user gave it, and then as typed, even when
+// the typed text is what the box showed for a stored value it rounds.
+TEST_F(ScenePages, TheTextureRotationBoxWritesOnlyATypedRotation) {
+    TextureSettingsWidget widget(nullptr, &document(), false);
+    showAtInspectorWidth(&widget);
+    dawn::Material oak(realistic, &document());
+    QDoubleSpinBox* box = widget.rotationBox();
+    struct Case {
+        float stored;
+        const char* typed; // Nothing typed when empty: the box is focused and left.
+        float expected;
+    } const cases[] = {{12.345f, "", 12.345f},     {1234.0f, "", 1234.0f}, {-0.004f, "", -0.004f},
+                       {12.345f, "12.35", 12.35f}, {-0.004f, "-0", 0.0f},  {7.125f, "45.5", 45.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + " typed '" + c.typed + "'");
+        ASSERT_TRUE(oak.setTextureRotation({1.5f, -2.5f, c.stored}));
+        widget.setMaterial(realistic, false, oak.visibility(1));
+        forgetHistory();
+        box->setFocus();
+        if (*c.typed != '\0') {
+            box->selectAll();
+            QTest::keyClicks(box, c.typed);
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+        box->clearFocus();
+        EXPECT_EQ(oak.textureRotation().z, c.expected);
+        EXPECT_EQ(oak.textureRotation().x, 1.5f);
+        EXPECT_EQ(oak.textureRotation().y, -2.5f);
+        EXPECT_EQ(steps(), oak.textureRotation().z == c.stored ? 0u : 1u);
+    }
+}
+
+// One offset component typed replaces that component alone; the other keeps its stored value,
+// even beyond the boxes' range of -100 to 100 or between their hundredths.
+TEST_F(ScenePages, TypingOneTextureOffsetComponentKeepsTheOther) {
+    TextureSettingsWidget widget(nullptr, &document(), false);
+    showAtInspectorWidth(&widget);
+    dawn::Material oak(realistic, &document());
+    struct Case {
+        glm::vec2 stored;
+        int axis;
+        const char* typed;
+        glm::vec2 expected;
+    } const cases[] = {{{250.0f, 1.0f}, 1, "2", {250.0f, 2.0f}},
+                       {{0.1234f, -300.0f}, 0, "0.5", {0.5f, -300.0f}},
+                       {{12.345f, 6.789f}, 1, "-1.25", {12.345f, -1.25f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text(c.stored) + " typed " + c.typed);
+        ASSERT_TRUE(oak.setTextureOffset(c.stored));
+        widget.setMaterial(realistic, false, oak.visibility(1));
+        forgetHistory();
+        typeAndReturn(widget.offsetEditor()->spinBox(c.axis), c.typed);
+        EXPECT_EQ(oak.textureOffset().x, c.expected.x);
+        EXPECT_EQ(oak.textureOffset().y, c.expected.y);
+        EXPECT_EQ(steps(), 1u);
+    }
+}
+
+// An angle of the sun, a latitude or a longitude typed replaces that value alone: the other keeps
+// its stored value, not the one its box shows rounded or bounded.
+TEST_F(InspectorPages, EachSunAndPlaceBoxWritesItsOwnValue) {
+    EnvironmentInspectorWidget environmentPage(&document());
+    const entt::entity environment = create(Type::Environment);
+    dawn::Heliodon heliodon = dawn::Environment(environment, &document()).heliodon();
+    static_cast<void>(heliodon.setMode(dawn::HeliodonMode::Manual));
+    ProjectSettingsInspectorWidget settingsPage(&document());
+    dawn::ProjectSettings settings = document().projectSettings();
+    for (QWidget* page : std::initializer_list<QWidget*>{&environmentPage, &settingsPage}) {
+        page->resize(kInspectorWidth, 800);
+        page->show();
+    }
+    struct Case {
+        const char* what;
+        std::pair<double, double> stored;
+        bool first; // The first value (elevation, latitude) typed, else the second.
+        const char* typed;
+        std::pair<double, double> expected;
+        bool sun;
+    } const cases[] = {
+        {"elevation beside 45.123", {30.0, 45.123}, true, "40", {40.0, 45.123}, true},
+        {"elevation beside 400", {30.0, 400.0}, true, "40", {40.0, 400.0}, true},
+        {"elevation beside -30", {30.0, -30.0}, true, "40", {40.0, -30.0}, true},
+        {"azimuth beside 30.123", {30.123, 100.0}, false, "200", {30.123, 200.0}, true},
+        {"latitude beside -74.006", {40.7128, -74.006}, true, "41", {41.0, -74.006}, false},
+        {"longitude beside 40.7128", {40.7128, -74.006}, false, "2.35", {40.7128, 2.35}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DoubleEditWidget* editor = nullptr;
+        std::function<std::pair<double, double>()> stored;
+        if (c.sun) {
+            // Undoing the last case may have stored these already.
+            static_cast<void>(heliodon.setSunPosition({c.stored.first, c.stored.second}));
+            ASSERT_EQ(heliodon.sunPosition().azimuth, c.stored.second);
+            environmentPage.setSelection({environment});
+            editor = c.first ? environmentPage.manualPage()->elevationEditor()
+                             : environmentPage.manualPage()->azimuthEditor();
+            stored = [&] {
+                return std::pair(heliodon.sunPosition().elevation, heliodon.sunPosition().azimuth);
+            };
+        } else {
+            static_cast<void>(settings.setGeoCoords({c.stored.first, c.stored.second}));
+            ASSERT_EQ(settings.geoCoords().longitude, c.stored.second);
+            editor = c.first ? settingsPage.latitudeEditor() : settingsPage.longitudeEditor();
+            stored = [&] {
+                return std::pair(settings.geoCoords().latitude, settings.geoCoords().longitude);
+            };
+        }
+        forgetHistory();
+        typeInto(editor->spinBox(), c.typed);
+        EXPECT_DOUBLE_EQ(stored().first, c.expected.first);
+        EXPECT_DOUBLE_EQ(stored().second, c.expected.second);
+        EXPECT_EQ(undoDepth(m_system), 1u);
+    }
+}
+
+// Destroying a page while one of its boxes holds an edit in progress (its window closed, the
+// program quitting) runs none of the page's handlers on the half-destroyed page, whichever box it
+// is; a name typed and not confirmed is dropped.
+TEST_F(EveryPage, DestroyingAPageWithAnEditInProgressInAnyBoxIsSafe) {
+    for (const PageMaker& maker : pageMakers()) {
+        SCOPED_TRACE(maker.name);
+        // One box of each kind and place: the three boxes of a vector or the channels of a
+        // material run the same handlers.
+        std::vector<std::size_t> distinct;
+        {
+            const std::unique_ptr<QWidget> page(maker.make());
+            std::set<std::string> seen;
+            const std::vector<QWidget*> boxes = typableBoxesOf(page.get());
+            for (std::size_t index = 0; index < boxes.size(); ++index) {
+                if (seen.insert(boxName(boxes[index], page.get())).second) {
+                    distinct.push_back(index);
+                }
+            }
+        }
+        EXPECT_FALSE(distinct.empty());
+        for (const std::size_t index : distinct) {
+            QWidget* page = maker.make();
+            QWidget* box = typableBoxesOf(page).at(index);
+            SCOPED_TRACE(boxName(box, page));
+            const bool name = qobject_cast<QLineEdit*>(box) != nullptr;
+            startTyping(box, name ? QStringLiteral("Typed away") : QStringLiteral("7"));
+            ASSERT_TRUE(box->hasFocus());
+            delete page;
+            if (name) {
+                EXPECT_NE(maker.shown == entt::null ? document().projectSettings().name()
+                                                    : dawn::Archetype(maker.shown, &document()).name(),
+                          "Typed away");
+            }
+        }
+    }
+}
+
+// A value typed for one entity and left unconfirmed when the page turns to another entity goes to
+// the first or nowhere; confirming it afterwards never writes the newly shown entity.
+TEST_F(ScenePages, AnEditAbandonedByASelectionChangeNeverReachesTheNewEntity) {
+    const entt::entity otherGroup = create(Type::GroupInstance);
+    const entt::entity firstCamera = create(Type::Camera);
+    const entt::entity secondCamera = create(Type::Camera);
+    dawn::Material oak(realistic, &document());
+    dawn::Material sea(water, &document());
+    ASSERT_TRUE(oak.setTextureRotation({0.0f, 0.0f, 5.0f}));
+    ASSERT_TRUE(sea.setTextureRotation({0.0f, 0.0f, 12.345f}));
+    for (const auto& [entity, name] :
+         std::initializer_list<std::pair<entt::entity, const char*>>{{group, "Group A"},
+                                                                     {otherGroup, "Group B"},
+                                                                     {firstCamera, "Camera A"},
+                                                                     {secondCamera, "Camera B"},
+                                                                     {pointLight, "Light A"},
+                                                                     {spotLight, "Light B"},
+                                                                     {realistic, "Oak"},
+                                                                     {water, "Sea"},
+                                                                     {instance, "Instance A"},
+                                                                     {grouped, "Instance B"}}) {
+        ASSERT_TRUE(dawn::Archetype(entity, &document()).setName(name));
+    }
+    InterfaceSettings interface;
+    GroupInspectorWidget groupPage(&document());
+    CameraInspectorWidget cameraPage(&document(), &interface);
+    LightInstanceInspectorWidget lightPage(&document());
+    MaterialStandardInspectorWidget materialPage(&document(), assets.get());
+    ObjectInstanceInspectorWidget objectPage(selection.get(), assets.get());
+    struct Case {
+        const char* what;
+        InspectorSidebarWidget::Inspector<dawn::Id>* page;
+        QWidget* box;
+        entt::entity first;
+        entt::entity second;
+        std::function<std::string(entt::entity)> stored;
+    };
+    const auto nameOf = [this](entt::entity entity) {
+        return dawn::Archetype(entity, &document()).name();
+    };
+    const auto rotationOf = [this](entt::entity entity) {
+        return text(dawn::Material(entity, &document()).textureRotation().z) + " exactly " +
+               std::to_string(dawn::Material(entity, &document()).textureRotation().z);
+    };
+    const Case cases[] = {
+        {"group name", &groupPage, groupPage.nameEdit(), group, otherGroup, nameOf},
+        {"camera name", &cameraPage, cameraPage.nameEdit(), firstCamera, secondCamera, nameOf},
+        {"light name", &lightPage, lightPage.nameEdit(), pointLight, spotLight, nameOf},
+        {"material name", &materialPage, materialPage.nameEdit(), realistic, water, nameOf},
+        {"object name", &objectPage, objectPage.nameEdit(), instance, grouped, nameOf},
+        {"texture rotation", &materialPage, materialPage.textureSettings()->rotationBox(), realistic, water,
+         rotationOf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showAtInspectorWidth(c.page);
+        c.page->setSelection({c.first});
+        const std::string firstBefore = c.stored(c.first);
+        const std::string secondBefore = c.stored(c.second);
+        forgetHistory();
+        startTyping(c.box, qobject_cast<QLineEdit*>(c.box) != nullptr ? QStringLiteral("Typed")
+                                                                      : QStringLiteral("7"));
+        // A selection made where the focus does not go (the viewport, a script) turns the page.
+        c.page->setSelection({c.second});
+        ASSERT_TRUE(c.box->hasFocus());
+        QTest::keyClick(c.box, Qt::Key_Return);
+        c.box->clearFocus();
+        EXPECT_EQ(c.stored(c.second), secondBefore) << "the newly shown entity is left alone";
+        EXPECT_EQ(c.stored(c.first), firstBefore) << "nothing confirmed the value for the first";
+        EXPECT_EQ(steps(), 0u);
+        c.page->hide();
+    }
 }
 
 TEST_F(ScenePages, TextureAndSourceShowWhatTheirAssetTellsAndNothingElse) {
