@@ -1427,96 +1427,57 @@ protected:
         forgetHistory();
     }
 
-    // Builds each page as its own window, shown at the sidebar's width.
+    // Builds each page as its own window, shown at the sidebar's width and active, so that its
+    // boxes take the focus; nothing is painted, which typing needs not.
     std::vector<PageMaker> pageMakers() {
         const auto shown = [](QWidget* page) {
-            showAtInspectorWidth(page);
+            page->resize(kInspectorWidth, 900);
+            page->show();
+            QApplication::setActiveWindow(page);
             return page;
         };
+        const auto selecting = [shown](auto* page, entt::entity entity) {
+            page->setSelection({entity});
+            return shown(page);
+        };
+        dawn::Document* doc = &document();
         return {
-            {"camera",
-             [=, this] {
-                 auto* page = new CameraInspectorWidget(&document(), &m_interface);
-                 page->setSelection({camera});
-                 return shown(page);
-             },
+            {"camera", [=, this] { return selecting(new CameraInspectorWidget(doc, &m_interface), camera); },
              camera},
-            {"environment",
-             [=, this] {
-                 auto* page = new EnvironmentInspectorWidget(&document());
-                 page->setSelection({environment});
-                 return shown(page);
-             },
+            {"environment", [=, this] { return selecting(new EnvironmentInspectorWidget(doc), environment); },
              environment},
-            {"project settings", [=, this] { return shown(new ProjectSettingsInspectorWidget(&document())); },
-             entt::null},
-            {"group",
-             [=, this] {
-                 auto* page = new GroupInspectorWidget(&document());
-                 page->setSelection({group});
-                 return shown(page);
-             },
-             group},
+            {"project settings", [=] { return shown(new ProjectSettingsInspectorWidget(doc)); }, entt::null},
+            {"group", [=, this] { return selecting(new GroupInspectorWidget(doc), group); }, group},
             {"object instance",
              [=, this] {
-                 auto* page = new ObjectInstanceInspectorWidget(selection.get(), assets.get());
-                 page->setSelection({instance});
-                 return shown(page);
+                 return selecting(new ObjectInstanceInspectorWidget(selection.get(), assets.get()), instance);
              },
              instance},
             {"object definition",
              [=, this] {
-                 auto* page = new ObjectDefinitionInspectorWidget(selection.get(), assets.get());
-                 page->setSelection({definition});
-                 return shown(page);
+                 return selecting(new ObjectDefinitionInspectorWidget(selection.get(), assets.get()),
+                                  definition);
              },
              definition},
             {"light instance",
-             [=, this] {
-                 auto* page = new LightInstanceInspectorWidget(&document());
-                 page->setSelection({spotLight});
-                 return shown(page);
-             },
-             spotLight},
+             [=, this] { return selecting(new LightInstanceInspectorWidget(doc), spotLight); }, spotLight},
             {"light definition",
-             [=, this] {
-                 auto* page = new LightDefinitionInspectorWidget(&document());
-                 page->setSelection({spotDefinition});
-                 return shown(page);
-             },
+             [=, this] { return selecting(new LightDefinitionInspectorWidget(doc), spotDefinition); },
              spotDefinition},
-            {"texture",
-             [=, this] {
-                 auto* page = new TextureInspectorWidget(&document());
-                 page->setSelection({texture});
-                 return shown(page);
-             },
-             texture},
-            {"baking",
-             [=, this] {
-                 auto* page = new BakingInspectorWidget(&document());
-                 page->setSelection({baking});
-                 return shown(page);
-             },
-             baking},
+            {"texture", [=, this] { return selecting(new TextureInspectorWidget(doc), texture); }, texture},
+            {"baking", [=, this] { return selecting(new BakingInspectorWidget(doc), baking); }, baking},
             {"material",
              [=, this] {
-                 auto* page = new MaterialStandardInspectorWidget(&document(), assets.get());
-                 page->setSelection({realistic});
-                 return shown(page);
+                 return selecting(new MaterialStandardInspectorWidget(doc, assets.get()), realistic);
              },
              realistic},
             {"material (administrator)",
-             [=, this] {
-                 auto* page = new MaterialAdminInspectorWidget(&document(), assets.get());
-                 page->setSelection({realistic});
-                 return shown(page);
-             },
+             [=, this] { return selecting(new MaterialAdminInspectorWidget(doc, assets.get()), realistic); },
              realistic},
             {"texture settings",
              [=, this] {
-                 auto* page = new TextureSettingsWidget(nullptr, &document(), false);
-                 page->setMaterial(realistic, false, dawn::Material(realistic, &document()).visibility(1));
+                 auto* page = new TextureSettingsWidget(nullptr, doc, false);
+                 page->setMaterial(realistic, false, dawn::Material(realistic, doc).visibility(1));
                  return shown(page);
              },
              realistic},
