@@ -16,6 +16,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quorin::dusk {
 
 namespace {
@@ -31,6 +33,15 @@ double normalizedAngle(double degrees) {
     return degrees;
 }
 
+// The time zones in use lie between 12 hours west and 14 hours east of Greenwich, on quarter hours.
+constexpr double kWestmostTimezone = -12.0;
+constexpr double kEastmostTimezone = 14.0;
+constexpr double kTimezoneStep = 0.25;
+
+double nearestQuarterHour(double hours) {
+    return std::round(hours / kTimezoneStep) * kTimezoneStep;
+}
+
 } // namespace
 
 ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* document, QWidget* parent,
@@ -39,7 +50,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
       m_name(new QLineEdit(this)), m_north(new DoubleEditWidget(-180.0, 180.0, 2, this)),
       m_map(new WorldMapWidget(this)), m_city(new QComboBox(this)),
       m_latitude(new DoubleEditWidget(-90.0, 90.0, 2, this)),
-      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)),
+      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)), m_timezone(new noon::DoubleSpinBox(this)),
       m_groundHeight(new noon::DoubleSpinBox(this)), m_document(document) {
     qRegisterMetaType<dawn::GeoCoords>("quorin::dawn::GeoCoords");
     m_city->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -57,6 +68,15 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     m_groundHeight->setSuffix(" m");
     m_groundHeight->setDecimals(2);
     m_groundHeight->setRange(-9999.0, 9999.0);
+    m_timezone->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_timezone->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_timezone->setAlignment(Qt::AlignCenter);
+    m_timezone->setDecimals(2);
+    m_timezone->setSingleStep(kTimezoneStep);
+    m_timezone->setSuffix(" h");
+    m_timezone->setRange(kWestmostTimezone, kEastmostTimezone);
+    m_timezone->setToolTip(translate("ProjectSettings", "TXT_TimezoneHint",
+                                     "Hours east of Greenwich of the site's standard time (no daylight saving)"));
 
     // The map stands above the form: a form sizes a row that spans both columns by the width of
     // the field column, which would give the map too little height for its 2:1 shape.
@@ -70,6 +90,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_City", "City"), m_city);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Latitude", "Latitude"), m_latitude);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Longitude", "Longitude"), m_longitude);
+    addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Timezone", "Time zone"), m_timezone);
     auto* orientation = new QWidget(this);
     addInspectorFormRow(createInspectorForm(orientation), translate("ProjectSettings", "TXT_North", "North"),
                         m_north);
@@ -106,17 +127,23 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
             &ProjectSettingsInspectorWidget::onCoordsTyped);
     connect(m_groundHeight, &QDoubleSpinBox::editingFinished, this,
             &ProjectSettingsInspectorWidget::onGroundHeightEdited);
+    connect(m_timezone, &QDoubleSpinBox::editingFinished, this, &ProjectSettingsInspectorWidget::onTimezoneEdited);
 
     setSelection({m_document->projectSettings().entity()});
 }
 
-ProjectSettingsInspectorWidget::~ProjectSettingsInspectorWidget() = default;
+ProjectSettingsInspectorWidget::~ProjectSettingsInspectorWidget() {
+    // Hiding the focused time zone box while the page is destroyed finishes its edit: that must
+    // not reach this half-destroyed page.
+    m_timezone->disconnect(this);
+}
 
 void ProjectSettingsInspectorWidget::setSelection(const std::vector<dawn::Id>&) {
     const dawn::ProjectSettings settings = m_document->projectSettings();
     m_name->setText(QString::fromStdString(settings.name()));
     m_north->setValue(normalizedAngle(settings.northAngle()));
     showPlace(settings.geoCoords());
+    showTimezone(settings.timezone());
     if (const std::optional<dawn::Ground> ground = settings.ground()) {
         showGroundHeight(ground->position().y);
     }
@@ -144,6 +171,12 @@ void ProjectSettingsInspectorWidget::showCoords(const dawn::GeoCoords& coords) {
 void ProjectSettingsInspectorWidget::showGroundHeight(double height) {
     const QSignalBlocker blocker(m_groundHeight);
     m_groundHeight->setValue(height);
+}
+
+void ProjectSettingsInspectorWidget::showTimezone(double hours) {
+    const QSignalBlocker blocker(m_timezone);
+    m_timezone->setValue(hours);
+    m_shownTimezone = m_timezone->value();
 }
 
 void ProjectSettingsInspectorWidget::showPlace(const dawn::GeoCoords& coords) {
@@ -184,6 +217,17 @@ void ProjectSettingsInspectorWidget::onGroundHeightEdited() {
     ground->setPosition(position);
 }
 
+void ProjectSettingsInspectorWidget::onTimezoneEdited() {
+    // The box finishes an edit on Return and again when it loses focus: only a typed change
+    // counts, so a zone a script stored between the quarter hours stays as it is.
+    if (m_timezone->value() == m_shownTimezone) {
+        return;
+    }
+    dawn::ProjectSettings settings = m_document->projectSettings();
+    settings.setTimezone(nearestQuarterHour(m_timezone->value()));
+    showTimezone(settings.timezone());
+}
+
 void ProjectSettingsInspectorWidget::projectNameChanged(const std::string& name) {
     m_name->setText(QString::fromStdString(name));
 }
@@ -191,6 +235,10 @@ void ProjectSettingsInspectorWidget::projectNameChanged(const std::string& name)
 void ProjectSettingsInspectorWidget::geoCoordsChanged(const dawn::GeoCoords& coords) {
     // An undo, a script or another view moved the project: the map and the city follow too.
     showPlace(coords);
+}
+
+void ProjectSettingsInspectorWidget::timezoneChanged(double hours) {
+    showTimezone(hours);
 }
 
 void ProjectSettingsInspectorWidget::northAngleChanged(double degrees) {

@@ -575,6 +575,62 @@ TEST_F(InspectorPages, ProjectSettingsFollowCitiesCoordinatesNorthAndGround) {
     drawUnderBothThemes(&page, "project-settings");
 }
 
+// The sun is computed in the project's time zone, typed beside the latitude and longitude: at
+// New York, 21 June 2026 at 12:00 is the high noon sun of UTC-5, not the morning sun of UTC+1.
+TEST_F(InspectorPages, TheTimeZoneTypedOnTheProjectSettingsPageMovesTheSun) {
+    ProjectSettingsInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 900);
+    page.show();
+    dawn::ProjectSettings settings = document().projectSettings();
+    EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), 1.0);
+    EXPECT_EQ(page.timezoneEditor()->text(), "1.00 h");
+    const entt::entity environment = create(Type::Environment);
+    dawn::Heliodon heliodon = dawn::Environment(environment, &document()).heliodon();
+    heliodon.setMode(dawn::HeliodonMode::DateTime);
+    heliodon.setDate(dawn::Date{21, 6, 2026});
+    heliodon.setTime(dawn::Time{12, 0, 0});
+    pick(page.cityCombo(), "New York");
+    ASSERT_DOUBLE_EQ(settings.geoCoords().longitude, -74.0);
+    const double morningElevation = dawn::environmentSunPosition(document(), environment).elevation;
+    EXPECT_NEAR(morningElevation, 15.0, 2.0) << "12:00 in UTC+1 is 06:00 in New York";
+    forgetHistory();
+
+    typeInto(page.timezoneEditor(), "-5");
+    EXPECT_DOUBLE_EQ(settings.timezone(), -5.0);
+    EXPECT_EQ(page.timezoneEditor()->text(), "-5.00 h");
+    const dawn::SunPosition noon = dawn::environmentSunPosition(document(), environment);
+    EXPECT_NEAR(noon.elevation, 72.7, 0.3);
+    EXPECT_NEAR(std::fmod(noon.azimuth, 360.0), 0.0, 10.0) << "the noon sun stands in the south";
+    EXPECT_EQ(undoDepth(m_system), 1u) << "the time zone is one step";
+    EXPECT_DOUBLE_EQ(settings.timezone(), 1.0);
+    EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), 1.0) << "the undo came back to the page";
+
+    // A typed zone is kept to the quarter hour and to the zones in use.
+    struct Typed {
+        const char* text;
+        double stored;
+    } const typed[] = {{"5.6", 5.5}, {"5.63", 5.75}, {"-3.4", -3.5}, {"9.9", 10.0}, {"20", 14.0}, {"-13", -12.0}};
+    for (const Typed& each : typed) {
+        forgetHistory();
+        typeInto(page.timezoneEditor(), each.text);
+        EXPECT_DOUBLE_EQ(settings.timezone(), each.stored) << each.text;
+        EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), each.stored) << each.text;
+        EXPECT_EQ(undoDepth(m_system), 1u) << each.text;
+    }
+
+    // A zone stored between the quarter hours (by a script) is shown, and leaving the box without
+    // typing keeps it.
+    settings.setTimezone(5.123);
+    EXPECT_EQ(page.timezoneEditor()->text(), "5.12 h");
+    forgetHistory();
+    page.timezoneEditor()->setFocus();
+    QTest::keyClick(page.timezoneEditor(), Qt::Key_Return);
+    page.nameEdit()->setFocus();
+    EXPECT_DOUBLE_EQ(settings.timezone(), 5.123);
+    EXPECT_FALSE(document().canUndo());
+    drawUnderBothThemes(&page, "project-settings-time-zone");
+}
+
 TEST_F(InspectorPages, AMissingOrMalformedCityListLeavesTheComboEmpty) {
     test::TempDir folder;
     const QString broken = QString::fromStdString((folder.path() / "ListCity.json").string());
