@@ -75,8 +75,9 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     m_timezone->setSingleStep(kTimezoneStep);
     m_timezone->setSuffix(" h");
     m_timezone->setRange(kWestmostTimezone, kEastmostTimezone);
-    m_timezone->setToolTip(translate("ProjectSettings", "TXT_TimezoneHint",
-                                     "Hours east of Greenwich of the site's standard time (no daylight saving)"));
+    m_timezone->setToolTip(
+        translate("ProjectSettings", "TXT_TimezoneHint",
+                  "Hours east of Greenwich of the site's standard time (no daylight saving)"));
 
     // The map stands above the form: a form sizes a row that spans both columns by the width of
     // the field column, which would give the map too little height for its 2:1 shape.
@@ -127,7 +128,8 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
             &ProjectSettingsInspectorWidget::onCoordsTyped);
     connect(m_groundHeight, &QDoubleSpinBox::editingFinished, this,
             &ProjectSettingsInspectorWidget::onGroundHeightEdited);
-    connect(m_timezone, &QDoubleSpinBox::editingFinished, this, &ProjectSettingsInspectorWidget::onTimezoneEdited);
+    connect(m_timezone, &QDoubleSpinBox::editingFinished, this,
+            &ProjectSettingsInspectorWidget::onTimezoneEdited);
 
     setSelection({m_document->projectSettings().entity()});
 }

@@ -155,8 +155,8 @@ TEST_F(HeliodonEdits, AnImpossibleDateOrTimeIsRefusedAndNothingIsStored) {
         EXPECT_FALSE(heliodon.setDate(date)) << date.day << "/" << date.month << "/" << date.year;
         EXPECT_FALSE(setHeliodonDate(document, environment, date));
     }
-    for (const Time& time : {Time{25, 61, 3}, Time{24, 0, 0}, Time{-1, 0, 0}, Time{10, 60, 0}, Time{10, 0, 60},
-                             Time{10, -1, 0}}) {
+    for (const Time& time : {Time{25, 61, 3}, Time{24, 0, 0}, Time{-1, 0, 0}, Time{10, 60, 0},
+                             Time{10, 0, 60}, Time{10, -1, 0}}) {
         EXPECT_FALSE(heliodon.setTime(time)) << time.hour << ":" << time.minute << ":" << time.second;
         EXPECT_FALSE(setHeliodonTime(document, environment, time));
     }

@@ -609,7 +609,8 @@ TEST_F(InspectorPages, TheTimeZoneTypedOnTheProjectSettingsPageMovesTheSun) {
     struct Typed {
         const char* text;
         double stored;
-    } const typed[] = {{"5.6", 5.5}, {"5.63", 5.75}, {"-3.4", -3.5}, {"9.9", 10.0}, {"20", 14.0}, {"-13", -12.0}};
+    } const typed[] = {{"5.6", 5.5},  {"5.63", 5.75}, {"-3.4", -3.5},
+                       {"9.9", 10.0}, {"20", 14.0},   {"-13", -12.0}};
     for (const Typed& each : typed) {
         forgetHistory();
         typeInto(page.timezoneEditor(), each.text);

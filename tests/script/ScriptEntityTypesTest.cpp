@@ -239,7 +239,8 @@ TEST_F(ScriptEntities, WrongArgumentsRaiseErrors) {
 // A Date or Time built right and then given impossible fields reaches the heliodon's setters:
 // the script gets an error naming the setter, and the heliodon keeps what it had.
 TEST_F(ScriptEntities, AHeliodonRefusesADateOrTimeThatNoCalendarOrClockShows) {
-    run("environment:heliodon():set_date(Date(14, 7, 2026)) environment:heliodon():set_time(Time(9, 40, 17))");
+    run("environment:heliodon():set_date(Date(14, 7, 2026))\n"
+        "environment:heliodon():set_time(Time(9, 40, 17))");
     const std::size_t stepsBefore = history.size();
     struct Impossible {
         const char* code;

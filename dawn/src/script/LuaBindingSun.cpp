@@ -114,16 +114,18 @@ void bindDaylight(sol::state_view& lua) {
 // or counted as some other day: the constructors and the heliodon's setters refuse it.
 const Date& LuaBinding::calendarDay(const Date& date, const char* who) {
     if (!date.isCalendarDay()) {
-        throw sol::error(std::string(who) + ": " + std::to_string(date.day) + "/" + std::to_string(date.month) +
-                         "/" + std::to_string(date.year) + " is not a day of the calendar");
+        throw sol::error(std::string(who) + ": " + std::to_string(date.day) + "/" +
+                         std::to_string(date.month) + "/" + std::to_string(date.year) +
+                         " is not a day of the calendar");
     }
     return date;
 }
 
 const Time& LuaBinding::timeOfDay(const Time& time, const char* who) {
     if (!time.isTimeOfDay()) {
-        throw sol::error(std::string(who) + ": " + std::to_string(time.hour) + ":" + std::to_string(time.minute) +
-                         ":" + std::to_string(time.second) + " is not a time of day");
+        throw sol::error(std::string(who) + ": " + std::to_string(time.hour) + ":" +
+                         std::to_string(time.minute) + ":" + std::to_string(time.second) +
+                         " is not a time of day");
     }
     return time;
 }
