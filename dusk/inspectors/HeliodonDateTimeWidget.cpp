@@ -5,15 +5,48 @@
 
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTimeEdit>
+
+#include <optional>
+#include <type_traits>
 
 namespace quorin::dusk {
 
-// A date or time editor that can show no value. Blank, it stands at its minimum with a blank
-// special text, and its steps (arrow and page keys, the wheel) do nothing: there is no value to
-// step from. Its owner announces nothing from a blank editor, since whatever it holds then was
-// not read from the entity shown.
+namespace {
+
+// The numeric forms a whole date may also be typed in beside the editor's own, in the order of
+// day and month that the locale writes, then the international form.
+QStringList numericDateFormats(const QLocale& locale) {
+    const QString shortFormat = locale.dateFormat(QLocale::ShortFormat);
+    const bool dayFirst = shortFormat.indexOf('d') < shortFormat.indexOf('M');
+    const QString dayMonth = dayFirst ? QStringLiteral("d%1M") : QStringLiteral("M%1d");
+    QStringList formats;
+    for (const QChar separator : {QChar('/'), QChar('.'), QChar('-')}) {
+        formats << dayMonth.arg(separator) + separator + QStringLiteral("yyyy");
+    }
+    formats << QStringLiteral("yyyy-M-d");
+    return formats;
+}
+
+} // namespace
+
+// A date or time editor that takes a whole value typed over it and that can show no value.
+//
+// Typed over a selection of its whole text (or over an empty editor), the text is the user's
+// until Return or focus out, when it is read whole: in the editor's own format or, for a date, in
+// a numeric form. A value that reads is set at once (one change); anything else puts back what
+// the editor showed. Qt's own editor would take such typing section by section, keeping the
+// sections whose keys it refused (the day of "15 Mar 2023" typed over "21 Jun 2024").
+//
+// Blank, it stands at its minimum with a blank special text, and its steps (arrow and page keys,
+// the wheel) do nothing: there is no value to step from. Its owner announces nothing from a blank
+// editor, since whatever it holds then was not read from the entity shown; a whole value typed
+// into it is announced even when it equals the minimum.
 template <class Edit> class BlankableEdit : public Edit {
 public:
     using Edit::Edit;
@@ -32,19 +65,107 @@ public:
         }
     }
 
+    // While a whole value is typed, every text is the user's to finish; the editor's own check
+    // would reshape it into the sections it holds.
+    QValidator::State validate(QString& text, int& position) const override {
+        if (!m_typingWhole) {
+            return Edit::validate(text, position);
+        }
+        QString reshaped = text;
+        int at = position;
+        const QValidator::State state = Edit::validate(reshaped, at);
+        return state == QValidator::Acceptable && reshaped == text ? state : QValidator::Intermediate;
+    }
+
 protected:
     QAbstractSpinBox::StepEnabled stepEnabled() const override {
         return m_blank ? QAbstractSpinBox::StepNone : Edit::stepEnabled();
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit* edit = this->lineEdit();
+        const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                               !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+        const bool wholeSelected = edit->hasSelectedText() && edit->selectedText() == edit->text();
+        if (!m_typingWhole && printable && (m_blank || wholeSelected)) {
+            m_typingWhole = true;
+            edit->selectAll();
+        }
+        if (m_typingWhole) {
+            if (printable) {
+                edit->insert(event->text());
+                event->accept();
+                return;
+            }
+            if (event->key() == Qt::Key_Backspace) {
+                edit->backspace();
+                event->accept();
+                return;
+            }
+            if (event->key() == Qt::Key_Delete) {
+                edit->del();
+                event->accept();
+                return;
+            }
+            commitWholeValue();
+        }
+        Edit::keyPressEvent(event);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override {
+        if (m_typingWhole) {
+            commitWholeValue();
+        }
+        Edit::focusOutEvent(event);
+    }
+
 private:
+    [[nodiscard]] std::optional<QDateTime> readWholeValue(QString text) const {
+        int position = 0;
+        if (Edit::validate(text, position) == QValidator::Acceptable) {
+            return this->dateTimeFromText(text);
+        }
+        if constexpr (std::is_same_v<Edit, QDateEdit>) {
+            for (const QString& format : numericDateFormats(this->locale())) {
+                const QDate date = QDate::fromString(text, format);
+                if (date.isValid() && date >= this->minimumDate() && date <= this->maximumDate()) {
+                    return QDateTime(date, this->time());
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    void commitWholeValue() {
+        m_typingWhole = false;
+        const std::optional<QDateTime> typed = readWholeValue(this->lineEdit()->text().trimmed());
+        if (!typed) {
+            // Shows the value held again.
+            this->setDateTime(this->dateTime());
+            return;
+        }
+        if (m_blank) {
+            setBlank(false);
+            // The minimum the blank editor stood at may be the very value typed: step aside
+            // silently, so that setting it is a change that is announced.
+            const QSignalBlocker blocker(this);
+            this->setDateTime(*typed == this->minimumDateTime() ? this->maximumDateTime()
+                                                                : this->minimumDateTime());
+        }
+        this->setDateTime(*typed);
+    }
+
     bool m_blank = false;
+    bool m_typingWhole = false;
 };
 
 HeliodonDateTimeWidget::HeliodonDateTimeWidget(QWidget* parent)
     : QWidget(parent), m_date(new BlankableEdit<QDateEdit>(QDate::currentDate(), this)),
       m_time(new BlankableEdit<QTimeEdit>(QTime::currentTime(), this)) {
     m_time->setDisplayFormat("hh:mm:ss");
+    // A typed value is announced once, when the edit is committed, not at every keystroke.
+    m_date->setKeyboardTracking(false);
+    m_time->setKeyboardTracking(false);
     for (QWidget* editor : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_time)}) {
         editor->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }

@@ -17,6 +17,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace quorin::dusk {
 
 namespace {
@@ -32,6 +34,15 @@ double normalizedAngle(double degrees) {
     return degrees;
 }
 
+// The time zones in use lie between 12 hours west and 14 hours east of Greenwich, on quarter hours.
+constexpr double kWestmostTimezone = -12.0;
+constexpr double kEastmostTimezone = 14.0;
+constexpr double kTimezoneStep = 0.25;
+
+double nearestQuarterHour(double hours) {
+    return std::round(hours / kTimezoneStep) * kTimezoneStep;
+}
+
 } // namespace
 
 ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* document, QWidget* parent,
@@ -40,7 +51,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
       m_name(new QLineEdit(this)), m_north(new DoubleEditWidget(-180.0, 180.0, 2, this)),
       m_map(new WorldMapWidget(this)), m_city(new QComboBox(this)),
       m_latitude(new DoubleEditWidget(-90.0, 90.0, 2, this)),
-      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)),
+      m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)), m_timezone(new noon::DoubleSpinBox(this)),
       m_groundHeight(new noon::DoubleSpinBox(this)), m_document(document) {
     qRegisterMetaType<dawn::GeoCoords>("quorin::dawn::GeoCoords");
     m_city->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -58,6 +69,16 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     m_groundHeight->setSuffix(" m");
     m_groundHeight->setDecimals(2);
     m_groundHeight->setRange(-9999.0, 9999.0);
+    m_timezone->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_timezone->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_timezone->setAlignment(Qt::AlignCenter);
+    m_timezone->setDecimals(2);
+    m_timezone->setSingleStep(kTimezoneStep);
+    m_timezone->setSuffix(" h");
+    m_timezone->setRange(kWestmostTimezone, kEastmostTimezone);
+    m_timezone->setToolTip(
+        translate("ProjectSettings", "TXT_TimezoneHint",
+                  "Hours east of Greenwich of the site's standard time (no daylight saving)"));
 
     // The map stands above the form: a form sizes a row that spans both columns by the width of
     // the field column, which would give the map too little height for its 2:1 shape.
@@ -71,6 +92,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_City", "City"), m_city);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Latitude", "Latitude"), m_latitude);
     addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Longitude", "Longitude"), m_longitude);
+    addInspectorFormRow(placeForm, translate("ProjectSettings", "TXT_Timezone", "Time zone"), m_timezone);
     auto* orientation = new QWidget(this);
     addInspectorFormRow(createInspectorForm(orientation), translate("ProjectSettings", "TXT_North", "North"),
                         m_north);
@@ -107,6 +129,9 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
             [this](double longitude) { onCoordTyped(&dawn::GeoCoords::longitude, longitude); });
     m_groundHeightEdits = std::make_unique<TypedValueBox>(
         m_groundHeight, this, [this](double height) { onGroundHeightEdited(height); });
+    // Only a typed change counts, so a zone a script stored between the quarter hours stays.
+    m_timezoneEdits =
+        std::make_unique<TypedValueBox>(m_timezone, this, [this](double hours) { onTimezoneEdited(hours); });
 
     setSelection({m_document->projectSettings().entity()});
 }
@@ -118,6 +143,7 @@ void ProjectSettingsInspectorWidget::setSelection(const std::vector<dawn::Id>&) 
     m_name->setText(QString::fromStdString(settings.name()));
     m_north->setValue(normalizedAngle(settings.northAngle()));
     showPlace(settings.geoCoords());
+    showTimezone(settings.timezone());
     if (const std::optional<dawn::Ground> ground = settings.ground()) {
         showGroundHeight(ground->position().y);
     }
@@ -144,6 +170,10 @@ void ProjectSettingsInspectorWidget::showCoords(const dawn::GeoCoords& coords) {
 
 void ProjectSettingsInspectorWidget::showGroundHeight(double height) {
     m_groundHeightEdits->show(height);
+}
+
+void ProjectSettingsInspectorWidget::showTimezone(double hours) {
+    m_timezoneEdits->show(hours);
 }
 
 void ProjectSettingsInspectorWidget::showPlace(const dawn::GeoCoords& coords) {
@@ -188,6 +218,14 @@ void ProjectSettingsInspectorWidget::onGroundHeightEdited(double height) {
     }
 }
 
+void ProjectSettingsInspectorWidget::onTimezoneEdited(double hours) {
+    dawn::ProjectSettings settings = m_document->projectSettings();
+    // A zone that changes nothing brings no notification: the box shows the stored one again.
+    if (!settings.setTimezone(nearestQuarterHour(hours))) {
+        showTimezone(settings.timezone());
+    }
+}
+
 void ProjectSettingsInspectorWidget::projectNameChanged(const std::string& name) {
     m_name->setText(QString::fromStdString(name));
 }
@@ -195,6 +233,10 @@ void ProjectSettingsInspectorWidget::projectNameChanged(const std::string& name)
 void ProjectSettingsInspectorWidget::geoCoordsChanged(const dawn::GeoCoords& coords) {
     // An undo, a script or another view moved the project: the map and the city follow too.
     showPlace(coords);
+}
+
+void ProjectSettingsInspectorWidget::timezoneChanged(double hours) {
+    showTimezone(hours);
 }
 
 void ProjectSettingsInspectorWidget::northAngleChanged(double degrees) {

@@ -20,8 +20,9 @@ class DoubleEditWidget;
 class TypedValueBox;
 class WorldMapWidget;
 
-// The document's project settings: its name, its place (world map, preset cities, latitude and
-// longitude), its north angle and the height of the infinite ground. It always shows the
+// The document's project settings: its name, its place (world map, preset cities, latitude,
+// longitude and the time zone of its clocks), its north angle and the height of the infinite
+// ground. It always shows the
 // document's own settings, whatever it is given, and follows them through their notifications.
 class ProjectSettingsInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
                                        public dawn::ProjectSettingsObserver,
@@ -39,6 +40,7 @@ public:
     void selectCity(const dawn::GeoCoords& coords);
     void showCoords(const dawn::GeoCoords& coords);
     void showGroundHeight(double height);
+    void showTimezone(double hours);
 
     [[nodiscard]] QLineEdit* nameEdit() const { return m_name; }
     [[nodiscard]] DoubleEditWidget* northEditor() const { return m_north; }
@@ -47,10 +49,12 @@ public:
     [[nodiscard]] DoubleEditWidget* latitudeEditor() const { return m_latitude; }
     [[nodiscard]] DoubleEditWidget* longitudeEditor() const { return m_longitude; }
     [[nodiscard]] noon::DoubleSpinBox* groundHeightEditor() const { return m_groundHeight; }
+    [[nodiscard]] noon::DoubleSpinBox* timezoneEditor() const { return m_timezone; }
 
     // ProjectSettingsObserver
     void projectNameChanged(const std::string& name) override;
     void geoCoordsChanged(const dawn::GeoCoords& coords) override;
+    void timezoneChanged(double hours) override;
     void northAngleChanged(double degrees) override;
     // GroundObserver
     void positionChanged(entt::entity entity, const glm::vec3& position) override;
@@ -62,6 +66,7 @@ private:
     // other box shows its coordinate rounded, and writing it back would move the project.
     void onCoordTyped(double dawn::GeoCoords::*coordinate, double degrees);
     void onGroundHeightEdited(double height);
+    void onTimezoneEdited(double hours);
 
     QLineEdit* m_name;
     DoubleEditWidget* m_north;
@@ -69,6 +74,9 @@ private:
     QComboBox* m_city;
     DoubleEditWidget* m_latitude;
     DoubleEditWidget* m_longitude;
+    // Hours east of Greenwich, in quarter hours.
+    noon::DoubleSpinBox* m_timezone;
+    std::unique_ptr<TypedValueBox> m_timezoneEdits;
     noon::DoubleSpinBox* m_groundHeight;
     std::unique_ptr<TypedValueBox> m_groundHeightEdits;
     dawn::Document* m_document;

@@ -1516,6 +1516,16 @@ Maybe the file is corrupted</translation>
         <translation>Longitude</translation>
     </message>
     <message>
+        <source>TXT_Timezone</source>
+        <comment>Time zone</comment>
+        <translation>Time zone</translation>
+    </message>
+    <message>
+        <source>TXT_TimezoneHint</source>
+        <comment>Hours east of Greenwich of the site's standard time (no daylight saving)</comment>
+        <translation>Hours east of Greenwich of the site's standard time (no daylight saving)</translation>
+    </message>
+    <message>
         <source>TXT_North</source>
         <comment>North</comment>
         <translation>North</translation>

@@ -141,5 +141,38 @@ TEST_F(HeliodonEdits, TheHandleComparesFirstAndEditsUndoably) {
     EXPECT_FALSE(Heliodon{}.setMode(Heliodon::Mode::DateTime));
 }
 
+// The document's own entry refuses a day the calendar does not have and a time no clock shows,
+// whoever calls it: nothing is stored and no step is made.
+TEST_F(HeliodonEdits, AnImpossibleDateOrTimeIsRefusedAndNothingIsStored) {
+    Heliodon heliodon{environment, &document};
+    ASSERT_TRUE(heliodon.setDate(Date{14, 7, 2026}));
+    history.wait();
+    ASSERT_TRUE(heliodon.setTime(Time{9, 40, 17}));
+    history.wait();
+    const std::size_t steps = history.size();
+    for (const Date& date : {Date{31, 2, 2023}, Date{29, 2, 2023}, Date{31, 4, 2024}, Date{1, 13, 2024},
+                             Date{0, 3, 2024}, Date{1, 0, 2024}, Date{-3, 5, 2024}, Date{1, 1, -1}}) {
+        EXPECT_FALSE(heliodon.setDate(date)) << date.day << "/" << date.month << "/" << date.year;
+        EXPECT_FALSE(setHeliodonDate(document, environment, date));
+    }
+    for (const Time& time : {Time{25, 61, 3}, Time{24, 0, 0}, Time{-1, 0, 0}, Time{10, 60, 0},
+                             Time{10, 0, 60}, Time{10, -1, 0}}) {
+        EXPECT_FALSE(heliodon.setTime(time)) << time.hour << ":" << time.minute << ":" << time.second;
+        EXPECT_FALSE(setHeliodonTime(document, environment, time));
+    }
+    EXPECT_EQ(heliodon.date(), (Date{14, 7, 2026}));
+    EXPECT_EQ(heliodon.time(), (Time{9, 40, 17}));
+    EXPECT_EQ(history.size(), steps);
+
+    // The edges of the calendar and the clock are kept.
+    EXPECT_TRUE(heliodon.setDate(Date{29, 2, 2024}));
+    history.wait();
+    EXPECT_TRUE(heliodon.setTime(Time{23, 59, 59}));
+    history.wait();
+    EXPECT_TRUE(heliodon.setTime(Time{0, 0, 0}));
+    EXPECT_EQ(heliodon.date(), (Date{29, 2, 2024}));
+    EXPECT_EQ(heliodon.time(), (Time{0, 0, 0}));
+}
+
 } // namespace
 } // namespace quorin::dawn

@@ -72,6 +72,8 @@
 #include "api/ProjectSettings.h"
 #include "asset/AssetLibrary.h"
 #include "document/DocumentImpl.h"
+#include "document/Environment.h"
+#include "document/Heliodon.h"
 #include "document/ImporterDescriptor.h"
 #include "document/LightDefinition.h"
 #include "document/Material.h"
@@ -231,6 +233,13 @@ protected:
 
     // The fixture's own edits are not the user's: the history starts empty.
     void forgetHistory() { document().commandStack().clear(); }
+
+    // Stores the heliodon's date and time as they stand, possible or not, as a project saved by
+    // an older version may hold them; the document's own edits refuse an impossible one.
+    void storeAsAnOldFileMay(entt::entity environment, const dawn::Date& date, const dawn::Time& time) {
+        dawn::setHeliodonDateDirect(document(), environment, date);
+        dawn::setHeliodonTimeDirect(document(), environment, time);
+    }
 
     test::DocumentSystem m_system;
 };
@@ -571,6 +580,63 @@ TEST_F(InspectorPages, ProjectSettingsFollowCitiesCoordinatesNorthAndGround) {
     drawUnderBothThemes(&page, "project-settings");
 }
 
+// The sun is computed in the project's time zone, typed beside the latitude and longitude: at
+// New York, 21 June 2026 at 12:00 is the high noon sun of UTC-5, not the morning sun of UTC+1.
+TEST_F(InspectorPages, TheTimeZoneTypedOnTheProjectSettingsPageMovesTheSun) {
+    ProjectSettingsInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 900);
+    page.show();
+    dawn::ProjectSettings settings = document().projectSettings();
+    EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), 1.0);
+    EXPECT_EQ(page.timezoneEditor()->text(), "1.00 h");
+    const entt::entity environment = create(Type::Environment);
+    dawn::Heliodon heliodon = dawn::Environment(environment, &document()).heliodon();
+    heliodon.setMode(dawn::HeliodonMode::DateTime);
+    heliodon.setDate(dawn::Date{21, 6, 2026});
+    heliodon.setTime(dawn::Time{12, 0, 0});
+    pick(page.cityCombo(), "New York");
+    ASSERT_DOUBLE_EQ(settings.geoCoords().longitude, -74.0);
+    const double morningElevation = dawn::environmentSunPosition(document(), environment).elevation;
+    EXPECT_NEAR(morningElevation, 15.0, 2.0) << "12:00 in UTC+1 is 06:00 in New York";
+    forgetHistory();
+
+    typeInto(page.timezoneEditor(), "-5");
+    EXPECT_DOUBLE_EQ(settings.timezone(), -5.0);
+    EXPECT_EQ(page.timezoneEditor()->text(), "-5.00 h");
+    const dawn::SunPosition noon = dawn::environmentSunPosition(document(), environment);
+    EXPECT_NEAR(noon.elevation, 72.7, 0.3);
+    EXPECT_NEAR(std::fmod(noon.azimuth, 360.0), 0.0, 10.0) << "the noon sun stands in the south";
+    EXPECT_EQ(undoDepth(m_system), 1u) << "the time zone is one step";
+    EXPECT_DOUBLE_EQ(settings.timezone(), 1.0);
+    EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), 1.0) << "the undo came back to the page";
+
+    // A typed zone is kept to the quarter hour and to the zones in use.
+    struct Typed {
+        const char* text;
+        double stored;
+    } const typed[] = {{"5.6", 5.5},  {"5.63", 5.75}, {"-3.4", -3.5},
+                       {"9.9", 10.0}, {"20", 14.0},   {"-13", -12.0}};
+    for (const Typed& each : typed) {
+        forgetHistory();
+        typeInto(page.timezoneEditor(), each.text);
+        EXPECT_DOUBLE_EQ(settings.timezone(), each.stored) << each.text;
+        EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), each.stored) << each.text;
+        EXPECT_EQ(undoDepth(m_system), 1u) << each.text;
+    }
+
+    // A zone stored between the quarter hours (by a script) is shown, and leaving the box without
+    // typing keeps it.
+    settings.setTimezone(5.123);
+    EXPECT_EQ(page.timezoneEditor()->text(), "5.12 h");
+    forgetHistory();
+    page.timezoneEditor()->setFocus();
+    QTest::keyClick(page.timezoneEditor(), Qt::Key_Return);
+    page.nameEdit()->setFocus();
+    EXPECT_DOUBLE_EQ(settings.timezone(), 5.123);
+    EXPECT_FALSE(document().canUndo());
+    drawUnderBothThemes(&page, "project-settings-time-zone");
+}
+
 TEST_F(InspectorPages, AMissingOrMalformedCityListLeavesTheComboEmpty) {
     test::TempDir folder;
     const QString broken = QString::fromStdString((folder.path() / "ListCity.json").string());
@@ -700,6 +766,29 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     EXPECT_EQ(heliodon.time(), (dawn::Time{14, 30, 0}));
     EXPECT_EQ(undoDepth(m_system), 1u);
 
+    // A whole date or time typed over the editor is stored whole, in one step.
+    struct Typed {
+        const char* date;
+        dawn::Date storedDate;
+        const char* time;
+        dawn::Time storedTime;
+    } const typed[] = {{"15 Mar 2023", {15, 3, 2023}, "07:45:30", {7, 45, 30}},
+                       {"3 Nov 2031", {3, 11, 2031}, "23:05:09", {23, 5, 9}},
+                       {"29 Feb 2028", {29, 2, 2028}, "00:00:01", {0, 0, 1}}};
+    for (const Typed& each : typed) {
+        SCOPED_TRACE(each.date);
+        heliodon.setDate(dawn::Date{21, 6, 2024});
+        heliodon.setTime(dawn::Time{14, 30, 0});
+        forgetHistory();
+        typeInto(date, each.date);
+        EXPECT_EQ(heliodon.date(), each.storedDate);
+        EXPECT_EQ(heliodon.time(), (dawn::Time{14, 30, 0}));
+        typeInto(page.dateTimePage()->timeEditor(), each.time);
+        EXPECT_EQ(heliodon.time(), each.storedTime);
+        EXPECT_EQ(undoDepth(m_system), 2u) << "the date and the time are one step each";
+        EXPECT_EQ(heliodon.date(), (dawn::Date{21, 6, 2024}));
+    }
+
     // A sun moved by less than 0.05 degree makes no edit; a larger move makes one.
     heliodon.setSunPosition(dawn::SunPosition{30.0, 100.0});
     forgetHistory();
@@ -758,8 +847,7 @@ TEST_F(InspectorPages, AnImpossibleDateOrTimeShowsEmptyAndNoStepWritesIt) {
         SCOPED_TRACE(std::to_string(c.date.day) + "/" + std::to_string(c.date.month) + "/" +
                      std::to_string(c.date.year) + " " + std::to_string(c.time.hour) + ":" +
                      std::to_string(c.time.minute) + ":" + std::to_string(c.time.second));
-        heliodon.setDate(c.date);
-        heliodon.setTime(c.time);
+        storeAsAnOldFileMay(impossible, c.date, c.time);
         forgetHistory();
         page.setSelection({shownBefore});
         page.setSelection({impossible});
@@ -789,22 +877,31 @@ TEST_F(InspectorPages, AnImpossibleDateOrTimeShowsEmptyAndNoStepWritesIt) {
         EXPECT_FALSE(document().canUndo()) << "no step was written";
     }
 
-    // Typing into the empty editors writes nothing either: what they hold is not this
-    // environment's.
-    heliodon.setDate(dawn::Date{31, 2, 2023});
-    heliodon.setTime(dawn::Time{25, 61, 0});
+    // A whole date or time typed into an empty editor repairs the environment, one step each;
+    // what is only begun, or no date, leaves the editor empty and writes nothing.
+    storeAsAnOldFileMay(impossible, dawn::Date{31, 2, 2023}, dawn::Time{25, 61, 0});
     page.setSelection({impossible});
     forgetHistory();
     ASSERT_TRUE(date->text().trimmed().isEmpty());
-    typeInto(date, QDate(2023, 3, 15).toString(date->displayFormat()));
-    typeInto(time, QStringLiteral("07:45:30"));
-    EXPECT_EQ(heliodon.date(), (dawn::Date{31, 2, 2023}));
-    EXPECT_EQ(heliodon.time(), (dawn::Time{25, 61, 0}));
+    typeInto(date, QStringLiteral("15 Mar"));
+    typeInto(time, QStringLiteral("07:4"));
+    EXPECT_TRUE(date->text().trimmed().isEmpty()) << date->text().toStdString();
+    EXPECT_TRUE(time->text().trimmed().isEmpty()) << time->text().toStdString();
     EXPECT_FALSE(document().canUndo());
+    typeInto(date, QStringLiteral("15/03/2023"));
+    EXPECT_EQ(heliodon.date(), (dawn::Date{15, 3, 2023}));
+    EXPECT_EQ(date->date(), QDate(2023, 3, 15));
+    EXPECT_EQ(heliodon.time(), (dawn::Time{25, 61, 0}));
+    EXPECT_TRUE(time->text().trimmed().isEmpty()) << "the time stays empty until one is typed";
+    typeInto(time, QStringLiteral("07:45:30"));
+    EXPECT_EQ(heliodon.time(), (dawn::Time{7, 45, 30}));
+    EXPECT_EQ(time->time(), QTime(7, 45, 30));
+    EXPECT_EQ(undoDepth(m_system), 2u) << "the date and the time are one step each";
+    EXPECT_EQ(heliodon.date(), (dawn::Date{31, 2, 2023})) << "the undo brings back what was stored";
+    EXPECT_TRUE(date->text().trimmed().isEmpty()) << date->text().toStdString();
 
     // A possible date stored afterwards shows at once and steps again.
-    heliodon.setDate(dawn::Date{31, 2, 2023});
-    heliodon.setTime(dawn::Time{25, 61, 0});
+    storeAsAnOldFileMay(impossible, dawn::Date{31, 2, 2023}, dawn::Time{25, 61, 0});
     page.setSelection({impossible});
     heliodon.setDate(dawn::Date{1, 3, 2023});
     heliodon.setTime(dawn::Time{8, 0, 0});

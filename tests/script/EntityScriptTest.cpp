@@ -344,6 +344,29 @@ TEST_F(EntityScripts, EnvironmentScriptsAdvanceTheHeliodonAndSeeTheProjectsPlace
     EXPECT_EQ(global(task, "place"), "10.5 20.5 3.0");
 }
 
+// A script that gives its date or time impossible fields leaves the heliodon as it was; the next
+// possible value is written again.
+TEST_F(EntityScripts, EnvironmentScriptsCannotStoreAnImpossibleDateOrTime) {
+    const entt::entity environment = createEnvironment(document(), ArchetypeLevel::Public);
+    ASSERT_TRUE(setHeliodonDateDirect(document(), environment, Date{14, 2, 2026}));
+    ASSERT_TRUE(setHeliodonTimeDirect(document(), environment, Time{9, 40, 17}));
+    setScriptDirect(document(), environment,
+                    "step = 0\n"
+                    "function main(t)\n"
+                    "  step = step + 1\n"
+                    "  if step == 1 then nox_date.day = 31; nox_time.hour = 25; nox_time.minute = 61\n"
+                    "  else nox_date.day = 28; nox_time = Time(23, 40, 17) end\n"
+                    "  return false\n"
+                    "end");
+    const auto task = start<EnvironmentScriptTask>(environment);
+    EXPECT_EQ(step(task), Code::Running);
+    EXPECT_EQ(heliodonDate(document(), environment), (Date{14, 2, 2026}));
+    EXPECT_EQ(heliodonTime(document(), environment), (Time{9, 40, 17}));
+    EXPECT_EQ(step(task), Code::Running);
+    EXPECT_EQ(heliodonDate(document(), environment), (Date{28, 2, 2026}));
+    EXPECT_EQ(heliodonTime(document(), environment), (Time{23, 40, 17}));
+}
+
 TEST_F(EntityScripts, ATaskEndsWhenItsScriptChangesItsEntityGoesOrItIsCancelled) {
     const std::string looping = "function main(t) return false end";
     const entt::entity edited = material(looping);

@@ -236,6 +236,40 @@ TEST_F(ScriptEntities, WrongArgumentsRaiseErrors) {
     EXPECT_EQ(history.size(), 0U);
 }
 
+// A Date or Time built right and then given impossible fields reaches the heliodon's setters:
+// the script gets an error naming the setter, and the heliodon keeps what it had.
+TEST_F(ScriptEntities, AHeliodonRefusesADateOrTimeThatNoCalendarOrClockShows) {
+    run("environment:heliodon():set_date(Date(14, 7, 2026))\n"
+        "environment:heliodon():set_time(Time(9, 40, 17))");
+    const std::size_t stepsBefore = history.size();
+    struct Impossible {
+        const char* code;
+        const char* error;
+    } const cases[] = {
+        {"local d = Date(1, 2, 2023) d.day = 31 environment:heliodon():set_date(d)",
+         "Heliodon:set_date: 31/2/2023 is not a day of the calendar"},
+        {"local d = Date(1, 2, 2023) d.day = 29 environment:heliodon():set_date(d)", "29/2/2023"},
+        {"local d = Date(1, 2, 2024) d.month = 13 environment:heliodon():set_date(d)", "1/13/2024"},
+        {"local d = Date(1, 2, 2024) d.day = 0 environment:heliodon():set_date(d)", "0/2/2024"},
+        {"local t = Time(9, 0, 3) t.hour = 25 t.minute = 61 environment:heliodon():set_time(t)",
+         "Heliodon:set_time: 25:61:3 is not a time of day"},
+        {"local t = Time(9, 0, 3) t.hour = 24 t.minute = 0 environment:heliodon():set_time(t)", "24:0:3"},
+        {"local t = Time(9, 0, 3) t.second = -1 environment:heliodon():set_time(t)", "9:0:-1"},
+    };
+    for (const Impossible& c : cases) {
+        const std::string error = failure(c.code);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.code << ": " << error;
+    }
+    const Heliodon heliodon = Environment(environmentEntity, &document).heliodon();
+    EXPECT_EQ(heliodon.date(), (Date{14, 7, 2026}));
+    EXPECT_EQ(heliodon.time(), (Time{9, 40, 17}));
+    EXPECT_EQ(history.size(), stepsBefore) << "no step was made";
+
+    // The last day of a month, and a leap day, are days of the calendar.
+    run("local d = Date(1, 2, 2024) d.day = 29 assert(environment:heliodon():set_date(d))");
+    EXPECT_EQ(heliodon.date(), (Date{29, 2, 2024}));
+}
+
 // A script edits an instance and the heliodon: each edit is its own undo step.
 TEST_F(ScriptEntities, EditsOfAScriptAreUndoneOneByOne) {
     run("item:set_position(Vec3(7, 0, 0))\n"

@@ -22,10 +22,11 @@ public:
     [[nodiscard]] Mode mode() const;
     bool setMode(Mode mode);
 
+    // A date the calendar does not have (31 February, month 13) is refused: false, nothing stored.
     [[nodiscard]] const Date& date() const;
     bool setDate(const Date& date);
 
-    // Local time of day.
+    // Local time of day; a time no clock shows (25:61:00) is refused like an impossible date.
     [[nodiscard]] const Time& time() const;
     bool setTime(const Time& time);
 

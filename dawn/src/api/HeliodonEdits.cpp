@@ -30,14 +30,14 @@ bool setHeliodonMode(Document& document, entt::entity entity, HeliodonMode mode)
 }
 
 bool setHeliodonDate(Document& document, entt::entity entity, const Date& date) {
-    if (!carries<DateTimeComponent>(document, entity)) {
+    if (!date.isCalendarDay() || !carries<DateTimeComponent>(document, entity)) {
         return false;
     }
     return applyEdit<Date>(document, entity, date, &heliodonDate, &setHeliodonDateDirect);
 }
 
 bool setHeliodonTime(Document& document, entt::entity entity, const Time& time) {
-    if (!carries<DateTimeComponent>(document, entity)) {
+    if (!time.isTimeOfDay() || !carries<DateTimeComponent>(document, entity)) {
         return false;
     }
     return applyEdit<Time>(document, entity, time, &heliodonTime, &setHeliodonTimeDirect);

@@ -18,7 +18,9 @@ class Document;
 // Each writes the value through the heliodon's direct setter: at the system level at once,
 // otherwise as an undoable edit holding the current value. They do not compare first (the
 // Heliodon handle does); an unchanged value is refused by the setter and records nothing. False
-// for an entity that is not valid or carries no heliodon.
+// for an entity that is not valid or carries no heliodon, and for a date the calendar does not
+// have or a time no clock shows (31 February, 25:61:00), which would be shown and computed as
+// some other moment.
 bool setHeliodonMode(Document& document, entt::entity entity, HeliodonMode mode);
 bool setHeliodonDate(Document& document, entt::entity entity, const Date& date);
 bool setHeliodonTime(Document& document, entt::entity entity, const Time& time);

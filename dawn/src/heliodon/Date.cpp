@@ -49,6 +49,10 @@ bool Date::isLeapYear(std::int32_t year) noexcept {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
+bool Date::isCalendarDay() const noexcept {
+    return year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year);
+}
+
 std::int32_t Date::daysInMonth(std::int32_t month, std::int32_t year) noexcept {
     if (month == 2 && isLeapYear(year)) {
         return 29;

@@ -20,6 +20,10 @@ struct Date {
     // Divisible by 4, and either not by 100 or by 400.
     [[nodiscard]] static bool isLeapYear(std::int32_t year) noexcept;
 
+    // True for a day that the calendar has: a year from 0 on, month 1 to 12 and a day the month
+    // holds (31 February is none).
+    [[nodiscard]] bool isCalendarDay() const noexcept;
+
     // Days of the month of the year, February with 29 in a leap year; month must be 1 to 12.
     [[nodiscard]] static std::int32_t daysInMonth(std::int32_t month, std::int32_t year) noexcept;
 

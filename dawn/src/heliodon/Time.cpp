@@ -12,6 +12,10 @@ using calendar::wrappingAdd;
 
 } // namespace
 
+bool Time::isTimeOfDay() const noexcept {
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
 Time Time::addSeconds(std::uint64_t count) const noexcept {
     Time result = *this;
     const std::int32_t seconds =

@@ -13,6 +13,9 @@ struct Time {
 
     [[nodiscard]] bool operator==(const Time& other) const noexcept = default;
 
+    // True for a time a clock shows: 00:00:00 to 23:59:59.
+    [[nodiscard]] bool isTimeOfDay() const noexcept;
+
     // The time count seconds later. Only the low 32 bits of count are used, as a signed number,
     // so a negative count (its 64-bit two's complement) goes back. Seconds carry into minutes
     // and minutes into hours, each truncated toward zero, so fields of a result below zero stay

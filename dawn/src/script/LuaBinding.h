@@ -15,6 +15,8 @@ class TaskList;
 namespace quorin::dawn {
 
 class Document;
+struct Date;
+struct Time;
 
 // The registrations of the program's script types on a Lua state. Each makes a global table named
 // after the type; values are userdata holding their own copy (of a value, or of an entity handle).
@@ -37,6 +39,10 @@ public:
     // Calls the global `info` with `text` when the global `verbose` holds true. A failing or
     // missing `info` loses the report; nothing is raised. Called from bound C++ functions.
     static void reportIfVerbose(lua_State* L, const std::string& text);
+    // The date or the time itself, or a Lua error that `who` (a type or "Type:method") was given a
+    // day the calendar does not have or a time no clock shows: such a value is never stored.
+    static const Date& calendarDay(const Date& date, const char* who);
+    static const Time& timeOfDay(const Time& time, const char* who);
     // Whether the global `verbose` holds true, read protected (a raising `__index` of `_G` reads
     // as false). Called from bound C++ functions, whose frames a Lua error must not cross.
     static bool isVerbose(lua_State* L);

@@ -147,10 +147,14 @@ void bindHeliodon(sol::state_view& lua) {
     type.method("set_name",
                 setter<Heliodon, std::string>(
                     kName, "set_name", [](Heliodon& h, const std::string& v) { return h.setName(v); }));
-    type.method("set_date", setter<Heliodon, Date>(kName, "set_date",
-                                                   [](Heliodon& h, const Date& v) { return h.setDate(v); }));
-    type.method("set_time", setter<Heliodon, Time>(kName, "set_time",
-                                                   [](Heliodon& h, const Time& v) { return h.setTime(v); }));
+    // A Date or Time whose fields the script changed may name no day or no time: an error, not a
+    // silent false, so the script learns that nothing was stored.
+    type.method("set_date", setter<Heliodon, Date>(kName, "set_date", [](Heliodon& h, const Date& v) {
+                    return h.setDate(LuaBinding::calendarDay(v, "Heliodon:set_date"));
+                }));
+    type.method("set_time", setter<Heliodon, Time>(kName, "set_time", [](Heliodon& h, const Time& v) {
+                    return h.setTime(LuaBinding::timeOfDay(v, "Heliodon:set_time"));
+                }));
     bindTextForm(type, kName);
 }
 

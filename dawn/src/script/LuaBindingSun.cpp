@@ -26,33 +26,11 @@ std::uint64_t count(Integer n) {
     return static_cast<std::uint64_t>(n);
 }
 
-// A date or a time that no calendar or clock shows would be stored as it stands and later shown
-// or counted as some other day: the constructors refuse it.
-Date calendarDate(std::int32_t day, std::int32_t month, std::int32_t year) {
-    const bool possible = year >= 0 && month >= 1 && month <= 12 && day >= 1 &&
-                          day <= Date::daysInMonth(month, year);
-    if (!possible) {
-        throw sol::error("Date: " + std::to_string(day) + "/" + std::to_string(month) + "/" +
-                         std::to_string(year) + " is not a day of the calendar");
-    }
-    return Date{day, month, year};
-}
-
-Time timeOfDay(std::int32_t hour, std::int32_t minute, std::int32_t second) {
-    const bool possible =
-        hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-    if (!possible) {
-        throw sol::error("Time: " + std::to_string(hour) + ":" + std::to_string(minute) + ":" +
-                         std::to_string(second) + " is not a time of day");
-    }
-    return Time{hour, minute, second};
-}
-
 void bindDate(sol::state_view& lua) {
     auto type = lua.new_usertype<Date>("Date");
     type.constructors(sol::overload([] { return Date{}; },
                                     [](std::int32_t day, std::int32_t month, std::int32_t year) {
-                                        return calendarDate(day, month, year);
+                                        return LuaBinding::calendarDay(Date{day, month, year}, "Date");
                                     }));
     type.property("day", &Date::day);
     type.property("month", &Date::month);
@@ -68,7 +46,7 @@ void bindTime(sol::state_view& lua) {
     auto type = lua.new_usertype<Time>("Time");
     type.constructors(sol::overload([] { return Time{}; },
                                     [](std::int32_t hour, std::int32_t minute, std::int32_t second) {
-                                        return timeOfDay(hour, minute, second);
+                                        return LuaBinding::timeOfDay(Time{hour, minute, second}, "Time");
                                     }));
     type.property("hour", &Time::hour);
     type.property("minute", &Time::minute);
@@ -131,6 +109,26 @@ void bindDaylight(sol::state_view& lua) {
 }
 
 } // namespace
+
+// A date or a time that no calendar or clock shows would be stored as it stands and later shown
+// or counted as some other day: the constructors and the heliodon's setters refuse it.
+const Date& LuaBinding::calendarDay(const Date& date, const char* who) {
+    if (!date.isCalendarDay()) {
+        throw sol::error(std::string(who) + ": " + std::to_string(date.day) + "/" +
+                         std::to_string(date.month) + "/" + std::to_string(date.year) +
+                         " is not a day of the calendar");
+    }
+    return date;
+}
+
+const Time& LuaBinding::timeOfDay(const Time& time, const char* who) {
+    if (!time.isTimeOfDay()) {
+        throw sol::error(std::string(who) + ": " + std::to_string(time.hour) + ":" +
+                         std::to_string(time.minute) + ":" + std::to_string(time.second) +
+                         " is not a time of day");
+    }
+    return time;
+}
 
 void LuaBinding::sunPosition(sol::state_view& lua) {
     bindDate(lua);

@@ -1,7 +1,8 @@
 // The globals through which each kind of entity script reaches its entity. Every global has one
 // Lua type; a value of a script type is pushed as a copy, so the script changes only its own copy
-// until the value is read back. A global that is missing or holds another type is skipped without
-// a message, and the entity keeps its value. The writes go through the document's direct setters:
+// until the value is read back. A global that is missing or holds another type, or a date or a
+// time whose fields the script set to no day or time of the calendar, is skipped without a
+// message, and the entity keeps its value. The writes go through the document's direct setters:
 // no undo command, unchanged values (within the setter's tolerance) are not written.
 
 #include "script/ScriptTask.h"
@@ -174,10 +175,12 @@ bool EnvironmentScriptTask::pushInputs(LuaEngine& /*lua*/) {
 }
 
 bool EnvironmentScriptTask::readOutputs(LuaEngine& /*lua*/) {
-    readBack<Date>(luaState(), "nox_date",
-                   [this](const Date& date) { return setHeliodonDateDirect(document(), entity(), date); });
-    readBack<Time>(luaState(), "nox_time",
-                   [this](const Time& time) { return setHeliodonTimeDirect(document(), entity(), time); });
+    readBack<Date>(luaState(), "nox_date", [this](const Date& date) {
+        return date.isCalendarDay() && setHeliodonDateDirect(document(), entity(), date);
+    });
+    readBack<Time>(luaState(), "nox_time", [this](const Time& time) {
+        return time.isTimeOfDay() && setHeliodonTimeDirect(document(), entity(), time);
+    });
     return true;
 }
 
