@@ -34,9 +34,11 @@ double normalizedAngle(double degrees) {
     return degrees;
 }
 
-// The time zones in use lie between 12 hours west and 14 hours east of Greenwich, on quarter hours.
+// Zones from 12 hours west to 12 hours east of Greenwich, on quarter hours: the sun's computation
+// refuses a zone further from Greenwich (UTC+13 and UTC+14 included), and would leave the view
+// with a sun of no date.
 constexpr double kWestmostTimezone = -12.0;
-constexpr double kEastmostTimezone = 14.0;
+constexpr double kEastmostTimezone = 12.0;
 constexpr double kTimezoneStep = 0.25;
 
 double nearestQuarterHour(double hours) {

@@ -70,6 +70,8 @@
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"
 #include "api/ProjectSettings.h"
+#include "heliodon/DateTime.h"
+#include "heliodon/SunPosition.h"
 #include "asset/AssetLibrary.h"
 #include "document/DocumentImpl.h"
 #include "document/Environment.h"
@@ -610,18 +612,22 @@ TEST_F(InspectorPages, TheTimeZoneTypedOnTheProjectSettingsPageMovesTheSun) {
     EXPECT_DOUBLE_EQ(settings.timezone(), 1.0);
     EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), 1.0) << "the undo came back to the page";
 
-    // A typed zone is kept to the quarter hour and to the zones in use.
+    // A typed zone is kept to the quarter hour and to the zones the sun's computation takes.
     struct Typed {
         const char* text;
         double stored;
-    } const typed[] = {{"5.6", 5.5},  {"5.63", 5.75}, {"-3.4", -3.5},
-                       {"9.9", 10.0}, {"20", 14.0},   {"-13", -12.0}};
+    } const typed[] = {{"5.6", 5.5},  {"5.63", 5.75}, {"-3.4", -3.5}, {"9.9", 10.0},
+                       {"20", 12.0},  {"13", 12.0},   {"-13", -12.0}};
     for (const Typed& each : typed) {
         forgetHistory();
         typeInto(page.timezoneEditor(), each.text);
         EXPECT_DOUBLE_EQ(settings.timezone(), each.stored) << each.text;
         EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), each.stored) << each.text;
         EXPECT_EQ(undoDepth(m_system), 1u) << each.text;
+        EXPECT_TRUE(dawn::SunPosition::compute(settings.geoCoords(),
+                                               {dawn::Date{21, 6, 2026}, dawn::Time{12, 0, 0}, settings.timezone()})
+                        .has_value())
+            << each.text << ": the stored zone gives a sun";
     }
 
     // A zone stored between the quarter hours (by a script) is shown, and leaving the box without
