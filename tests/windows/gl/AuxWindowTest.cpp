@@ -47,7 +47,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 
@@ -67,6 +70,38 @@ bool xdotool(const QStringList& arguments) {
         return false;
     }
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// How far, in pixels, the picture `after` is `before` moved to the right: the shift within
+// ±300 pixels whose overlapping parts differ least.
+int auxPictureShift(const QImage& before, const QImage& after) {
+    const QImage a = before.convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = after.convertToFormat(QImage::Format_Grayscale8);
+    int best = 0;
+    double bestDifference = -1.0;
+    for (int shift = -300; shift <= 300; ++shift) {
+        const int from = std::max(0, -shift);
+        const int to = std::min(a.width(), b.width() - shift);
+        if (to - from < a.width() / 4) {
+            continue;
+        }
+        std::int64_t sum = 0;
+        std::int64_t count = 0;
+        for (int y = 0; y < a.height(); y += 3) {
+            const uchar* lineA = a.constScanLine(y);
+            const uchar* lineB = b.constScanLine(y);
+            for (int x = from; x < to; x += 2) {
+                sum += std::abs(int(lineA[x]) - int(lineB[x + shift]));
+                ++count;
+            }
+        }
+        const double difference = double(sum) / double(std::max<std::int64_t>(count, 1));
+        if (bestDifference < 0.0 || difference < bestDifference) {
+            bestDifference = difference;
+            best = shift;
+        }
+    }
+    return best;
 }
 
 class AuxWindow : public ::testing::Test {
@@ -227,14 +262,17 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
     const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
     const QImage before = screen().copy(viewOnScreen);
 
-    // Middle-button drag: the view follows the cursor.
+    // Middle-button drag: the view follows the cursor, the point under it stays under it. The
+    // engine spans the extent across the view's longer side.
+    const float unitsPerPixel = 8.0f / float(std::max(view->width(), view->height()));
     const glm::vec3 cameraStart = cameraPosition();
     ASSERT_TRUE(dragWith(2, centre, centre + QPoint(120, 0)));
     frames(20);
-    EXPECT_GT(glm::distance(cameraPosition(), cameraStart), 0.5f);
+    EXPECT_NEAR(glm::distance(cameraPosition(), cameraStart), 120.0f * unitsPerPixel, unitsPerPixel);
     EXPECT_NEAR(cameraPosition().y, cameraStart.y, 1e-3);
     const QImage panned = screen().copy(viewOnScreen);
     EXPECT_NE(before, panned) << "the picture moved with the pan";
+    EXPECT_NEAR(auxPictureShift(before, panned), 120, 2) << "the picture moved as far as the cursor";
 
     // The wheel zooms in: a smaller extent.
     const float extent = ortho().size().x;
@@ -257,6 +295,11 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
         }
     }
     ASSERT_TRUE(handlePoint) << "the selected box shows its manipulator in the top view";
+    const QPoint handlePixel = view->targetPixel(*handlePoint);
+    const std::uint32_t handle =
+        view->renderTarget()
+            ->handleAt(std::uint32_t(handlePixel.x()), std::uint32_t(handlePixel.y()))
+            ->handle.value_or(0);
     const glm::vec3 boxStart = dawn::SceneGraphItem(box, &doc()).position();
     const glm::vec2 sizeBefore = ortho().size();
     const glm::vec2 clipBefore = ortho().clipRange();
@@ -268,6 +311,18 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
     }
     const glm::vec3 moved = dawn::SceneGraphItem(box, &doc()).position();
     EXPECT_GT(glm::distance(moved, boxStart), 0.1f);
+    {
+        // The box follows the cursor, 60 pixels right and 40 down in the view's plane, along the
+        // world axes its handle takes (X alone, Z alone, or both for the free handles).
+        const float zoomed = sizeBefore.x / float(std::max(view->width(), view->height()));
+        const dawn::TargetedTransform& cam = dawn::Camera(ortho().entity(), &doc()).transform();
+        const glm::vec3 cursor = 60.0f * zoomed * cam.axisX() - 40.0f * zoomed * cam.axisY();
+        const glm::vec3 taken = handle == 1   ? glm::vec3(1, 0, 0)
+                                : handle == 3 ? glm::vec3(0, 0, 1)
+                                              : glm::vec3(1, 0, 1);
+        EXPECT_NEAR(moved.x - boxStart.x, taken.x * cursor.x, zoomed) << "handle " << handle;
+        EXPECT_NEAR(moved.z - boxStart.z, taken.z * cursor.z, zoomed) << "handle " << handle;
+    }
     EXPECT_NEAR(moved.y, boxStart.y, 1e-4) << "the box stays in the top view's plane";
     EXPECT_EQ(ortho().size(), sizeBefore);
     EXPECT_EQ(ortho().clipRange(), clipBefore);
