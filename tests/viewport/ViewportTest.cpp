@@ -530,11 +530,15 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     frames(2);
     EXPECT_LT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 1e-4f)
         << "the wheel's position is no cursor motion";
+    // A notch meanwhile, the cursor still, zooms; the drag's next step keeps the zoom.
+    ASSERT_TRUE(xdotool({"click", "4"}));
+    ASSERT_TRUE(runUntil([&] { return glm::distance(eye(), standing) > 0.1f; })) << "the notch zooms";
+    const glm::vec3 zoomed = eye();
     ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(200, 0))));
     frames(2);
     ASSERT_TRUE(xdotool(QStringList{"mouseup", "3"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::RightButton) == KeyState::Idle; }));
-    EXPECT_LT(glm::distance(eye(), standing), 1e-3f) << "orbit keeps the position";
+    EXPECT_LT(glm::distance(eye(), zoomed), 1e-3f) << "orbit keeps the position, the zoom included";
     EXPECT_GT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 0.1f);
     EXPECT_EQ(controller->settings().generalSettings().actionMode(), ActionMode::Rotate)
         << "the release ends the temporary orbit mode";
