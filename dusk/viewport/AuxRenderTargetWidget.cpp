@@ -177,7 +177,8 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
             const glm::vec2 step(input.axisDelta(InputAxis::CursorX), input.axisDelta(InputAxis::CursorY));
             drag->motion += step;
             if (drag->mode == ActionMode::Pan) {
-                cam = view::orthoPanTransform(drag->start, drag->motion, windowSize(), extent.x, devicePixelRatioF());
+                cam = view::orthoPanTransform(drag->start, drag->motion - drag->startMotion, windowSize(), extent.x,
+                                              devicePixelRatioF());
             }
         }
     }
@@ -190,6 +191,11 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
     if (f * wheel != 0.0f) {
         const float s = f * wheel + extent.x;
         dawn::OrthoCamera(ortho).setSize(glm::vec2(s, s));
+        // A pan in progress goes on at the new extent from where the view is now, instead of
+        // moving the whole pan done so far to the new scale.
+        if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
+            drag->restartFrom(cam);
+        }
     }
 }
 

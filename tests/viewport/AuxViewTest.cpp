@@ -271,6 +271,8 @@ TEST_F(AuxView, AWheelNotchDuringAPanZoomsWithoutMovingTheView) {
     const dawn::TargetedTransform& cam = camera().transform();
     EXPECT_GT(glm::distance(cam.position(), panned), 0.0f);
     EXPECT_LT(glm::distance(cam.position(), panned), 11.0f * perPixel) << "a step of ten pixels, no jump";
+    EXPECT_NEAR(glm::distance(cam.position(), panned), 10.0f * auxUnitsPerPixel(8.5f), 1e-4f)
+        << "ten pixels at the new extent: the pan so far stays where it was";
     release(Qt::MiddleButton);
 }
 
