@@ -558,6 +558,29 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     frame(0.1f);
     EXPECT_EQ(eye(), stopped) << "the glide ends within 0.25 s";
 
+    // Up during a middle-button pan: the pan goes on from the moved camera, a further step of the
+    // cursor moves it by that step only, never by the whole pan again.
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "2"}));
+    frames(2);
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(150, 0))));
+    ASSERT_TRUE(runUntil([&] { return glm::distance(eye(), stopped) > 0.1f; })) << "the pan moves the camera";
+    frames(2);
+    const float pan = glm::distance(eye(), stopped);
+    ASSERT_TRUE(xdotool({"keydown", "Up"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Held; }));
+    ASSERT_TRUE(xdotool({"keyup", "Up"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Idle; }));
+    frames(8);
+    const glm::vec3 keyed = eye();
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(160, 0))));
+    frames(3);
+    EXPECT_GT(glm::distance(eye(), keyed), 0.0f);
+    EXPECT_LT(glm::distance(eye(), keyed), 0.2f * pan) << "a step of ten pixels after 150";
+    ASSERT_TRUE(xdotool({"mouseup", "2"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::MiddleButton) == KeyState::Idle; }));
+    // The history is bounded: the Delete below counts its own step from an empty one.
+    document().commandStack().clear();
+
     // Delete removes the selected box and two lights in one step; one undo brings all back.
     ASSERT_TRUE(click(centre));
     aimCamera({7, 1.5f, 7}, {0, 1, 0});
