@@ -3,12 +3,9 @@
 // xdotool. A middle-button drag pans the top view, the wheel zooms it, and dragging a handle of the
 // selected box moves the box in the view's plane as one undo step; the screen's pixels are read
 // back before and after, and the whole screen is kept as a picture.
-#include "dusk/core/EngineController.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/shell/AppController.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/shell/WindowMenuController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/windows/AuxiliaryWindowView.h"
 
@@ -32,18 +29,16 @@
 #include "foundation/time/SteadyClock.h"
 
 #include "noon/theme/ThemeManager.h"
-#include "noon/widgets/Action.h"
 
 #include "support/ObjFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "windows/gl/support/RealEngineShell.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -60,17 +55,6 @@ namespace {
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 using View = dawn::AuxiliaryCamera;
-
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 // How far, in pixels, the picture `after` is `before` moved to the right: the shift within
 // ±300 pixels whose overlapping parts differ least.
@@ -104,28 +88,20 @@ int auxPictureShift(const QImage& before, const QImage& after) {
     return best;
 }
 
-class AuxWindow : public ::testing::Test {
+class AuxWindow : public test::RealEngineShell {
 protected:
     void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(
-            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-            });
-        // The start-up shows the welcome window; the test's own window stands alone on the screen.
-        QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
-            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
-        });
-        app->systemController().stop();
-        ASSERT_TRUE(app->engineController().initialize());
-        settle();
+        RealEngineShell::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         placeBox();
 
         window = std::make_unique<AuxiliaryWindowView>(app.get());
         window->setWindowTitle("aux-window-test");
         window->setViewVisible(true);
         window->setGeometry(100, 100, 900, 700);
-        ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "aux-window-test"}));
+        ASSERT_TRUE(test::runXdotool({"search", "--sync", "--onlyvisible", "--name", "aux-window-test"}));
         view = window->renderTargetWidget();
         ASSERT_TRUE(runUntil([this] {
             const dawn::RenderTarget::Size size = view->renderTarget()->size();
@@ -142,11 +118,9 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        app->shutdown();
-        app.reset();
+        RealEngineShell::TearDown();
     }
 
-    dawn::Document& doc() { return app->document(); }
     dawn::Document& document() { return app->document(); }
     dawn::OrthoCamera ortho() { return doc().auxiliary().camera(doc().auxiliary().currentCamera()); }
     glm::vec3 cameraPosition() { return dawn::Camera(ortho().entity(), &doc()).transform().position(); }
@@ -171,15 +145,6 @@ protected:
             frame();
         }
         return true;
-    }
-    void settle() {
-        auto& system = static_cast<dawn::SystemImpl&>(app->systemController().system());
-        for (int i = 0; i < 2000 && !(system.documentImpl().tasks().empty() &&
-                                      system.documentImpl().assetLibraryImpl().tasks().empty());
-             ++i) {
-            system.update(0.01);
-        }
-        system.update(0.01);
     }
     void placeBox() {
         const fs::path obj = files.path() / "box.obj";
@@ -220,18 +185,18 @@ protected:
     }
     // Presses `button` at `from`, moves in steps to `to` with frames between, and releases.
     bool dragWith(int button, const QPoint& from, const QPoint& to) {
-        if (!xdotool(QStringList{"mousemove"} + at(from) +
+        if (!test::runXdotool(QStringList{"mousemove"} + at(from) +
                      QStringList{"mousedown", QString::number(button)})) {
             return false;
         }
         frames(3);
         for (int step = 1; step <= 4; ++step) {
-            if (!xdotool(QStringList{"mousemove"} + at(from + (to - from) * step / 4))) {
+            if (!test::runXdotool(QStringList{"mousemove"} + at(from + (to - from) * step / 4))) {
                 return false;
             }
             frames(3);
         }
-        const bool up = xdotool({"mouseup", QString::number(button)});
+        const bool up = test::runXdotool({"mouseup", QString::number(button)});
         frames(3);
         return up;
     }
@@ -248,10 +213,6 @@ protected:
         app->themeManager().setCurrentTheme("Light");
     }
 
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> app;
     std::unique_ptr<AuxiliaryWindowView> window;
     AuxRenderTargetWidget* view = nullptr;
     entt::entity box = entt::null;
@@ -276,7 +237,7 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
 
     // The wheel zooms in: a smaller extent.
     const float extent = ortho().size().x;
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
+    ASSERT_TRUE(test::runXdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
     // Every event of the notch is in before the drag starts.
     frames(30);
     EXPECT_LT(ortho().size().x, extent);

@@ -5,28 +5,21 @@
 // cancel lands before the first image is done.
 #include "dusk/core/SystemController.h"
 #include "dusk/shell/AppController.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/shell/WindowMenuController.h"
 #include "dusk/windows/RenderWindowWidget.h"
 
 #include "api/Camera.h"
 #include "api/Render.h"
-#include "asset/AssetLibraryImpl.h"
-#include "document/DocumentImpl.h"
+#include "engine/Engine.h"
 #include "render/RenderEngine.h"
-#include "system/SystemImpl.h"
-
-#include "noon/widgets/Action.h"
+#include "system/System.h"
 
 #include "support/ProgramDriver.h"
-#include "support/TempDir.h"
+#include "windows/gl/support/RealEngineShell.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -40,39 +33,8 @@ namespace {
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 
-bool renderBatchXdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-class RenderWindowBatch : public ::testing::Test {
+class RenderWindowBatch : public test::RealEngineShell {
 protected:
-    void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(
-            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-            });
-        // The start-up shows the welcome window; the test's own window stands alone on the screen.
-        QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
-            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
-        });
-        app->systemController().stop();
-        ASSERT_TRUE(app->engineController().initialize());
-        settle();
-    }
-    void TearDown() override {
-        app->shutdown();
-        app.reset();
-    }
-
-    dawn::Document& doc() { return app->document(); }
     dawn::RenderEngine& engine() { return app->renderEngine(); }
     bool running() {
         const std::uint32_t state = engine().state();
@@ -106,16 +68,6 @@ protected:
         }
         return true;
     }
-    void settle() {
-        auto& system = static_cast<dawn::SystemImpl&>(app->systemController().system());
-        for (int i = 0; i < 2000 && !(system.documentImpl().tasks().empty() &&
-                                      system.documentImpl().assetLibraryImpl().tasks().empty());
-             ++i) {
-            system.update(0.01);
-        }
-        system.update(0.01);
-    }
-
     // The document's renders replaced by two small real-time ones on the current camera, writing
     // into `folder`.
     std::vector<fs::path> twoRenders(const fs::path& folder) {
@@ -135,11 +87,6 @@ protected:
         settle();
         return outputs;
     }
-
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> app;
 };
 
 // The render window's Cancel and its close stop a batch as the progress window's Cancel does:
@@ -161,7 +108,7 @@ TEST_F(RenderWindowBatch, TheWindowsCancelAndCloseStopTheBatchWithNoFileWritten)
         const QString title = QStringLiteral("render-batch-%1").arg(int(c.stop));
         window->setWindowTitle(title);
         window->show();
-        ASSERT_TRUE(renderBatchXdotool({"search", "--sync", "--onlyvisible", "--name", title}));
+        ASSERT_TRUE(test::runXdotool({"search", "--sync", "--onlyvisible", "--name", title}));
         ASSERT_EQ(window->panelCount(), 2);
 
         window->renderAll();
@@ -180,7 +127,7 @@ TEST_F(RenderWindowBatch, TheWindowsCancelAndCloseStopTheBatchWithNoFileWritten)
         case Stop::CancelButton: {
             QPushButton* cancel = window->cancelButton();
             const QPoint at = cancel->mapToGlobal(cancel->rect().center());
-            ASSERT_TRUE(renderBatchXdotool(
+            ASSERT_TRUE(test::runXdotool(
                 {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}));
             EXPECT_TRUE(eventsUntil([&] { return !cancel->isEnabled(); }, 10)) << "the click reaches Cancel";
             break;
