@@ -13,13 +13,18 @@
 #include "render/RenderEngine.h"
 #include "system/System.h"
 
+#include "noon/theme/ThemeManager.h"
+
 #include "support/ProgramDriver.h"
+#include "support/TestHome.h"
 #include "windows/gl/support/RealEngineShell.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -32,6 +37,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
+
+// The whole screen under both themes, as test-output/ui/render-window/<name>-<theme>.png.
+void renderBatchPicture(AppController& app, const std::string& name) {
+    for (const char* theme : {"Light", "Dark"}) {
+        app.themeManager().setCurrentTheme(theme);
+        QApplication::processEvents();
+        const fs::path folder = test::testOutputDir("ui/render-window");
+        const std::string lower = theme == std::string("Light") ? "light" : "dark";
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        EXPECT_TRUE(screen.save(QString::fromStdString((folder / (name + "-" + lower + ".png")).string())));
+    }
+    app.themeManager().setCurrentTheme("Light");
+    QApplication::processEvents();
+}
 
 class RenderWindowBatch : public test::RealEngineShell {
 protected:
@@ -125,6 +144,7 @@ TEST_F(RenderWindowBatch, TheWindowsCancelAndCloseStopTheBatchWithNoFileWritten)
         case Stop::None:
             break;
         case Stop::CancelButton: {
+            renderBatchPicture(*app, "render-all-running");
             QPushButton* cancel = window->cancelButton();
             const QPoint at = cancel->mapToGlobal(cancel->rect().center());
             ASSERT_TRUE(test::runXdotool(
