@@ -76,9 +76,10 @@ void ArtRenderTargetWidget::update(float delta, bool inputActive) {
         }
     }
     if (keyMoved) {
+        // A drag in progress goes on from the moved camera instead of taking the key's move back
+        // (or the drag's own move twice) at its next step.
         if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
-            drag->start.setPosition(cam.position());
-            drag->start.updateMatrix();
+            drag->restartFrom(cam);
         }
     }
     if (!(cam == shown)) {
@@ -100,6 +101,10 @@ void ArtRenderTargetWidget::handleMouse(const QPoint& p, dawn::TargetedTransform
         }
         if (zoom) {
             cam = view::wheelZoomTransform(cam, zoom->pivot, wheel);
+            // A drag in progress keeps the zoom: it goes on from the zoomed camera.
+            if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
+                drag->restartFrom(cam);
+            }
         }
         return;
     }
@@ -134,7 +139,8 @@ void ArtRenderTargetWidget::handleMouse(const QPoint& p, dawn::TargetedTransform
             general.setTemporaryActionMode(ActionMode::Orbit);
         }
         if (const std::optional<dawn::PickResult> pivot = pickPivot(p, cam)) {
-            interaction() = NavigationDrag{*pivot, glm::vec2(0.0f), cam, general.actionMode()};
+            interaction() =
+                NavigationDrag{*pivot, glm::vec2(0.0f), cam, general.actionMode(), glm::vec2(0.0f)};
         } else {
             interaction() = std::monostate{};
         }

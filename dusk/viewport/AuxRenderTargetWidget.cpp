@@ -56,12 +56,16 @@ std::uint32_t auxHandle(dawn::AuxiliaryCamera camera, std::uint32_t handle) {
     }
 }
 
+float unitsPerDevicePixel(const glm::uvec2& windowSize, float extent) {
+    // The engine's parallel view spans the extent across the window's longer side.
+    return extent / float(std::max({windowSize.x, windowSize.y, 1u}));
+}
+
 dawn::TargetedTransform orthoPanTransform(const dawn::TargetedTransform& start, const glm::vec2& motion,
                                           const glm::uvec2& windowSize, float extent, double devicePixelRatio) {
     dawn::TargetedTransform result = start;
-    const float longer = float(std::max({windowSize.x, windowSize.y, 1u}));
     // Motion comes in logical pixels, the window's size in device pixels.
-    const float s = 2.0f * extent * float(devicePixelRatio) / longer;
+    const float s = unitsPerDevicePixel(windowSize, extent) * float(devicePixelRatio);
     {
         // The modifier writes the world values back when it ends, before the copy leaves.
         dawn::TransformModifier modifier(result, nullptr);
@@ -71,9 +75,11 @@ dawn::TargetedTransform orthoPanTransform(const dawn::TargetedTransform& start, 
 }
 
 glm::vec3 auxDragOffset(const dawn::TargetedTransform& cam, const glm::vec2& extent, const glm::vec2& anchor,
-                        const glm::vec2& point) {
-    const float a = (point.x - anchor.x) * extent.x;
-    const float b = (point.y - anchor.y) * extent.y;
+                        const glm::vec2& point, const glm::uvec2& windowSize) {
+    // A normalised unit is half the window's width in device pixels, on both axes.
+    const float halfWidth = 0.5f * float(std::max(windowSize.x, 1u));
+    const float a = (point.x - anchor.x) * halfWidth * unitsPerDevicePixel(windowSize, extent.x);
+    const float b = (point.y - anchor.y) * halfWidth * unitsPerDevicePixel(windowSize, extent.y);
     return a * cam.axisX() + b * cam.axisY();
 }
 
@@ -148,7 +154,8 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
         }
     } else if (middle.justPressed || (left.justPressed && shiftHeld)) {
         setCursorShape(CursorShape::Move);
-        interaction() = NavigationDrag{auxPickPivot(p), glm::vec2(0.0f), cam, ActionMode::Pan};
+        interaction() =
+            NavigationDrag{auxPickPivot(p), glm::vec2(0.0f), cam, ActionMode::Pan, glm::vec2(0.0f)};
     } else if (left.justReleased || middle.justReleased) {
         interaction() = std::monostate{};
         setCursorShape(CursorShape::Arrow);
@@ -170,7 +177,8 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
             const glm::vec2 step(input.axisDelta(InputAxis::CursorX), input.axisDelta(InputAxis::CursorY));
             drag->motion += step;
             if (drag->mode == ActionMode::Pan) {
-                cam = view::orthoPanTransform(drag->start, drag->motion, windowSize(), extent.x, devicePixelRatioF());
+                cam = view::orthoPanTransform(drag->start, drag->motion - drag->startMotion, windowSize(), extent.x,
+                                              devicePixelRatioF());
             }
         }
     }
@@ -183,6 +191,11 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
     if (f * wheel != 0.0f) {
         const float s = f * wheel + extent.x;
         dawn::OrthoCamera(ortho).setSize(glm::vec2(s, s));
+        // A pan in progress goes on at the new extent from where the view is now, instead of
+        // moving the whole pan done so far to the new scale.
+        if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
+            drag->restartFrom(cam);
+        }
     }
 }
 
@@ -247,7 +260,7 @@ bool AuxRenderTargetWidget::auxObjectDrag(const QPoint& p, const dawn::TargetedT
     if (m_anchorReset) {
         m_anchor = point;
     }
-    const glm::vec3 d = view::auxDragOffset(cam, extent, m_anchor, point);
+    const glm::vec3 d = view::auxDragOffset(cam, extent, m_anchor, point, windowSize());
     const glm::vec3 dz = d - cam.axisZ();
     dawn::Document& doc = document();
 

@@ -17,15 +17,19 @@ namespace view {
 // The handle a drag in view `camera` acts as: the single-axis handle that points at the viewer
 // of each view becomes the free move in that view's plane.
 [[nodiscard]] std::uint32_t auxHandle(dawn::AuxiliaryCamera camera, std::uint32_t handle);
+// The world units one device pixel of the view spans: the engine's parallel view spans `extent`
+// across the longer side of the window of `windowSize` device pixels.
+[[nodiscard]] float unitsPerDevicePixel(const glm::uvec2& windowSize, float extent);
 // The camera moved in its own plane by `motion` (logical pixels, y down) so that the point under
-// the cursor stays under it: the window's longer side of `windowSize` device pixels spans twice
-// the extent.
+// the cursor stays under it.
 [[nodiscard]] dawn::TargetedTransform orthoPanTransform(const dawn::TargetedTransform& start, const glm::vec2& motion,
                                                         const glm::uvec2& windowSize, float extent,
                                                         double devicePixelRatio = 1.0);
-// The view-plane offset of a drag from normalised view point `anchor` to `point`.
+// The view-plane offset of a drag from normalised view point `anchor` to `point` in a window of
+// `windowSize` device pixels: the dragged item follows the cursor.
 [[nodiscard]] glm::vec3 auxDragOffset(const dawn::TargetedTransform& cam, const glm::vec2& extent,
-                                      const glm::vec2& anchor, const glm::vec2& point);
+                                      const glm::vec2& anchor, const glm::vec2& point,
+                                      const glm::uvec2& windowSize);
 // Normalised view coordinates of a target pixel: both axes divided by the width.
 [[nodiscard]] glm::vec2 normalisedViewPoint(const QPoint& pixel, const glm::uvec2& windowSize);
 

@@ -528,18 +528,19 @@ std::optional<dawn::TargetedTransform> RenderTargetWidget::navigationDrag(double
     drag->motion += step;
     const dawn::RenderWindow::Size size = m_impl->renderWindow.size();
     const glm::uvec2 window(size.width, size.height);
+    const glm::vec2 motion = drag->motion - drag->startMotion;
     switch (drag->mode) {
     case ActionMode::Rotate:
         if (drag->motion == step) {
             setCursorShape(CursorShape::SpinAroundTarget);
         }
-        return view::rotateAroundPointTransform(drag->start, drag->pivot.position, drag->motion, window);
+        return view::rotateAroundPointTransform(drag->start, drag->pivot.position, motion, window);
     case ActionMode::Pan:
-        return view::panTransform(drag->start, drag->pivot.position, drag->motion, window, fieldOfView);
+        return view::panTransform(drag->start, drag->pivot.position, motion, window, fieldOfView);
     case ActionMode::Orbit:
-        return view::orbitTransform(drag->start, drag->motion, window);
+        return view::orbitTransform(drag->start, motion, window);
     case ActionMode::Zoom:
-        return view::dragZoomTransform(drag->start, drag->pivot.position, drag->motion, window);
+        return view::dragZoomTransform(drag->start, drag->pivot.position, motion, window);
     default:
         return std::nullopt;
     }

@@ -23,12 +23,22 @@
 namespace quorin::dusk {
 
 // A camera drag: the pick at the press, the cursor motion since then in logical pixels, the
-// camera at the press and the mode of the drag.
+// camera the drag moves from and the mode of the drag. The camera is the one at the press until
+// something else moves the camera during the drag (a wheel notch, the arrow keys): the drag then
+// goes on from the moved camera, and `startMotion` is the motion it had then.
 struct NavigationDrag {
     dawn::PickResult pivot;
     glm::vec2 motion{0.0f};
     dawn::TargetedTransform start;
     ActionMode mode = ActionMode::Rotate;
+    glm::vec2 startMotion{0.0f};
+
+    // The drag goes on from `camera`, where the cursor is now.
+    void restartFrom(const dawn::TargetedTransform& camera) {
+        start = camera;
+        start.updateMatrix();
+        startMotion = motion;
+    }
 };
 
 // The arrow and page keys' move: its speed in units per second and its direction (not unit).

@@ -79,7 +79,9 @@ dawn::TargetedTransform panTransform(const dawn::TargetedTransform& start, const
 dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                           const glm::vec2& motion, const glm::uvec2& windowSize) {
     dawn::TargetedTransform result = start;
-    const float f = -motion.y / float(std::max(windowSize.y, 1u));
+    // Up by the window's height reaches the pivot; further up stays there instead of passing it
+    // (and going under the ground the pivot lies on).
+    const float f = std::min(-motion.y / float(std::max(windowSize.y, 1u)), 1.0f);
     {
         // The modifier writes the world values back when it ends, before the copy leaves.
         dawn::TransformModifier modifier(result, nullptr);

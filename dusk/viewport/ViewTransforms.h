@@ -43,7 +43,8 @@ inline constexpr float kMinimumScale = 0.01f;
 [[nodiscard]] dawn::TargetedTransform panTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                                    const glm::vec2& motion, const glm::uvec2& windowSize,
                                                    double fieldOfView);
-// Moves the camera toward the pivot: up by the window's height reaches it.
+// Moves the camera toward the pivot: up by the window's height reaches it, and no drag takes the
+// camera past it.
 [[nodiscard]] dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                                         const glm::vec2& motion, const glm::uvec2& windowSize);
 // One wheel step: a tenth of the way to the pivot (wheel > 0) or away from it.

@@ -302,7 +302,10 @@ void RenderWindowWidget::renderAll() {
     }
     showRunning();
     // A child of this window: it follows the batch, and a window closed mid-render takes it along.
+    // It blocks nothing: this window's own Cancel and its close cancel the batch as well (this
+    // window is modal already, so the rest of the program waits either way).
     auto* progressWindow = new ProgressMessageWindow(m_controller, this);
+    progressWindow->setWindowModality(Qt::NonModal);
     connect(progressWindow, &ProgressMessageWindow::cancelClicked, this, &RenderWindowWidget::cancelRender);
     progressWindow->show();
     progressWindow->raise();

@@ -623,18 +623,39 @@ bool ProgramDriver::drag(int fromX, int fromY, int toX, int toY) {
     return run(words).status == 0;
 }
 
-bool ProgramDriver::requestClose(Window window) {
-    Connection& connection = x();
+namespace {
+
+// The message a window manager's close button sends: WM_PROTOCOLS with WM_DELETE_WINDOW.
+bool sendDeleteWindow(Display* display, Atom protocols, Atom deleteWindow, Window window) {
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
-    event.xclient.message_type = connection.protocols;
+    event.xclient.message_type = protocols;
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(connection.deleteWindow);
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
     event.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(connection.display, window, False, NoEventMask, &event);
-    XFlush(connection.display);
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
     return sent != 0;
+}
+
+} // namespace
+
+bool ProgramDriver::requestClose(Window window) {
+    Connection& connection = x();
+    return sendDeleteWindow(connection.display, connection.protocols, connection.deleteWindow, window);
+}
+
+bool requestWindowClose(const std::string& display, Window window) {
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) {
+        return false;
+    }
+    const bool sent = sendDeleteWindow(connection, XInternAtom(connection, "WM_PROTOCOLS", False),
+                                       XInternAtom(connection, "WM_DELETE_WINDOW", False), window);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return sent;
 }
 
 bool ProgramDriver::waitForFile(const fs::path& file, const std::function<bool(const std::string&)>& accept,

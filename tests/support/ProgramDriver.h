@@ -31,6 +31,10 @@ using Window = unsigned long;
 // The whole text of a file; empty when it cannot be read.
 [[nodiscard]] std::string readWholeFile(const std::filesystem::path& path);
 
+// Asks `window` on `display` (":<number>") to close as a window manager's close button does
+// (WM_DELETE_WINDOW), from a connection of its own: for a test's own windows on its own server.
+bool requestWindowClose(const std::string& display, Window window);
+
 // An Xvfb of its own on a display it picks itself (-displayfd), 1920 x 1080 x 24, so that no
 // window of another test shares the screen and input sent there reaches no other program.
 class XServer {

@@ -140,13 +140,16 @@ protected:
         tick();
         input.removeAxis(InputAxis::Wheel);
     }
-    // The view-plane offset of a cursor move of `by` logical pixels at extent `extent`.
+    // The view-plane offset of a cursor move of `by` logical pixels at extent `extent`: the
+    // engine spans the extent across the window's longer side, and what is dragged stays under
+    // the cursor.
     glm::vec3 offset(QPoint by, float extent) {
         const dawn::TargetedTransform& cam = camera().transform();
-        const float a = 2.0f * float(by.x()) / float(kWidth) * extent;
-        const float b = -2.0f * float(by.y()) / float(kWidth) * extent;
+        const float a = float(by.x()) * auxUnitsPerPixel(extent);
+        const float b = -float(by.y()) * auxUnitsPerPixel(extent);
         return a * cam.axisX() + b * cam.axisY();
     }
+    static float auxUnitsPerPixel(float extent) { return extent / float(std::max(kWidth, kHeight)); }
 
     std::int64_t now = 1'000'000'000'000;
     foundation::ScopedClockOverride clock{[this] { return now; }};
@@ -232,7 +235,7 @@ TEST_F(AuxView, MiddleDragPansAtTheCursorsSpeedWithTheMoveCursor) {
         drag(Qt::MiddleButton, QPoint(100, 100), c.by);
         EXPECT_EQ(view->cursorShape(), CursorShape::Move);
         // The camera moves against the cursor: the point under it stays under it.
-        const float perPixel = 2.0f * c.extent / float(std::max(kWidth, kHeight));
+        const float perPixel = auxUnitsPerPixel(c.extent);
         const glm::vec3 expected = start.position() - float(c.by.x()) * perPixel * start.axisX() +
                                    float(c.by.y()) * perPixel * start.axisY();
         expectNear(camera().transform().position(), expected);
@@ -264,10 +267,12 @@ TEST_F(AuxView, AWheelNotchDuringAPanZoomsWithoutMovingTheView) {
     // The pan goes on from where the cursor is.
     moveTo(from + by + QPoint(10, 0));
     tick();
-    const float perPixel = 2.0f * 10.0f / float(std::max(kWidth, kHeight));
+    const float perPixel = auxUnitsPerPixel(10.0f);
     const dawn::TargetedTransform& cam = camera().transform();
     EXPECT_GT(glm::distance(cam.position(), panned), 0.0f);
     EXPECT_LT(glm::distance(cam.position(), panned), 11.0f * perPixel) << "a step of ten pixels, no jump";
+    EXPECT_NEAR(glm::distance(cam.position(), panned), 10.0f * auxUnitsPerPixel(8.5f), 1e-4f)
+        << "ten pixels at the new extent: the pan so far stays where it was";
     release(Qt::MiddleButton);
 }
 

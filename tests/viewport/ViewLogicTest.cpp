@@ -213,6 +213,25 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
     expectViewNear(view::keyMoveTransform(start, {0, 0, -3}, view::kKeySpeed, 0.5f).position(), {0, 0, 6});
 }
 
+// A drag-zoom up from the bottom of the view goes toward the pivot on the ground and stops
+// there: never past it, never under the ground.
+TEST(ViewTransforms, ADragZoomStopsAtItsPivot) {
+    const glm::vec3 eye(0.37f, 4.83f, 11.29f);
+    const glm::vec3 pivot(1.21f, 0.0f, -2.46f);
+    const TargetedTransform start = aimed(eye, pivot);
+    const glm::uvec2 window(1000, 765);
+    const struct {
+        float up;       // pixels
+        float expected; // the share of the way to the pivot
+    } cases[] = {{382.5f, 0.5f}, {765.0f, 1.0f}, {1147.5f, 1.0f}, {9000.0f, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.up);
+        const glm::vec3 position = view::dragZoomTransform(start, pivot, {0, -c.up}, window).position();
+        expectViewNear(position, eye + c.expected * (pivot - eye));
+        EXPECT_GE(position.y, 0.0f) << "the camera stays above the ground";
+    }
+}
+
 TEST(ViewTransforms, DegenerateInputsNeverGiveANonFiniteCamera) {
     const TargetedTransform start = aimed({1, 2, 3}, {0, 0, 0});
     // Opposite keys held together sum to nothing: the camera stays.

@@ -530,11 +530,15 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     frames(2);
     EXPECT_LT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 1e-4f)
         << "the wheel's position is no cursor motion";
+    // A notch meanwhile, the cursor still, zooms; the drag's next step keeps the zoom.
+    ASSERT_TRUE(xdotool({"click", "4"}));
+    ASSERT_TRUE(runUntil([&] { return glm::distance(eye(), standing) > 0.1f; })) << "the notch zooms";
+    const glm::vec3 zoomed = eye();
     ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(200, 0))));
     frames(2);
     ASSERT_TRUE(xdotool(QStringList{"mouseup", "3"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::RightButton) == KeyState::Idle; }));
-    EXPECT_LT(glm::distance(eye(), standing), 1e-3f) << "orbit keeps the position";
+    EXPECT_LT(glm::distance(eye(), zoomed), 1e-3f) << "orbit keeps the position, the zoom included";
     EXPECT_GT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 0.1f);
     EXPECT_EQ(controller->settings().generalSettings().actionMode(), ActionMode::Rotate)
         << "the release ends the temporary orbit mode";
@@ -553,6 +557,29 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     const glm::vec3 stopped = eye();
     frame(0.1f);
     EXPECT_EQ(eye(), stopped) << "the glide ends within 0.25 s";
+
+    // Up during a middle-button pan: the pan goes on from the moved camera, a further step of the
+    // cursor moves it by that step only, never by the whole pan again.
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "2"}));
+    frames(2);
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(150, 0))));
+    ASSERT_TRUE(runUntil([&] { return glm::distance(eye(), stopped) > 0.1f; })) << "the pan moves the camera";
+    frames(2);
+    const float pan = glm::distance(eye(), stopped);
+    ASSERT_TRUE(xdotool({"keydown", "Up"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Held; }));
+    ASSERT_TRUE(xdotool({"keyup", "Up"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Idle; }));
+    frames(8);
+    const glm::vec3 keyed = eye();
+    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(160, 0))));
+    frames(3);
+    EXPECT_GT(glm::distance(eye(), keyed), 0.0f);
+    EXPECT_LT(glm::distance(eye(), keyed), 0.2f * pan) << "a step of ten pixels after 150";
+    ASSERT_TRUE(xdotool({"mouseup", "2"}));
+    ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::MiddleButton) == KeyState::Idle; }));
+    // The history is bounded: the Delete below counts its own step from an empty one.
+    document().commandStack().clear();
 
     // Delete removes the selected box and two lights in one step; one undo brings all back.
     ASSERT_TRUE(click(centre));

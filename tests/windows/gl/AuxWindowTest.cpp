@@ -3,12 +3,9 @@
 // xdotool. A middle-button drag pans the top view, the wheel zooms it, and dragging a handle of the
 // selected box moves the box in the view's plane as one undo step; the screen's pixels are read
 // back before and after, and the whole screen is kept as a picture.
-#include "dusk/core/EngineController.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/shell/AppController.h"
-#include "dusk/shell/MenuBarManager.h"
-#include "dusk/shell/WindowMenuController.h"
 #include "dusk/viewport/AuxRenderTargetWidget.h"
 #include "dusk/windows/AuxiliaryWindowView.h"
 
@@ -32,22 +29,23 @@
 #include "foundation/time/SteadyClock.h"
 
 #include "noon/theme/ThemeManager.h"
-#include "noon/widgets/Action.h"
 
 #include "support/ObjFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "windows/gl/support/RealEngineShell.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QScreen>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 
@@ -58,39 +56,52 @@ namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 using View = dawn::AuxiliaryCamera;
 
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
+// How far, in pixels, the picture `after` is `before` moved to the right: the shift within
+// ±300 pixels whose overlapping parts differ least.
+int auxPictureShift(const QImage& before, const QImage& after) {
+    const QImage a = before.convertToFormat(QImage::Format_Grayscale8);
+    const QImage b = after.convertToFormat(QImage::Format_Grayscale8);
+    int best = 0;
+    double bestDifference = -1.0;
+    for (int shift = -300; shift <= 300; ++shift) {
+        const int from = std::max(0, -shift);
+        const int to = std::min(a.width(), b.width() - shift);
+        if (to - from < a.width() / 4) {
+            continue;
+        }
+        std::int64_t sum = 0;
+        std::int64_t count = 0;
+        for (int y = 0; y < a.height(); y += 3) {
+            const uchar* lineA = a.constScanLine(y);
+            const uchar* lineB = b.constScanLine(y);
+            for (int x = from; x < to; x += 2) {
+                sum += std::abs(int(lineA[x]) - int(lineB[x + shift]));
+                ++count;
+            }
+        }
+        const double difference = double(sum) / double(std::max<std::int64_t>(count, 1));
+        if (bestDifference < 0.0 || difference < bestDifference) {
+            bestDifference = difference;
+            best = shift;
+        }
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return best;
 }
 
-class AuxWindow : public ::testing::Test {
+class AuxWindow : public test::RealEngineShell {
 protected:
     void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(
-            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-            });
-        // The start-up shows the welcome window; the test's own window stands alone on the screen.
-        QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
-            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
-        });
-        app->systemController().stop();
-        ASSERT_TRUE(app->engineController().initialize());
-        settle();
+        RealEngineShell::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         placeBox();
 
         window = std::make_unique<AuxiliaryWindowView>(app.get());
         window->setWindowTitle("aux-window-test");
         window->setViewVisible(true);
         window->setGeometry(100, 100, 900, 700);
-        ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "aux-window-test"}));
+        ASSERT_TRUE(test::runXdotool({"search", "--sync", "--onlyvisible", "--name", "aux-window-test"}));
         view = window->renderTargetWidget();
         ASSERT_TRUE(runUntil([this] {
             const dawn::RenderTarget::Size size = view->renderTarget()->size();
@@ -107,11 +118,9 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        app->shutdown();
-        app.reset();
+        RealEngineShell::TearDown();
     }
 
-    dawn::Document& doc() { return app->document(); }
     dawn::Document& document() { return app->document(); }
     dawn::OrthoCamera ortho() { return doc().auxiliary().camera(doc().auxiliary().currentCamera()); }
     glm::vec3 cameraPosition() { return dawn::Camera(ortho().entity(), &doc()).transform().position(); }
@@ -136,15 +145,6 @@ protected:
             frame();
         }
         return true;
-    }
-    void settle() {
-        auto& system = static_cast<dawn::SystemImpl&>(app->systemController().system());
-        for (int i = 0; i < 2000 && !(system.documentImpl().tasks().empty() &&
-                                      system.documentImpl().assetLibraryImpl().tasks().empty());
-             ++i) {
-            system.update(0.01);
-        }
-        system.update(0.01);
     }
     void placeBox() {
         const fs::path obj = files.path() / "box.obj";
@@ -185,18 +185,18 @@ protected:
     }
     // Presses `button` at `from`, moves in steps to `to` with frames between, and releases.
     bool dragWith(int button, const QPoint& from, const QPoint& to) {
-        if (!xdotool(QStringList{"mousemove"} + at(from) +
+        if (!test::runXdotool(QStringList{"mousemove"} + at(from) +
                      QStringList{"mousedown", QString::number(button)})) {
             return false;
         }
         frames(3);
         for (int step = 1; step <= 4; ++step) {
-            if (!xdotool(QStringList{"mousemove"} + at(from + (to - from) * step / 4))) {
+            if (!test::runXdotool(QStringList{"mousemove"} + at(from + (to - from) * step / 4))) {
                 return false;
             }
             frames(3);
         }
-        const bool up = xdotool({"mouseup", QString::number(button)});
+        const bool up = test::runXdotool({"mouseup", QString::number(button)});
         frames(3);
         return up;
     }
@@ -213,10 +213,6 @@ protected:
         app->themeManager().setCurrentTheme("Light");
     }
 
-    test::TempDir data;
-    test::TempDir temporary;
-    test::TempDir files;
-    std::unique_ptr<AppController> app;
     std::unique_ptr<AuxiliaryWindowView> window;
     AuxRenderTargetWidget* view = nullptr;
     entt::entity box = entt::null;
@@ -227,18 +223,21 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
     const QRect viewOnScreen(view->mapToGlobal(QPoint(0, 0)), view->size());
     const QImage before = screen().copy(viewOnScreen);
 
-    // Middle-button drag: the view follows the cursor.
+    // Middle-button drag: the view follows the cursor, the point under it stays under it. The
+    // engine spans the extent across the view's longer side.
+    const float unitsPerPixel = 8.0f / float(std::max(view->width(), view->height()));
     const glm::vec3 cameraStart = cameraPosition();
     ASSERT_TRUE(dragWith(2, centre, centre + QPoint(120, 0)));
     frames(20);
-    EXPECT_GT(glm::distance(cameraPosition(), cameraStart), 0.5f);
+    EXPECT_NEAR(glm::distance(cameraPosition(), cameraStart), 120.0f * unitsPerPixel, unitsPerPixel);
     EXPECT_NEAR(cameraPosition().y, cameraStart.y, 1e-3);
     const QImage panned = screen().copy(viewOnScreen);
     EXPECT_NE(before, panned) << "the picture moved with the pan";
+    EXPECT_NEAR(auxPictureShift(before, panned), 120, 2) << "the picture moved as far as the cursor";
 
     // The wheel zooms in: a smaller extent.
     const float extent = ortho().size().x;
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
+    ASSERT_TRUE(test::runXdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
     // Every event of the notch is in before the drag starts.
     frames(30);
     EXPECT_LT(ortho().size().x, extent);
@@ -257,6 +256,11 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
         }
     }
     ASSERT_TRUE(handlePoint) << "the selected box shows its manipulator in the top view";
+    const QPoint handlePixel = view->targetPixel(*handlePoint);
+    const std::uint32_t handle =
+        view->renderTarget()
+            ->handleAt(std::uint32_t(handlePixel.x()), std::uint32_t(handlePixel.y()))
+            ->handle.value_or(0);
     const glm::vec3 boxStart = dawn::SceneGraphItem(box, &doc()).position();
     const glm::vec2 sizeBefore = ortho().size();
     const glm::vec2 clipBefore = ortho().clipRange();
@@ -268,6 +272,18 @@ TEST_F(AuxWindow, ANewUserPansZoomsAndDragsTheBoxInTheTopView) {
     }
     const glm::vec3 moved = dawn::SceneGraphItem(box, &doc()).position();
     EXPECT_GT(glm::distance(moved, boxStart), 0.1f);
+    {
+        // The box follows the cursor, 60 pixels right and 40 down in the view's plane, along the
+        // world axes its handle takes (X alone, Z alone, or both for the free handles).
+        const float zoomed = sizeBefore.x / float(std::max(view->width(), view->height()));
+        const dawn::TargetedTransform& cam = dawn::Camera(ortho().entity(), &doc()).transform();
+        const glm::vec3 cursor = 60.0f * zoomed * cam.axisX() - 40.0f * zoomed * cam.axisY();
+        const glm::vec3 taken = handle == 1   ? glm::vec3(1, 0, 0)
+                                : handle == 3 ? glm::vec3(0, 0, 1)
+                                              : glm::vec3(1, 0, 1);
+        EXPECT_NEAR(moved.x - boxStart.x, taken.x * cursor.x, zoomed) << "handle " << handle;
+        EXPECT_NEAR(moved.z - boxStart.z, taken.z * cursor.z, zoomed) << "handle " << handle;
+    }
     EXPECT_NEAR(moved.y, boxStart.y, 1e-4) << "the box stays in the top view's plane";
     EXPECT_EQ(ortho().size(), sizeBefore);
     EXPECT_EQ(ortho().clipRange(), clipBefore);
