@@ -37,6 +37,14 @@ void ArchetypeProxyModel::setInterfaceLevel(int level) {
     invalidateFilter();
 }
 
+void ArchetypeProxyModel::setEntityInUse(entt::entity entity) {
+    if (entity == m_inUse) {
+        return;
+    }
+    m_inUse = entity;
+    invalidateFilter();
+}
+
 void ArchetypeProxyModel::setPinnedTypes(int position, std::uint64_t mask) {
     (position == PinFirst ? m_pinnedFirst : m_pinnedLast) = mask;
     // Both the filter (pinned-first rows pass it) and the order depend on the pins.
@@ -61,7 +69,8 @@ bool ArchetypeProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sou
     if (!type || *type == m_pinnedFirst) {
         return true;
     }
-    if (const auto level = identifierOf<dawn::ArchetypeLevel>(index.data(ArchetypeLevelRole))) {
+    const bool inUse = m_inUse != entt::null && entityOf(index) == m_inUse;
+    if (const auto level = identifierOf<dawn::ArchetypeLevel>(index.data(ArchetypeLevelRole)); level && !inUse) {
         const int value = static_cast<int>(*level);
         if (m_level == 0 && (value == 1 || value == 3)) {
             return false;

@@ -2,6 +2,8 @@
 
 #include "dusk/core/SearchProxyModel.h"
 
+#include "entt/entity/entity.hpp"
+
 #include <cstdint>
 #include <optional>
 
@@ -26,6 +28,11 @@ public:
     void setInterfaceLevel(int level);
     [[nodiscard]] int interfaceLevel() const { return m_level; }
 
+    // The entity in use where the list picks one (a material's texture): its row passes the
+    // level filter, so a picker always lists what it shows. Null for none.
+    void setEntityInUse(entt::entity entity);
+    [[nodiscard]] entt::entity entityInUse() const { return m_inUse; }
+
     void setPinnedTypes(int position, std::uint64_t mask);
     void setSortOrder(Qt::SortOrder order);
 
@@ -41,6 +48,7 @@ private:
     int m_level = 0;
     std::uint64_t m_pinnedFirst = 0;
     std::uint64_t m_pinnedLast = 0;
+    entt::entity m_inUse = entt::null;
 };
 
 } // namespace quorin::dusk

@@ -14,6 +14,7 @@
 #include "dusk/inspectors/TextureWidget.h"
 #include "dusk/inspectors/VisibilityWidget.h"
 #include "dusk/widgets/DoubleSegmentedWidget.h"
+#include "dusk/widgets/SegmentedControl.h"
 #include "dusk/widgets/SectionWidget.h"
 
 #include "api/EmissiveMaterial.h"
@@ -53,14 +54,17 @@ public:
         });
     }
 
-    // Shows a texture (null for none) without emitting; a texture selects the texture page.
+    // Shows a material's texture (null for none) without emitting: the channel opens on what the
+    // material holds, the texture page for a texture and a value page otherwise.
     void setTexture(dawn::Id texture) {
         const QSignalBlocker blocker(m_textureWidget);
         m_textureWidget->setTexture(texture);
+        updateSegments(texture);
         if (texture != entt::null) {
             T::setCurrentIndex(m_textureSegment);
+        } else if (T::currentIndex() == m_textureSegment) {
+            showFirstValuePage();
         }
-        updateSegments(texture);
     }
 
     // Shows that the channel has no texture, without emitting; the chosen page stays.
@@ -80,6 +84,15 @@ public:
     [[nodiscard]] int textureSegment() const { return m_textureSegment; }
 
 private:
+    void showFirstValuePage() {
+        for (int index = 0; index < T::count(); ++index) {
+            if (index != m_textureSegment && T::control()->isSegmentVisible(index)) {
+                T::setCurrentIndex(index);
+                return;
+            }
+        }
+    }
+
     void updateSegments(dawn::Id texture) {
         const bool free = texture == entt::null;
         for (int index = 0; index < T::count(); ++index) {

@@ -35,6 +35,20 @@ QKeySequence shortcutOf(const noon::Action* action) {
     return action->shortcutEditedByUser() ? action->userShortcut() : action->shortcut();
 }
 
+// An action's text as the user reads it: "&&" is a literal "&", a single "&" only marks the
+// mnemonic's letter. The palette lists, searches and draws this text, so "R&D" finds "R&&D".
+QString readableText(const QString& text) {
+    QString readable;
+    readable.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        readable.append(text.at(i));
+    }
+    return readable;
+}
+
 } // namespace
 
 CommandListModel::CommandListModel(CommandManager* manager, QObject* parent)
@@ -79,7 +93,7 @@ QVariant CommandListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Label:
-        return action->text();
+        return readableText(action->text());
     case Qt::DecorationRole:
     case Shortcut:
         return shortcutOf(action);
@@ -237,7 +251,9 @@ void CommandDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
                                         ? theme.itemViewItemSecondaryForegroundColor(mouse, selected, focused, active)
                                         : option.palette.color(QPalette::Text);
 
-    const QRect textColumn = content.adjusted(0, 0, -(m_shortcutColumnWidth + metrics.gap), 0);
+    // Only a row with a shortcut gives up the key caps' column; the others use the whole width.
+    const int shortcutRoom = shortcut.isEmpty() ? 0 : m_shortcutColumnWidth + metrics.gap;
+    const QRect textColumn = content.adjusted(0, 0, -shortcutRoom, 0);
     const QFontMetrics titleMetrics(metrics.title);
     const QFontMetrics descriptionMetrics(metrics.description);
     const int titleHeight = titleMetrics.height();
@@ -252,8 +268,8 @@ void CommandDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setFont(metrics.title);
     painter->setPen(titleColor);
     painter->drawText(QRect(textColumn.left(), top, textColumn.width(), titleHeight),
-                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic,
-                      titleMetrics.elidedText(title, Qt::ElideRight, textColumn.width(), Qt::TextShowMnemonic));
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                      titleMetrics.elidedText(title, Qt::ElideRight, textColumn.width()));
     if (m_showDescription) {
         painter->setFont(metrics.description);
         painter->setPen(descriptionColor);
@@ -270,16 +286,15 @@ void CommandDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 
 QSize CommandDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const RowMetrics metrics = rowMetrics(option, m_showDescription);
-    QKeySequence shortcut = shortcutData(index);
-    if (shortcut.isEmpty()) {
-        shortcut = QKeySequence(Qt::CTRL); // rows without a shortcut as tall as the others
-    }
-    const QSize keys = noon::shortcutSizeHint(shortcut, themeOf(option.widget));
+    const QKeySequence shortcut = shortcutData(index);
+    // Rows without a shortcut are as tall as the others but need no room for key caps.
+    const QSize keys = noon::shortcutSizeHint(shortcut.isEmpty() ? QKeySequence(Qt::CTRL) : shortcut,
+                                              themeOf(option.widget));
+    const int keysWidth = shortcut.isEmpty() ? 0 : keys.width() + metrics.gap;
     const QFontMetrics titleMetrics(metrics.title);
     const QFontMetrics descriptionMetrics(metrics.description);
     const int width =
-        std::max(0, titleMetrics.horizontalAdvance(index.data(CommandListModel::Label).toString())) + keys.width() +
-        metrics.gap;
+        std::max(0, titleMetrics.horizontalAdvance(index.data(CommandListModel::Label).toString())) + keysWidth;
     const int textHeight = titleMetrics.height() +
                            (m_showDescription ? 2 * descriptionMetrics.height() + metrics.lineSpacing : 0);
     return QSize(width, std::max(textHeight, keys.height())).grownBy(metrics.margins);

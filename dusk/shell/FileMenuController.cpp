@@ -50,6 +50,21 @@ QString desktopFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+// The folder a file dialog starts in: the folder itself when it exists, else its nearest
+// existing parent. A dialog given a missing folder would start elsewhere with the folder's name
+// typed as the file name.
+QString existingFolder(const QString& folder) {
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) {
+            return QDir::homePath();
+        }
+        path = parent;
+    }
+    return path;
+}
+
 QString projectFilter() {
     return translate("Common", "TXT_ProjectFilter", "Project") +
            QStringLiteral(" (*.%1)").arg(projectExtension);
@@ -340,7 +355,7 @@ void FileMenuController::Impl::openByDialog() {
         return;
     }
     const QString path = QFileDialog::getOpenFileName(nullptr, translate("Common", "TXT_Open", "Open"),
-                                                      desktopFolder(), projectFilter());
+                                                      existingFolder(desktopFolder()), projectFilter());
     open(path);
 }
 
@@ -366,7 +381,7 @@ void FileMenuController::Impl::open(const QString& path) {
 }
 
 void FileMenuController::Impl::importFiles() {
-    importFiles(QFileDialog::getOpenFileNames(nullptr, menuText(11), lastImportDirectory.absolutePath(),
+    importFiles(QFileDialog::getOpenFileNames(nullptr, menuText(11), existingFolder(lastImportDirectory.absolutePath()),
                                               importFilter()));
 }
 
@@ -414,7 +429,7 @@ bool FileMenuController::Impl::save() {
 bool FileMenuController::Impl::saveAs() {
     QString suggested = fromFilePath(document.path());
     if (suggested.isEmpty()) {
-        suggested = QDir(desktopFolder()).filePath(QString::fromStdString(document.name()));
+        suggested = QDir(existingFolder(desktopFolder())).filePath(QString::fromStdString(document.name()));
     }
     QString path = QFileDialog::getSaveFileName(nullptr, translate("Common", "TXT_SaveAs", "Save As..."),
                                                 suggested, projectFilter());

@@ -2,6 +2,7 @@
 
 #include "dusk/core/EngineController.h"
 #include "dusk/core/MenuText.h"
+#include "dusk/core/SelectionController.h"
 #include "dusk/shell/AppController.h"
 
 #include "api/Camera.h"
@@ -88,7 +89,20 @@ noon::Action* ToolsMenuController::Impl::createAction(std::uint64_t kind) {
 
 void ToolsMenuController::Impl::create(std::uint64_t kind) {
     const entt::entity created = document.createArchetype(static_cast<Type>(kind));
-    if (created == entt::null || kind != static_cast<std::uint64_t>(Type::LightDefinition)) {
+    if (created == entt::null) {
+        return;
+    }
+    if (kind == static_cast<std::uint64_t>(Type::Material)) {
+        // The new material is selected where materials are listed, and its inspector shows it,
+        // as when the pipette picks one.
+        SelectionController& selection = app.selectionController();
+        const std::vector<dawn::Id> material{created};
+        selection.select(SelectionController::ProjectAssetsContext, material);
+        selection.select(SelectionController::ResourceContext, material);
+        selection.setCurrentContext(SelectionController::ResourceContext);
+        return;
+    }
+    if (kind != static_cast<std::uint64_t>(Type::LightDefinition)) {
         return;
     }
     // A new light stands at the current camera's target; without a camera it stays a definition.

@@ -249,6 +249,8 @@ ArchetypePopoverWidget::~ArchetypePopoverWidget() = default;
 
 bool ArchetypePopoverWidget::setCurrentId(dawn::Id id) {
     m_silent = true;
+    // What the button shows is listed, whatever the level hides.
+    m_proxy.setEntityInUse(id);
     const QModelIndex index = m_modelController.indexOf(id);
     QListView* list = m_content->listView();
     bool shown = true;

@@ -2,9 +2,12 @@
 
 #include "noon/widgets/Label.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +89,28 @@ void DoubleEditWidget::setSuffix(const QString& suffix) {
 }
 
 void DoubleEditWidget::fitSpinBox() {
-    // The spin box's own minimum size hint measures the longer of the range's ends as shown,
-    // with its decimals and suffix, inside the style's frame.
-    m_spinBox->setFixedWidth(std::max(m_spinBoxWidth, m_spinBox->minimumSizeHint().width()));
+    // Wide enough for the longer of the range's ends as shown (decimals and suffix) inside the
+    // style's edit field, which is narrower than the box by the style's frame and padding: the
+    // spin box's own size hint assumes a thinner frame and cut the last digit.
+    m_spinBox->ensurePolished();
+    const QFontMetrics metrics(m_spinBox->font());
+    const auto shownWidth = [this, &metrics](double value) {
+        return metrics.horizontalAdvance(m_spinBox->prefix() + m_spinBox->textFromValue(value) +
+                                         m_spinBox->suffix());
+    };
+    const int text = std::max(shownWidth(m_spinBox->minimum()), shownWidth(m_spinBox->maximum()));
+    QStyleOptionSpinBox option;
+    option.initFrom(m_spinBox);
+    option.rect = QRect(0, 0, 400, m_spinBox->sizeHint().height());
+    option.buttonSymbols = m_spinBox->buttonSymbols();
+    option.frame = m_spinBox->hasFrame();
+    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
+    const QRect field =
+        m_spinBox->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, m_spinBox);
+    // The line edit inside keeps a margin of 2 pixels a side and one pixel for the cursor.
+    constexpr int kLineEditRoom = 2 * 2 + 1;
+    const int needed = text + kLineEditRoom + (option.rect.width() - field.width());
+    m_spinBox->setFixedWidth(std::max({m_spinBoxWidth, m_spinBox->minimumSizeHint().width(), needed}));
 }
 
 int DoubleEditWidget::sliderPosition(double value) const {

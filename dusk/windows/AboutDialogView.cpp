@@ -308,6 +308,13 @@ AboutDialogView::AboutDialogView(MenuCommands* menus, QWidget* parent)
     auto* members = new noon::Label(QStringLiteral("The Solvane Nox team at Tessary"), credits);
     members->setAlignment(Qt::AlignCenter);
     creditsLayout->addWidget(members);
+    creditsLayout->addSpacing(2 * v);
+    auto* thanks = new noon::Label(
+        aboutText("TXT_ThankYouForUsing-%1", "Thank you for using %1!").arg(QGuiApplication::applicationDisplayName()),
+        credits);
+    thanks->setObjectName(QStringLiteral("thanks"));
+    thanks->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    creditsLayout->addWidget(thanks, 0, Qt::AlignLeft);
     creditsLayout->addStretch();
 
     const std::pair<QString, QWidget*> pages[] = {

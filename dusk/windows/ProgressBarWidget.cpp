@@ -111,14 +111,17 @@ QString ProgressBarWidget::percentText() const {
 }
 
 QSize ProgressBarWidget::sizeHint() const {
-    if (m_animations.empty() || (m_kind != Linear && m_kind != Circular)) {
+    // Rings are as large before the first value as with one, so that a window laid out before
+    // its first progress report does not draw that report's "0.0%" in a box too small for it.
+    const bool sized = m_kind == Circular || (m_kind == Linear && !m_animations.empty());
+    if (!sized) {
         return {10, 10};
     }
     const Metrics m = metrics();
     const QFontMetrics fm(m.font);
     const int tw = fm.horizontalAdvance(kWidestText);
     const int th = fm.height();
-    const int count = static_cast<int>(m_animations.size());
+    const int count = std::max(1, static_cast<int>(m_animations.size()));
     if (m_kind == Circular) {
         int side = tw + 2 * (m.mainWidth + m.gap);
         if (count > 1) {

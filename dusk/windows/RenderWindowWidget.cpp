@@ -40,7 +40,8 @@ using Type = dawn::Archetype::Type;
 
 constexpr int kPanelWidth = 288;
 
-// The document's renders, in its order.
+// The document's renders, the oldest first: the order in which the user added them, which the
+// panels keep when the window opens again (the document lists the newest first).
 std::vector<dawn::Id> renderIds(const dawn::Document& document) {
     std::vector<dawn::Id> ids;
     for (const entt::entity entity : document.entitiesOfType(Type::Render)) {
@@ -48,6 +49,7 @@ std::vector<dawn::Id> renderIds(const dawn::Document& document) {
             ids.push_back(entity);
         }
     }
+    std::reverse(ids.begin(), ids.end());
     return ids;
 }
 

@@ -568,7 +568,11 @@ RightSidebarWidget::RightSidebarWidget(AppServices* controller, QWidget* parent)
     standard(Type::ObjectInstance, new ObjectInstanceInspectorWidget(selection, assets, this));
     standard(Type::ObjectDefinition, new ObjectDefinitionInspectorWidget(selection, assets, this));
     standard(Type::GroupInstance, new GroupInspectorWidget(document, this));
-    standard(Type::ProjectSettings, new ProjectSettingsInspectorWidget(document, this));
+    // The ground picked in the view shows the project settings, whose page edits its height.
+    InspectorWrapper<dawn::Id>* projectSettings =
+        sidebar->addInspector(new ProjectSettingsInspectorWidget(document, this));
+    sidebar->registerStandardInspector(Type::ProjectSettings, projectSettings);
+    sidebar->registerStandardInspector(Type::Ground, projectSettings);
     standard(Type::Environment, new EnvironmentInspectorWidget(document, this));
     InterfaceSettings* interface = &controller->settings().interfaceSettings();
     standard(Type::Camera, new CameraInspectorWidget(document, interface, this));

@@ -87,11 +87,14 @@ void drawLineEditPanel(const NoonStyle& style, const QStyleOption* option, QPain
     const RadiusesF radii =
         joinsSpinBoxButtons(widget) ? RadiusesF(t.borderRadius, 0.0, 0.0, t.borderRadius) : RadiusesF(t.borderRadius);
     const QStyle::State state = option->state & ~QStyle::State_Sunken;
-    const MouseState m = getMouseState(state);
+    // A read-only field takes no typing: it is drawn as a disabled one, with no hover or focus
+    // ring that would invite it, while its text stays readable.
+    const bool readOnly = state.testFlag(QStyle::State_ReadOnly);
+    const MouseState m = readOnly ? MouseState::Disabled : getMouseState(state);
     // The toolkit's line edit carries a validation status that colours the border.
     const auto* lineEdit = qobject_cast<const LineEdit*>(widget);
     const int status = lineEdit != nullptr ? static_cast<int>(lineEdit->status()) : 0;
-    QColor border = t.lineEditBorderColor(m, hasFocus(state), status);
+    QColor border = t.lineEditBorderColor(m, hasFocus(state) && !readOnly, status);
     WidgetAnimationManager& animations = style.animations();
     if (animations.enabled() && widget != nullptr) {
         border = animations.animateColor(animations.animator(widget)->borderColorAnimation(), widget, border,

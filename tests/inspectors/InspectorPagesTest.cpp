@@ -1342,6 +1342,19 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
     };
     const std::string longName = "A very long name that no sidebar is wide enough to show whole, "
                                  "so the box must show where it starts";
+    // The box's ground colour, inside its border, left of where a name starts, beside that of a
+    // disabled box of the same size on the same page.
+    const auto nameBoxGround = [](QLineEdit* box) {
+        const QImage picture = box->grab().toImage();
+        return picture.pixelColor(3, picture.height() - 4);
+    };
+    const auto disabledGround = [&nameBoxGround](QLineEdit* box) {
+        QLineEdit reference(box->parentWidget());
+        reference.setEnabled(false);
+        reference.setGeometry(box->geometry());
+        reference.show();
+        return nameBoxGround(&reference);
+    };
     for (const auto& shown : pages) {
         SCOPED_TRACE(shown.page->metaObject()->className());
         dawn::Archetype entity(shown.entity, &document());
@@ -1366,11 +1379,15 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         // Locked from anywhere, the box takes no typing; unlocked, it does again.
         ASSERT_TRUE(entity.setLocked(true));
         EXPECT_TRUE(shown.name->isReadOnly());
+        // Drawn as the disabled editors are: their background and border, no focus ring.
+        shown.name->setFocus();
+        EXPECT_EQ(nameBoxGround(shown.name), disabledGround(shown.name));
         typeInto(shown.name, "After");
         EXPECT_EQ(entity.name(), "Before");
         EXPECT_EQ(shown.name->text(), "Before");
         ASSERT_TRUE(entity.setLocked(false));
         EXPECT_FALSE(shown.name->isReadOnly());
+        EXPECT_NE(nameBoxGround(shown.name), disabledGround(shown.name)) << "unlocked, it reads as editable";
 
         // A long name shows from its first character, whole in the tool tip.
         ASSERT_TRUE(entity.setName(longName));

@@ -618,7 +618,7 @@ struct AllEditors {
 TEST_F(MaterialEditors, ShowingEveryMaterialAndLightInTurnNeverEdits) {
     AllEditors editors(&document(), models.get());
     // A search typed in a picker hides the textures it does not match from its list; at the
-    // standard level the lists hide the private texture.
+    // standard level the lists hide the private textures that are not in use.
     for (const auto& editor : editors.realistic) {
         editors.show(&document(), realistic);
         auto* search =
@@ -685,6 +685,69 @@ TEST_F(MaterialEditors, ChannelsShowWhatTheirVisibilityAllows) {
     EXPECT_EQ(oakDiffuse->textureWidget()->texture(), brick);
     EXPECT_EQ(standard.bump->widget()->valueWidget()->texture(), stone);
     EXPECT_EQ(steps(), m_steps);
+}
+
+// A material without a texture shown after a textured one opens on its value, not on an empty
+// texture page; the textured one opens on its texture again. Showing edits nothing.
+TEST_F(MaterialEditors, EachMaterialOpensItsChannelsOnWhatItHolds) {
+    const entt::entity plaster = material("Plaster", MaterialModel::Realistic);
+    ASSERT_TRUE(dawn::RealisticMaterial(plaster, &document()).setValue(1, 0.27));
+    const std::size_t before = steps();
+    AllEditors editors(&document(), models.get());
+    const auto& sections = editors.realistic[0]->sections();
+    auto* diffuse = sections.diffuse->widget()->valueWidget();
+    auto* transmission = sections.transmission->widget()->valueWidget();
+    ASSERT_TRUE(dawn::RealisticMaterial(realistic, &document()).setTexture(1, stone));
+    const std::size_t textured = steps();
+    for (const entt::entity shown : {realistic, plaster, realistic, plaster}) {
+        editors.show(&document(), shown);
+        const bool hasTexture = shown == realistic;
+        for (auto* channel : {static_cast<QWidget*>(diffuse), static_cast<QWidget*>(transmission)}) {
+            SCOPED_TRACE(channel == diffuse ? "diffuse" : "transmission");
+            const int current = channel == diffuse ? diffuse->currentIndex() : transmission->currentIndex();
+            const int texturePage = channel == diffuse ? diffuse->textureSegment() : transmission->textureSegment();
+            EXPECT_EQ(current == texturePage, hasTexture) << (hasTexture ? "Oak" : "Plaster");
+        }
+        EXPECT_TRUE(diffuse->control()->button(diffuse->currentIndex())->isEnabled());
+    }
+    EXPECT_EQ(diffuse->textureWidget()->texture(), entt::null);
+    EXPECT_GT(textured, before);
+    EXPECT_EQ(steps(), textured) << "showing a material edits nothing";
+}
+
+// At the standard level a picker hides private textures, but never the one the channel uses: an
+// imported material's own texture is listed and named on the button.
+TEST_F(MaterialEditors, APickerListsTheTextureInUseWhateverItsLevel) {
+    const entt::entity hidden = texture("Hidden", {90, 90, 200}, ArchetypeLevel::Private);
+    ASSERT_EQ(models->interfaceLevel(), 0);
+    const std::size_t before = steps();
+    RealisticMaterialWidget editor(&document(), nullptr, false, models.get());
+    auto* picker = editor.sections().bump->widget()->valueWidget()->picker();
+    const auto listed = [picker] {
+        std::vector<entt::entity> rows;
+        const QAbstractItemModel* list = picker->content()->listView()->model();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (const std::optional<dawn::Id> id = entityOf(list->index(row, 0))) {
+                rows.push_back(*id);
+            }
+        }
+        return rows;
+    };
+    const auto has = [](const std::vector<entt::entity>& rows, entt::entity entity) {
+        return std::find(rows.begin(), rows.end(), entity) != rows.end();
+    };
+    editor.setMaterial(restricted);
+    std::vector<entt::entity> rows = listed();
+    EXPECT_TRUE(has(rows, secret)) << "the texture in use";
+    EXPECT_FALSE(has(rows, hidden)) << "another private texture";
+    EXPECT_EQ(entityOf(picker->content()->listView()->currentIndex()), std::optional<dawn::Id>(secret));
+    EXPECT_EQ(picker->toolTip(), "Secret");
+
+    editor.setMaterial(realistic);
+    rows = listed();
+    EXPECT_TRUE(has(rows, stone));
+    EXPECT_FALSE(has(rows, secret)) << "no longer in use here";
+    EXPECT_EQ(steps(), before) << "showing edits nothing";
 }
 
 TEST_F(MaterialEditors, EveryRealisticChannelEditIsOneStepThatUndoShowsBack) {

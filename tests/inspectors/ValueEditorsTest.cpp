@@ -331,6 +331,45 @@ TEST(ValueEditors, DoubleEditWidgetWorksInWholeStepsOfItsDecimals) {
     EXPECT_DOUBLE_EQ(wide.spinBox()->singleStep(), 0.1);
 }
 
+// The number box is wide enough for the longest value of its range inside the style's text area:
+// the drawn text keeps clear of the area's edges (a cut digit would reach the edge).
+TEST(ValueEditors, TheLongestValueOfTheRangeIsDrawnWhole) {
+    struct Case {
+        double minimum;
+        double maximum;
+        unsigned decimals;
+        double shown;
+    };
+    for (const Case& c : {Case{0.0, 10000.0, 1, 10000.0}, Case{-1000.0, 1000.0, 2, -1000.0},
+                          Case{0.0, 1.0, 2, 0.55}}) {
+        SCOPED_TRACE(c.shown);
+        DoubleEditWidget editor(c.minimum, c.maximum, c.decimals);
+        showAtInspectorWidth(&editor);
+        editor.setValue(c.shown);
+        QApplication::processEvents();
+        auto* field = editor.spinBox()->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_GE(field->width() - 2 * 2 - 1, field->fontMetrics().horizontalAdvance(field->text()))
+            << field->text().toStdString() << " in " << field->width() << " pixels";
+        const QImage picture = field->grab().toImage();
+        const QColor ground = picture.pixelColor(picture.width() / 2, 1);
+        int first = picture.width();
+        int last = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (std::abs(colour.lightness() - ground.lightness()) > 60) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        ASSERT_GE(last, first) << "the value is drawn";
+        EXPECT_GE(first, 1) << "ink from column " << first;
+        EXPECT_LE(last, picture.width() - 2) << "ink to column " << last << " of " << picture.width();
+    }
+}
+
 // With the ceiling of value × 100, 0.55 (55.000000000000007) put the slider on 56 and wrote 0.56
 // back into the spin box; the nearest step keeps what the user typed.
 TEST(ValueEditors, TypedValuesStayAsTypedAndPlaceTheSliderOnTheNearestStep) {

@@ -4,6 +4,7 @@
 
 #include "support/SunlitScene.h"
 #include "support/SunlitSystemTest.h"
+#include "support/TestHome.h"
 
 #include "document/DocumentImpl.h"
 #include "engine/EngineImpl.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +202,91 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
     ASSERT_GT(std::abs(stillTopMinusBottom), 5.0) << "the still's top and bottom differ";
     EXPECT_GT(stillTopMinusBottom * storedLastMinusFirst, 0.0)
         << "still top - bottom " << stillTopMinusBottom << ", thumbnail last - first rows " << storedLastMinusFirst;
+}
+
+// The same roofed house through both paths: the sunlit wall below the eaves is as smooth in the
+// real-time still as in the ray-traced one. Its local deviation (each pixel against the mean of
+// its eight neighbours) shows streaks or blotches that the ray-traced still does not have.
+class RoofedHouseRender : public EndToEndRender {
+protected:
+    [[nodiscard]] test::SunlitMoment sceneMoment() const override {
+        test::SunlitMoment moment;
+        moment.roof = true;
+        return moment;
+    }
+};
+
+// The mean absolute difference between each pixel of a rectangle and the mean of its eight
+// neighbours: 0 on a smooth gradient, large on streaks and noise.
+double localDeviation(const Picture& picture, int x0, int y0, int x1, int y1) {
+    double sum = 0.0;
+    int count = 0;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            double around = 0.0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    around += (dx != 0 || dy != 0) ? picture.luminance(x + dx, y + dy) : 0.0;
+                }
+            }
+            sum += std::abs(picture.luminance(x, y) - around / 8.0);
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+// How far the wall strays from a smooth band across it: each pixel's 3 x 3 mean against the mean
+// of those means over the nine columns around it, the largest over the rectangle. Streaks and
+// blotches a few pixels wide stand out by tens of levels; a gradient along the wall stays near 0,
+// and a ray tracer's grain, averaged over nine pixels, at a few levels.
+double streakContrast(const Picture& picture, int x0, int y0, int x1, int y1) {
+    constexpr int kReach = 4;
+    double largest = 0.0;
+    for (int y = y0 + 1; y < y1; ++y) {
+        std::vector<double> means;
+        for (int x = x0 + 1; x < x1; ++x) {
+            means.push_back(picture.meanLuminance(x - 1, y - 1, 3, 3));
+        }
+        for (std::size_t at = kReach; at + kReach < means.size(); ++at) {
+            double around = 0.0;
+            for (std::size_t k = at - kReach; k <= at + kReach; ++k) {
+                around += means[k];
+            }
+            largest = std::max(largest, std::abs(means[at] - around / (2 * kReach + 1)));
+        }
+    }
+    return largest;
+}
+
+TEST_F(RoofedHouseRender, TheSunlitWallUnderTheEavesIsAsSmoothInRealTimeAsRayTraced) {
+    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
+    const Picture art = readPicture(scene->artOutput());
+    const Picture ray = readPicture(scene->rayOutput());
+    ASSERT_EQ(art.width, 320);
+    ASSERT_EQ(ray.width, 320);
+    const fs::path pictures = test::testOutputDir("render");
+    fs::copy_file(scene->artOutput(), pictures / "roofed-house-art.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->rayOutput(), pictures / "roofed-house-ray.png", fs::copy_options::overwrite_existing);
+    // The south wall's band right under the eaves, away from its corners: the sky it sees
+    // shrinks towards the eaves, which both paths show as a smooth darkening.
+    const glm::vec2 topLeft = scene->project({-0.8F, 1.96F, test::SunlitScene::kBoxHalfSide}, 320, 240);
+    const glm::vec2 bottomRight = scene->project({0.8F, 1.55F, test::SunlitScene::kBoxHalfSide}, 320, 240);
+    const int x0 = int(std::ceil(topLeft.x));
+    const int y0 = int(std::ceil(topLeft.y));
+    const int x1 = int(bottomRight.x);
+    const int y1 = int(bottomRight.y);
+    ASSERT_GT(x1 - x0, 8);
+    ASSERT_GT(y1 - y0, 2);
+    const double artDeviation = localDeviation(art, x0, y0, x1, y1);
+    const double rayDeviation = localDeviation(ray, x0, y0, x1, y1);
+    const double artStreaks = streakContrast(art, x0, y0, x1, y1);
+    const double rayStreaks = streakContrast(ray, x0, y0, x1, y1);
+    std::cout << "wall under the eaves, columns " << x0 << " to " << x1 << ", rows " << y0 << " to " << y1
+              << ": local deviation art " << artDeviation << ", ray " << rayDeviation << "; streaks art "
+              << artStreaks << ", ray " << rayStreaks << '\n';
+    EXPECT_LE(artDeviation, rayDeviation + 1.0) << "art " << artDeviation << ", ray " << rayDeviation;
+    EXPECT_LE(artStreaks, rayStreaks + 5.0) << "art " << artStreaks << ", ray " << rayStreaks;
 }
 
 TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {

@@ -54,6 +54,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImage>
@@ -698,6 +699,35 @@ TEST_F(MenusTest, AnAmpersandInARecentPathIsShownAsItIs) {
 }
 
 // Where the platform names no key for a standard command, the program gives it the usual one.
+// Without a Desktop folder the Open, Import and Save As dialogs start in the nearest folder that
+// exists, with no folder name typed as the file's name.
+TEST_F(MenusTest, FileDialogsStartInAnExistingFolderWhenTheDesktopIsMissing) {
+    fs::remove_all(desktop());
+    const QString home = QDir::cleanPath(QString::fromStdString(desktop().parent_path().string()));
+    start();
+    const std::string name = document().name();
+    struct Case {
+        const char* title;
+        std::function<void()> trigger;
+        QString typedName;
+    };
+    for (const Case& c : {Case{"Open", [&] { file().openAction()->trigger(); }, {}},
+                          Case{"Import file", [&] { file().importAction()->trigger(); }, {}},
+                          Case{"Save As...", [&] { file().saveAsAction()->trigger(); },
+                               QString::fromStdString(name)}}) {
+        ModalAnswers answers;
+        answers.files({});
+        run(answers, c.trigger);
+        ASSERT_EQ(answers.fileDialogs.size(), 1u) << c.title;
+        const QStringList parts = answers.fileDialogs[0].split('|');
+        ASSERT_EQ(parts.size(), 4) << c.title;
+        EXPECT_EQ(parts[0], c.title);
+        EXPECT_EQ(parts[1], home) << c.title;
+        EXPECT_EQ(parts[3], c.typedName) << c.title;
+    }
+    EXPECT_FALSE(fs::exists(desktop())) << "no dialog creates the folder";
+}
+
 TEST_F(MenusTest, SaveAsAndPreferencesHaveAKeyOnEveryPlatform) {
     start(false);
     struct Case {
@@ -1328,6 +1358,30 @@ TEST_F(MenusTest, ToolsCreateInOrderCacheOneActionPerKindAndPlaceALightAtTheCame
     ASSERT_TRUE(document().currentCamera().has_value());
     light->trigger();
     ASSERT_EQ(lightInstances(), before + 1);
+}
+
+// A material made by Tools > Create is selected where materials are listed, and that list's
+// context becomes current, so that its inspector shows the new material.
+TEST_F(MenusTest, ACreatedMaterialIsSelectedAndShown) {
+    start();
+    SelectionController& selection = controller->selectionController();
+    const std::vector<entt::entity> before = document().entitiesOfType(Type::Material);
+    tools().createAction(64)->trigger();
+    ASSERT_TRUE(settle());
+    entt::entity created = entt::null;
+    for (const entt::entity material : document().entitiesOfType(Type::Material)) {
+        if (std::find(before.begin(), before.end(), material) == before.end()) {
+            created = material;
+        }
+    }
+    ASSERT_NE(created, entt::null);
+    for (const SelectionController::Context context :
+         {SelectionController::ResourceContext, SelectionController::ProjectAssetsContext}) {
+        std::vector<dawn::Id> ids;
+        ASSERT_TRUE(selection.selectedIds(context, ids)) << context;
+        EXPECT_EQ(ids, std::vector<dawn::Id>{created}) << context;
+    }
+    EXPECT_EQ(selection.currentContext(), SelectionController::ResourceContext);
 }
 
 TEST_F(MenusTest, RunLuaScriptShowsItsSuccessOrError) {

@@ -1058,6 +1058,22 @@ TEST_F(MainWindowTest, TheCreditsWordMarkReadsUnderEitherTheme) {
     about.close();
 }
 
+// The credits page ends with its thanks to the user, naming the program, shown whole.
+TEST_F(MainWindowTest, TheCreditsPageEndsWithItsThanks) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    AboutDialogView& about = *help.aboutDialog();
+    about.pageSelector()->button(3)->click();
+    QApplication::processEvents();
+    const auto* thanks = about.findChild<QLabel*>(QStringLiteral("thanks"));
+    ASSERT_NE(thanks, nullptr);
+    EXPECT_EQ(thanks->text(), QStringLiteral("Thank you for using %1!").arg(QGuiApplication::applicationDisplayName()));
+    EXPECT_TRUE(thanks->isVisible());
+    EXPECT_GE(thanks->width(), thanks->fontMetrics().horizontalAdvance(thanks->text()));
+    about.close();
+}
+
 // The banner's four buttons open what the Help menu's link entries open, from the welcome window
 // and from About's general page; none takes the keyboard focus.
 TEST_F(MainWindowTest, SocialBannersOpenTheHelpMenusLinks) {
@@ -1359,6 +1375,49 @@ TEST_F(MainWindowTest, CommandRowsDrawTheirShortcutsAsKeyCaps) {
         EXPECT_EQ(outline > 2 * size.height(), c.caps) << c.search.toStdString() << ": " << outline;
         EXPECT_GE(size.height(), noon::shortcutSizeHint(QKeySequence("Ctrl+Alt+T"), theme).height());
     }
+}
+
+// A recent file's path is found as it reads ("R&D", not the menu's "R&&D") and, having no
+// shortcut, is drawn across the whole row rather than cut before an empty key-cap column.
+TEST_F(MainWindowTest, CommandPaletteFindsAndShowsAPathAsItReads) {
+    const QString path = QStringLiteral("/srv/R&D/Maison bleue, north front 2024.slnx");
+    start({path});
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.commandPaletteAction()->trigger();
+    CommandPalettePopup* palette = help.commandPalette();
+    ASSERT_NE(palette, nullptr);
+    palette->opacityAnimation().setCurrentTime(palette->opacityAnimation().duration());
+    QAbstractItemModel& rows = *palette->controller().proxyModel();
+    palette->searchField()->setText("r&d");
+    ASSERT_EQ(rows.rowCount(), 1);
+    const QModelIndex index = rows.index(0, 0);
+    EXPECT_EQ(index.data(CommandListModel::Label).toString(), path);
+    EXPECT_TRUE(saveThemedPictures(*palette, app->themeManager(), "palette-path"));
+
+    auto* delegate = qobject_cast<CommandDelegate*>(palette->list()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(palette->list());
+    option.widget = palette->list();
+    option.state = QStyle::State_Enabled;
+    const int width = palette->list()->viewport()->width();
+    option.rect = QRect(QPoint(0, 0), QSize(width, delegate->sizeHint(option, index).height()));
+    EXPECT_LE(delegate->sizeHint(option, index).width(), width) << "the path fits the row";
+    QImage image(option.rect.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    delegate->paint(&painter, option, index);
+    painter.end();
+    int rightmostInk = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() > 0 && image.pixelColor(x, y) != image.pixelColor(0, 0)) {
+                rightmostInk = std::max(rightmostInk, x);
+            }
+        }
+    }
+    EXPECT_GT(rightmostInk, width - delegate->shortcutColumnWidth())
+        << "the text runs into the column a shortcut would take";
 }
 
 // Only the Shortcut of an action whose shortcut may be edited takes a key sequence.

@@ -269,6 +269,22 @@ TEST_F(LeftSidebar, ProjectSettingsClosesThePageAreaAndShowsTheirInspector) {
                 shown->findChild<ProjectSettingsInspectorWidget*>() != nullptr);
 }
 
+// The ground picked in the view (a click selects it in the scene graph's context) shows the
+// project settings, whose page edits the ground's height, rather than "Unknown selection".
+TEST_F(LeftSidebar, TheGroundPickedInTheViewShowsTheProjectSettings) {
+    SelectionController& selection = app->selectionController();
+    const std::optional<dawn::Ground> ground = app->document().projectSettings().ground();
+    ASSERT_TRUE(ground.has_value());
+    selection.select(C::SceneGraphContext, std::vector<dawn::Id>{ground->entity()});
+    selection.setCurrentContext(C::SceneGraphContext);
+    QApplication::processEvents();
+    InspectorSidebarWidget& inspectors = *windows().mainWindow()->editingPage()->rightSidebar()->inspectorSidebar();
+    QWidget* shown = inspectors.currentWidget();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->findChild<ProjectSettingsInspectorWidget*>(), nullptr)
+        << "shown: " << shown->metaObject()->className();
+}
+
 // The right sidebar's header, with its back button beside "Back", shows only while a selection
 // state is pushed; a press on the button returns to that context and selection.
 TEST_F(LeftSidebar, TheRightSidebarsBackButtonReturnsToThePushedState) {

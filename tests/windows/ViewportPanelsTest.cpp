@@ -851,6 +851,40 @@ TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinc
     EXPECT_TRUE(doc().entitiesOfType(Type::Render).empty());
 }
 
+// The panels stand in the order the renders were added, when they are added and when the window
+// opens again over them.
+TEST_F(RenderWindowTest, PanelsKeepTheOrderOfTheirRendersWhenTheWindowOpensAgain) {
+    noRenders();
+    const auto panelOrder = [](RenderWindowWidget& window) {
+        std::vector<dawn::Id> order;
+        QLayout* row = window.scrollArea()->widget()->layout();
+        for (int index = 0; index < row->count(); ++index) {
+            if (auto* panel = qobject_cast<RenderWidget*>(row->itemAt(index)->widget())) {
+                order.push_back(panel->renderId());
+            }
+        }
+        return order;
+    };
+    std::vector<dawn::Id> created;
+    {
+        RenderWindowWidget window(app.get());
+        for (int index = 0; index < 3; ++index) {
+            const std::vector<entt::entity> before = doc().entitiesOfType(Type::Render);
+            window.addRender();
+            ASSERT_TRUE(settle());
+            for (const entt::entity entity : doc().entitiesOfType(Type::Render)) {
+                if (std::find(before.begin(), before.end(), entity) == before.end()) {
+                    created.push_back(entity);
+                }
+            }
+        }
+        ASSERT_EQ(created.size(), 3U);
+        EXPECT_EQ(panelOrder(window), created);
+    }
+    RenderWindowWidget again(app.get());
+    EXPECT_EQ(panelOrder(again), created) << "the window opens again in the same order";
+}
+
 // Duplicate in the window, then Render All: the copy writes to a numbered file of its own, so the
 // batch writes two files. Renders that still share a file (given one by hand) start no batch, and
 // the window says which file it is.

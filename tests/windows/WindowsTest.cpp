@@ -560,6 +560,27 @@ TEST_F(WindowsTest, ProgressWindowFollowsTheEngineAndEndsAfterTheFinalNotificati
     EXPECT_EQ(engine.observers().size(), listening);
 }
 
+// The progress window is laid out for its rings before the first report arrives: the report's
+// first frame draws "0.0%" whole, with no layout pass between.
+TEST_F(WindowsTest, TheProgressWindowsFirstReportNeedsNoNewLayout) {
+    TestRenderEngine& engine = renderEngine();
+    QWidget parent;
+    parent.resize(640, 480);
+    QPointer<ProgressMessageWindow> window = new ProgressMessageWindow(app.get(), &parent);
+    window->show();
+    QApplication::processEvents();
+    ProgressBarWidget* rings = window->content()->progress();
+    const QSize before = rings->size();
+    engine.reportProgress(dawn::RenderEngine::Rendering, {0.0});
+    EXPECT_EQ(rings->size(), before) << "no layout pass is needed for the first value";
+    EXPECT_EQ(rings->size(), rings->sizeHint());
+    const QFontMetrics metrics(noon::themeOf(rings)->font(noon::Theme::H3));
+    EXPECT_GE(rings->width(), metrics.horizontalAdvance(rings->percentText()));
+    EXPECT_TRUE(picture(*window, "progress-window-first-report"));
+    engine.reportProgress(dawn::RenderEngine::Rendering, {1.0});
+    delete window.data();
+}
+
 TEST_F(WindowsTest, ProgressWindowEndsOnACancelledTaskToo) {
     TestRenderEngine& engine = renderEngine();
     QPointer<ProgressMessageWindow> window = new ProgressMessageWindow(app.get());

@@ -67,6 +67,24 @@ f 1//5 5//5 8//5 4//5
 f 2//6 3//6 7//6 6//6
 )";
 
+// The house's roof: a slab over the box, in the box's object and material, so that the import
+// keeps one object. Its vertices follow the box's eight.
+const char* const kRoofObj = R"(v -1.6 2 -1.6
+v 1.6 2 -1.6
+v 1.6 2.2 -1.6
+v -1.6 2.2 -1.6
+v -1.6 2 1.6
+v 1.6 2 1.6
+v 1.6 2.2 1.6
+v -1.6 2.2 1.6
+f 9//1 12//1 11//1 10//1
+f 13//2 14//2 15//2 16//2
+f 9//3 10//3 14//3 13//3
+f 12//4 16//4 15//4 11//4
+f 9//5 13//5 16//5 12//5
+f 10//6 11//6 15//6 14//6
+)";
+
 const char* const kMtl = "newmtl plaster\nKd 0.5 0.5 0.5\n";
 
 constexpr int kMaxTicks = 200000;
@@ -119,7 +137,7 @@ std::uint32_t SunlitScene::width() const {
 }
 
 void SunlitScene::writeObj() const {
-    std::ofstream(m_objFile, std::ios::binary) << kObj;
+    std::ofstream(m_objFile, std::ios::binary) << kObj << (m_moment.roof ? kRoofObj : "");
     std::ofstream(m_folder / "yard.mtl", std::ios::binary) << kMtl;
     require(fs::file_size(m_objFile) > 0, "writing " + m_objFile.string());
 }

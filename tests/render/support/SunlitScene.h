@@ -37,6 +37,9 @@ struct SunlitMoment {
     double timezone = 1.0;
     dawn::Date date{21, 6, 2026};
     dawn::Time time{11, 0, 0};
+    // The box as a small house: a flat roof slab on top that overhangs every wall, whose eaves
+    // shade the top of the sunlit wall and hide part of the sky from the walls under them.
+    bool roof = false;
 };
 
 class SunlitScene {
@@ -45,6 +48,9 @@ public:
     static constexpr float kBoxHalfSide = 1.0F;
     static constexpr float kBoxHeight = 2.0F;
     static constexpr glm::vec3 kBoxColor{0.8F, 0.78F, 0.74F};
+    // The roof slab of the house: how far it reaches beyond each wall, and its thickness.
+    static constexpr float kRoofOverhang = 0.6F;
+    static constexpr float kRoofThickness = 0.2F;
     // The camera: where it stands, what it looks at, its horizontal field of view in degrees and
     // its ratio (width over height).
     static constexpr glm::vec3 kEye{-6.0F, 2.5F, 6.0F};

@@ -37,7 +37,17 @@ constexpr int shadowMapSize = 1024;
 // Sky visibility without a bake: shadow maps of the scene seen from directions of the sky, over
 // what the camera sees up to a distance where it still shows in a room's light.
 constexpr int skyMapSize = 512;
-constexpr int skyDirections = 6;
+// The sky's share is looked up along the zenith and three rings of directions (six at 60
+// degrees above the horizon, eight at 30 and eight at 10): a wall under an eave still sees the
+// low sky in front of it, and the shadows of one edge in many maps blur into a gradient rather
+// than a few hard-edged bands. The surface shader's SKY_DIRECTIONS holds the same count.
+constexpr int skyDirections = 23;
+struct SkyRing {
+    double elevation;
+    int count;
+};
+constexpr std::array<SkyRing, 3> skyRings{{{1.047, 6}, {0.524, 8}, {0.175, 8}}};
+static_assert(skyDirections == 1 + 6 + 8 + 8, "the zenith and every ring's directions");
 constexpr double skyVisibilityDistance = 40.0;
 constexpr std::uint64_t unusedFramesBeforeRelease = 240;
 
@@ -750,13 +760,18 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
     if (scene.meshes.empty() || !(far > lowest)) {
         return false;
     }
-    // The zenith and five directions 35 degrees above the horizon.
+    // The zenith, then each ring's directions, each ring turned by half a step against the one
+    // above so that no two rings share an azimuth.
     std::array<Vector3, skyDirections> directions;
     directions[0] = {0.0, 0.0, 1.0};
-    for (int k = 1; k < skyDirections; ++k) {
-        const double azimuth = 2.0 * 3.14159265358979 * (k - 1) / (skyDirections - 1);
-        directions[std::size_t(k)] = {std::cos(0.61) * std::cos(azimuth), std::cos(0.61) * std::sin(azimuth),
-                                      std::sin(0.61)};
+    std::size_t next = 1;
+    for (std::size_t ring = 0; ring < skyRings.size(); ++ring) {
+        const SkyRing& each = skyRings[ring];
+        for (int k = 0; k < each.count; ++k) {
+            const double azimuth = 2.0 * 3.14159265358979 * (k + 0.5 * double(ring % 2)) / each.count;
+            directions[next++] = {std::cos(each.elevation) * std::cos(azimuth),
+                                  std::cos(each.elevation) * std::sin(azimuth), std::sin(each.elevation)};
+        }
     }
     KeyHash signature;
     for (int k = 0; k < skyDirections; ++k) {

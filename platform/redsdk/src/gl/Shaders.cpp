@@ -90,7 +90,7 @@ uniform float uGlassReflectance;
 uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2 glass light (added)
 uniform bool uUseSkyVisibility;
 uniform sampler2DArrayShadow uSkyMaps;
-const int SKY_DIRECTIONS = 6;
+const int SKY_DIRECTIONS = 23;
 uniform mat4 uSkyMatrix[SKY_DIRECTIONS];
 uniform vec3 uSkyDirection[SKY_DIRECTIONS];
 uniform float uSkyTexel[SKY_DIRECTIONS];
@@ -100,7 +100,7 @@ uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
 
-// The share of the sky a surface facing n sees, without a bake: six directions of the upper sky,
+// The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
 // two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
 float skyVisibility(vec3 n) {
