@@ -187,5 +187,33 @@ TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject
     }
 }
 
+// New run from the command palette brings the main window forward: the palette closes with it
+// instead of staying open under the window, and the next keys, typed without choosing a window,
+// reach the main window (Ctrl+Q ends the program).
+TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheMainWindow) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+n"));
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window";
+    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+shift+p"));
+    const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
+    ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
+    ASSERT_TRUE(x.key("ctrl+a"));
+    ASSERT_TRUE(x.type("new"));
+    ASSERT_TRUE(x.key("Return"));
+    EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "the palette stays open under the main window";
+    picture("palette-new");
+    ASSERT_TRUE(x.key("ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "the keys after the palette's New do not reach the main window";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
 } // namespace
 } // namespace quorin::test
