@@ -34,6 +34,8 @@
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
 
+#include "windows/gl/support/RealSystemShell.h"
+
 #include "support/ObjFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -72,15 +74,7 @@ bool xdotool(const QStringList& arguments) {
 class AuxWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(
-            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-            });
-        // The start-up shows the welcome window; the test's own window stands alone on the screen.
-        QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
-            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
-        });
+        app = makeRealSystemShell(data.path(), temporary.path());
         app->systemController().stop();
         ASSERT_TRUE(app->engineController().initialize());
         settle();

@@ -16,6 +16,8 @@
 #include "render/RenderTarget.h"
 #include "system/SystemImpl.h"
 
+#include "windows/gl/support/RealSystemShell.h"
+
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -23,7 +25,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimerEvent>
@@ -50,15 +51,7 @@ public:
 class MainWindowLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();
-        app = std::make_unique<AppController>(
-            nullptr, QStringList{"solvanenox"}, nullptr, [this](const fs::path&) {
-                return std::make_unique<dawn::SystemImpl>(data.path() / "Tessary", temporary.path());
-            });
-        // The start-up shows the welcome window; the main window stands alone on the screen.
-        QObject::connect(app.get(), &AppController::windowRequested, app.get(), [c = app.get()] {
-            c->menuBarManager()->windowMenuController()->hideWelcomeWindowAction()->trigger();
-        });
+        app = makeRealSystemShell(data.path(), temporary.path());
         app->systemController().stop();
         ASSERT_TRUE(app->engineController().initialize());
         ASSERT_TRUE(runUntil([this] { return app->startupCompleted() && documentSettled(); }));
