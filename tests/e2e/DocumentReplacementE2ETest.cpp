@@ -214,6 +214,8 @@ TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheM
     ASSERT_TRUE(x.type("new"));
     ASSERT_TRUE(x.key("Return"));
     EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "the palette stays open under the main window";
+    // Painted again where the palette was, so that the picture shows what the user sees.
+    EXPECT_TRUE(x.waitForPainted(*main));
     picture("palette-new");
     ASSERT_TRUE(x.key("ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "the keys after the palette's New do not reach the main window";
