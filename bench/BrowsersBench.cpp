@@ -1,7 +1,8 @@
 // The browser pages at the size of a large project: 10,000 object instances in 500 groups, each
 // placing a definition of three material slots (40,500 rows): the scene graph page built, a
 // search keystroke, a screenful of rows painted, 1,000 instances selected in the viewport and
-// mirrored into the tree; and the material popover over 10,000 textures opened and filtered.
+// mirrored into the tree; undo and redo of a delete of 2,000 instances with the page shown; and
+// the material popover over 10,000 textures opened and filtered.
 // Runs offscreen over the real headless System, with the application's style and light theme.
 #include "dusk/browsers/BrowserServices.h"
 #include "dusk/browsers/SceneGraphTreeWidget.h"
@@ -17,6 +18,7 @@
 #include "document/ObjectDefinition.h"
 #include "document/SelectionManager.h"
 
+#include "foundation/command/CommandBatch.h"
 #include "foundation/command/CommandStack.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
@@ -57,19 +59,30 @@ void ensureApplication() {
     static_cast<void>(application);
 }
 
+// The System started and settled, with the application made; its document.
+dawn::DocumentImpl& startedDocument(test::DocumentSystem& system) {
+    ensureApplication();
+    system.start();
+    static_cast<void>(system.settle());
+    return system.document();
+}
+
+// An object definition whose three slots hold three materials of their own.
+dawn::Id definitionOfThreeSlots(dawn::DocumentImpl& document) {
+    std::vector<dawn::Id> materials;
+    for (int index = 0; index < 3; ++index) {
+        materials.push_back(document.createArchetype(Type::Material));
+    }
+    const dawn::Id definition = document.createArchetype(Type::ObjectDefinition);
+    static_cast<void>(dawn::setObjectDefinitionMaterials(document, definition, materials));
+    return definition;
+}
+
 // The large scene, made once: 500 groups of 20 instances of one definition with three slots.
 struct LargeScene {
     LargeScene() {
-        ensureApplication();
-        system.start();
-        static_cast<void>(system.settle());
-        dawn::DocumentImpl& document = system.document();
-        std::vector<dawn::Id> materials;
-        for (int index = 0; index < 3; ++index) {
-            materials.push_back(document.createArchetype(Type::Material));
-        }
-        const dawn::Id definition = document.createArchetype(Type::ObjectDefinition);
-        static_cast<void>(dawn::setObjectDefinitionMaterials(document, definition, materials));
+        dawn::DocumentImpl& document = startedDocument(system);
+        const dawn::Id definition = definitionOfThreeSlots(document);
         for (int group = 0; group < 500; ++group) {
             const dawn::Id parent = document.createArchetype(Type::GroupInstance);
             static_cast<void>(dawn::Archetype(parent, &document).setName("Group " + std::to_string(group)));
@@ -186,6 +199,98 @@ void BM_Mirror1000SelectedInstancesIntoTheTree(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Mirror1000SelectedInstancesIntoTheTree)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// 2,000 instances of one definition with three slots at the scene's root, shown in a standing
+// page with every row open, all selected and deleted as one undo step (as Delete in the viewport
+// does). The benchmarks time the undo and the redo of that step until the page has taken them in.
+struct DeletedInstances {
+    DeletedInstances() {
+        dawn::DocumentImpl& document = startedDocument(system);
+        const dawn::Id definition = definitionOfThreeSlots(document);
+        for (int item = 0; item < 2000; ++item) {
+            const auto instance =
+                document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+            if (instance) {
+                instances.push_back(*instance);
+                static_cast<void>(dawn::Archetype(*instance, &document).setName("Chair " + std::to_string(item)));
+            }
+        }
+        document.commandStack().clear();
+        selection = std::make_unique<dusk::SelectionController>(&document);
+        assets = std::make_unique<dusk::AssetManagerModel>(&document);
+        dusk::BrowserServices services;
+        services.document = &document;
+        services.selection = selection.get();
+        services.assets = assets.get();
+        model = std::make_unique<dusk::SceneGraphModel>(&document);
+        page = std::make_unique<dusk::SceneGraphTreeWidget>(services, model.get());
+        page->resize(340, 900);
+        page->show();
+        page->view()->expandAll();
+        QApplication::processEvents();
+        // Every instance selected, as a whole-list Shift+click selects them, then deleted.
+        static_cast<void>(document.selectionManager().select(instances, dusk::SelectionController::SceneGraphContext,
+                                                             dawn::SelectionManager::Replace));
+        QApplication::processEvents();
+        {
+            const foundation::CommandBatch batch(document.commandStack(), true);
+            for (const dawn::Id instance : instances) {
+                document.destroy(Type::ObjectInstance, instance);
+            }
+        }
+        QApplication::processEvents();
+    }
+    // The step undone or redone at the System's next tick, and the page brought up to date.
+    void undo() {
+        system.document().undo();
+        system.tick();
+        QApplication::processEvents();
+    }
+    void redo() {
+        system.document().redo();
+        system.tick();
+        QApplication::processEvents();
+    }
+    [[nodiscard]] int rows() const { return page->view()->model()->rowCount(); }
+
+    test::DocumentSystem system;
+    std::vector<dawn::Id> instances;
+    std::unique_ptr<dusk::SelectionController> selection;
+    std::unique_ptr<dusk::AssetManagerModel> assets;
+    std::unique_ptr<dusk::SceneGraphModel> model;
+    std::unique_ptr<dusk::SceneGraphTreeWidget> page;
+};
+
+DeletedInstances& deletedInstances() {
+    static DeletedInstances scene;
+    return scene;
+}
+
+void BM_UndoADeleteOf2000InstancesWithThePageShown(benchmark::State& state) {
+    DeletedInstances& scene = deletedInstances();
+    for (auto _ : state) {
+        scene.undo();
+        state.PauseTiming();
+        state.counters["rows"] = scene.rows();
+        scene.redo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UndoADeleteOf2000InstancesWithThePageShown)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RedoADeleteOf2000InstancesWithThePageShown(benchmark::State& state) {
+    DeletedInstances& scene = deletedInstances();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.undo();
+        state.ResumeTiming();
+        scene.redo();
+        state.PauseTiming();
+        state.counters["rows"] = scene.rows();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RedoADeleteOf2000InstancesWithThePageShown)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 10,000 textures in the asset manager model, made once.
 struct TexturesScene {

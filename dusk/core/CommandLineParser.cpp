@@ -18,6 +18,10 @@ struct CommandLineParser::Impl {
                                 QStringLiteral("Gitlab CI: Launches and quits the app.")};
     QCommandLineOption helpOption{QStringLiteral("h")};
     QCommandLineOption versionOption{QStringLiteral("v")};
+
+    // Qt's help option comes with "help-all", the help with Qt's own options, which only Qt's
+    // parser can print.
+    [[nodiscard]] bool asksForAllHelp() const { return parser.isSet(QStringLiteral("help-all")); }
 };
 
 CommandLineParser::CommandLineParser(QObject* parent) : QObject(parent), m_impl(std::make_unique<Impl>()) {
@@ -34,7 +38,8 @@ bool CommandLineParser::asksForTextOnly(const QStringList& arguments) {
     CommandLineParser reader;
     QCommandLineParser& parser = reader.m_impl->parser;
     return !arguments.isEmpty() && parser.parse(arguments) &&
-           (parser.isSet(reader.m_impl->versionOption) || parser.isSet(reader.m_impl->helpOption));
+           (parser.isSet(reader.m_impl->versionOption) || parser.isSet(reader.m_impl->helpOption) ||
+            reader.m_impl->asksForAllHelp());
 }
 
 CommandLineParser::Result CommandLineParser::process(const QStringList& arguments) {
@@ -52,6 +57,10 @@ CommandLineParser::Result CommandLineParser::process(const QStringList& argument
     if (parser.isSet(m_impl->helpOption)) {
         qInfo().noquote() << parser.helpText();
         return {.script = std::nullopt, .ciLaunch = std::nullopt, .exitCode = 0};
+    }
+    if (m_impl->asksForAllHelp()) {
+        // Qt's parser prints the help with Qt's options and ends the process with code 0.
+        parser.process(arguments);
     }
     Result result;
     const QString script = parser.value(m_impl->scriptOption);

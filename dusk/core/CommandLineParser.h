@@ -27,10 +27,12 @@ public:
     explicit CommandLineParser(QObject* parent = nullptr);
     ~CommandLineParser() override;
 
-    // `arguments` start with the program itself.
+    // `arguments` start with the program itself. The help with Qt's options ("--help-all") is
+    // printed by Qt's own parser, which ends the process at once: the caller asks before it
+    // builds anything that must be torn down.
     [[nodiscard]] Result process(const QStringList& arguments);
 
-    // Whether the command line asks for the help or the version text, which ends the program
+    // Whether the command line asks for a help or the version text, which ends the program
     // without a window. Needs no application object, so that it can be asked before one exists.
     [[nodiscard]] static bool asksForTextOnly(const QStringList& arguments);
 

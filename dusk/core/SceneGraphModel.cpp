@@ -135,14 +135,14 @@ public:
             return;
         }
         QStandardItem* parent = parentOf(item);
-        while (item->rowCount() > 0) {
-            QStandardItem* child = item->child(0);
-            if (rowKind(child) == Type::Material) {
-                // Material rows belong to their instance and go with it.
-                item->removeRow(0);
+        // Material rows belong to their instance and go with it, in the same removal; the other
+        // children move to the parent first.
+        for (int row = 0; row < item->rowCount();) {
+            if (rowKind(item->child(row)) == Type::Material) {
+                ++row;
                 continue;
             }
-            parent->appendRow(item->takeRow(0));
+            parent->appendRow(item->takeRow(row));
         }
         m_rows.erase(found);
         parent->removeRow(item->row());
@@ -355,9 +355,10 @@ private:
             return;
         }
         forgetMaterialRows(item);
-        for (QStandardItem* row : existing) {
-            item->removeRow(row->row());
-        }
+        removeRowsTogether(item, existing);
+        // The new rows enter in one insertion: each announcement costs the views and proxies a
+        // pass over every index they keep, which an undo of many instances multiplies.
+        QList<QStandardItem*> rows;
         for (std::size_t slot = 0; slot < materials.size(); ++slot) {
             const dawn::Id material = materials[slot];
             if (!m_document->isOfType(Type::Material, material)) {
@@ -367,8 +368,33 @@ private:
                 makeRow(material, Type::Material, dawn::Archetype(material, m_document).name());
             row->setData(QVariant::fromValue(static_cast<qulonglong>(slot)),
                          SceneGraphModel::MaterialSlotRole);
-            item->appendRow(row);
+            rows.append(row);
             m_materialRows.push_back(row);
+        }
+        if (!rows.isEmpty()) {
+            item->appendRows(rows);
+        }
+    }
+
+    // Removes the children of `item` named in `children`, each run of neighbouring rows in one
+    // removal, the last run first so that the earlier rows keep their numbers.
+    static void removeRowsTogether(QStandardItem* item, const std::vector<QStandardItem*>& children) {
+        std::vector<int> numbers;
+        numbers.reserve(children.size());
+        for (const QStandardItem* child : children) {
+            numbers.push_back(child->row());
+        }
+        std::sort(numbers.begin(), numbers.end());
+        while (!numbers.empty()) {
+            int first = numbers.back();
+            numbers.pop_back();
+            int count = 1;
+            while (!numbers.empty() && numbers.back() == first - 1) {
+                first = numbers.back();
+                numbers.pop_back();
+                ++count;
+            }
+            item->removeRows(first, count);
         }
     }
 

@@ -71,8 +71,9 @@ vintra::QtUpdater::SettingsParameters updaterSettings() {
 
 // Members in order of construction; destroyed in the reverse order.
 struct AppController::Impl {
-    Impl(AppController& owner, const SystemController::SystemFactory& makeSystem)
-        : controller(owner), settings(&owner),
+    Impl(AppController& owner, const QStringList& arguments,
+         const SystemController::SystemFactory& makeSystem)
+        : controller(owner), options(commandLineParser.process(arguments)), settings(&owner),
           systemController(&settings, makeSystem ? makeSystem
                                                  : SystemController::SystemFactory(
                                                        &SystemController::makeApplicationSystem)),
@@ -108,6 +109,10 @@ struct AppController::Impl {
     bool askToLoadBackup();
 
     AppController& controller;
+    // The command line is read before anything else is built: a help that Qt prints ends the
+    // process on the spot.
+    CommandLineParser commandLineParser;
+    CommandLineParser::Result options;
     Settings settings;
     SystemController systemController;
     SelectionController selectionController;
@@ -118,7 +123,6 @@ struct AppController::Impl {
     noon::ThemeManager themeManager;
     vintra::QtUpdater updater;
     vintra::QtUpdateController updateController;
-    CommandLineParser commandLineParser;
     CommandManager commandManager;
     AssetManagerModel assetManagerModel;
     std::unique_ptr<MenuBarManager> menuBarManager;
@@ -131,9 +135,9 @@ struct AppController::Impl {
 
 AppController::AppController(BaseApplication* application, const QStringList& arguments, QObject* parent,
                              const SystemController::SystemFactory& makeSystem)
-    : QObject(parent), m_impl(std::make_unique<Impl>(*this, makeSystem)) {
+    : QObject(parent), m_impl(std::make_unique<Impl>(*this, arguments, makeSystem)) {
     qRegisterMetaType<Window>();
-    const CommandLineParser::Result options = m_impl->commandLineParser.process(arguments);
+    const CommandLineParser::Result& options = m_impl->options;
     if (options.exitCode) {
         m_impl->exitCode = options.exitCode;
         return;

@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace quorin::dusk {
 
@@ -344,6 +346,40 @@ private:
     }
 };
 
+// While the palette is open, tells it when another window of the program is shown or raised
+// (a command's window, a dialog, the main window brought forward): the palette, a popup that
+// takes every key while it is open, would otherwise go on taking them from under that window.
+class ForegroundWatch : public QObject {
+public:
+    ForegroundWatch(QWidget* palette, std::function<void()> covered)
+        : QObject(palette), m_palette(palette), m_covered(std::move(covered)) {}
+
+    void setWatching(bool watching) {
+        if (watching) {
+            qApp->installEventFilter(this);
+        } else {
+            qApp->removeEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::ZOrderChange) &&
+            watched->isWidgetType()) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            const Qt::WindowType type = widget->windowType();
+            // Menus, tool tips and the palette's own popups open above it and leave it be.
+            if (widget->isWindow() && widget != m_palette && type != Qt::Popup && type != Qt::ToolTip) {
+                m_covered();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_palette;
+    std::function<void()> m_covered;
+};
+
 } // namespace
 
 struct CommandPalettePopup::Impl {
@@ -454,7 +490,14 @@ CommandPalettePopup::CommandPalettePopup(AppController* app, QWidget* parent)
     });
     const auto focusSearch = [this] { m_impl->search->setFocus(Qt::ActiveWindowFocusReason); };
     connect(this, &noon::Popover::aboutToOpen, this, focusSearch);
-    connect(this, &noon::Popover::openedChanged, this, [this, focusSearch] {
+    // Another window coming forward closes the palette at once, without its fade: no key typed
+    // for that window reaches the palette under it.
+    auto* foreground = new ForegroundWatch(this, [this] {
+        closePopover();
+        hide();
+    });
+    connect(this, &noon::Popover::openedChanged, this, [this, focusSearch, foreground] {
+        foreground->setWatching(isOpened());
         if (isOpened()) {
             focusSearch();
         }

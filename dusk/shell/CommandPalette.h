@@ -100,8 +100,9 @@ private:
 };
 
 // The floating search over every command: typing filters, Up and Down move over the enabled
-// rows, Enter runs the current command (when enabled) and the popup stays open until Escape or a
-// click outside; the text stays for the next opening.
+// rows, Enter runs the current command (when enabled) and the popup stays open until Escape, a
+// click outside or another window of the program coming forward; the text stays for the next
+// opening.
 class CommandPalettePopup : public noon::Popover {
 public:
     CommandPalettePopup(AppController* app, QWidget* parent = nullptr);

@@ -12,6 +12,53 @@
 #include <exception>
 #include <iostream>
 
+// Xlib after Qt: its macros would otherwise rename Qt's identifiers.
+#include <X11/Xlib.h>
+
+namespace {
+
+// The value of Qt's option `name` ("-name value", or with two dashes); empty when not given.
+QString qtOption(const QStringList& words, const QString& name) {
+    for (qsizetype i = 1; i + 1 < words.size(); ++i) {
+        if (words.at(i) == QLatin1Char('-') + name || words.at(i) == QStringLiteral("--") + name) {
+            return words.at(i + 1);
+        }
+    }
+    return {};
+}
+
+// The platform plugin Qt will load: the "platform" option, else QT_QPA_PLATFORM's first choice,
+// else the X11 one.
+QString platformName(const QStringList& words) {
+    QString name = qtOption(words, QStringLiteral("platform"));
+    if (name.isEmpty()) {
+        name = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+    }
+    name = name.section(QLatin1Char(';'), 0, 0).section(QLatin1Char(':'), 0, 0);
+    return name.isEmpty() ? QStringLiteral("xcb") : name;
+}
+
+// Whether the X11 platform finds its display (the "display" option, else DISPLAY). Without one
+// it ends the process with an abort; the other platforms are left to answer for themselves.
+bool displayReachable(const QStringList& words) {
+    if (platformName(words) != QStringLiteral("xcb")) {
+        return true;
+    }
+    const QString given = qtOption(words, QStringLiteral("display"));
+    const QByteArray name = given.isEmpty() ? qgetenv("DISPLAY") : given.toLocal8Bit();
+    if (name.isEmpty()) {
+        return false;
+    }
+    Display* display = XOpenDisplay(name.constData());
+    if (display == nullptr) {
+        return false;
+    }
+    XCloseDisplay(display);
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const quorin::dusk::HomeOption home = quorin::dusk::takeHomeOption(argc, argv);
     if (home.error) {
@@ -36,6 +83,18 @@ int main(int argc, char** argv) {
     }
     if (quorin::dusk::CommandLineParser::asksForTextOnly(words)) {
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    } else if (!displayReachable(words)) {
+        // A malformed command line is reported as the start-up would report it, then the one
+        // reason the program cannot start.
+        static_cast<void>(quorin::dusk::CommandLineParser().process(words));
+        std::cerr << QCoreApplication::translate("main",
+                                                 "Solvane Nox needs a display to start: no X display could "
+                                                 "be opened (DISPLAY=\"%1\").")
+                         .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")))
+                         .toLocal8Bit()
+                         .constData()
+                  << "\n";
+        return 1;
     }
     quorin::dusk::app::initAppInfo();
     QCoreApplication::setAttribute(Qt::AA_DontShowIconsInMenus, true);

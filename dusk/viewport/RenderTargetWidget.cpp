@@ -215,6 +215,7 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     // the instance it was dropped on name nothing in the next one.
     void clearing() override {
         suspended = true;
+        tickedSinceResume = false;
         pendingDrop.reset();
     }
     void defaultsCreated() override { suspended = false; }
@@ -235,6 +236,9 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     std::optional<WheelZoom> wheelZoom;
     std::optional<PendingMediaDrop> pendingDrop;
     bool suspended = true;
+    // Whether the engine has run a tick since the document's replacement ended: only then does
+    // its target hold a picture of the document.
+    bool tickedSinceResume = false;
     CursorShape cursorShape = CursorShape::Arrow;
 };
 
@@ -340,6 +344,7 @@ void RenderTargetWidget::tick(float delta) {
     if (m_impl->suspended) {
         return;
     }
+    m_impl->tickedSinceResume = true;
     const dawn::RenderWindow::Size size = m_impl->renderWindow.size();
     const dawn::RenderTarget::Size wanted(size.width, size.height);
     if (m_impl->renderTarget->size() != wanted) {
@@ -350,6 +355,9 @@ void RenderTargetWidget::tick(float delta) {
 void RenderTargetWidget::present() {
     if (m_impl->renderTarget && m_impl->presenter) {
         m_impl->presenter->present(m_impl->renderTarget->textureHandle());
+        if (m_impl->tickedSinceResume) {
+            emit framePresented();
+        }
     }
 }
 

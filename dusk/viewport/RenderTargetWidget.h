@@ -74,6 +74,11 @@ public:
 
     void setCursorShape(CursorShape shape);
 
+signals:
+    // A picture the engine drew for the current document reached the window: sent after every
+    // present that follows a tick of the running engine (none while a document is replaced).
+    void framePresented();
+
 protected:
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -107,12 +107,26 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
         : DocumentObserver(application.document()), window(owner), app(application) {}
 
     void aboutToReplace() override {
+        awaitingFirstFrame = false;
         window.menuBar()->setVisible(false);
         if (stack != nullptr) {
             stack->setCurrentWidget(loading);
         }
     }
-    void loaded(const std::filesystem::path& /*path*/) override { showEditing(); }
+    // The loading page stays until the viewport shows its first picture of the loaded project;
+    // a viewport that cannot present shows the editing page at once.
+    void loaded(const std::filesystem::path& /*path*/) override {
+        if (editing != nullptr && editing->viewport()->presenter() != nullptr) {
+            awaitingFirstFrame = true;
+            return;
+        }
+        showEditing();
+    }
+    void firstFramePresented() {
+        if (awaitingFirstFrame) {
+            showEditing();
+        }
+    }
     // A new project asked for while an open was still under way replaces that open, which then
     // never reports: its loading page ends with the new project.
     void defaultsCreated() override {
@@ -140,11 +154,12 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     void nameChanged(const std::string& /*name*/) override { window.setWindowTitle(window.titleText()); }
     void modifiedChanged() override { window.setWindowTitle(window.titleText()); }
 
+    // The page takes the stack's whole area, which the window kept through the load.
     void showEditing() {
+        awaitingFirstFrame = false;
         window.menuBar()->setVisible(true);
         if (stack != nullptr) {
             stack->setCurrentWidget(editing);
-            editing->adjustSize();
         }
     }
 
@@ -156,6 +171,8 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     QMetaObject::Connection focusWatch;
     // Set while the window closes itself after the close guard has already agreed.
     bool closeConfirmed = false;
+    // Set from a load's end until the viewport presents its first frame.
+    bool awaitingFirstFrame = false;
 };
 
 MainWindowView::MainWindowView(AppServices* controller, QWidget* parent)
@@ -184,6 +201,8 @@ void MainWindowView::setup() {
     m_impl->stack->addWidget(m_impl->editing);
     m_impl->stack->addWidget(m_impl->loading);
     m_impl->stack->setCurrentWidget(m_impl->editing);
+    connect(m_impl->editing->viewport(), &RenderTargetWidget::framePresented, this,
+            [this] { m_impl->firstFramePresented(); });
     m_impl->app.selectionController().setCurrentContext(SelectionController::CameraContext);
     // The keyboard focus going to another window (a popup, a dialog, another program) ends a
     // held mode; moving between the widgets of this window does not.

@@ -25,6 +25,7 @@
 #include "io/Thumbnail.h"
 #include "io/ThumbnailDecoder.h"
 
+#include "foundation/command/CommandBatch.h"
 #include "foundation/command/CommandStack.h"
 
 #include <QAbstractItemModelTester>
@@ -192,6 +193,52 @@ TEST_F(SceneGraph, FollowsRenamesSlotsAndHierarchyThroughUndoAndRedo) {
     }
     EXPECT_EQ(history.size(), recorded);
     EXPECT_EQ(stack.index(), recorded);
+}
+
+// Undo and redo of a delete of many instances announce their rows, never a reset, and each
+// instance in at most two announcements (its row and its material rows together): every
+// announcement costs the tree and its proxy a pass over all the indexes they keep.
+TEST_F(SceneGraph, UndoAndRedoOfAManyInstanceDeleteAnnounceTheRowsTogetherWithoutAReset) {
+    dawn::DocumentImpl& doc = scene.document();
+    constexpr int count = 24;
+    std::vector<dawn::Id> instances;
+    for (int item = 0; item < count; ++item) {
+        const auto instance =
+            doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
+        ASSERT_TRUE(instance);
+        instances.push_back(*instance);
+    }
+    scene.history().wait();
+    {
+        const foundation::CommandBatch batch(doc.commandStack(), true);
+        for (const dawn::Id instance : instances) {
+            ASSERT_TRUE(doc.destroy(Type::ObjectInstance, instance));
+        }
+    }
+    expectMirrorsDocument(model, doc);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    // The rows announced at the top level, counted over the announcements.
+    const auto topLevelRows = [](const QSignalSpy& spy) {
+        int rows = 0;
+        for (const QList<QVariant>& signal : spy) {
+            if (!signal.at(0).value<QModelIndex>().isValid()) {
+                rows += signal.at(2).toInt() - signal.at(1).toInt() + 1;
+            }
+        }
+        return rows;
+    };
+    scene.history().undo();
+    expectMirrorsDocument(model, doc);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(topLevelRows(inserted), count);
+    EXPECT_LE(inserted.count(), 2 * count);
+    scene.history().redo();
+    expectMirrorsDocument(model, doc);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(topLevelRows(removed), count);
+    EXPECT_LE(removed.count(), 2 * count);
 }
 
 TEST_F(SceneGraph, MaterialRowsFollowTheSlotsAndAnEmptySlotShowsNoRow) {

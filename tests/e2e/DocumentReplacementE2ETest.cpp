@@ -62,6 +62,23 @@ protected:
         return shown ? viewport : std::nullopt;
     }
 
+    // Starts the program and makes a new project from its welcome window with Ctrl+N: the main
+    // window once its editing page is laid out; empty, with the failure recorded, otherwise.
+    std::optional<Window> startWithANewProject() {
+        ProgramDriver& x = driver();
+        const std::optional<Window> welcome = startProgram();
+        if (!welcome || !x.waitForPainted(*welcome) || !keysTo(*welcome, "ctrl+n")) {
+            ADD_FAILURE() << "no welcome window";
+            return std::nullopt;
+        }
+        const std::optional<Window> main = waitForMainWindow();
+        if (!main || !waitForEditingPage(*main)) {
+            ADD_FAILURE() << "Ctrl+N shows no main window with its editing page";
+            return std::nullopt;
+        }
+        return main;
+    }
+
     // Shows a section of the left sidebar and returns the picture of its page's list, below the
     // page's search band, once it has painted. The page is open beside the sidebar's column.
     QImage sectionList(Window main, const ScreenRect& viewport, layout::TopSection section, const std::string& name) {
@@ -156,13 +173,8 @@ TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject
         ASSERT_TRUE(writer.document().saveAs(project));
     }
 
-    const std::optional<Window> welcome = startProgram();
-    ASSERT_TRUE(welcome) << "no welcome window";
-    ASSERT_TRUE(x.waitForPainted(*welcome));
-    ASSERT_TRUE(keysTo(*welcome, "ctrl+n"));
-    const std::optional<Window> main = waitForMainWindow();
-    ASSERT_TRUE(main) << "Ctrl+N shows no main window";
-    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
+    const std::optional<Window> main = startWithANewProject();
+    ASSERT_TRUE(main);
 
     // Both keys reach the program before its next tick.
     ASSERT_TRUE(x.focus(*main));
@@ -182,6 +194,31 @@ TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject
 
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+// New run from the command palette brings the main window forward: the palette closes with it
+// instead of staying open under the window, and the next keys, typed without choosing a window,
+// reach the main window (Ctrl+Q ends the program).
+TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheMainWindow) {
+    ProgramDriver& x = driver();
+    const std::optional<Window> main = startWithANewProject();
+    ASSERT_TRUE(main);
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+shift+p"));
+    const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
+    ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
+    ASSERT_TRUE(x.key("ctrl+a"));
+    ASSERT_TRUE(x.type("new"));
+    ASSERT_TRUE(x.key("Return"));
+    EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "the palette stays open under the main window";
+    // Painted again where the palette was, so that the picture shows what the user sees.
+    EXPECT_TRUE(x.waitForPainted(*main));
+    picture("palette-new");
+    ASSERT_TRUE(x.key("ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "the keys after the palette's New do not reach the main window";
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;
     }

@@ -38,11 +38,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -746,6 +748,64 @@ TEST_F(ProgramRunTest, HelpAndVersionAnswerWithoutADisplay) {
         const ProgramRun result = run({c.option}, console);
         EXPECT_EQ(result.exitCode, 0) << c.option << "\n" << result.output;
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << c.option << "\n" << result.output;
+    }
+}
+
+// Every option the help lists that only prints a text ("Displays ..."), "--help-all" among them,
+// answers on a console and ends with 0; the help with Qt's options names the platform option.
+TEST_F(ProgramRunTest, EveryTextOptionTheHelpListsAnswersWithoutADisplay) {
+    const std::map<std::string, std::string> console = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    const ProgramRun help = run({"--help"}, console);
+    ASSERT_EQ(help.exitCode, 0) << help.output;
+    std::vector<std::string> options;
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t dash = line.find("--");
+        if (line.starts_with("  -") && dash != std::string::npos &&
+            line.find("Displays") != std::string::npos) {
+            options.push_back(line.substr(dash, line.find(' ', dash) - dash));
+        }
+    }
+    EXPECT_NE(std::find(options.begin(), options.end(), "--help-all"), options.end()) << help.output;
+    EXPECT_GE(options.size(), 3U) << help.output;
+    for (const std::string& option : options) {
+        const ProgramRun result = run({option}, console);
+        EXPECT_EQ(result.exitCode, 0) << option << "\n" << result.output;
+        EXPECT_NE(
+            result.output.find(option == "--version" ? "Solvane Nox 1.0.1.65535" : "--gitlab-ci-launch"),
+            std::string::npos)
+            << option << "\n"
+            << result.output;
+        if (option == "--help-all") {
+            EXPECT_NE(result.output.find("-platform"), std::string::npos) << result.output;
+        }
+    }
+}
+
+// An unknown option is reported and the start goes on; without a display the program then says
+// in one line that it needs one and ends with 1, never with an abort.
+TEST_F(ProgramRunTest, WithoutADisplayAnUnknownOptionIsReportedAndTheProgramSaysItNeedsOne) {
+    const std::map<std::string, std::string> console = {
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+    const std::vector<std::vector<std::string>> commandLines = {{"--bogus"}, {"--version", "--bogus"}, {}};
+    for (const std::vector<std::string>& arguments : commandLines) {
+        std::string which;
+        for (const std::string& word : arguments) {
+            which += word + " ";
+        }
+        const ProgramRun result = run(arguments, console);
+        EXPECT_EQ(result.exitCode, 1) << which << "\n" << result.output;
+        const bool bogus = !arguments.empty();
+        EXPECT_EQ(result.output.find("Unknown option 'bogus'.") != std::string::npos, bogus) << which << "\n"
+                                                                                             << result.output;
+        const std::string needsDisplay = "Solvane Nox needs a display to start";
+        const std::size_t first = result.output.find(needsDisplay);
+        EXPECT_NE(first, std::string::npos) << which << "\n" << result.output;
+        EXPECT_EQ(result.output.find(needsDisplay, first + 1), std::string::npos) << which << "\n"
+                                                                                  << result.output;
+        EXPECT_EQ(result.output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << which << "\n"
+                                                                                    << result.output;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -116,33 +117,101 @@ std::string readWholeFile(const fs::path& path) {
     return text.str();
 }
 
-XServer::XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return;
+namespace {
+
+// One start of an X server: its process and display number, or why it failed.
+struct ServerStart {
+    pid_t pid = 0;
+    std::string display;
+    std::string failure;
+};
+
+// Reads what the server writes to its -displayfd pipe until the end of the line, the pipe's end
+// or the deadline; signals that interrupt the wait do not end it.
+std::string readDisplayNumber(int pipe, Clock::time_point deadline) {
+    std::string text;
+    for (;;) {
+        const milliseconds left = leftUntil(deadline);
+        if (left.count() <= 0) {
+            return {};
+        }
+        pollfd readable{pipe, POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return {};
+        }
+        char buffer[32];
+        const ssize_t got = read(pipe, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::size_t end = text.find('\n');
+        if (got <= 0 || end != std::string::npos) {
+            text = text.substr(0, end);
+            const bool number = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                             [](char c) { return c >= '0' && c <= '9'; });
+            return number ? text : std::string();
+        }
     }
-    m_pid = fork();
-    if (m_pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+}
+
+ServerStart startServer(const std::string& program, milliseconds deadline) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return {.pid = 0, .display = {}, .failure = "no pipe for the display number"};
+    }
+    const std::string fd = std::to_string(fds[1]);
+    ServerStart start;
+    start.pid = fork();
+    if (start.pid == 0) {
+        // Only the write end passes to the server; the read end closes with the exec.
+        fcntl(fds[1], F_SETFD, 0);
+        execlp(program.c_str(), program.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
-    std::string number;
-    pollfd readable{fds[0], POLLIN, 0};
-    // The server writes its display number once it accepts connections.
-    while (poll(&readable, 1, 20000) > 0) {
-        char c = 0;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') {
-            break;
-        }
-        number.push_back(c);
+    if (start.pid < 0) {
+        close(fds[0]);
+        return {.pid = 0, .display = {}, .failure = "could not fork"};
     }
+    // The server writes its display number once it accepts connections.
+    const std::string number = readDisplayNumber(fds[0], Clock::now() + deadline);
     close(fds[0]);
     if (!number.empty()) {
-        m_display = ":" + number;
+        start.display = ":" + number;
+        return start;
+    }
+    int status = 0;
+    const bool ended = waitpid(start.pid, &status, WNOHANG) == start.pid;
+    if (!ended) {
+        kill(start.pid, SIGKILL);
+        waitpid(start.pid, nullptr, 0);
+    }
+    const std::string code = WIFEXITED(status) ? std::to_string(WEXITSTATUS(status)) : "a signal";
+    start.failure =
+        ended ? program + " ended (" + code + ") before it gave a display number"
+              : program + " gave no display number within " + std::to_string(deadline.count()) + " ms";
+    start.pid = 0;
+    return start;
+}
+
+} // namespace
+
+XServer::XServer() : XServer("Xvfb", startDeadline) {}
+
+XServer::XServer(const std::string& program, milliseconds deadline) {
+    for (int attempt = 0; attempt < 2 && m_display.empty(); ++attempt) {
+        const ServerStart start = startServer(program, deadline);
+        m_pid = start.pid;
+        m_display = start.display;
+        m_failure = start.failure;
     }
 }
 

@@ -36,20 +36,30 @@ using Window = unsigned long;
 bool requestWindowClose(const std::string& display, Window window);
 
 // An Xvfb of its own on a display it picks itself (-displayfd), 1920 x 1080 x 24, so that no
-// window of another test shares the screen and input sent there reaches no other program.
+// window of another test shares the screen and input sent there reaches no other program. A
+// loaded machine may start it slowly: each start has a generous deadline, and a start that fails
+// or outlives it is tried once more before the server counts as not started.
 class XServer {
 public:
+    // How long one start may take before it is given up.
+    static constexpr std::chrono::seconds startDeadline{60};
+
     XServer();
+    // `program` is started in Xvfb's place with Xvfb's arguments; each start may take `deadline`.
+    XServer(const std::string& program, std::chrono::milliseconds deadline);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
     // ":<number>", or empty when the server could not be started.
     [[nodiscard]] const std::string& display() const { return m_display; }
+    // Why the last start failed; empty when the server runs.
+    [[nodiscard]] const std::string& failure() const { return m_failure; }
 
 private:
     pid_t m_pid = 0;
     std::string m_display;
+    std::string m_failure;
 };
 
 // A rectangle on the screen, in root-window pixels.

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     {
         const quorin::test::XServer server;
         if (server.display().empty()) {
-            std::fprintf(stderr, "Xvfb could not be started\n");
+            std::fprintf(stderr, "Xvfb could not be started: %s\n", server.failure().c_str());
             return 1;
         }
         setenv("DISPLAY", server.display().c_str(), 1);
