@@ -236,9 +236,11 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     ASSERT_TRUE(next) << "Ctrl+O shows no window";
     ASSERT_TRUE(x.waitForPainted(*next));
     picture("after-discard-then-open");
+    // The file dialog ("Open — Solvane Nox"), not a second question ("Solvane Nox").
     const std::string title = x.title(*next);
-    EXPECT_EQ(title, "Open") << "a second question about the discarded changes";
-    if (title == "Open") {
+    const bool opens = title.starts_with("Open");
+    EXPECT_TRUE(opens) << "a second question about the discarded changes: " << title;
+    if (opens) {
         chooseFile({*main, *question}, project);
         EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
                   "Site" + titleSuffix);
