@@ -15,6 +15,7 @@
 #include "api/SceneGraphItem.h"
 #include "api/VisibilityConfig.h"
 #include "document/Document.h"
+#include "foundation/command/CommandBatch.h"
 
 #include "noon/style/NoonStyle.h"
 #include "noon/widgets/Label.h"
@@ -174,14 +175,33 @@ void SceneGraphTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void SceneGraphTreeView::keyPressEvent(QKeyEvent* event) {
     event->accept();
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return;
+    }
     if (event->key() != Qt::Key_Delete) {
         return;
     }
-    const std::optional<dawn::Id> id = entityOf(currentIndex());
+    deleteSelectedRows();
+}
+
+// Removes what the tree shows selected, as one undo step: the rows that may go, each entity
+// once (a group's children go with it).
+void SceneGraphTreeView::deleteSelectedRows() {
+    std::vector<dawn::Id> ids;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        const std::optional<dawn::Id> id = entityOf(index);
+        if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) {
+            ids.push_back(*id);
+        }
+    }
     dawn::Document& document = *m_services.document;
-    const std::optional<Type> kind = id ? document.typeOf(*id) : std::nullopt;
-    if (kind && document.canDestroy(*kind, *id)) {
-        document.destroy(*kind, *id);
+    const foundation::CommandBatch batch(document.commandStack(), true);
+    for (const dawn::Id id : ids) {
+        const std::optional<Type> kind = document.typeOf(id);
+        if (kind && document.isOfType(*kind, id) && document.canDestroy(*kind, id)) {
+            document.destroy(*kind, id);
+        }
     }
 }
 
@@ -226,7 +246,8 @@ SceneGraphTreeWidget::SceneGraphTreeWidget(BrowserServices services, SceneGraphM
 
     stackBrowserBands(this, {m_searchLine, header, m_view});
 
-    m_services.selection->bindSelectionModel(kTreeContext, m_view->selectionModel(), &m_modelController);
+    m_services.selection->bindSelectionModel(kTreeContext, m_view->selectionModel(), &m_modelController,
+                                             SelectionController::Shown::EveryRow);
     popUpContextMenus(m_view, [this](const QPoint& position) { return makeContextMenu(position); });
     SelectionController* selection = m_services.selection;
     connect(m_picker, &ArchetypePopoverWidget::selectionChanged, selection, [selection](dawn::Id id) {

@@ -25,9 +25,10 @@ protected:
     [[nodiscard]] bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 };
 
-// The scene graph tree: selects instances and materials, renames in place, re-parents by drag,
-// hides an item in the current visibility configuration and locks it with its two squares, and
-// deletes with the Delete key. No other key does anything.
+// The scene graph tree: selects instances and materials (one row, or several with Shift, Ctrl
+// and Ctrl+A, always as the document holds them), renames in place, re-parents by drag, hides an
+// item in the current visibility configuration and locks it with its two squares, and deletes
+// the selected rows with the Delete key. No other key does anything.
 class SceneGraphTreeView : public QTreeView {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ private:
     [[nodiscard]] bool onStateSquare(const QModelIndex& index, const QPoint& position,
                                      bool* visibility) const;
     void expandInserted(const QModelIndex& parent, int first);
+    void deleteSelectedRows();
 
     BrowserServices m_services;
 };

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModel>
 
+#include <unordered_map>
+
 namespace quorin::dusk {
 
 template <typename T>
@@ -55,6 +57,51 @@ QModelIndex ModelController::indexOf(const dawn::Uri& uri) const {
 
 QModelIndex ModelController::indexOf(const dawn::MediaId& id) const {
     return findIndex(m_model, id, ArchetypeIdRole);
+}
+
+namespace {
+
+// The positions in the list of each entity not found yet.
+using IdRowsWanted = std::unordered_map<std::uint32_t, std::vector<int>>;
+
+// Depth first with parents before their children, as findIndex walks; stops once nothing is left
+// to find.
+void collectRowsOfIds(const QAbstractItemModel& model, const QModelIndex& parent, IdRowsWanted& wanted,
+                    QModelIndexList& found) {
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows && !wanted.empty(); ++row) {
+        const QModelIndex child = model.index(row, 0, parent);
+        if (!child.isValid()) {
+            continue;
+        }
+        if (const std::optional<dawn::Id> held = identifierOf<dawn::Id>(child.data(ArchetypeIdRole))) {
+            if (const auto entry = wanted.find(static_cast<std::uint32_t>(*held)); entry != wanted.end()) {
+                for (const int position : entry->second) {
+                    found[position] = child;
+                }
+                wanted.erase(entry);
+            }
+        }
+        if (model.hasChildren(child)) {
+            collectRowsOfIds(model, child, wanted, found);
+        }
+    }
+}
+
+} // namespace
+
+QModelIndexList ModelController::indexesOf(const std::vector<dawn::Id>& ids) const {
+    QModelIndexList found;
+    found.reserve(static_cast<int>(ids.size()));
+    IdRowsWanted wanted;
+    for (const dawn::Id id : ids) {
+        wanted[static_cast<std::uint32_t>(id)].push_back(found.size());
+        found.append(QModelIndex());
+    }
+    if (m_model != nullptr) {
+        collectRowsOfIds(*m_model, QModelIndex(), wanted, found);
+    }
+    return found;
 }
 
 } // namespace quorin::dusk

@@ -25,6 +25,9 @@ public:
     [[nodiscard]] QModelIndex indexOf(const foundation::Uid& uid) const;
     [[nodiscard]] QModelIndex indexOf(const dawn::Uri& uri) const;
     [[nodiscard]] QModelIndex indexOf(const dawn::MediaId& id) const;
+    // The rows of the entities, in the list's order, each found as indexOf finds it (invalid when
+    // none holds it), in one walk over the model however long the list.
+    [[nodiscard]] QModelIndexList indexesOf(const std::vector<dawn::Id>& ids) const;
 
 private:
     QAbstractItemModel* m_model;

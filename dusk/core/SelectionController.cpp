@@ -9,7 +9,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 
 namespace quorin::dusk {
@@ -65,6 +67,52 @@ std::string keyOf(const dawn::Uri& uri) {
 }
 std::string keyOf(const dawn::MediaId& id) {
     return id.uuid;
+}
+
+// Selecting each element in turn with ClearAndSelect leaves only the last one selected and
+// current; going straight to it gives the same view without a lookup per element.
+template <typename T>
+void mirrorLastRow(QItemSelectionModel* selectionModel, const ModelController* controller, const std::vector<T>& list) {
+    selectionModel->setCurrentIndex(controller->indexOf(list.back()), QItemSelectionModel::ClearAndSelect);
+}
+
+// The valid rows as few ranges: the rows under one parent that follow each other make one.
+QItemSelection selectionRangesOfRows(const QModelIndexList& rows) {
+    const QAbstractItemModel* model = nullptr;
+    std::map<QModelIndex, std::vector<int>> byParent;
+    for (const QModelIndex& row : rows) {
+        if (row.isValid()) {
+            model = row.model();
+            byParent[row.parent()].push_back(row.row());
+        }
+    }
+    QItemSelection selection;
+    for (auto& [parent, numbers] : byParent) {
+        std::sort(numbers.begin(), numbers.end());
+        numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+        std::size_t first = 0;
+        for (std::size_t i = 1; i <= numbers.size(); ++i) {
+            if (i == numbers.size() || numbers[i] != numbers[i - 1] + 1) {
+                selection.append(QItemSelectionRange(model->index(numbers[first], 0, parent),
+                                                     model->index(numbers[i - 1], 0, parent)));
+                first = i;
+            }
+        }
+    }
+    return selection;
+}
+
+// The rows of every entity of the list, the last one's row current. Lists of other kinds, which
+// no view of several rows shows, get the last row only.
+template <typename T>
+void mirrorEveryRow(QItemSelectionModel* selectionModel, const ModelController* controller, const std::vector<T>& list) {
+    if constexpr (std::is_same_v<T, dawn::Id>) {
+        const QModelIndexList found = controller->indexesOf(list);
+        selectionModel->setCurrentIndex(found.back(), QItemSelectionModel::NoUpdate);
+        selectionModel->select(selectionRangesOfRows(found), QItemSelectionModel::ClearAndSelect);
+    } else {
+        mirrorLastRow(selectionModel, controller, list);
+    }
 }
 
 } // namespace
@@ -249,14 +297,14 @@ void SelectionController::popState() {
 
 template <typename T>
 void SelectionController::mirror(QItemSelectionModel* selectionModel, ModelController* controller,
-                                 const std::vector<T>& list) {
-    const QModelIndexList shown = selectionModel->selectedIndexes();
-    if (static_cast<std::size_t>(shown.size()) == list.size()) {
+                                 const std::vector<T>& list, Shown shown) {
+    const QModelIndexList rows = selectionModel->selectedIndexes();
+    if (static_cast<std::size_t>(rows.size()) == list.size()) {
         std::unordered_set<std::string> wanted;
         for (const T& identifier : list) {
             wanted.insert(keyOf(identifier));
         }
-        const bool same = std::all_of(shown.cbegin(), shown.cend(), [&](const QModelIndex& index) {
+        const bool same = std::all_of(rows.cbegin(), rows.cend(), [&](const QModelIndex& index) {
             const std::optional<T> held = identifierOf<T>(index.data(ArchetypeIdRole));
             return held && wanted.count(keyOf(*held)) != 0;
         });
@@ -270,64 +318,67 @@ void SelectionController::mirror(QItemSelectionModel* selectionModel, ModelContr
     if (list.empty()) {
         selectionModel->clearCurrentIndex();
         selectionModel->clearSelection();
+    } else if (shown == Shown::EveryRow) {
+        mirrorEveryRow(selectionModel, controller, list);
     } else {
-        // Selecting each element in turn with ClearAndSelect leaves only the last one selected
-        // and current; going straight to it gives the same view without a lookup per element.
-        selectionModel->setCurrentIndex(controller->indexOf(list.back()), QItemSelectionModel::ClearAndSelect);
+        mirrorLastRow(selectionModel, controller, list);
     }
     m_mirroring = wasMirroring;
 }
 
 template <typename T>
 void SelectionController::connectMirror(Context context, QItemSelectionModel* selectionModel,
-                                        ModelController* controller) {
+                                        ModelController* controller, Shown shown) {
     using Signal = void (SelectionController::*)(Context, Change, std::vector<T>);
     // The row finder may go before the view's selection model: then nothing is mirrored.
     const QPointer<ModelController> finder(controller);
     connect(this, static_cast<Signal>(&SelectionController::selected), selectionModel,
-            [this, context, selectionModel, finder](Context changed, Change change, const std::vector<T>& list) {
+            [this, context, selectionModel, finder, shown](Context changed, Change change, const std::vector<T>& list) {
                 if (changed == context && change == Selection && finder) {
-                    mirror(selectionModel, finder.data(), list);
+                    mirror(selectionModel, finder.data(), list, shown);
                 }
             });
 }
 
 void SelectionController::bindSelectionModel(Context context, QItemSelectionModel* selectionModel,
-                                             ModelController* modelController) {
+                                             ModelController* modelController, Shown shown) {
     m_selections[context] = StoredSelection();
     connect(selectionModel, &QItemSelectionModel::selectionChanged, this,
-            [this, context](const QItemSelection& selected, const QItemSelection& deselected) {
-                onViewSelectionChanged(context, selected, deselected);
+            [this, context, selectionModel](const QItemSelection& /*selected*/, const QItemSelection& deselected) {
+                onViewSelectionChanged(context, *selectionModel, deselected);
             });
     using IdSignal = void (SelectionController::*)(Context, Change, std::vector<dawn::Id>);
     const QPointer<ModelController> finder(modelController);
     connect(this, static_cast<IdSignal>(&SelectionController::selected), selectionModel,
-            [this, context, selectionModel, finder](Context changed, Change change, const std::vector<dawn::Id>& ids) {
+            [this, context, selectionModel, finder, shown](Context changed, Change change,
+                                                           const std::vector<dawn::Id>& ids) {
                 if (changed != context || change != Selection) {
                     return;
                 }
                 if (finder) {
-                    mirror(selectionModel, finder.data(), ids);
+                    mirror(selectionModel, finder.data(), ids, shown);
                 }
                 if (isDocumentContext(context)) {
                     static_cast<void>(document()->selectionManager().select(ids, static_cast<std::uint64_t>(context),
                                                                             dawn::SelectionManager::Replace));
                 }
             });
-    connectMirror<foundation::Uid>(context, selectionModel, modelController);
-    connectMirror<dawn::Uri>(context, selectionModel, modelController);
-    connectMirror<dawn::MediaId>(context, selectionModel, modelController);
+    connectMirror<foundation::Uid>(context, selectionModel, modelController, shown);
+    connectMirror<dawn::Uri>(context, selectionModel, modelController, shown);
+    connectMirror<dawn::MediaId>(context, selectionModel, modelController, shown);
     if (isDocumentContext(context)) {
         select(context, document()->selectionManager().selection(static_cast<std::uint64_t>(context)));
     }
 }
 
-void SelectionController::onViewSelectionChanged(Context context, const QItemSelection& selected,
+// The view's whole selection is the user's: a change that added rows to a selection of several
+// (Shift or Ctrl with a click) keeps the rows selected before it.
+void SelectionController::onViewSelectionChanged(Context context, const QItemSelectionModel& selectionModel,
                                                  const QItemSelection& deselected) {
     if (m_mirroring) {
         return;
     }
-    QModelIndexList indexes = selected.indexes();
+    QModelIndexList indexes = selectionModel.selectedIndexes();
     if (isDocumentContext(context)) {
         const std::vector<dawn::Id> ids = identifiersIn<dawn::Id>(indexes);
         const auto accepted = document()->selectionManager().select(ids, static_cast<std::uint64_t>(context),

@@ -57,11 +57,18 @@ public:
     SelectionController(dawn::Document* document, QObject* parent = nullptr);
     ~SelectionController() override;
 
+    // What a bound view shows of its context's selection: the row of the last element as its
+    // current and only selected row (a view of one choice), or the rows of every element with
+    // the last one's row current (a view of several).
+    enum class Shown { LastRow, EveryRow };
+
     [[nodiscard]] static bool isDocumentContext(Context context) { return context < (Context{1} << 32); }
 
     // Keeps the view of `selectionModel` in step with the context; `modelController` finds the
-    // rows of the model the view shows.
-    void bindSelectionModel(Context context, QItemSelectionModel* selectionModel, ModelController* modelController);
+    // rows of the model the view shows. The user's selection in the view is the view's whole
+    // selection, whatever rows a change added or removed.
+    void bindSelectionModel(Context context, QItemSelectionModel* selectionModel, ModelController* modelController,
+                            Shown shown = Shown::LastRow);
 
     // Store the selection of the context and announce it, unless it is already stored.
     void select(Context context, const std::vector<dawn::Id>& ids);
@@ -114,14 +121,15 @@ private:
     template <typename T> void store(Context context, const std::vector<T>& list);
     template <typename T> void announce(Context context, Change change, const std::vector<T>& list);
     template <typename T> void mirror(QItemSelectionModel* selectionModel, ModelController* controller,
-                                      const std::vector<T>& list);
+                                      const std::vector<T>& list, Shown shown);
     template <typename T> void connectMirror(Context context, QItemSelectionModel* selectionModel,
-                                             ModelController* controller);
+                                             ModelController* controller, Shown shown);
     void announceEmpty(Context context, Change change);
     // Announces the first kind the stored selection reads as; false when it reads as none.
     bool announceStored(Context context, Change change, const StoredSelection& stored);
     void emptyStack();
-    void onViewSelectionChanged(Context context, const QItemSelection& selected, const QItemSelection& deselected);
+    void onViewSelectionChanged(Context context, const QItemSelectionModel& selectionModel,
+                                const QItemSelection& deselected);
 
     QHash<Context, StoredSelection> m_selections;
     Context m_currentContext = InitialContext;

@@ -69,13 +69,18 @@ SettingsBase::~SettingsBase() {
     m_settings.sync();
 }
 
+QVariant SettingsBase::storedValue(const QString& key) const {
+    m_settings.sync();
+    return m_settings.value(key);
+}
+
 void SettingsBase::store(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
     m_settings.sync();
 }
 
 QStringList FileSettings::recentFiles() const {
-    const QVariant stored = value(recentFilesKey);
+    const QVariant stored = storedValue(recentFilesKey);
     if (!stored.isValid() || !stored.canConvert<QStringList>()) {
         return {};
     }

@@ -24,13 +24,18 @@ public:
 
 protected:
     [[nodiscard]] QVariant value(const QString& key) const { return m_settings.value(key); }
+    // The value as the store holds it now, with what another instance of the program wrote to it
+    // since this handle last read.
+    [[nodiscard]] QVariant storedValue(const QString& key) const;
     void store(const QString& key, const QVariant& value);
 
 private:
-    QSettings m_settings;
+    // Syncing to read another instance's writes changes no value of this handle's own.
+    mutable QSettings m_settings;
 };
 
-// The recent projects, newest first; the File menu keeps the list's order and length.
+// The recent projects, newest first; the File menu keeps the list's order and length. Several
+// instances of the program share the list: it is read as stored at the moment of reading.
 class FileSettings : public SettingsBase {
     Q_OBJECT
 

@@ -32,7 +32,9 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 namespace quorin::dusk {
@@ -179,6 +181,8 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     }
 
     void createActions();
+    // Runs a command of this menu, or, while another runs, once that one has ended (see `running`).
+    void runInTurn(const std::function<void()>& command);
     int confirmDiscard();
     int confirmClose();
     // Asks whether to save the modified document, then saves it or drops its changes; the answer
@@ -195,6 +199,8 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     bool save();
     bool saveAs();
     void showSaveFailed(const QString& path);
+    void changeStoredRecentFiles(const std::function<void(QStringList&)>& change);
+    // Puts the path first in the stored list.
     void updateRecentFiles(const QString& path);
     void loadRecentFiles();
     void dropRecentFileActions();
@@ -216,6 +222,12 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     QList<noon::Action*> recentFileActions;
     QFileInfo lastImportDirectory;
     QString lastError;
+    // Set while a command of this menu runs. A key typed right after the answer to one of its
+    // questions reaches the program inside that question's own event loop, before the answer is
+    // acted on: its command waits in `waiting` and then finds the document as the answer left it
+    // (discarded changes are neither asked about again nor saved).
+    bool running = false;
+    std::deque<std::function<void()>> waiting;
     PreferencesOpener preferencesWindow{&app};
 };
 
@@ -223,20 +235,22 @@ void FileMenuController::Impl::createActions() {
     const auto ready = [this] {
         return document.isReady();
     };
-    newAction = makeAction(1, QKeySequence::New, Qt::ApplicationShortcut, [this] { newDocument(); });
-    openAction = makeAction(2, QKeySequence::Open, Qt::ApplicationShortcut, [this] { openByDialog(); });
+    newAction =
+        makeAction(1, QKeySequence::New, Qt::ApplicationShortcut, [this] { runInTurn([this] { newDocument(); }); });
+    openAction = makeAction(2, QKeySequence::Open, Qt::ApplicationShortcut,
+                            [this] { runInTurn([this] { openByDialog(); }); });
     importAction = makeAction(5, QKeySequence(QStringLiteral("Ctrl+I")), Qt::ApplicationShortcut,
                               [this] { importFiles(); });
     importAction->setEnabledCondition(ready);
-    saveAction =
-        makeAction(3, QKeySequence::Save, Qt::ApplicationShortcut, [this] { static_cast<void>(save()); });
+    saveAction = makeAction(3, QKeySequence::Save, Qt::ApplicationShortcut,
+                            [this] { runInTurn([this] { static_cast<void>(save()); }); });
     saveAction->setEnabledCondition(ready);
     // Ctrl+Shift+S where the platform names no save-as key (Qt's generic theme names none).
     const QKeySequence saveAsKeys = QKeySequence(QKeySequence::SaveAs).isEmpty()
                                         ? QKeySequence(QStringLiteral("Ctrl+Shift+S"))
                                         : QKeySequence(QKeySequence::SaveAs);
-    saveAsAction =
-        makeAction(4, saveAsKeys, Qt::ApplicationShortcut, [this] { static_cast<void>(saveAs()); });
+    saveAsAction = makeAction(4, saveAsKeys, Qt::ApplicationShortcut,
+                              [this] { runInTurn([this] { static_cast<void>(saveAs()); }); });
     saveAsAction->setEnabledCondition(ready);
     // Ctrl+, where the platform names no preferences key.
     const QKeySequence preferences = QKeySequence(QKeySequence::Preferences).isEmpty()
@@ -245,7 +259,7 @@ void FileMenuController::Impl::createActions() {
     preferencesAction =
         makeAction(6, preferences, Qt::ApplicationShortcut, [this] { preferencesWindow.open(); });
     preferencesAction->setMenuRole(QAction::PreferencesRole);
-    quitAction = makeAction(8, QKeySequence::Close, Qt::WindowShortcut, [this] { quit(); });
+    quitAction = makeAction(8, QKeySequence::Close, Qt::WindowShortcut, [this] { runInTurn([this] { quit(); }); });
     quitAction->setShortcuts({QKeySequence(QKeySequence::Close), QKeySequence(QStringLiteral("Ctrl+Q"))});
     quitAction->setMenuRole(QAction::QuitRole);
     clearRecentFilesAction =
@@ -262,6 +276,21 @@ void FileMenuController::Impl::createActions() {
                                  preferencesAction, quitAction, clearRecentFilesAction}) {
         controller.addAction(action);
     }
+}
+
+void FileMenuController::Impl::runInTurn(const std::function<void()>& command) {
+    if (running) {
+        waiting.push_back(command);
+        return;
+    }
+    running = true;
+    command();
+    while (!waiting.empty()) {
+        const std::function<void()> next = std::move(waiting.front());
+        waiting.pop_front();
+        next();
+    }
+    running = false;
 }
 
 int FileMenuController::Impl::confirmDiscard() {
@@ -413,6 +442,10 @@ void FileMenuController::Impl::importFiles(const QStringList& paths) {
 }
 
 bool FileMenuController::Impl::save() {
+    // While the document is replaced its content is on its way out: the user gave it up.
+    if (document.isReplacing()) {
+        return false;
+    }
     const bool hasFile = !document.path().empty();
     lastError.clear();
     if (!document.save()) {
@@ -427,6 +460,9 @@ bool FileMenuController::Impl::save() {
 }
 
 bool FileMenuController::Impl::saveAs() {
+    if (document.isReplacing()) {
+        return false;
+    }
     QString suggested = fromFilePath(document.path());
     if (suggested.isEmpty()) {
         suggested = QDir(existingFolder(desktopFolder())).filePath(QString::fromStdString(document.name()));
@@ -470,16 +506,23 @@ void FileMenuController::Impl::showSaveFailed(const QString& path) {
                               lastError.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok));
 }
 
+// The list is changed as it is stored at this moment, not as this instance last read it: another
+// instance of the program on the same home may have put its own projects in since.
+void FileMenuController::Impl::changeStoredRecentFiles(const std::function<void(QStringList&)>& change) {
+    FileSettings& settings = app.settings().fileSettings();
+    QStringList paths = settings.recentFiles();
+    change(paths);
+    settings.setRecentFiles(uniqueHead(paths, maxRecentFiles));
+}
+
 void FileMenuController::Impl::updateRecentFiles(const QString& path) {
-    QStringList paths;
-    for (const noon::Action* action : recentFileActions) {
-        paths.append(action->data().value<RecentFileModel::RecentFileItem>().path);
+    if (path.isEmpty()) {
+        return;
     }
-    if (!path.isEmpty()) {
+    changeStoredRecentFiles([&path](QStringList& paths) {
         paths.removeAll(path);
         paths.prepend(path);
-    }
-    app.settings().fileSettings().setRecentFiles(paths.mid(0, maxRecentFiles));
+    });
 }
 
 void FileMenuController::Impl::dropRecentFileActions() {
@@ -503,7 +546,7 @@ void FileMenuController::Impl::loadRecentFiles() {
         auto* action = new noon::Action(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")), &controller);
         action->setAutoRepeat(false);
         action->setData(QVariant::fromValue(recentFileItem(path)));
-        action->setOnTriggered([this, path] { openRecent(path); });
+        action->setOnTriggered([this, path] { runInTurn([this, path] { openRecent(path); }); });
         recentFileActions.append(action);
         controller.addAction(action);
     }
@@ -513,7 +556,7 @@ void FileMenuController::Impl::loadRecentFiles() {
 void FileMenuController::Impl::clearRecentFiles() {
     dropRecentFileActions();
     emit controller.recentFilesActionsChanged();
-    updateRecentFiles({});
+    app.settings().fileSettings().setRecentFiles({});
 }
 
 void FileMenuController::Impl::removeRecentFile(const QString& path) {
@@ -525,7 +568,7 @@ void FileMenuController::Impl::removeRecentFile(const QString& path) {
         recentFileActions.removeAt(i);
         controller.removeAction(action);
         action->deleteLater();
-        updateRecentFiles({});
+        changeStoredRecentFiles([&path](QStringList& paths) { paths.removeAll(path); });
         emit controller.recentFilesActionsChanged();
         return;
     }
@@ -597,11 +640,13 @@ void FileMenuController::importFiles(const QStringList& paths) {
 }
 
 int FileMenuController::confirmDiscard() {
-    return m_impl->confirmDiscard();
+    return m_impl->running ? -1 : m_impl->confirmDiscard();
 }
 
+// A close asked for while a command of the menu runs (inside one of its questions' event loops)
+// keeps the application open: the command is not done with the document yet.
 int FileMenuController::confirmClose() {
-    return m_impl->confirmClose();
+    return m_impl->running ? -1 : m_impl->confirmClose();
 }
 
 void FileMenuController::removeRecentFile(const RecentFileModel::RecentFileItem& item) {

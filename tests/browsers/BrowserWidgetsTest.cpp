@@ -263,10 +263,17 @@ TEST_F(SceneGraphTree, APressSelectsARowAndBelowTheRowsClearsAndStillMakesTheTre
     scene.selection().select(SelectionController::SceneGraphContext,
                              std::vector<dawn::Id>{scene.chair, scene.spotLight});
     EXPECT_EQ(scene.history().size(), steps);
-    // The controller mirrors a selection by making its last entity the view's current row.
+    // The tree shows every entity of the selection, its last one's row current.
     const QModelIndexList rows = view->selectionModel()->selectedIndexes();
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(identifierOf<dawn::Id>(rows.front().data(ArchetypeIdRole)), scene.spotLight);
+    std::vector<dawn::Id> shown;
+    for (const QModelIndex& row : rows) {
+        shown.push_back(*identifierOf<dawn::Id>(row.data(ArchetypeIdRole)));
+    }
+    std::sort(shown.begin(), shown.end());
+    std::vector<dawn::Id> expected{scene.chair, scene.spotLight};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(identifierOf<dawn::Id>(view->currentIndex().data(ArchetypeIdRole)), scene.spotLight);
 }
 
 TEST_F(SceneGraphTree, KeysOtherThanDeleteDoNothingAndDeleteDestroysWhatMayGo) {
@@ -290,6 +297,79 @@ TEST_F(SceneGraphTree, KeysOtherThanDeleteDoNothingAndDeleteDestroysWhatMayGo) {
     const std::size_t steps = scene.history().size();
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(scene.history().size(), steps);
+}
+
+// What the tree shows selected and what the document holds are one list, whatever the gesture
+// (a click, Shift and Ctrl with a click, Ctrl+A), and Delete removes exactly that list.
+TEST_F(SceneGraphTree, ClicksWithShiftCtrlAndCtrlAShowWhatTheDocumentHoldsAndDeleteRemovesIt) {
+    dawn::DocumentImpl& doc = scene.document();
+    std::vector<dawn::Id> items;
+    for (int i = 1; i <= 6; ++i) {
+        const dawn::Id item = *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public,
+                                               glm::vec3(0.25f * static_cast<float>(i)), entt::null);
+        dawn::Archetype(item, &doc).setName("item 000" + std::to_string(i));
+        items.push_back(item);
+    }
+    view->collapseAll();
+    QApplication::processEvents();
+    const auto sortedIds = [](std::vector<dawn::Id> ids) {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const auto shown = [&] {
+        std::vector<dawn::Id> ids;
+        for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+            ids.push_back(*identifierOf<dawn::Id>(index.data(ArchetypeIdRole)));
+        }
+        return sortedIds(ids);
+    };
+    const auto held = [&] {
+        return sortedIds(doc.selectionManager().selection(typeBit(Type::GroupInstance) |
+                                                          typeBit(Type::ObjectInstance) |
+                                                          typeBit(Type::LightInstance) | typeBit(Type::Material)));
+    };
+    const auto click = [&](dawn::Id id, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, rectOf(id).topLeft() + QPoint(60, 8));
+    };
+    struct Step {
+        const char* gesture;
+        std::function<void()> act;
+        std::vector<dawn::Id> expected;
+    };
+    const std::vector<Step> steps = {
+        {"click", [&] { click(items[0], {}); }, {items[0]}},
+        {"Shift+click", [&] { click(items[2], Qt::ShiftModifier); }, {items[0], items[1], items[2]}},
+        {"Ctrl+click on another row", [&] { click(items[4], Qt::ControlModifier); },
+         {items[0], items[1], items[2], items[4]}},
+        {"Ctrl+click on a selected row", [&] { click(items[1], Qt::ControlModifier); },
+         {items[0], items[2], items[4]}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(held(), sortedIds(step.expected)) << step.gesture;
+        EXPECT_EQ(shown(), sortedIds(step.expected)) << step.gesture;
+    }
+
+    // Delete removes the three rows shown, in one undo step, and nothing else.
+    const std::size_t before = scene.history().size();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(scene.history().size(), before + 1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(doc.isOfType(Type::ObjectInstance, items[i]), i == 1 || i == 3 || i == 5) << i;
+    }
+    EXPECT_TRUE(doc.isOfType(Type::ObjectInstance, scene.table));
+
+    // Ctrl+A selects every row shown, and the document holds them all.
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    const std::vector<dawn::Id> everything = shown();
+    EXPECT_EQ(everything, sortedIds({scene.outer, items[1], items[3], items[5], scene.table, scene.pointLight,
+                                     scene.spotLight}));
+    EXPECT_EQ(held(), everything);
+
+    // A selection of several made elsewhere (the viewport) shows whole, its last row current.
+    scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{items[5], scene.table});
+    EXPECT_EQ(shown(), sortedIds({items[5], scene.table}));
+    EXPECT_EQ(identifierOf<dawn::Id>(view->currentIndex().data(ArchetypeIdRole)), scene.table);
 }
 
 TEST_F(SceneGraphTree, DropsReparentOnlyOntoSceneItemsOrTheRoot) {

@@ -47,6 +47,26 @@ class DocumentReplacementE2E : public E2ESession {
 protected:
     DocumentReplacementE2E() : E2ESession("document") {}
 
+    // A saved project with one material of its own, "Site concrete".
+    static void writeSiteProject(const fs::path& project) {
+        fs::create_directories(project.parent_path());
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        const entt::entity material = writer.document().createArchetype(Type::Material);
+        ASSERT_TRUE(dawn::Archetype(material, &writer.document()).setName("Site concrete"));
+        ASSERT_TRUE(writer.document().saveAs(project));
+    }
+
+    // The materials of a project file, read back headless.
+    static std::size_t materialsIn(const fs::path& project) {
+        DocumentSystem reader;
+        reader.start();
+        EXPECT_TRUE(reader.document().open(project));
+        EXPECT_TRUE(reader.settle());
+        return reader.document().entitiesOfType(Type::Material).size();
+    }
+
     // The main window once its editing page is laid out: the viewport reaches the window's
     // bottom edge (the loading page shows no viewport).
     std::optional<ScreenRect> waitForEditingPage(Window main) {
@@ -163,15 +183,7 @@ TEST_F(DocumentReplacementE2E, TheFirstNewListsEachOfTheDocumentsCamerasAndEnvir
 TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject) {
     ProgramDriver& x = driver();
     const fs::path project = x.desktop() / "Site.slnx";
-    {
-        fs::create_directories(project.parent_path());
-        DocumentSystem writer;
-        writer.start();
-        ASSERT_TRUE(writer.settle());
-        const entt::entity material = writer.document().createArchetype(Type::Material);
-        ASSERT_TRUE(dawn::Archetype(material, &writer.document()).setName("Site concrete"));
-        ASSERT_TRUE(writer.document().saveAs(project));
-    }
+    writeSiteProject(project);
 
     const std::optional<Window> main = startWithANewProject();
     ASSERT_TRUE(main);
@@ -219,6 +231,64 @@ TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheM
     picture("palette-new");
     ASSERT_TRUE(x.key("ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "the keys after the palette's New do not reach the main window";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+// An edited project, New, and the answer Discard followed at once by Ctrl+O, all before the
+// program's next tick: the question about the changes comes once, nothing saves what was
+// discarded, and the project chosen in the Open dialog opens unchanged.
+TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Site.slnx";
+    writeSiteProject(project);
+    const std::size_t materials = materialsIn(project);
+
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
+    chooseFile({*welcome}, project);
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the open shows no main window";
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
+              "Site" + titleSuffix);
+    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
+
+    runFromPalette(*main, "create material");
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + titleSuffix; }),
+              "Site*" + titleSuffix)
+        << "the new material leaves the project unmodified";
+    ASSERT_TRUE(keysTo(*main, "ctrl+n"));
+    const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(question) << "New asks nothing about the changes";
+    ASSERT_EQ(x.title(*question), "Solvane Nox");
+    ASSERT_TRUE(x.waitForPainted(*question));
+    picture("discard-question");
+    // Tab moves from Save to Discard; Space answers; Ctrl+O follows before the next tick.
+    ASSERT_TRUE(x.focus(*question));
+    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "Tab", "space", "ctrl+o"}).status, 0);
+    const std::optional<Window> next = x.waitForNewWindow({*main, *question}, windowDeadline);
+    ASSERT_TRUE(next) << "Ctrl+O shows no window";
+    ASSERT_TRUE(x.waitForPainted(*next));
+    picture("after-discard-then-open");
+    // The file dialog ("Open — Solvane Nox"), not a second question ("Solvane Nox").
+    const std::string title = x.title(*next);
+    const bool opens = title.starts_with("Open");
+    EXPECT_TRUE(opens) << "a second question about the discarded changes: " << title;
+    if (opens) {
+        chooseFile({*main, *question}, project);
+        EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
+                  "Site" + titleSuffix);
+        EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
+    } else {
+        ASSERT_TRUE(keysTo(*next, "Escape"));
+        EXPECT_TRUE(x.waitUntilHidden(*next, windowDeadline));
+    }
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    EXPECT_EQ(materialsIn(project), materials) << "the discarded material was saved";
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;
     }

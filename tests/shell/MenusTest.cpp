@@ -45,6 +45,7 @@
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
 
+#include "storage/support/FifoReaderWatch.h"
 #include "storage/support/RawDatabase.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -76,17 +77,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorin::dusk {
@@ -199,9 +196,13 @@ class MenuDocumentEvents final : public dawn::DocumentObserver {
 public:
     explicit MenuDocumentEvents(dawn::Document& document) : DocumentObserver(document) {}
     void aboutToReplace() override { ++replacing; }
-    void loadFailed(const fs::path& path, const std::string&) override { failed.push_back(path); }
+    void loadFailed(const fs::path& path, const std::string& reason) override {
+        failed.push_back(path);
+        reasons.push_back(reason);
+    }
     int replacing = 0;
     std::vector<fs::path> failed;
+    std::vector<std::string> reasons;
 };
 
 class MenusTest : public ::testing::Test {
@@ -558,43 +559,6 @@ TEST_F(MenusTest, MenuBarPicturesUnderBothThemes) {
 
 // --- Recent files ------------------------------------------------------------------------------
 
-// Notes whether anything opened a FIFO for reading while it watched. Its thread waits in a
-// blocking open of the write end, which returns once a reader comes; a reader that came lets the
-// reader's own open return as well, so a fault shows as a failure instead of a hang. `stop`
-// releases the thread with a read end of its own, which is not counted.
-class FifoReaderWatch {
-public:
-    explicit FifoReaderWatch(fs::path fifo) : m_fifo(std::move(fifo)), m_thread([this] { watch(); }) {}
-    ~FifoReaderWatch() { stop(); }
-
-    void stop() {
-        if (!m_thread.joinable()) {
-            return;
-        }
-        m_stopping = true;
-        const int releaser = ::open(m_fifo.c_str(), O_RDONLY | O_NONBLOCK);
-        m_thread.join();
-        if (releaser >= 0) {
-            ::close(releaser);
-        }
-    }
-    [[nodiscard]] bool readerSeen() const { return m_readerSeen; }
-
-private:
-    void watch() {
-        const int writer = ::open(m_fifo.c_str(), O_WRONLY);
-        if (writer >= 0) {
-            m_readerSeen = !m_stopping;
-            ::close(writer);
-        }
-    }
-
-    fs::path m_fifo;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_readerSeen{false};
-    std::thread m_thread;
-};
-
 // The stored list may name things that are no project files; reading the list opens none of
 // them (a FIFO would block the start in open() until a writer came) and shows each as missing.
 TEST_F(MenusTest, RecentEntriesThatAreNoRegularFilesShowAsMissing) {
@@ -615,7 +579,7 @@ TEST_F(MenusTest, RecentEntriesThatAreNoRegularFilesShowAsMissing) {
     }
     putSetting("file/recentFiles", stored);
 
-    FifoReaderWatch watch(fifo);
+    test::FifoReaderWatch watch(fifo);
     start();
     watch.stop();
     EXPECT_FALSE(watch.readerSeen()) << "the FIFO of the recent list was opened";
@@ -626,6 +590,39 @@ TEST_F(MenusTest, RecentEntriesThatAreNoRegularFilesShowAsMissing) {
         EXPECT_EQ(item.picture.isNull(), cases[i].missing) << cases[i].path.toStdString();
         EXPECT_EQ(item.lastEditDate.isValid(), !cases[i].missing) << cases[i].path.toStdString();
     }
+}
+
+// Opening what is no regular file ends at once as a load that failed, with the reason the load
+// error box shows; the entry leaves the recent files and the FIFO is never opened.
+TEST_F(MenusTest, OpeningWhatIsNoRegularFileFailsTheLoadAndLeavesTheRecentFiles) {
+    const fs::path fifo = files.path() / "pipe.slnx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = files.path() / "folder.slnx";
+    fs::create_directories(folder);
+    const fs::path project = makeProject(files.path() / "real.slnx");
+    const QStringList refused = {text(fifo), "/dev/null", text(folder)};
+    putSetting("file/recentFiles", QStringList(refused) << text(project));
+    start();
+    MenuDocumentEvents events(document());
+
+    test::FifoReaderWatch watch(fifo);
+    for (const QString& path : refused) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_EQ(pathsOf(file().recentFileActions()).at(0), path);
+        file().recentFileActions().at(0)->trigger();
+        ASSERT_TRUE(settle()) << "the open never ends";
+        ASSERT_FALSE(events.reasons.empty());
+        EXPECT_EQ(events.failed.back(), path.toStdString());
+        EXPECT_EQ(events.reasons.back(),
+                  "Cannot open '" + path.toStdString() + "' as a project file: it is not a regular file");
+        EXPECT_FALSE(pathsOf(file().recentFileActions()).contains(path));
+    }
+    watch.stop();
+    EXPECT_FALSE(watch.readerSeen()) << "the FIFO was opened";
+    EXPECT_EQ(events.failed.size(), 3u);
+    EXPECT_EQ(storedRecentFiles(), QStringList{text(project)});
+    EXPECT_TRUE(document().isReady());
+    EXPECT_TRUE(document().path().empty());
 }
 
 TEST_F(MenusTest, RecentFilesKeepOrderWithoutRepeatsAndAtMostTen) {
@@ -672,6 +669,49 @@ TEST_F(MenusTest, RecentFilesKeepOrderWithoutRepeatsAndAtMostTen) {
     EXPECT_EQ(pathsOf(file().recentFileActions()), pushed);
     EXPECT_EQ(storedRecentFiles(), pushed);
     EXPECT_EQ(document().name(), "Villa Ros\u00e9e");
+}
+
+// Another instance of the program on the same home writes the settings file behind this one's
+// back: the list it stores is written here as a separate file and copied over the store's file,
+// as a second process would leave it.
+void storeRecentFilesAsAnotherInstance(const QStringList& paths, const fs::path& scratch) {
+    const QString settingsFile =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").fileName();
+    const fs::path written = scratch / "other-instance.conf";
+    {
+        QSettings other(text(written), QSettings::IniFormat);
+        other.setValue("file/recentFiles", paths);
+        other.sync();
+        ASSERT_EQ(other.status(), QSettings::NoError);
+    }
+    fs::copy_file(written, settingsFile.toStdString(), fs::copy_options::overwrite_existing);
+}
+
+// Two instances on one home: what the other stored since this one read the list stays, when this
+// one saves a project and when it drops a project that failed to load.
+TEST_F(MenusTest, RecentFilesKeepWhatAnotherInstanceStoredMeanwhile) {
+    const fs::path plan = files.path() / "Plan.slnx";
+    std::ofstream(plan) << std::string(4096, '#');
+    putSetting("file/recentFiles", QStringList{text(plan)});
+    start();
+    ASSERT_EQ(pathsOf(file().recentFileActions()), QStringList{text(plan)});
+
+    const QString a1 = text(files.path() / "A1.slnx");
+    storeRecentFilesAsAnotherInstance({a1, text(plan)}, temporary.path());
+    const fs::path b1 = files.path() / "B1.slnx";
+    ModalAnswers saveAs;
+    saveAs.files({text(b1)});
+    run(saveAs, [&] { file().saveAsAction()->trigger(); });
+    ASSERT_TRUE(fs::exists(b1));
+    EXPECT_EQ(storedRecentFiles(), (QStringList{text(b1), a1, text(plan)}));
+    EXPECT_EQ(pathsOf(file().recentFileActions()), (QStringList{text(b1), a1, text(plan)}));
+
+    // The other instance saves C1; here Plan fails to load and leaves the list, C1 stays.
+    const QString c1 = text(files.path() / "C1.slnx");
+    storeRecentFilesAsAnotherInstance({c1, text(b1), a1, text(plan)}, temporary.path());
+    file().open(text(plan));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(storedRecentFiles(), (QStringList{c1, text(b1), a1}));
 }
 
 // A menu shows an "&" of a label as a mnemonic; a project path is shown as it is, and the stored
@@ -870,6 +910,71 @@ TEST_F(MenusTest, UnsavedChangesBoxFocusesSaveSoSpaceSaves) {
     file().open(text(project));
     ASSERT_TRUE(settle());
     EXPECT_NE(anyMaterialNamed("Oak"), entt::null) << "Space saved the change";
+}
+
+// Discard answered and another command of the menu at once: its key reaches the program inside
+// the question's own event loop, before the answer is acted on. The command waits for the
+// answer, so the discarded changes are neither asked about again nor saved.
+TEST_F(MenusTest, ACommandRightAfterDiscardFindsTheChangesDiscarded) {
+    start();
+    const fs::path project = files.path() / "Kept.slnx";
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    ASSERT_TRUE(document().saveAs(project));
+    struct Case {
+        const char* command;
+        noon::Action* action;
+        bool opens;
+    };
+    for (const Case& c : {Case{"Open", file().openAction(), true}, Case{"Save", file().saveAction(), false},
+                          Case{"Save as", file().saveAsAction(), false}}) {
+        SCOPED_TRACE(c.command);
+        file().open(text(project));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(dawn::setArchetypeName(document(), anyMaterialNamed("Oak"), "Walnut"));
+        int questions = 0;
+        int dialogs = 0;
+        // Two timers: a timer whose timeout is still running is not fired again, and a second
+        // question would open inside the first timer's answer.
+        QTimer answer;
+        QTimer nested;
+        const auto act = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) {
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                if (++questions == 1) {
+                    box->button(QMessageBox::Discard)->click();
+                    c.action->trigger();
+                } else {
+                    box->button(QMessageBox::Cancel)->click();
+                }
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                ++dialogs;
+                dialog->findChild<QLineEdit*>("fileNameEdit")->setText(text(project));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        };
+        for (QTimer* timer : {&answer, &nested}) {
+            timer->setInterval(0);
+            QObject::connect(timer, &QTimer::timeout, act);
+            timer->start();
+        }
+        file().newAction()->trigger();
+        ASSERT_TRUE(settle());
+        answer.stop();
+        nested.stop();
+        EXPECT_EQ(questions, 1) << "the discarded changes were asked about again";
+        EXPECT_EQ(dialogs, c.opens ? 1 : 0);
+        if (!c.opens) {
+            EXPECT_TRUE(document().path().empty()) << "New ends on a new project";
+            file().open(text(project));
+            ASSERT_TRUE(settle());
+        }
+        EXPECT_EQ(document().path(), project);
+        EXPECT_NE(anyMaterialNamed("Oak"), entt::null);
+        EXPECT_EQ(anyMaterialNamed("Walnut"), entt::null) << "the discarded change was saved";
+    }
 }
 
 TEST_F(MenusTest, RunningImportsStopNewAndQuitAsksToQuitAnyway) {
@@ -1382,6 +1487,64 @@ TEST_F(MenusTest, ACreatedMaterialIsSelectedAndShown) {
         EXPECT_EQ(ids, std::vector<dawn::Id>{created}) << context;
     }
     EXPECT_EQ(selection.currentContext(), SelectionController::ResourceContext);
+}
+
+// Whatever the user creates is unsaved work: every Tools create command and every copy the
+// lists' "Create ..." rows make leaves the project modified, so that New asks before dropping it.
+TEST_F(MenusTest, EveryCreateCommandAndCreateRowLeavesTheProjectModified) {
+    start();
+    struct Case {
+        const char* what;
+        std::function<void()> create;
+    };
+    const auto toolsCreate = [this](std::uint64_t kind) {
+        return [this, kind] { tools().createAction(kind)->trigger(); };
+    };
+    // A list's "Create ..." row copies the entity selected in its context.
+    const auto rowCopy = [this](dawn::SelectionContext context) {
+        return [this, context] {
+            const std::vector<entt::entity> selected =
+                document().selectionManager().selection(static_cast<std::uint64_t>(context));
+            ASSERT_FALSE(selected.empty());
+            const std::optional<Type> kind = document().typeOf(selected.front());
+            ASSERT_TRUE(kind.has_value());
+            ASSERT_NE(document().duplicate(*kind, selected.front()), entt::null);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"visibility configuration", toolsCreate(0x10000000)},
+        {"group", toolsCreate(0x2000000)},
+        {"environment", toolsCreate(8)},
+        {"material", toolsCreate(64)},
+        {"light without a camera", [this] {
+             document().selectionManager().clear();
+             tools().createAction(16)->trigger();
+         }},
+        {"camera", toolsCreate(32)},
+        {"camera row", rowCopy(dawn::SelectionContext::Camera)},
+        {"environment row", rowCopy(dawn::SelectionContext::Environment)},
+        {"visibility configuration row", rowCopy(dawn::SelectionContext::VisibilityConfig)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        file().newAction()->trigger();
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(document().modifiedFlags(), 0u);
+        ASSERT_FALSE(document().canUndo());
+        c.create();
+        tick();
+        EXPECT_TRUE(document().canUndo());
+        EXPECT_EQ(document().modifiedFlags() & 4u, 4u);
+
+        // New now asks; Cancel keeps the creation.
+        ModalAnswers answers;
+        answers.box(QMessageBox::Cancel);
+        run(answers, [&] { file().newAction()->trigger(); });
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(answers.seen.size(), 1u);
+        EXPECT_EQ(document().modifiedFlags() & 4u, 4u);
+        document().discardChanges();
+    }
 }
 
 TEST_F(MenusTest, RunLuaScriptShowsItsSuccessOrError) {

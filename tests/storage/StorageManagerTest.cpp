@@ -3,6 +3,7 @@
 #include "io/StorageObserver.h"
 #include "io/WorkingCopyLocation.h"
 
+#include "storage/support/FifoReaderWatch.h"
 #include "storage/support/ProjectFiles.h"
 #include "storage/support/RawDatabase.h"
 #include "support/TempDir.h"
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -318,6 +320,32 @@ TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewPro
         EXPECT_EQ(fs::exists(file), existed);
         EXPECT_EQ(test::readFileBytes(file), before);
     }
+}
+
+// A path that names no regular file is refused before anything opens it: a FIFO would hold the
+// open until a writer came, a device or a folder holds no project.
+TEST_F(StorageManagerTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+    const fs::path fifo = project("pipe.slnx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = project("folder.slnx");
+    fs::create_directories(folder);
+    const fs::path link = project("link to pipe.slnx");
+    fs::create_symlink(fifo, link);
+    for (const fs::path& path : {fifo, fs::path("/dev/null"), folder, link}) {
+        SCOPED_TRACE(path.string());
+        test::FifoReaderWatch watch(fifo);
+        m_partStates.clear();
+        const std::string reason = reasonOf([&] { m_manager->open(path); });
+        const std::optional<Error> error = managerErrorOf<Error>([&] { m_manager->open(path); });
+        watch.stop();
+        EXPECT_FALSE(watch.readerSeen()) << "the FIFO was opened";
+        EXPECT_EQ(reason, "Cannot open '" + path.string() + "' as a project file: it is not a regular file");
+        EXPECT_EQ(error, Error::ProjectUnavailable);
+        EXPECT_FALSE(m_manager->isOpen());
+        EXPECT_EQ(m_partStates.size(), 2u) << "the manager starts a new project after each try";
+    }
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder));
 }
 
 // Opening reads the project and nothing else: a file the program saved keeps every byte and its

@@ -122,6 +122,9 @@ public:
     virtual void discardChanges() {}
     // Whether the default content was made once; it stays so for the rest of the run.
     [[nodiscard]] virtual bool isReady() const { return false; }
+    // Whether a new document, an open or a backup reload was asked for and has not ended: the
+    // content held meanwhile is on its way out.
+    [[nodiscard]] virtual bool isReplacing() const { return false; }
     [[nodiscard]] virtual bool canUndo() const { return false; }
     [[nodiscard]] virtual bool canRedo() const { return false; }
     // Queue an undo or a redo, applied at the engine's next tick.

@@ -160,8 +160,7 @@ public:
     // Made while a replacement of the content is under way (the engine's start), the content is
     // announced as cleared again when that replacement's clear runs.
     void resetToDefaults() override;
-    // Whether a new document, an open or a backup reload was asked for and has not ended.
-    [[nodiscard]] bool isReplacing() const;
+    [[nodiscard]] bool isReplacing() const override;
     // The ground, made on first request.
     entt::entity ensureGround();
 

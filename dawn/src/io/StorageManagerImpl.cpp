@@ -193,9 +193,16 @@ void StorageManagerImpl::openLeftoverWorkingCopy() {
     createWorkingCopy();
 }
 
-// Refuses, before anything is written to it, a file that SQLite finds damaged or that holds a
-// table whose name could not be used safely.
+// Refuses, before anything is written to it, what is no regular file, a file that SQLite finds
+// damaged or one that holds a table whose name could not be used safely.
 void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
+    // Only a regular file is opened: a FIFO would keep the open waiting for a writer for good,
+    // and a device or a folder holds no project.
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        refuseProject(path, "it is not a regular file", ManagerError::ProjectUnavailable);
+    }
     const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
     if (!file.isIntact()) {
         refuseProject(path, "the file is damaged", ManagerError::ProjectUnavailable);
