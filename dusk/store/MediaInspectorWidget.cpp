@@ -165,6 +165,15 @@ void MediaInspectorWidget::connectController() {
             showMedia({m_current});
         }
     });
+    if (QuorinIdController* account = controller->accountController()) {
+        // The credits were the user's who signed out: nothing may be bought with them.
+        connect(account, qOverload<>(&QuorinIdController::logOutDone), this, [this] {
+            m_credits = -1;
+            if (!m_current.uuid.empty()) {
+                showMedia({m_current});
+            }
+        });
+    }
     connect(m_updateButton, &QPushButton::clicked, this, [this] {
         if (isSignedIn()) {
             m_controller->downloadMedia(m_current.uuid);

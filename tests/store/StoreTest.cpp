@@ -794,26 +794,29 @@ TEST_F(StorePage, ReturnOnAHighlightedSuggestionTakesItAloneElseSearchesTheText)
     dawn::MediaManager& sender = m_system->mediaManager();
     using O = dawn::MediaManagerObserver;
     const dawn::TagInfo wood{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3};
-    const auto typedSearches = [this] {
+    const auto typedSearches = [this](const std::string& typed) {
         const std::vector<test::ReceivedRequest> requests = m_store.requests();
-        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
-            return request.path == "/api/medias" && request.target.find("term=oak") != std::string::npos;
+        return std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+            return request.path == "/api/medias" && request.target.find("term=" + typed + "&") != std::string::npos;
         });
     };
     const struct {
         const char* name;
+        const char* typed;
         bool highlight;
         int tags;          // chips after Return
-        long searchesOfOak; // searches of the typed text after Return
+        long searchesOfText; // searches of the typed text after Return
     } cases[] = {
-        {"a highlighted suggestion", true, 1, 0},
-        {"no highlighted row", false, 0, 1},
+        {"a highlighted suggestion", "oak", true, 1, 0},
+        {"no highlighted row", "oak", false, 0, 1},
+        // The completer makes the row of the typed prefix current without highlighting it.
+        {"the prefix of a suggestion, no row moved to", "wo", false, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_media->removeTag(wood.id);
         page.searchLine()->clear();
-        QTest::keyClicks(page.searchLine(), "oak");
+        QTest::keyClicks(page.searchLine(), c.typed);
         ASSERT_TRUE(settle());
         tell(&O::suggestionsReceived, std::ref(sender), std::vector<dawn::MediaInfo>{},
              std::vector<dawn::TagInfo>{wood});
@@ -823,15 +826,98 @@ TEST_F(StorePage, ReturnOnAHighlightedSuggestionTakesItAloneElseSearchesTheText)
             QTest::keyClick(popup, Qt::Key_Down);
             ASSERT_EQ(popup->currentIndex().data().toString(), "Wood");
         }
-        const long before = typedSearches();
+        const long before = typedSearches(c.typed);
         const std::size_t searchesBefore = searches();
         QTest::keyClick(popup, Qt::Key_Return);
         ASSERT_TRUE(settle());
         EXPECT_FALSE(popup->isVisible());
         EXPECT_EQ(page.tagsRow()->tagCount(), c.tags);
-        EXPECT_EQ(typedSearches() - before, c.searchesOfOak);
+        EXPECT_EQ(typedSearches(c.typed) - before, c.searchesOfText);
+        EXPECT_EQ(page.searchLine()->text(), c.tags == 0 ? QString::fromLatin1(c.typed) : QString())
+            << "the line keeps what was typed unless a suggestion was taken";
         EXPECT_EQ(searches() - searchesBefore, 1U) << "the tag's search or the text's, never both";
     }
+}
+
+TEST_F(StorePage, ABrokenCatalogueSaysSoWithARetry) {
+    MediaStoreWidget page(m_media.get(), nullptr);
+    page.resize(360, 500);
+    page.show();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(page.failureBanner()->isHidden());
+    test::Reply redirect{302, "", "text/html"};
+    redirect.headers = {{"Location", "http://127.0.0.1:9/api/medias"}};
+    const struct {
+        const char* name;
+        test::Reply reply;
+        QString text;
+    } cases[] = {
+        {"an HTML page", test::htmlPage(), "The store could not be reached."},
+        {"medias as an object", test::Reply{200, R"({"medias":{"id":"x"}})", "application/json"},
+         "The store could not be reached."},
+        {"a redirection", redirect,
+         "The store could not be reached: it sent the search to another address, which is not followed."},
+    };
+    const test::Reply one{200,
+                          json{{"medias", json::array({json{{"id", "one"},
+                                                            {"price", 1},
+                                                            {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}},
+                                                            {"type", "slns"}}})}}
+                              .dump(),
+                          "application/json"};
+    for (const ThemeFile& file : kThemes) {
+        useTheme(file);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(file.name) + " " + c.name);
+            m_store.route("GET", "/api/medias", c.reply);
+            QTest::keyClick(page.searchLine(), Qt::Key_Return);
+            ASSERT_TRUE(settle());
+            EXPECT_TRUE(page.failureBanner()->isVisible());
+            EXPECT_EQ(page.failureText()->text(), c.text);
+            EXPECT_EQ(page.resultStack()->currentIndex(), 0) << "not \"No result\": the store said nothing";
+            if (std::string(c.name) == "a redirection") {
+                savePicture(grabOf(page), std::string("store-unreachable-") + file.name);
+            }
+            // Retry searches again; the answer the store now gives fills the list.
+            m_store.route("GET", "/api/medias", one);
+            const std::size_t before = searches();
+            QTest::mouseClick(page.retryButton(), Qt::LeftButton);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(searches(), before + 1);
+            EXPECT_TRUE(page.failureBanner()->isHidden());
+            EXPECT_EQ(m_media->mediaStoreModel()->rowCount(), 1);
+        }
+    }
+    useTheme(kThemes[0]);
+}
+
+// Each sign-in, the same user's again included, lists the store with that user's ownership.
+TEST_F(StorePage, EverySignInRefreshesTheOwnershipOfTheList) {
+    addCatalogue(2);
+    // The identity server grants "access-1", then "access-2" to the same user.
+    m_store.addUser("access-2", 20);
+    m_store.own("access-1", "media-100");
+    m_store.own("access-2", "media-100");
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const auto ownedFirst = [&] { return model.mediaInfo(dawn::MediaId("media-100")).owned; };
+    ASSERT_NO_FATAL_FAILURE(signIn(20));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(ownedFirst());
+
+    m_system->idManager().logOut();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_FALSE(ownedFirst()) << "signed out, nothing is owned";
+
+    const std::size_t before = searches();
+    QSignalSpy connected(m_account.get(), qOverload<>(&QuorinIdController::connectionDone));
+    m_system->idManager().connect("ada", "secret");
+    ASSERT_TRUE(runUntil([&] { return connected.count() == 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_GT(searches(), before);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(ownedFirst());
 }
 
 TEST_F(StorePage, ATallListAsksForTheNextPageItCouldNeverScrollTo) {
@@ -990,6 +1076,27 @@ TEST_F(Inspector, TheActionFollowsOwnershipDiskCreditsAndBusyState) {
     inspector.showMedia({});
     EXPECT_FALSE(inspector.isEnabled());
     EXPECT_TRUE(inspector.current().uuid.empty());
+}
+
+TEST_F(Inspector, SignedOutNothingIsBoughtWithThePreviousUsersCredits) {
+    useTheme(kThemes[0]);
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    MediaInspectorWidget inspector(m_media.get());
+    ASSERT_TRUE(settle());
+    emit m_media->creditsChanged(100);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    model.addItem(record("priced", 12), QPixmap());
+    inspector.showMedia({dawn::MediaId("priced")});
+    ASSERT_TRUE(inspector.buyButton()->isEnabled());
+
+    m_system->idManager().logOut();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(inspector.credits(), -1);
+    // The signed-out list shows the item again: its price cannot be paid with anyone's credits.
+    model.addItem(record("priced", 12), QPixmap());
+    inspector.showMedia({dawn::MediaId("priced")});
+    EXPECT_EQ(inspector.actionStack()->currentIndex(), 0);
+    EXPECT_FALSE(inspector.buyButton()->isEnabled());
 }
 
 TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
@@ -1585,7 +1692,7 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
     m_identity.addUser(userName, password);
     m_store.addUser("access-1", 7);
     const test::RefusingPort refusing;
-    enum class Server { Standard, Down, Failing, Slow };
+    enum class Server { Standard, Down, Failing, Broken, Html, Slow };
     const struct {
         const char* name;
         Server server;
@@ -1599,6 +1706,9 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
         {"server down", Server::Down, password, false,
          "The server cannot be reached. Check the connection to the internet."},
         {"server error", Server::Failing, password, false, "The server reported an error: 503 Service Unavailable."},
+        {"server error 500", Server::Broken, password, false,
+         "The server reported an error: 500 Internal Server Error."},
+        {"an HTML page for an answer", Server::Html, password, false, "The server's answer could not be read."},
         {"slow server, cancelled", Server::Slow, password, false, ""},
     };
     useTheme(kThemes[0]);
@@ -1617,6 +1727,12 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
         }
         if (c.server == Server::Failing) {
             m_identity.route("POST", test::IdentityServer::kToken, test::Reply{503, "busy", "text/plain"});
+        }
+        if (c.server == Server::Broken) {
+            m_identity.route("POST", test::IdentityServer::kToken, test::htmlPage(500));
+        }
+        if (c.server == Server::Html) {
+            m_identity.route("POST", test::IdentityServer::kToken, test::htmlPage());
         }
         start(c.server == Server::Down ? "http://127.0.0.1:" + std::to_string(refusing.port()) : m_identity.baseUrl());
         const std::filesystem::path log = m_system->logFile().filePath();
