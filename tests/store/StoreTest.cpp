@@ -920,6 +920,45 @@ TEST_F(StorePage, EverySignInRefreshesTheOwnershipOfTheList) {
     EXPECT_TRUE(ownedFirst());
 }
 
+// The page's row of active tags, under its top margin: the scroll bar leaves every chip whole.
+TEST_F(StorePage, TheTagRowsScrollBarLeavesTheChipsWholeOnThePage) {
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        MediaStoreWidget page(m_media.get(), nullptr);
+        page.resize(360, 500);
+        page.show();
+        for (int index = 0; index < 8; ++index) {
+            m_media->addTag(dawn::TagInfo{{{"en", "Natural stone " + std::to_string(index)}},
+                                          dawn::MediaId("stone-" + std::to_string(index)),
+                                          1});
+        }
+        const QImage picture = grabOf(page);
+        savePicture(picture, std::string("store-tags-scrolling-") + file.name);
+        TagsWidget* row = page.tagsRow();
+        QScrollBar* bar = row->scrollArea()->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "eight chips are wider than the row";
+        ASSERT_TRUE(bar->isVisible());
+        const QRect barArea(bar->mapTo(&page, QPoint(0, 0)), bar->size());
+        const QRect viewport(row->scrollArea()->viewport()->mapTo(&page, QPoint(0, 0)),
+                             row->scrollArea()->viewport()->size());
+        for (int index = 0; index < row->tagCount(); ++index) {
+            const TagButton* chip = row->chip(index);
+            const QRect chipArea(chip->mapTo(&page, QPoint(0, 0)), chip->size());
+            EXPECT_LT(chipArea.bottom(), barArea.top()) << index;
+            EXPECT_GE(chipArea.top(), viewport.top()) << index;
+            EXPECT_LE(chipArea.bottom(), viewport.bottom()) << index;
+        }
+        // The whole row stands above the separator that ends the header.
+        EXPECT_LE(barArea.bottom(), row->mapTo(&page, QPoint(0, row->height() - 1)).y());
+        for (int index = 0; index < 8; ++index) {
+            m_media->removeTag(dawn::MediaId("stone-" + std::to_string(index)));
+        }
+        ASSERT_TRUE(settle());
+    }
+    useTheme(kThemes[0]);
+}
+
 TEST_F(StorePage, ATallListAsksForTheNextPageItCouldNeverScrollTo) {
     addCatalogue(65);
     useTheme(kThemes[0]);
