@@ -56,7 +56,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -1136,6 +1138,98 @@ TEST_F(Inspector, SignedOutNothingIsBoughtWithThePreviousUsersCredits) {
     inspector.showMedia({dawn::MediaId("priced")});
     EXPECT_EQ(inspector.actionStack()->currentIndex(), 0);
     EXPECT_FALSE(inspector.buyButton()->isEnabled());
+}
+
+// Snapshots the inspector's parts at the first paint that reaches it after a selection: what the
+// user sees in the first frame.
+class InspectorFirstFrame : public QObject {
+public:
+    explicit InspectorFirstFrame(MediaInspectorWidget& inspector) : m_inspector(inspector) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~InspectorFirstFrame() override { QApplication::instance()->removeEventFilter(this); }
+
+    struct Shot {
+        QRect name, date, action, buy, tags;
+        int buyNeeded = 0;
+        int tagsNeeded = 0;
+    };
+
+    void arm() { m_shot.reset(); }
+    [[nodiscard]] const std::optional<Shot>& shot() const { return m_shot; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && !m_shot && widget != nullptr &&
+            (widget == &m_inspector || m_inspector.isAncestorOf(widget))) {
+            const auto area = [this](QWidget* part) { return QRect(part->mapTo(&m_inspector, QPoint(0, 0)), part->size()); };
+            m_shot = Shot{area(m_inspector.nameLabel()),     area(m_inspector.dateLabel()),
+                          area(m_inspector.actionStack()),   area(m_inspector.buyButton()),
+                          area(m_inspector.tagsRow()),       m_inspector.buyButton()->minimumSizeHint().height(),
+                          m_inspector.tagsRow()->sizeHint().height()};
+        }
+        return false;
+    }
+
+private:
+    MediaInspectorWidget& m_inspector;
+    std::optional<Shot> m_shot;
+};
+
+// In the right sidebar the inspector lies in a scroll area that follows its size. From the first
+// frame after a selection the name, the date, the price and the tags each have their room.
+TEST_F(Inspector, TheFirstFrameAfterASelectionIsLaidOutWhole) {
+    useTheme(kThemes[0]);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const std::vector<std::string> names = {"Oak table", "A chair with a rather long name that wraps twice over",
+                                            "Lamp", "Stone bench of the garden", "Box"};
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        dawn::MediaInfo info = record("m" + std::to_string(index), 120 + static_cast<int>(index));
+        info.translations["en"] = {names[index], index % 2 == 0 ? "A description of " + names[index] : ""};
+        info.updatedAt = "2026-12-0" + std::to_string(index + 1) + "T10:00:00+01:00";
+        for (int tag = 0; tag < 4; ++tag) {
+            info.tags.push_back(dawn::TagInfo{{{"en", "Tag " + std::to_string(tag) + " of " + names[index]}},
+                                              dawn::MediaId("t" + std::to_string(index) + "-" + std::to_string(tag)),
+                                              1});
+        }
+        model.addItem(info, QPixmap());
+    }
+    QScrollArea sidebar;
+    auto* content = new QWidget(&sidebar);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* inspector = new MediaInspectorWidget(m_media.get(), content);
+    layout->addWidget(inspector);
+    layout->addStretch();
+    sidebar.setWidget(content);
+    sidebar.setWidgetResizable(true);
+    sidebar.resize(300, 700);
+    sidebar.show();
+    emit m_media->creditsChanged(500);
+    InspectorFirstFrame frames(*inspector);
+    for (int selection = 0; selection < 12; ++selection) {
+        const std::string id = "m" + std::to_string(selection % names.size());
+        SCOPED_TRACE(id);
+        if (selection == 10) {
+            useTheme(kThemes[1]);
+            ASSERT_TRUE(settle());
+        }
+        frames.arm();
+        inspector->showMedia({dawn::MediaId(id)});
+        inspector->update();
+        ASSERT_TRUE(runUntil([&] { return frames.shot().has_value(); }));
+        const InspectorFirstFrame::Shot& shot = *frames.shot();
+        EXPECT_GE(shot.buy.height(), shot.buyNeeded) << "the price button is cut";
+        EXPECT_GE(shot.action.height(), shot.buyNeeded);
+        EXPECT_GE(shot.date.top(), shot.name.bottom()) << "the date lies over the name";
+        EXPECT_GE(shot.tags.top(), shot.date.bottom());
+        EXPECT_EQ(shot.tags.height(), shot.tagsNeeded) << "the tags lost their scroll bar's room";
+        if (selection == 1 || selection == 11) {
+            savePicture(grabOf(sidebar), std::string("inspector-after-a-selection-") + (selection == 1 ? "light" : "dark"));
+        }
+    }
+    useTheme(kThemes[0]);
 }
 
 TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
