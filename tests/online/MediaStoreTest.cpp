@@ -275,6 +275,24 @@ protected:
         m_recorder->events.clear();
     }
 
+    // Signs in on the running clients, as after a log-out; the recorder starts empty.
+    void signInAgain(const std::string& user, const std::string& password) {
+        m_recorder->events.clear();
+        m_ids->connect(user, password);
+        ASSERT_TRUE(settle());
+        m_ids->requestUserInfo();
+        ASSERT_TRUE(settle());
+    }
+
+    // The identifiers of the last page heard, in order.
+    [[nodiscard]] std::vector<std::string> lastPageIds() const {
+        std::vector<std::string> ids;
+        for (const MediaInfo& info : m_recorder->lastPage) {
+            ids.push_back(info.id.uuid);
+        }
+        return ids;
+    }
+
     // The files of the store's folder.
     [[nodiscard]] std::vector<std::string> storeFiles() const {
         std::vector<std::string> names;
@@ -382,11 +400,7 @@ TEST_F(MediaStoreTest, SignInGivesTheBearerAsksTheCreditsAndOpensTheUsersStoreOn
 
     // Signing in as the same user again opens the store again and announces the list, whose
     // ownership marks are the signed-in user's; another user's store takes its place.
-    m_recorder->events.clear();
-    m_ids->connect("ada", "secret");
-    ASSERT_TRUE(settle());
-    m_ids->requestUserInfo();
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(signInAgain("ada", "secret"));
     EXPECT_TRUE(heard("mediaListChanged"));
     EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-ada");
     m_ids->logOut();
@@ -469,11 +483,7 @@ TEST_F(MediaStoreTest, SignedOutTheUsersStoreShowsNothingUntilTheUserSignsInAgai
         m_recorder->lastPage.clear();
         m_media->search(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
         EXPECT_TRUE(settle());
-        std::vector<std::string> ids;
-        for (const MediaInfo& info : m_recorder->lastPage) {
-            ids.push_back(info.id.uuid);
-        }
-        return ids;
+        return lastPageIds();
     };
     EXPECT_EQ(listed(), std::vector<std::string>{"my-box"});
     EXPECT_TRUE(m_media->isDownloaded(MediaId("cheap-box")));
@@ -484,11 +494,7 @@ TEST_F(MediaStoreTest, SignedOutTheUsersStoreShowsNothingUntilTheUserSignsInAgai
     EXPECT_TRUE(m_media->packagePath(MediaId("cheap-box")).empty());
     EXPECT_TRUE(listed().empty()) << "the signed-out search merges no user's store";
 
-    m_recorder->events.clear();
-    m_ids->connect("ada", "secret");
-    ASSERT_TRUE(settle());
-    m_ids->requestUserInfo();
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(signInAgain("ada", "secret"));
     EXPECT_TRUE(heard("mediaListChanged"));
     EXPECT_TRUE(m_media->isDownloaded(MediaId("cheap-box")));
     EXPECT_EQ(listed(), std::vector<std::string>{"my-box"});
@@ -583,11 +589,7 @@ TEST_F(MediaStoreTest, AReplyToASupersededSearchIsDropped) {
     m_store.openAll();
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events, Events{"searchDone 2"});
-    std::vector<std::string> ids;
-    for (const MediaInfo& info : m_recorder->lastPage) {
-        ids.push_back(info.id.uuid);
-    }
-    EXPECT_EQ(ids, (std::vector<std::string>{"box-1", "box-2"}));
+    EXPECT_EQ(lastPageIds(), (std::vector<std::string>{"box-1", "box-2"}));
 }
 
 // A record that cannot be read, or that names no media, is skipped alone; nothing is ever asked of
@@ -603,11 +605,7 @@ TEST_F(MediaStoreTest, ABadRecordIsSkippedAloneAndNoRequestHasAnEmptyId) {
     m_media->search(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events, Events{"searchDone 2"});
-    std::vector<std::string> ids;
-    for (const MediaInfo& info : m_recorder->lastPage) {
-        ids.push_back(info.id.uuid);
-    }
-    EXPECT_EQ(ids, (std::vector<std::string>{"good-1", "good-2"}));
+    EXPECT_EQ(lastPageIds(), (std::vector<std::string>{"good-1", "good-2"}));
 
     m_recorder->events.clear();
     const std::size_t requests = m_store.requestCount();
