@@ -130,18 +130,17 @@ MediaManagerImpl::CoverEntry& MediaManagerImpl::coverEntry(const MediaId& id) {
     return m_covers[id.uuid];
 }
 
-bool MediaManagerImpl::refuseEmptyId(const MediaId& id, const char* what) {
+bool MediaManagerImpl::refuseEmptyId(const MediaId& id, const char* what, FailureOperation failure) {
     if (!id.uuid.empty()) {
         return false;
     }
     m_logger.warning("No {} is asked for a media without an identifier", what);
+    tellFailure(failure, static_cast<std::int32_t>(HttpError::RequestFailed), id.uuid);
     return true;
 }
 
 void MediaManagerImpl::requestMediaInfo(const MediaId& id) {
-    if (refuseEmptyId(id, "details")) {
-        tellFailure(&MediaManagerObserver::mediaInfoFailed, static_cast<std::int32_t>(HttpError::RequestFailed),
-                    id.uuid);
+    if (refuseEmptyId(id, "details", &MediaManagerObserver::mediaInfoFailed)) {
         return;
     }
     m_client->requestMedia([this, id](const HttpResponse& response) { mediaInfoReceived(id, response); },
@@ -197,8 +196,7 @@ void MediaManagerImpl::suggest(Language language, const std::string& text) {
 }
 
 void MediaManagerImpl::requestCover(const MediaId& id) {
-    if (refuseEmptyId(id, "cover")) {
-        tellFailure(&MediaManagerObserver::coverFailed, static_cast<std::int32_t>(HttpError::RequestFailed), id.uuid);
+    if (refuseEmptyId(id, "cover", &MediaManagerObserver::coverFailed)) {
         return;
     }
     CoverEntry& entry = coverEntry(id);
@@ -252,9 +250,7 @@ void MediaManagerImpl::coverReceivedFor(const MediaId& id, const HttpResponse& r
 }
 
 void MediaManagerImpl::download(const MediaId& id) {
-    if (refuseEmptyId(id, "download")) {
-        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::RequestFailed),
-                    id.uuid);
+    if (refuseEmptyId(id, "download", &MediaManagerObserver::downloadFailed)) {
         return;
     }
     const std::uint64_t serial = ++m_nextSerial;
@@ -449,16 +445,14 @@ void MediaManagerImpl::sendBuy(const MediaId& id, bool thenDownload) {
 }
 
 void MediaManagerImpl::buy(const MediaId& id) {
-    if (refuseEmptyId(id, "purchase")) {
-        tellFailure(&MediaManagerObserver::buyFailed, static_cast<std::int32_t>(HttpError::RequestFailed), id.uuid);
+    if (refuseEmptyId(id, "purchase", &MediaManagerObserver::buyFailed)) {
         return;
     }
     sendBuy(id, false);
 }
 
 void MediaManagerImpl::buyAndDownload(const MediaId& id) {
-    if (refuseEmptyId(id, "purchase")) {
-        tellFailure(&MediaManagerObserver::buyFailed, static_cast<std::int32_t>(HttpError::RequestFailed), id.uuid);
+    if (refuseEmptyId(id, "purchase", &MediaManagerObserver::buyFailed)) {
         return;
     }
     sendBuy(id, true);

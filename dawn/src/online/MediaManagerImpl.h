@@ -170,7 +170,8 @@ private:
     // Whether a reply of the search `search` still answers the latest one.
     [[nodiscard]] bool isCurrentSearch(std::uint64_t search, const char* what) const;
     // A request about a media without an identifier is never sent: the failure is told at once.
-    [[nodiscard]] bool refuseEmptyId(const MediaId& id, const char* what);
+    using FailureOperation = void (MediaManagerObserver::*)(MediaManager&, HttpError, const std::string&);
+    [[nodiscard]] bool refuseEmptyId(const MediaId& id, const char* what, FailureOperation failure);
     CoverEntry& coverEntry(const MediaId& id);
     void sendBuy(const MediaId& id, bool thenDownload);
     [[nodiscard]] bool isDownloading(const MediaId& id) const;
