@@ -28,9 +28,10 @@ std::string firstText(const Map& texts, const std::string& code, const Read& rea
 QString storeFailureText(foundation::HttpError error) {
     const int status = static_cast<int>(error);
     if (status >= 300 && status < 400) {
-        return storeText("TXT_StoreRedirected",
-                         "The store could not be reached: it sent the search to another address, which is not "
-                         "followed.");
+        return storeText(
+            "TXT_StoreRedirected",
+            "The store could not be reached: it sent the search to another address, which is not "
+            "followed.");
     }
     return storeText("TXT_StoreUnreachable", "The store could not be reached.");
 }

@@ -432,7 +432,8 @@ TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
         m_store.addMedia(recordOf("slow", 0, "Slow download").dump(), package);
         m_store.setDownloadPartSize(256);
         m_media->download(MediaId("slow"));
-        ASSERT_TRUE(tickUntil([&] { return !m_recorder->progress.empty() && m_recorder->progress.back().received > 0; }));
+        ASSERT_TRUE(tickUntil(
+            [&] { return !m_recorder->progress.empty() && m_recorder->progress.back().received > 0; }));
 
         m_ids->logOut();
         if (c.otherUserSignsIn) {
@@ -458,11 +459,11 @@ TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
                 EXPECT_FALSE(store.contains("slow", table)) << file.filename() << " " << table;
             }
         }
-        EXPECT_EQ(std::count_if(fs::directory_iterator(m_root.path() / "mediaStore"), fs::directory_iterator(),
-                                [](const fs::directory_entry& entry) {
-                                    return entry.path().extension() == ".medx" ||
-                                           entry.path().extension() == ".part";
-                                }),
+        EXPECT_EQ(std::count_if(
+                      fs::directory_iterator(m_root.path() / "mediaStore"), fs::directory_iterator(),
+                      [](const fs::directory_entry& entry) {
+                          return entry.path().extension() == ".medx" || entry.path().extension() == ".part";
+                      }),
                   0);
         m_ids->logOut();
         ASSERT_TRUE(settle());
@@ -658,7 +659,7 @@ TEST_F(MediaStoreTest, ABrokenCatalogueIsReportedAfterTheLocalMatches) {
         m_media->nextPage(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
         ASSERT_TRUE(settle());
         EXPECT_EQ(m_recorder->events, (Events{"nextPageDone 0", std::string("nextPageFailed ") +
-                                                                     (std::string(c.failure).substr(13))}));
+                                                                    (std::string(c.failure).substr(13))}));
     }
     EXPECT_EQ(m_store.count("GET", "/elsewhere/api/medias"), 0U) << "the redirection was followed";
 }
@@ -1255,9 +1256,9 @@ TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm)
     m_media->download(MediaId("r"));
     ASSERT_TRUE(settle());
     std::sort(m_recorder->events.begin(), m_recorder->events.end());
-    EXPECT_EQ(m_recorder->events,
-              (Events{"downloadFailed 500 r", "downloadStarted r", "mediaInfoFailed 500 x", "purchasesFailed 500",
-                      "searchDone 0", "searchFailed 500", "suggestFailed 500", "tagsFailed 500"}));
+    EXPECT_EQ(m_recorder->events, (Events{"downloadFailed 500 r", "downloadStarted r",
+                                          "mediaInfoFailed 500 x", "purchasesFailed 500", "searchDone 0",
+                                          "searchFailed 500", "suggestFailed 500", "tagsFailed 500"}));
     EXPECT_FALSE(m_media->isDownloaded(MediaId("r")));
 }
 
@@ -1366,9 +1367,9 @@ TEST_F(MediaStoreTest, WithTheStoreUnreachableTheLocalStoreStaysUsableAndEveryRe
     m_media->requestTags();
     ASSERT_TRUE(settle());
     std::sort(m_recorder->events.begin(), m_recorder->events.end());
-    EXPECT_EQ(m_recorder->events, (Events{"buyFailed -2 mine-2", "downloadFailed -2 mine-2", "downloadStarted mine-2",
-                                          "mediaInfoAvailable mine", "searchDone 1", "searchFailed -2",
-                                          "tagsFailed -2"}));
+    EXPECT_EQ(m_recorder->events,
+              (Events{"buyFailed -2 mine-2", "downloadFailed -2 mine-2", "downloadStarted mine-2",
+                      "mediaInfoAvailable mine", "searchDone 1", "searchFailed -2", "tagsFailed -2"}));
     EXPECT_EQ(m_recorder->lastPage.at(0).id.uuid, "mine");
     EXPECT_TRUE(m_media->isDownloaded(MediaId("mine")));
     EXPECT_FALSE(m_media->packagePath(MediaId("mine")).empty());

@@ -46,8 +46,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QCompleter>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,10 +58,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -799,7 +799,8 @@ TEST_F(StorePage, ReturnOnAHighlightedSuggestionTakesItAloneElseSearchesTheText)
     const auto typedSearches = [this](const std::string& typed) {
         const std::vector<test::ReceivedRequest> requests = m_store.requests();
         return std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
-            return request.path == "/api/medias" && request.target.find("term=" + typed + "&") != std::string::npos;
+            return request.path == "/api/medias" &&
+                   request.target.find("term=" + typed + "&") != std::string::npos;
         });
     };
     const struct {
@@ -860,13 +861,14 @@ TEST_F(StorePage, ABrokenCatalogueSaysSoWithARetry) {
         {"a redirection", redirect,
          "The store could not be reached: it sent the search to another address, which is not followed."},
     };
-    const test::Reply one{200,
-                          json{{"medias", json::array({json{{"id", "one"},
-                                                            {"price", 1},
-                                                            {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}},
-                                                            {"type", "slns"}}})}}
-                              .dump(),
-                          "application/json"};
+    const test::Reply one{
+        200,
+        json{{"medias", json::array({json{{"id", "one"},
+                                          {"price", 1},
+                                          {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}},
+                                          {"type", "slns"}}})}}
+            .dump(),
+        "application/json"};
     for (const ThemeFile& file : kThemes) {
         useTheme(file);
         for (const auto& c : cases) {
@@ -901,7 +903,9 @@ TEST_F(StorePage, EverySignInRefreshesTheOwnershipOfTheList) {
     m_store.own("access-1", "media-100");
     m_store.own("access-2", "media-100");
     MediaStoreModel& model = *m_media->mediaStoreModel();
-    const auto ownedFirst = [&] { return model.mediaInfo(dawn::MediaId("media-100")).owned; };
+    const auto ownedFirst = [&] {
+        return model.mediaInfo(dawn::MediaId("media-100")).owned;
+    };
     ASSERT_NO_FATAL_FAILURE(signIn(20));
     ASSERT_TRUE(settle());
     ASSERT_EQ(model.rowCount(), 2);
@@ -1162,10 +1166,15 @@ public:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Paint && !m_shot && widget != nullptr &&
             (widget == &m_inspector || m_inspector.isAncestorOf(widget))) {
-            const auto area = [this](QWidget* part) { return QRect(part->mapTo(&m_inspector, QPoint(0, 0)), part->size()); };
-            m_shot = Shot{area(m_inspector.nameLabel()),     area(m_inspector.dateLabel()),
-                          area(m_inspector.actionStack()),   area(m_inspector.buyButton()),
-                          area(m_inspector.tagsRow()),       m_inspector.buyButton()->minimumSizeHint().height(),
+            const auto area = [this](QWidget* part) {
+                return QRect(part->mapTo(&m_inspector, QPoint(0, 0)), part->size());
+            };
+            m_shot = Shot{area(m_inspector.nameLabel()),
+                          area(m_inspector.dateLabel()),
+                          area(m_inspector.actionStack()),
+                          area(m_inspector.buyButton()),
+                          area(m_inspector.tagsRow()),
+                          m_inspector.buyButton()->minimumSizeHint().height(),
                           m_inspector.tagsRow()->sizeHint().height()};
         }
         return false;
@@ -1181,16 +1190,18 @@ private:
 TEST_F(Inspector, TheFirstFrameAfterASelectionIsLaidOutWhole) {
     useTheme(kThemes[0]);
     MediaStoreModel& model = *m_media->mediaStoreModel();
-    const std::vector<std::string> names = {"Oak table", "A chair with a rather long name that wraps twice over",
-                                            "Lamp", "Stone bench of the garden", "Box"};
+    const std::vector<std::string> names = {"Oak table",
+                                            "A chair with a rather long name that wraps twice over", "Lamp",
+                                            "Stone bench of the garden", "Box"};
     for (std::size_t index = 0; index < names.size(); ++index) {
         dawn::MediaInfo info = record("m" + std::to_string(index), 120 + static_cast<int>(index));
         info.translations["en"] = {names[index], index % 2 == 0 ? "A description of " + names[index] : ""};
         info.updatedAt = "2026-12-0" + std::to_string(index + 1) + "T10:00:00+01:00";
         for (int tag = 0; tag < 4; ++tag) {
-            info.tags.push_back(dawn::TagInfo{{{"en", "Tag " + std::to_string(tag) + " of " + names[index]}},
-                                              dawn::MediaId("t" + std::to_string(index) + "-" + std::to_string(tag)),
-                                              1});
+            info.tags.push_back(
+                dawn::TagInfo{{{"en", "Tag " + std::to_string(tag) + " of " + names[index]}},
+                              dawn::MediaId("t" + std::to_string(index) + "-" + std::to_string(tag)),
+                              1});
         }
         model.addItem(info, QPixmap());
     }
@@ -1226,7 +1237,8 @@ TEST_F(Inspector, TheFirstFrameAfterASelectionIsLaidOutWhole) {
         EXPECT_GE(shot.tags.top(), shot.date.bottom());
         EXPECT_EQ(shot.tags.height(), shot.tagsNeeded) << "the tags lost their scroll bar's room";
         if (selection == 1 || selection == 11) {
-            savePicture(grabOf(sidebar), std::string("inspector-after-a-selection-") + (selection == 1 ? "light" : "dark"));
+            savePicture(grabOf(sidebar),
+                        std::string("inspector-after-a-selection-") + (selection == 1 ? "light" : "dark"));
         }
     }
     useTheme(kThemes[0]);
@@ -1838,10 +1850,12 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
          "The e-mail address or the password is not right."},
         {"server down", Server::Down, password, false,
          "The server cannot be reached. Check the connection to the internet."},
-        {"server error", Server::Failing, password, false, "The server reported an error: 503 Service Unavailable."},
+        {"server error", Server::Failing, password, false,
+         "The server reported an error: 503 Service Unavailable."},
         {"server error 500", Server::Broken, password, false,
          "The server reported an error: 500 Internal Server Error."},
-        {"an HTML page for an answer", Server::Html, password, false, "The server's answer could not be read."},
+        {"an HTML page for an answer", Server::Html, password, false,
+         "The server's answer could not be read."},
         {"slow server, cancelled", Server::Slow, password, false, ""},
     };
     useTheme(kThemes[0]);

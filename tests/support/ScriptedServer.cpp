@@ -29,7 +29,9 @@
 namespace quorin::test {
 
 Reply htmlPage(int status) {
-    return Reply{status, "<!DOCTYPE html><html><head><title>Welcome</title></head><body><p>Sign in to the network</p></body></html>",
+    return Reply{status,
+                 "<!DOCTYPE html><html><head><title>Welcome</title></head><body><p>Sign in to the "
+                 "network</p></body></html>",
                  "text/html"};
 }
 

@@ -174,7 +174,8 @@ void MediaManagerImpl::closeUserStore() {
 }
 
 void MediaManagerImpl::dropClashingMedia(const std::string& media) {
-    m_logger.warning("Media [{}]: its package brought an asset named like another media and is removed", media);
+    m_logger.warning("Media [{}]: its package brought an asset named like another media and is removed",
+                     media);
     for (const std::string& name : m_store->names(kAssetInfoTable)) {
         if (storedAssetOwner(name) == media) {
             m_store->remove(name, kAssetInfoTable);
@@ -272,7 +273,8 @@ MediaManagerImpl::preparePackageAssets(const SqlStorage& package, const std::str
         asset.target = name == mainName ? id.uuid : name;
         // An asset must not take the place of the media asked for, nor of another media: one of
         // the store, or one the catalogue has named.
-        if (name != mainName && (name == id.uuid || hasPackageInfo(MediaId(name)) || m_covers.contains(name))) {
+        if (name != mainName &&
+            (name == id.uuid || hasPackageInfo(MediaId(name)) || m_covers.contains(name))) {
             throw std::runtime_error("the asset [" + name + "] would replace a media of the store");
         }
         const std::optional<foundation::DataBuffer> info = package.loadChunk(name, kAssetInfoTable);
@@ -356,7 +358,8 @@ MediaManagerImpl::ImportResult MediaManagerImpl::importDownloadedPackage(const f
         }
     });
     for (const std::string& media : evicted) {
-        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(foundation::HttpError::Forbidden), media);
+        tellFailure(&MediaManagerObserver::downloadFailed,
+                    static_cast<std::int32_t>(foundation::HttpError::Forbidden), media);
     }
     // The content is in; until its record has arrived the media counts as on its way, so that a
     // package depending back on it does not fetch it again.

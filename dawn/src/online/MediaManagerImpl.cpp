@@ -329,7 +329,8 @@ void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial,
     if (owner != m_storeGeneration) {
         // Its user signed out, or another user's store took the place of theirs.
         m_logger.info("Media [{}]: the download of a user who signed out is abandoned", id.uuid);
-        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply), id.uuid);
+        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
+                    id.uuid);
         return;
     }
     if (response.status != 200) {
@@ -374,12 +375,12 @@ void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial,
         id.uuid);
 }
 
-void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version,
-                                                std::uint64_t owner,
+void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version, std::uint64_t owner,
                                                 const HttpResponse& response) {
     if (!isOpenStoreOf(owner)) {
         m_logger.info("Media [{}]: the record of a download whose user signed out is dropped", id.uuid);
-        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply), id.uuid);
+        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
+                    id.uuid);
         return;
     }
     m_awaitingRecord.erase(id.uuid);

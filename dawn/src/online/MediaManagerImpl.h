@@ -165,8 +165,10 @@ private:
     void downloadedRecordReceived(const MediaId& id, std::int32_t version, std::uint64_t owner,
                                   const HttpResponse& response);
     void buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response);
-    void searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search, const HttpResponse& response);
-    void nextPageReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search, const HttpResponse& response);
+    void searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
+                        const HttpResponse& response);
+    void nextPageReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
+                          const HttpResponse& response);
     // Whether a reply of the search `search` still answers the latest one.
     [[nodiscard]] bool isCurrentSearch(std::uint64_t search, const char* what) const;
     // A request about a media without an identifier is never sent: the failure is told at once.
