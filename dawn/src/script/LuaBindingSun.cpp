@@ -29,8 +29,8 @@ std::uint64_t count(Integer n) {
 // A date or a time that no calendar or clock shows would be stored as it stands and later shown
 // or counted as some other day: the constructors refuse it.
 Date calendarDate(std::int32_t day, std::int32_t month, std::int32_t year) {
-    const bool possible =
-        year >= 0 && month >= 1 && month <= 12 && day >= 1 && day <= Date::daysInMonth(month, year);
+    const bool possible = year >= 0 && month >= 1 && month <= 12 && day >= 1 &&
+                          day <= Date::daysInMonth(month, year);
     if (!possible) {
         throw sol::error("Date: " + std::to_string(day) + "/" + std::to_string(month) + "/" +
                          std::to_string(year) + " is not a day of the calendar");
