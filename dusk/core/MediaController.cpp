@@ -124,6 +124,7 @@ struct MediaController::Private {
     // The uuids of the purchases sent and not answered yet: a second purchase of the same item
     // would be refused by the store at best and charged twice at worst.
     std::set<std::string> purchasing;
+    std::optional<foundation::HttpError> storeFailure;
 
     [[nodiscard]] std::string languageCode() const { return model.languageCode(); }
 
@@ -228,9 +229,21 @@ void MediaController::setSearchText(const QString& text) {
     }
 }
 
+std::optional<foundation::HttpError> MediaController::storeFailure() const {
+    return d->storeFailure;
+}
+
+void MediaController::setStoreFailure(std::optional<foundation::HttpError> failure) {
+    if (failure != d->storeFailure) {
+        d->storeFailure = failure;
+        emit storeFailureChanged();
+    }
+}
+
 void MediaController::search() {
     const std::string tags = d->tagFilter();
     d->model.clear();
+    setStoreFailure(std::nullopt);
     m_mediaManager->search(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString(),
                            tags, static_cast<dawn::MediaType>(d->typeFilter), kPageSize,
                            static_cast<dawn::MediaSort>(d->sortOrder));
@@ -413,10 +426,12 @@ void MediaController::mediaListChanged() {
 }
 
 void MediaController::searchFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error) {
+    setStoreFailure(error);
     emit searchFailed(error);
 }
 
 void MediaController::nextPageFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error) {
+    setStoreFailure(error);
     emit nextPageFailed(error);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QStandardItemModel;
@@ -62,6 +63,9 @@ public:
     [[nodiscard]] QuorinIdController* accountController() const;
     // Whether a purchase of the media was sent and not answered yet.
     [[nodiscard]] bool isPurchasing(const dawn::MediaId& id) const;
+    // How the store failed the current search or one of its pages, when it did: the list then
+    // holds the local matches alone. A new search clears it.
+    [[nodiscard]] std::optional<foundation::HttpError> storeFailure() const;
 
     void setSortOrder(std::int32_t order);
     void setTypeFilter(std::int32_t filter);
@@ -112,6 +116,8 @@ signals:
     void searchDone();
     // A purchase of the media was sent; `mediaBought` or `mediaBoughtFailed` ends it.
     void purchaseStarted(std::string uuid);
+    // `storeFailure` changed.
+    void storeFailureChanged();
 
 private:
     struct Private;
@@ -144,6 +150,7 @@ private:
     void addPage(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page);
     void setStatus(const std::string& uuid, std::int32_t kind, const QString& title);
     void downloadEnded(const std::string& uuid);
+    void setStoreFailure(std::optional<foundation::HttpError> failure);
 
     dawn::MediaManager* m_mediaManager;
     std::unique_ptr<Private> d;

@@ -25,6 +25,17 @@ std::string firstText(const Map& texts, const std::string& code, const Read& rea
 
 } // namespace
 
+QString storeFailureText(foundation::HttpError error) {
+    const int status = static_cast<int>(error);
+    if (status >= 300 && status < 400) {
+        return storeText(
+            "TXT_StoreRedirected",
+            "The store could not be reached: it sent the search to another address, which is not "
+            "followed.");
+    }
+    return storeText("TXT_StoreUnreachable", "The store could not be reached.");
+}
+
 std::string storeLanguageCode(std::int32_t key) { return dawn::languageCode(static_cast<dawn::Language>(key)); }
 
 QString mediaLabel(const dawn::MediaInfo& info, const std::string& code) {

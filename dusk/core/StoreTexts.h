@@ -2,6 +2,8 @@
 
 #include "online/MediaPackageRecords.h"
 
+#include "foundation/net/HttpRequest.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,6 +13,11 @@ namespace quorin::dusk {
 
 // A text of the media store's windows in the user's language, from its key and English text.
 [[nodiscard]] QString storeText(const char* key, const char* english);
+
+// What the store page says when the store failed a search: the local matches alone are listed.
+// A redirection is never followed (the request's sign-in would go to another address), and the
+// text says so.
+[[nodiscard]] QString storeFailureText(foundation::HttpError error);
 
 // The language code ("en", "fr") of a store language key.
 [[nodiscard]] std::string storeLanguageCode(std::int32_t key);

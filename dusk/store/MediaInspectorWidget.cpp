@@ -165,6 +165,15 @@ void MediaInspectorWidget::connectController() {
             showMedia({m_current});
         }
     });
+    if (QuorinIdController* account = controller->accountController()) {
+        // The credits were the user's who signed out: nothing may be bought with them.
+        connect(account, qOverload<>(&QuorinIdController::logOutDone), this, [this] {
+            m_credits = -1;
+            if (!m_current.uuid.empty()) {
+                showMedia({m_current});
+            }
+        });
+    }
     connect(m_updateButton, &QPushButton::clicked, this, [this] {
         if (isSignedIn()) {
             m_controller->downloadMedia(m_current.uuid);
@@ -243,6 +252,17 @@ void MediaInspectorWidget::showMedia(const std::vector<dawn::MediaId>& ids) {
         m_tagsRow->addTag(tag, false);
     }
     m_tagsRow->setVisible(m_tagsRow->tagCount() > 0);
+    settleLayout();
+}
+
+void MediaInspectorWidget::settleLayout() {
+    // The parts changed size: the page, and the scroll area that holds it in the sidebar, take
+    // the new sizes before the next frame. Left to the event loop, a frame is painted after the
+    // page's own layout pass and before the scroll area has grown the page, squeezed into its
+    // old height (the price button cut, the date over the name).
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 }
 
 void MediaInspectorWidget::showAction(const dawn::MediaInfo& record, bool busy) {

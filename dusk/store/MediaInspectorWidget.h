@@ -52,6 +52,7 @@ private:
     // Whether the store may act for the user; a signed-out user is asked to sign in instead.
     bool isSignedIn();
     void showAction(const dawn::MediaInfo& record, bool busy);
+    void settleLayout();
 
     QLabel* m_nameLabel;
     QLabel* m_dateLabel;

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -70,13 +71,25 @@ void CustomLineEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void CustomLineEdit::keyPressEvent(QKeyEvent* event) {
-    // The completer hands the popup's keys to the line first and applies the highlighted row
-    // only when the line leaves the key alone.
+    // The completer hands the popup's keys to the line first and applies its current row when
+    // the line leaves the key alone. The popup's current row is the user's choice only once it
+    // is selected, which moving to it does: the completer makes the row of the typed prefix
+    // current without showing it, and Return must not take that one.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         const QCompleter* completer = this->completer();
-        const QAbstractItemView* popup = completer != nullptr ? completer->popup() : nullptr;
-        if (popup != nullptr && popup->isVisible() && popup->currentIndex().isValid()) {
-            event->ignore();
+        QAbstractItemView* popup = completer != nullptr ? completer->popup() : nullptr;
+        if (popup != nullptr && popup->isVisible()) {
+            const QModelIndex current = popup->currentIndex();
+            const bool chosen = current.isValid() && popup->selectionModel() != nullptr &&
+                                popup->selectionModel()->isSelected(current);
+            if (chosen) {
+                event->ignore();
+                return;
+            }
+            // The typed text is searched; the popup closes without applying its current row.
+            noon::LineEdit::keyPressEvent(event);
+            event->accept();
+            popup->hide();
             return;
         }
     }
@@ -260,6 +273,20 @@ MediaStoreWidget::MediaStoreWidget(MediaController* controller, SelectionControl
     layout->addWidget(header, 1);
     layout->addWidget(noon::createHorizontalSeparator(this));
 
+    m_failure = new QWidget(this);
+    auto* failureLayout = new QHBoxLayout(m_failure);
+    failureLayout->setContentsMargins(16, 8, 16, 8);
+    failureLayout->setSpacing(8);
+    m_failureText = new QLabel(m_failure);
+    m_failureText->setWordWrap(true);
+    m_failureText->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_retry = new QPushButton(storeText("TXT_Retry", "Retry"), m_failure);
+    m_retry->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    failureLayout->addWidget(m_failureText, 1);
+    failureLayout->addWidget(m_retry, 0, Qt::AlignVCenter);
+    m_failure->hide();
+    layout->addWidget(m_failure);
+
     m_stack = new QStackedWidget(this);
     m_list = new MediaStoreListWidget(controller, selection, m_stack);
     auto* noResult = new QLabel(storeText("TXT_NoResult", "No result"), m_stack);
@@ -288,10 +315,13 @@ void MediaStoreWidget::connectController() {
         }
     });
     connect(controller, qOverload<>(&MediaController::searchDone), this, [this] {
-        m_stack->setCurrentIndex(m_controller->mediaStoreModel()->isEmpty() ? 1 : 0);
+        const bool nothing = m_controller->mediaStoreModel()->isEmpty() && !m_controller->storeFailure();
+        m_stack->setCurrentIndex(nothing ? 1 : 0);
         askForMoreWhenUnscrollable();
     });
     connect(m_searchLine, &QLineEdit::returnPressed, controller, &MediaController::search);
+    connect(controller, &MediaController::storeFailureChanged, this, &MediaStoreWidget::showStoreFailure);
+    connect(m_retry, &QPushButton::clicked, controller, &MediaController::search);
     connect(m_typeCombo, qOverload<int>(&QComboBox::currentIndexChanged), controller, &MediaController::setTypeFilter);
     connect(m_sortCombo, qOverload<int>(&QComboBox::currentIndexChanged), controller, &MediaController::setSortOrder);
     connect(controller, &MediaController::tagAdded, this, [this](const dawn::TagInfo& tag) {
@@ -323,6 +353,18 @@ void MediaStoreWidget::connectController() {
         QTimer::singleShot(0, this, &MediaStoreWidget::askForMoreWhenUnscrollable);
     });
     connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { m_lastBatch = 0; });
+}
+
+void MediaStoreWidget::showStoreFailure() {
+    const std::optional<foundation::HttpError> failure = m_controller->storeFailure();
+    if (!failure) {
+        m_failure->hide();
+        return;
+    }
+    m_failureText->setText(storeFailureText(*failure));
+    m_failure->show();
+    // The list shows the local matches, if any; "No result" would say the store found nothing.
+    m_stack->setCurrentIndex(0);
 }
 
 void MediaStoreWidget::askForMoreWhenUnscrollable() {

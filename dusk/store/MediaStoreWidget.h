@@ -8,6 +8,8 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QCompleter;
 class QMenu;
 class QStackedWidget;
@@ -29,8 +31,8 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
-    // Return on a highlighted suggestion takes that suggestion only: the line does not also
-    // report Return, which would search its own text.
+    // Return on a suggestion the user moved to takes that suggestion only: the line does not
+    // also report Return, which would search its own text. Otherwise Return searches the text.
     void keyPressEvent(QKeyEvent* event) override;
 };
 
@@ -78,8 +80,13 @@ public:
     [[nodiscard]] TagsWidget* tagsRow() const { return m_tags; }
     [[nodiscard]] QStackedWidget* resultStack() const { return m_stack; }
     [[nodiscard]] MediaStoreListWidget* list() const { return m_list; }
+    // The line that says the store failed the search, with its Retry button; hidden otherwise.
+    [[nodiscard]] QWidget* failureBanner() const { return m_failure; }
+    [[nodiscard]] QLabel* failureText() const { return m_failureText; }
+    [[nodiscard]] QPushButton* retryButton() const { return m_retry; }
 
 private:
+    void showStoreFailure();
     void connectController();
     // After a full page: a list that cannot scroll could never reach the next one, so it is
     // asked for at once.
@@ -94,6 +101,9 @@ private:
     TagsWidget* m_tags = nullptr;
     QStackedWidget* m_stack = nullptr;
     MediaStoreListWidget* m_list = nullptr;
+    QWidget* m_failure = nullptr;
+    QLabel* m_failureText = nullptr;
+    QPushButton* m_retry = nullptr;
     int m_lastBatch = 0;
 };
 

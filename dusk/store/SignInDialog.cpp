@@ -121,8 +121,12 @@ SignInDialog::~SignInDialog() {
     }
 }
 
-QString SignInDialog::failureText(foundation::HttpError error) {
+QString SignInDialog::failureText(foundation::HttpError error, bool unreadable) {
     const int status = static_cast<int>(error);
+    if (unreadable) {
+        // The server sent no such status: its answer was not what a sign-in gets.
+        return accountText("TXT_AnswerUnreadable", "The server's answer could not be read.");
+    }
     switch (status) {
     case 400:
     case 401:
@@ -161,7 +165,9 @@ void SignInDialog::failed(foundation::HttpError error) {
         return;
     }
     setWaiting(false);
-    m_message->setText(failureText(error));
+    const bool unreadable = error == foundation::HttpError::InternalServerError &&
+                            m_account->idManager()->wasLastAnswerUnreadable();
+    m_message->setText(failureText(error, unreadable));
     m_message->show();
     m_password->clear();
     m_password->setFocus();

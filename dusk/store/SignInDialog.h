@@ -34,7 +34,8 @@ public:
     [[nodiscard]] bool isWaiting() const { return m_waiting; }
 
     // What the form says of a failed sign-in.
-    [[nodiscard]] static QString failureText(foundation::HttpError error);
+    // `unreadable`: the server answered, but with nothing the client could read.
+    [[nodiscard]] static QString failureText(foundation::HttpError error, bool unreadable = false);
 
 public slots:
     // Closing the form, with Cancel, Escape or the title bar, abandons a request in flight.

@@ -123,7 +123,10 @@ QScrollArea* TagsWidget::scrollArea() const { return d->scrollArea; }
 
 QSize TagsWidget::sizeHint() const {
     QSize hint = QWidget::sizeHint();
-    hint.setHeight(d->chips.empty() ? 0 : d->rowHeight);
+    // The owner's contents margins (the store page's gap above the row) come on top of the
+    // row, or the scroll bar would lie over the chips by as much.
+    const QMargins margins = contentsMargins();
+    hint.setHeight(d->chips.empty() ? 0 : d->rowHeight + margins.top() + margins.bottom());
     return hint;
 }
 

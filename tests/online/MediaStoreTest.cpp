@@ -275,6 +275,24 @@ protected:
         m_recorder->events.clear();
     }
 
+    // Signs in on the running clients, as after a log-out; the recorder starts empty.
+    void signInAgain(const std::string& user, const std::string& password) {
+        m_recorder->events.clear();
+        m_ids->connect(user, password);
+        ASSERT_TRUE(settle());
+        m_ids->requestUserInfo();
+        ASSERT_TRUE(settle());
+    }
+
+    // The identifiers of the last page heard, in order.
+    [[nodiscard]] std::vector<std::string> lastPageIds() const {
+        std::vector<std::string> ids;
+        for (const MediaInfo& info : m_recorder->lastPage) {
+            ids.push_back(info.id.uuid);
+        }
+        return ids;
+    }
+
     // The files of the store's folder.
     [[nodiscard]] std::vector<std::string> storeFiles() const {
         std::vector<std::string> names;
@@ -372,21 +390,19 @@ TEST_F(MediaStoreTest, SignInGivesTheBearerAsksTheCreditsAndOpensTheUsersStoreOn
         }
     }
 
-    // After a sign-out the store's requests go without the bearer, and the store stays open.
+    // After a sign-out the store's requests go without the bearer, and the user's store closes.
     m_ids->logOut();
     ASSERT_TRUE(settle());
     m_media->requestTags();
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_store.last("GET", "/api/tags")->header("authorization"), "");
-    EXPECT_TRUE(m_media->storePath());
+    EXPECT_FALSE(m_media->storePath());
 
-    // Signing in as the same user again keeps the store; another user's store takes its place.
-    m_recorder->events.clear();
-    m_ids->connect("ada", "secret");
-    ASSERT_TRUE(settle());
-    m_ids->requestUserInfo();
-    ASSERT_TRUE(settle());
-    EXPECT_FALSE(heard("mediaListChanged"));
+    // Signing in as the same user again opens the store again and announces the list, whose
+    // ownership marks are the signed-in user's; another user's store takes its place.
+    ASSERT_NO_FATAL_FAILURE(signInAgain("ada", "secret"));
+    EXPECT_TRUE(heard("mediaListChanged"));
+    EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-ada");
     m_ids->logOut();
     m_identity.addUser("bob", "pw");
     m_ids->connect("bob", "pw");
@@ -395,6 +411,94 @@ TEST_F(MediaStoreTest, SignInGivesTheBearerAsksTheCreditsAndOpensTheUsersStoreOn
     ASSERT_TRUE(settle());
     EXPECT_TRUE(heard("mediaListChanged"));
     EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-bob");
+}
+
+// A download goes into the store of the user who started it, or nowhere: never into the store of
+// whoever is signed in when its package arrives.
+TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
+    m_identity.addUser("bob", "pw");
+    m_store.addUser("access-2", 10);
+    const struct {
+        const char* name;
+        bool otherUserSignsIn;
+    } cases[] = {{"another user signs in before the package ends", true},
+                 {"the package ends while nobody is signed in", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root.path() / "mediaStore");
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        const fs::path adaStore = *m_media->storePath();
+        const std::string package = packageBytes(m_scratch.path(), json{{"id", "slow"}}.dump(), {{"main"}});
+        m_store.addMedia(recordOf("slow", 0, "Slow download").dump(), package);
+        m_store.setDownloadPartSize(256);
+        m_media->download(MediaId("slow"));
+        ASSERT_TRUE(tickUntil(
+            [&] { return !m_recorder->progress.empty() && m_recorder->progress.back().received > 0; }));
+
+        m_ids->logOut();
+        if (c.otherUserSignsIn) {
+            m_ids->connect("bob", "pw");
+            ASSERT_TRUE(tickUntil([&] { return m_ids->isTokenValid(); }));
+            m_ids->requestUserInfo();
+            ASSERT_TRUE(tickUntil([&] { return m_media->storePath().has_value(); }));
+            EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-bob");
+        }
+        m_store.openAll();
+        ASSERT_TRUE(settle());
+        m_store.setDownloadPartSize(0);
+
+        EXPECT_TRUE(heard("downloadFailed -2 slow"));
+        EXPECT_FALSE(heard("mediaDownloaded slow"));
+        EXPECT_FALSE(m_media->isDownloaded(MediaId("slow")));
+        for (const fs::path& file : {adaStore, m_root.path() / "mediaStore" / "uid-bob"}) {
+            if (!fs::exists(file)) {
+                continue;
+            }
+            SqlStorage store(file, SqlStorage::Mode::ReadOnly, false);
+            for (const char* table : {"asset_info", "asset_content", "medx_info"}) {
+                EXPECT_FALSE(store.contains("slow", table)) << file.filename() << " " << table;
+            }
+        }
+        EXPECT_EQ(std::count_if(
+                      fs::directory_iterator(m_root.path() / "mediaStore"), fs::directory_iterator(),
+                      [](const fs::directory_entry& entry) {
+                          return entry.path().extension() == ".medx" || entry.path().extension() == ".part";
+                      }),
+                  0);
+        m_ids->logOut();
+        ASSERT_TRUE(settle());
+    }
+}
+
+// Signed out, nothing of the user's store is listed or offered; the same user signing in again
+// finds it all.
+TEST_F(MediaStoreTest, SignedOutTheUsersStoreShowsNothingUntilTheUserSignsInAgain) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    json bought = recordOf("cheap-box", 2, "Cheap box");
+    bought["mediaStatus"] = 2;
+    storeLocally(bought, "cheap-box");
+    json local = recordOf("my-box", 0, "My box");
+    local["mediaStatus"] = 0;
+    storeLocally(local, "my-box");
+    const auto listed = [&] {
+        m_recorder->lastPage.clear();
+        m_media->search(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+        EXPECT_TRUE(settle());
+        return lastPageIds();
+    };
+    EXPECT_EQ(listed(), std::vector<std::string>{"my-box"});
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("cheap-box")));
+
+    m_ids->logOut();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("cheap-box")));
+    EXPECT_TRUE(m_media->packagePath(MediaId("cheap-box")).empty());
+    EXPECT_TRUE(listed().empty()) << "the signed-out search merges no user's store";
+
+    ASSERT_NO_FATAL_FAILURE(signInAgain("ada", "secret"));
+    EXPECT_TRUE(heard("mediaListChanged"));
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("cheap-box")));
+    EXPECT_EQ(listed(), std::vector<std::string>{"my-box"});
 }
 
 TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensNothing) {
@@ -459,6 +563,107 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
 
 // --- search and paging -------------------------------------------------------------------------
 
+TEST_F(MediaStoreTest, AReplyToASupersededSearchIsDropped) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    m_store.addMedia(recordOf("dear-lamp", 4, "Dear lamp").dump(), "");
+    m_store.addMedia(recordOf("box-1", 2, "Red box").dump(), "");
+    m_store.addMedia(recordOf("box-2", 3, "Blue box").dump(), "");
+    m_store.holdSearchesOf("lamp");
+    m_media->search(Language::En, "lamp", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(tickUntil([&] { return m_store.count("GET", "/api/medias") == 1; }));
+    m_media->search(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(tickUntil([&] { return heard("searchDone 2"); }));
+    // A next page of the new search is on its way when the old reply comes.
+    m_media->nextPage(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    m_store.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"searchDone 2", "nextPageDone 0"}));
+    ASSERT_EQ(m_recorder->lastPage.size(), 0U);
+
+    // A page asked for by a search that another has replaced is dropped too.
+    m_recorder->events.clear();
+    m_media->search(Language::En, "lamp", "", MediaType::Unset, 1, MediaSort::PriceAscending);
+    m_media->nextPage(Language::En, "lamp", "", MediaType::Unset, 1, MediaSort::PriceAscending);
+    ASSERT_TRUE(tickUntil([&] { return m_store.count("GET", "/api/medias") == 5; }));
+    m_media->search(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(tickUntil([&] { return heard("searchDone 2"); }));
+    m_store.openAll();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"searchDone 2"});
+    EXPECT_EQ(lastPageIds(), (std::vector<std::string>{"box-1", "box-2"}));
+}
+
+// A record that cannot be read, or that names no media, is skipped alone; nothing is ever asked of
+// the store about a media without an identifier.
+TEST_F(MediaStoreTest, ABadRecordIsSkippedAloneAndNoRequestHasAnEmptyId) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    m_store.addMedia(recordOf("good-1", 3, "Good box").dump(), "");
+    m_store.addRawRecord(R"({"price":3})");
+    m_store.addRawRecord(R"({"id":"","price":3})");
+    m_store.addRawRecord(R"({"id":"typed-wrong","price":"abc"})");
+    m_store.addRawRecord(R"("no record at all")");
+    m_store.addRawRecord(recordOf("good-2", 5, "Another box").dump());
+    m_media->search(Language::En, "box", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"searchDone 2"});
+    EXPECT_EQ(lastPageIds(), (std::vector<std::string>{"good-1", "good-2"}));
+
+    m_recorder->events.clear();
+    const std::size_t requests = m_store.requestCount();
+    const MediaId none("");
+    m_media->buy(none);
+    m_media->buyAndDownload(none);
+    m_media->download(none);
+    m_media->requestMediaInfo(none);
+    m_media->requestCover(none);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.requestCount(), requests);
+    for (const auto& request : m_store.requests()) {
+        EXPECT_EQ(request.target.find("//"), std::string::npos) << request.target;
+    }
+    EXPECT_EQ(m_recorder->events, (Events{"buyFailed -1 ", "buyFailed -1 ", "downloadFailed -1 ",
+                                          "mediaInfoFailed -1 ", "coverFailed -1 "}));
+}
+
+// A catalogue the store cannot give is a failure the observers hear of, after the page of local
+// matches; a redirection is not followed, so the bearer never goes to another address.
+TEST_F(MediaStoreTest, ABrokenCatalogueIsReportedAfterTheLocalMatches) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    json local = recordOf("my-chair", 0, "My chair");
+    local["mediaStatus"] = 0;
+    storeLocally(local, "my-chair");
+    m_store.route("GET", "/elsewhere/api/medias", Reply{200, R"({"medias":[],"tags":[]})"});
+    Reply redirect{302, "", "text/html"};
+    redirect.headers = {{"Location", m_store.baseUrl() + "/elsewhere/api/medias"}};
+    const struct {
+        const char* name;
+        Reply reply;
+        const char* failure;
+    } cases[] = {
+        {"an HTML page", test::htmlPage(), "searchFailed 500"},
+        {"a redirection", redirect, "searchFailed 302"},
+        {"medias as an object", Reply{200, R"({"medias":{"id":"x"},"tags":[]})"}, "searchFailed 500"},
+        {"a server error", Reply{503, "busy", "text/plain"}, "searchFailed 503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_store.route("GET", "/api/medias", c.reply);
+        m_recorder->events.clear();
+        m_media->search(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_recorder->events, (Events{"searchDone 1", c.failure}));
+        ASSERT_EQ(m_recorder->lastPage.size(), 1U);
+        EXPECT_EQ(m_recorder->lastPage.front().id.uuid, "my-chair");
+
+        m_recorder->events.clear();
+        m_media->nextPage(Language::En, "chair", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_recorder->events, (Events{"nextPageDone 0", std::string("nextPageFailed ") +
+                                                                    (std::string(c.failure).substr(13))}));
+    }
+    EXPECT_EQ(m_store.count("GET", "/elsewhere/api/medias"), 0U) << "the redirection was followed";
+}
+
 TEST_F(MediaStoreTest, SearchMergesLocalMediaWithTheStoresPagesAndPagesOn) {
     ASSERT_NO_FATAL_FAILURE(signIn());
     for (int i = 0; i < 35; ++i) {
@@ -498,22 +703,26 @@ TEST_F(MediaStoreTest, SearchMergesLocalMediaWithTheStoresPagesAndPagesOn) {
     EXPECT_EQ(m_recorder->lastPage.front().id.uuid, "store-120");
     EXPECT_EQ(m_media->storeOffset(), 35U);
 
-    // A store that answers with an error gives a page of local matches alone, with their facets;
-    // a term with characters of a pattern is taken literally.
+    // A store that answers with an error gives a page of local matches alone, with their facets,
+    // and then its failure; a term with characters of a pattern is taken literally.
     m_store.route("GET", "/api/medias", Reply{500, "", "text/plain"});
+    const auto lastTwo = [&] {
+        const Events& events = m_recorder->events;
+        return events.size() < 2 ? events : Events(events.end() - 2, events.end());
+    };
     m_media->search(Language::En, "chair 3", "wood", MediaType::Unset, 30, MediaSort::PriceDescending);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(m_recorder->events.back(), "searchDone 1");
+    EXPECT_EQ(lastTwo(), (Events{"searchDone 1", "searchFailed 500"}));
     EXPECT_EQ(m_recorder->lastPage.at(0).id.uuid, "local-3");
     ASSERT_EQ(m_recorder->lastTags.size(), 1U);
     EXPECT_EQ(m_recorder->lastTags[0].count, 1);
     m_media->search(Language::En, "(.*[", "", MediaType::Unset, 30, MediaSort::PriceDescending);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(m_recorder->events.back(), "searchDone 0");
+    EXPECT_EQ(lastTwo(), (Events{"searchDone 0", "searchFailed 500"}));
     // A tags text ending with "," requires an empty identifier too: nothing matches.
     m_media->search(Language::En, "", "wood,", MediaType::Unset, 30, MediaSort::PriceDescending);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(m_recorder->events.back(), "searchDone 0");
+    EXPECT_EQ(lastTwo(), (Events{"searchDone 0", "searchFailed 500"}));
 }
 
 TEST_F(MediaStoreTest, LocalFacetsCountTheMatchedMediaAndKeepTheTwentyFirst) {
@@ -804,8 +1013,6 @@ TEST_F(MediaStoreTest, AnAssetNamedLikeAnotherMediasAssetIsRefusedAndLeavesThatM
          packageBytes(scratch, json{{"id", "b"}}.dump(), {{"b-main", {"storage://shared"}}, otherShared})},
         {"an asset of the same name and the same bytes", "c",
          packageBytes(scratch, json{{"id", "c"}}.dump(), {{"c-main"}, ownShared})},
-        {"a media named like the asset", "shared",
-         packageBytes(scratch, json{{"id", "shared"}}.dump(), {{"main"}})},
         {"an asset stored before owners were recorded", "d",
          packageBytes(scratch, json{{"id", "d"}}.dump(), {{"d-main"}, otherOlder})},
     };
@@ -845,6 +1052,50 @@ TEST_F(MediaStoreTest, AnAssetNamedLikeAnotherMediasAssetIsRefusedAndLeavesThatM
     const auto info = store.loadChunk("shared", "asset_info");
     ASSERT_TRUE(info);
     EXPECT_EQ(json::parse(std::string(info->begin(), info->end())).at("media"), "a");
+}
+
+// A package one of whose assets takes the name of another media is refused whichever of the two
+// comes first: the other media always downloads.
+TEST_F(MediaStoreTest, APackageTakingAnotherMediasNameIsRefusedWhateverTheOrder) {
+    PackageAsset crateInPack("free-crate");
+    crateInPack.content = bytesOf("the pack's bytes under the crate's name");
+    const std::string pack = packageBytes(m_scratch.path(), json{{"id", "clash-pack"}}.dump(),
+                                          {{"clash-main", {"storage://free-crate"}}, crateInPack});
+    PackageAsset crate("crate-main");
+    crate.content = bytesOf("the crate's own bytes");
+    const std::string crateBytes = packageBytes(m_scratch.path(), json{{"id", "free-crate"}}.dump(), {crate});
+    const struct {
+        const char* name;
+        bool listedFirst;
+        std::vector<std::string> order;
+    } cases[] = {
+        {"the crate first", false, {"free-crate", "clash-pack"}},
+        {"the pack first", false, {"clash-pack", "free-crate"}},
+        {"the pack first, the crate listed by a search before", true, {"clash-pack", "free-crate"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root.path() / "mediaStore");
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        m_store.addMedia(recordOf("clash-pack", 0, "Clash pack").dump(), pack);
+        m_store.addMedia(recordOf("free-crate", 0, "Free crate").dump(), crateBytes);
+        if (c.listedFirst) {
+            m_media->search(Language::En, "crate", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+            ASSERT_TRUE(settle());
+        }
+        for (const std::string& id : c.order) {
+            m_media->download(MediaId(id));
+            ASSERT_TRUE(settle());
+        }
+        EXPECT_TRUE(m_media->isDownloaded(MediaId("free-crate")));
+        EXPECT_FALSE(m_media->isDownloaded(MediaId("clash-pack")));
+        EXPECT_TRUE(heard("mediaDownloaded free-crate"));
+        EXPECT_TRUE(heard("downloadFailed 403 clash-pack"));
+        SqlStorage store(*m_media->storePath(), SqlStorage::Mode::ReadOnly, false);
+        EXPECT_EQ(store.loadChunk("free-crate", "asset_content"), bytesOf("the crate's own bytes"));
+        EXPECT_FALSE(store.contains("clash-pack", "asset_content")) << "nothing of the pack stays";
+        EXPECT_FALSE(store.contains("clash-pack", "medx_info"));
+    }
 }
 
 TEST_F(MediaStoreTest, DependenciesAreFetchedOnceEachEvenWhenTheyReferToEachOther) {
@@ -936,7 +1187,7 @@ TEST_F(MediaStoreTest, RepliesThatAreNotWhatTheStoreSendsAreFailuresNeverExcepti
     ASSERT_TRUE(settle());
     std::sort(m_recorder->events.begin(), m_recorder->events.end());
     EXPECT_EQ(m_recorder->events, (Events{"mediaInfoFailed 500 x", "purchasesFailed 500", "searchDone 0",
-                                          "suggestFailed 500", "tagsFailed 500"}));
+                                          "searchFailed 500", "suggestFailed 500", "tagsFailed 500"}));
 
     m_recorder->events.clear();
     for (const char* credit : {R"({"credit":12.9})", "{}"}) {
@@ -1005,9 +1256,9 @@ TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm)
     m_media->download(MediaId("r"));
     ASSERT_TRUE(settle());
     std::sort(m_recorder->events.begin(), m_recorder->events.end());
-    EXPECT_EQ(m_recorder->events,
-              (Events{"downloadFailed 500 r", "downloadStarted r", "mediaInfoFailed 500 x",
-                      "purchasesFailed 500", "searchDone 0", "suggestFailed 500", "tagsFailed 500"}));
+    EXPECT_EQ(m_recorder->events, (Events{"downloadFailed 500 r", "downloadStarted r",
+                                          "mediaInfoFailed 500 x", "purchasesFailed 500", "searchDone 0",
+                                          "searchFailed 500", "suggestFailed 500", "tagsFailed 500"}));
     EXPECT_FALSE(m_media->isDownloaded(MediaId("r")));
 }
 
@@ -1042,6 +1293,8 @@ TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
         bool chunked;
         std::function<void()> ask;
         std::string event;
+        // A second event that follows the first.
+        std::string then = {};
     };
     const json media = recordOf("x", 0, "X");
     const json medias{{"medias", json::array({media})}};
@@ -1056,10 +1309,10 @@ TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
          [&] { m_media->buy(MediaId("x")); }, "buyFailed -2 x"},
         {"a search page", "GET", "/api/medias", padded(medias, list + 1), false,
          [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
-         "searchDone 0"},
+         "searchDone 0", "searchFailed -2"},
         {"a search page in chunks", "GET", "/api/medias", padded(medias, list + 1), true,
          [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
-         "searchDone 0"},
+         "searchDone 0", "searchFailed -2"},
         {"a search page of the largest size", "GET", "/api/medias", padded(medias, list), false,
          [&] { m_media->search(Language::En, "", "", MediaType::Unset, 10, MediaSort::DateDescending); },
          "searchDone 1"},
@@ -1084,7 +1337,11 @@ TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
         m_recorder->events.clear();
         c.ask();
         ASSERT_TRUE(settle());
-        EXPECT_EQ(m_recorder->events, c.event.empty() ? Events{} : Events{c.event});
+        Events expected = c.event.empty() ? Events{} : Events{c.event};
+        if (!c.then.empty()) {
+            expected.push_back(c.then);
+        }
+        EXPECT_EQ(m_recorder->events, expected);
     }
 }
 
@@ -1110,8 +1367,9 @@ TEST_F(MediaStoreTest, WithTheStoreUnreachableTheLocalStoreStaysUsableAndEveryRe
     m_media->requestTags();
     ASSERT_TRUE(settle());
     std::sort(m_recorder->events.begin(), m_recorder->events.end());
-    EXPECT_EQ(m_recorder->events, (Events{"buyFailed -2 mine-2", "downloadFailed -2 mine-2", "downloadStarted mine-2",
-                                          "mediaInfoAvailable mine", "searchDone 1", "tagsFailed -2"}));
+    EXPECT_EQ(m_recorder->events,
+              (Events{"buyFailed -2 mine-2", "downloadFailed -2 mine-2", "downloadStarted mine-2",
+                      "mediaInfoAvailable mine", "searchDone 1", "searchFailed -2", "tagsFailed -2"}));
     EXPECT_EQ(m_recorder->lastPage.at(0).id.uuid, "mine");
     EXPECT_TRUE(m_media->isDownloaded(MediaId("mine")));
     EXPECT_FALSE(m_media->packagePath(MediaId("mine")).empty());

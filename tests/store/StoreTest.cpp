@@ -46,8 +46,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
-#include <QCompleter>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,10 +56,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -794,26 +796,30 @@ TEST_F(StorePage, ReturnOnAHighlightedSuggestionTakesItAloneElseSearchesTheText)
     dawn::MediaManager& sender = m_system->mediaManager();
     using O = dawn::MediaManagerObserver;
     const dawn::TagInfo wood{{{"en", "Wood"}}, dawn::MediaId("tag-wood"), 3};
-    const auto typedSearches = [this] {
+    const auto typedSearches = [this](const std::string& typed) {
         const std::vector<test::ReceivedRequest> requests = m_store.requests();
-        return std::count_if(requests.begin(), requests.end(), [](const auto& request) {
-            return request.path == "/api/medias" && request.target.find("term=oak") != std::string::npos;
+        return std::count_if(requests.begin(), requests.end(), [&](const auto& request) {
+            return request.path == "/api/medias" &&
+                   request.target.find("term=" + typed + "&") != std::string::npos;
         });
     };
     const struct {
         const char* name;
+        const char* typed;
         bool highlight;
         int tags;          // chips after Return
-        long searchesOfOak; // searches of the typed text after Return
+        long searchesOfText; // searches of the typed text after Return
     } cases[] = {
-        {"a highlighted suggestion", true, 1, 0},
-        {"no highlighted row", false, 0, 1},
+        {"a highlighted suggestion", "oak", true, 1, 0},
+        {"no highlighted row", "oak", false, 0, 1},
+        // The completer makes the row of the typed prefix current without highlighting it.
+        {"the prefix of a suggestion, no row moved to", "wo", false, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_media->removeTag(wood.id);
         page.searchLine()->clear();
-        QTest::keyClicks(page.searchLine(), "oak");
+        QTest::keyClicks(page.searchLine(), c.typed);
         ASSERT_TRUE(settle());
         tell(&O::suggestionsReceived, std::ref(sender), std::vector<dawn::MediaInfo>{},
              std::vector<dawn::TagInfo>{wood});
@@ -823,15 +829,140 @@ TEST_F(StorePage, ReturnOnAHighlightedSuggestionTakesItAloneElseSearchesTheText)
             QTest::keyClick(popup, Qt::Key_Down);
             ASSERT_EQ(popup->currentIndex().data().toString(), "Wood");
         }
-        const long before = typedSearches();
+        const long before = typedSearches(c.typed);
         const std::size_t searchesBefore = searches();
         QTest::keyClick(popup, Qt::Key_Return);
         ASSERT_TRUE(settle());
         EXPECT_FALSE(popup->isVisible());
         EXPECT_EQ(page.tagsRow()->tagCount(), c.tags);
-        EXPECT_EQ(typedSearches() - before, c.searchesOfOak);
+        EXPECT_EQ(typedSearches(c.typed) - before, c.searchesOfText);
+        EXPECT_EQ(page.searchLine()->text(), c.tags == 0 ? QString::fromLatin1(c.typed) : QString())
+            << "the line keeps what was typed unless a suggestion was taken";
         EXPECT_EQ(searches() - searchesBefore, 1U) << "the tag's search or the text's, never both";
     }
+}
+
+TEST_F(StorePage, ABrokenCatalogueSaysSoWithARetry) {
+    MediaStoreWidget page(m_media.get(), nullptr);
+    page.resize(360, 500);
+    page.show();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(page.failureBanner()->isHidden());
+    test::Reply redirect{302, "", "text/html"};
+    redirect.headers = {{"Location", "http://127.0.0.1:9/api/medias"}};
+    const struct {
+        const char* name;
+        test::Reply reply;
+        QString text;
+    } cases[] = {
+        {"an HTML page", test::htmlPage(), "The store could not be reached."},
+        {"medias as an object", test::Reply{200, R"({"medias":{"id":"x"}})", "application/json"},
+         "The store could not be reached."},
+        {"a redirection", redirect,
+         "The store could not be reached: it sent the search to another address, which is not followed."},
+    };
+    const test::Reply one{
+        200,
+        json{{"medias", json::array({json{{"id", "one"},
+                                          {"price", 1},
+                                          {"translations", {{"en", {{"label", "One"}, {"description", ""}}}}},
+                                          {"type", "slns"}}})}}
+            .dump(),
+        "application/json"};
+    for (const ThemeFile& file : kThemes) {
+        useTheme(file);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(file.name) + " " + c.name);
+            m_store.route("GET", "/api/medias", c.reply);
+            QTest::keyClick(page.searchLine(), Qt::Key_Return);
+            ASSERT_TRUE(settle());
+            EXPECT_TRUE(page.failureBanner()->isVisible());
+            EXPECT_EQ(page.failureText()->text(), c.text);
+            EXPECT_EQ(page.resultStack()->currentIndex(), 0) << "not \"No result\": the store said nothing";
+            if (std::string(c.name) == "a redirection") {
+                savePicture(grabOf(page), std::string("store-unreachable-") + file.name);
+            }
+            // Retry searches again; the answer the store now gives fills the list.
+            m_store.route("GET", "/api/medias", one);
+            const std::size_t before = searches();
+            QTest::mouseClick(page.retryButton(), Qt::LeftButton);
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(searches(), before + 1);
+            EXPECT_TRUE(page.failureBanner()->isHidden());
+            EXPECT_EQ(m_media->mediaStoreModel()->rowCount(), 1);
+        }
+    }
+    useTheme(kThemes[0]);
+}
+
+// Each sign-in, the same user's again included, lists the store with that user's ownership.
+TEST_F(StorePage, EverySignInRefreshesTheOwnershipOfTheList) {
+    addCatalogue(2);
+    // The identity server grants "access-1", then "access-2" to the same user.
+    m_store.addUser("access-2", 20);
+    m_store.own("access-1", "media-100");
+    m_store.own("access-2", "media-100");
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const auto ownedFirst = [&] {
+        return model.mediaInfo(dawn::MediaId("media-100")).owned;
+    };
+    ASSERT_NO_FATAL_FAILURE(signIn(20));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(ownedFirst());
+
+    m_system->idManager().logOut();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_FALSE(ownedFirst()) << "signed out, nothing is owned";
+
+    const std::size_t before = searches();
+    QSignalSpy connected(m_account.get(), qOverload<>(&QuorinIdController::connectionDone));
+    m_system->idManager().connect("ada", "secret");
+    ASSERT_TRUE(runUntil([&] { return connected.count() == 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_GT(searches(), before);
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(ownedFirst());
+}
+
+// The page's row of active tags, under its top margin: the scroll bar leaves every chip whole.
+TEST_F(StorePage, TheTagRowsScrollBarLeavesTheChipsWholeOnThePage) {
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        MediaStoreWidget page(m_media.get(), nullptr);
+        page.resize(360, 500);
+        page.show();
+        for (int index = 0; index < 8; ++index) {
+            m_media->addTag(dawn::TagInfo{{{"en", "Natural stone " + std::to_string(index)}},
+                                          dawn::MediaId("stone-" + std::to_string(index)),
+                                          1});
+        }
+        const QImage picture = grabOf(page);
+        savePicture(picture, std::string("store-tags-scrolling-") + file.name);
+        TagsWidget* row = page.tagsRow();
+        QScrollBar* bar = row->scrollArea()->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "eight chips are wider than the row";
+        ASSERT_TRUE(bar->isVisible());
+        const QRect barArea(bar->mapTo(&page, QPoint(0, 0)), bar->size());
+        const QRect viewport(row->scrollArea()->viewport()->mapTo(&page, QPoint(0, 0)),
+                             row->scrollArea()->viewport()->size());
+        for (int index = 0; index < row->tagCount(); ++index) {
+            const TagButton* chip = row->chip(index);
+            const QRect chipArea(chip->mapTo(&page, QPoint(0, 0)), chip->size());
+            EXPECT_LT(chipArea.bottom(), barArea.top()) << index;
+            EXPECT_GE(chipArea.top(), viewport.top()) << index;
+            EXPECT_LE(chipArea.bottom(), viewport.bottom()) << index;
+        }
+        // The whole row stands above the separator that ends the header.
+        EXPECT_LE(barArea.bottom(), row->mapTo(&page, QPoint(0, row->height() - 1)).y());
+        for (int index = 0; index < 8; ++index) {
+            m_media->removeTag(dawn::MediaId("stone-" + std::to_string(index)));
+        }
+        ASSERT_TRUE(settle());
+    }
+    useTheme(kThemes[0]);
 }
 
 TEST_F(StorePage, ATallListAsksForTheNextPageItCouldNeverScrollTo) {
@@ -990,6 +1121,127 @@ TEST_F(Inspector, TheActionFollowsOwnershipDiskCreditsAndBusyState) {
     inspector.showMedia({});
     EXPECT_FALSE(inspector.isEnabled());
     EXPECT_TRUE(inspector.current().uuid.empty());
+}
+
+TEST_F(Inspector, SignedOutNothingIsBoughtWithThePreviousUsersCredits) {
+    useTheme(kThemes[0]);
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    MediaInspectorWidget inspector(m_media.get());
+    ASSERT_TRUE(settle());
+    emit m_media->creditsChanged(100);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    model.addItem(record("priced", 12), QPixmap());
+    inspector.showMedia({dawn::MediaId("priced")});
+    ASSERT_TRUE(inspector.buyButton()->isEnabled());
+
+    m_system->idManager().logOut();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(inspector.credits(), -1);
+    // The signed-out list shows the item again: its price cannot be paid with anyone's credits.
+    model.addItem(record("priced", 12), QPixmap());
+    inspector.showMedia({dawn::MediaId("priced")});
+    EXPECT_EQ(inspector.actionStack()->currentIndex(), 0);
+    EXPECT_FALSE(inspector.buyButton()->isEnabled());
+}
+
+// Snapshots the inspector's parts at the first paint that reaches it after a selection: what the
+// user sees in the first frame.
+class InspectorFirstFrame : public QObject {
+public:
+    explicit InspectorFirstFrame(MediaInspectorWidget& inspector) : m_inspector(inspector) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~InspectorFirstFrame() override { QApplication::instance()->removeEventFilter(this); }
+
+    struct Shot {
+        QRect name, date, action, buy, tags;
+        int buyNeeded = 0;
+        int tagsNeeded = 0;
+    };
+
+    void arm() { m_shot.reset(); }
+    [[nodiscard]] const std::optional<Shot>& shot() const { return m_shot; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && !m_shot && widget != nullptr &&
+            (widget == &m_inspector || m_inspector.isAncestorOf(widget))) {
+            const auto area = [this](QWidget* part) {
+                return QRect(part->mapTo(&m_inspector, QPoint(0, 0)), part->size());
+            };
+            m_shot = Shot{area(m_inspector.nameLabel()),
+                          area(m_inspector.dateLabel()),
+                          area(m_inspector.actionStack()),
+                          area(m_inspector.buyButton()),
+                          area(m_inspector.tagsRow()),
+                          m_inspector.buyButton()->minimumSizeHint().height(),
+                          m_inspector.tagsRow()->sizeHint().height()};
+        }
+        return false;
+    }
+
+private:
+    MediaInspectorWidget& m_inspector;
+    std::optional<Shot> m_shot;
+};
+
+// In the right sidebar the inspector lies in a scroll area that follows its size. From the first
+// frame after a selection the name, the date, the price and the tags each have their room.
+TEST_F(Inspector, TheFirstFrameAfterASelectionIsLaidOutWhole) {
+    useTheme(kThemes[0]);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const std::vector<std::string> names = {"Oak table",
+                                            "A chair with a rather long name that wraps twice over", "Lamp",
+                                            "Stone bench of the garden", "Box"};
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        dawn::MediaInfo info = record("m" + std::to_string(index), 120 + static_cast<int>(index));
+        info.translations["en"] = {names[index], index % 2 == 0 ? "A description of " + names[index] : ""};
+        info.updatedAt = "2026-12-0" + std::to_string(index + 1) + "T10:00:00+01:00";
+        for (int tag = 0; tag < 4; ++tag) {
+            info.tags.push_back(
+                dawn::TagInfo{{{"en", "Tag " + std::to_string(tag) + " of " + names[index]}},
+                              dawn::MediaId("t" + std::to_string(index) + "-" + std::to_string(tag)),
+                              1});
+        }
+        model.addItem(info, QPixmap());
+    }
+    QScrollArea sidebar;
+    auto* content = new QWidget(&sidebar);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* inspector = new MediaInspectorWidget(m_media.get(), content);
+    layout->addWidget(inspector);
+    layout->addStretch();
+    sidebar.setWidget(content);
+    sidebar.setWidgetResizable(true);
+    sidebar.resize(300, 700);
+    sidebar.show();
+    emit m_media->creditsChanged(500);
+    InspectorFirstFrame frames(*inspector);
+    for (int selection = 0; selection < 12; ++selection) {
+        const std::string id = "m" + std::to_string(selection % names.size());
+        SCOPED_TRACE(id);
+        if (selection == 10) {
+            useTheme(kThemes[1]);
+            ASSERT_TRUE(settle());
+        }
+        frames.arm();
+        inspector->showMedia({dawn::MediaId(id)});
+        inspector->update();
+        ASSERT_TRUE(runUntil([&] { return frames.shot().has_value(); }));
+        const InspectorFirstFrame::Shot& shot = *frames.shot();
+        EXPECT_GE(shot.buy.height(), shot.buyNeeded) << "the price button is cut";
+        EXPECT_GE(shot.action.height(), shot.buyNeeded);
+        EXPECT_GE(shot.date.top(), shot.name.bottom()) << "the date lies over the name";
+        EXPECT_GE(shot.tags.top(), shot.date.bottom());
+        EXPECT_EQ(shot.tags.height(), shot.tagsNeeded) << "the tags lost their scroll bar's room";
+        if (selection == 1 || selection == 11) {
+            savePicture(grabOf(sidebar),
+                        std::string("inspector-after-a-selection-") + (selection == 1 ? "light" : "dark"));
+        }
+    }
+    useTheme(kThemes[0]);
 }
 
 TEST_F(Inspector, TextsTagsAndStatusOfTheShownItem) {
@@ -1585,7 +1837,7 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
     m_identity.addUser(userName, password);
     m_store.addUser("access-1", 7);
     const test::RefusingPort refusing;
-    enum class Server { Standard, Down, Failing, Slow };
+    enum class Server { Standard, Down, Failing, Broken, Html, Slow };
     const struct {
         const char* name;
         Server server;
@@ -1598,7 +1850,12 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
          "The e-mail address or the password is not right."},
         {"server down", Server::Down, password, false,
          "The server cannot be reached. Check the connection to the internet."},
-        {"server error", Server::Failing, password, false, "The server reported an error: 503 Service Unavailable."},
+        {"server error", Server::Failing, password, false,
+         "The server reported an error: 503 Service Unavailable."},
+        {"server error 500", Server::Broken, password, false,
+         "The server reported an error: 500 Internal Server Error."},
+        {"an HTML page for an answer", Server::Html, password, false,
+         "The server's answer could not be read."},
         {"slow server, cancelled", Server::Slow, password, false, ""},
     };
     useTheme(kThemes[0]);
@@ -1617,6 +1874,12 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
         }
         if (c.server == Server::Failing) {
             m_identity.route("POST", test::IdentityServer::kToken, test::Reply{503, "busy", "text/plain"});
+        }
+        if (c.server == Server::Broken) {
+            m_identity.route("POST", test::IdentityServer::kToken, test::htmlPage(500));
+        }
+        if (c.server == Server::Html) {
+            m_identity.route("POST", test::IdentityServer::kToken, test::htmlPage());
         }
         start(c.server == Server::Down ? "http://127.0.0.1:" + std::to_string(refusing.port()) : m_identity.baseUrl());
         const std::filesystem::path log = m_system->logFile().filePath();

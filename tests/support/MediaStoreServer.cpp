@@ -46,6 +46,8 @@ struct MediaStoreServer::State {
     std::map<std::string, std::set<std::string>> owned;
     json tags = json::array();
     std::size_t partSize = 0;
+    std::vector<json> rawRecords;
+    std::string heldTerm;
 
     // The user of the request's bearer token; empty when it has none the store knows.
     std::string userOf(const ReceivedRequest& request) const {
@@ -75,13 +77,20 @@ struct MediaStoreServer::State {
                 found.push_back(recordFor(id, user));
             }
         }
+        for (const json& raw : rawRecords) {
+            found.push_back(raw);
+        }
         const std::size_t start = static_cast<std::size_t>(std::max(0, std::stoi("0" + param(request, "start"))));
         const std::size_t length = static_cast<std::size_t>(std::max(0, std::stoi("0" + param(request, "len"))));
         json page = json::array();
         for (std::size_t i = start; i < found.size() && i < start + length; ++i) {
             page.push_back(found[i]);
         }
-        return jsonReply(200, json{{"medias", page}, {"tags", tags}, {"total", found.size()}});
+        Reply reply = jsonReply(200, json{{"medias", page}, {"tags", tags}, {"total", found.size()}});
+        if (!heldTerm.empty() && term.find(heldTerm) != std::string::npos) {
+            reply.timing = Reply::Timing::Held;
+        }
+        return reply;
     }
 
     Reply details(const std::string& id, const ReceivedRequest& request) const {
@@ -198,6 +207,21 @@ void MediaStoreServer::addUser(const std::string& token, int credits) {
     std::lock_guard lock(m_state->mutex);
     m_state->credits[token] = credits;
     m_state->owned[token];
+}
+
+void MediaStoreServer::own(const std::string& token, const std::string& id) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->owned[token].insert(id);
+}
+
+void MediaStoreServer::addRawRecord(const std::string& value) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->rawRecords.push_back(json::parse(value));
+}
+
+void MediaStoreServer::holdSearchesOf(const std::string& term) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->heldTerm = lowerCase(term);
 }
 
 void MediaStoreServer::setTags(const std::string& tags) {

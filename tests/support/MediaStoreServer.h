@@ -32,6 +32,13 @@ public:
     void setPackage(const std::string& id, const std::string& package);
     // A user's bearer token and credits.
     void addUser(const std::string& token, int credits);
+    // The user of the token owns the media, as after a purchase.
+    void own(const std::string& token, const std::string& id);
+    // A value the search lists as it is after the media that match (in the order added),
+    // whatever the term: a record without an id, of wrong types, or no object at all.
+    void addRawRecord(const std::string& value);
+    // Searches whose term contains `term` are answered only when the test calls `release`.
+    void holdSearchesOf(const std::string& term);
     // The tags of "/api/tags" and of search replies, a JSON array.
     void setTags(const std::string& tags);
     // Above 0: downloads go out in parts of this size with their length announced, each part

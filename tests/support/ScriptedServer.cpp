@@ -27,6 +27,14 @@
 #include <utility>
 
 namespace quorin::test {
+
+Reply htmlPage(int status) {
+    return Reply{status,
+                 "<!DOCTYPE html><html><head><title>Welcome</title></head><body><p>Sign in to the "
+                 "network</p></body></html>",
+                 "text/html"};
+}
+
 namespace {
 
 std::string lowerCase(std::string text) {

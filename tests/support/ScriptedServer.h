@@ -52,6 +52,9 @@ struct Reply {
     std::multimap<std::string, std::string> headers = {};
 };
 
+// An HTML page where JSON was expected, as a captive portal or a misrouted proxy sends it.
+[[nodiscard]] Reply htmlPage(int status = 200);
+
 // A web server on an ephemeral port of 127.0.0.1, plain or over TLS, whose answers the test
 // scripts route by route and which records every request it receives. Unrouted requests get
 // 404. Every test that needs a peer over HTTP uses it: the HTTP task's tests, the identity server

@@ -83,6 +83,9 @@ struct MediaManagerImpl::PreparedAsset {
     // The store holds this very asset already, from before owners were recorded: it is left as
     // it is.
     bool alreadyStored = false;
+    // The media whose package brought an asset under this media's own name: that package took
+    // another media's name and goes from the store before this one comes in.
+    std::optional<std::string> evicts;
 };
 
 std::optional<std::string> MediaManagerImpl::storedAssetOwner(const std::string& name) const {
@@ -111,7 +114,16 @@ bool MediaManagerImpl::mayStoreAsset(PreparedAsset& asset, const MediaId& id) co
         return true;
     }
     if (const std::optional<std::string> owner = storedAssetOwner(asset.target)) {
-        return *owner == id.uuid;
+        if (*owner == id.uuid) {
+            return true;
+        }
+        // The media's own name, taken by an asset of another media's package: that package is
+        // the one at fault, whichever came first.
+        if (asset.target == id.uuid) {
+            asset.evicts = *owner;
+            return true;
+        }
+        return false;
     }
     if (asset.target == id.uuid && hasPackageInfo(id)) {
         return true;
@@ -129,6 +141,7 @@ bool MediaManagerImpl::openUserStore(const std::string& uid) {
         auto store = std::make_unique<SqlStorage>(m_storeFolder / fs::path(uid), SqlStorage::Mode::Create, false);
         ensurePackageTables(*store);
         m_store = std::move(store);
+        ++m_storeGeneration;
     } catch (const std::exception& error) {
         m_logger.warning("The local store of [{}] cannot be opened : {}", uid, error.what());
         return false;
@@ -142,6 +155,36 @@ bool MediaManagerImpl::openUserStore(const std::string& uid) {
 
 void MediaManagerImpl::closeStore() {
     m_store.reset();
+    ++m_storeGeneration;
+}
+
+void MediaManagerImpl::closeUserStore() {
+    abandonDownloads();
+    if (m_store) {
+        m_logger.info("The local store of the user who signed out is closed");
+    }
+    closeStore();
+    m_openedUid.reset();
+    // Nothing of the user's store shows until that user signs in again.
+    m_localMedias.clear();
+    m_downloadedMedias.clear();
+    m_tagFacets.clear();
+    m_localCursor = 0;
+    m_downloadedCursor = 0;
+}
+
+void MediaManagerImpl::dropClashingMedia(const std::string& media) {
+    m_logger.warning("Media [{}]: its package brought an asset named like another media and is removed",
+                     media);
+    for (const std::string& name : m_store->names(kAssetInfoTable)) {
+        if (storedAssetOwner(name) == media) {
+            m_store->remove(name, kAssetInfoTable);
+            m_store->remove(name, kContentTable);
+        }
+    }
+    m_store->remove(media, kInfoTable);
+    m_store->remove(media, kCoverTable);
+    m_covers.erase(media);
 }
 
 std::optional<fs::path> MediaManagerImpl::storePath() const {
@@ -228,9 +271,10 @@ MediaManagerImpl::preparePackageAssets(const SqlStorage& package, const std::str
     for (const std::string& name : names) {
         PreparedAsset asset;
         asset.target = name == mainName ? id.uuid : name;
-        // An asset must not take the place of the media asked for, nor of another media of the
-        // store.
-        if (name != mainName && (name == id.uuid || hasPackageInfo(MediaId(name)))) {
+        // An asset must not take the place of the media asked for, nor of another media: one of
+        // the store, or one the catalogue has named.
+        if (name != mainName &&
+            (name == id.uuid || hasPackageInfo(MediaId(name)) || m_covers.contains(name))) {
             throw std::runtime_error("the asset [" + name + "] would replace a media of the store");
         }
         const std::optional<foundation::DataBuffer> info = package.loadChunk(name, kAssetInfoTable);
@@ -303,11 +347,20 @@ MediaManagerImpl::ImportResult MediaManagerImpl::importDownloadedPackage(const f
         }
         assets = preparePackageAssets(package, names.front(), id);
     }
+    std::vector<std::string> evicted;
     m_store->runAsOneTransaction([&] {
         for (const PreparedAsset& asset : assets) {
+            if (asset.evicts) {
+                dropClashingMedia(*asset.evicts);
+                evicted.push_back(*asset.evicts);
+            }
             copyPackageAsset(asset);
         }
     });
+    for (const std::string& media : evicted) {
+        tellFailure(&MediaManagerObserver::downloadFailed,
+                    static_cast<std::int32_t>(foundation::HttpError::Forbidden), media);
+    }
     // The content is in; until its record has arrived the media counts as on its way, so that a
     // package depending back on it does not fetch it again.
     m_awaitingRecord.insert(id.uuid);

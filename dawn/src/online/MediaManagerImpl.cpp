@@ -97,6 +97,7 @@ void MediaManagerImpl::refreshDone(QuorinIdManager& /*client*/) {
 
 void MediaManagerImpl::logOutDone(QuorinIdManager& /*client*/) {
     clearHeaders();
+    closeUserStore();
 }
 
 void MediaManagerImpl::connectionFailed(QuorinIdManager& /*client*/, HttpError /*error*/) {
@@ -105,12 +106,15 @@ void MediaManagerImpl::connectionFailed(QuorinIdManager& /*client*/, HttpError /
 
 void MediaManagerImpl::logOutFailed(QuorinIdManager& /*client*/, HttpError /*error*/) {
     clearHeaders();
+    closeUserStore();
 }
 
 void MediaManagerImpl::userInfoAvailable(QuorinIdManager& /*client*/, const UserInfo& info) {
-    if (m_openedUid && *m_openedUid == info.uid) {
+    if (m_openedUid && *m_openedUid == info.uid && m_store) {
         return;
     }
+    // Another user's downloads must not land in this user's store.
+    abandonDownloads();
     if (openUserStore(info.uid)) {
         m_openedUid = info.uid;
         tellPlain(&MediaManagerObserver::mediaListChanged);
@@ -126,7 +130,19 @@ MediaManagerImpl::CoverEntry& MediaManagerImpl::coverEntry(const MediaId& id) {
     return m_covers[id.uuid];
 }
 
+bool MediaManagerImpl::refuseEmptyId(const MediaId& id, const char* what, FailureOperation failure) {
+    if (!id.uuid.empty()) {
+        return false;
+    }
+    m_logger.warning("No {} is asked for a media without an identifier", what);
+    tellFailure(failure, static_cast<std::int32_t>(HttpError::RequestFailed), id.uuid);
+    return true;
+}
+
 void MediaManagerImpl::requestMediaInfo(const MediaId& id) {
+    if (refuseEmptyId(id, "details", &MediaManagerObserver::mediaInfoFailed)) {
+        return;
+    }
     m_client->requestMedia([this, id](const HttpResponse& response) { mediaInfoReceived(id, response); },
                            id.uuid);
 }
@@ -180,6 +196,9 @@ void MediaManagerImpl::suggest(Language language, const std::string& text) {
 }
 
 void MediaManagerImpl::requestCover(const MediaId& id) {
+    if (refuseEmptyId(id, "cover", &MediaManagerObserver::coverFailed)) {
+        return;
+    }
     CoverEntry& entry = coverEntry(id);
     if (entry.coverName.empty() && hasPackageInfo(id)) {
         try {
@@ -231,6 +250,9 @@ void MediaManagerImpl::coverReceivedFor(const MediaId& id, const HttpResponse& r
 }
 
 void MediaManagerImpl::download(const MediaId& id) {
+    if (refuseEmptyId(id, "download", &MediaManagerObserver::downloadFailed)) {
+        return;
+    }
     const std::uint64_t serial = ++m_nextSerial;
     const auto task = m_client->download(
         [this, id, serial](const HttpResponse& response) { downloadReceived(id, serial, response); }, id.uuid,
@@ -238,24 +260,39 @@ void MediaManagerImpl::download(const MediaId& id) {
         [this, id](std::uint64_t received, std::uint64_t total) {
             tellPlain(&MediaManagerObserver::downloadProgressed, id.uuid, received, total);
         });
-    m_downloads.emplace(serial, std::make_pair(id.uuid, task));
+    m_downloads.emplace(serial, Download{id.uuid, task, m_storeGeneration});
     tell(&MediaManagerObserver::downloadStarted, id.uuid);
 }
 
 void MediaManagerImpl::cancelDownload(const MediaId& id) {
     for (const auto& [serial, download] : m_downloads) {
-        if (download.first == id.uuid) {
-            if (const auto task = download.second.lock()) {
+        if (download.media == id.uuid) {
+            if (const auto task = download.task.lock()) {
                 task->cancel();
             }
         }
     }
 }
 
+void MediaManagerImpl::abandonDownloads() {
+    for (const auto& [serial, download] : m_downloads) {
+        if (const auto task = download.task.lock()) {
+            task->cancel();
+        }
+    }
+    // The records on their way belong to the store that is closing: their replies find another
+    // store open, or none, and write nothing.
+    m_awaitingRecord.clear();
+}
+
+bool MediaManagerImpl::isOpenStoreOf(std::uint64_t store) const {
+    return m_store && store == m_storeGeneration;
+}
+
 bool MediaManagerImpl::isDownloading(const MediaId& id) const {
     return m_awaitingRecord.contains(id.uuid) ||
            std::any_of(m_downloads.begin(), m_downloads.end(),
-                       [&](const auto& download) { return download.second.first == id.uuid; });
+                       [&](const auto& download) { return download.second.media == id.uuid; });
 }
 
 // The reply written, under a name of its own, to a temporary file that is then renamed: the
@@ -284,7 +321,18 @@ std::optional<fs::path> MediaManagerImpl::writeDownloadFile(const MediaId& id, c
 }
 
 void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response) {
-    m_downloads.erase(serial);
+    std::uint64_t owner = m_storeGeneration;
+    if (const auto found = m_downloads.find(serial); found != m_downloads.end()) {
+        owner = found->second.store;
+        m_downloads.erase(found);
+    }
+    if (owner != m_storeGeneration) {
+        // Its user signed out, or another user's store took the place of theirs.
+        m_logger.info("Media [{}]: the download of a user who signed out is abandoned", id.uuid);
+        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
+                    id.uuid);
+        return;
+    }
     if (response.status != 200) {
         tellFailure(&MediaManagerObserver::downloadFailed, response.status, id.uuid);
         return;
@@ -321,14 +369,20 @@ void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial,
         return;
     }
     m_client->requestMedia(
-        [this, id, version = result.version](const HttpResponse& record) {
-            downloadedRecordReceived(id, version, record);
+        [this, id, version = result.version, owner](const HttpResponse& record) {
+            downloadedRecordReceived(id, version, owner, record);
         },
         id.uuid);
 }
 
-void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version,
+void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version, std::uint64_t owner,
                                                 const HttpResponse& response) {
+    if (!isOpenStoreOf(owner)) {
+        m_logger.info("Media [{}]: the record of a download whose user signed out is dropped", id.uuid);
+        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
+                    id.uuid);
+        return;
+    }
     m_awaitingRecord.erase(id.uuid);
     // The package's content is in the store, but without its record the media is not
     // downloaded: the observers hear of it rather than nothing.
@@ -365,8 +419,8 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
     }
     if (!entry.coverName.empty() && !m_closing) {
         m_client->requestCover(
-            [this, id](const HttpResponse& cover) {
-                if (cover.status != 200 || !m_store) {
+            [this, id, owner](const HttpResponse& cover) {
+                if (cover.status != 200 || !isOpenStoreOf(owner)) {
                     m_logger.info("Media [{}]: no cover stored, the store answered {}", id.uuid, cover.status);
                     return;
                 }
@@ -392,10 +446,16 @@ void MediaManagerImpl::sendBuy(const MediaId& id, bool thenDownload) {
 }
 
 void MediaManagerImpl::buy(const MediaId& id) {
+    if (refuseEmptyId(id, "purchase", &MediaManagerObserver::buyFailed)) {
+        return;
+    }
     sendBuy(id, false);
 }
 
 void MediaManagerImpl::buyAndDownload(const MediaId& id) {
+    if (refuseEmptyId(id, "purchase", &MediaManagerObserver::buyFailed)) {
+        return;
+    }
     sendBuy(id, true);
 }
 
@@ -410,12 +470,29 @@ void MediaManagerImpl::buyReceived(const MediaId& id, bool thenDownload, const H
     }
 }
 
+// A list that is no array is unusable as a whole; within it, a record that cannot be read or
+// that names no media is skipped alone, so that one bad record hides no other.
 std::vector<MediaInfo> MediaManagerImpl::readMediaList(const json& list) {
+    if (!list.is_array()) {
+        throw std::runtime_error(std::string("the list of media is no array but ") + list.type_name());
+    }
     std::vector<MediaInfo> medias;
-    for (const json& element : list.get<std::vector<json>>()) {
+    std::size_t index = 0;
+    for (const json& element : list) {
         MediaInfo info;
-        readMediaInfo(element, info);
-        medias.push_back(std::move(info));
+        try {
+            readMediaInfo(element, info);
+        } catch (const std::exception& error) {
+            m_logger.warning("The record {} of a list of media is skipped : {}", index, error.what());
+            ++index;
+            continue;
+        }
+        if (info.id.uuid.empty()) {
+            m_logger.warning("The record {} of a list of media is skipped : it names no media", index);
+        } else {
+            medias.push_back(std::move(info));
+        }
+        ++index;
     }
     return medias;
 }

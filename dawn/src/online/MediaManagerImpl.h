@@ -41,6 +41,11 @@ class System;
 // and asks for the credits, a sign-out takes the header away, and the user's information opens
 // that user's store. Everything runs on the GUI thread; the reply handlers run inside `update`.
 //
+// A download belongs to the user whose store was open when it started: its package goes into
+// that store or nowhere. A log-out closes the user's store, forgets its local matches and
+// abandons that user's downloads; another user's store opening abandons them too. A search
+// reply answers only the latest search: a reply to a superseded one is dropped.
+//
 // Replies and packages are outside input. A reply that is not what the store should send is
 // reported as a failure with 500 and never escapes the tick; a downloaded package is written to a
 // temporary file, checked (a chunk store, intact, of a package version this program reads, about
@@ -157,10 +162,18 @@ private:
     void mediaInfoReceived(const MediaId& id, const HttpResponse& response);
     void coverReceivedFor(const MediaId& id, const HttpResponse& response);
     void downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response);
-    void downloadedRecordReceived(const MediaId& id, std::int32_t version, const HttpResponse& response);
+    void downloadedRecordReceived(const MediaId& id, std::int32_t version, std::uint64_t owner,
+                                  const HttpResponse& response);
     void buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response);
-    void searchReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response);
-    void nextPageReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response);
+    void searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
+                        const HttpResponse& response);
+    void nextPageReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
+                          const HttpResponse& response);
+    // Whether a reply of the search `search` still answers the latest one.
+    [[nodiscard]] bool isCurrentSearch(std::uint64_t search, const char* what) const;
+    // A request about a media without an identifier is never sent: the failure is told at once.
+    using FailureOperation = void (MediaManagerObserver::*)(MediaManager&, HttpError, const std::string&);
+    [[nodiscard]] bool refuseEmptyId(const MediaId& id, const char* what, FailureOperation failure);
     CoverEntry& coverEntry(const MediaId& id);
     void sendBuy(const MediaId& id, bool thenDownload);
     [[nodiscard]] bool isDownloading(const MediaId& id) const;
@@ -168,6 +181,16 @@ private:
 
     // --- local store ---
     void closeStore();
+    // The signed-in user's store closes at a log-out: the downloads in flight are abandoned, the
+    // store and its local matches are forgotten.
+    void closeUserStore();
+    // Every download in flight is cancelled; its reply, whatever it is, writes nothing.
+    void abandonDownloads();
+    // The store that was open as `store` (its generation) is still the open one.
+    [[nodiscard]] bool isOpenStoreOf(std::uint64_t store) const;
+    // Removes from the store a media whose package brought an asset named like another media,
+    // with every asset it brought.
+    void dropClashingMedia(const std::string& media);
     [[nodiscard]] std::vector<PreparedAsset> preparePackageAssets(const SqlStorage& package, const std::string& mainName,
                                                                   const MediaId& id) const;
     void copyPackageAsset(const PreparedAsset& asset);
@@ -211,11 +234,23 @@ private:
     std::filesystem::path m_storeFolder;
     // The uid of the user whose store was opened last.
     std::optional<std::string> m_openedUid;
-    // The downloads in flight, by serial number: the media and the request.
-    std::map<std::uint64_t, std::pair<std::string, std::weak_ptr<foundation::HttpRequestTask>>> m_downloads;
+    // Grows each time a store opens or closes: a download's reply goes only into the store that
+    // was open when it started.
+    std::uint64_t m_storeGeneration = 0;
+    // One download in flight: the media, the request and the generation of the store it was
+    // started for.
+    struct Download {
+        std::string media;
+        std::weak_ptr<foundation::HttpRequestTask> task;
+        std::uint64_t store = 0;
+    };
+    // The downloads in flight, by serial number.
+    std::map<std::uint64_t, Download> m_downloads;
     std::uint64_t m_nextSerial = 0;
     // The media whose package was copied into the store and whose record is on its way.
     std::set<std::string> m_awaitingRecord;
+    // The serial number of the latest search; replies of earlier ones are dropped.
+    std::uint64_t m_searchSerial = 0;
     // Set while the manager goes: handlers send no further request.
     bool m_closing = false;
 };

@@ -23,6 +23,8 @@ using foundation::HttpResponse;
 using nlohmann::json;
 
 constexpr std::size_t kMaxTagFacets = 20;
+// The status of a 200 reply that cannot be used.
+constexpr std::int32_t kUnusableReply = 500;
 
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -154,16 +156,29 @@ void MediaManagerImpl::applyLocalState(MediaInfo& info) const {
 
 void MediaManagerImpl::search(Language language, const std::string& term, const std::string& tags, MediaType type,
                               std::uint32_t pageSize, MediaSort sort) {
+    const std::uint64_t serial = ++m_searchSerial;
     searchLocal(language, term, tags, type, sort);
-    m_client->search([this, pageSize, sort](const HttpResponse& response) { searchReceived(pageSize, sort, response); },
+    m_client->search([this, pageSize, sort, serial](
+                         const HttpResponse& response) { searchReceived(pageSize, sort, serial, response); },
                      0, toStoreNumber(pageSize), tags, term, language, type, sort);
 }
 
 void MediaManagerImpl::nextPage(Language language, const std::string& term, const std::string& tags, MediaType type,
                                 std::uint32_t pageSize, MediaSort sort) {
     m_client->search(
-        [this, pageSize, sort](const HttpResponse& response) { nextPageReceived(pageSize, sort, response); },
+        [this, pageSize, sort, serial = m_searchSerial](const HttpResponse& response) {
+            nextPageReceived(pageSize, sort, serial, response);
+        },
         toStoreNumber(m_storeOffset), toStoreNumber(pageSize), tags, term, language, type, sort);
+}
+
+bool MediaManagerImpl::isCurrentSearch(std::uint64_t search, const char* what) const {
+    if (search == m_searchSerial) {
+        return true;
+    }
+    // Its results belong to a search the user has left: they would mix with the new one's.
+    m_logger.info("The reply to a superseded {} is dropped", what);
+    return false;
 }
 
 void MediaManagerImpl::searchLocal(Language language, const std::string& term, const std::string& tags,
@@ -293,7 +308,11 @@ std::vector<MediaInfo> MediaManagerImpl::mergeStorePage(const std::vector<MediaI
     return page;
 }
 
-void MediaManagerImpl::searchReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response) {
+void MediaManagerImpl::searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
+                                      const HttpResponse& response) {
+    if (!isCurrentSearch(search, "search")) {
+        return;
+    }
     m_storeOffset = 0;
     const std::vector<MediaInfo> local = localSlice(m_localMedias, m_localCursor, pageSize);
     const std::vector<MediaInfo> downloaded = localSlice(m_downloadedMedias, m_downloadedCursor, pageSize);
@@ -301,7 +320,8 @@ void MediaManagerImpl::searchReceived(std::uint32_t pageSize, MediaSort sort, co
         tell(&MediaManagerObserver::searchFailed, HttpError::RequestFailed);
         return;
     }
-    if (response.status == 200) {
+    std::int32_t status = response.status;
+    if (status == 200) {
         try {
             SearchReply reply = parseSearchReply(parseJsonText(response.data));
             const std::vector<MediaInfo> page = mergeStorePage(local, reply.medias, pageSize, sort);
@@ -324,21 +344,30 @@ void MediaManagerImpl::searchReceived(std::uint32_t pageSize, MediaSort sort, co
             // An unusable reply counts as an error of the store: the page is made of local
             // matches alone.
             m_logger.warning("Unusable search reply : {}", error.what());
+            status = kUnusableReply;
         }
     }
     const std::vector<MediaInfo> page =
         mergePage(local, downloaded, pageSize, m_localCursor, m_downloadedCursor, sort);
     tell(&MediaManagerObserver::searchDone, page, m_tagFacets);
+    // The local matches are shown, and the observers learn that the store's part is missing.
+    m_logger.warning("The store answered the search with {}", status);
+    tell(&MediaManagerObserver::searchFailed, static_cast<HttpError>(status));
 }
 
-void MediaManagerImpl::nextPageReceived(std::uint32_t pageSize, MediaSort sort, const HttpResponse& response) {
+void MediaManagerImpl::nextPageReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
+                                        const HttpResponse& response) {
+    if (!isCurrentSearch(search, "page")) {
+        return;
+    }
     const std::vector<MediaInfo> local = localSlice(m_localMedias, m_localCursor, pageSize);
     const std::vector<MediaInfo> downloaded = localSlice(m_downloadedMedias, m_downloadedCursor, pageSize);
     if (response.status == -1) {
         tell(&MediaManagerObserver::nextPageFailed, HttpError::RequestFailed);
         return;
     }
-    if (response.status == 200) {
+    std::int32_t status = response.status;
+    if (status == 200) {
         try {
             const std::vector<MediaInfo> medias = parseMediaList(parseJsonText(response.data));
             const std::vector<MediaInfo> page = mergeStorePage(local, medias, pageSize, sort);
@@ -346,11 +375,14 @@ void MediaManagerImpl::nextPageReceived(std::uint32_t pageSize, MediaSort sort, 
             return;
         } catch (const std::exception& error) {
             m_logger.warning("Unusable search reply : {}", error.what());
+            status = kUnusableReply;
         }
     }
     const std::vector<MediaInfo> page =
         mergePage(local, downloaded, pageSize, m_localCursor, m_downloadedCursor, sort);
     tell(&MediaManagerObserver::nextPageDone, page);
+    m_logger.warning("The store answered the next page with {}", status);
+    tell(&MediaManagerObserver::nextPageFailed, static_cast<HttpError>(status));
 }
 
 } // namespace quorin::dawn

@@ -64,6 +64,10 @@ public:
     virtual void requestUserInfo() = 0;
     // Signs out: the observers hear `loggingOut`, then `logOutDone`.
     virtual void logOut() = 0;
+    // Whether the failure last reported with 500 came from an answer that could not be read (a
+    // 200 reply whose content is unusable) rather than from a server that said 500. Observers
+    // ask it while they hear of the failure.
+    [[nodiscard]] virtual bool wasLastAnswerUnreadable() const = 0;
 
 protected:
     QuorinIdManager() = default;

@@ -180,6 +180,15 @@ void makeOwnerOnlyFolder(const fs::path& folder) {
 } // namespace
 
 struct QuorinIdManagerImpl::Impl {
+    // Whether the answer last read could not be used: a 200 whose content is not what the
+    // server should send, reported as 500.
+    bool lastUnreadable = false;
+
+    int unreadable() {
+        lastUnreadable = true;
+        return 500;
+    }
+
     struct OpenIdConfiguration {
         std::string tokenEndpoint;
         std::string userinfoEndpoint;
@@ -291,6 +300,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     int readConfig(const HttpResponse& response) {
+        lastUnreadable = false;
         if (response.status != 200) {
             return response.status;
         }
@@ -302,12 +312,12 @@ struct QuorinIdManagerImpl::Impl {
             configuration->endSessionEndpoint = stringOrEmpty(reply, "end_session_endpoint");
         } catch (const Unusable&) {
             configuration.reset();
-            return 500;
+            return unreadable();
         }
         if (configuration->tokenEndpoint.empty() || configuration->userinfoEndpoint.empty() ||
             configuration->endSessionEndpoint.empty()) {
             configuration.reset();
-            return 500;
+            return unreadable();
         }
         return 200;
     }
@@ -343,6 +353,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     int readConnection(const HttpResponse& response, const std::string& userName) {
+        lastUnreadable = false;
         if (response.status != 200) {
             return response.status;
         }
@@ -350,7 +361,7 @@ struct QuorinIdManagerImpl::Impl {
         try {
             reply = parseReply(response.text, logger);
         } catch (const Unusable&) {
-            return 500;
+            return unreadable();
         }
         dropSignIn();
         SignIn granted;
@@ -360,10 +371,10 @@ struct QuorinIdManagerImpl::Impl {
             granted.refreshToken = tokenMember(reply, "refresh_token");
             life = expiresIn(reply);
         } catch (const Unusable&) {
-            return 500;
+            return unreadable();
         }
         if (granted.accessToken.empty() || granted.refreshToken.empty() || !life) {
-            return 500;
+            return unreadable();
         }
         granted.expiry = expiryFor(*life);
         granted.userName = userName;
@@ -403,6 +414,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     int readRefresh(const HttpResponse& response) {
+        lastUnreadable = false;
         if (response.status == 400 || response.status == 401) {
             // The server refused the refresh token itself: this sign-in is over for good.
             dropSignInAndFile();
@@ -422,12 +434,12 @@ struct QuorinIdManagerImpl::Impl {
             const std::optional<std::int64_t> life = expiresIn(reply);
             if (signIn->accessToken.empty() || !life) {
                 dropSignIn();
-                return 500;
+                return unreadable();
             }
             signIn->expiry = expiryFor(*life);
         } catch (const Unusable&) {
             dropSignIn();
-            return 500;
+            return unreadable();
         }
         nextRefreshAt = 0;
         saveSignIn();
@@ -442,6 +454,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     void userInfoReceived(const HttpResponse& response) {
+        lastUnreadable = false;
         UserInfo info;
         int outcome = response.status;
         if (outcome == 200) {
@@ -449,7 +462,7 @@ struct QuorinIdManagerImpl::Impl {
                 info = readUserInfo(parseReply(response.data, logger));
             } catch (const Unusable&) {
                 info = UserInfo{};
-                outcome = 500;
+                outcome = unreadable();
             }
         }
         logger.info("HTTP result [{}] username [{}] email [{}]", outcome, info.login, info.email);
@@ -529,6 +542,10 @@ std::optional<std::string> QuorinIdManagerImpl::userName() const {
 
 bool QuorinIdManagerImpl::isTokenValid() const {
     return m_impl->tokenValid();
+}
+
+bool QuorinIdManagerImpl::wasLastAnswerUnreadable() const {
+    return m_impl->lastUnreadable;
 }
 
 bool QuorinIdManagerImpl::isConfigured() const {

@@ -44,6 +44,7 @@ public:
     [[nodiscard]] std::optional<std::string> userName() const override;
     [[nodiscard]] bool isTokenValid() const override;
     [[nodiscard]] bool isConfigured() const override;
+    [[nodiscard]] bool wasLastAnswerUnreadable() const override;
     [[nodiscard]] std::string identityServer() const override;
     void connect(const std::string& userName, const std::string& password) override;
     void cancelConnect() override;
