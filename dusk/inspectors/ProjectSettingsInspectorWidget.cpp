@@ -100,10 +100,17 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     });
     connect(m_city, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ProjectSettingsInspectorWidget::onCityChosen);
-    connect(m_latitude, &DoubleEditWidget::valueChanged, this,
-            &ProjectSettingsInspectorWidget::onCoordsTyped);
-    connect(m_longitude, &DoubleEditWidget::valueChanged, this,
-            &ProjectSettingsInspectorWidget::onCoordsTyped);
+    // The coordinate typed joins the other as the project holds it, not as shown rounded.
+    connect(m_latitude, &DoubleEditWidget::valueChanged, this, [this](double latitude) {
+        dawn::GeoCoords coords = m_document->projectSettings().geoCoords();
+        coords.latitude = latitude;
+        onCoordsTyped(coords);
+    });
+    connect(m_longitude, &DoubleEditWidget::valueChanged, this, [this](double longitude) {
+        dawn::GeoCoords coords = m_document->projectSettings().geoCoords();
+        coords.longitude = longitude;
+        onCoordsTyped(coords);
+    });
     connect(m_groundHeight, &QDoubleSpinBox::editingFinished, this,
             &ProjectSettingsInspectorWidget::onGroundHeightEdited);
 
@@ -142,8 +149,7 @@ void ProjectSettingsInspectorWidget::showCoords(const dawn::GeoCoords& coords) {
 }
 
 void ProjectSettingsInspectorWidget::showGroundHeight(double height) {
-    const QSignalBlocker blocker(m_groundHeight);
-    m_groundHeight->setValue(height);
+    m_groundHeight->setStoredValue(height);
 }
 
 void ProjectSettingsInspectorWidget::showPlace(const dawn::GeoCoords& coords) {
@@ -165,22 +171,22 @@ void ProjectSettingsInspectorWidget::onCityChosen(int index) {
     m_document->projectSettings().setGeoCoords(coords);
 }
 
-void ProjectSettingsInspectorWidget::onCoordsTyped() {
-    dawn::GeoCoords coords;
-    coords.latitude = m_latitude->value();
-    coords.longitude = m_longitude->value();
+void ProjectSettingsInspectorWidget::onCoordsTyped(const dawn::GeoCoords& coords) {
     m_map->setGeoCoords(coords);
     selectCity(coords);
     m_document->projectSettings().setGeoCoords(coords);
 }
 
 void ProjectSettingsInspectorWidget::onGroundHeightEdited() {
+    // Only a height typed other than the one stored: the focus passing through the box, or the
+    // rounded height on show typed again, is no edit.
+    const std::optional<double> typed = m_groundHeight->takeEdit();
     std::optional<dawn::Ground> ground = m_document->projectSettings().ground();
-    if (!ground) {
+    if (!typed || !ground) {
         return;
     }
     glm::vec3 position = ground->position();
-    position.y = static_cast<float>(m_groundHeight->value());
+    position.y = static_cast<float>(*typed);
     ground->setPosition(position);
 }
 

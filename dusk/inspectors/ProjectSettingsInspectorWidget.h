@@ -55,7 +55,7 @@ public:
 private:
     void showPlace(const dawn::GeoCoords& coords);
     void onCityChosen(int index);
-    void onCoordsTyped();
+    void onCoordsTyped(const dawn::GeoCoords& coords);
     void onGroundHeightEdited();
 
     QLineEdit* m_name;
