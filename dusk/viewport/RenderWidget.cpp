@@ -76,7 +76,8 @@ public:
 
     State validate(QString& input, int& position) const override {
         return noon::NumericBoxBehaviour::validateNumber(
-            input, locale(), true, [this, &position](QString& number) { return QIntValidator::validate(number, position); });
+            input, locale(), true,
+            [this, &position](QString& number) { return QIntValidator::validate(number, position); });
     }
 
     void fixup(QString& input) const override {

@@ -75,8 +75,8 @@ public:
     // group separator of the locale is refused. The field's judge then validates the text; a
     // number with a decimal point in a field of whole numbers is judged without its point and is
     // at best Intermediate: it may be typed on or over, never committed.
-    static QValidator::State validateNumber(QString& text, const QLocale& locale, bool whole, const Judge& judge,
-                                            int start = 0, int length = -1);
+    static QValidator::State validateNumber(QString& text, const QLocale& locale, bool whole,
+                                            const Judge& judge, int start = 0, int length = -1);
     // True when the number holds a decimal point, as a whole-number field must refuse at commit.
     static bool holdsFraction(const QString& number, const QLocale& locale);
 

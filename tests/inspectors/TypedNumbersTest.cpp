@@ -75,7 +75,7 @@ protected:
         lightPage = std::make_unique<LightInstanceInspectorWidget>(&document());
         settingsPage = std::make_unique<ProjectSettingsInspectorWidget>(&document());
         for (QWidget* page : std::initializer_list<QWidget*>{placement.get(), size.get(), cameraPage.get(),
-                                                              lightPage.get(), settingsPage.get()}) {
+                                                             lightPage.get(), settingsPage.get()}) {
             page->resize(test::kInspectorWidth, 700);
             page->show();
         }
@@ -217,13 +217,17 @@ TEST_F(TypedNumbers, TypingOneCoordinateOfAFarTargetLeavesTheOthers) {
              camera.setTarget(glm::vec3(1.0f, 2.0f, 3.0f));
              cameraPage->setSelection({cameraEntity});
          },
-         [&] { return camera.target(); }},
+         [&] {
+             return camera.target();
+         }},
         {"spot light target", [&] { return lightPage->targetEditor(); },
          [&] {
              light.setTarget(glm::vec3(1.0f, 2.0f, 3.0f));
              lightPage->setSelection({spotLight});
          },
-         [&] { return light.target(); }},
+         [&] {
+             return light.target();
+         }},
     };
     for (const Case& c : cases) {
         for (const char* typed : {"25000000", "-25000000", "9876.54"}) {

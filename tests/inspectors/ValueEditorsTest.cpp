@@ -617,7 +617,8 @@ TEST(ValueEditors, ASizeBelowTheDisplaysPrecisionShowsAsItIs) {
     EXPECT_EQ(size.value(), glm::vec3(0.004f, 0.0045f, 2.345f));
 
     std::vector<glm::vec3> emitted;
-    QObject::connect(&size, &ThreeSizeWidget::valueChanged, [&](const glm::vec3& v) { emitted.push_back(v); });
+    QObject::connect(&size, &ThreeSizeWidget::valueChanged,
+                     [&](const glm::vec3& v) { emitted.push_back(v); });
     // The least size typed over a 4 mm size is an edit of that axis alone.
     typeAndReturn(boxes->spinBox(0), QStringLiteral("0.01"));
     ASSERT_EQ(emitted.size(), 1u);

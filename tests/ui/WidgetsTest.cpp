@@ -32,8 +32,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
 #include <QIcon>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -263,8 +263,8 @@ TEST_F(WidgetsTest, NumericBoxesReadACommaAsTheDecimalPointAndNeverAsAGroupSepar
     german->setDecimals(2);
     auto* whole = new SpinBox(&window);
     whole->setRange(0, 100000);
-    for (QWidget* box : {static_cast<QWidget*>(wide), static_cast<QWidget*>(narrow), static_cast<QWidget*>(german),
-                         static_cast<QWidget*>(whole)}) {
+    for (QWidget* box : {static_cast<QWidget*>(wide), static_cast<QWidget*>(narrow),
+                         static_cast<QWidget*>(german), static_cast<QWidget*>(whole)}) {
         layout->addWidget(box);
     }
     ASSERT_TRUE(showActive(window));
