@@ -8,7 +8,29 @@
 #include <QSignalBlocker>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 namespace quorin::dusk {
+
+namespace {
+
+// The decimals that show a value as it is: the display's own, or for a value below the display's
+// precision (a 4 mm part at two decimals) two significant digits, a trailing zero left out.
+int decimalsShowing(double value, int decimals) {
+    constexpr int kMostDecimals = 6;
+    const double magnitude = std::abs(value);
+    // A hair below the precision is a stored single-precision value of it (0.01f), shown as it is.
+    if (magnitude == 0.0 || decimals >= kMostDecimals || magnitude >= 0.999999 * std::pow(10.0, -decimals)) {
+        return decimals;
+    }
+    const int first = std::clamp(int(std::ceil(-std::log10(magnitude))), decimals, kMostDecimals);
+    const int second = std::min(first + 1, kMostDecimals);
+    return QString::number(magnitude, 'f', second).endsWith(QLatin1Char('0')) ? first : second;
+}
+
+} // namespace
 
 AxisSpinBoxGroup::AxisSpinBoxGroup(QWidget* owner, const QStringList& captions, EditedHandler onEdited)
     : m_owner(owner), m_onEdited(std::move(onEdited)) {
@@ -23,8 +45,7 @@ AxisSpinBoxGroup::AxisSpinBoxGroup(QWidget* owner, const QStringList& captions, 
         QObject::connect(spinBox, &QDoubleSpinBox::editingFinished, owner,
                          [this, axis] { onEditingFinished(axis); });
     }
-    m_shownValues.resize(m_spinBoxes.size());
-    rememberShownValues();
+    showStoredValues();
 }
 
 AxisSpinBoxGroup::~AxisSpinBoxGroup() {
@@ -36,36 +57,30 @@ AxisSpinBoxGroup::~AxisSpinBoxGroup() {
 }
 
 double AxisSpinBoxGroup::value(int axis) const {
-    return m_spinBoxes.at(axis)->value();
+    return m_spinBoxes.at(axis)->storedValue();
 }
 
 void AxisSpinBoxGroup::setValues(std::span<const double> values) {
     for (std::size_t axis = 0; axis < m_spinBoxes.size() && axis < values.size(); ++axis) {
-        const QSignalBlocker blocker(m_spinBoxes[axis]);
-        m_spinBoxes[axis]->setValue(values[axis]);
+        show(axis, values[axis]);
     }
-    rememberShownValues();
 }
 
 void AxisSpinBoxGroup::setDecimals(int decimals) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setDecimals(decimals);
-    }
-    rememberShownValues();
+    m_decimals = decimals;
+    showStoredValues();
 }
 
 void AxisSpinBoxGroup::setMaximum(double maximum) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setMaximum(maximum);
-    }
-    rememberShownValues();
+    m_maximum = maximum;
+    m_minimum = std::min(m_minimum, maximum);
+    showStoredValues();
 }
 
 void AxisSpinBoxGroup::setRange(double minimum, double maximum) {
-    for (auto* spinBox : m_spinBoxes) {
-        spinBox->setRange(minimum, maximum);
-    }
-    rememberShownValues();
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+    showStoredValues();
 }
 
 void AxisSpinBoxGroup::setSingleStep(double step) {
@@ -80,19 +95,32 @@ void AxisSpinBoxGroup::setSuffix(const QString& suffix) {
     }
 }
 
-void AxisSpinBoxGroup::rememberShownValues() {
+void AxisSpinBoxGroup::showStoredValues() {
     for (std::size_t axis = 0; axis < m_spinBoxes.size(); ++axis) {
-        m_shownValues[axis] = m_spinBoxes[axis]->value();
+        show(axis, m_spinBoxes[axis]->storedValue());
     }
 }
 
+void AxisSpinBoxGroup::show(std::size_t axis, double value) {
+    noon::DoubleSpinBox* spinBox = m_spinBoxes[axis];
+    const bool outside = value < m_minimum || value > m_maximum;
+    const double stored = outside && value == 0.0 ? std::clamp(value, m_minimum, m_maximum) : value;
+    const QSignalBlocker blocker(spinBox);
+    // The decimals first: the box rounds its bounds to them.
+    spinBox->setDecimals(decimalsShowing(stored, m_decimals));
+    spinBox->setRange(std::min(m_minimum, stored), std::max(m_maximum, stored));
+    spinBox->setStoredValue(stored);
+}
+
 void AxisSpinBoxGroup::onEditingFinished(int axis) {
-    // A spin box finishes an edit on Return and again when it loses focus: only a change counts.
-    const double shown = m_spinBoxes[axis]->value();
-    if (shown == m_shownValues[axis]) {
+    // A spin box finishes an edit on Return and again when it loses focus, and a focus passing
+    // through finishes one too: only a value typed other than the stored one counts.
+    const std::optional<double> typed = m_spinBoxes[axis]->takeEdit();
+    if (!typed) {
         return;
     }
-    m_shownValues[axis] = shown;
+    // The box leaves the decimals and the stretched range of the value it showed before.
+    show(std::size_t(axis), *typed);
     m_onEdited(axis);
 }
 

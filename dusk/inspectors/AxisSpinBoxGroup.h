@@ -15,8 +15,11 @@ class DoubleSpinBox;
 namespace quorin::dusk {
 
 // The row of captioned spin boxes behind the vector editors: it lays them out in its owner, keeps
-// their bounds and format in step, and reports a finished edit of one component only when it
-// changed what that spin box shows.
+// their bounds and format in step, and reports a finished edit of one component only when the
+// user typed or stepped to a value other than the one stored, never for what a box shows rounded.
+// Each box shows its stored value as it is: a value below the display's precision with the
+// decimals it needs, a value beyond the range with the range stretched to it (a zero, the size of
+// an axis without extent, keeps the range's nearer bound).
 class AxisSpinBoxGroup {
 public:
     using EditedHandler = std::function<void(int axis)>;
@@ -27,9 +30,14 @@ public:
     AxisSpinBoxGroup& operator=(const AxisSpinBoxGroup&) = delete;
 
     [[nodiscard]] noon::DoubleSpinBox* spinBox(int axis) const { return m_spinBoxes.at(axis); }
+    // The stored value of the axis: the one last set or typed, unrounded.
     [[nodiscard]] double value(int axis) const;
-    // Shows one value per spin box without reporting an edit.
+    // Stores and shows one value per spin box without reporting an edit.
     void setValues(std::span<const double> values);
+
+    // The range given to the boxes, before any stretching to a value shown.
+    [[nodiscard]] double minimum() const { return m_minimum; }
+    [[nodiscard]] double maximum() const { return m_maximum; }
 
     void setDecimals(int decimals);
     void setMaximum(double maximum);
@@ -38,15 +46,18 @@ public:
     void setSuffix(const QString& suffix);
 
 private:
-    // Bounds and decimals may change what a spin box shows without an edit.
-    void rememberShownValues();
+    // Shows the stored values again after a change of the bounds or decimals.
+    void showStoredValues();
+    void show(std::size_t axis, double value);
     void onEditingFinished(int axis);
 
     QWidget* m_owner;
     EditedHandler m_onEdited;
     std::vector<noon::DoubleSpinBox*> m_spinBoxes;
-    // The value each spin box showed after the last setValues or reported edit.
-    std::vector<double> m_shownValues;
+    // Qt's own defaults until the owner sets them.
+    int m_decimals = 2;
+    double m_minimum = 0.0;
+    double m_maximum = 99.99;
 };
 
 } // namespace quorin::dusk

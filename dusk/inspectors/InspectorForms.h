@@ -20,9 +20,11 @@ void addInspectorFormRow(QFormLayout* form, const QString& label, QWidget* field
 void fitAxesToSidebar(ThreeDoubleSpinBoxWidget* editor);
 
 // How far from the origin, in metres along each axis, the boxes of a point of the scene (a
-// position, a target) reach. The document takes any coordinate and a site with its surroundings
-// is kilometres wide: ten thousand kilometres leaves every real place inside the range.
-inline constexpr double kCoordinateLimit = 1.0e7;
+// position, a target) reach: as far as the document's single-precision vectors hold every
+// millimetre (their spacing stays under 1 mm below 2^14 m), so that a target, stored as a
+// direction and a distance, keeps its other components to the millimetre when one is typed. A
+// site with its surroundings fits; a point stored beyond is still shown as it is.
+inline constexpr double kCoordinateLimit = 16000.0;
 // Gives the editor of a point of the scene that range.
 void setCoordinateRange(ThreeDoubleSpinBoxWidget* editor);
 

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
+
 namespace quorin::dusk {
 
 template <class SpinBoxWidget, class Vector>
@@ -54,7 +56,9 @@ Vector SizeWidget<SpinBoxWidget, Vector>::acceptEdit(int axis, float value) {
     // becoming infinite or not a number.
     const float ratio = m_reference[axis] != 0.0f ? value / m_reference[axis] : 0.0f;
     if (isLocked() && ratio != 0.0f && std::isfinite(ratio)) {
-        Vector scaled = m_reference * ratio;
+        // The other axes follow within the sizes the boxes take.
+        Vector scaled = glm::clamp(m_reference * ratio, Vector(float(m_spinBoxes->minimum())),
+                                   Vector(float(m_spinBoxes->maximum())));
         scaled[axis] = value;
         m_spinBoxes->setValue(scaled);
     }

@@ -22,6 +22,10 @@ public:
     [[nodiscard]] glm::vec2 value() const;
     void setValue(const glm::vec2& value);
 
+    // The range set, which a value shown beyond it stretches in its own box only.
+    [[nodiscard]] double minimum() const { return m_spinBoxes.minimum(); }
+    [[nodiscard]] double maximum() const { return m_spinBoxes.maximum(); }
+
     void setDecimals(int decimals);
     void setMaximum(double maximum);
     void setRange(double minimum, double maximum);

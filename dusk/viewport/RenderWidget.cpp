@@ -12,6 +12,7 @@
 #include "render/RenderEngine.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/widgets/Label.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -63,13 +64,21 @@ std::optional<dawn::Render> renderOf(dawn::Document& document, dawn::Id id) {
     return dawn::Render(id, &document);
 }
 
-// Takes whole numbers of the field's range as they are typed. When the edit ends (Return, or the
-// focus leaves) on text the range refuses, a number is brought to its nearest bound and anything
-// else gives back the field's last value: the field never keeps text that nothing stores.
+// Takes whole numbers of the field's range as they are typed. A point or a comma is a decimal
+// point, as in every numeric box, never a group separator: "1,280" is no width. When the edit ends
+// (Return, or the focus leaves) on text the range refuses, a number is brought to its nearest bound
+// and anything else, a fraction included, gives back the field's last value: the field never keeps
+// text that nothing stores.
 class SizeValidator : public QIntValidator {
 public:
     SizeValidator(const SpinBoxIcon& field)
         : QIntValidator(SpinBoxIcon::kMinimum, SpinBoxIcon::kMaximum, nullptr), m_field(field) {}
+
+    State validate(QString& input, int& position) const override {
+        return noon::NumericBoxBehaviour::validateNumber(
+            input, locale(), true,
+            [this, &position](QString& number) { return QIntValidator::validate(number, position); });
+    }
 
     void fixup(QString& input) const override {
         // A width derived from the stored height may lie beyond the range: shown, it is no edit.
@@ -79,7 +88,8 @@ public:
         }
         bool number = false;
         const qlonglong value = locale().toLongLong(input.trimmed(), &number);
-        input = number ? QString::number(std::clamp<qlonglong>(value, bottom(), top())) : shown;
+        const bool whole = number && !noon::NumericBoxBehaviour::holdsFraction(input, locale());
+        input = whole ? QString::number(std::clamp<qlonglong>(value, bottom(), top())) : shown;
     }
 
 private:
@@ -98,8 +108,9 @@ SpinBoxIcon::SpinBoxIcon(const QIcon& icon, QWidget* parent) : noon::LineEdit(pa
     // The focus passing through the field finishes an edit too: the value shown is no new value.
     connect(this, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
-        const int value = text().toInt(&ok);
+        const int value = locale().toInt(text(), &ok);
         if (!ok) {
+            setValue(m_value);
             return;
         }
         if (value == m_value) {

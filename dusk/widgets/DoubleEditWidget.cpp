@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quorin::dusk {
 
@@ -51,9 +52,8 @@ double DoubleEditWidget::value() const {
 
 void DoubleEditWidget::setValue(double value) {
     const QSignalBlocker sliderBlocker(m_slider);
-    const QSignalBlocker spinBoxBlocker(m_spinBox);
     m_slider->setValue(sliderPosition(value));
-    m_spinBox->setValue(value);
+    m_spinBox->setStoredValue(value);
 }
 
 void DoubleEditWidget::setMinimum(double minimum) {
@@ -123,27 +123,26 @@ void DoubleEditWidget::onSliderMoved(int position) {
     const double value = position / m_scale;
     // Half a step, not a whole one: two neighbouring steps may lie a hair less than one step apart
     // in floating point (0.29 − 0.28), and a move of one step must never be lost.
-    if (std::abs(value - m_spinBox->value()) < m_step / 2) {
+    if (std::abs(value - m_spinBox->storedValue()) < m_step / 2) {
         return;
     }
-    {
-        const QSignalBlocker blocker(m_spinBox);
-        m_spinBox->setValue(value);
-    }
-    emit valueChanged(m_spinBox->value());
+    m_spinBox->setStoredValue(value);
+    emit valueChanged(value);
 }
 
 void DoubleEditWidget::onEditingFinished() {
-    const int position = sliderPosition(m_spinBox->value());
-    if (position == m_slider->value()) {
+    // Compared with the value stored, not with the one shown: 40.71 typed over a stored 40.7128,
+    // which shows as 40.71, is an edit.
+    const std::optional<double> typed = m_spinBox->takeEdit();
+    if (!typed) {
         return;
     }
     {
         // The spin box already holds the value: the slider only follows it.
         const QSignalBlocker blocker(m_slider);
-        m_slider->setValue(position);
+        m_slider->setValue(sliderPosition(*typed));
     }
-    emit valueChanged(m_spinBox->value());
+    emit valueChanged(*typed);
 }
 
 } // namespace quorin::dusk

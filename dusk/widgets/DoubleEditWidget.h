@@ -12,7 +12,8 @@ namespace quorin::dusk {
 
 // One real value with a fixed number of decimals, edited with a slider beside a spin box. The
 // slider works in whole steps (one step is 10^-decimals); only a user's finished edit or slider
-// move emits valueChanged, never a program's setValue.
+// move emits valueChanged, never a program's setValue. The spin box keeps the value set as it is
+// and shows it rounded: a typed value is compared with the value set, not with the one shown.
 class DoubleEditWidget : public QWidget {
     Q_OBJECT
 

@@ -10,7 +10,9 @@
 #include <QKeySequence>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QWheelEvent>
 #include <QWindow>
@@ -69,8 +71,15 @@ bool Label::eventFilter(QObject* watched, QEvent* e) {
 
 NumericBoxBehaviour::NumericBoxBehaviour(QAbstractSpinBox* box) : m_box(box) {
     QLineEdit* edit = box->findChild<QLineEdit*>();
-    // The user's typing makes the text the box's own again; a commit hands the keys back.
-    m_edited = QObject::connect(edit, &QLineEdit::textEdited, box, [this] { m_typing = true; });
+    // The user's typing makes the text the box's own again; a commit hands the keys back. The line
+    // edit reports the typing before the box reads the new text, so the value is still the old one.
+    m_edited = QObject::connect(edit, &QLineEdit::textEdited, box, [this] {
+        if (!m_typing) {
+            m_valueBeforeTyping = boxValue();
+        }
+        m_typing = true;
+        m_changed = true;
+    });
     m_finished = QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [this] { m_typing = false; });
 }
 
@@ -79,23 +88,79 @@ NumericBoxBehaviour::~NumericBoxBehaviour() {
     QObject::disconnect(m_finished);
 }
 
-std::optional<double> NumericBoxBehaviour::typedNumber(QString text) const {
+QValidator::State NumericBoxBehaviour::validateNumber(QString& text, const QLocale& locale, bool whole,
+                                                      const Judge& judge, int start, int length) {
+    const QChar decimalPoint = locale.decimalPoint();
+    const QChar groupSeparator = locale.groupSeparator();
+    const int end = length < 0 ? text.size() : std::min<int>(text.size(), start + length);
+    bool fraction = false;
+    for (int i = start; i < end; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('.') || c == QLatin1Char(',') || c == decimalPoint) {
+            text[i] = decimalPoint;
+            fraction = true;
+        } else if (c == groupSeparator) {
+            return QValidator::Invalid;
+        }
+    }
+    if (!fraction || !whole) {
+        return judge(text);
+    }
+    QString withoutPoint = text;
+    withoutPoint.remove(decimalPoint);
+    return judge(withoutPoint) == QValidator::Invalid ? QValidator::Invalid : QValidator::Intermediate;
+}
+
+bool NumericBoxBehaviour::holdsFraction(const QString& number, const QLocale& locale) {
+    return number.contains(QLatin1Char('.')) || number.contains(QLatin1Char(',')) ||
+           number.contains(locale.decimalPoint());
+}
+
+std::pair<int, int> NumericBoxBehaviour::numberSpan(const QString& text) const {
     const auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(m_box);
     const auto* wholeBox = qobject_cast<const QSpinBox*>(m_box);
     const QString prefix = doubleBox ? doubleBox->prefix() : wholeBox ? wholeBox->prefix() : QString();
     const QString suffix = doubleBox ? doubleBox->suffix() : wholeBox ? wholeBox->suffix() : QString();
+    int start = 0;
+    int length = text.size();
     if (!prefix.isEmpty() && text.startsWith(prefix)) {
-        text.remove(0, prefix.size());
+        start = prefix.size();
+        length -= prefix.size();
     }
-    if (!suffix.isEmpty() && text.endsWith(suffix)) {
-        text.chop(suffix.size());
+    if (!suffix.isEmpty() && length >= suffix.size() && text.endsWith(suffix)) {
+        length -= suffix.size();
     }
+    return {start, length};
+}
+
+QValidator::State NumericBoxBehaviour::validateNumber(QString& text, bool whole, const Judge& judge) const {
+    const auto [start, length] = numberSpan(text);
+    return validateNumber(text, m_box->locale(), whole, judge, start, length);
+}
+
+bool NumericBoxBehaviour::holdsFraction(const QString& text) const {
+    const auto [start, length] = numberSpan(text);
+    return holdsFraction(text.mid(start, length), m_box->locale());
+}
+
+std::optional<double> NumericBoxBehaviour::typedNumber(const QString& text) const {
+    const auto [start, length] = numberSpan(text);
     bool ok = false;
-    const double number = m_box->locale().toDouble(text.trimmed(), &ok);
+    const double number = m_box->locale().toDouble(text.mid(start, length).trimmed(), &ok);
     if (!ok || !std::isfinite(number)) {
         return std::nullopt;
     }
     return number;
+}
+
+double NumericBoxBehaviour::boxValue() const {
+    if (const auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(m_box)) {
+        return doubleBox->value();
+    }
+    if (const auto* wholeBox = qobject_cast<const QSpinBox*>(m_box)) {
+        return wholeBox->value();
+    }
+    return 0.0;
 }
 
 QValidator::State NumericBoxBehaviour::validate(const QString& text, QValidator::State judged, double minimum,
@@ -125,7 +190,9 @@ bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {
 DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent), m_behaviour(this) {}
 
 QValidator::State DoubleSpinBox::validate(QString& text, int& position) const {
-    return m_behaviour.validate(text, QDoubleSpinBox::validate(text, position), minimum(), maximum());
+    return m_behaviour.validateNumber(text, false, [this, &position](QString& number) {
+        return m_behaviour.validate(number, QDoubleSpinBox::validate(number, position), minimum(), maximum());
+    });
 }
 
 void DoubleSpinBox::fixup(QString& text) const {
@@ -133,6 +200,33 @@ void DoubleSpinBox::fixup(QString& text) const {
     if (const std::optional<double> bound = m_behaviour.clampedValue(text, minimum(), maximum())) {
         text = prefix() + textFromValue(*bound) + suffix();
     }
+}
+
+void DoubleSpinBox::stepBy(int steps) {
+    m_behaviour.noteChange();
+    QDoubleSpinBox::stepBy(steps);
+}
+
+void DoubleSpinBox::setStoredValue(double value) {
+    {
+        const QSignalBlocker blocker(this);
+        setValue(value);
+    }
+    m_stored = value;
+    m_behaviour.forgetChange();
+}
+
+std::optional<double> DoubleSpinBox::takeEdit() {
+    if (!m_behaviour.changed()) {
+        return std::nullopt;
+    }
+    m_behaviour.forgetChange();
+    const double committed = value();
+    if (committed == m_stored) {
+        return std::nullopt;
+    }
+    m_stored = committed;
+    return committed;
 }
 
 bool DoubleSpinBox::event(QEvent* event) {
@@ -146,10 +240,16 @@ bool DoubleSpinBox::event(QEvent* event) {
 SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent), m_behaviour(this) {}
 
 QValidator::State SpinBox::validate(QString& text, int& position) const {
-    return m_behaviour.validate(text, QSpinBox::validate(text, position), minimum(), maximum());
+    return m_behaviour.validateNumber(text, true, [this, &position](QString& number) {
+        return m_behaviour.validate(number, QSpinBox::validate(number, position), minimum(), maximum());
+    });
 }
 
 void SpinBox::fixup(QString& text) const {
+    if (m_behaviour.holdsFraction(text)) {
+        text = prefix() + textFromValue(int(m_behaviour.valueBeforeTyping())) + suffix();
+        return;
+    }
     QSpinBox::fixup(text);
     if (const std::optional<double> bound = m_behaviour.clampedValue(text, minimum(), maximum())) {
         text = prefix() + textFromValue(static_cast<int>(*bound)) + suffix();
@@ -165,6 +265,7 @@ bool SpinBox::event(QEvent* event) {
 }
 
 void DoubleSpinBox::wheelEvent(QWheelEvent* event) {
+    m_behaviour.noteChange();
     const double step = singleStep();
     setValue(event->angleDelta().y() > 0 ? value() + step : value() - step);
     emit editingFinished();

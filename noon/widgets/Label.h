@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QMargins>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QFrame;
+class QLocale;
 class QLayout;
 class QStyle;
 class QWindow;
@@ -48,11 +51,15 @@ private:
     bool m_refreshing{false};
 };
 
-// What every numeric box of the interface does beyond Qt's own spin boxes. A number typed beyond
-// the range is taken while typing and clamped to the nearer bound when the edit is committed
-// (Return or focus out), instead of the keystroke being refused. Once the box has committed, and
-// until the user types again, the undo and redo keys are left to the window's shortcuts (the
-// document's undo and redo) instead of undoing the box's text.
+// What every numeric box of the interface does beyond Qt's own spin boxes. A point or a comma
+// typed in a number is its decimal point, never a group separator (Qt drops group separators once
+// the range reaches 1000, which made "1,5" fifteen); a whole-number box refuses a fraction when the
+// edit is committed and shows its value from before the typing again. A number typed beyond the
+// range is taken while typing and clamped to the nearer bound when the edit is committed (Return
+// or focus out), instead of the keystroke being refused. Once the box has committed, and until the
+// user types again, the undo and redo keys are left to the window's shortcuts (the document's undo
+// and redo) instead of undoing the box's text. The box also knows whether the user changed its
+// value since its owner last showed one, so that an owner can tell a typed value from a shown one.
 class NumericBoxBehaviour {
 public:
     explicit NumericBoxBehaviour(QAbstractSpinBox* box);
@@ -61,26 +68,57 @@ public:
     NumericBoxBehaviour(const NumericBoxBehaviour&) = delete;
     NumericBoxBehaviour& operator=(const NumericBoxBehaviour&) = delete;
 
+    // The field's own judgement of a typed text.
+    using Judge = std::function<QValidator::State(QString&)>;
+    // The rule for the separators of a number typed in any numeric field: a point or a comma in
+    // the number (text[start, start + length)) becomes the locale's decimal point, and another
+    // group separator of the locale is refused. The field's judge then validates the text; a
+    // number with a decimal point in a field of whole numbers is judged without its point and is
+    // at best Intermediate: it may be typed on or over, never committed.
+    static QValidator::State validateNumber(QString& text, const QLocale& locale, bool whole,
+                                            const Judge& judge, int start = 0, int length = -1);
+    // True when the number holds a decimal point, as a whole-number field must refuse at commit.
+    static bool holdsFraction(const QString& number, const QLocale& locale);
+
+    // validateNumber on the number between the box's prefix and suffix, in the box's locale.
+    [[nodiscard]] QValidator::State validateNumber(QString& text, bool whole, const Judge& judge) const;
+    [[nodiscard]] bool holdsFraction(const QString& text) const;
     // The state of a text the base class judged: an out-of-range number becomes Intermediate.
     [[nodiscard]] QValidator::State validate(const QString& text, QValidator::State judged, double minimum,
                                              double maximum) const;
     // The bound a text beyond the range is clamped to; nullopt for a text within the range or no number.
     [[nodiscard]] std::optional<double> clampedValue(const QString& text, double minimum, double maximum) const;
+    // The box's value when the user started typing: what a refused text gives back.
+    [[nodiscard]] double valueBeforeTyping() const { return m_valueBeforeTyping; }
     // True when the event is a shortcut override of the undo or redo keys that the box must let
     // through to the window.
     [[nodiscard]] bool passesUndoKeys(QEvent* event) const;
 
+    // The user typed or stepped since the last forgetChange.
+    [[nodiscard]] bool changed() const { return m_changed; }
+    void noteChange() { m_changed = true; }
+    void forgetChange() { m_changed = false; }
+
 private:
-    [[nodiscard]] std::optional<double> typedNumber(QString text) const;
+    // Where the number lies in the box's text: after the prefix, before the suffix.
+    [[nodiscard]] std::pair<int, int> numberSpan(const QString& text) const;
+    [[nodiscard]] std::optional<double> typedNumber(const QString& text) const;
+    [[nodiscard]] double boxValue() const;
 
     QAbstractSpinBox* m_box;
     bool m_typing = false;
+    bool m_changed = false;
+    double m_valueBeforeTyping = 0.0;
     QMetaObject::Connection m_edited;
     QMetaObject::Connection m_finished;
 };
 
 // A double spin box that the mouse wheel steps by exactly one single step, finishing the edit at
 // once, and that behaves as every numeric box (NumericBoxBehaviour).
+//
+// An owner that edits a value held elsewhere (a document's) gives it with setStoredValue: the box
+// shows it rounded to its decimals but keeps it as it is, and takeEdit, called when an edit
+// finishes, answers a value only when the user typed or stepped to one other than the stored value.
 class DoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 
@@ -89,6 +127,15 @@ public:
 
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
+    void stepBy(int steps) override;
+
+    // Shows the value, bounded by the range, without emitting, and keeps it unrounded.
+    void setStoredValue(double value);
+    // The value last stored or taken from an edit, unrounded.
+    [[nodiscard]] double storedValue() const { return m_stored; }
+    // The value the user committed when they changed the box since the value was stored and
+    // committed a value other than the stored one, which it then becomes; empty otherwise.
+    [[nodiscard]] std::optional<double> takeEdit();
 
 protected:
     bool event(QEvent* event) override;
@@ -96,6 +143,7 @@ protected:
 
 private:
     NumericBoxBehaviour m_behaviour;
+    double m_stored = 0.0;
 };
 
 // A whole-number spin box that behaves as every numeric box (NumericBoxBehaviour).

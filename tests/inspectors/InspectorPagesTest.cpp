@@ -49,6 +49,7 @@
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/widgets/SectionWidget.h"
+#include "inspectors/support/PartPlacement.h"
 #include "inspectors/support/WidgetInput.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
@@ -1174,16 +1175,8 @@ TEST_F(ScenePages, TypingOneFarCoordinateChangesThatCoordinateOnly) {
 TEST_F(ScenePages, MirroringOrSizingOneAxisKeepsTheOtherScales) {
     // An instance of a new definition whose box has the given extent, at the given scale.
     const auto place = [&](const glm::vec3& extent, const glm::vec3& scale) {
-        dawn::DocumentImpl& doc = document();
-        const entt::entity mesh = dawn::createMesh(doc, dawn::ArchetypeLevel::Public);
-        dawn::BoundingBox3 box;
-        box.min = glm::vec3(0.0f);
-        box.max = extent;
-        EXPECT_TRUE(dawn::setMeshBoundingBox(doc, mesh, box));
-        const entt::entity part = create(Type::ObjectDefinition);
-        EXPECT_TRUE(dawn::setObjectDefinitionMesh(doc, part, mesh));
-        const entt::entity placed = *doc.instantiate(part, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null);
-        dawn::SceneGraphItem(placed, &doc).setScale(scale);
+        const entt::entity placed = test::placePart(document(), extent);
+        dawn::SceneGraphItem(placed, &document()).setScale(scale);
         return placed;
     };
     const glm::vec3 tiny(0.004f);
@@ -1238,9 +1231,9 @@ TEST_F(ScenePages, MirroringOrSizingOneAxisKeepsTheOtherScales) {
             EXPECT_FLOAT_EQ(scale[axis], c.expected[axis]) << "axis " << axis;
         }
         EXPECT_EQ(steps(), 1u);
-        // The page shows the entity's size again, the lock's proportions included.
-        EXPECT_NEAR(size.sizeEditor()->value().z, std::max(c.extent.z * std::abs(scale.z), 0.01f), 0.005f)
-            << "the least size shown is 0.01";
+        // The page shows the entity's size again, the lock's proportions included, as it is: a
+        // size below the display's precision is not shown as the boxes' least size.
+        EXPECT_FLOAT_EQ(size.sizeEditor()->value().z, c.extent.z * std::abs(scale.z));
     }
     if (size.sizeEditor()->isLocked()) {
         QTest::mouseClick(size.sizeEditor()->lockButton(), Qt::LeftButton, Qt::NoModifier);

@@ -164,6 +164,29 @@ std::vector<EditorCase> editorCases() {
          },
          [](QWidget* w) { turnWheel(as<ThreeDoubleSpinBoxWidget>(w)->spinBox(2), -1); },
          {"valueChanged (1.00, 2.00, 2.00)", "zValueChanged 2.00"}},
+        {"DoubleEditWidget, the stored value's rounded display typed",
+         [](QWidget* parent, Log& log) {
+             auto* w = new DoubleEditWidget(0.0, 90.0, 2, parent);
+             logSignal(w, &DoubleEditWidget::valueChanged, "valueChanged", log);
+             return w;
+         },
+         [](QWidget* w) { as<DoubleEditWidget>(w)->setValue(40.7128); },
+         [](QWidget* w) { typeAndReturn(as<DoubleEditWidget>(w)->spinBox(), QStringLiteral("40.71")); },
+         {"valueChanged 40.71"}},
+        {"ThreeDoubleSpinBoxWidget, the stored x's rounded display typed",
+         [](QWidget* parent, Log& log) {
+             auto* w = new ThreeDoubleSpinBoxWidget(parent);
+             logSignal(w, &ThreeDoubleSpinBoxWidget::valueChanged, "valueChanged", log);
+             logSignal(w, &ThreeDoubleSpinBoxWidget::xValueChanged, "xValueChanged", log);
+             return w;
+         },
+         [](QWidget* w) {
+             as<ThreeDoubleSpinBoxWidget>(w)->setValue({12.345f, 0.126f, -3.004f});
+         },
+         [](QWidget* w) {
+             typeAndReturn(as<ThreeDoubleSpinBoxWidget>(w)->spinBox(0), QStringLiteral("12.35"));
+         },
+         {"valueChanged (12.35, 0.13, -3.00)", "xValueChanged 12.35"}},
         {"TwoDoubleSpinBoxWidget, v typed",
          [](QWidget* parent, Log& log) {
              auto* w = new TwoDoubleSpinBoxWidget(parent);
@@ -617,6 +640,35 @@ TEST(ValueEditors, ALockedSizeScalesFromTheLastAcceptedSize) {
     log.clear();
     typeAndReturn(size.spinBoxes()->spinBox(1), QStringLiteral("20"));
     EXPECT_EQ(log, Log{"valueChanged (1000.00, 20.00, 1000.00)"}) << "scaled from the unlocked edit";
+}
+
+// A 4 mm part showed 0.01 m, the boxes' least size, on every axis, and a size typed was compared
+// with that: a size below the display's precision shows as it is, and the vector keeps the sizes
+// as they are, not as shown.
+TEST(ValueEditors, ASizeBelowTheDisplaysPrecisionShowsAsItIs) {
+    ThreeSizeWidget size;
+    size.setValue({0.004f, 0.0045f, 2.345f});
+    showAtInspectorWidth(&size);
+    ThreeDoubleSpinBoxWidget* boxes = size.spinBoxes();
+    EXPECT_EQ(boxes->spinBox(0)->text(), QStringLiteral("0.004 m"));
+    EXPECT_EQ(boxes->spinBox(1)->text(), QStringLiteral("0.0045 m"));
+    EXPECT_EQ(boxes->spinBox(2)->text(), QStringLiteral("2.35 m"));
+    EXPECT_EQ(size.value(), glm::vec3(0.004f, 0.0045f, 2.345f));
+
+    std::vector<glm::vec3> emitted;
+    QObject::connect(&size, &ThreeSizeWidget::valueChanged,
+                     [&](const glm::vec3& v) { emitted.push_back(v); });
+    // The least size typed over a 4 mm size is an edit of that axis alone.
+    typeAndReturn(boxes->spinBox(0), QStringLiteral("0.01"));
+    ASSERT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(emitted[0], glm::vec3(0.01f, 0.0045f, 2.345f));
+    EXPECT_EQ(boxes->spinBox(0)->text(), QStringLiteral("0.01 m"));
+    // The focus passing through the other boxes writes nothing.
+    boxes->spinBox(1)->setFocus();
+    boxes->spinBox(2)->setFocus();
+    boxes->spinBox(2)->clearFocus();
+    EXPECT_EQ(emitted.size(), 1u);
+    EXPECT_EQ(size.value(), glm::vec3(0.01f, 0.0045f, 2.345f));
 }
 
 TEST(ValueEditors, ATwoAxisLockedSizeScalesToo) {

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
@@ -52,6 +53,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace quorin::noon;
 
@@ -233,6 +235,114 @@ TEST_F(WidgetsTest, NumericBoxesClampAValueTypedBeyondTheRangeWhenCommitted) {
                                         : QString::number(int(typed.expected)));
         }
     }
+}
+
+// Shows the window and makes it the active one, as the numeric boxes' focus needs.
+[[nodiscard]] bool showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Architects in most of Europe type a comma for the decimal point. Qt drops group separators once
+// a box's range reaches 1000, so "1,5" became 15 in every wide box; a narrow box refused the comma
+// and took the digits. A box whose locale writes a comma takes a point as its decimal point too.
+TEST_F(WidgetsTest, NumericBoxesReadACommaAsTheDecimalPointAndNeverAsAGroupSeparator) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* wide = new DoubleSpinBox(&window);
+    wide->setRange(-1.0e7, 1.0e7);
+    wide->setDecimals(2);
+    wide->setSuffix(QStringLiteral(" m"));
+    auto* narrow = new DoubleSpinBox(&window);
+    narrow->setRange(0.0, 90.0);
+    narrow->setDecimals(3);
+    auto* german = new DoubleSpinBox(&window);
+    german->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    german->setRange(-9999.0, 9999.0);
+    german->setDecimals(2);
+    auto* whole = new SpinBox(&window);
+    whole->setRange(0, 100000);
+    for (QWidget* box : {static_cast<QWidget*>(wide), static_cast<QWidget*>(narrow),
+                         static_cast<QWidget*>(german), static_cast<QWidget*>(whole)}) {
+        layout->addWidget(box);
+    }
+    ASSERT_TRUE(showActive(window));
+
+    const struct {
+        QAbstractSpinBox* box;
+        const char* typed;
+        double expected;
+        const char* shown;
+    } cases[] = {
+        {wide, "1,5", 1.5, "1.50 m"},
+        {wide, "-2,25", -2.25, "-2.25 m"},
+        {wide, "1234,56", 1234.56, "1234.56 m"},
+        {wide, "0,07", 0.07, "0.07 m"},
+        {narrow, "1,5", 1.5, "1.500"},
+        {narrow, "45,125", 45.125, "45.125"},
+        {german, "1.5", 1.5, "1,50"},
+        {german, "2,25", 2.25, "2,25"},
+        // A whole-number box takes no fraction: its value from before the typing comes back.
+        {whole, "1,5", 42.0, "42"},
+        {whole, "1,280", 42.0, "42"},
+        {whole, "1.280", 42.0, "42"},
+        {whole, "1280", 1280.0, "1280"},
+    };
+    const auto valueOf = [&](QAbstractSpinBox* box) {
+        if (box == whole) {
+            return double(whole->value());
+        }
+        return static_cast<QDoubleSpinBox*>(box)->value();
+    };
+    for (const bool byFocusOut : {false, true}) {
+        for (const auto& typed : cases) {
+            SCOPED_TRACE(std::string(typed.typed) + (byFocusOut ? " then focus out" : " then Return"));
+            wide->setValue(7.0);
+            narrow->setValue(7.0);
+            german->setValue(7.0);
+            whole->setValue(42);
+            typeAndCommit(typed.box, QString::fromLatin1(typed.typed), byFocusOut);
+            EXPECT_DOUBLE_EQ(valueOf(typed.box), typed.expected);
+            EXPECT_EQ(typed.box->text(), QString::fromLatin1(typed.shown));
+        }
+    }
+}
+
+// An owner's value is kept as it is and only shown rounded; an edit is what the user typed or
+// stepped to, compared with that value and not with the rounded one on show.
+TEST_F(WidgetsTest, ADoubleSpinBoxReportsOnlyAValueTypedOtherThanTheStoredOne) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* box = new DoubleSpinBox(&window);
+    auto* other = new DoubleSpinBox(&window);
+    layout->addWidget(box);
+    layout->addWidget(other);
+    box->setRange(-100.0, 100.0);
+    box->setDecimals(2);
+    ASSERT_TRUE(showActive(window));
+
+    box->setStoredValue(12.345);
+    EXPECT_EQ(box->text(), QStringLiteral("12.35"));
+    EXPECT_DOUBLE_EQ(box->storedValue(), 12.345);
+    // The focus passing through, and Return on the text shown, change nothing.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    other->setFocus();
+    EXPECT_EQ(box->takeEdit(), std::nullopt);
+    EXPECT_DOUBLE_EQ(box->storedValue(), 12.345);
+
+    typeAndCommit(box, QStringLiteral("12.35"), false);
+    EXPECT_EQ(box->takeEdit(), std::optional<double>(12.35)) << "typed as shown, yet not the stored value";
+    EXPECT_DOUBLE_EQ(box->storedValue(), 12.35);
+    typeAndCommit(box, QStringLiteral("12.35"), true);
+    EXPECT_EQ(box->takeEdit(), std::nullopt) << "now the stored value";
+
+    box->setStoredValue(-0.004);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->takeEdit(), std::optional<double>(1.0)) << "one step up from the -0.00 shown";
 }
 
 TEST_F(WidgetsTest, NumericBoxesLeaveUndoAndRedoToTheWindowOnceCommitted) {

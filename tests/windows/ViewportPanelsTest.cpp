@@ -300,6 +300,14 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false},
         {"a cleared width", true, "", End::Return, 1080, "1920", false},
         {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false},
+        // A comma is a decimal point, as in every numeric box, and a size takes no fraction.
+        {"a width typed with a comma", true, "1,280", End::Return, 1080, "1920", false},
+        {"a width typed with a comma, the focus leaving", true, "1,280", End::FocusLeaves, 1080, "1920",
+         false},
+        {"a height typed with a comma", false, "1,5", End::Return, 1080, "1920", false},
+        {"a height typed with a point", false, "720.5", End::FocusLeaves, 1080, "1920", false},
+        {"a height typed whole after a comma was taken back", false, "7,\b20", End::Return, 720, "1280",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

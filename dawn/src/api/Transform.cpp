@@ -149,10 +149,15 @@ void TargetedTransform::setTarget(const glm::vec3& point) {
     if (!(distance > 0.0f)) {
         return;
     }
-    const glm::vec3 direction = (point - eye) / distance;
-    const glm::mat4 view = glm::lookAtRH(eye, point, upVectorFor(direction));
-    const glm::quat orientation = glm::inverse(glm::quat_cast(glm::mat3(view)));
-    setRotation(eulerDegrees(orientation));
+    // The orientation in double precision, stored in single: a target far along the x axis looks
+    // along a direction next to the Euler angles' gimbal lock, where the arcsine of a single
+    // precision sine moved the other components of the target by metres.
+    const glm::dvec3 from(eye);
+    const glm::dvec3 to(point);
+    const glm::dvec3 direction = (to - from) / glm::distance(from, to);
+    const glm::dmat4 view = glm::lookAtRH(from, to, glm::dvec3(upVectorFor(glm::vec3(direction))));
+    const glm::dquat orientation = glm::inverse(glm::quat_cast(glm::dmat3(view)));
+    setRotation(glm::vec3(glm::eulerAngles(orientation) * double(kDegreesPerRadian)));
     m_targetDistance = distance;
     updateMatrix();
 }

@@ -1,0 +1,251 @@
+// Numbers typed into the inspector pages over a real headless document, with real keys as a user
+// types them: a comma is the decimal point in every box, a value typed is compared with the value
+// stored (never with the one shown rounded), a size below the display's precision shows as it is,
+// and typing one coordinate of a far target leaves the others where they are.
+#include "dusk/core/Settings.h"
+#include "dusk/inspectors/CameraInspectorWidget.h"
+#include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/InstancePositionRotationWidget.h"
+#include "dusk/inspectors/LightInstanceInspectorWidget.h"
+#include "dusk/inspectors/ObjectSizeWidget.h"
+#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
+#include "dusk/inspectors/ThreeDoubleSpinBoxWidget.h"
+#include "dusk/inspectors/ThreeSizeWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "inspectors/support/PartPlacement.h"
+#include "inspectors/support/WidgetInput.h"
+#include "storage/support/DocumentSystem.h"
+
+#include "noon/widgets/Label.h"
+
+#include "api/Camera.h"
+#include "api/LightInstance.h"
+#include "api/ProjectSettings.h"
+#include "document/DocumentImpl.h"
+#include "document/LightDefinition.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace quorin::dusk {
+namespace {
+
+using Type = dawn::Archetype::Type;
+
+// Everything selected, the text typed key by key, Return: as a user types a number.
+void typeNumber(QAbstractSpinBox* box, const char* typed) {
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(typed));
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+// A number typed into a box of a page, and the value the document then holds.
+struct TypedCase {
+    const char* what;
+    std::function<QAbstractSpinBox*()> box;
+    const char* typed;
+    std::function<double()> stored;
+    double expected;
+};
+
+// A scene of one part (a box of the given extent, placed at the origin), a camera, a spot light and
+// the project's settings, with the pages that edit them shown at the sidebar's width.
+class TypedNumbers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_system.start();
+        ASSERT_TRUE(m_system.settle());
+        cameraEntity = document().createArchetype(Type::Camera);
+        const entt::entity spot = document().createArchetype(Type::LightDefinition);
+        dawn::setLightDefinitionType(document(), spot, dawn::LightType::Spot);
+        spotLight = *document().instantiate(spot, dawn::ArchetypeLevel::Public, glm::vec3(0.0f, 1.0f, 0.0f),
+                                            entt::null);
+        placement = std::make_unique<InstancePositionRotationWidget>(&document());
+        size = std::make_unique<ObjectSizeWidget>(&document());
+        cameraPage = std::make_unique<CameraInspectorWidget>(&document(), &settings);
+        lightPage = std::make_unique<LightInstanceInspectorWidget>(&document());
+        settingsPage = std::make_unique<ProjectSettingsInspectorWidget>(&document());
+        for (QWidget* page : std::initializer_list<QWidget*>{placement.get(), size.get(), cameraPage.get(),
+                                                             lightPage.get(), settingsPage.get()}) {
+            page->resize(test::kInspectorWidth, 700);
+            page->show();
+        }
+    }
+
+    void TearDown() override {
+        placement.reset();
+        size.reset();
+        cameraPage.reset();
+        lightPage.reset();
+        settingsPage.reset();
+    }
+
+    [[nodiscard]] dawn::DocumentImpl& document() { return m_system.document(); }
+    [[nodiscard]] std::size_t steps() { return document().commandStack().history().size(); }
+    void forgetHistory() { document().commandStack().clear(); }
+
+    // Types each case's number into its box: the document holds the value typed, after one edit,
+    // and the box shows it with a decimal point.
+    void typeEach(std::span<const TypedCase> cases) {
+        for (const TypedCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            forgetHistory();
+            typeNumber(c.box(), c.typed);
+            EXPECT_NEAR(c.stored(), c.expected, 1e-5);
+            EXPECT_EQ(steps(), 1u) << "one edit";
+            EXPECT_FALSE(c.box()->text().contains(QLatin1Char(','))) << c.box()->text().toStdString();
+        }
+    }
+
+    // An instance of a new definition whose box has the given extent.
+    entt::entity place(const glm::vec3& extent) { return test::placePart(document(), extent); }
+
+    test::DocumentSystem m_system;
+    InterfaceSettings settings;
+    std::unique_ptr<InstancePositionRotationWidget> placement;
+    std::unique_ptr<ObjectSizeWidget> size;
+    std::unique_ptr<CameraInspectorWidget> cameraPage;
+    std::unique_ptr<LightInstanceInspectorWidget> lightPage;
+    std::unique_ptr<ProjectSettingsInspectorWidget> settingsPage;
+    entt::entity cameraEntity{};
+    entt::entity spotLight{};
+};
+
+// Qt dropped the comma as a group separator in every box whose range reaches 1000: "1,5" stored 15.
+TEST_F(TypedNumbers, ACommaIsTheDecimalPointInEveryBox) {
+    const entt::entity part = place(glm::vec3(2.0f, 1.0f, 0.5f));
+    dawn::SceneGraphItem item(part, &document());
+    item.setPosition(glm::vec3(3.0f, 4.0f, 5.0f));
+    dawn::Camera camera(cameraEntity, &document());
+    camera.setPosition(glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.setTarget(glm::vec3(1.0f, 2.0f, 3.0f));
+    std::optional<dawn::Ground> ground = document().projectSettings().ground();
+    ASSERT_TRUE(ground.has_value());
+    ground->setPosition(glm::vec3(3.0f, 0.0f, -4.0f));
+    placement->setEntity(part);
+    size->setEntity(part);
+    cameraPage->setSelection({cameraEntity});
+    settingsPage->setSelection({});
+
+    const TypedCase cases[] = {
+        {"instance position Y", [&] { return placement->positionEditor()->spinBox(1); }, "1,5",
+         [&] { return item.position().y; }, 1.5},
+        {"instance rotation Z", [&] { return placement->rotationEditor()->spinBox(2); }, "-12,25",
+         [&] { return item.rotation().z; }, -12.25},
+        {"size X", [&] { return size->sizeEditor()->spinBoxes()->spinBox(0); }, "2,5",
+         [&] { return item.scale().x * 2.0f; }, 2.5},
+        {"camera target Z", [&] { return cameraPage->targetEditor()->spinBox(2); }, "3,75",
+         [&] { return camera.target().z; }, 3.75},
+        {"ground height", [&] { return settingsPage->groundHeightEditor(); }, "1,5",
+         [&] { return ground->position().y; }, 1.5},
+        {"latitude", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "40,71",
+         [&] { return document().projectSettings().geoCoords().latitude; }, 40.71},
+    };
+    typeEach(cases);
+    EXPECT_EQ(item.position(), glm::vec3(3.0f, 1.5f, 5.0f)) << "the other coordinates as they were";
+    EXPECT_EQ(ground->position(), glm::vec3(3.0f, 1.5f, -4.0f));
+}
+
+// A value typed equal to what a box shows rounded is still a value of its own: instance x stored
+// 12.345 shows 12.35, and typing 12.35 stores 12.35. The focus passing through a box stores nothing.
+TEST_F(TypedNumbers, AValueTypedIsComparedWithTheStoredValueNotTheShownOne) {
+    const entt::entity part = place(glm::vec3(0.004f, 0.004f, 0.004f));
+    dawn::SceneGraphItem item(part, &document());
+    item.setPosition(glm::vec3(12.345f, 0.126f, -3.004f));
+    document().projectSettings().setGeoCoords({40.7128, -74.0061});
+    placement->setEntity(part);
+    size->setEntity(part);
+    settingsPage->setSelection({});
+
+    // A 4 mm part shows its size, not the boxes' least size.
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(size->sizeEditor()->spinBoxes()->spinBox(axis)->text(), QStringLiteral("0.004 m")) << axis;
+    }
+
+    // Nothing typed: the focus passes through every box of the position and the latitude.
+    forgetHistory();
+    for (int axis = 0; axis < 3; ++axis) {
+        placement->positionEditor()->spinBox(axis)->setFocus();
+        QTest::keyClick(placement->positionEditor()->spinBox(axis), Qt::Key_Return);
+    }
+    settingsPage->latitudeEditor()->spinBox()->setFocus();
+    settingsPage->longitudeEditor()->spinBox()->setFocus();
+    settingsPage->longitudeEditor()->spinBox()->clearFocus();
+    EXPECT_EQ(steps(), 0u);
+    EXPECT_EQ(item.position(), glm::vec3(12.345f, 0.126f, -3.004f));
+
+    const TypedCase cases[] = {
+        {"instance x", [&] { return placement->positionEditor()->spinBox(0); }, "12.35",
+         [&] { return item.position().x; }, 12.35},
+        {"latitude", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "40.71",
+         [&] { return document().projectSettings().geoCoords().latitude; }, 40.71},
+        {"size of a 4 mm part", [&] { return size->sizeEditor()->spinBoxes()->spinBox(1); }, "0.01",
+         [&] { return item.scale().y * 0.004f; }, 0.01},
+    };
+    typeEach(cases);
+    EXPECT_EQ(item.position(), glm::vec3(12.35f, 0.126f, -3.004f)) << "the others as stored";
+    EXPECT_DOUBLE_EQ(document().projectSettings().geoCoords().longitude, -74.0061) << "not as shown";
+    EXPECT_EQ(item.scale(), glm::vec3(1.0f, 0.01f / 0.004f, 1.0f));
+}
+
+// A target is stored as a direction and a distance in single precision. Typed 25 000 km away along
+// x, a camera's target moved its z by metres (the direction next to the Euler angles' gimbal
+// lock). The boxes reach as far as single precision holds a coordinate to the millimetre, and
+// within that reach the components not typed keep what they show: a direction held to about 1e-7
+// moves them by a few millimetres at most, under half the boxes' last decimal.
+TEST_F(TypedNumbers, TypingOneCoordinateOfAFarTargetLeavesTheOthers) {
+    dawn::Camera camera(cameraEntity, &document());
+    dawn::LightInstance light(spotLight, &document());
+    struct Case {
+        const char* what;
+        std::function<ThreeDoubleSpinBoxWidget*()> editor;
+        std::function<void()> reset;
+        std::function<glm::vec3()> target;
+    } const cases[] = {
+        {"camera target", [&] { return cameraPage->targetEditor(); },
+         [&] {
+             camera.setPosition(glm::vec3(0.0f, 1.0f, 0.0f));
+             camera.setTarget(glm::vec3(1.0f, 2.0f, 3.0f));
+             cameraPage->setSelection({cameraEntity});
+         },
+         [&] {
+             return camera.target();
+         }},
+        {"spot light target", [&] { return lightPage->targetEditor(); },
+         [&] {
+             light.setTarget(glm::vec3(1.0f, 2.0f, 3.0f));
+             lightPage->setSelection({spotLight});
+         },
+         [&] {
+             return light.target();
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const char* typed : {"25000000", "-25000000", "9876.54"}) {
+            SCOPED_TRACE(std::string(c.what) + ", x typed " + typed);
+            c.reset();
+            const glm::vec3 before = c.target();
+            forgetHistory();
+            typeNumber(c.editor()->spinBox(0), typed);
+            const double expected = std::clamp(std::stod(typed), -kCoordinateLimit, kCoordinateLimit);
+            const glm::vec3 after = c.target();
+            constexpr float kHalfShownStep = 0.005f;
+            EXPECT_NEAR(after.x, expected, kHalfShownStep);
+            EXPECT_NEAR(after.y, before.y, kHalfShownStep) << "y moved";
+            EXPECT_NEAR(after.z, before.z, kHalfShownStep) << "z moved";
+            EXPECT_EQ(steps(), 1u);
+        }
+    }
+}
+
+} // namespace
+} // namespace quorin::dusk
