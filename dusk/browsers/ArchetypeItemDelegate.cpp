@@ -3,6 +3,7 @@
 #include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/EntityNames.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Translate.h"
@@ -149,6 +150,14 @@ void ArchetypeItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOp
     editor->setGeometry(contentRect(option, index));
 }
 
+bool ArchetypeItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                      const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (showRowToolTip(event, view, index)) {
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     const noon::Theme& theme = currentTheme();
@@ -209,8 +218,9 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (type) {
-        const QString text =
-            *type == kNewAssetTypeValue ? newAssetText() : index.data(Qt::DisplayRole).toString();
+        // A name given by a script or a file may hold line breaks: the row shows it on one line.
+        const QString text = *type == kNewAssetTypeValue ? newAssetText()
+                                                         : singleLineName(index.data(Qt::DisplayRole).toString());
         const int left = content.x() + 56;
         const QRect textRect(left, content.top() + (content.height() - 16) / 2,
                              lockIconRect(content).x() - 8 - left, 16);

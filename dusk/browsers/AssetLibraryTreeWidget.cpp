@@ -3,6 +3,7 @@
 #include "dusk/browsers/BrowserPage.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/DragSeam.h"
+#include "dusk/core/EntityNames.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SelectionController.h"
@@ -118,7 +119,7 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(textColor);
     painter->drawText(
         textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        QFontMetrics(theme.fontBold).elidedText(singleLineName(index.data().toString()), Qt::ElideRight, textRect.width()));
     if (state == 2) {
         drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Status/missing.svg"),
                           square(wide.width() - 24), iconColor);

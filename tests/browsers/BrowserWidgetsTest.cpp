@@ -360,8 +360,9 @@ TEST_F(SceneGraphTree, ADoubleClickAndATypedNameRenameTheRowAndTheSameNameMakesN
 }
 
 TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
-    const QString moveIn = QStringLiteral("Move in (XXX group)");
-    const QString root = moveIn + QStringLiteral("/Root (The Scenegraph's root)");
+    // The texts a user reads: no translator's note in brackets, words apart.
+    const QString moveIn = QStringLiteral("Move in");
+    const QString root = moveIn + QStringLiteral("/Root");
     const struct {
         const char* name;
         dawn::Id row;
@@ -370,13 +371,13 @@ TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
     } cases[] = {
         {"an instance at the root",
          scene.table,
-         {"Delete", "Duplicate", "MakeUnique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus",
+         {"Delete", "Duplicate", "Make unique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus",
           "Expand", "Collapse All"},
          {root}},
         {"a group",
          scene.outer,
          {"Delete", root.isEmpty() ? "" : "Focus", "Collapse All"},
-         {"MakeUnique", moveIn + "/Ground floor", moveIn + "/Kitchen", root}},
+         {"Make unique", moveIn + "/Ground floor", moveIn + "/Kitchen", root}},
         {"a nested instance", scene.chair, {root, moveIn + "/Ground floor"}, {moveIn + "/Kitchen"}},
     };
     for (const auto& each : cases) {
@@ -411,6 +412,44 @@ TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
     QApplication::processEvents();
     EXPECT_EQ(dawn::SceneGraphItem(scene.table, &scene.document()).parent(), scene.inner);
     EXPECT_EQ(scene.history().size(), before + 1);
+}
+
+// "Move in" offers only groups that can take the item: none of the groups anywhere below it.
+TEST_F(SceneGraphTree, MoveInLeavesOutEveryGroupBelowTheItem) {
+    dawn::DocumentImpl& doc = scene.document();
+    const auto makeGroup = [&doc](const std::string& name, dawn::Id parent) {
+        const dawn::Id group = doc.createArchetype(Type::GroupInstance);
+        dawn::Archetype(group, &doc).setName(name);
+        dawn::SceneGraphItem(group, &doc).setParent(parent);
+        return group;
+    };
+    const dawn::Id pantry = makeGroup("Pantry", scene.inner);
+    makeGroup("Cellar", pantry);
+    view->expandAll();
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        dawn::Id row;
+        QStringList offered;
+    } cases[] = {
+        {"the outer group", scene.outer, {}},
+        {"the group in it", scene.inner, {}},
+        {"a group two levels down", pantry, {"Ground floor"}},
+        {"an instance at the root", scene.table, {"Cellar", "Ground floor", "Kitchen", "Pantry"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QMenu* menu = rightClick(*view, centre(rectOf(each.row)) - QPoint(60, 0));
+        ASSERT_NE(menu, nullptr);
+        QAction* moveIn = actionNamed(*menu, QStringLiteral("Move in"));
+        ASSERT_NE(moveIn, nullptr);
+        QStringList offered = entriesOf(*moveIn->menu());
+        // "Root" follows its own rule (the item has a parent); only the groups matter here.
+        offered.removeAll(QStringLiteral("Root"));
+        EXPECT_EQ(offered, each.offered) << offered.join('|').toStdString();
+        EXPECT_EQ(moveIn->isEnabled(), !moveIn->menu()->isEmpty());
+        closePopups();
+    }
 }
 
 TEST_F(SceneGraphTree, ThePickerFollowsTheCurrentConfigurationWithoutPickingAnything) {

@@ -474,6 +474,9 @@ TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRu
                 return false;
             }
             EXPECT_EQ(box->windowTitle(), "File already exists");
+            // The question names the file it would replace.
+            EXPECT_EQ(box->text(), "Render file already exists, do you want to overwrite ? \"" +
+                                       QString::fromStdString((files.path() / "out.png").string()) + "\".");
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             box->button(answer)->click();
             return true;
@@ -807,6 +810,7 @@ TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswer
 TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinctSafeNames) {
     noRenders();
     RenderWindowWidget window(app.get());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Renders")) << "the title says what the window holds";
     EXPECT_EQ(window.panelCount(), 0);
     EXPECT_FALSE(window.renderButton()->isEnabled());
     window.renderAll();
