@@ -13,6 +13,7 @@
 #include "document/Document.h"
 #include "document/SelectionManager.h"
 
+#include "noon/paint/PixmapHelpers.h"
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 
@@ -208,8 +209,10 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             drawn = true;
         }
     } else if (type && (*type == bit(Type::Material) || isInstanceType(type))) {
+        // The row's kind icon is drawn in black: it takes the theme's colour like every other mark.
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-        painter->drawPixmap(centredSquare(content.x() + 24, content), icon.pixmap(kIconSize, kIconSize));
+        painter->drawPixmap(centredSquare(content.x() + 24, content),
+                            noon::getCachedColorizedPixmap(icon.pixmap(kIconSize, kIconSize), iconColor));
         drawn = true;
     }
     if (!drawn && type) {

@@ -105,7 +105,7 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         if (static_cast<std::uint64_t>(type) == kFileType) {
             drawColorizedIcon(*painter, AssetHelper::assetTypeIconPath(type), square(x + 24), iconColor);
         } else {
-            painter->drawPixmap(square(x + 24), QIcon(AssetHelper::assetItemIconPath(type)).pixmap(16, 16));
+            drawColorizedIcon(*painter, AssetHelper::assetItemIconPath(type), square(x + 24), iconColor);
         }
     } else {
         drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Type/Image.svg"),
