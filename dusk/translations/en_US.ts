@@ -262,6 +262,31 @@
         <comment>The project %1 could not be saved.</comment>
         <translation>The project %1 could not be saved.</translation>
     </message>
+    <message>
+        <source>TXT_SaveFailedNameTooLong</source>
+        <comment>The file name is too long.</comment>
+        <translation>The file name is too long.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedDiskFull</source>
+        <comment>The disk is full.</comment>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedPermission</source>
+        <comment>You have no permission to write in this folder.</comment>
+        <translation>You have no permission to write in this folder.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedNoFolder</source>
+        <comment>The folder does not exist.</comment>
+        <translation>The folder does not exist.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedOther</source>
+        <comment>The file could not be written.</comment>
+        <translation>The file could not be written.</translation>
+    </message>
 </context>
 <context>
     <name>MediaStore</name>

@@ -463,11 +463,17 @@ void DocumentImpl::writeToStorage() {
 // the System's observers hear (so that the user is warned before quitting), and a false result.
 template <typename Call>
 bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::path& source, Call&& call) {
+    // A save that fails leaves in the working copy what it had written of an unchanged document:
+    // dropping that again keeps the document unmodified, as it was before the attempt.
+    const bool unmodified = modifiedFlags() == 0;
     try {
         std::forward<Call>(call)();
         return true;
     } catch (...) {
         m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, describeCurrentException());
+    }
+    if (unmodified) {
+        discardChanges();
     }
     return false;
 }
