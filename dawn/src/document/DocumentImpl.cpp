@@ -5,6 +5,7 @@
 #include "document/CleanProject.h"
 #include "document/ImporterObserverHandler.h"
 #include "document/MetadataImpl.h"
+#include "document/ProjectSettings.h"
 #include "document/Registry.h"
 #include "document/SelectionManagerImpl.h"
 #include "document/observers/DocumentObserver.h"
@@ -342,6 +343,9 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
                 return Code::Failed;
             }
             m_impl->assetLibrary.createOverlayAssets();
+            // The loaded settings carry the name stored with them; the document's name (an opened
+            // project's file name) is the one shown, in the settings too.
+            followDocumentName(*this, m_impl->name);
             // A backup keeps its changes: they are not in any project file yet.
             if (!path.empty()) {
                 m_impl->registry.clearModified();
@@ -572,6 +576,7 @@ void DocumentImpl::setName(const std::string& name) {
     }
     m_impl->name = name;
     notify<DocumentObserver>(&DocumentObserver::nameChanged, m_impl->name);
+    followDocumentName(*this, m_impl->name);
 }
 
 bool DocumentImpl::hasBackup() const {
