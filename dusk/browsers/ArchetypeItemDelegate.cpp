@@ -190,7 +190,9 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->fillRect(highlight, theme.backgroundColorMain2);
         painter->fillRect(highlight, theme.adaptativeColor2);
     }
-    const QColor iconColor = active ? theme.primaryColorForeground : theme.neutralAlternativeColor;
+    // Icons and marks in the text's own colour: the secondary grey reads too faintly on the
+    // light theme's rows.
+    const QColor iconColor = active ? theme.primaryColorForeground : theme.neutralColor;
     if (tree != nullptr) {
         content.setLeft(content.left() - 20);
         if ((selected || hovered) && index.model()->hasChildren(index)) {

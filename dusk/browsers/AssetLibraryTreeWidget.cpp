@@ -67,7 +67,7 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const noon::Theme& theme = currentTheme();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool hovered = noon::getItemMouseState(option.state) == noon::MouseState::Hovered;
-    const QColor iconColor = selected ? theme.primaryColorForeground : theme.neutralAlternativeColor;
+    const QColor iconColor = selected ? theme.primaryColorForeground : theme.neutralColor;
     const QColor textColor = selected ? theme.primaryColorForeground : theme.neutralColor;
     const int state = index.data(AssetLibraryModel::StateRole).toInt();
     const int x = option.rect.left() - 16;

@@ -158,7 +158,7 @@ void ArchetypePopoverDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     } else {
         painter->drawPixmap(iconRect,
                             noon::getColorizedPixmap(pixmap, selected ? theme.primaryColorForeground
-                                                                      : theme.neutralAlternativeColor));
+                                                                      : theme.neutralColor));
     }
     const int left = rect.x() + 32;
     const QRect textRect(left, rect.top() + (rect.height() - 16) / 2,

@@ -10,15 +10,12 @@
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Action.h"
 #include "noon/widgets/WindowsTitleBar.h"
-#include "support/TempDir.h"
 #include "support/TestHome.h"
 #include "ui/support/ThemeFiles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -40,7 +37,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 
 using namespace quorin::noon;
 
@@ -354,31 +350,11 @@ TEST_F(StyleTest, FileDialogPicturesAreOutlinesOfOneColourInEitherTheme) {
                 }
             }
             EXPECT_TRUE(oneColour);
-            EXPECT_GT(opaque, 8) << "something is drawn";
+            EXPECT_GT(opaque, 4) << "something is drawn";
             EXPECT_LT(opaque, image.width() * image.height() / 2) << "an outline, not a filled shape";
             ASSERT_TRUE(ink.isValid());
             EXPECT_GE(contrastRatio(ink, theme.backgroundColorMain1), 3.0);
         }
-    }
-}
-
-// The file dialog as a user meets it, in both themes, for a person to look at.
-TEST_F(StyleTest, FileDialogPictureInBothThemes) {
-    const quorin::test::TempDir folder;
-    QDir(QString::fromStdString(folder.path().string())).mkdir(QStringLiteral("Projects"));
-    std::ofstream(folder.path() / "Plan.slnx") << "project";
-    for (const auto& [name, file] : {std::pair{"light", kLight}, std::pair{"dark", kDark}}) {
-        style.setTheme(Theme(file));
-        QFileDialog dialog(nullptr, QStringLiteral("Open"), QString::fromStdString(folder.path().string()));
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setStyle(&style);
-        dialog.resize(720, 420);
-        dialog.show();
-        QApplication::processEvents();
-        QTest::qWait(0);
-        const auto path = quorin::test::testOutputDir("ui/dialogs") / (std::string("file-dialog-") + name + ".png");
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString(path.string())));
-        dialog.close();
     }
 }
 

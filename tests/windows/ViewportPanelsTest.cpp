@@ -467,16 +467,16 @@ TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRu
     EXPECT_TRUE(picture(panel, "render-panel-perspective"));
     std::ofstream(files.path() / "out.png") << "image";
 
+    const QString existing = QString::fromStdString((files.path() / "out.png").string());
     for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
-        ModalAnswer question([answer](QWidget* modal) {
+        ModalAnswer question([answer, existing](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (box == nullptr) {
                 return false;
             }
             EXPECT_EQ(box->windowTitle(), "File already exists");
             // The question names the file it would replace.
-            EXPECT_EQ(box->text(), "Render file already exists, do you want to overwrite ? \"" +
-                                       QString::fromStdString((files.path() / "out.png").string()) + "\".");
+            EXPECT_EQ(box->text(), "Render file already exists, do you want to overwrite ? \"" + existing + "\".");
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             box->button(answer)->click();
             return true;
