@@ -3,6 +3,7 @@
 #include "dusk/core/ArchetypeProxyModel.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/EntityNames.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Translate.h"
@@ -12,6 +13,7 @@
 #include "document/Document.h"
 #include "document/SelectionManager.h"
 
+#include "noon/paint/PixmapHelpers.h"
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 
@@ -149,6 +151,14 @@ void ArchetypeItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOp
     editor->setGeometry(contentRect(option, index));
 }
 
+bool ArchetypeItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                      const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (showRowToolTip(event, view, index)) {
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     const noon::Theme& theme = currentTheme();
@@ -180,7 +190,9 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         painter->fillRect(highlight, theme.backgroundColorMain2);
         painter->fillRect(highlight, theme.adaptativeColor2);
     }
-    const QColor iconColor = active ? theme.primaryColorForeground : theme.neutralAlternativeColor;
+    // Icons and marks in the text's own colour: the secondary grey reads too faintly on the
+    // light theme's rows.
+    const QColor iconColor = active ? theme.primaryColorForeground : theme.neutralColor;
     if (tree != nullptr) {
         content.setLeft(content.left() - 20);
         if ((selected || hovered) && index.model()->hasChildren(index)) {
@@ -199,8 +211,10 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             drawn = true;
         }
     } else if (type && (*type == bit(Type::Material) || isInstanceType(type))) {
+        // The row's kind icon is drawn in black: it takes the theme's colour like every other mark.
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
-        painter->drawPixmap(centredSquare(content.x() + 24, content), icon.pixmap(kIconSize, kIconSize));
+        painter->drawPixmap(centredSquare(content.x() + 24, content),
+                            noon::getCachedColorizedPixmap(icon.pixmap(kIconSize, kIconSize), iconColor));
         drawn = true;
     }
     if (!drawn && type) {
@@ -209,8 +223,9 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     }
 
     if (type) {
-        const QString text =
-            *type == kNewAssetTypeValue ? newAssetText() : index.data(Qt::DisplayRole).toString();
+        // A name given by a script or a file may hold line breaks: the row shows it on one line.
+        const QString text = *type == kNewAssetTypeValue ? newAssetText()
+                                                         : singleLineName(index.data(Qt::DisplayRole).toString());
         const int left = content.x() + 56;
         const QRect textRect(left, content.top() + (content.height() - 16) / 2,
                              lockIconRect(content).x() - 8 - left, 16);

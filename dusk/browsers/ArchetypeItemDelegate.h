@@ -35,6 +35,9 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // The row's tool tip, wrapped at any character.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     [[nodiscard]] static QRect lockIconRect(const QRect& rect);
     [[nodiscard]] static QRect visibilityIconRect(const QRect& rect);

@@ -3,6 +3,7 @@
 #include "dusk/browsers/BrowserPage.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/DragSeam.h"
+#include "dusk/core/EntityNames.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SelectionController.h"
@@ -66,7 +67,7 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const noon::Theme& theme = currentTheme();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const bool hovered = noon::getItemMouseState(option.state) == noon::MouseState::Hovered;
-    const QColor iconColor = selected ? theme.primaryColorForeground : theme.neutralAlternativeColor;
+    const QColor iconColor = selected ? theme.primaryColorForeground : theme.neutralColor;
     const QColor textColor = selected ? theme.primaryColorForeground : theme.neutralColor;
     const int state = index.data(AssetLibraryModel::StateRole).toInt();
     const int x = option.rect.left() - 16;
@@ -104,7 +105,7 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         if (static_cast<std::uint64_t>(type) == kFileType) {
             drawColorizedIcon(*painter, AssetHelper::assetTypeIconPath(type), square(x + 24), iconColor);
         } else {
-            painter->drawPixmap(square(x + 24), QIcon(AssetHelper::assetItemIconPath(type)).pixmap(16, 16));
+            drawColorizedIcon(*painter, AssetHelper::assetItemIconPath(type), square(x + 24), iconColor);
         }
     } else {
         drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Type/Image.svg"),
@@ -118,7 +119,7 @@ void AssetLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(textColor);
     painter->drawText(
         textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        QFontMetrics(theme.fontBold).elidedText(singleLineName(index.data().toString()), Qt::ElideRight, textRect.width()));
     if (state == 2) {
         drawColorizedIcon(*painter, QStringLiteral(":/dusk/resources/icons/16/Status/missing.svg"),
                           square(wide.width() - 24), iconColor);

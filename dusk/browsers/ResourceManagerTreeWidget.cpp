@@ -9,11 +9,15 @@
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Translate.h"
+#include "dusk/widgets/BrowserPainting.h"
 #include "dusk/widgets/SearchLineWidget.h"
 
 #include "document/Document.h"
 
+#include "noon/paint/PixmapHelpers.h"
 #include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
+#include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
 #include <QDrag>
@@ -21,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace quorin::dusk {
@@ -29,6 +34,42 @@ namespace {
 
 using Type = dawn::Archetype::Type;
 constexpr std::uint64_t kResourceKinds = 0x5000154;
+
+// Rows keep their thumbnails' colours; a kind icon, drawn in black, takes the colour of the row's
+// text instead, so that it reads in either theme.
+class ResourceIconDelegate : public QStyledItemDelegate {
+public:
+    ResourceIconDelegate(dawn::Document* document, QObject* parent)
+        : QStyledItemDelegate(parent), m_document(document) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->icon.isNull() || showsThumbnail(index)) {
+            return;
+        }
+        const noon::Theme& theme = currentTheme();
+        const bool selected = option->state.testFlag(QStyle::State_Selected);
+        const bool focused = option->widget != nullptr && option->widget->hasFocus() && selected;
+        const QColor colour = theme.itemViewItemForegroundColor(
+            noon::getMouseState(option->state), selected, focused, option->state.testFlag(QStyle::State_Active));
+        const QPixmap pixmap = option->icon.pixmap(option->decorationSize);
+        option->icon = QIcon(noon::getCachedColorizedPixmap(pixmap, colour));
+    }
+
+private:
+    // Whether the row's icon is its entity's picture (an asset with a thumbnail; a definition's
+    // is never shown).
+    bool showsThumbnail(const QModelIndex& index) const {
+        const std::optional<dawn::Id> id = entityOf(index);
+        if (!id || !m_document->isOfType(Type::Asset, *id) || m_document->isOfType(Type::ObjectDefinition, *id)) {
+            return false;
+        }
+        return dawn::Archetype(*id, m_document).thumbnail().isValid();
+    }
+
+    dawn::Document* m_document;
+};
 
 } // namespace
 
@@ -81,6 +122,7 @@ ResourceManagerTreeWidget::ResourceManagerTreeWidget(BrowserServices services, Q
     }
     m_view = new ResourceManagerTreeView(m_services, this);
     noon::setAutoIconColorEnabled(m_view, false);
+    m_view->setItemDelegate(new ResourceIconDelegate(m_services.document, m_view));
     m_view->setHeaderHidden(true);
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_view->setDragEnabled(true);

@@ -58,6 +58,17 @@ std::string lowerAscii(std::string text) {
     return text;
 }
 
+// Whether the item is `ancestor` itself or lies anywhere below it.
+bool isWithin(const dawn::SceneGraphItem& item, dawn::Id ancestor) {
+    for (dawn::Id id = item.entity(); id != entt::null;
+         id = dawn::SceneGraphItem(id, item.document()).parent()) {
+        if (id == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // --- proxy ------------------------------------------------------------------------------------
@@ -296,11 +307,11 @@ QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) 
     duplicate->setEnabled(document.canDuplicate(kind, id));
     connect(duplicate, &QAction::triggered, this, [&document, kind, id] { document.duplicate(kind, id); });
     if (document.isOfType(Type::Instance, id)) {
-        QAction* unique = menu->addAction(translate("ContextualMenu", "TXT_MakeUnique", "MakeUnique"));
+        QAction* unique = menu->addAction(translate("ContextualMenu", "TXT_MakeUnique", "Make unique"));
         connect(unique, &QAction::triggered, this, [&document, id] { document.makeUnique(id); });
     }
 
-    QMenu* moveIn = menu->addMenu(translate("ContextualMenu", "TXT_MoveIn", "Move in (XXX group)"));
+    QMenu* moveIn = menu->addMenu(translate("ContextualMenu", "TXT_MoveIn", "Move in"));
     const dawn::SceneGraphItem item(id, &document);
     std::vector<dawn::SceneGraphItem> groups;
     for (const dawn::Id group : document.entitiesOfType(Type::GroupInstance)) {
@@ -310,7 +321,8 @@ QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) 
         return lowerAscii(a.name()) < lowerAscii(b.name());
     });
     for (const dawn::SceneGraphItem& group : groups) {
-        if (group.entity() == item.parent() || group.entity() == id || group.parent() == id) {
+        // A group inside the item's own subtree cannot take it: the document refuses a cycle.
+        if (group.entity() == item.parent() || isWithin(group, id)) {
             continue;
         }
         const dawn::Id target = group.entity();
@@ -321,7 +333,7 @@ QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) 
     if (item.parent() != entt::null) {
         moveIn->addSeparator();
         QAction* root = moveIn->addAction(
-            translate("ContextualMenu", "TXT_SceneGraphRoot", "Root (The Scenegraph's root)"));
+            translate("ContextualMenu", "TXT_SceneGraphRoot", "Root"));
         connect(root, &QAction::triggered, this,
                 [&document, id] { dawn::SceneGraphItem(id, &document).setParent(entt::null); });
     }

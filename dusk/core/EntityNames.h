@@ -24,4 +24,14 @@ bool renameEntity(dawn::Archetype entity, const QString& text);
 // entity), the row shows the entity's name again.
 void renameFromRow(QStandardItem& row, dawn::Archetype entity);
 
+// How names are shown. A name may hold line breaks (a script or an imported file gave it) and may
+// run to hundreds of characters without a space.
+
+// The name on one line, as a row shows it: every line break and tab becomes a space.
+[[nodiscard]] QString singleLineName(const QString& name);
+
+// The text as the rich text of a tool tip that wraps at any character, so that a long name without
+// spaces breaks into lines instead of running off the screen. Markup in the text is shown as typed.
+[[nodiscard]] QString wrappingToolTip(const QString& text);
+
 } // namespace quorin::dusk

@@ -10,6 +10,7 @@
 #include "api/ObjectDefinition.h"
 #include "api/ObjectInstance.h"
 #include "api/SceneGraphItem.h"
+#include "api/VisibilityConfig.h"
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
 #include "document/observers/EntityObservers.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -58,7 +60,8 @@ public:
           dawn::DocumentObserver(*document), m_model(model),
           m_document(document) {
         registerItemMetaTypes();
-        for (const Type kind : {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance}) {
+        for (const Type kind :
+             {Type::GroupInstance, Type::ObjectInstance, Type::LightInstance, Type::VisibilityConfig}) {
             for (const dawn::Id id : document->entitiesOfType(kind)) {
                 added(id, kind);
             }
@@ -77,6 +80,10 @@ public:
 
     void added(entt::entity id, Type /*type*/) override {
         const std::optional<Type> kind = m_document->typeOf(id);
+        if (kind == Type::VisibilityConfig) {
+            rememberHiddenList(id);
+            return;
+        }
         if (!kind || !isSceneKind(*kind) || m_rows.count(id) != 0) {
             return;
         }
@@ -172,12 +179,29 @@ public:
         }
     }
 
-    // Any configuration's hidden list may be the current one: every row's eye mark is repainted.
-    void hiddenEntitiesChanged(entt::entity /*config*/, const std::vector<entt::entity>& /*hidden*/) override {
-        const int rows = m_model->rowCount();
-        if (rows > 0) {
-            emit m_model->dataChanged(m_model->index(0, 0), m_model->index(rows - 1, 0));
+    // Any configuration's hidden list may be the current one: the rows of the entities that
+    // entered or left the list repaint their eye mark, at whatever depth they are. A list not seen
+    // before may differ from anything, so every row is announced once for it.
+    void hiddenEntitiesChanged(entt::entity config, const std::vector<entt::entity>& hidden) override {
+        std::vector<entt::entity> now = hidden;
+        std::sort(now.begin(), now.end());
+        const auto seen = m_hiddenLists.find(config);
+        if (seen == m_hiddenLists.end()) {
+            for (const auto& [id, item] : m_rows) {
+                announce(item);
+            }
+            m_hiddenLists.emplace(config, std::move(now));
+            return;
         }
+        std::vector<entt::entity> changed;
+        std::set_symmetric_difference(seen->second.begin(), seen->second.end(), now.begin(), now.end(),
+                                      std::back_inserter(changed));
+        for (const entt::entity id : changed) {
+            if (QStandardItem* item = rowOf(id)) {
+                announce(item);
+            }
+        }
+        seen->second = std::move(now);
     }
 
     // --- hierarchy and definitions ------------------------------------------------------------
@@ -222,6 +246,7 @@ public:
             m_waiting.clear();
             m_rows.clear();
             m_materialRows.clear();
+            m_hiddenLists.clear();
         }
         m_model->endResetModel();
         m_replacing = true;
@@ -257,6 +282,20 @@ private:
     QStandardItem* parentOf(QStandardItem* item) const {
         QStandardItem* parent = item->parent();
         return parent != nullptr ? parent : m_model->invisibleRootItem();
+    }
+
+    void rememberHiddenList(dawn::Id config) {
+        std::vector<entt::entity> hidden = dawn::VisibilityConfig(config, m_document).hiddenEntities();
+        std::sort(hidden.begin(), hidden.end());
+        m_hiddenLists[config] = std::move(hidden);
+    }
+
+    // Tells the views that the row's marks may have changed; a row outside the model has none shown.
+    void announce(QStandardItem* item) const {
+        if (item->model() == m_model) {
+            const QModelIndex index = m_model->indexFromItem(item);
+            emit m_model->dataChanged(index, index);
+        }
     }
 
     void moveRow(QStandardItem* item, QStandardItem* newParent) {
@@ -433,6 +472,8 @@ private:
     // Rows made before their group's row while the content is replaced, by group; owned here
     // until they enter the model.
     std::unordered_map<dawn::Id, std::vector<QStandardItem*>> m_waiting;
+    // The hidden list of each visibility configuration as last announced, sorted.
+    std::unordered_map<dawn::Id, std::vector<entt::entity>> m_hiddenLists;
     bool m_replacing = false;
 };
 

@@ -21,7 +21,7 @@ ModelWidget::ModelWidget(QWidget* parent, dawn::Document* document, bool admin)
     m_visibilityWidget->setVisible(admin);
     const std::pair<QString, MaterialModel> items[] = {
         {translate("Material", "TXT_Realistic", "Realistic"), MaterialModel::Realistic},
-        {translate("Material", "TXT_PbrMetallic", "PbrMetallic"), MaterialModel::PbrMetallic},
+        {translate("Material", "TXT_PbrMetallic", "PBR metallic"), MaterialModel::PbrMetallic},
         {translate("Material", "TXT_Emissive", "Emissive"), MaterialModel::Emissive},
         {translate("Material", "TXT_Water", "Water"), MaterialModel::Water},
         {translate("Material", "TXT_Overlay", "Overlay"), MaterialModel::Overlay},

@@ -108,7 +108,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
     layout->setSpacing(0);
     layout->addWidget(new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), m_name, this));
     layout->addWidget(
-        new SectionWidget(translate("ProjectSettings", "TXT_GeoCoord", "Geographic positon"), place, this));
+        new SectionWidget(translate("ProjectSettings", "TXT_GeoCoord", "Geographic position"), place, this));
     layout->addWidget(
         new SectionWidget(translate("ProjectSettings", "TXT_Orientation", "Orientation"), orientation, this));
     layout->addWidget(new SectionWidget(

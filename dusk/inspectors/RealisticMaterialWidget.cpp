@@ -20,7 +20,7 @@ RealisticMaterialWidget::RealisticMaterialWidget(dawn::Document* document, QWidg
     m_sections->glossiness =
         addChannelSection<GlossinessChannel>(column, translate("Material", "TXT_Glossiness", "Glossiness"),
                                              document, admin, model, false, DoublePresetsWidget::Presets{});
-    m_sections->ior = addChannelSection<IorChannel>(column, translate("Material", "TXT_Ior", "Ior"), document,
+    m_sections->ior = addChannelSection<IorChannel>(column, translate("Material", "TXT_Ior", "IOR"), document,
                                                     admin, model);
     m_sections->bump = addChannelSection<BumpChannel>(column, translate("Material", "TXT_Bump", "Bump"),
                                                       document, admin, model);

@@ -14,7 +14,7 @@ WaterMaterialWidget::WaterMaterialWidget(dawn::Document* document, QWidget* pare
         column, translate("Material", "TXT_Transmittance", "Transmittance"), document, admin, false,
         DoublePresetsWidget::Presets{});
     m_sections->ior =
-        addChannelSection<IorChannel>(column, translate("Material", "TXT_Ior", "Ior"), document, admin);
+        addChannelSection<IorChannel>(column, translate("Material", "TXT_Ior", "IOR"), document, admin);
     m_sections->bump = addChannelSection<BumpChannel>(column, translate("Material", "TXT_Bump", "Bump"),
                                                       document, admin, model);
 }

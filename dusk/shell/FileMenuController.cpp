@@ -27,15 +27,20 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <system_error>
 
 namespace quorin::dusk {
 
@@ -132,6 +137,29 @@ QStringList uniqueHead(const QStringList& paths, int limit) {
 }
 
 } // namespace
+
+QString saveFailureText(const QString& reason) {
+    // The reason names the failing call's error with the system's message for its code.
+    const auto names = [&reason](std::initializer_list<int> codes) {
+        return std::any_of(codes.begin(), codes.end(), [&reason](int code) {
+            return reason.contains(QString::fromStdString(std::generic_category().message(code)),
+                                   Qt::CaseInsensitive);
+        });
+    };
+    if (names({ENAMETOOLONG})) {
+        return mainWindowText("TXT_SaveFailedNameTooLong", "The file name is too long.");
+    }
+    if (names({ENOSPC, EDQUOT}) || reason.contains(QLatin1String("disk is full"), Qt::CaseInsensitive)) {
+        return mainWindowText("TXT_SaveFailedDiskFull", "The disk is full.");
+    }
+    if (names({EACCES, EPERM, EROFS})) {
+        return mainWindowText("TXT_SaveFailedPermission", "You have no permission to write in this folder.");
+    }
+    if (names({ENOENT, ENOTDIR})) {
+        return mainWindowText("TXT_SaveFailedNoFolder", "The folder does not exist.");
+    }
+    return mainWindowText("TXT_SaveFailedOther", "The file could not be written.");
+}
 
 bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options, InterfaceLevel level) {
     if (level != InterfaceLevel::Standard) {
@@ -500,10 +528,19 @@ bool FileMenuController::Impl::saveAs() {
 
 void FileMenuController::Impl::showSaveFailed(const QString& path) {
     qCWarning(fileMenuCategory).noquote() << "The project" << path << "could not be saved:" << lastError;
-    static_cast<void>(askUser(QMessageBox::Warning,
-                              mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.")
-                                  .arg(QFileInfo(path).fileName()),
-                              lastError.toHtmlEscaped(), QMessageBox::Ok, QMessageBox::Ok));
+    // The box names the file and says why in words; a name too long for a line is shortened in
+    // its middle, so that the box keeps a readable width. The full reason stays in the log.
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    const QString name = QFontMetrics(box.font()).elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, 320);
+    box.setText(mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.").arg(name));
+    box.setInformativeText(saveFailureText(lastError));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }
 
 // The list is changed as it is stored at this moment, not as this instance last read it: another

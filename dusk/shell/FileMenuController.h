@@ -23,6 +23,11 @@ class PreferencesOpener;
 [[nodiscard]] bool needsImporterOptionDialog(const std::vector<dawn::ImporterOption>& options,
                                              InterfaceLevel level);
 
+// Why a save failed, in words a user reads, from the reason the document reported (which carries
+// the system's own error): no permission to write there, a name too long, a full disk, a missing
+// folder; a general sentence for anything else.
+[[nodiscard]] QString saveFailureText(const QString& reason);
+
 // The commands on the project as a whole: new, open (by dialog, recent entry or path), import,
 // save, save as, preferences and quit. Operations that would replace or close the document are
 // guarded against running imports and unsaved changes. Keeps the recently used projects in the

@@ -262,6 +262,31 @@
         <comment>The project %1 could not be saved.</comment>
         <translation>The project %1 could not be saved.</translation>
     </message>
+    <message>
+        <source>TXT_SaveFailedNameTooLong</source>
+        <comment>The file name is too long.</comment>
+        <translation>The file name is too long.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedDiskFull</source>
+        <comment>The disk is full.</comment>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedPermission</source>
+        <comment>You have no permission to write in this folder.</comment>
+        <translation>You have no permission to write in this folder.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedNoFolder</source>
+        <comment>The folder does not exist.</comment>
+        <translation>The folder does not exist.</translation>
+    </message>
+    <message>
+        <source>TXT_SaveFailedOther</source>
+        <comment>The file could not be written.</comment>
+        <translation>The file could not be written.</translation>
+    </message>
 </context>
 <context>
     <name>MediaStore</name>
@@ -288,6 +313,11 @@
 </context>
 <context>
     <name>MenuBar</name>
+    <message>
+        <source>TXT_RenderWindowTitle</source>
+        <comment>Renders</comment>
+        <translation>Renders</translation>
+    </message>
     <message>
         <source>TXT_MessageFileExistsText</source>
         <comment>Render file already exists, do you want to overwrite ?</comment>
@@ -938,6 +968,11 @@ Maybe the file is corrupted</translation>
 <context>
     <name>Render</name>
     <message>
+        <source>TXT_RenderSharedOutput-%1</source>
+        <comment>Two renders write to %1: give each a file of its own.</comment>
+        <translation>Two renders write to %1: give each a file of its own.</translation>
+    </message>
+    <message>
         <source>TXT_GPUImage</source>
         <comment>GPU image</comment>
         <translation>GPU image</translation>
@@ -1071,13 +1106,15 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_MakeUnique</source>
-        <comment>MakeUnique</comment>
-        <translation>MakeUnique</translation>
+        <comment>Make unique</comment>
+        <extracomment>Gives the instance a copy of its definition of its own</extracomment>
+        <translation>Make unique</translation>
     </message>
     <message>
         <source>TXT_MoveIn</source>
-        <comment>Move in (XXX group)</comment>
-        <translation>Move in (XXX group)</translation>
+        <comment>Move in</comment>
+        <extracomment>Submenu listing the groups the item can be moved into</extracomment>
+        <translation>Move in</translation>
     </message>
     <message>
         <source>TXT_PositionToFreeCamera</source>
@@ -1101,8 +1138,9 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_SceneGraphRoot</source>
-        <comment>Root (The Scenegraph's root)</comment>
-        <translation>Root (The Scenegraph's root)</translation>
+        <comment>Root</comment>
+        <extracomment>The scene graph's root, outside every group</extracomment>
+        <translation>Root</translation>
     </message>
     <message>
         <source>TXT_Spawn</source>
@@ -1338,8 +1376,8 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_Ior</source>
-        <comment>Ior</comment>
-        <translation>Ior</translation>
+        <comment>IOR</comment>
+        <translation>IOR</translation>
     </message>
     <message>
         <source>TXT_Low</source>
@@ -1383,8 +1421,8 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_PbrMetallic</source>
-        <comment>PbrMetallic</comment>
-        <translation>PbrMetallic</translation>
+        <comment>PBR metallic</comment>
+        <translation>PBR metallic</translation>
     </message>
     <message>
         <source>TXT_PublicVisibility</source>
@@ -1492,8 +1530,8 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_GeoCoord</source>
-        <comment>Geographic positon</comment>
-        <translation>Geographic positon</translation>
+        <comment>Geographic position</comment>
+        <translation>Geographic position</translation>
     </message>
     <message>
         <source>TXT_Ground</source>
@@ -1661,6 +1699,14 @@ Maybe the file is corrupted</translation>
         <source>TXT_Symmetry</source>
         <comment>Symmetry</comment>
         <translation>Symmetry</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcuts</name>
+    <message>
+        <source>TXT_Search</source>
+        <comment>Search</comment>
+        <translation>Search</translation>
     </message>
 </context>
 </TS>

@@ -98,6 +98,12 @@ private:
 
 } // namespace
 
+QString overwriteRenderQuestion(const QString& path) {
+    return translated("MenuBar", "TXT_MessageFileExistsText",
+                      "Render file already exists, do you want to overwrite ?") +
+           QStringLiteral(" \"") + path + QStringLiteral("\".");
+}
+
 SpinBoxIcon::SpinBoxIcon(const QIcon& icon, QWidget* parent) : noon::LineEdit(parent) {
     auto* validator = new SizeValidator(*this);
     validator->setParent(this);
@@ -399,8 +405,7 @@ void RenderWidget::render() {
     if (std::filesystem::exists(m_render.outputPath(), error)) {
         QMessageBox box(QMessageBox::Question,
                         translated("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
-                        translated("MenuBar", "TXT_MessageFileExistsText",
-                                   "Render file already exists, do you want to overwrite ?"),
+                        overwriteRenderQuestion(fromFilePath(m_render.outputPath())),
                         QMessageBox::Yes | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Cancel);
         if (box.exec() != QMessageBox::Yes) {

@@ -55,6 +55,9 @@ private:
 // The height stored for a typed width, rounded to the nearest pixel and kept to 64..64000.
 [[nodiscard]] std::uint32_t derivedHeight(int width, double ratio);
 
+// The question asked before a render replaces the image at `path`: it names the file.
+[[nodiscard]] QString overwriteRenderQuestion(const QString& path);
+
 // The settings of one render entity: its preview, the visibility configuration, camera and
 // environment, the output kind, projection, size and output file, with buttons to duplicate,
 // remove and render it. Every control writes straight into the render, one undoable edit each; the

@@ -1,6 +1,7 @@
 #include "dusk/widgets/ArchetypePopoverWidget.h"
 
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/EntityNames.h"
 #include "dusk/widgets/BrowserPainting.h"
 #include "dusk/widgets/SearchLineWidget.h"
 
@@ -116,6 +117,14 @@ void ArchetypePopoverDelegate::updateEditorGeometry(QWidget* editor, const QStyl
     editor->setGeometry(option.rect);
 }
 
+bool ArchetypePopoverDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                         const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (showRowToolTip(event, view, index)) {
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void ArchetypePopoverDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
     const noon::Theme& theme = currentTheme();
@@ -149,7 +158,7 @@ void ArchetypePopoverDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     } else {
         painter->drawPixmap(iconRect,
                             noon::getColorizedPixmap(pixmap, selected ? theme.primaryColorForeground
-                                                                      : theme.neutralAlternativeColor));
+                                                                      : theme.neutralColor));
     }
     const int left = rect.x() + 32;
     const QRect textRect(left, rect.top() + (rect.height() - 16) / 2,
@@ -158,7 +167,7 @@ void ArchetypePopoverDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     painter->setPen(selected ? theme.primaryColorForeground : theme.neutralColor);
     painter->drawText(
         textRect, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(theme.fontBold).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+        QFontMetrics(theme.fontBold).elidedText(singleLineName(index.data().toString()), Qt::ElideRight, textRect.width()));
     if (hovered && id) {
         const std::optional<Type> kind = m_document->typeOf(*id);
         const QColor color = selected ? theme.primaryColorForeground : theme.neutralColor;

@@ -50,6 +50,9 @@ public:
                           const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+    // The row's tool tip, wrapped at any character.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
     [[nodiscard]] static QRect duplicateIconRect(const QRect& rect);
     [[nodiscard]] static QRect deleteIconRect(const QRect& rect);

@@ -1,13 +1,18 @@
 #include "dusk/widgets/BrowserPainting.h"
 
+#include "dusk/core/EntityNames.h"
+
 #include "noon/paint/PixmapHelpers.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace quorin::dusk {
 
@@ -31,6 +36,20 @@ QIcon themedKindIcon(const QString& path) {
     const int extent = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
     const QPixmap pixmap = QIcon(path).pixmap(extent, QIcon::Normal, QIcon::Off);
     return QIcon(noon::getColorizedPixmap(pixmap, currentTheme().neutralColor));
+}
+
+bool showRowToolTip(QHelpEvent* event, QAbstractItemView* view, const QModelIndex& index) {
+    if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {
+        return false;
+    }
+    const QString text = index.data(Qt::ToolTipRole).toString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    QToolTip::showText(event->globalPos(), wrappingToolTip(text), view->viewport(), view->visualRect(index));
+    return true;
 }
 
 } // namespace quorin::dusk

@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QAbstractItemView;
+class QHelpEvent;
+class QModelIndex;
 class QPainter;
 class QRect;
 
@@ -25,5 +28,9 @@ void drawColorizedIcon(QPainter& painter, const QString& path, const QRect& rect
 // The SVG icon at `path` at the application style's small icon size, recoloured to the current
 // theme's neutral colour: the asset model's kind icons (AssetManagerModel::setKindIconPainter).
 [[nodiscard]] QIcon themedKindIcon(const QString& path);
+// Answers a tool-tip event over a row of `view`: the row's tool tip, wrapped at any character
+// (wrappingToolTip), so that a long name stays on the screen. False when the event is no tool
+// tip or the row has none (any tip shown is hidden then).
+bool showRowToolTip(QHelpEvent* event, QAbstractItemView* view, const QModelIndex& index);
 
 } // namespace quorin::dusk

@@ -102,6 +102,7 @@ RenderWindowWidget::RenderWindowWidget(AppServices* controller, QWidget* parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(translate("MenuBar", "TXT_RenderWindowTitle", "Renders"));
 
     auto* central = new QWidget(this);
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing);
@@ -273,9 +274,7 @@ void RenderWindowWidget::renderAll() {
         if (!path.isEmpty() && QFile::exists(path)) {
             QMessageBox box(QMessageBox::Question,
                             translate("MenuBar", "TXT_MessageFileExistsTitle", "File already exists"),
-                            translate("MenuBar", "TXT_MessageFileExistsText",
-                                      "Render file already exists, do you want to overwrite ?") +
-                                QStringLiteral(" \"") + path + QStringLiteral("\"."),
+                            overwriteRenderQuestion(path),
                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             box.setDefaultButton(QMessageBox::Cancel);
             box.setEscapeButton(QMessageBox::Cancel);

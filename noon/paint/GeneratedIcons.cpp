@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <initializer_list>
+
 namespace quorin::noon {
 
 namespace {
@@ -108,6 +110,99 @@ QPixmap makeCheckPixmap(const QSize& size, const QColor& color) {
                          [](QPainter& painter, const QRect& rect) { drawCheckMark(rect, &painter, 1.0); });
 }
 
+namespace {
+
+// The pen of the outline glyphs: one pixel at 16 pixels, as the arrows.
+double outlinePen(const QSize& size) { return size.width() * 0.0625 * 1.01; }
+
+// A polyline through points given as fractions of the width.
+void drawFractionPath(QPainter& painter, const QSize& size, std::initializer_list<QPointF> points, bool closed) {
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& point : points) {
+        const QPointF at = fraction(size, point.x(), point.y());
+        if (first) {
+            path.moveTo(at);
+            first = false;
+        } else {
+            path.lineTo(at);
+        }
+    }
+    if (closed) path.closeSubpath();
+    painter.drawPath(path);
+}
+
+void drawFolderOutline(QPainter& painter, const QSize& size) {
+    drawFractionPath(painter, size,
+                     {{0.125, 0.25}, {0.40625, 0.25}, {0.5, 0.34375}, {0.875, 0.34375}, {0.875, 0.8125}, {0.125, 0.8125}},
+                     true);
+}
+
+} // namespace
+
+QPixmap makeArrowUpPixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        drawFractionPath(painter, size, {{0.28125, 0.46875}, {0.5, 0.25}, {0.71875, 0.46875}}, false);
+        drawFractionPath(painter, size, {{0.5, 0.25}, {0.5, 0.78125}}, false);
+    });
+}
+
+QPixmap makeNewFolderPixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        drawFolderOutline(painter, size);
+        drawFractionPath(painter, size, {{0.5, 0.46875}, {0.5, 0.6875}}, false);
+        drawFractionPath(painter, size, {{0.390625, 0.578125}, {0.609375, 0.578125}}, false);
+    });
+}
+
+QPixmap makeListViewPixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        for (const double y : {0.28125, 0.5, 0.71875}) {
+            drawFractionPath(painter, size, {{0.1875, y}, {0.21875, y}}, false);
+            drawFractionPath(painter, size, {{0.375, y}, {0.8125, y}}, false);
+        }
+    });
+}
+
+QPixmap makeDetailViewPixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        drawFractionPath(painter, size, {{0.15625, 0.1875}, {0.84375, 0.1875}, {0.84375, 0.8125}, {0.15625, 0.8125}},
+                         true);
+        for (const double y : {0.396, 0.604}) drawFractionPath(painter, size, {{0.15625, y}, {0.84375, y}}, false);
+        drawFractionPath(painter, size, {{0.40625, 0.1875}, {0.40625, 0.8125}}, false);
+    });
+}
+
+QPixmap makeFolderPixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size),
+                         [&size](QPainter& painter, const QRect&) { drawFolderOutline(painter, size); });
+}
+
+QPixmap makeFilePixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        drawFractionPath(painter, size,
+                         {{0.21875, 0.125}, {0.59375, 0.125}, {0.78125, 0.3125}, {0.78125, 0.875}, {0.21875, 0.875}},
+                         true);
+        drawFractionPath(painter, size, {{0.59375, 0.125}, {0.59375, 0.3125}, {0.78125, 0.3125}}, false);
+    });
+}
+
+QPixmap makeDrivePixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        drawFractionPath(painter, size, {{0.125, 0.3125}, {0.875, 0.3125}, {0.875, 0.6875}, {0.125, 0.6875}}, true);
+        drawFractionPath(painter, size, {{0.6875, 0.5}, {0.71875, 0.5}}, false);
+    });
+}
+
+QPixmap makeComputerPixmap(const QSize& size, const QColor& color) {
+    return strokedPixmap(size, color, outlinePen(size), [&size](QPainter& painter, const QRect&) {
+        drawFractionPath(painter, size, {{0.125, 0.1875}, {0.875, 0.1875}, {0.875, 0.65625}, {0.125, 0.65625}},
+                         true);
+        drawFractionPath(painter, size, {{0.5, 0.65625}, {0.5, 0.8125}}, false);
+        drawFractionPath(painter, size, {{0.3125, 0.8125}, {0.6875, 0.8125}}, false);
+    });
+}
+
 void addGeneratedPixmaps(QIcon& icon, const QSize& size, const Theme& theme, const PixmapGenerator& generator) {
     if (!generator) return;
     for (const double scale : {1.0, 2.0}) {
@@ -153,6 +248,38 @@ void makeClearIcon(QIcon& icon, const QSize& size, const Theme& theme) {
 
 void makeExtensionIcon(QIcon& icon, const QSize& size, const Theme& theme) {
     addGeneratedPixmaps(icon, size, theme, makeExtensionPixmap);
+}
+
+void makeArrowUpIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeArrowUpPixmap);
+}
+
+void makeNewFolderIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeNewFolderPixmap);
+}
+
+void makeListViewIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeListViewPixmap);
+}
+
+void makeDetailViewIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeDetailViewPixmap);
+}
+
+void makeFolderIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeFolderPixmap);
+}
+
+void makeFileIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeFilePixmap);
+}
+
+void makeDriveIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeDrivePixmap);
+}
+
+void makeComputerIcon(QIcon& icon, const QSize& size, const Theme& theme) {
+    addGeneratedPixmaps(icon, size, theme, makeComputerPixmap);
 }
 
 void makeCheckIcon(QIcon& icon, const QSize& size, const Theme& theme) {

@@ -22,6 +22,16 @@ using PixmapGenerator = std::function<QPixmap(const QSize&, const QColor&)>;
 [[nodiscard]] QPixmap makeClearPixmap(const QSize& size, const QColor& color);
 [[nodiscard]] QPixmap makeExtensionPixmap(const QSize& size, const QColor& color);
 [[nodiscard]] QPixmap makeCheckPixmap(const QSize& size, const QColor& color);
+// The outline glyphs of the file dialogs: the parent folder, a new folder, the list and detail
+// views, and the folders, files, drives and computer of their lists.
+[[nodiscard]] QPixmap makeArrowUpPixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeNewFolderPixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeListViewPixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeDetailViewPixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeFolderPixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeFilePixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeDrivePixmap(const QSize& size, const QColor& color);
+[[nodiscard]] QPixmap makeComputerPixmap(const QSize& size, const QColor& color);
 
 void addGeneratedPixmaps(QIcon& icon, const QSize& size, const Theme& theme, const PixmapGenerator& generator);
 
@@ -33,6 +43,14 @@ void makeArrowLeftIcon(QIcon& icon, const QSize& size, const Theme& theme);
 void makeArrowRightIcon(QIcon& icon, const QSize& size, const Theme& theme);
 void makeClearIcon(QIcon& icon, const QSize& size, const Theme& theme);
 void makeExtensionIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeArrowUpIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeNewFolderIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeListViewIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeDetailViewIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeFolderIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeFileIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeDriveIcon(QIcon& icon, const QSize& size, const Theme& theme);
+void makeComputerIcon(QIcon& icon, const QSize& size, const Theme& theme);
 void makeCheckIcon(QIcon& icon, const QSize& size, const Theme& theme);
 
 } // namespace quorin::noon

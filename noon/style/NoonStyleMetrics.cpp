@@ -820,6 +820,27 @@ QIcon NoonStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* o
     case SP_ArrowLeft: generator = makeArrowLeftIcon; break;
     case SP_ArrowRight: generator = makeArrowRightIcon; break;
     case SP_LineEditClearButton: generator = makeClearIcon; break;
+    // The file dialog's own pictures are drawn in colours that no theme recolours: outlines instead.
+    case SP_ArrowBack: generator = makeArrowLeftIcon; break;
+    case SP_ArrowForward: generator = makeArrowRightIcon; break;
+    case SP_FileDialogToParent: generator = makeArrowUpIcon; break;
+    case SP_FileDialogNewFolder: generator = makeNewFolderIcon; break;
+    case SP_FileDialogListView: generator = makeListViewIcon; break;
+    case SP_FileDialogDetailedView: generator = makeDetailViewIcon; break;
+    case SP_DirIcon:
+    case SP_DirOpenIcon:
+    case SP_DirClosedIcon:
+    case SP_DirLinkIcon:
+    case SP_DirHomeIcon: generator = makeFolderIcon; break;
+    case SP_FileIcon:
+    case SP_FileLinkIcon: generator = makeFileIcon; break;
+    case SP_DriveHDIcon:
+    case SP_DriveFDIcon:
+    case SP_DriveCDIcon:
+    case SP_DriveDVDIcon:
+    case SP_DriveNetIcon: generator = makeDriveIcon; break;
+    case SP_ComputerIcon:
+    case SP_DesktopIcon: generator = makeComputerIcon; break;
     default:
         if (standardIcon != SP_CheckIcon) return QCommonStyle::standardIcon(standardIcon, option, widget);
         generator = makeCheckIcon;

@@ -416,6 +416,48 @@ TEST_F(SceneGraph, LockAndHiddenChangesFromAnySourceRepaintTheRows) {
     EXPECT_TRUE(lastCovers(scene.table)) << "hidden undone";
 }
 
+// With a single top-level row (everything in one group), a nested row still hears that its eye
+// mark changed: when it is hidden, when that is undone and redone, and in another configuration.
+TEST_F(SceneGraph, ANestedRowsHiddenMarkFollowsUndoUnderASingleTopLevelRow) {
+    dawn::DocumentImpl& doc = scene.document();
+    for (const dawn::Id item : {scene.table, scene.pointLight, scene.spotLight}) {
+        ASSERT_TRUE(dawn::SceneGraphItem(item, &doc).setParent(scene.outer));
+    }
+    ASSERT_EQ(model.rowCount(), 1);
+    scene.history().wait();
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    // Whether some change since the last clear named the row, alone or within a range of its siblings.
+    const auto announced = [&](dawn::Id id) {
+        const QModelIndex row = findRow(model, id);
+        for (const QList<QVariant>& change : changes) {
+            const QModelIndex from = change.at(0).value<QModelIndex>();
+            const QModelIndex to = change.at(1).value<QModelIndex>();
+            if (from.parent() == row.parent() && from.row() <= row.row() && row.row() <= to.row()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    dawn::VisibilityConfig config(scene.visibility, &doc);
+    ASSERT_TRUE(config.setHiddenEntities({scene.chair}));
+    EXPECT_TRUE(announced(scene.chair)) << "hidden";
+    changes.clear();
+    scene.history().undo();
+    ASSERT_TRUE(config.hiddenEntities().empty());
+    EXPECT_TRUE(announced(scene.chair)) << "hiding undone";
+    changes.clear();
+    scene.history().redo();
+    EXPECT_TRUE(announced(scene.chair)) << "hiding redone";
+
+    changes.clear();
+    scene.history().wait();
+    ASSERT_TRUE(dawn::VisibilityConfig(scene.secondVisibility, &doc).setHiddenEntities({scene.spotLight}));
+    EXPECT_TRUE(announced(scene.spotLight)) << "hidden in the second configuration";
+    changes.clear();
+    scene.history().undo();
+    EXPECT_TRUE(announced(scene.spotLight)) << "undone in the second configuration";
+}
+
 TEST_F(SceneGraph, ClearingEmptiesTheModelAndTheNextDocumentFillsIt) {
     scene.document().newDocument();
     ASSERT_TRUE(scene.system().settle());

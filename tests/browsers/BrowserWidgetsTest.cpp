@@ -10,6 +10,7 @@
 #include "dusk/browsers/ResourceManagerTreeWidget.h"
 #include "dusk/browsers/SceneGraphTreeWidget.h"
 #include "dusk/core/AssetHelper.h"
+#include "dusk/core/AssetLibraryModel.h"
 #include "dusk/core/DragSeam.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/core/MimeFormats.h"
@@ -28,6 +29,7 @@
 #include "document/SelectionManager.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -37,13 +39,19 @@
 #include <QDrag>
 #include <QDropEvent>
 #include <QFile>
+#include <QHash>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -440,8 +448,9 @@ TEST_F(SceneGraphTree, ADoubleClickAndATypedNameRenameTheRowAndTheSameNameMakesN
 }
 
 TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
-    const QString moveIn = QStringLiteral("Move in (XXX group)");
-    const QString root = moveIn + QStringLiteral("/Root (The Scenegraph's root)");
+    // The texts a user reads: no translator's note in brackets, words apart.
+    const QString moveIn = QStringLiteral("Move in");
+    const QString root = moveIn + QStringLiteral("/Root");
     const struct {
         const char* name;
         dawn::Id row;
@@ -450,13 +459,13 @@ TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
     } cases[] = {
         {"an instance at the root",
          scene.table,
-         {"Delete", "Duplicate", "MakeUnique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus",
+         {"Delete", "Duplicate", "Make unique", moveIn + "/Kitchen", moveIn + "/Ground floor", "Focus",
           "Expand", "Collapse All"},
          {root}},
         {"a group",
          scene.outer,
          {"Delete", root.isEmpty() ? "" : "Focus", "Collapse All"},
-         {"MakeUnique", moveIn + "/Ground floor", moveIn + "/Kitchen", root}},
+         {"Make unique", moveIn + "/Ground floor", moveIn + "/Kitchen", root}},
         {"a nested instance", scene.chair, {root, moveIn + "/Ground floor"}, {moveIn + "/Kitchen"}},
     };
     for (const auto& each : cases) {
@@ -491,6 +500,82 @@ TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
     QApplication::processEvents();
     EXPECT_EQ(dawn::SceneGraphItem(scene.table, &scene.document()).parent(), scene.inner);
     EXPECT_EQ(scene.history().size(), before + 1);
+}
+
+// "Move in" offers only groups that can take the item: none of the groups anywhere below it.
+TEST_F(SceneGraphTree, MoveInLeavesOutEveryGroupBelowTheItem) {
+    dawn::DocumentImpl& doc = scene.document();
+    const auto makeGroup = [&doc](const std::string& name, dawn::Id parent) {
+        const dawn::Id group = doc.createArchetype(Type::GroupInstance);
+        dawn::Archetype(group, &doc).setName(name);
+        dawn::SceneGraphItem(group, &doc).setParent(parent);
+        return group;
+    };
+    const dawn::Id pantry = makeGroup("Pantry", scene.inner);
+    makeGroup("Cellar", pantry);
+    view->expandAll();
+    QApplication::processEvents();
+    const struct {
+        const char* name;
+        dawn::Id row;
+        QStringList offered;
+    } cases[] = {
+        {"the outer group", scene.outer, {}},
+        {"the group in it", scene.inner, {}},
+        {"a group two levels down", pantry, {"Ground floor"}},
+        {"an instance at the root", scene.table, {"Cellar", "Ground floor", "Kitchen", "Pantry"}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        QMenu* menu = rightClick(*view, centre(rectOf(each.row)) - QPoint(60, 0));
+        ASSERT_NE(menu, nullptr);
+        QAction* moveIn = actionNamed(*menu, QStringLiteral("Move in"));
+        ASSERT_NE(moveIn, nullptr);
+        QStringList offered = entriesOf(*moveIn->menu());
+        // "Root" follows its own rule (the item has a parent); only the groups matter here.
+        offered.removeAll(QStringLiteral("Root"));
+        EXPECT_EQ(offered, each.offered) << offered.join('|').toStdString();
+        EXPECT_EQ(moveIn->isEnabled(), !moveIn->menu()->isEmpty());
+        closePopups();
+    }
+}
+
+// A name given with line breaks (by a script, by a file) shows on one line, just as the same
+// name with spaces; a long name without a space shows whole in a tool tip that stays on screen.
+TEST_F(SceneGraphTree, NamesShowOnOneLineAndALongNamesToolTipWrapsOnScreen) {
+    dawn::Archetype table(scene.table, &scene.document());
+    const auto rowPicture = [&] {
+        QApplication::processEvents();
+        return view->viewport()->grab(rectOf(scene.table)).toImage();
+    };
+    ASSERT_TRUE(table.setName("North wing table"));
+    const QImage spaced = rowPicture();
+    for (const char* broken : {"North\nwing\ntable", "North\r\nwing\ttable"}) {
+        SCOPED_TRACE(broken);
+        ASSERT_TRUE(table.setName(broken));
+        EXPECT_EQ(rowPicture(), spaced) << "one line, as with spaces";
+    }
+
+    const std::string longName = std::string(500, 'w') + "\u00e9";
+    ASSERT_TRUE(table.setName(longName));
+    QApplication::processEvents();
+    const QPoint point = rectOf(scene.table).center();
+    QHelpEvent help(QEvent::ToolTip, point, view->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(view->viewport(), &help);
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible()) {
+            tip = widget;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText().remove(QChar(0x200b)).toStdString(), longName) << "the whole name";
+    const QRect screen = tip->screen()->geometry();
+    EXPECT_TRUE(screen.contains(tip->geometry()))
+        << tip->geometry().width() << " px wide on a screen of " << screen.width();
+    QToolTip::hideText();
 }
 
 TEST_F(SceneGraphTree, ThePickerFollowsTheCurrentConfigurationWithoutPickingAnything) {
@@ -878,6 +963,90 @@ TEST(SearchLines, TwoLinesOverOneProxyShowTheSameTextAndClearingShowsEveryRow) {
     first.clear();
     EXPECT_EQ(proxy.rowCount(), all);
     EXPECT_EQ(first.placeholderText(), QStringLiteral("Search\u2026"));
+}
+
+// --- icons ------------------------------------------------------------------------------------
+
+// The strongest contrast in a row's icon band (the left end of its rectangle, where the kind icon
+// sits, before the name) between a pixel and the band's commonest colour, its ground.
+double iconBandContrast(const QImage& picture, const QRect& row) {
+    const QRect band = QRect(row.x(), row.y(), 26, row.height()).intersected(picture.rect());
+    QHash<QRgb, int> counts;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x) {
+            ++counts[picture.pixel(x, y)];
+        }
+    }
+    QRgb ground = 0;
+    int most = 0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        if (count.value() > most) {
+            most = count.value();
+            ground = count.key();
+        }
+    }
+    double best = 1.0;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+        best = std::max(best, noon::contrastRatio(QColor::fromRgb(count.key()), QColor::fromRgb(ground)));
+    }
+    return best;
+}
+
+// Every row below `parent` that the view shows, depth first.
+void collectShownRows(const QTreeView& view, const QModelIndex& parent, std::vector<QModelIndex>& rows) {
+    for (int row = 0; row < view.model()->rowCount(parent); ++row) {
+        const QModelIndex index = view.model()->index(row, 0, parent);
+        rows.push_back(index);
+        if (view.isExpanded(index)) {
+            collectShownRows(view, index, rows);
+        }
+    }
+}
+
+// The kind icons of the trees take the theme's colours: each reads against its row at 3:1 or
+// more in the light and the dark theme. Pictures keep their own colours and are left out, as are
+// the faded rows of missing sources.
+TEST(TreeIcons, EveryKindIconReadsAgainstItsRowInBothThemes) {
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        useNamedTheme(theme);
+        BrowserScene scene;
+        dawn::DocumentImpl& doc = scene.document();
+        ASSERT_TRUE(scene.importObjWithMissingTexture());
+        SceneGraphModel model(&doc);
+        SceneGraphTreeWidget sceneGraph(scene.services(), &model);
+        AssetLibraryTreeWidget library(scene.services());
+        ResourceManagerTreeWidget resources(scene.services());
+        const std::pair<QWidget*, QTreeView*> pages[] = {
+            {&sceneGraph, sceneGraph.view()}, {&library, library.view()}, {&resources, resources.view()}};
+        for (const auto& [page, view] : pages) {
+            SCOPED_TRACE(page->metaObject()->className());
+            page->resize(340, 900);
+            page->show();
+            view->expandAll();
+            QApplication::processEvents();
+            const QImage picture = view->viewport()->grab().toImage();
+            std::vector<QModelIndex> rows;
+            collectShownRows(*view, {}, rows);
+            ASSERT_FALSE(rows.empty());
+            int checked = 0;
+            for (const QModelIndex& index : rows) {
+                const QRect rect = view->visualRect(index);
+                const bool missing =
+                    view == library.view() && index.data(AssetLibraryModel::StateRole).toInt() == 2;
+                const std::optional<dawn::Id> id = entityOf(index);
+                const bool thumbnail = view == resources.view() && id && doc.isOfType(Type::Asset, *id) &&
+                                       !doc.isOfType(Type::ObjectDefinition, *id) &&
+                                       dawn::Archetype(*id, &doc).thumbnail().isValid();
+                if (!picture.rect().contains(rect) || missing || thumbnail) {
+                    continue;
+                }
+                ++checked;
+                EXPECT_GE(iconBandContrast(picture, rect), 3.0) << index.data().toString().toStdString();
+            }
+            EXPECT_GT(checked, 3);
+        }
+    }
 }
 
 // --- pictures ---------------------------------------------------------------------------------

@@ -516,6 +516,27 @@ TEST(CityList, ReadsTheShippedTenCitiesAndNothingFromABadFile) {
 
 // --- Project settings ---------------------------------------------------------------------------
 
+// The page shows the project's one name, the one the window title shows: it follows the
+// document's own renames (the first import, a save under a new name), and a name typed in it
+// names the document. Its sections are titled in words.
+TEST_F(InspectorPages, ProjectSettingsShowTheOneProjectNameAndTitleTheirSectionsInWords) {
+    ProjectSettingsInspectorWidget page(&document());
+    page.show();
+    QStringList titles;
+    for (const QLabel* label : page.findChildren<QLabel*>()) {
+        titles << label->text();
+    }
+    EXPECT_TRUE(titles.contains("Geographic position")) << titles.join('|').toStdString();
+
+    EXPECT_EQ(page.nameEdit()->text().toStdString(), document().name());
+    document().setName("building");
+    EXPECT_EQ(page.nameEdit()->text(), "building") << "named after the first import";
+    page.nameEdit()->setText("Villa Rosa");
+    emit page.nameEdit()->editingFinished();
+    EXPECT_EQ(document().name(), "Villa Rosa") << "typed in the settings";
+    EXPECT_EQ(document().projectSettings().name(), "Villa Rosa");
+}
+
 TEST_F(InspectorPages, ProjectSettingsFollowCitiesCoordinatesNorthAndGround) {
     ProjectSettingsInspectorWidget page(&document());
     page.resize(kInspectorWidth, 800);

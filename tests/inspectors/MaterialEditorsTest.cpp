@@ -448,6 +448,43 @@ TEST_F(MaterialEditors, ShowingALightFillsItsEditorsSilentlyAndEditsAreSteps) {
     EXPECT_TRUE(widget.intensityBox()->isEnabled());
 }
 
+// Every text a label or a button of the widget shows.
+QStringList shownTextsOf(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (const QComboBox* box : widget.findChildren<QComboBox*>()) {
+        for (int row = 0; row < box->count(); ++row) {
+            texts << box->itemText(row);
+        }
+    }
+    return texts;
+}
+
+// The model names and the section titles read as a user writes them, not as code names.
+TEST_F(MaterialEditors, ModelsAndSectionsAreNamedInWordsNotCodeNames) {
+    ModelWidget model(nullptr, &document(), false);
+    RealisticMaterialWidget realisticEditor(&document(), nullptr, false, models.get());
+    WaterMaterialWidget waterEditor(&document(), nullptr, false, models.get());
+    const struct {
+        const char* name;
+        const QWidget* widget;
+        QString shown;
+        QString codeName;
+    } cases[] = {
+        {"model selector", &model, QStringLiteral("PBR metallic"), QStringLiteral("PbrMetallic")},
+        {"realistic editor", &realisticEditor, QStringLiteral("IOR"), QStringLiteral("Ior")},
+        {"water editor", &waterEditor, QStringLiteral("IOR"), QStringLiteral("Ior")},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QStringList texts = shownTextsOf(*each.widget);
+        EXPECT_TRUE(texts.contains(each.shown)) << texts.join('|').toStdString();
+        EXPECT_FALSE(texts.contains(each.codeName));
+    }
+}
+
 TEST_F(MaterialEditors, TheModelSelectorEditsTheModelAndAnnouncesEveryChange) {
     ModelWidget widget(nullptr, &document(), false);
     showAtInspectorWidth(&widget);

@@ -80,10 +80,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace quorin::dusk {
@@ -118,11 +122,13 @@ public:
     }
     ~ModalAnswers() { m_timer.stop(); }
 
-    // A message box: its text and informative text go to `seen`, then `button` is clicked.
+    // A message box: its text and informative text go to `seen` and its width to `widths`, then
+    // `button` is clicked.
     ModalAnswers& box(QMessageBox::StandardButton button, const QString& picture = {}) {
         m_steps.push_back({"box", [this, button, picture](QWidget* widget) {
                                auto* box = static_cast<QMessageBox*>(widget);
                                seen.push_back(box->text() + "|" + box->informativeText());
+                               widths.push_back(box->width());
                                if (!picture.isEmpty()) {
                                    savePicture(box->grab(), picture);
                                }
@@ -131,10 +137,13 @@ public:
         return *this;
     }
     // A file dialog: `files` typed in the name field (several as "a" "b"), then accepted; an
-    // empty list cancels.
-    ModalAnswers& files(const QStringList& files) {
-        m_steps.push_back({"file", [this, files](QWidget* widget) {
+    // empty list cancels. Its picture is saved first under the name `picture`, when one is given.
+    ModalAnswers& files(const QStringList& files, const QString& picture = {}) {
+        m_steps.push_back({"file", [this, files, picture](QWidget* widget) {
                                auto* dialog = static_cast<QFileDialog*>(widget);
+                               if (!picture.isEmpty()) {
+                                   savePicture(dialog->grab(), picture);
+                               }
                                fileDialogs.push_back(dialog->windowTitle() + "|" +
                                                      dialog->directory().absolutePath() + "|" +
                                                      dialog->nameFilters().join(";") + "|" +
@@ -162,6 +171,7 @@ public:
     [[nodiscard]] bool done() const { return m_steps.empty(); }
 
     std::vector<QString> seen;
+    std::vector<int> widths;
     std::vector<QString> fileDialogs;
 
 private:
@@ -1116,11 +1126,74 @@ TEST_F(MenusTest, AFailedSaveShowsTheReasonAndQuitStaysOpen) {
             .box(QMessageBox::Ok, QString("box-save-failed-%1.png").arg(theme.toLower()));
         run(failed, [&] { EXPECT_NE(file().confirmClose(), 0); });
         ASSERT_EQ(failed.seen.size(), 2u);
-        EXPECT_TRUE(failed.seen[1].startsWith("The project Plan.slnx could not be saved.|<nobr>saveAs()"))
-            << failed.seen[1].toStdString();
+        // Which file and why, in words: no internal name, no system message.
+        EXPECT_EQ(failed.seen[1].toStdString(), "The project Plan.slnx could not be saved.|The folder does not exist.");
     }
     EXPECT_TRUE(storedRecentFiles().isEmpty());
     EXPECT_NE(document().modifiedFlags(), 0u);
+}
+
+// A Save As that fails on an unedited project: the box names the file, shortened when its name
+// is long, says why in words and keeps a readable width; the project stays unedited.
+TEST_F(MenusTest, AFailedSaveAsSaysWhyInWordsInANarrowBoxAndAddsNoEditMark) {
+    start();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(document().modifiedFlags(), 0u);
+    // The Save As dialog under either theme, for a person to look at its pictures.
+    fs::create_directories(desktop() / "Projects");
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        ModalAnswers cancelled;
+        cancelled.files({}, QString("file-dialog-save-as-%1.png").arg(theme.toLower()));
+        run(cancelled, [&] { file().saveAsAction()->trigger(); });
+    }
+    controller->themeManager().setCurrentTheme("Light");
+    const std::string longStem(247, 'p');
+    const struct {
+        const char* name;
+        fs::path target;
+        QString reason;
+    } cases[] = {
+        {"a missing folder", files.path() / "no such folder" / "Plan.slnx", "The folder does not exist."},
+        {"a name of 252 characters", files.path() / (longStem + ".slnx"), "The file name is too long."},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ModalAnswers failed;
+        failed.files({text(each.target)}).box(QMessageBox::Ok, QString("box-save-failed-%1.png").arg(&each - cases));
+        run(failed, [&] { file().saveAsAction()->trigger(); });
+        ASSERT_EQ(failed.seen.size(), 1u);
+        const QString shown = failed.seen[0];
+        EXPECT_TRUE(shown.startsWith("The project ")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(".slnx could not be saved.|" + each.reason)) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(".saving")) << "no internal name";
+        EXPECT_LE(failed.widths[0], 640) << "a box a user can read";
+        EXPECT_EQ(document().modifiedFlags(), 0u) << "a failed save is no edit: the title shows no mark";
+    }
+}
+
+// The system's reasons as a user reads them.
+TEST(SaveFailureText, NamesTheCauseInWords) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {EACCES, "You have no permission to write in this folder."},
+        {EROFS, "You have no permission to write in this folder."},
+        {ENAMETOOLONG, "The file name is too long."},
+        {ENOSPC, "The disk is full."},
+        {EDQUOT, "The disk is full."},
+        {ENOENT, "The folder does not exist."},
+        {EIO, "The file could not be written."},
+    };
+    for (const auto& each : cases) {
+        const QString reason = QString::fromStdString("saveAs() : Cannot save to '/x/Plan.slnx': filesystem error: " +
+                                                      std::generic_category().message(each.code) +
+                                                      " [/x/Plan.slnx.c09bf7cf.saving]");
+        EXPECT_EQ(saveFailureText(reason).toStdString(), each.text) << reason.toStdString();
+    }
+    EXPECT_EQ(saveFailureText("database or disk is full").toStdString(), "The disk is full.");
+    EXPECT_EQ(saveFailureText(QString()).toStdString(), "The file could not be written.");
 }
 
 // --- Import ------------------------------------------------------------------------------------

@@ -27,6 +27,8 @@
 #include "render/RenderEngineObserver.h"
 #include "system/SystemImpl.h"
 
+#include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
 #include "noon/widgets/ActionButton.h"
@@ -35,6 +37,7 @@
 #include "windows/support/ShellFixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -46,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
@@ -423,6 +427,59 @@ TEST_F(RenderMenuTest, TheToolBarFollowsTheInterfaceLevel) {
     QApplication::setActiveWindow(&main);
     QTest::keyClick(&main, Qt::Key_B, Qt::AltModifier);
     EXPECT_EQ(renderEngine().tasks().size(), asked);
+}
+
+// The strongest contrast between a pixel of the button's middle (where its icon sits) and the
+// button's commonest colour, its ground.
+double toolIconContrast(const QImage& button) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x) {
+            ++counts[button.pixel(x, y)];
+        }
+    }
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    double best = 1.0;
+    const QRect middle(button.width() / 2 - 8, button.height() / 2 - 8, 16, 16);
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            best = std::max(best, noon::contrastRatio(button.pixelColor(x, y), QColor::fromRgb(ground)));
+        }
+    }
+    return best;
+}
+
+// Every tool's icon reads on its button, chosen or not, under either theme.
+TEST_F(RenderMenuTest, EveryToolIconReadsChosenOrNotInBothThemes) {
+    MainWindowView& main = mainWindow();
+    main.showNormal();
+    main.resize(main.minimumSize());
+    ToolBarView& bar = toolBar();
+    const QList<QToolButton*>& buttons = bar.navigationButtons();
+    const QList<noon::Action*>& modes = menus().editMenuController()->actionModeActions();
+    ASSERT_EQ(buttons.size(), 5);
+    // The buttons as they stand once their colours have moved to the new state.
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    style->setAnimationsEnabled(false);
+    for (const QString theme : {"Light", "Dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        app->themeManager().setCurrentTheme(theme);
+        for (int chosen = 0; chosen < modes.size(); ++chosen) {
+            SCOPED_TRACE(modes[chosen]->text().toStdString() + " chosen");
+            modes[chosen]->trigger();
+            QApplication::processEvents();
+            ASSERT_TRUE(buttons[chosen]->isChecked());
+            for (int i = 0; i < buttons.size(); ++i) {
+                EXPECT_GE(toolIconContrast(buttons[i]->grab().toImage()), 3.0) << modes[i]->text().toStdString();
+            }
+        }
+    }
+    modes[2]->trigger();
+    EXPECT_TRUE(test::saveThemedPictures(bar, app->themeManager(), "toolbar-orbit-chosen", "main-window"));
+    style->setAnimationsEnabled(true);
 }
 
 TEST_F(RenderMenuTest, ZSelectsZoomAndItsButtonShowsChecked) {

@@ -1,5 +1,6 @@
 #include "document/DocumentImpl.h"
 
+#include "api/ProjectSettings.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/MetadataImpl.h"
@@ -626,6 +627,43 @@ TEST_F(DocumentLifecycle, NameChangesAreToldOnlyWhenTheNameDiffers) {
     document().setName("Villa");
     document().setName("Villa");
     EXPECT_EQ(m_events.events(), Strings{"nameChanged:Villa"});
+}
+
+// The project has one name, the one the window title shows and the project settings show: a
+// name typed in the settings renames the document (and its undo names it back), and the
+// document's own renames (the first import, a save under a new name, an open) reach the settings
+// without an edit of their own.
+TEST_F(DocumentLifecycle, TheProjectSettingsNameAndTheDocumentNameAreOne) {
+    m_project.start();
+    DocumentImpl& doc = document();
+    ProjectSettings settings = doc.projectSettings();
+    EXPECT_EQ(doc.name(), "My Project");
+    EXPECT_EQ(settings.name(), "My Project");
+    const std::size_t steps = doc.commandStack().history().size();
+
+    ASSERT_TRUE(settings.setName("Villa Rosa"));
+    EXPECT_EQ(doc.name(), "Villa Rosa") << "typed in the settings";
+    doc.undo();
+    m_project.system().update(0.0);
+    EXPECT_EQ(settings.name(), "My Project");
+    EXPECT_EQ(doc.name(), "My Project") << "undone";
+
+    doc.setName("building");
+    EXPECT_EQ(settings.name(), "building") << "named after the first import";
+    EXPECT_EQ(doc.commandStack().history().size(), steps + 1) << "no step of its own";
+
+    const fs::path file = m_project.file("Plan.slnx");
+    ASSERT_TRUE(doc.saveAs(file));
+    EXPECT_EQ(doc.name(), "Plan");
+    EXPECT_EQ(settings.name(), "Plan") << "saved under a new name";
+    EXPECT_EQ(doc.modifiedFlags(), 0U) << "the name's following is no edit";
+
+    fs::copy_file(file, m_project.file("Copy.slnx"));
+    DocumentSystem other;
+    openIn(other, m_project.file("Copy.slnx"));
+    EXPECT_EQ(other.document().name(), "Copy");
+    EXPECT_EQ(other.document().projectSettings().name(), "Copy") << "opened";
+    EXPECT_EQ(other.document().modifiedFlags(), 0U);
 }
 
 TEST_F(DocumentLifecycle, TheReadinessTableAnswersByMask) {

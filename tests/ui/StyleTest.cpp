@@ -5,6 +5,7 @@
 #include "noon/style/EventFilters.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleOptions.h"
+#include "noon/style/StyleState.h"
 #include "noon/style/WidgetAnimation.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Action.h"
@@ -34,6 +35,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace quorin::noon;
 
@@ -308,6 +311,51 @@ TEST_F(StyleTest, StandardIconsAreDrawnOncePerThemeAndSize) {
     EXPECT_TRUE(style.standardIcon(QStyle::SP_LineEditClearButton).availableSizes().contains(QSize(16, 16)));
     const QIcon check = style.standardIcon(SP_CheckIcon);
     EXPECT_FALSE(check.pixmap(QSize(16, 16), QIcon::Normal, QIcon::On).isNull());
+}
+
+// The pictures of Qt's own file dialog (the Open, Import and Save As dialogs where the platform
+// has no native one): its tool-bar buttons and its folder, file, drive and computer icons. The
+// style recolours an icon to the text's colour, so each must be an outline of one colour: a
+// picture of several colours would come out as a blob of its shape.
+TEST_F(StyleTest, FileDialogPicturesAreOutlinesOfOneColourInEitherTheme) {
+    const QStyle::StandardPixmap pictures[] = {
+        QStyle::SP_ArrowBack,          QStyle::SP_ArrowForward,          QStyle::SP_FileDialogToParent,
+        QStyle::SP_FileDialogNewFolder, QStyle::SP_FileDialogListView,   QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_DirIcon,            QStyle::SP_FileIcon,              QStyle::SP_DriveHDIcon,
+        QStyle::SP_ComputerIcon};
+    for (const QString& file : {kLight, kDark}) {
+        SCOPED_TRACE(file.toStdString());
+        const Theme theme(file);
+        style.setTheme(theme);
+        for (const QStyle::StandardPixmap picture : pictures) {
+            SCOPED_TRACE(int(picture));
+            const QImage image =
+                style.standardIcon(picture).pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(image.isNull());
+            QColor ink;
+            int opaque = 0;
+            bool oneColour = true;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() < 128) {
+                        continue;
+                    }
+                    ++opaque;
+                    if (!ink.isValid()) {
+                        ink = pixel;
+                    }
+                    oneColour = oneColour && std::abs(pixel.red() - ink.red()) <= 2 &&
+                                std::abs(pixel.green() - ink.green()) <= 2 && std::abs(pixel.blue() - ink.blue()) <= 2;
+                }
+            }
+            EXPECT_TRUE(oneColour);
+            EXPECT_GT(opaque, 4) << "something is drawn";
+            EXPECT_LT(opaque, image.width() * image.height() / 2) << "an outline, not a filled shape";
+            ASSERT_TRUE(ink.isValid());
+            EXPECT_GE(contrastRatio(ink, theme.backgroundColorMain1), 3.0);
+        }
+    }
 }
 
 TEST_F(StyleTest, AnimationsMoveTowardsTheirTargetWhenDriven) {

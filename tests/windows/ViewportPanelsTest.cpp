@@ -475,13 +475,16 @@ TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRu
     EXPECT_TRUE(picture(panel, "render-panel-perspective"));
     std::ofstream(files.path() / "out.png") << "image";
 
+    const QString existing = QString::fromStdString((files.path() / "out.png").string());
     for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
-        ModalAnswer question([answer](QWidget* modal) {
+        ModalAnswer question([answer, existing](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (box == nullptr) {
                 return false;
             }
             EXPECT_EQ(box->windowTitle(), "File already exists");
+            // The question names the file it would replace.
+            EXPECT_EQ(box->text(), "Render file already exists, do you want to overwrite ? \"" + existing + "\".");
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             box->button(answer)->click();
             return true;
@@ -815,6 +818,7 @@ TEST_F(RenderWindowTest, OverwriteQuestionAsksOnlyForTheExistingFileAndItsAnswer
 TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinctSafeNames) {
     noRenders();
     RenderWindowWidget window(app.get());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Renders")) << "the title says what the window holds";
     EXPECT_EQ(window.panelCount(), 0);
     EXPECT_FALSE(window.renderButton()->isEnabled());
     window.renderAll();

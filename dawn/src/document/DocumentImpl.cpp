@@ -5,6 +5,7 @@
 #include "document/CleanProject.h"
 #include "document/ImporterObserverHandler.h"
 #include "document/MetadataImpl.h"
+#include "document/ProjectSettings.h"
 #include "document/Registry.h"
 #include "document/SelectionManagerImpl.h"
 #include "document/observers/DocumentObserver.h"
@@ -342,6 +343,9 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
                 return Code::Failed;
             }
             m_impl->assetLibrary.createOverlayAssets();
+            // The loaded settings carry the name stored with them; the document's name (an opened
+            // project's file name) is the one shown, in the settings too.
+            followDocumentName(*this, m_impl->name);
             // A backup keeps its changes: they are not in any project file yet.
             if (!path.empty()) {
                 m_impl->registry.clearModified();
@@ -463,11 +467,17 @@ void DocumentImpl::writeToStorage() {
 // the System's observers hear (so that the user is warned before quitting), and a false result.
 template <typename Call>
 bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::path& source, Call&& call) {
+    // A save that fails leaves in the working copy what it had written of an unchanged document:
+    // dropping that again keeps the document unmodified, as it was before the attempt.
+    const bool unmodified = modifiedFlags() == 0;
     try {
         std::forward<Call>(call)();
         return true;
     } catch (...) {
         m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, describeCurrentException());
+    }
+    if (unmodified) {
+        discardChanges();
     }
     return false;
 }
@@ -566,6 +576,7 @@ void DocumentImpl::setName(const std::string& name) {
     }
     m_impl->name = name;
     notify<DocumentObserver>(&DocumentObserver::nameChanged, m_impl->name);
+    followDocumentName(*this, m_impl->name);
 }
 
 bool DocumentImpl::hasBackup() const {

@@ -113,8 +113,20 @@ bool Registry::setProjectNorthAngle(entt::entity entity, double compare, double 
 }
 
 bool setProjectName(Document& document, const std::string& name) {
-    return registryOf(document).setProjectName(projectSettingsEntity(document), name, name, name, false,
-                                               false);
+    if (!registryOf(document).setProjectName(projectSettingsEntity(document), name, name, name, false, false)) {
+        return false;
+    }
+    document.setName(name);
+    return true;
+}
+
+void followDocumentName(Document& document, const std::string& name) {
+    Registry& registry = registryOf(document);
+    const auto& existing = registry.storage<ProjectSettingsComponent>();
+    if (existing.empty()) {
+        return;
+    }
+    static_cast<void>(registry.setProjectName(*existing.rbegin(), name, name, name, true, true));
 }
 
 bool setProjectAtlas(Document& document, const std::filesystem::path& atlas) {

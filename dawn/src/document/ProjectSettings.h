@@ -32,7 +32,13 @@ entt::entity projectSettingsEntity(Document& document);
 // Degrees.
 [[nodiscard]] double projectNorthAngle(Document& document);
 
+// The project's name and the document's name are one name: a new project name renames the
+// document too (the window title follows), and followDocumentName brings the document's own
+// renames (an open, a save under a new name, the first import) into the project settings.
 bool setProjectName(Document& document, const std::string& name);
+// Writes the document's name into the project settings, when the document has them, without an
+// edit of its own and without marking the document modified; their observers hear it.
+void followDocumentName(Document& document, const std::string& name);
 // Also marks the atlas changed for the render engine.
 bool setProjectAtlas(Document& document, const std::filesystem::path& atlas);
 // A place within GeoCoords' tolerance of the stored one changes nothing.
