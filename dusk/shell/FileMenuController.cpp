@@ -24,6 +24,7 @@
 
 #include "noon/widgets/Action.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -211,6 +212,9 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     void createActions();
     // Runs a command of this menu, or, while another runs, once that one has ended (see `running`).
     void runInTurn(const std::function<void()>& command);
+    // A command of this menu runs and the user has just answered one of its questions: what comes
+    // now waits for that answer to be acted on.
+    [[nodiscard]] bool answerPending() const;
     int confirmDiscard();
     int confirmClose();
     // Asks whether to save the modified document, then saves it or drops its changes; the answer
@@ -306,9 +310,19 @@ void FileMenuController::Impl::createActions() {
     }
 }
 
+bool FileMenuController::Impl::answerPending() const {
+    // While a question or message of the running command is still on screen, a command can only
+    // come from the program itself (the self-test's steps): it runs at once, as it always did.
+    return running && QApplication::activeModalWidget() == nullptr;
+}
+
 void FileMenuController::Impl::runInTurn(const std::function<void()>& command) {
-    if (running) {
+    if (answerPending()) {
         waiting.push_back(command);
+        return;
+    }
+    if (running) {
+        command();
         return;
     }
     running = true;
@@ -677,13 +691,13 @@ void FileMenuController::importFiles(const QStringList& paths) {
 }
 
 int FileMenuController::confirmDiscard() {
-    return m_impl->running ? -1 : m_impl->confirmDiscard();
+    return m_impl->answerPending() ? -1 : m_impl->confirmDiscard();
 }
 
 // A close asked for while a command of the menu runs (inside one of its questions' event loops)
 // keeps the application open: the command is not done with the document yet.
 int FileMenuController::confirmClose() {
-    return m_impl->running ? -1 : m_impl->confirmClose();
+    return m_impl->answerPending() ? -1 : m_impl->confirmClose();
 }
 
 void FileMenuController::removeRecentFile(const RecentFileModel::RecentFileItem& item) {
