@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quorin::dusk {
@@ -43,7 +45,10 @@ std::optional<Type> rowKind(const QStandardItem* item) {
 // groups that hold them: such a row waits outside the model and goes in with its group's row (at
 // the latest once the content is complete), so
 // that a large project enters the model a group at a time instead of being moved row by row
-// (each move of a row remaps every row the view keeps expanded).
+// (each move of a row remaps every row the view keeps expanded). Likewise the rows that an undo or
+// a redo adds or removes wait until the step is applied in full and then enter or leave the model
+// a block per parent: each announcement costs the views, proxies and selections a pass over
+// every index they keep, which one row at a time multiplies by the thousands of an undone delete.
 class SceneGraphModelPrivate : public QObject,
                                public dawn::GroupInstanceObserver,
                                public dawn::ObjectInstanceObserver,
@@ -74,6 +79,7 @@ public:
         for (const auto& [parent, rows] : m_waiting) {
             qDeleteAll(rows);
         }
+        dropPending();
     }
 
     // --- creation, destruction, names ---------------------------------------------------------
@@ -109,11 +115,11 @@ public:
         if (m_replacing && parent != entt::null && rowOf(parent) == nullptr) {
             m_waiting[parent].push_back(item);
         } else {
-            rowOrRoot(parent)->appendRow(item);
+            appendRow(rowOrRoot(parent), item);
         }
         for (const dawn::Id child : entity.children()) {
             QStandardItem* childRow = rowOf(child);
-            if (childRow != nullptr && childRow->parent() != item) {
+            if (childRow != nullptr && parentOf(childRow) != item) {
                 moveRow(childRow, item);
             }
         }
@@ -125,6 +131,16 @@ public:
             return;
         }
         QStandardItem* item = found->second;
+        if (m_stepDepth > 0 && item->model() == m_model && !hasSceneChildren(item) && !awaitsRows(item)) {
+            // The row, with its material rows, leaves with the others of the step, from where it
+            // is now. Its entity is forgotten now, so nothing reaches the row meanwhile.
+            forgetMove(item);
+            forgetMaterialRows(item);
+            m_rows.erase(found);
+            m_pendingRemovals.push_back(item);
+            return;
+        }
+        flushPending();
         forgetMaterialRows(item);
         if (isWaiting(item)) {
             // Its children stay where the model would have put them without it.
@@ -236,6 +252,7 @@ public:
     }
 
     void clearing() override {
+        dropPending();
         m_model->beginResetModel();
         {
             const QSignalBlocker blocker(m_model);
@@ -260,6 +277,16 @@ public:
         releaseWaiting();
     }
 
+    // --- one step of the history taken in at once ---------------------------------------------
+
+    void historyStepStarting() override { ++m_stepDepth; }
+
+    void historyStepApplied() override {
+        if (m_stepDepth > 0 && --m_stepDepth == 0) {
+            flushPending();
+        }
+    }
+
 private:
     QStandardItem* makeRow(dawn::Id id, Type kind, const std::string& name) const {
         auto* item = new QStandardItem(archetypeTypeIcon(kind), QString::fromStdString(name));
@@ -280,8 +307,13 @@ private:
     }
 
     QStandardItem* parentOf(QStandardItem* item) const {
-        QStandardItem* parent = item->parent();
-        return parent != nullptr ? parent : m_model->invisibleRootItem();
+        if (const auto pending = m_pendingParents.find(item); pending != m_pendingParents.end()) {
+            return pending->second;
+        }
+        if (const auto moving = m_moveTargets.find(item); moving != m_moveTargets.end()) {
+            return moving->second;
+        }
+        return actualParentOf(item);
     }
 
     void rememberHiddenList(dawn::Id config) {
@@ -299,8 +331,158 @@ private:
     }
 
     void moveRow(QStandardItem* item, QStandardItem* newParent) {
+        // A row new in this step (whose parent is given after it is made) only changes the
+        // parent it will enter under, at the end of that parent's rows as a move puts it.
+        if (m_pendingParents.erase(item) != 0) {
+            m_pendingOrder.erase(std::find(m_pendingOrder.begin(), m_pendingOrder.end(), item));
+            appendRow(newParent, item);
+            return;
+        }
+        // A shown row moving to a shown parent during a step moves when the step is applied, if
+        // it still exists then: a deleted row detached from its group leaves from the group. The
+        // moves are made in the order the document made them, so that no row is ever put inside
+        // its own subtree: a row moving again first has the waiting moves made.
+        if (m_stepDepth > 0 && item->model() == m_model && newParent->model() == m_model) {
+            if (m_moveTargets.count(item) != 0) {
+                flushMoves();
+            }
+            if (newParent != actualParentOf(item)) {
+                m_moveOrder.push_back(item);
+                m_moveTargets.emplace(item, newParent);
+            }
+            return;
+        }
         takeOut(item);
         newParent->appendRow(item);
+    }
+
+    // A new row enters under its parent at once, unless a step of the history is being applied
+    // and the parent is shown: then it waits for the others of the step. A parent not in the model
+    // (itself new in this step) takes it at once, which announces nothing.
+    void appendRow(QStandardItem* parent, QStandardItem* item) {
+        if (m_stepDepth == 0 || parent->model() != m_model) {
+            parent->appendRow(item);
+            return;
+        }
+        m_pendingOrder.push_back(item);
+        m_pendingParents.emplace(item, parent);
+    }
+
+    // The parent the row is under in the model, whatever move waits for it.
+    QStandardItem* actualParentOf(QStandardItem* item) const {
+        QStandardItem* parent = item->parent();
+        return parent != nullptr ? parent : m_model->invisibleRootItem();
+    }
+
+    void forgetMove(QStandardItem* item) {
+        if (m_moveTargets.erase(item) != 0) {
+            m_moveOrder.erase(std::find(m_moveOrder.begin(), m_moveOrder.end(), item));
+        }
+    }
+
+    // Whether a new row or a moving row waits to enter under the row.
+    bool awaitsRows(const QStandardItem* item) const {
+        const auto targets = [item](const auto& entry) { return entry.second == item; };
+        return std::any_of(m_pendingParents.begin(), m_pendingParents.end(), targets) ||
+               std::any_of(m_moveTargets.begin(), m_moveTargets.end(), targets);
+    }
+
+    // Whether the row holds rows other than its material rows.
+    static bool hasSceneChildren(const QStandardItem* item) {
+        for (int row = 0; row < item->rowCount(); ++row) {
+            if (rowKind(item->child(row)) != Type::Material) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The waiting new rows enter, one insertion per parent, in the order they were made.
+    void flushAdditions() {
+        if (m_pendingOrder.empty()) {
+            return;
+        }
+        const auto order = std::exchange(m_pendingOrder, {});
+        const auto parentOfRow = std::exchange(m_pendingParents, {});
+        std::vector<QStandardItem*> parents;
+        std::unordered_map<QStandardItem*, QList<QStandardItem*>> rowsOf;
+        for (QStandardItem* row : order) {
+            QStandardItem* parent = parentOfRow.at(row);
+            QList<QStandardItem*>& rows = rowsOf[parent];
+            if (rows.isEmpty()) {
+                parents.push_back(parent);
+            }
+            rows.append(row);
+        }
+        for (QStandardItem* parent : parents) {
+            parent->appendRows(rowsOf[parent]);
+        }
+    }
+
+    // The rows of removed entities leave, each run of neighbours under a parent in one removal.
+    void flushRemovals() {
+        if (m_pendingRemovals.empty()) {
+            return;
+        }
+        const auto removals = std::exchange(m_pendingRemovals, {});
+        std::vector<QStandardItem*> parents;
+        std::unordered_map<QStandardItem*, std::vector<QStandardItem*>> rowsOf;
+        for (QStandardItem* row : removals) {
+            QStandardItem* parent = actualParentOf(row);
+            std::vector<QStandardItem*>& rows = rowsOf[parent];
+            if (rows.empty()) {
+                parents.push_back(parent);
+            }
+            rows.push_back(row);
+        }
+        for (QStandardItem* parent : parents) {
+            removeRowsTogether(parent, rowsOf[parent]);
+        }
+    }
+
+    // The rows moved during the step go to their new parents, one at a time.
+    void flushMoves() {
+        const auto order = std::exchange(m_moveOrder, {});
+        const auto targets = std::exchange(m_moveTargets, {});
+        for (QStandardItem* item : order) {
+            const QList<QStandardItem*> taken = actualParentOf(item)->takeRow(item->row());
+            static_cast<void>(taken);
+            targets.at(item)->appendRow(item);
+        }
+    }
+
+    // The instances whose materials changed during the step and still have a row get their
+    // material rows anew.
+    void flushMaterials() {
+        const auto stale = std::exchange(m_staleMaterials, {});
+        for (const dawn::Id id : stale) {
+            if (QStandardItem* item = rowOf(id)) {
+                const std::optional<dawn::ObjectDefinition> definition =
+                    dawn::ObjectInstance(id, m_document).definition();
+                rebuildMaterialRows(item, definition ? definition->entity() : entt::null);
+            }
+        }
+    }
+
+    // Every other change of the tree first brings the model up to date, so that it works on the
+    // rows as the document has them.
+    void flushPending() {
+        flushMoves();
+        flushRemovals();
+        flushAdditions();
+        flushMaterials();
+    }
+
+    // The content is going: rows still waiting to enter belong to no one and are deleted; rows
+    // waiting to leave go with the rest of the model.
+    void dropPending() {
+        qDeleteAll(m_pendingOrder);
+        m_pendingOrder.clear();
+        m_pendingParents.clear();
+        m_pendingRemovals.clear();
+        m_moveOrder.clear();
+        m_moveTargets.clear();
+        m_staleMaterials.clear();
     }
 
     // Whether the row waits outside the model for its group.
@@ -308,6 +490,7 @@ private:
 
     // Takes the row from its parent, or from the rows waiting for a group.
     void takeOut(QStandardItem* item) {
+        flushPending();
         if (!isWaiting(item)) {
             const QList<QStandardItem*> taken = parentOf(item)->takeRow(item->row());
             static_cast<void>(taken);
@@ -373,9 +556,21 @@ private:
         return numbers;
     }
 
+    // During a step the material rows of a shown instance are brought up to date once, when the
+    // step is applied and only if the instance still has a row then.
+    void buildMaterialRows(QStandardItem* item, dawn::Id definition) {
+        if (m_stepDepth > 0 && item->model() == m_model) {
+            if (const std::optional<dawn::Id> id = identifierOf<dawn::Id>(item->data(ArchetypeIdRole))) {
+                m_staleMaterials.insert(*id);
+            }
+            return;
+        }
+        rebuildMaterialRows(item, definition);
+    }
+
     // The rows stay and take the slots' materials when they stand for the same slots; any other
     // change (a slot added, removed or emptied) builds them anew, one per slot holding a material.
-    void buildMaterialRows(QStandardItem* item, dawn::Id definition) {
+    void rebuildMaterialRows(QStandardItem* item, dawn::Id definition) {
         const std::vector<QStandardItem*> existing = materialChildren(item);
         std::vector<dawn::Id> materials;
         if (definition != entt::null && m_document->isOfType(Type::ObjectDefinition, definition)) {
@@ -475,6 +670,18 @@ private:
     // The hidden list of each visibility configuration as last announced, sorted.
     std::unordered_map<dawn::Id, std::vector<entt::entity>> m_hiddenLists;
     bool m_replacing = false;
+    // How deep the history's undo or redo steps being applied are nested, and the rows waiting
+    // meanwhile: new rows in the order they came and the parent each enters under, and rows to
+    // remove.
+    int m_stepDepth = 0;
+    std::vector<QStandardItem*> m_pendingOrder;
+    std::unordered_map<QStandardItem*, QStandardItem*> m_pendingParents;
+    std::vector<QStandardItem*> m_pendingRemovals;
+    // Shown rows that move to another shown parent, in the order they moved, and the parent each
+    // goes to; the instances whose material rows are out of date.
+    std::vector<QStandardItem*> m_moveOrder;
+    std::unordered_map<QStandardItem*, QStandardItem*> m_moveTargets;
+    std::unordered_set<dawn::Id> m_staleMaterials;
 };
 
 SceneGraphModel::SceneGraphModel(dawn::Document* document, QObject* parent)

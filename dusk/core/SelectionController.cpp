@@ -13,6 +13,7 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 
 namespace quorin::dusk {
 
@@ -405,14 +406,34 @@ void SelectionController::onViewSelectionChanged(Context context, const QItemSel
 }
 
 void SelectionController::selectionChanged(const std::vector<entt::entity>& selection, std::uint64_t context) {
-    if (isMirroredDocumentContext(context)) {
-        select(static_cast<Context>(context), selection);
+    if (!isMirroredDocumentContext(context)) {
+        return;
     }
+    if (m_stepDepth > 0) {
+        m_stepSelections[context] = selection;
+        return;
+    }
+    select(static_cast<Context>(context), selection);
 }
 
 void SelectionController::clearing() {
     m_selections.clear();
     m_pushedStates.clear();
+    m_stepSelections.clear();
+}
+
+void SelectionController::historyStepStarting() {
+    ++m_stepDepth;
+}
+
+void SelectionController::historyStepApplied() {
+    if (m_stepDepth == 0 || --m_stepDepth > 0) {
+        return;
+    }
+    const auto reported = std::exchange(m_stepSelections, {});
+    for (const auto& [context, selection] : reported) {
+        select(static_cast<Context>(context), selection);
+    }
 }
 
 } // namespace quorin::dusk

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class QItemSelection;
@@ -97,6 +98,10 @@ public:
     void selectionChanged(const std::vector<entt::entity>& selection, std::uint64_t context) override;
     // dawn::DocumentObserver
     void clearing() override;
+    // While an undo or a redo is applied, the document's selection may change once per entity
+    // it takes or gives back; only where it ends is stored, announced and shown.
+    void historyStepStarting() override;
+    void historyStepApplied() override;
 
 signals:
     void statePushed();
@@ -137,6 +142,10 @@ private:
     // Set while a selection is being mirrored into a view: the view's own change notifications
     // are then the controller's doing and must not come back as user selections.
     bool m_mirroring = false;
+    // How deep the history's steps being applied are nested, and the last selection the document
+    // reported meanwhile for each context.
+    int m_stepDepth = 0;
+    std::map<std::uint64_t, std::vector<dawn::Id>> m_stepSelections;
 };
 
 } // namespace quorin::dusk

@@ -123,12 +123,14 @@ void CommandStack::applyRequest(const Request& request) {
         return;
     }
     Command& command = *m_history[request.index];
+    notify(&CommandStackObserver::applying);
     if (request.kind == Request::Kind::Undo) {
         command.undo();
     } else {
         // A failed re-execution is not reported; the index already moved when the redo was asked.
         static_cast<void>(command.redo());
     }
+    notify(&CommandStackObserver::applied);
 }
 
 bool CommandStack::canUndo() const {

@@ -57,6 +57,7 @@
 
 #include <iostream>
 #include <memory>
+#include <set>
 
 void initDuskThemes() {
     Q_INIT_RESOURCE(themes);
@@ -378,6 +379,80 @@ TEST_F(SceneGraphTree, ClicksWithShiftCtrlAndCtrlAShowWhatTheDocumentHoldsAndDel
     scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{items[5], scene.table});
     EXPECT_EQ(shown(), sortedIds({items[5], scene.table}));
     EXPECT_EQ(identifierOf<dawn::Id>(view->currentIndex().data(ArchetypeIdRole)), scene.table);
+}
+
+// An undo or a redo of a delete reaches the tree as one block of rows per parent once the step is
+// applied, and the selection it empties is announced and shown once, where it ends: row by row,
+// each announcement made the tree, its proxy and its selection walk every index they keep.
+TEST_F(SceneGraphTree, UndoAndRedoOfADeleteReachTheTreeABlockPerParentAndTheSelectionOnce) {
+    dawn::DocumentImpl& doc = scene.document();
+    std::vector<dawn::Id> items;
+    for (int i = 0; i < 9; ++i) {
+        const dawn::Id item = *doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public,
+                                               glm::vec3(0.5f * static_cast<float>(i)), entt::null);
+        if (i >= 5) {
+            ASSERT_TRUE(dawn::SceneGraphItem(item, &doc).setParent(scene.outer));
+        }
+        items.push_back(item);
+    }
+    scene.history().wait();
+    view->expandAll();
+    QApplication::processEvents();
+    const auto selectItems = [&] {
+        scene.selection().select(SelectionController::SceneGraphContext, items);
+        ASSERT_EQ(view->selectionModel()->selectedIndexes().size(), static_cast<int>(items.size()));
+    };
+    const auto shownItems = [&] {
+        int rows = 0;
+        for (const dawn::Id item : items) {
+            rows += rowOf(item).isValid() ? 1 : 0;
+        }
+        return rows;
+    };
+    selectItems();
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_EQ(shownItems(), 0);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    std::vector<std::vector<dawn::Id>> announced;
+    using IdSignal = void (SelectionController::*)(SelectionController::Context, SelectionController::Change,
+                                                   std::vector<dawn::Id>);
+    QObject::connect(&scene.selection(), static_cast<IdSignal>(&SelectionController::selected), page.get(),
+                     [&](SelectionController::Context context, SelectionController::Change,
+                         const std::vector<dawn::Id>& ids) {
+                         if (context == SelectionController::SceneGraphContext) {
+                             announced.push_back(ids);
+                         }
+                     });
+    const QPersistentModelIndex outer = findRow(model, scene.outer);
+    // The announcements' parents, in order: each must be the root or the group, once each.
+    const auto parentsOf = [&](const QSignalSpy& spy) {
+        std::multiset<std::string> parents;
+        for (const QList<QVariant>& signal : spy) {
+            const auto parent = signal.at(0).value<QModelIndex>();
+            parents.insert(!parent.isValid() ? "root" : parent == outer ? "group" : "another row");
+        }
+        return parents;
+    };
+    const std::multiset<std::string> rootAndGroup = {"root", "group"};
+
+    scene.history().undo();
+    EXPECT_EQ(shownItems(), 9);
+    EXPECT_EQ(model.rowCount(findRow(model, items[0])), 3) << "the material rows come with their instance";
+    EXPECT_EQ(parentsOf(inserted), rootAndGroup);
+    EXPECT_EQ(rowOf(items[6]).parent(), findRow(*view->model(), scene.outer));
+
+    selectItems();
+    announced.clear();
+    scene.history().redo();
+    EXPECT_EQ(shownItems(), 0);
+    EXPECT_EQ(parentsOf(removed), rootAndGroup);
+    EXPECT_EQ(announced, (std::vector<std::vector<dawn::Id>>{{}}));
+    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_TRUE(doc.selectionManager().selection(typeBit(Type::ObjectInstance)).empty());
+    EXPECT_TRUE(doc.isOfType(Type::ObjectInstance, scene.table)) << "what was not deleted stays";
+    EXPECT_TRUE(rowOf(scene.table).isValid());
 }
 
 TEST_F(SceneGraphTree, DropsReparentOnlyOntoSceneItemsOrTheRoot) {

@@ -324,6 +324,42 @@ TEST_F(CommandStackTest, QueuedRedosReExecuteInOrder) {
                                "a redo", "b redo"}));
 }
 
+// Tells of a queued request's command running, so that a view can take a whole step in at once.
+class StepObserver : public CommandStackObserver {
+public:
+    StepObserver(CommandStack& stack, Journal& journal) : CommandStackObserver(stack), m_journal(journal) {}
+    void applying() override { m_journal.push_back("applying"); }
+    void applied() override { m_journal.push_back("applied"); }
+
+private:
+    Journal& m_journal;
+};
+
+TEST_F(CommandStackTest, AppliedRequestsAreBracketedAroundTheirCommandAndNothingElseIs) {
+    StepObserver steps(stack, journal);
+    pushApart({"a", "b"});
+    stack.undo();
+    stack.undo();
+    const Journal queued = take();
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), "applying"), 0) << "pushing and queueing run no step";
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), "applied"), 0);
+
+    stack.processRequests();
+    EXPECT_EQ(take(), (Journal{"applying", "b undo", "applied"}));
+    stack.redo();
+    take();
+    stack.processRequests();
+    stack.processRequests();
+    EXPECT_EQ(take(), (Journal{"applying", "a undo", "applied", "applying", "a redo", "applied"}));
+
+    // A request whose command is gone runs nothing and is not bracketed.
+    stack.undo();
+    stack.clear();
+    take();
+    stack.processRequests();
+    EXPECT_EQ(take(), Journal{});
+}
+
 TEST_F(CommandStackTest, UndoAndRedoBeyondTheHistoryDoNothing) {
     stack.undo();
     EXPECT_EQ(take(), Journal{});

@@ -644,6 +644,14 @@ void DocumentImpl::changed() {
     notify<DocumentObserver>(&DocumentObserver::historyChanged);
 }
 
+void DocumentImpl::applying() {
+    notify<DocumentObserver>(&DocumentObserver::historyStepStarting);
+}
+
+void DocumentImpl::applied() {
+    notify<DocumentObserver>(&DocumentObserver::historyStepApplied);
+}
+
 void DocumentImpl::modifiedChanged() {
     notify<DocumentObserver>(&DocumentObserver::modifiedChanged);
 }

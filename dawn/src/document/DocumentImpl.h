@@ -194,6 +194,8 @@ public:
 
     // CommandStackObserver and StorageObserver.
     void changed() override;
+    void applying() override;
+    void applied() override;
     void modifiedChanged() override;
 
 private:
