@@ -91,7 +91,8 @@ void DoubleEditWidget::fitSpinBox() {
     // spin box's own size hint assumes a thinner frame and cut the last digit.
     m_spinBox->ensurePolished();
     const auto shownWidth = [this](double value) {
-        return m_spinBox->widthShowing(m_spinBox->prefix() + m_spinBox->textFromValue(value) + m_spinBox->suffix());
+        return m_spinBox->widthShowing(m_spinBox->prefix() + m_spinBox->textFromValue(value) +
+                                       m_spinBox->suffix());
     };
     const int needed = std::max(shownWidth(m_spinBox->minimum()), shownWidth(m_spinBox->maximum()));
     m_spinBox->setFixedWidth(std::max({m_spinBoxWidth, m_spinBox->minimumSizeHint().width(), needed}));

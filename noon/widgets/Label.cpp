@@ -230,7 +230,8 @@ int DoubleSpinBox::textRoom(int width) const {
     QStyleOptionFrame frame;
     frame.initFrom(edit);
     frame.rect = QRect(QPoint(0, 0), field.size());
-    frame.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit) : 0;
+    frame.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit) : 0;
     frame.midLineWidth = 0;
     frame.state |= QStyle::State_Sunken;
     const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);

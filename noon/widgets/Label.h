@@ -139,7 +139,6 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
     void setUnit(const QString& unit);
-    [[nodiscard]] const QString& unit() const { return m_unit; }
     // The least width at which the box draws the text whole: the text as the line edit measures
     // it, with the style's frame and padding around the edit field, the line edit's margins and a
     // pixel for the cursor.

@@ -1297,9 +1297,8 @@ TEST_F(ScenePages, FarCoordinatesAreDrawnWholeInTheirBoxes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Targets are computed from the placement and the distance aimed at, in single precision.
-        const float tolerance = c.editor == cameraPage.targetEditor() || c.editor == lightPage.targetEditor()
-                                    ? 0.02f
-                                    : 0.0f;
+        const float tolerance =
+            c.editor == cameraPage.targetEditor() || c.editor == lightPage.targetEditor() ? 0.02f : 0.0f;
         c.store(farPoints[0]);
         c.show();
         noon::DoubleSpinBox* box = c.editor->spinBox(0);

@@ -399,8 +399,8 @@ TEST(ValueEditors, TheLongestValueOfTheRangeIsDrawnWhole) {
     for (const char* theme : {"light", "dark"}) {
         SCOPED_TRACE(theme);
         style.setTheme(theme);
-        for (const Case& c : {Case{0.0, 10000.0, 1, 10000.0}, Case{-1000.0, 1000.0, 2, -1000.0},
-                              Case{0.0, 1.0, 2, 0.55}}) {
+        for (const Case& c :
+             {Case{0.0, 10000.0, 1, 10000.0}, Case{-1000.0, 1000.0, 2, -1000.0}, Case{0.0, 1.0, 2, 0.55}}) {
             SCOPED_TRACE(c.shown);
             DoubleEditWidget editor(c.minimum, c.maximum, c.decimals);
             showAtInspectorWidth(&editor);
@@ -419,7 +419,8 @@ TEST(ValueEditors, TheLongestValueOfTheRangeIsDrawnWhole) {
             const test::InkSpan ink = test::inkSpan(picture, ground);
             ASSERT_FALSE(ink.empty()) << "the value is drawn";
             EXPECT_GE(ink.first, 1) << "ink from column " << ink.first;
-            EXPECT_LE(ink.last, picture.width() - 2) << "ink to column " << ink.last << " of " << picture.width();
+            EXPECT_LE(ink.last, picture.width() - 2)
+                << "ink to column " << ink.last << " of " << picture.width();
             const test::InkSpan alone = test::wholeTextInk(field, field->text(), ground);
             EXPECT_GE(ink.width(), alone.width() - 1)
                 << "drawn " << ink.width() << " pixels wide of " << alone.width();
