@@ -90,8 +90,9 @@ void AxisSpinBoxGroup::setSingleStep(double step) {
 }
 
 void AxisSpinBoxGroup::setSuffix(const QString& suffix) {
+    // A unit, which a box too narrow for a far value drops rather than cut the value's digits.
     for (auto* spinBox : m_spinBoxes) {
-        spinBox->setSuffix(suffix);
+        spinBox->setUnit(suffix);
     }
 }
 

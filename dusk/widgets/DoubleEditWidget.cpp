@@ -2,12 +2,9 @@
 
 #include "noon/widgets/Label.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -93,23 +90,11 @@ void DoubleEditWidget::fitSpinBox() {
     // style's edit field, which is narrower than the box by the style's frame and padding: the
     // spin box's own size hint assumes a thinner frame and cut the last digit.
     m_spinBox->ensurePolished();
-    const QFontMetrics metrics(m_spinBox->font());
-    const auto shownWidth = [this, &metrics](double value) {
-        return metrics.horizontalAdvance(m_spinBox->prefix() + m_spinBox->textFromValue(value) +
-                                         m_spinBox->suffix());
+    const auto shownWidth = [this](double value) {
+        return m_spinBox->widthShowing(m_spinBox->prefix() + m_spinBox->textFromValue(value) +
+                                       m_spinBox->suffix());
     };
-    const int text = std::max(shownWidth(m_spinBox->minimum()), shownWidth(m_spinBox->maximum()));
-    QStyleOptionSpinBox option;
-    option.initFrom(m_spinBox);
-    option.rect = QRect(0, 0, 400, m_spinBox->sizeHint().height());
-    option.buttonSymbols = m_spinBox->buttonSymbols();
-    option.frame = m_spinBox->hasFrame();
-    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField;
-    const QRect field =
-        m_spinBox->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, m_spinBox);
-    // The line edit inside keeps a margin of 2 pixels a side and one pixel for the cursor.
-    constexpr int kLineEditRoom = 2 * 2 + 1;
-    const int needed = text + kLineEditRoom + (option.rect.width() - field.width());
+    const int needed = std::max(shownWidth(m_spinBox->minimum()), shownWidth(m_spinBox->maximum()));
     m_spinBox->setFixedWidth(std::max({m_spinBoxWidth, m_spinBox->minimumSizeHint().width(), needed}));
 }
 

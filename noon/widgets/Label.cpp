@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -14,6 +15,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QStyleOptionSpinBox>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -187,7 +190,86 @@ bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {
     return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
 }
 
-DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent), m_behaviour(this) {}
+DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent), m_behaviour(this) {
+    // After the behaviour's own handler, which ends the typing.
+    connect(this, &QAbstractSpinBox::editingFinished, this, [this] { fitUnit(); });
+    connect(this, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { fitUnit(); });
+}
+
+QSize DoubleSpinBox::sizeHint() const {
+    const QSize hint = QDoubleSpinBox::sizeHint();
+    if (m_unit.isEmpty() || suffix() == m_unit) {
+        return hint;
+    }
+    // The base measures the range's ends followed by the suffix and a space: with the unit dropped,
+    // the unit is added as if it were the suffix.
+    const QFontMetrics metrics = fontMetrics();
+    const auto widest = [this, &metrics](const QString& tail) {
+        return std::max(metrics.horizontalAdvance(prefix() + textFromValue(minimum()) + tail),
+                        metrics.horizontalAdvance(prefix() + textFromValue(maximum()) + tail));
+    };
+    const QString space(QLatin1Char(' '));
+    return {hint.width() + widest(m_unit + space) - widest(space), hint.height()};
+}
+
+void DoubleSpinBox::setUnit(const QString& unit) {
+    m_unit = unit;
+    setSuffix(unit);
+    fitUnit();
+}
+
+int DoubleSpinBox::textRoom(int width) const {
+    QStyleOptionSpinBox box;
+    initStyleOption(&box);
+    box.rect = QRect(0, 0, width, height());
+    box.subControls = QStyle::SC_SpinBoxEditField;
+    const QRect field = style()->subControlRect(QStyle::CC_SpinBox, &box, QStyle::SC_SpinBoxEditField, this);
+    // The line edit lies on the edit field and draws its text inside the style's contents of a
+    // line edit, less its text margins and 2 pixels a side, with a pixel left for the cursor.
+    const QLineEdit* edit = lineEdit();
+    QStyleOptionFrame frame;
+    frame.initFrom(edit);
+    frame.rect = QRect(QPoint(0, 0), field.size());
+    frame.lineWidth =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit) : 0;
+    frame.midLineWidth = 0;
+    frame.state |= QStyle::State_Sunken;
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &frame, edit);
+    const QMargins margins = edit->textMargins();
+    constexpr int kLineEditMargin = 2;
+    return contents.width() - margins.left() - margins.right() - 2 * kLineEditMargin - 1;
+}
+
+int DoubleSpinBox::widthShowing(const QString& text) const {
+    constexpr int kProbeWidth = 400;
+    const int textWidth = int(std::ceil(QFontMetricsF(lineEdit()->font()).horizontalAdvance(text)));
+    return textWidth + kProbeWidth - textRoom(kProbeWidth);
+}
+
+void DoubleSpinBox::fitUnit() {
+    if (m_unit.isEmpty() || m_behaviour.typing()) {
+        return;
+    }
+    const QString whole = prefix() + textFromValue(value()) + m_unit;
+    const bool room = widthShowing(whole) <= width();
+    const QString shown = room ? m_unit : QString();
+    if (suffix() != shown) {
+        setSuffix(shown);
+    }
+    setToolTip(room ? QString() : whole);
+}
+
+void DoubleSpinBox::resizeEvent(QResizeEvent* event) {
+    QDoubleSpinBox::resizeEvent(event);
+    fitUnit();
+}
+
+void DoubleSpinBox::changeEvent(QEvent* event) {
+    QDoubleSpinBox::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        fitUnit();
+    }
+}
 
 QValidator::State DoubleSpinBox::validate(QString& text, int& position) const {
     return m_behaviour.validateNumber(text, false, [this, &position](QString& number) {
@@ -214,6 +296,7 @@ void DoubleSpinBox::setStoredValue(double value) {
     }
     m_stored = value;
     m_behaviour.forgetChange();
+    fitUnit();
 }
 
 std::optional<double> DoubleSpinBox::takeEdit() {

@@ -94,6 +94,8 @@ public:
     // through to the window.
     [[nodiscard]] bool passesUndoKeys(QEvent* event) const;
 
+    // The user is typing: the text is theirs until the edit is committed.
+    [[nodiscard]] bool typing() const { return m_typing; }
     // The user typed or stepped since the last forgetChange.
     [[nodiscard]] bool changed() const { return m_changed; }
     void noteChange() { m_changed = true; }
@@ -119,6 +121,12 @@ private:
 // An owner that edits a value held elsewhere (a document's) gives it with setStoredValue: the box
 // shows it rounded to its decimals but keeps it as it is, and takeEdit, called when an edit
 // finishes, answers a value only when the user typed or stepped to one other than the stored value.
+//
+// A box may carry a unit instead of a suffix: the unit follows the number while the box has room
+// for the whole text in its edit field; where it has not (a far coordinate in a narrow box), the
+// box shows the number alone, never fewer of its digits, with the whole text in its tool tip. The
+// unit counts in the box's size hint whether it shows or not, so boxes laid out side by side keep
+// their widths when one of them drops it.
 class DoubleSpinBox : public QDoubleSpinBox {
     Q_OBJECT
 
@@ -128,6 +136,13 @@ public:
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
     void stepBy(int steps) override;
+    [[nodiscard]] QSize sizeHint() const override;
+
+    void setUnit(const QString& unit);
+    // The least width at which the box draws the text whole: the text as the line edit measures
+    // it, with the style's frame and padding around the edit field, the line edit's margins and a
+    // pixel for the cursor.
+    [[nodiscard]] int widthShowing(const QString& text) const;
 
     // Shows the value, bounded by the range, without emitting, and keeps it unrounded.
     void setStoredValue(double value);
@@ -140,10 +155,19 @@ public:
 protected:
     bool event(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Shows the unit when the whole text fits and drops it when it does not; never while the user
+    // is typing, whose text it would replace.
+    void fitUnit();
+    // The width the edit field leaves for the text when the box is `width` pixels wide.
+    [[nodiscard]] int textRoom(int width) const;
+
     NumericBoxBehaviour m_behaviour;
     double m_stored = 0.0;
+    QString m_unit;
 };
 
 // A whole-number spin box that behaves as every numeric box (NumericBoxBehaviour).

@@ -49,6 +49,7 @@
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/widgets/SectionWidget.h"
+#include "inspectors/support/DrawnText.h"
 #include "inspectors/support/PartPlacement.h"
 #include "inspectors/support/WidgetInput.h"
 #include "storage/support/DocumentSystem.h"
@@ -1189,6 +1190,148 @@ TEST_F(ScenePages, TypingOneFarCoordinateChangesThatCoordinateOnly) {
         EXPECT_NEAR(c.stored().z, before.z, c.tolerance);
     }
     drawUnderBothThemes(&cameraPage, "camera-far");
+}
+
+// A coordinate up to the bound, negative or positive, is drawn whole in the narrow X/Y/Z boxes of
+// every page that has them, at the sidebar's width and under both themes: every digit with both
+// decimals, and the unit or, where the box has no room for it, the whole value with its unit in
+// the box's tool tip. The drawn ink is as wide as the whole text drawn alone: a cut or scrolled
+// text is narrower. A value typed into such a box is written as typed.
+TEST_F(ScenePages, FarCoordinatesAreDrawnWholeInTheirBoxes) {
+    InterfaceSettings settings;
+    CameraInspectorWidget cameraPage(&document(), &settings);
+    const entt::entity cameraEntity = create(Type::Camera);
+    dawn::Camera camera(cameraEntity, &document());
+    ObjectInstanceInspectorWidget objectPage(selection.get(), assets.get());
+    GroupInspectorWidget groupPage(&document());
+    LightInstanceInspectorWidget lightPage(&document());
+    dawn::SceneGraphItem object(instance, &document());
+    dawn::SceneGraphItem groupItem(group, &document());
+    dawn::SceneGraphItem lightItem(spotLight, &document());
+    dawn::LightInstance light(spotLight, &document());
+    const glm::vec3 aimedFrom(1.25f, 2.5f, -3.75f);
+
+    struct Case {
+        const char* what;
+        QWidget* page;
+        std::function<void()> show;
+        ThreeDoubleSpinBoxWidget* editor;
+        std::function<glm::vec3()> stored;
+        std::function<void(const glm::vec3&)> store;
+    } const cases[] = {
+        {"object instance position", &objectPage, [&] { objectPage.setSelection({instance}); },
+         objectPage.placement()->positionEditor(), [&] { return object.position(); },
+         [&](const glm::vec3& v) { object.setPosition(v); }},
+        {"group position", &groupPage, [&] { groupPage.setSelection({group}); },
+         groupPage.placement()->positionEditor(), [&] { return groupItem.position(); },
+         [&](const glm::vec3& v) { groupItem.setPosition(v); }},
+        {"light position", &lightPage, [&] { lightPage.setSelection({spotLight}); },
+         lightPage.placement()->positionEditor(), [&] { return lightItem.position(); },
+         [&](const glm::vec3& v) { lightItem.setPosition(v); }},
+        {"light target", &lightPage, [&] { lightPage.setSelection({spotLight}); }, lightPage.targetEditor(),
+         [&] { return light.target(); },
+         [&](const glm::vec3& v) {
+             lightItem.setPosition(aimedFrom);
+             light.setTarget(v);
+         }},
+        {"camera position", &cameraPage, [&] { cameraPage.setSelection({cameraEntity}); },
+         cameraPage.positionEditor(), [&] { return camera.position(); },
+         [&](const glm::vec3& v) { camera.setPosition(v); }},
+        {"camera target", &cameraPage, [&] { cameraPage.setSelection({cameraEntity}); },
+         cameraPage.targetEditor(), [&] { return camera.target(); },
+         [&](const glm::vec3& v) {
+             camera.setPosition(aimedFrom);
+             camera.setTarget(v);
+         }},
+    };
+    const glm::vec3 farPoints[] = {{-15999.999f, 12345.678f, -12345.678f},
+                                   {15999.999f, -9876.543f, 16000.0f},
+                                   {-16000.0f, -15999.987f, 10000.006f}};
+
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(theme)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            for (const glm::vec3& point : farPoints) {
+                c.store(point);
+                c.show();
+                c.page->resize(kInspectorWidth, c.page->sizeHint().height());
+                c.page->show();
+                QApplication::processEvents();
+                QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                EXPECT_LE(c.page->minimumSizeHint().width(), kInspectorWidth) << "the page fits the sidebar";
+                const glm::vec3 stored = c.stored();
+                for (int axis = 0; axis < 3; ++axis) {
+                    noon::DoubleSpinBox* box = c.editor->spinBox(axis);
+                    auto* field = box->findChild<QLineEdit*>();
+                    ASSERT_NE(field, nullptr);
+                    const QString number = QString::number(double(stored[axis]), 'f', 2);
+                    const QString whole = number + QStringLiteral(" m");
+                    const QString shown = field->text();
+                    SCOPED_TRACE(whole.toStdString() + " shown as " + shown.toStdString());
+                    EXPECT_TRUE(shown == whole || (shown == number && box->toolTip() == whole))
+                        << "tool tip " << box->toolTip().toStdString();
+                    EXPECT_LE(box->mapTo(c.page, QPoint(box->width(), 0)).x(), kInspectorWidth)
+                        << "the box lies inside the page";
+
+                    const QImage picture = field->grab().toImage();
+                    const QColor ground = test::fieldGround(picture);
+                    const test::InkSpan ink = test::inkSpan(picture, ground);
+                    const test::InkSpan alone = test::wholeTextInk(field, shown, ground);
+                    ASSERT_FALSE(ink.empty()) << "the value is drawn";
+                    EXPECT_GE(ink.first, 1) << "ink from column " << ink.first;
+                    EXPECT_LE(ink.last, picture.width() - 2)
+                        << "ink to column " << ink.last << " of " << picture.width();
+                    EXPECT_GE(ink.width(), alone.width() - 1)
+                        << "drawn " << ink.width() << " pixels wide of " << alone.width() << " in a field of "
+                        << field->width();
+                }
+            }
+        }
+    }
+    // Typing into a box that left its unit out writes exactly the value typed in one step, and a
+    // value with room for its unit shows it again; focusing and leaving the box writes nothing.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Targets are computed from the placement and the distance aimed at, in single precision.
+        const float tolerance =
+            c.editor == cameraPage.targetEditor() || c.editor == lightPage.targetEditor() ? 0.02f : 0.0f;
+        c.store(farPoints[0]);
+        c.show();
+        noon::DoubleSpinBox* box = c.editor->spinBox(0);
+        ASSERT_EQ(box->text(), QStringLiteral("-16000.00"));
+        forgetHistory();
+        box->setFocus();
+        QApplication::processEvents();
+        box->clearFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(steps(), 0u) << "focusing and leaving wrote";
+        typeInto(box, QStringLiteral("-15999.87"));
+        EXPECT_NEAR(c.stored().x, -15999.87f, tolerance);
+        EXPECT_EQ(steps(), 1u) << "one step";
+        EXPECT_EQ(box->text(), QStringLiteral("-15999.87"));
+        EXPECT_EQ(box->toolTip(), QStringLiteral("-15999.87 m"));
+        typeInto(box, QStringLiteral("2.51"));
+        EXPECT_NEAR(c.stored().x, 2.51f, tolerance);
+        EXPECT_EQ(box->text(), QStringLiteral("2.51 m"));
+        EXPECT_TRUE(box->toolTip().isEmpty()) << box->toolTip().toStdString();
+        box->clearFocus();
+    }
+
+    for (QWidget* page : std::initializer_list<QWidget*>{&objectPage, &lightPage, &cameraPage}) {
+        for (const Case& c : cases) {
+            if (c.page == page) {
+                c.store(farPoints[0]);
+                c.show();
+            }
+        }
+    }
+    drawUnderBothThemes(&objectPage, "far-coordinates-object-instance");
+    drawUnderBothThemes(&lightPage, "far-coordinates-light-instance");
+    drawUnderBothThemes(&cameraPage, "far-coordinates-camera");
 }
 
 // Mirroring flips the sign of one scale and sizing one axis changes that scale, from the box's

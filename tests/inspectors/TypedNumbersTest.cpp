@@ -16,6 +16,8 @@
 #include "inspectors/support/WidgetInput.h"
 #include "storage/support/DocumentSystem.h"
 
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
 #include "api/Camera.h"
@@ -58,9 +60,17 @@ struct TypedCase {
 };
 
 // A scene of one part (a box of the given extent, placed at the origin), a camera, a spot light and
-// the project's settings, with the pages that edit them shown at the sidebar's width.
+// the project's settings, with the pages that edit them shown at the sidebar's width under the
+// application's style and theme, whose boxes are as wide and their font as large as the program's.
 class TypedNumbers : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() {
+        auto* style = new noon::NoonStyle();
+        style->setAnimationsEnabled(false);
+        QApplication::setStyle(style);
+        style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/light.json")));
+    }
+
     void SetUp() override {
         m_system.start();
         ASSERT_TRUE(m_system.settle());

@@ -22,6 +22,7 @@
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
+#include "inspectors/support/DrawnText.h"
 #include "inspectors/support/WidgetInput.h"
 
 #include <QAbstractButton>
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -314,6 +316,35 @@ std::vector<EditorCase> editorCases() {
     };
 }
 
+// Runs a case under the application's own style, whose edit fields are narrower than Qt's by their
+// padding, and puts Qt's style, palette and font back after it.
+class ApplicationStyleForValueEditors {
+public:
+    ApplicationStyleForValueEditors()
+        : m_previous(QApplication::style()->objectName()), m_palette(QApplication::palette()),
+          m_font(QApplication::font()), m_style(new noon::NoonStyle()) {
+        m_style->setAnimationsEnabled(false);
+        QApplication::setStyle(m_style);
+    }
+    ~ApplicationStyleForValueEditors() {
+        QApplication::setStyle(QStyleFactory::create(m_previous));
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(m_font);
+    }
+    ApplicationStyleForValueEditors(const ApplicationStyleForValueEditors&) = delete;
+    ApplicationStyleForValueEditors& operator=(const ApplicationStyleForValueEditors&) = delete;
+
+    void setTheme(const char* name) const {
+        m_style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(name)));
+    }
+
+private:
+    QString m_previous;
+    QPalette m_palette;
+    QFont m_font;
+    noon::NoonStyle* m_style;
+};
+
 } // namespace
 
 TEST(ValueEditors, SettersNeverEmitAndAUserEditEmitsOnceWithTheWholeValue) {
@@ -354,8 +385,9 @@ TEST(ValueEditors, DoubleEditWidgetWorksInWholeStepsOfItsDecimals) {
     EXPECT_DOUBLE_EQ(wide.spinBox()->singleStep(), 0.1);
 }
 
-// The number box is wide enough for the longest value of its range inside the style's text area:
-// the drawn text keeps clear of the area's edges (a cut digit would reach the edge).
+// The number box is wide enough for the longest value of its range inside the text area of the
+// application's style, under both themes: the drawn text keeps clear of the area's edges and is
+// drawn as wide as the text alone (a cut or scrolled text is narrower).
 TEST(ValueEditors, TheLongestValueOfTheRangeIsDrawnWhole) {
     struct Case {
         double minimum;
@@ -363,33 +395,36 @@ TEST(ValueEditors, TheLongestValueOfTheRangeIsDrawnWhole) {
         unsigned decimals;
         double shown;
     };
-    for (const Case& c : {Case{0.0, 10000.0, 1, 10000.0}, Case{-1000.0, 1000.0, 2, -1000.0},
-                          Case{0.0, 1.0, 2, 0.55}}) {
-        SCOPED_TRACE(c.shown);
-        DoubleEditWidget editor(c.minimum, c.maximum, c.decimals);
-        showAtInspectorWidth(&editor);
-        editor.setValue(c.shown);
-        QApplication::processEvents();
-        auto* field = editor.spinBox()->findChild<QLineEdit*>();
-        ASSERT_NE(field, nullptr);
-        EXPECT_GE(field->width() - 2 * 2 - 1, field->fontMetrics().horizontalAdvance(field->text()))
-            << field->text().toStdString() << " in " << field->width() << " pixels";
-        const QImage picture = field->grab().toImage();
-        const QColor ground = picture.pixelColor(picture.width() / 2, 1);
-        int first = picture.width();
-        int last = -1;
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QColor colour = picture.pixelColor(x, y);
-                if (std::abs(colour.lightness() - ground.lightness()) > 60) {
-                    first = std::min(first, x);
-                    last = std::max(last, x);
-                }
+    const ApplicationStyleForValueEditors style;
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        style.setTheme(theme);
+        for (const Case& c :
+             {Case{0.0, 10000.0, 1, 10000.0}, Case{-1000.0, 1000.0, 2, -1000.0}, Case{0.0, 1.0, 2, 0.55}}) {
+            SCOPED_TRACE(c.shown);
+            DoubleEditWidget editor(c.minimum, c.maximum, c.decimals);
+            showAtInspectorWidth(&editor);
+            editor.setValue(c.shown);
+            // As the value stands on the page, without the focus ring and cursor of an edit.
+            if (QWidget* focused = QApplication::focusWidget()) {
+                focused->clearFocus();
             }
+            QApplication::processEvents();
+            auto* field = editor.spinBox()->findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            EXPECT_GE(field->width() - 2 * 2 - 1, field->fontMetrics().horizontalAdvance(field->text()))
+                << field->text().toStdString() << " in " << field->width() << " pixels";
+            const QImage picture = field->grab().toImage();
+            const QColor ground = test::fieldGround(picture);
+            const test::InkSpan ink = test::inkSpan(picture, ground);
+            ASSERT_FALSE(ink.empty()) << "the value is drawn";
+            EXPECT_GE(ink.first, 1) << "ink from column " << ink.first;
+            EXPECT_LE(ink.last, picture.width() - 2)
+                << "ink to column " << ink.last << " of " << picture.width();
+            const test::InkSpan alone = test::wholeTextInk(field, field->text(), ground);
+            EXPECT_GE(ink.width(), alone.width() - 1)
+                << "drawn " << ink.width() << " pixels wide of " << alone.width();
         }
-        ASSERT_GE(last, first) << "the value is drawn";
-        EXPECT_GE(first, 1) << "ink from column " << first;
-        EXPECT_LE(last, picture.width() - 2) << "ink to column " << last << " of " << picture.width();
     }
 }
 
