@@ -109,6 +109,22 @@ protected:
         return main;
     }
     ToolBarView& toolBar() { return *mainWindow().editingPage()->toolBar(); }
+    // The tool bar of the main window shown at its smallest, its navigation buttons, the Edit
+    // menu's tool actions they show, and the style that paints them.
+    struct ToolButtons {
+        ToolBarView& bar;
+        const QList<QToolButton*>& buttons;
+        const QList<noon::Action*>& modes;
+        noon::NoonStyle* style;
+    };
+    ToolButtons toolButtonsOfSmallestWindow() {
+        MainWindowView& main = mainWindow();
+        main.showNormal();
+        main.resize(main.minimumSize());
+        ToolBarView& bar = toolBar();
+        return {bar, bar.navigationButtons(), menus().editMenuController()->actionModeActions(),
+                qobject_cast<noon::NoonStyle*>(QApplication::style())};
+    }
     void setLevel(const char* name, InterfaceLevel level) {
         putSetting("interface/level", name);
         emit app->settings().interfaceSettings().levelChanged(level);
@@ -457,16 +473,10 @@ double toolIconContrast(const QImage& button) {
 
 // Every tool's icon reads on its button, chosen or not, under either theme.
 TEST_F(RenderMenuTest, EveryToolIconReadsChosenOrNotInBothThemes) {
-    MainWindowView& main = mainWindow();
-    main.showNormal();
-    main.resize(main.minimumSize());
-    ToolBarView& bar = toolBar();
-    const QList<QToolButton*>& buttons = bar.navigationButtons();
-    const QList<noon::Action*>& modes = menus().editMenuController()->actionModeActions();
+    const auto [bar, buttons, modes, style] = toolButtonsOfSmallestWindow();
     ASSERT_EQ(buttons.size(), 5);
-    // The buttons as they stand once their colours have moved to the new state.
-    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
     ASSERT_NE(style, nullptr);
+    // The buttons as they stand once their colours have moved to the new state.
     style->setAnimationsEnabled(false);
     for (const QString theme : {"Light", "Dark"}) {
         SCOPED_TRACE(theme.toStdString());
@@ -492,14 +502,8 @@ TEST_F(RenderMenuTest, EveryToolIconReadsChosenOrNotInBothThemes) {
 // the animations' time is set rather than waited for. The bar at the fade's first frame goes to
 // test-output/ui/main-window.
 TEST_F(RenderMenuTest, EveryToolIconReadsWhileItsButtonFades) {
-    MainWindowView& main = mainWindow();
-    main.showNormal();
-    main.resize(main.minimumSize());
-    ToolBarView& bar = toolBar();
-    const QList<QToolButton*>& buttons = bar.navigationButtons();
-    const QList<noon::Action*>& modes = menus().editMenuController()->actionModeActions();
+    const auto [bar, buttons, modes, style] = toolButtonsOfSmallestWindow();
     ASSERT_EQ(buttons.size(), 5);
-    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
     ASSERT_NE(style, nullptr);
     ASSERT_TRUE(style->animationsEnabled());
     const int duration = style->theme().animationDuration;
