@@ -128,11 +128,13 @@ constexpr double kToolButtonLabelContrast = 3.0;
 // painted now: the panel fades between its unchecked and checked colours while the state's label
 // colour changes at once, so for a moment a checked button's white icon would stand on the
 // unchecked white ground (and an unchecked one's dark icon on the checked ground). Then the
-// other state's label colour, which reads better there, is taken.
+// other state's label colour, which reads better there, is taken. A disabled button keeps its
+// faint label.
 QColor readableToolButtonLabelColor(const Theme& t, MouseState m, ColorRole role, const QColor& panel,
                                     const QColor& ground) {
-    const QColor painted = blendColors(ground, panel);
     const QColor& own = t.toolButtonForegroundColor(m, role);
+    if (m == MouseState::Disabled) return own;
+    const QColor painted = blendColors(ground, panel);
     const double ownContrast = contrastRatio(own, painted);
     if (ownContrast >= kToolButtonLabelContrast) return own;
     const QColor& other =
