@@ -121,6 +121,27 @@ void drawMenuBarItem(const NoonStyle& style, const QStyleOptionMenuItem* option,
     painter->drawText(option->rect, flags, option->text);
 }
 
+// The least contrast at which a tool button's icon and text read on its panel.
+constexpr double kToolButtonLabelContrast = 3.0;
+
+// A tool button's label colour for its state, unless that does not read on the panel as it is
+// painted now: the panel fades between its unchecked and checked colours while the state's label
+// colour changes at once, so for a moment a checked button's white icon would stand on the
+// unchecked white ground (and an unchecked one's dark icon on the checked ground). Then the
+// other state's label colour, which reads better there, is taken. A disabled button keeps its
+// faint label.
+QColor readableToolButtonLabelColor(const Theme& t, MouseState m, ColorRole role, const QColor& panel,
+                                    const QColor& ground) {
+    const QColor& own = t.toolButtonForegroundColor(m, role);
+    if (m == MouseState::Disabled) return own;
+    const QColor painted = blendColors(ground, panel);
+    const double ownContrast = contrastRatio(own, painted);
+    if (ownContrast >= kToolButtonLabelContrast) return own;
+    const QColor& other =
+        t.toolButtonForegroundColor(m, role == ColorRole::Primary ? ColorRole::Neutral : ColorRole::Primary);
+    return contrastRatio(other, painted) > ownContrast ? other : own;
+}
+
 void drawToolButtonLabel(const NoonStyle& style, const QStyleOptionToolButton* option, QPainter* painter,
                          const QWidget* widget) {
     const Theme& t = style.theme();
@@ -130,7 +151,10 @@ void drawToolButtonLabel(const NoonStyle& style, const QStyleOptionToolButton* o
     const QSize z = option->icon.isNull() ? QSize(0, 0) : option->iconSize;
     const Qt::ToolButtonStyle y = option->toolButtonStyle;
     const MouseState m = getCheckableItemMouseState(s);
-    const QColor& c = t.toolButtonForegroundColor(m, getColorRole(isChecked(s, false)));
+    // The panel stands on the window's ground (a bar's), which shows through an unchecked one.
+    const QColor c = readableToolButtonLabelColor(t, m, getColorRole(isChecked(s, false)),
+                                                  toolButtonPanelColor(style, option, widget),
+                                                  option->palette.color(QPalette::Window));
     const bool hasMenu = option->features.testFlag(QStyleOptionToolButton::HasMenu);
     // A tool bar's buttons have half the text padding (see sizeFromContents).
     const int textMargin = isToolBarButton(widget) ? t.spacing : 2 * t.spacing;

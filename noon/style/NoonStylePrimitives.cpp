@@ -64,6 +64,19 @@ void drawFocusRing(const NoonStyle& style, const QStyleOption* option, QPainter*
     if (v * fw >= 0.1) drawRoundedRectBorder(painter, ring, t.focusFrameColor(), v * fw, radii + v * fw);
 }
 
+} // namespace
+
+QColor toolButtonPanelColor(const NoonStyle& style, const QStyleOptionToolButton* option, const QWidget* widget) {
+    const Theme& t = style.theme();
+    QStyle::State state = option->state;
+    if (isToolBarExtensionButton(widget)) state &= ~QStyle::State_On;
+    return style.animations().animateBackgroundColor(
+        widget, t.toolButtonBackgroundColor(getMouseState(state), getColorRole(isChecked(state, false))),
+        t.animationDuration);
+}
+
+namespace {
+
 void drawToolButtonPanel(const NoonStyle& style, const QStyleOptionToolButton* option, QPainter* painter,
                          const QWidget* widget) {
     const Theme& t = style.theme();
@@ -74,12 +87,7 @@ void drawToolButtonPanel(const NoonStyle& style, const QStyleOptionToolButton* o
     } else if (option->features.testFlag(QStyleOptionToolButton::HasMenu)) {
         radii = RadiusesF(r, 0.0, 0.0, r);
     }
-    QStyle::State state = option->state;
-    if (isToolBarExtensionButton(widget)) state &= ~QStyle::State_On;
-    const QColor color = style.animations().animateBackgroundColor(
-        widget, t.toolButtonBackgroundColor(getMouseState(state), getColorRole(isChecked(state, false))),
-        t.animationDuration);
-    drawRoundedRect(painter, option->rect, color, radii);
+    drawRoundedRect(painter, option->rect, toolButtonPanelColor(style, option, widget), radii);
 }
 
 void drawLineEditPanel(const NoonStyle& style, const QStyleOption* option, QPainter* painter, const QWidget* widget) {

@@ -10,6 +10,7 @@
 #include <QStyle>
 
 class QIcon;
+class QStyleOptionToolButton;
 
 namespace quorin::noon {
 
@@ -26,6 +27,11 @@ inline constexpr int kCentredFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::T
                                       bool checked, const QColor& textColor);
 // A pixmap's size in logical pixels (0 x 0 for a null pixmap or a zero ratio).
 [[nodiscard]] QSize logicalSize(const QPixmap& pixmap);
+
+// The colour a tool button's panel is painted in at this moment: the state's colour, or a step
+// of the fade towards it.
+[[nodiscard]] QColor toolButtonPanelColor(const NoonStyle& style, const QStyleOptionToolButton* option,
+                                          const QWidget* widget);
 
 // Menus, menu bars, tool-button labels and headers; false when the element is not theirs.
 bool drawMenuOrHeaderControl(const NoonStyle& style, QStyle::ControlElement element, const QStyleOption* option,

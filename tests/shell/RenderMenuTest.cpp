@@ -29,12 +29,16 @@
 
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
+#include "noon/style/WidgetAnimation.h"
+#include "noon/theme/Theme.h"
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
 #include "noon/widgets/ActionButton.h"
 
 #include "windows/support/Pictures.h"
 #include "windows/support/ShellFixture.h"
+
+#include "support/TestHome.h"
 
 #include <QApplication>
 #include <QImage>
@@ -105,6 +109,22 @@ protected:
         return main;
     }
     ToolBarView& toolBar() { return *mainWindow().editingPage()->toolBar(); }
+    // The tool bar of the main window shown at its smallest, its navigation buttons, the Edit
+    // menu's tool actions they show, and the style that paints them.
+    struct ToolButtons {
+        ToolBarView& bar;
+        const QList<QToolButton*>& buttons;
+        const QList<noon::Action*>& modes;
+        noon::NoonStyle* style;
+    };
+    ToolButtons toolButtonsOfSmallestWindow() {
+        MainWindowView& main = mainWindow();
+        main.showNormal();
+        main.resize(main.minimumSize());
+        ToolBarView& bar = toolBar();
+        return {bar, bar.navigationButtons(), menus().editMenuController()->actionModeActions(),
+                qobject_cast<noon::NoonStyle*>(QApplication::style())};
+    }
     void setLevel(const char* name, InterfaceLevel level) {
         putSetting("interface/level", name);
         emit app->settings().interfaceSettings().levelChanged(level);
@@ -453,16 +473,10 @@ double toolIconContrast(const QImage& button) {
 
 // Every tool's icon reads on its button, chosen or not, under either theme.
 TEST_F(RenderMenuTest, EveryToolIconReadsChosenOrNotInBothThemes) {
-    MainWindowView& main = mainWindow();
-    main.showNormal();
-    main.resize(main.minimumSize());
-    ToolBarView& bar = toolBar();
-    const QList<QToolButton*>& buttons = bar.navigationButtons();
-    const QList<noon::Action*>& modes = menus().editMenuController()->actionModeActions();
+    const auto [bar, buttons, modes, style] = toolButtonsOfSmallestWindow();
     ASSERT_EQ(buttons.size(), 5);
-    // The buttons as they stand once their colours have moved to the new state.
-    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
     ASSERT_NE(style, nullptr);
+    // The buttons as they stand once their colours have moved to the new state.
     style->setAnimationsEnabled(false);
     for (const QString theme : {"Light", "Dark"}) {
         SCOPED_TRACE(theme.toStdString());
@@ -480,6 +494,65 @@ TEST_F(RenderMenuTest, EveryToolIconReadsChosenOrNotInBothThemes) {
     modes[2]->trigger();
     EXPECT_TRUE(test::saveThemedPictures(bar, app->themeManager(), "toolbar-orbit-chosen", "main-window"));
     style->setAnimationsEnabled(true);
+}
+
+// A chosen tool's button fades from the bar's ground to its checked colour, and the tool it
+// replaced fades back, while each label takes its new state at once. At every step of the fade,
+// from its first frame to its end, each of the two icons reads on its button, in both themes;
+// the animations' time is set rather than waited for. The bar at the fade's first frame goes to
+// test-output/ui/main-window.
+TEST_F(RenderMenuTest, EveryToolIconReadsWhileItsButtonFades) {
+    const auto [bar, buttons, modes, style] = toolButtonsOfSmallestWindow();
+    ASSERT_EQ(buttons.size(), 5);
+    ASSERT_NE(style, nullptr);
+    ASSERT_TRUE(style->animationsEnabled());
+    const int duration = style->theme().animationDuration;
+    ASSERT_GT(duration, 0);
+    // Sets the fade of a button's panel to `ms` after its start.
+    const auto fadeAt = [style](QToolButton* button, int ms) {
+        noon::WidgetAnimator* animator = style->animations().findAnimator(button);
+        ASSERT_NE(animator, nullptr);
+        animator->backgroundColorAnimation().animation().setCurrentTime(ms);
+    };
+    // Chosen in turn: each switch fades one button in and the one before it out.
+    const int order[] = {1, 2, 3, 4, 0, 3};
+    for (const QString theme : {"Light", "Dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        app->themeManager().setCurrentTheme(theme);
+        modes[0]->trigger();
+        QApplication::processEvents();
+        for (QToolButton* button : buttons) {
+            static_cast<void>(button->grab());
+            fadeAt(button, duration);
+        }
+        int previous = 0;
+        for (const int chosen : order) {
+            SCOPED_TRACE(modes[previous]->text().toStdString() + " to " + modes[chosen]->text().toStdString());
+            modes[chosen]->trigger();
+            ASSERT_TRUE(buttons[chosen]->isChecked());
+            // The first paint in the new state starts both fades.
+            for (const int index : {previous, chosen}) {
+                static_cast<void>(buttons[index]->grab());
+            }
+            if (chosen == 3) {
+                const fs::path file = test::testOutputDir("ui/main-window") /
+                                      ("toolbar-fade-start-" + theme.toLower().toStdString() + ".png");
+                EXPECT_TRUE(bar.grab().save(QString::fromStdString(file.string())));
+            }
+            for (int quarter = 0; quarter <= 4; ++quarter) {
+                const int ms = duration * quarter / 4;
+                for (const int index : {previous, chosen}) {
+                    fadeAt(buttons[index], ms);
+                }
+                for (const int index : {previous, chosen}) {
+                    EXPECT_GE(toolIconContrast(buttons[index]->grab().toImage()), 3.0)
+                        << modes[index]->text().toStdString() << " at " << ms << " ms of " << duration;
+                }
+            }
+            previous = chosen;
+        }
+    }
+    app->themeManager().setCurrentTheme("Light");
 }
 
 TEST_F(RenderMenuTest, ZSelectsZoomAndItsButtonShowsChecked) {
