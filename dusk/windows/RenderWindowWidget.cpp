@@ -40,8 +40,10 @@ using Type = dawn::Archetype::Type;
 
 constexpr int kPanelWidth = 288;
 
-// The document's renders, the oldest first: the order in which the user added them, which the
-// panels keep when the window opens again (the document lists the newest first).
+// The document's renders, the oldest first, as their identifiers order them: a new entity takes
+// a higher index, or a freed index under a higher version. The document's own list changes its
+// order with every save and open, while the identifiers are kept in the project, so the panels
+// stand in the same order when the window opens again and when the project is opened again.
 std::vector<dawn::Id> renderIds(const dawn::Document& document) {
     std::vector<dawn::Id> ids;
     for (const entt::entity entity : document.entitiesOfType(Type::Render)) {
@@ -49,7 +51,7 @@ std::vector<dawn::Id> renderIds(const dawn::Document& document) {
             ids.push_back(entity);
         }
     }
-    std::reverse(ids.begin(), ids.end());
+    std::sort(ids.begin(), ids.end(), [](dawn::Id a, dawn::Id b) { return entt::to_integral(a) < entt::to_integral(b); });
     return ids;
 }
 

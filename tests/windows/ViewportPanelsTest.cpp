@@ -893,8 +893,22 @@ TEST_F(RenderWindowTest, PanelsKeepTheOrderOfTheirRendersWhenTheWindowOpensAgain
         ASSERT_EQ(created.size(), 3U);
         EXPECT_EQ(panelOrder(window), created);
     }
-    RenderWindowWidget again(app.get());
-    EXPECT_EQ(panelOrder(again), created) << "the window opens again in the same order";
+    {
+        RenderWindowWidget again(app.get());
+        EXPECT_EQ(panelOrder(again), created) << "the window opens again in the same order";
+    }
+    // Each save and open writes and reads the renders in another order than the document lists
+    // them; the panels keep theirs however often the project is opened again.
+    const std::filesystem::path project = files.path() / "renders.slnx";
+    for (int reopening = 1; reopening <= 3; ++reopening) {
+        ASSERT_TRUE(system().documentImpl().saveAs(project));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(system().documentImpl().open(project));
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(doc().path(), project);
+        RenderWindowWidget reopened(app.get());
+        EXPECT_EQ(panelOrder(reopened), created) << "after opening the project again, time " << reopening;
+    }
 }
 
 // Duplicate in the window, then Render All: the copy writes to a numbered file of its own, so the
