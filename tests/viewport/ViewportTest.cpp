@@ -23,6 +23,7 @@
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "support/Xdotool.h"
 
 #include "api/Camera.h"
 #include "api/ObjectDefinition.h"
@@ -58,7 +59,6 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
-#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSettings>
@@ -84,6 +84,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
+using test::runXdotool;
 
 // The main view with its drag-enter test open to the test: Qt's own dispatch of a drag-enter
 // event decides the event's final acceptance itself, so the view's answer is read directly.
@@ -130,18 +131,6 @@ const char* const kBoxMaterials = "newmtl paint\nKd 0.8 0.2 0.1\nnewmtl stone\nK
 void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-// Runs xdotool against this program's X server; false when it fails or takes too long.
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 // Counts the wheel events that reach a widget.
@@ -200,7 +189,7 @@ protected:
         layout->addWidget(view);
         window->setGeometry(100, 100, 1280, 720);
         window->show();
-        ASSERT_TRUE(xdotool({"search", "--sync", "--onlyvisible", "--name", "viewport-test"}));
+        ASSERT_TRUE(runXdotool({"search", "--sync", "--onlyvisible", "--name", "viewport-test"}));
         ASSERT_TRUE(runUntil([this] { return renderTarget().size() == dawn::RenderTarget::Size(1280, 720); }))
             << "the target takes the window's size at a tick";
         aimCamera({7, 1.5f, 7}, {0, 1, 0});
@@ -375,7 +364,7 @@ protected:
         return {QString::number(global.x()), QString::number(global.y())};
     }
     bool click(const QPoint& point, int button = 1) {
-        return xdotool(QStringList{"mousemove"} + at(point) + QStringList{"click", QString::number(button)});
+        return runXdotool(QStringList{"mousemove"} + at(point) + QStringList{"click", QString::number(button)});
     }
     std::vector<entt::entity> selectedInScene() {
         return document().selectionManager().selection(std::uint64_t(SelectionController::SceneGraphContext));
@@ -513,7 +502,7 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
 
     // The wheel over the box moves a tenth of the way toward the point under the cursor.
     const glm::vec3 before = eye();
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre) + QStringList{"click", "4"}));
     ASSERT_TRUE(runUntil([&] { return eye() != before; }));
     const float closer = glm::distance(eye(), glm::vec3(0, 1, 0));
     EXPECT_LT(closer, glm::distance(before, glm::vec3(0, 1, 0)));
@@ -521,22 +510,22 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
     // A right drag turns the camera in place.
     const glm::vec3 standing = eye();
     const glm::vec3 looking = document().currentCamera()->transform().axisZ();
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "3"}));
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "3"}));
     frames(2);
     // A tilt of the wheel meanwhile (its vertical degrees are 0), the cursor still: not a turn.
     WheelCounter wheels(view);
-    ASSERT_TRUE(xdotool({"click", "6"}));
+    ASSERT_TRUE(runXdotool({"click", "6"}));
     ASSERT_TRUE(runUntil([&] { return wheels.count > 0; })) << "the tilt reaches the view";
     frames(2);
     EXPECT_LT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 1e-4f)
         << "the wheel's position is no cursor motion";
     // A notch meanwhile, the cursor still, zooms; the drag's next step keeps the zoom.
-    ASSERT_TRUE(xdotool({"click", "4"}));
+    ASSERT_TRUE(runXdotool({"click", "4"}));
     ASSERT_TRUE(runUntil([&] { return glm::distance(eye(), standing) > 0.1f; })) << "the notch zooms";
     const glm::vec3 zoomed = eye();
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(200, 0))));
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre + QPoint(200, 0))));
     frames(2);
-    ASSERT_TRUE(xdotool(QStringList{"mouseup", "3"}));
+    ASSERT_TRUE(runXdotool(QStringList{"mouseup", "3"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::RightButton) == KeyState::Idle; }));
     EXPECT_LT(glm::distance(eye(), zoomed), 1e-3f) << "orbit keeps the position, the zoom included";
     EXPECT_GT(glm::distance(document().currentCamera()->transform().axisZ(), looking), 0.1f);
@@ -545,9 +534,9 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
 
     // Holding Up moves forward; after the release the camera glides on for a short while.
     const glm::vec3 parked = eye();
-    ASSERT_TRUE(xdotool({"keydown", "Up"}));
+    ASSERT_TRUE(runXdotool({"keydown", "Up"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Held; }));
-    ASSERT_TRUE(xdotool({"keyup", "Up"}));
+    ASSERT_TRUE(runXdotool({"keyup", "Up"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Idle; }));
     const glm::vec3 released = eye();
     EXPECT_GT(glm::distance(released, parked), 0.0f);
@@ -560,23 +549,23 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
 
     // Up during a middle-button pan: the pan goes on from the moved camera, a further step of the
     // cursor moves it by that step only, never by the whole pan again.
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "2"}));
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "2"}));
     frames(2);
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(150, 0))));
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre + QPoint(150, 0))));
     ASSERT_TRUE(runUntil([&] { return glm::distance(eye(), stopped) > 0.1f; })) << "the pan moves the camera";
     frames(2);
     const float pan = glm::distance(eye(), stopped);
-    ASSERT_TRUE(xdotool({"keydown", "Up"}));
+    ASSERT_TRUE(runXdotool({"keydown", "Up"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Held; }));
-    ASSERT_TRUE(xdotool({"keyup", "Up"}));
+    ASSERT_TRUE(runXdotool({"keyup", "Up"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().keyState(Qt::Key_Up) == KeyState::Idle; }));
     frames(8);
     const glm::vec3 keyed = eye();
-    ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(centre + QPoint(160, 0))));
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre + QPoint(160, 0))));
     frames(3);
     EXPECT_GT(glm::distance(eye(), keyed), 0.0f);
     EXPECT_LT(glm::distance(eye(), keyed), 0.2f * pan) << "a step of ten pixels after 150";
-    ASSERT_TRUE(xdotool({"mouseup", "2"}));
+    ASSERT_TRUE(runXdotool({"mouseup", "2"}));
     ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::MiddleButton) == KeyState::Idle; }));
     // The history is bounded: the Delete below counts its own step from an empty one.
     document().commandStack().clear();
@@ -604,7 +593,7 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
             return document().isOfType(Type::SceneGraphItem, entity);
         });
     };
-    ASSERT_TRUE(xdotool({"key", "Delete"}));
+    ASSERT_TRUE(runXdotool({"key", "Delete"}));
     ASSERT_TRUE(runUntil([&] { return alive() == 0; })) << "the box and both lights go";
     EXPECT_EQ(document().commandStack().index(), steps + 1) << "one Delete is one undo step";
     document().undo();
@@ -720,17 +709,17 @@ TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
     const foundation::CommandStack& history = document().commandStack();
     dawn::SceneGraphItem item(box, &document());
     const auto drag = [&](const QPoint& from, const std::vector<QPoint>& steps, int pauseTicks) {
-        ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", "1"}));
+        ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", "1"}));
         ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::LeftButton) == KeyState::Held; }));
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            ASSERT_TRUE(xdotool(QStringList{"mousemove"} + at(from + steps[i])));
+            ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(from + steps[i])));
             ASSERT_TRUE(runUntil([&] { return view->inputState().cursorPosition() == from + steps[i]; }));
             tick(2);
             if (i == 0 && pauseTicks > 0) {
                 now += std::int64_t(pauseTicks) * 50'000'000;
             }
         }
-        ASSERT_TRUE(xdotool({"mouseup", "1"}));
+        ASSERT_TRUE(runXdotool({"mouseup", "1"}));
         ASSERT_TRUE(runUntil([&] { return view->inputState().buttonState(Qt::LeftButton) == KeyState::Idle; }));
         tick(2);
     };

@@ -33,6 +33,7 @@
 #include "support/ObjFixtures.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
+#include "support/Xdotool.h"
 #include "windows/gl/support/RealEngineShell.h"
 
 #include <QApplication>

@@ -17,6 +17,7 @@
 
 #include "support/ProgramDriver.h"
 #include "support/TestHome.h"
+#include "support/Xdotool.h"
 #include "windows/gl/support/RealEngineShell.h"
 
 #include <QApplication>

@@ -12,23 +12,11 @@
 
 #include "noon/widgets/Action.h"
 
-#include <QProcess>
 #include <QSettings>
 
 namespace quorin::test {
 
 namespace fs = std::filesystem;
-
-bool runXdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start("xdotool", arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 void RealEngineShell::SetUp() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Tessary", "Solvane Nox").clear();

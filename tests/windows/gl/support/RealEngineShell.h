@@ -4,7 +4,6 @@
 
 #include "support/TempDir.h"
 
-#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +14,6 @@ class Document;
 }
 
 namespace quorin::test {
-
-// Runs xdotool with `arguments` on this program's X server; false when it failed or took more
-// than 15 s.
-bool runXdotool(const QStringList& arguments);
 
 // The whole shell as a user meets it, over a System in temporary folders with the real rendering
 // engine, on this program's own X server: the welcome window hidden, the settings store emptied,
