@@ -171,7 +171,20 @@ private:
     int m_fd = -1;
 };
 
+// How often a step that is due looks again whether the document's content is in place, on a
+// slow machine.
+constexpr int kContentRetryMs = 100;
+
 void runStep(AppController* controller, const StepOutput* output, std::size_t index, const QString& carried) {
+    // A step acts on the document's content and names it: it waits while a New or an Open is
+    // still replacing the content, or the replacement would undo its work (the new content's
+    // name would take the place of the step's).
+    if (controller->document().isReplacing()) {
+        QTimer::singleShot(kContentRetryMs, controller, [controller, output, index, carried] {
+            runStep(controller, output, index, carried);
+        });
+        return;
+    }
     const Step& step = steps[index];
     if (step.name != nullptr) {
         output->announce(step.name);
@@ -200,11 +213,10 @@ QString testProjectPath(const QString& folder) {
     return folder + QStringLiteral("TEST.db");
 }
 
-void start(AppController& controller, const QString& folder) {
+void start(AppController& controller, const QString& folder, int delayMs) {
     AppController* context = &controller;
     const StepOutput* output = new StepOutput(context);
-    QTimer::singleShot(startDelayMs, context,
-                       [context, output, folder] { runStep(context, output, 0, folder); });
+    QTimer::singleShot(delayMs, context, [context, output, folder] { runStep(context, output, 0, folder); });
 }
 
 } // namespace quorin::dusk::selftest

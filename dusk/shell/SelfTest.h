@@ -28,9 +28,12 @@ inline constexpr int startDelayMs = 4000;
 // The file of the saved project inside the test folder.
 [[nodiscard]] QString testProjectPath(const QString& folder);
 
-// Schedules the chain to begin `startDelayMs` from now. Every step's timer has the controller as
-// its context object: once the controller is gone, no pending step runs.
-void start(AppController& controller, const QString& folder);
+// Schedules the chain to begin `delayMs` from now. A step that is due waits while a New or an
+// Open is still replacing the document's content: the steps act on that content, and a name
+// given before the replacement ends would give way to the new content's.
+// Every step's timer has the controller as its context object: once the controller is gone, no
+// pending step runs.
+void start(AppController& controller, const QString& folder, int delayMs = startDelayMs);
 
 } // namespace selftest
 } // namespace quorin::dusk
