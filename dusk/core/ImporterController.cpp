@@ -4,7 +4,9 @@
 #include "dusk/core/Translate.h"
 
 #include "asset/AssetLibrary.h"
+#include "asset/ImportCodes.h"
 #include "document/Document.h"
+#include "log/JournalEntry.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +21,17 @@ QString importFinishedTitle() {
 
 std::string uidKey(const foundation::Uid& id) {
     return id.toString();
+}
+
+// The first few of what an import left out, one a line, and how many more there are.
+QString leftOutSummary(const QStringList& texts) {
+    constexpr int kShown = 3;
+    QStringList lines = texts.mid(0, kShown);
+    if (texts.size() > kShown) {
+        lines.append(
+            translate("Notification", "TXT_AndMoreLeftOut-%1", "and %1 more").arg(texts.size() - kShown));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -89,8 +102,14 @@ void ImporterController::importProgressed(dawn::AssetLibrary& /*library*/, const
 void ImporterController::importerAdded(dawn::AssetLibrary& library, const foundation::Uid& importer) {
     const auto descriptor = library.importerDescriptor(importer);
     const QString name = descriptor ? QString::fromStdString(descriptor->name) : QString();
+    const auto leftOut = m_leftOut.find(uidKey(importer));
+    MessageStatus status{MessageStatus::Success, importFinishedTitle(), name, {}};
+    if (leftOut != m_leftOut.end()) {
+        status.kind = MessageStatus::Warning;
+        status.message = leftOutSummary(leftOut->second);
+    }
     importEnded(importer);
-    emit importFinished(importer, MessageStatus{MessageStatus::Success, importFinishedTitle(), name, {}});
+    emit importFinished(importer, status);
     m_document->requestAutoSave();
 }
 
@@ -118,6 +137,7 @@ foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& sou
 
 void ImporterController::importEnded(const foundation::Uid& import) {
     m_running.erase(uidKey(import));
+    m_leftOut.erase(uidKey(import));
     if (m_running.empty()) {
         m_answers.clear();
     }
@@ -129,6 +149,23 @@ void ImporterController::errorRecorded(std::uint32_t code, const dawn::ImporterD
     emit importFinished(import, MessageStatus{MessageStatus::Error, importFinishedTitle(),
                                               QString::fromStdString(source.name),
                                               messageStatusText(static_cast<int>(code))});
+}
+
+void ImporterController::warningReported(const dawn::JournalEntry& entry,
+                                         const dawn::ImporterDescriptor& source) {
+    if (!dawn::isLeftOutCode(entry.code)) {
+        return;
+    }
+    const foundation::Uid import = importOf(source);
+    const std::string key = uidKey(import);
+    if (m_running.count(key) == 0) {
+        return;
+    }
+    const QString text = leftOutText(static_cast<int>(entry.code), QString::fromStdString(entry.subject));
+    QStringList& texts = m_leftOut[key];
+    if (!texts.contains(text)) {
+        texts.append(text);
+    }
 }
 
 void ImporterController::fileNotFound(const std::string& name, std::vector<std::filesystem::path>& paths) {

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -28,7 +29,8 @@ namespace quorin::dusk {
 // Brings the asset library's import events to the interface as signals, every one carrying the
 // import's id first, and asks the user (through the folder chooser) where to look for a file an
 // import misses. Every started import ends in exactly one of importFinished or importCancelled,
-// so that a task row never stays running.
+// so that a task row never stays running; an import that finished without some of the files its
+// source names ends as a warning that lists them.
 class ImporterController : public QObject, public dawn::ImporterObserver, public dawn::SystemObserver {
     Q_OBJECT
 
@@ -49,6 +51,8 @@ public:
                           const double& progress) override;
     // dawn::SystemObserver
     void errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) override;
+    // Keeps what a running import left out, so that its end says so.
+    void warningReported(const dawn::JournalEntry& entry, const dawn::ImporterDescriptor& source) override;
 
     // Asks the user which folder to search for the missing file `fileName`: the chosen folder,
     // empty when the question is closed unanswered. It may run a modal event loop.
@@ -81,6 +85,8 @@ private:
     dawn::Document* m_document;
     // The started imports that have not ended yet, by id text, with their file.
     std::map<std::string, std::filesystem::path> m_running;
+    // What each running import left out, by id text: the texts for the user, in order.
+    std::map<std::string, QStringList> m_leftOut;
     // The missing files whose question waits for the user, and the answers given (an empty
     // path for a closed dialog).
     std::set<std::string> m_asking;

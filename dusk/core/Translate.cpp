@@ -53,6 +53,20 @@ constexpr std::array statusTexts = {
     NumberedText{11, "TXT_WrongGeometry", "Unexpected geometry"},
     NumberedText{12, "TXT_UnsupportedFormat", "Unsupported format"},
     NumberedText{13, "TXT_ConfigEmpty", "No transformation matrix found or created"},
+    NumberedText{14, "TXT_ImageTooLarge", "The image's size exceeds the limit"},
+    NumberedText{15, "TXT_NoGeometry", "The file holds no geometry or is not an OBJ file"},
+};
+
+// Each with %1, the name of the file left out.
+constexpr std::array leftOutTexts = {
+    NumberedText{20, "TXT_MaterialFileMissing-%1", "Material file %1 not found"},
+    NumberedText{21, "TXT_MaterialFileNotAFile-%1", "Material file %1 is a folder or a device, not a file"},
+    NumberedText{22, "TXT_MaterialFileTooLarge-%1", "Material file %1 is larger than 64 MB"},
+    NumberedText{23, "TXT_MaterialFileUnreadable-%1", "Material file %1 cannot be read"},
+    NumberedText{24, "TXT_MaterialFileIsTheModel-%1", "Material file %1 is the model file itself"},
+    NumberedText{25, "TXT_TextureNotAFile-%1", "Texture %1 is a folder or a device, not an image file"},
+    NumberedText{26, "TXT_TextureTooLarge-%1", "Texture %1 is left out: its size exceeds the limit"},
+    NumberedText{27, "TXT_TextureUnreadable-%1", "Texture %1 is not an image that can be read"},
 };
 
 } // namespace
@@ -62,6 +76,13 @@ QString messageStatusText(int code) {
         return *text;
     }
     return translate("Notification", "TXT_UnknownFileError", "An unknown error has been detected");
+}
+
+QString leftOutText(int code, const QString& subject) {
+    if (std::optional<QString> text = translateNumbered("Notification", leftOutTexts, code)) {
+        return text->arg(subject);
+    }
+    return translate("Notification", "TXT_LeftOut-%1", "%1 is left out").arg(subject);
 }
 
 } // namespace quorin::dusk

@@ -28,4 +28,8 @@ struct NumberedText {
 // "Notification"; codes without a text of their own share "An unknown error has been detected".
 [[nodiscard]] QString messageStatusText(int code);
 
+// The text that tells what an import left out, by the code of its journal entry, naming the file
+// `subject`, in the context "Notification".
+[[nodiscard]] QString leftOutText(int code, const QString& subject);
+
 } // namespace quorin::dusk

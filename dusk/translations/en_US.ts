@@ -707,6 +707,66 @@
         <translation>Already imported into the application</translation>
     </message>
     <message>
+        <source>TXT_ImageTooLarge</source>
+        <comment>The image's size exceeds the limit</comment>
+        <translation>The image's size exceeds the limit</translation>
+    </message>
+    <message>
+        <source>TXT_NoGeometry</source>
+        <comment>The file holds no geometry or is not an OBJ file</comment>
+        <translation>The file holds no geometry or is not an OBJ file</translation>
+    </message>
+    <message>
+        <source>TXT_MaterialFileMissing-%1</source>
+        <comment>Material file %1 not found</comment>
+        <translation>Material file %1 not found</translation>
+    </message>
+    <message>
+        <source>TXT_MaterialFileNotAFile-%1</source>
+        <comment>Material file %1 is a folder or a device, not a file</comment>
+        <translation>Material file %1 is a folder or a device, not a file</translation>
+    </message>
+    <message>
+        <source>TXT_MaterialFileTooLarge-%1</source>
+        <comment>Material file %1 is larger than 64 MB</comment>
+        <translation>Material file %1 is larger than 64 MB</translation>
+    </message>
+    <message>
+        <source>TXT_MaterialFileUnreadable-%1</source>
+        <comment>Material file %1 cannot be read</comment>
+        <translation>Material file %1 cannot be read</translation>
+    </message>
+    <message>
+        <source>TXT_MaterialFileIsTheModel-%1</source>
+        <comment>Material file %1 is the model file itself</comment>
+        <translation>Material file %1 is the model file itself</translation>
+    </message>
+    <message>
+        <source>TXT_TextureNotAFile-%1</source>
+        <comment>Texture %1 is a folder or a device, not an image file</comment>
+        <translation>Texture %1 is a folder or a device, not an image file</translation>
+    </message>
+    <message>
+        <source>TXT_TextureTooLarge-%1</source>
+        <comment>Texture %1 is left out: its size exceeds the limit</comment>
+        <translation>Texture %1 is left out: its size exceeds the limit</translation>
+    </message>
+    <message>
+        <source>TXT_TextureUnreadable-%1</source>
+        <comment>Texture %1 is not an image that can be read</comment>
+        <translation>Texture %1 is not an image that can be read</translation>
+    </message>
+    <message>
+        <source>TXT_LeftOut-%1</source>
+        <comment>%1 is left out</comment>
+        <translation>%1 is left out</translation>
+    </message>
+    <message>
+        <source>TXT_AndMoreLeftOut-%1</source>
+        <comment>and %1 more</comment>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
         <source>TXT_ImportFinished</source>
         <comment>Import finished</comment>
         <translation>Import finished</translation>

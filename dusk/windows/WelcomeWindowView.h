@@ -52,6 +52,8 @@ public:
     void newProject();
     void openProject();
     void showHelp();
+    // Opens the project of a tile; for a project that no longer exists, asks whether to remove
+    // its tile instead.
     void openRecentFile(const QString& path);
     void removeRecentFile(const QString& path);
     void clearRecentFiles();

@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "asset/AssetImporter.h"
+#include "asset/ImportCodes.h"
 #include "asset/ObjAssetImporter.h"
 #include "asset/ObjTextReader.h"
 #include "asset/asset/FileConfigAsset.h"
@@ -19,10 +20,17 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <random>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +54,20 @@ struct Imported : ImportedAssets {
         const auto material = byUri<MaterialAsset>(uri);
         EXPECT_NE(material, nullptr);
         return dynamic_cast<const RealisticMaterialAsset&>(*material->modelAsset());
+    }
+
+    // Whether the journal says that the import left out the file `subject`, for the reason `code`.
+    [[nodiscard]] bool hasLeftOut(LeftOutCode code, const std::string& subject) const {
+        const auto& entries = importer->journal().entries();
+        return std::any_of(entries.begin(), entries.end(), [&](const JournalEntry& entry) {
+            return entry.level == LogLevel::Warning && entry.code == codeOf(code) && entry.subject == subject;
+        });
+    }
+
+    [[nodiscard]] bool hasEntryAbove(LogLevel level) const {
+        const auto& entries = importer->journal().entries();
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const JournalEntry& entry) { return entry.level > level; });
     }
 
     [[nodiscard]] bool hasEntry(LogLevel level, std::uint32_t code, const std::string& text) const {
@@ -76,6 +98,24 @@ protected:
         Imported result;
         result.importer = importerOf(path);
         result.succeeded = result.importer->runAllSteps();
+        return result;
+    }
+
+    // The import on a thread of its own, given a deadline: a read that waits for good (a FIFO,
+    // a device read to no end) fails the test and ends the process rather than blocking it.
+    [[nodiscard]] static Imported importWithinDeadline(const fs::path& path) {
+        Imported result;
+        result.importer = importerOf(path);
+        std::promise<bool> ended;
+        std::future<bool> outcome = ended.get_future();
+        std::thread steps([importer = result.importer, &ended] { ended.set_value(importer->runAllSteps()); });
+        if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the import of " << path << " still runs after 30 s";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        steps.join();
+        result.succeeded = outcome.get();
         return result;
     }
 
@@ -466,6 +506,137 @@ TEST_F(ObjImport, ASkippedTextureLeavesAPlaceholderAndTheImportGoesOn) {
     EXPECT_NE(result.byName<MeshAsset>("cube_1"), nullptr);
 }
 
+// What an OBJ or its MTL names, made by the test in the OBJ's folder; the name to write in the
+// statement.
+struct NamedFileCase {
+    const char* what;
+    std::string name;
+    std::function<void(const fs::path& folder)> make;
+    LeftOutCode code;
+};
+
+void makeFifo(const fs::path& path) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+}
+
+void makeLinkToZeros(const fs::path& path) {
+    fs::create_symlink("/dev/zero", path);
+}
+
+// Material and texture files are read only when they are regular files, and an MTL file only up
+// to its bound: the model comes in without what was left out, the journal names it and says why,
+// and nothing waits for a writer or reads for ever.
+TEST_F(ObjImport, MaterialFilesThatCannotBeReadAreLeftOutWithoutWaiting) {
+    const std::vector<NamedFileCase> cases = {
+        {"a FIFO", "pipe.mtl", [](const fs::path& folder) { makeFifo(folder / "pipe.mtl"); },
+         LeftOutCode::MaterialFileNotRegular},
+        {"a link to a device", "zero.mtl",
+         [](const fs::path& folder) { makeLinkToZeros(folder / "zero.mtl"); },
+         LeftOutCode::MaterialFileNotRegular},
+        {"a device by a relative path", "../../../../../../../../../../../../../../dev/zero",
+         [](const fs::path&) {}, LeftOutCode::MaterialFileNotRegular},
+        {"a folder", "folder.mtl",
+         [](const fs::path& folder) { fs::create_directory(folder / "folder.mtl"); },
+         LeftOutCode::MaterialFileNotRegular},
+        {"the OBJ file itself", "model.obj", [](const fs::path&) {}, LeftOutCode::MaterialFileIsTheModel},
+        {"a missing file", "gone.mtl", [](const fs::path&) {}, LeftOutCode::MaterialFileMissing},
+        {"a file over 64 MB", "huge.mtl",
+         [](const fs::path& folder) {
+             std::ofstream(folder / "huge.mtl") << "newmtl wood\nKd 1 0 0\n";
+             fs::resize_file(folder / "huge.mtl", kMaxMaterialFileBytes + 1);
+         },
+         LeftOutCode::MaterialFileTooLarge},
+    };
+    int number = 0;
+    for (const NamedFileCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const fs::path folder = m_dir.path() / ("material" + std::to_string(++number));
+        fs::create_directories(folder);
+        test.make(folder);
+        const fs::path obj = folder / "model.obj";
+        std::ofstream(obj) << "mtllib " << test.name << "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\n";
+
+        const Imported result = importWithinDeadline(obj);
+        ASSERT_TRUE(result.succeeded);
+        EXPECT_TRUE(result.hasLeftOut(test.code, test.name));
+        EXPECT_FALSE(result.hasEntryAbove(LogLevel::Warning));
+        const auto definition = result.byName<ObjectDefinitionAsset>("model_1");
+        ASSERT_NE(definition, nullptr);
+        ASSERT_EQ(definition->materials().size(), 1u);
+        EXPECT_EQ(result.byUri<MaterialAsset>(definition->materials()[0])->descriptor().name, "Default");
+    }
+}
+
+TEST_F(ObjImport, TexturesThatCannotBeImportedAreLeftOutWithoutWaitingAndTheImportGoesOn) {
+    const std::vector<NamedFileCase> cases = {
+        {"a FIFO", "pipe.png", [](const fs::path& folder) { makeFifo(folder / "pipe.png"); },
+         LeftOutCode::TextureNotRegular},
+        {"a link to a device", "zero.png",
+         [](const fs::path& folder) { makeLinkToZeros(folder / "zero.png"); },
+         LeftOutCode::TextureNotRegular},
+        {"a folder", "maps", [](const fs::path& folder) { fs::create_directory(folder / "maps"); },
+         LeftOutCode::TextureNotRegular},
+        // 30000 x 30000 pixels would take 2.5 GB once decoded.
+        {"an image beyond the size limit", "huge.png",
+         [](const fs::path& folder) {
+             const std::vector<std::uint8_t> header = pngHeaderDeclaring(30000, 30000);
+             std::ofstream(folder / "huge.png", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(header.data()),
+                        static_cast<std::streamsize>(header.size()));
+         },
+         LeftOutCode::TextureTooLarge},
+        {"a file that is no image", "notes.png",
+         [](const fs::path& folder) { std::ofstream(folder / "notes.png") << "not an image"; },
+         LeftOutCode::TextureUnreadable},
+    };
+    int number = 0;
+    for (const NamedFileCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const fs::path folder = m_dir.path() / ("texture" + std::to_string(++number));
+        fs::create_directories(folder);
+        test.make(folder);
+        std::ofstream(folder / "cube.mtl") << "newmtl wood\nKd 0.5 0.25 0.125\nmap_Kd " << test.name << "\n";
+        const fs::path obj = folder / "cube.obj";
+        std::ofstream(obj) << kCube;
+
+        const Imported result = importWithinDeadline(obj);
+        ASSERT_TRUE(result.succeeded);
+        EXPECT_TRUE(result.hasLeftOut(test.code, test.name));
+        // The texture's own failure does not fail the model's import.
+        EXPECT_FALSE(result.hasEntryAbove(LogLevel::Warning));
+        const auto wood = result.byName<MaterialAsset>("wood");
+        ASSERT_NE(wood, nullptr);
+        EXPECT_FALSE(result.realistic(wood->descriptor().uri).channels.diffuse.texture.isValid());
+        EXPECT_NE(result.byName<MeshAsset>("cube_1"), nullptr);
+    }
+}
+
+// Only the OBJ's own folder is searched for its MTL, taken whole: a ":" in it is no list
+// separator.
+TEST_F(ObjImport, AFolderWithAColonInItsNameKeepsTheModelsMaterialsAndTextures) {
+    const fs::path folder = m_dir.path() / "Client: Müller";
+    fs::create_directories(folder);
+    ASSERT_TRUE(saveBitmap(patternBitmap(4, 4, 24), FIF_PNG, folder / "wood.png"));
+    write("Client: Müller/cube.mtl", "newmtl wood\nKd 0.5 0.25 0.125\nmap_Kd wood.png\n");
+    // What splitting the folder at ":" would read instead: " Müller/cube.mtl" below the working
+    // folder.
+    write(" Müller/cube.mtl", "newmtl stone\nKd 0.5 0.5 0.5\n");
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_dir.path());
+    const Imported result = import(write("Client: Müller/cube.obj", kCube));
+    fs::current_path(previous);
+    ASSERT_TRUE(result.succeeded);
+    const auto wood = result.byName<MaterialAsset>("wood");
+    ASSERT_NE(wood, nullptr);
+    EXPECT_EQ(result.byName<MaterialAsset>("stone"), nullptr);
+    const RealisticMaterialAsset& realistic = result.realistic(wood->descriptor().uri);
+    ASSERT_TRUE(realistic.channels.diffuse.texture.isValid());
+    EXPECT_EQ(result.byUri<TextureAsset>(realistic.channels.diffuse.texture)->size(), glm::uvec2(4, 4));
+    const auto definition = result.byName<ObjectDefinitionAsset>("cube_1");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_EQ(definition->materials(), std::vector<Uri>{wood->descriptor().uri});
+}
+
 struct MalformedCase {
     std::string name;
     std::string content;
@@ -479,9 +650,10 @@ TEST_F(ObjImport, MalformedFilesFailWithAJournalEntry) {
         binary.push_back(static_cast<char>((i * 7919) % 256));
     }
     const std::vector<MalformedCase> cases = {
-        {"empty", "", 13},
-        {"only comments", "# nothing\n\n", 13},
-        {"truncated", "v 0 0 0\nv 1 0 0\nv 0 1", 13},
+        {"empty", "", kNoGeometryCode},
+        {"all zeros", std::string(4096, '\0'), kNoGeometryCode},
+        {"only comments", "# nothing\n\n", kNoGeometryCode},
+        {"truncated", "v 0 0 0\nv 1 0 0\nv 0 1", kNoGeometryCode},
         {"truncated face", triangle + "f 1 2 3\nf 1 2 9", 4},
         {"vertex index past the end", triangle + "f 1 2 4\n", 4},
         {"negative index past the start", triangle + "f -1 -2 -4\n", 4},
@@ -503,15 +675,15 @@ TEST_F(ObjImport, MalformedFilesFailWithAJournalEntry) {
         {"normal index beyond 32 bits", triangle + "vn 0 0 1\nf 1//4294967297 2//1 3//1\n", 4},
         {"line index beyond 32 bits", triangle + "f 1 2 3\nl 1 4294967298\n", 4},
         {"number behind a lone carriage return", "v 0 0 0\rv 1 0 nan\rv 0 1 0\rf 1 2 3\r", 4},
-        {"binary", binary, 13},
-        {"lines only", triangle + "l 1 2\n", 13},
+        {"binary", binary, kNoGeometryCode},
+        {"lines only", triangle + "l 1 2\n", kNoGeometryCode},
     };
     for (const MalformedCase& test : cases) {
         SCOPED_TRACE(test.name);
         const Imported result = import(write("bad.obj", test.content));
         EXPECT_FALSE(result.succeeded);
         EXPECT_TRUE(result.hasEntry(LogLevel::Critical, test.code, "bad.obj"));
-        EXPECT_TRUE(result.all<MeshAsset>().empty() || test.code == 13);
+        EXPECT_TRUE(result.all<MeshAsset>().empty() || test.code == kNoGeometryCode);
     }
 }
 

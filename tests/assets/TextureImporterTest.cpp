@@ -3,6 +3,7 @@
 
 #include "asset/AssetImporter.h"
 #include "asset/ImageCodec.h"
+#include "asset/ImportCodes.h"
 #include "asset/asset/TextureAsset.h"
 #include "io/Thumbnail.h"
 
@@ -186,15 +187,15 @@ const FailureCase kFailures[] = {
      [](const auto&) { return std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}; }, 5,
      "Failed to load : "},
     {"TruncatedPng", "cut.png", truncatedPng, 5, "Failed to load : "},
-    {"AbsurdDimensions", "huge.png", [](const auto&) { return pngHeaderDeclaring(100000, 100000); }, 5,
-     "Image too large"},
+    {"AbsurdDimensions", "huge.png", [](const auto&) { return pngHeaderDeclaring(100000, 100000); },
+     kImageTooLargeCode, "Image too large"},
     // Fewer pixels than the side limit allows, but 16-bit RGBA: a gigabyte once decoded.
     {"SixteenBitPngBeyondTheBudget", "deep.png",
-     [](const auto&) { return pngHeaderDeclaring(11585, 11585, 16, 6); }, 5,
+     [](const auto&) { return pngHeaderDeclaring(11585, 11585, 16, 6); }, kImageTooLargeCode,
      "Image too large (11585 x 11585 pixels of 8 bytes)"},
     // Three floats per pixel: 1.5 gigabytes once decoded.
-    {"HdrBeyondTheBudget", "sky.hdr", [](const auto&) { return hdrHeaderDeclaring(11585, 11585); }, 5,
-     "Image too large (11585 x 11585 pixels of 12 bytes)"},
+    {"HdrBeyondTheBudget", "sky.hdr", [](const auto&) { return hdrHeaderDeclaring(11585, 11585); },
+     kImageTooLargeCode, "Image too large (11585 x 11585 pixels of 12 bytes)"},
     {"EmptyFile", "empty.png", [](const auto&) { return std::vector<std::uint8_t>{}; }, 5,
      "Failed to load : "},
 };

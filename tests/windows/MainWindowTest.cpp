@@ -667,6 +667,85 @@ TEST_F(MainWindowTest, WelcomeGridMenuPinsAndActsOnlyOnTheTileUnderThePointer) {
     menu->hide();
 }
 
+// Opening the tile of a project deleted since tells that the project no longer exists and offers
+// to remove its tile, as the tile's menu does; kept, the tile stays. Nothing is opened.
+TEST_F(MainWindowTest, WelcomeTileOfADeletedProjectOffersToRemoveTheTileInsteadOfOpeningIt) {
+    const QString alpha = touch("Client: Müller/alpha.slnx");
+    const QString beta = touch("beta.slnx");
+    start({alpha, beta});
+    WelcomeWindowView& welcome = *windows().welcomeWindow();
+    welcome.resize(1048, 698);
+    welcome.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(QFile::remove(alpha));
+    auto* grid = welcome.findChild<RecentFileWidget*>();
+    ASSERT_NE(grid, nullptr);
+    QListView* view = grid->view();
+    QAbstractItemModel& proxy = *welcome.controller().proxyModel();
+    const auto tileOf = [&](const QString& path) {
+        for (int row = 0; row < proxy.rowCount(); ++row) {
+            if (proxy.index(row, 0).data(RecentFileModel::FilePath).toString() == path) {
+                return view->visualRect(proxy.index(row, 0)).center();
+            }
+        }
+        return QPoint(-1, -1);
+    };
+    struct Answer {
+        QString text;
+        QString informative;
+        QStringList buttons;
+    };
+    // Opens the tile through its menu's Open; `choose` picks the button of the box that comes.
+    const auto openTile = [&](const QString& path, const QString& choose, bool takePicture) {
+        Answer answer;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            answer.text = box->text();
+            answer.informative = box->informativeText();
+            for (QAbstractButton* button : box->buttons()) {
+                answer.buttons << button->text();
+            }
+            if (takePicture) {
+                EXPECT_TRUE(saveThemedPictures(*box, app->themeManager(), "welcome-missing-project"));
+            }
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == choose) {
+                    button->click();
+                    return;
+                }
+            }
+            box->reject();
+        });
+        emit view->customContextMenuRequested(tileOf(path));
+        grid->contextMenu()->actions().at(0)->trigger();
+        grid->contextMenu()->hide();
+        return answer;
+    };
+
+    const Answer kept = openTile(alpha, "Cancel", true);
+    EXPECT_EQ(kept.text, "The project alpha no longer exists.");
+    EXPECT_TRUE(kept.informative.contains(alpha)) << kept.informative.toStdString();
+    EXPECT_TRUE(kept.buttons.contains("Remove from recent files"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(proxy.rowCount(), 2) << "kept, the tile stays";
+    const auto mainWindowShown = [this] {
+        return windows().mainWindow() != nullptr && windows().mainWindow()->isVisible();
+    };
+    EXPECT_FALSE(mainWindowShown()) << "nothing was opened";
+
+    const Answer removed = openTile(alpha, "Remove from recent files", false);
+    EXPECT_EQ(removed.text, "The project alpha no longer exists.");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(proxy.rowCount(), 1);
+    EXPECT_EQ(proxy.index(0, 0).data(RecentFileModel::FilePath).toString(), beta);
+    EXPECT_EQ(file().recentFileActions().size(), 1);
+    EXPECT_FALSE(mainWindowShown());
+    EXPECT_TRUE(welcome.isVisible());
+}
+
 TEST_F(MainWindowTest, WelcomeWithoutRecentFilesShowsTheEmptyPage) {
     start();
     WelcomeWindowView& welcome = *windows().welcomeWindow();

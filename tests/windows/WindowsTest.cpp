@@ -38,6 +38,7 @@
 #include "noon/widgets/Label.h"
 #include "noon/widgets/StatusBadge.h"
 
+#include "support/ImageHeaders.h"
 #include "support/TempDir.h"
 #include "windows/support/Pictures.h"
 #include "windows/support/ShellFixture.h"
@@ -679,6 +680,68 @@ TEST_F(WindowsTest, RenderMessagesShowOneBoxEachAfterTheTick) {
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.boxes.size(), 3U);
     EXPECT_EQ(recorder.boxes[2].text, "The path /out doesn't exist.");
+}
+
+// A real import whose model names a file it could not read still finishes, and its row says
+// which file was left out and why; an OBJ file that holds nothing says so.
+TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
+    TaskManagerWidget tasks(&app->systemController());
+    tasks.resize(360, 420);
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl wood\nf 1/1 2/1 3/1\n";
+    const std::vector<std::uint8_t> huge = test::pngHeaderDeclaring(30000, 30000);
+    const struct {
+        const char* what;
+        std::string obj;
+        std::function<void(const fs::path& folder)> make;
+        int kind;
+        QString message;
+    } cases[] = {
+        {"a missing material file", "mtllib cube.mtl\n" + triangle, [](const fs::path&) {},
+         MessageStatus::Warning, "Material file cube.mtl not found"},
+        {"the model named as its material file", "mtllib model.obj\n" + triangle, [](const fs::path&) {},
+         MessageStatus::Warning, "Material file model.obj is the model file itself"},
+        {"a texture that names a folder", "mtllib cube.mtl\n" + triangle,
+         [](const fs::path& folder) {
+             writeText(folder / "cube.mtl", "newmtl wood\nmap_Kd maps\n");
+             fs::create_directories(folder / "maps");
+         },
+         MessageStatus::Warning, "Texture maps is a folder or a device, not an image file"},
+        {"a texture beyond the size limit", "mtllib cube.mtl\n" + triangle,
+         [&huge](const fs::path& folder) {
+             writeText(folder / "cube.mtl", "newmtl wood\nmap_Kd huge.png\n");
+             writeText(folder / "huge.png", std::string(huge.begin(), huge.end()));
+         },
+         MessageStatus::Warning, "Texture huge.png is left out: its size exceeds the limit"},
+        {"a file of zeros", std::string(512, '\0'), [](const fs::path&) {}, MessageStatus::Error,
+         "The file holds no geometry or is not an OBJ file"},
+    };
+    int number = 0;
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        const fs::path folder = files.path() / ("import" + std::to_string(++number));
+        writeText(folder / "model.obj", each.obj);
+        each.make(folder);
+        const int rows = tasks.list()->count();
+        app->document().assetLibrary().import(folder / "model.obj",
+                                              dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        ASSERT_TRUE(tickUntil([&] {
+            return tasks.list()->count() > rows && tasks.statusCount(ListItemWidget::kRunning) == 0;
+        }));
+        ASSERT_TRUE(settle());
+        ListItemWidget* row = tasks.list()->itemAt(0);
+        ASSERT_NE(row, nullptr);
+        auto* feedback = qobject_cast<FeedbackStatusWidget*>(row->content());
+        ASSERT_NE(feedback, nullptr) << "the row still runs";
+        EXPECT_EQ(feedback->titleLabel()->text(), "Import finished");
+        EXPECT_EQ(feedback->subjectLabel()->fullText(), "model.obj");
+        EXPECT_EQ(feedback->messageLabel()->text(), each.message);
+        EXPECT_EQ(feedback->badge()->badge(), each.kind == MessageStatus::Warning ? noon::StatusBadge::Warning
+                                                                                  : noon::StatusBadge::Error);
+        EXPECT_EQ(row->status(), each.kind);
+    }
+    // The imports that left a file out came in; the one of zeros did not.
+    EXPECT_EQ(app->document().assetLibrary().importerCount(), 4u);
+    EXPECT_TRUE(picture(tasks, "task-list-left-out"));
 }
 
 TEST_F(WindowsTest, TaskManagerHeaderCountsRunningAndFinishedRows) {

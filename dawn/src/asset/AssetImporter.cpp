@@ -1,8 +1,10 @@
 #include "asset/AssetImporter.h"
 
 #include "asset/AssetKey.h"
+#include "asset/ImportCodes.h"
 #include "asset/PostImportProcessing.h"
 #include "asset/asset/TextureAsset.h"
+#include "foundation/system/RegularFile.h"
 
 #include <algorithm>
 #include <set>
@@ -36,6 +38,11 @@ std::vector<std::int32_t> enabledStepsOf(ImporterType type) {
 bool isMissing(const std::error_code& error) {
     return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
            error == std::errc::filename_too_long || error == std::errc::invalid_argument;
+}
+
+// The name a file is shown by: its own, or its folder's for a path that ends with a separator.
+std::string shownName(const std::filesystem::path& path) {
+    return path.has_filename() ? path.filename().string() : path.parent_path().filename().string();
 }
 
 } // namespace
@@ -336,9 +343,15 @@ std::optional<Uri> AssetImporter::requestTextureAsset(const std::filesystem::pat
     if (const auto cached = m_textureCache.find(path); cached != m_textureCache.end()) {
         return cached->second;
     }
+    if (foundation::checkRegularFile(*resolved) != foundation::FileFault::None) {
+        m_logger.leftOut(codeOf(LeftOutCode::TextureNotRegular), shownName(*resolved),
+                         "The texture is a folder or a device, not a file : {}", resolved->string());
+        return std::nullopt;
+    }
     const ImporterDescriptor nestedDescriptor(*resolved, m_descriptor.id, m_descriptor.options);
     if (nestedDescriptor.type != ImporterType::Texture) {
-        m_logger.warning("A texture was expected : {}", resolved->string());
+        m_logger.leftOut(codeOf(LeftOutCode::TextureUnreadable), shownName(*resolved),
+                         "A texture was expected : {}", resolved->string());
         return std::nullopt;
     }
     const std::shared_ptr<AssetImporter> nested = createImporter(m_library, nestedDescriptor);
@@ -346,15 +359,34 @@ std::optional<Uri> AssetImporter::requestTextureAsset(const std::filesystem::pat
     if (nested == nullptr) {
         return result;
     }
-    if (nested->runAllSteps()) {
+    const bool imported = nested->runAllSteps();
+    if (imported) {
         for (const auto& asset : nested->assets()) {
             result = adopt(asset, *resolved);
         }
     }
-    for (const JournalEntry& entry : nested->journal().entries()) {
-        m_journal.record(nested->descriptor(), entry);
-    }
+    keepNestedJournal(*nested, imported);
     return result;
+}
+
+// A texture that cannot be imported does not end this import, which goes on without it: the
+// nested import's failure is this one's warning, and the entry that says what was left out names
+// the texture and why.
+void AssetImporter::keepNestedJournal(const AssetImporter& nested, bool imported) {
+    bool tooLarge = false;
+    for (JournalEntry entry : nested.journal().entries()) {
+        tooLarge = tooLarge || entry.code == kImageTooLargeCode;
+        if (!imported && entry.level > LogLevel::Warning) {
+            entry.level = LogLevel::Warning;
+        }
+        m_journal.record(nested.descriptor(), entry);
+    }
+    if (imported) {
+        return;
+    }
+    const std::filesystem::path& file = nested.descriptor().path;
+    const LeftOutCode code = tooLarge ? LeftOutCode::TextureTooLarge : LeftOutCode::TextureUnreadable;
+    m_logger.leftOut(codeOf(code), shownName(file), "The texture cannot be imported : {}", file.string());
 }
 
 Uri AssetImporter::adopt(const std::shared_ptr<BaseAsset>& nested, const std::filesystem::path& resolved) {

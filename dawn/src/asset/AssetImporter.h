@@ -165,6 +165,8 @@ private:
     [[nodiscard]] bool beginStep();
     [[nodiscard]] bool finalizeStep();
     [[nodiscard]] std::optional<Uri> createMissingTextureAsset(const std::string& text);
+    // Keeps the entries of a nested texture import in this import's journal.
+    void keepNestedJournal(const AssetImporter& nested, bool imported);
     [[nodiscard]] Uri adopt(const std::shared_ptr<BaseAsset>& nested, const std::filesystem::path& resolved);
     [[nodiscard]] std::uint32_t& nameCount(AssetType kind, const std::string& name);
 

@@ -1,6 +1,7 @@
 #include "asset/ObjAssetImporter.h"
 
 #include "asset/AssetKey.h"
+#include "asset/ImportCodes.h"
 #include "asset/ObjTextReader.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MaterialAsset.h"
@@ -63,7 +64,6 @@ struct ObjImportState {
 namespace {
 
 constexpr std::uint32_t kParseFailed = 4;
-constexpr std::uint32_t kNothingImported = 13;
 constexpr double kThird = 0.333334;
 const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 
@@ -80,6 +80,22 @@ glm::vec3 normal(const tinyobj::attrib_t& attributes, int index) {
 glm::vec2 texcoord(const tinyobj::attrib_t& attributes, int index) {
     const auto at = static_cast<std::size_t>(index) * 2;
     return {attributes.texcoords[at], attributes.texcoords[at + 1]};
+}
+
+LeftOutCode leftOutCodeOf(SkippedMaterialFile::Reason reason) {
+    switch (reason) {
+    case SkippedMaterialFile::Reason::Missing:
+        return LeftOutCode::MaterialFileMissing;
+    case SkippedMaterialFile::Reason::NotRegular:
+        return LeftOutCode::MaterialFileNotRegular;
+    case SkippedMaterialFile::Reason::TooLarge:
+        return LeftOutCode::MaterialFileTooLarge;
+    case SkippedMaterialFile::Reason::Unreadable:
+        return LeftOutCode::MaterialFileUnreadable;
+    case SkippedMaterialFile::Reason::IsTheModel:
+        return LeftOutCode::MaterialFileIsTheModel;
+    }
+    return LeftOutCode::MaterialFileUnreadable;
 }
 
 // The reader drops a polygon that refers to a missing vertex and only says so in its warnings;
@@ -237,6 +253,11 @@ bool ObjAssetImporter::import() {
     state.error = std::move(contents.error);
     if (!state.warning.empty() && logger().admits(LogLevel::Warning)) {
         logger().warning("{}", state.warning);
+    }
+    for (const SkippedMaterialFile& skipped : contents.skippedMaterialFiles) {
+        logger().leftOut(codeOf(leftOutCodeOf(skipped.reason)), skipped.name,
+                         "The material file {} is left out; the faces take the default material",
+                         skipped.name);
     }
     if (!validate(read)) {
         return false;
@@ -476,7 +497,7 @@ bool ObjAssetImporter::checkCompletion() {
         m_sceneGraph != nullptr && std::any_of(m_sceneGraph->nodes.begin(), m_sceneGraph->nodes.end(),
                                                [](const auto& entry) { return !entry.second.empty(); });
     if (!placesSomething) {
-        logger().critical(kNothingImported, "No configuration file found for : {}",
+        logger().critical(kNoGeometryCode, "The file holds no geometry, or it is not an OBJ file : {}",
                           descriptor().path.string());
     }
     return placesSomething;

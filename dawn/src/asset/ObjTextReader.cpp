@@ -1,5 +1,7 @@
 #include "asset/ObjTextReader.h"
 
+#include "foundation/system/RegularFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,10 +11,13 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
+#include <sstream>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace quorin::dawn {
 namespace {
@@ -215,8 +220,8 @@ std::vector<std::string> splitEscaped(std::string_view text, char delimiter, cha
 // tinyobjloader does.
 class Reader {
 public:
-    Reader(ObjContents& contents, const std::filesystem::path& mtlFolder)
-        : m_contents(contents), m_materialReader(materialFolder(mtlFolder)) {}
+    Reader(ObjContents& contents, const std::filesystem::path& mtlFolder, std::filesystem::path objPath)
+        : m_contents(contents), m_materialFolder(materialFolder(mtlFolder)), m_objPath(std::move(objPath)) {}
 
     // Reads the lines of [p, end); `end` follows a line end.
     [[nodiscard]] Fault readLines(const char* p, const char* end) {
@@ -425,26 +430,63 @@ private:
         const std::vector<std::string> names =
             splitEscaped(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)), ' ', '\\');
         bool found = false;
+        std::vector<SkippedMaterialFile> skipped;
         for (const std::string& name : names) {
             if (m_materialFiles.contains(name)) {
                 found = true;
                 continue;
             }
-            std::string warning;
-            std::string error;
-            const bool loaded =
-                m_materialReader(name, &m_contents.materials, &m_materialIds, &warning, &error);
-            m_contents.warning += warning;
-            m_contents.error += error;
-            if (loaded) {
+            const std::optional<SkippedMaterialFile::Reason> fault = readMaterialFile(name);
+            if (!fault) {
                 found = true;
                 m_materialFiles.insert(name);
                 break;
             }
+            skipped.push_back({name, *fault});
         }
         if (!found) {
             m_contents.warning += "Failed to load material file(s). Use default material.\n";
+            m_contents.skippedMaterialFiles.insert(m_contents.skippedMaterialFiles.end(), skipped.begin(),
+                                                   skipped.end());
         }
+    }
+
+    // Parses the MTL file `name` of the material folder; the reason when it is not read. The
+    // folder and the name are joined as text: the folder is used whole, whatever it holds.
+    std::optional<SkippedMaterialFile::Reason> readMaterialFile(const std::string& name) {
+        using Reason = SkippedMaterialFile::Reason;
+        const std::filesystem::path file(m_materialFolder + name);
+        std::error_code error;
+        if (std::filesystem::equivalent(file, m_objPath, error)) {
+            m_contents.warning += "Material file [ " + name + " ] is the OBJ file itself\n";
+            return Reason::IsTheModel;
+        }
+        foundation::FileContents read = foundation::readRegularFile(file, kMaxMaterialFileBytes);
+        switch (read.fault) {
+        case foundation::FileFault::None:
+            break;
+        case foundation::FileFault::Missing:
+            m_contents.warning +=
+                "Material file [ " + name + " ] not found in a path : " + m_materialFolder + "\n";
+            return Reason::Missing;
+        case foundation::FileFault::NotRegular:
+            m_contents.warning += "Material file [ " + name + " ] is not a regular file\n";
+            return Reason::NotRegular;
+        case foundation::FileFault::TooLarge:
+            m_contents.warning += "Material file [ " + name + " ] is larger than " +
+                                  std::to_string(kMaxMaterialFileBytes >> 20) + " MB\n";
+            return Reason::TooLarge;
+        case foundation::FileFault::Unreadable:
+            m_contents.warning += "Material file [ " + name + " ] cannot be read\n";
+            return Reason::Unreadable;
+        }
+        std::istringstream stream(std::move(read.bytes));
+        std::string warning;
+        std::string parseError;
+        tinyobj::LoadMtl(&m_materialIds, &m_contents.materials, &stream, &warning, &parseError);
+        m_contents.warning += warning;
+        m_contents.error += parseError;
+        return std::nullopt;
     }
 
     void startGroup(const char* p, const char*& end) {
@@ -705,7 +747,9 @@ private:
     }
 
     ObjContents& m_contents;
-    tinyobj::MaterialFileReader m_materialReader;
+    // The OBJ's folder with a separator at its end; empty for the working folder.
+    std::string m_materialFolder;
+    std::filesystem::path m_objPath;
     std::map<std::string, int> m_materialIds;
     std::set<std::string> m_materialFiles;
     std::size_t m_line = 0;
@@ -745,20 +789,17 @@ std::size_t completeLines(const char* data, std::size_t size) {
     return end;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 } // namespace
 
 ObjReadResult readObjFile(const std::filesystem::path& path, const std::filesystem::path& mtlFolder,
                           ObjContents& contents, std::size_t blockSize) {
     contents = ObjContents{};
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (file == nullptr) {
+    const foundation::OpenedFile opened = foundation::openRegularFile(path);
+    if (opened.fault != foundation::FileFault::None) {
         return {ObjReadResult::Fault::Unreadable, 0};
     }
-    Reader reader(contents, mtlFolder);
+    std::FILE* const file = opened.file.get();
+    Reader reader(contents, mtlFolder, path);
     // One byte stays free for the line end that a last line without one is given.
     std::vector<char> buffer(std::max<std::size_t>(blockSize, 2) + 1);
     std::size_t filled = 0;
@@ -766,10 +807,10 @@ ObjReadResult readObjFile(const std::filesystem::path& path, const std::filesyst
     while (!atEnd || filled > 0) {
         if (!atEnd) {
             const std::size_t room = buffer.size() - 1 - filled;
-            const std::size_t read = std::fread(buffer.data() + filled, 1, room, file.get());
+            const std::size_t read = std::fread(buffer.data() + filled, 1, room, file);
             filled += read;
             if (read < room) {
-                if (std::ferror(file.get()) != 0) {
+                if (std::ferror(file) != 0) {
                     return {ObjReadResult::Fault::Unreadable, reader.line()};
                 }
                 atEnd = true;

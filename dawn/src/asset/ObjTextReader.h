@@ -3,11 +3,32 @@
 #include <tiny_obj_loader.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace quorin::dawn {
+
+// The most bytes of one MTL file that are read; a longer file is left out.
+inline constexpr std::uint64_t kMaxMaterialFileBytes = std::uint64_t{64} << 20;
+
+// An MTL file that a "mtllib" statement names and that was not read, and why.
+struct SkippedMaterialFile {
+    enum class Reason {
+        Missing,
+        // A folder, a FIFO or a device.
+        NotRegular,
+        // Longer than kMaxMaterialFileBytes.
+        TooLarge,
+        Unreadable,
+        // The OBJ file itself.
+        IsTheModel,
+    };
+    // As the statement writes it.
+    std::string name;
+    Reason reason;
+};
 
 // What an OBJ file holds, in tinyobjloader's forms: the attribute lists, the shapes with their
 // triangulated faces, lines and points, and the MTL materials the file names.
@@ -17,6 +38,8 @@ struct ObjContents {
     std::vector<tinyobj::material_t> materials;
     std::string warning;
     std::string error;
+    // The MTL files of the "mtllib" statements of which no file was read.
+    std::vector<SkippedMaterialFile> skippedMaterialFiles;
 };
 
 // How reading an OBJ file ended.
@@ -42,10 +65,12 @@ struct ObjReadResult {
 inline constexpr std::size_t kObjReadBlock = std::size_t{1} << 20;
 
 // Reads an OBJ file in one pass over blocks of its bytes, and its MTL files (found in
-// `mtlFolder`) with tinyobjloader. Shapes, triangulation and warnings follow tinyobjloader's
-// LoadObj with triangulation on; numbers are read strictly: an optional sign, decimal digits, an
-// optional fraction and exponent, coordinates finite in double precision, indices within 32 bits.
-// Lines end at "\n", "\r\n" or a lone "\r". Reading stops at the first fault.
+// `mtlFolder`, taken whole whatever characters it holds) with tinyobjloader's MTL parser. The OBJ
+// and its MTL files are read only when they are regular files. Shapes, triangulation and warnings
+// follow tinyobjloader's LoadObj with triangulation on; numbers are read strictly: an optional
+// sign, decimal digits, an optional fraction and exponent, coordinates finite in double precision,
+// indices within 32 bits. Lines end at "\n", "\r\n" or a lone "\r". Reading stops at the first
+// fault.
 [[nodiscard]] ObjReadResult readObjFile(const std::filesystem::path& path,
                                         const std::filesystem::path& mtlFolder, ObjContents& contents,
                                         std::size_t blockSize = kObjReadBlock);

@@ -3,7 +3,9 @@
 #include "asset/AssetKey.h"
 #include "asset/FreeImageSupport.h"
 #include "asset/ImageCodec.h"
+#include "asset/ImportCodes.h"
 #include "asset/asset/TextureAsset.h"
+#include "foundation/system/RegularFile.h"
 #include "foundation/util/ImageBudget.h"
 #include "io/Thumbnail.h"
 
@@ -45,8 +47,8 @@ freeimage::Bitmap toStandardBitmap(FIBITMAP* image) {
 }
 
 bool refuseTooLarge(LoggerFront& logger, const freeimage::HeaderSize& size, const std::string& path) {
-    logger.critical(kLoadFailed, "Image too large ({} x {} pixels of {} bytes): {}", size.width, size.height,
-                    size.bytesPerPixel, path);
+    logger.critical(kImageTooLargeCode, "Image too large ({} x {} pixels of {} bytes): {}", size.width,
+                    size.height, size.bytesPerPixel, path);
     return false;
 }
 
@@ -61,6 +63,11 @@ bool TextureAssetImporter::import() {
     initialiseImageLibrary();
 
     const std::string narrowPath = path.string();
+    // The image library opens the file by its name and would wait for good on a FIFO.
+    if (foundation::checkRegularFile(path) != foundation::FileFault::None) {
+        logger().critical(kLoadFailed, "Not a regular file : {}", narrowPath);
+        return false;
+    }
     const FREE_IMAGE_FORMAT fileFormat = identify(narrowPath);
     if (fileFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fileFormat)) {
         logger().critical(kUnsupported, "Unsupported texture format: {}", narrowPath);

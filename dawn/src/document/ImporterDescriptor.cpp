@@ -1,8 +1,9 @@
 #include "document/ImporterDescriptor.h"
 
+#include "foundation/system/RegularFile.h"
+
 #include <FreeImage.h>
 
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -54,8 +55,7 @@ std::int64_t lastWriteTimeOf(const fs::path& path) {
 // by its extension. The extension only counts for a file that can be read, so that a missing
 // "photo.png" is not taken for an image.
 bool isImageFile(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error) || !std::ifstream(path, std::ios::binary).is_open()) {
+    if (foundation::openRegularFile(path).fault != foundation::FileFault::None) {
         return false;
     }
     const std::string narrow = path.string();

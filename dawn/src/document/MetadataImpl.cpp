@@ -6,6 +6,7 @@
 #include "foundation/buffer/DataBuffer.h"
 #include "foundation/buffer/DataBufferInputStream.h"
 #include "foundation/buffer/DataBufferOutputStream.h"
+#include "foundation/system/RegularFile.h"
 
 #include <cereal/archives/binary.hpp>
 
@@ -109,11 +110,9 @@ void MetadataImpl::save(Storage& storage) const {
 
 std::unique_ptr<Metadata> MetadataImpl::fromFile(const std::filesystem::path& path) noexcept {
     try {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::status(path, error);
         // Only a regular file is read: opening a FIFO blocks until a writer comes, and a device
         // or a folder holds no project.
-        if (error || !std::filesystem::is_regular_file(status)) {
+        if (foundation::checkRegularFile(path) != foundation::FileFault::None) {
             return nullptr;
         }
         const SqlStorage storage(path, SqlStorage::Mode::ReadOnly, false);

@@ -6,6 +6,7 @@
 #include "io/WorkingCopyLocation.h"
 
 #include "foundation/diagnostics/Log.h"
+#include "foundation/system/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -198,9 +199,7 @@ void StorageManagerImpl::openLeftoverWorkingCopy() {
 void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
     // Only a regular file is opened: a FIFO would keep the open waiting for a writer for good,
     // and a device or a folder holds no project.
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (foundation::checkRegularFile(path) == foundation::FileFault::NotRegular) {
         refuseProject(path, "it is not a regular file", ManagerError::ProjectUnavailable);
     }
     const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);

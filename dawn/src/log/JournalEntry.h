@@ -42,6 +42,9 @@ struct JournalEntry {
     std::string message;
     std::string time;
     std::int32_t count = 1;
+    // The file the entry is about, by the name its source gives it, where the interface names it
+    // to the user (a file an import left out); empty otherwise. Not part of the text line.
+    std::string subject;
 };
 
 } // namespace quorin::dawn

@@ -44,6 +44,13 @@ void LoggerFront::deliverAbout(const std::filesystem::path& source, LogLevel lev
     raiseWorstLevel(level);
 }
 
+void LoggerFront::deliverLeftOut(std::uint32_t code, const std::string& subject, const std::string& message) {
+    JournalEntry entry(code, LogLevel::Warning, m_name, m_category, message);
+    entry.subject = subject;
+    m_logger->write(entry);
+    raiseWorstLevel(LogLevel::Warning);
+}
+
 void LoggerFront::raiseWorstLevel(LogLevel level) {
     m_worstLevel = std::max(m_worstLevel, static_cast<std::int32_t>(level));
 }

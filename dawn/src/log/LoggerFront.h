@@ -46,6 +46,17 @@ public:
         log(LogLevel::Warning, code, format, std::forward<Args>(args)...);
     }
 
+    // A WARNING entry saying that the work goes on without the file `subject` (a name the user
+    // knows it by), for the reason that `code` gives.
+    template <typename... Args>
+    void leftOut(std::uint32_t code, const std::string& subject, fmt::format_string<Args...> format,
+                 Args&&... args) {
+        if (!admits(LogLevel::Warning)) {
+            return;
+        }
+        deliverLeftOut(code, subject, fmt::format(format, std::forward<Args>(args)...));
+    }
+
     template <typename... Args>
     void error(std::uint32_t code, fmt::format_string<Args...> format, Args&&... args) {
         log(LogLevel::Error, code, format, std::forward<Args>(args)...);
@@ -103,6 +114,7 @@ private:
     void deliver(LogLevel level, std::uint32_t code, const std::string& message);
     void deliverAbout(const std::filesystem::path& source, LogLevel level, std::uint32_t code,
                       const std::string& message);
+    void deliverLeftOut(std::uint32_t code, const std::string& subject, const std::string& message);
     void raiseWorstLevel(LogLevel level);
 
     Logger* m_logger;

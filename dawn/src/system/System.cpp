@@ -22,13 +22,18 @@ System::~System() = default;
 
 void System::record(const ImporterDescriptor& source, const JournalEntry& entry) {
     Logger::record(source, entry);
-    if (entry.level != LogLevel::Error && entry.level != LogLevel::Critical) {
+    const bool isError = entry.level == LogLevel::Error || entry.level == LogLevel::Critical;
+    if (!isError && entry.level != LogLevel::Warning) {
         return;
     }
     // Read the length on every step: an observer may leave the list while being told.
     const std::vector<SystemObserver*>& observers = m_observers->entries;
     for (std::size_t i = 0; i < observers.size(); ++i) {
         SystemObserver* const observer = observers[i];
+        if (!isError) {
+            observer->warningReported(entry, source);
+            continue;
+        }
         observer->errorRecorded(entry.code, source);
         // Unless it left the list while being told.
         if (i < observers.size() && observers[i] == observer) {

@@ -85,7 +85,7 @@ private:
     std::shared_ptr<ObserverList> m_observers;
 };
 
-// Told of every journal entry of level ERROR or CRITICAL that the System records. An observer
+// Told of every journal entry of level WARNING, ERROR or CRITICAL that the System records. An observer
 // attaches to one System when constructed (once, in order of attachment) and detaches when
 // destroyed; destroying it after its System is safe.
 class SystemObserver {
@@ -99,6 +99,8 @@ public:
     // The same entry in full, told right after errorRecorded: its level, code and message as its
     // producer made it (without the source's file name in front), the reason a user reads.
     virtual void errorReported(const JournalEntry& /*entry*/, const ImporterDescriptor& /*source*/) {}
+    // An entry of level WARNING recorded about `source`, such as what an import left out.
+    virtual void warningReported(const JournalEntry& /*entry*/, const ImporterDescriptor& /*source*/) {}
 
 protected:
     ~SystemObserver();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorin::dawn {
+
+// The codes of the WARNING entries with which an import says what it left out: the import goes on
+// and finishes without the file that the entry's subject names, and the code says why.
+enum class LeftOutCode : std::uint32_t {
+    MaterialFileMissing = 20,
+    // A folder, a FIFO or a device.
+    MaterialFileNotRegular = 21,
+    MaterialFileTooLarge = 22,
+    MaterialFileUnreadable = 23,
+    // The material file named is the model's own file.
+    MaterialFileIsTheModel = 24,
+    // A folder, a FIFO or a device.
+    TextureNotRegular = 25,
+    // Its pixels would exceed the memory budget of one image.
+    TextureTooLarge = 26,
+    // Not an image, or one that cannot be decoded.
+    TextureUnreadable = 27,
+};
+
+[[nodiscard]] constexpr std::uint32_t codeOf(LeftOutCode code) noexcept {
+    return static_cast<std::uint32_t>(code);
+}
+
+[[nodiscard]] constexpr bool isLeftOutCode(std::uint32_t code) noexcept {
+    return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureUnreadable);
+}
+
+// Codes of the CRITICAL entries that end an import, beyond those each importer keeps for itself:
+// an image whose pixels would exceed the memory budget of one image, and a model file in which
+// nothing can be placed (no geometry, or no file of the model's format).
+inline constexpr std::uint32_t kImageTooLargeCode = 14;
+inline constexpr std::uint32_t kNoGeometryCode = 15;
+
+} // namespace quorin::dawn
