@@ -417,9 +417,18 @@ void SelectionController::selectionChanged(const std::vector<entt::entity>& sele
 }
 
 void SelectionController::clearing() {
-    m_selections.clear();
-    m_pushedStates.clear();
+    const QHash<Context, StoredSelection> previous = std::exchange(m_selections, {});
     m_stepSelections.clear();
+    if (!m_pushedStates.empty()) {
+        emptyStack();
+    }
+    // What the replaced content held is selected no more: the views and the inspector hear it.
+    // The selection manager tells the contexts it mirrors itself when it empties them.
+    for (auto stored = previous.cbegin(); stored != previous.cend(); ++stored) {
+        if (!stored->isEmpty() && !isMirroredDocumentContext(static_cast<std::uint64_t>(stored.key()))) {
+            announceEmpty(stored.key(), Selection);
+        }
+    }
 }
 
 void SelectionController::historyStepStarting() {

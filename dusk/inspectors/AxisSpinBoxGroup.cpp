@@ -17,15 +17,21 @@ namespace quorin::dusk {
 namespace {
 
 // The decimals that show a value as it is: the display's own, or for a value below the display's
-// precision (a 4 mm part at two decimals) two significant digits, a trailing zero left out.
+// precision (a 4 mm part at two decimals) two significant digits, a trailing zero left out. A
+// magnitude below a hundredth of the boxes' unit's thousandth (0.01 mm, 0.00001 degree) is the
+// residue a stored value carries: a typed 0 kept as single-precision angles and a distance reads
+// back as a few millionths. It shows at the display's decimals, as 0.
 int decimalsShowing(double value, int decimals) {
     constexpr int kMostDecimals = 6;
+    constexpr double kResidue = 1e-5;
+    // Single-precision values of the bounds (0.01f, 1e-5f) lie a hair below them.
+    constexpr double kHair = 0.999;
     const double magnitude = std::abs(value);
-    // A hair below the precision is a stored single-precision value of it (0.01f), shown as it is.
-    if (magnitude == 0.0 || decimals >= kMostDecimals || magnitude >= 0.999999 * std::pow(10.0, -decimals)) {
+    if (magnitude < kHair * kResidue || decimals >= kMostDecimals ||
+        magnitude >= kHair * std::pow(10.0, -decimals)) {
         return decimals;
     }
-    const int first = std::clamp(int(std::ceil(-std::log10(magnitude))), decimals, kMostDecimals);
+    const int first = std::clamp(int(std::ceil(-std::log10(magnitude / kHair))), decimals, kMostDecimals);
     const int second = std::min(first + 1, kMostDecimals);
     return QString::number(magnitude, 'f', second).endsWith(QLatin1Char('0')) ? first : second;
 }

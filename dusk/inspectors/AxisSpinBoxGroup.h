@@ -18,9 +18,10 @@ namespace quorin::dusk {
 // their bounds and format in step, and reports a finished edit of one component only when the
 // user typed or stepped to a value other than the one stored, never for what a box shows rounded.
 // Each box shows its stored value as it is: a value below the display's precision with the
-// decimals it needs, a value beyond the range with the range stretched to it (a zero, the size of
-// an axis without extent, keeps the range's nearer bound). The suffix is the boxes' unit, which a
-// box without room for it leaves out and shows in its tool tip with the value.
+// decimals it needs (but the residue of a stored zero, below 0.01 mm, as 0), a value beyond the
+// range with the range stretched to it (a zero, the size of an axis without extent, keeps the
+// range's nearer bound). The suffix is the boxes' unit, which a box without room for it leaves out
+// and shows in its tool tip with the value.
 class AxisSpinBoxGroup {
 public:
     using EditedHandler = std::function<void(int axis)>;

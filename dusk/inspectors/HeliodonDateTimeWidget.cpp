@@ -33,15 +33,40 @@ QStringList numericDateFormats(const QLocale& locale) {
     return formats;
 }
 
+// Keys that only change what the next key types (modifiers, Caps Lock, dead keys): pressed in
+// the middle of a value typed whole, they neither end nor change it.
+bool isPartOfTyping(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key:
+        return true;
+    default:
+        return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
+    }
+}
+
 } // namespace
 
 // A date or time editor that takes a whole value typed over it and that can show no value.
 //
 // Typed over a selection of its whole text (or over an empty editor), the text is the user's
-// until Return or focus out, when it is read whole: in the editor's own format or, for a date, in
-// a numeric form. A value that reads is set at once (one change); anything else puts back what
-// the editor showed. Qt's own editor would take such typing section by section, keeping the
-// sections whose keys it refused (the day of "15 Mar 2023" typed over "21 Jun 2024").
+// until Return, Tab, another key that is no part of typing, or focus out, when it is read whole:
+// in the editor's own format or, for a date, in a numeric form. A value that reads is set at once
+// (one change); anything else, or Escape, puts back what the editor showed. Qt's own editor would
+// take such typing section by section, keeping the sections whose keys it refused (the day of
+// "15 Mar 2023" typed over "21 Jun 2024").
 //
 // Blank, it stands at its minimum with a blank special text, and its steps (arrow and page keys,
 // the wheel) do nothing: there is no value to step from. Its owner announces nothing from a blank
@@ -107,6 +132,17 @@ protected:
                 event->accept();
                 return;
             }
+            // A keyboard sends Shift before a capital or ":", AltGr before "/" on some layouts:
+            // such a key is part of what is being typed, not its end.
+            if (isPartOfTyping(event->key())) {
+                event->accept();
+                return;
+            }
+            if (event->key() == Qt::Key_Escape) {
+                abandonWholeValue();
+                event->accept();
+                return;
+            }
             commitWholeValue();
         }
         Edit::keyPressEvent(event);
@@ -136,12 +172,17 @@ private:
         return std::nullopt;
     }
 
+    // Puts back what the editor showed before the typing began.
+    void abandonWholeValue() {
+        m_typingWhole = false;
+        this->setDateTime(this->dateTime());
+    }
+
     void commitWholeValue() {
         m_typingWhole = false;
         const std::optional<QDateTime> typed = readWholeValue(this->lineEdit()->text().trimmed());
         if (!typed) {
-            // Shows the value held again.
-            this->setDateTime(this->dateTime());
+            abandonWholeValue();
             return;
         }
         if (m_blank) {

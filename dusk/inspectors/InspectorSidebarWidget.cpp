@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quorin::dusk {
@@ -25,7 +26,8 @@ using MediaSignal = void (SelectionController::*)(SelectionController::Context, 
                                                   std::vector<dawn::MediaId>);
 
 InspectorSidebarWidget::InspectorSidebarWidget(SelectionController* selectionController, QWidget* parent)
-    : QStackedWidget(parent), m_selectionController(selectionController),
+    : QStackedWidget(parent), dawn::DocumentObserver(*selectionController->document()),
+      m_selectionController(selectionController),
       m_emptyLabel(new QLabel(translate("Sidebar", "TXT_EmptySelection", "No current selection"), this)),
       m_unmatchedLabel(new QLabel(translate("Sidebar", "TXT_UnknownSelection", "Unknown selection"), this)) {
     m_emptyLabel->setAlignment(Qt::AlignCenter);
@@ -104,24 +106,69 @@ void InspectorSidebarWidget::showSelection(Context context, const std::vector<da
             kinds |= static_cast<std::uint64_t>(*kind);
         }
     }
-    setCurrentWidget(ids.empty() ? m_emptyLabel : m_unmatchedLabel);
     const auto& inspectors =
         context == SelectionController::EditContext ? m_adminInspectors : m_standardInspectors;
     const auto found = inspectors.constFind(kinds);
     if (found == inspectors.constEnd()) {
+        showLabel(ids.empty() ? m_emptyLabel : m_unmatchedLabel);
         return;
     }
-    setCurrentWidget(found.value());
-    found.value()->setSelection(ids);
+    openPage(found.value(), ids);
 }
 
 template <typename T>
 void InspectorSidebarWidget::showPage(InspectorWrapper<T>* page, const std::vector<T>& selection) {
-    setCurrentWidget(selection.empty() ? m_emptyLabel : m_unmatchedLabel);
-    if (page != nullptr && !selection.empty()) {
-        setCurrentWidget(page);
-        page->setSelection(selection);
+    if (page == nullptr || selection.empty()) {
+        showLabel(selection.empty() ? m_emptyLabel : m_unmatchedLabel);
+        return;
     }
+    openPage(page, selection);
+}
+
+template <typename T>
+void InspectorSidebarWidget::openPage(InspectorWrapper<T>* page, const std::vector<T>& selection) {
+    std::vector<T>& shown = std::get<std::vector<T>>(m_shownSelection);
+    const bool fresh = currentWidget() != page || shown != selection;
+    if (fresh) {
+        releaseFocus();
+    }
+    setCurrentWidget(page);
+    page->setSelection(selection);
+    shown = selection;
+    if (fresh) {
+        page->scrollArea()->verticalScrollBar()->setValue(0);
+        page->scrollArea()->horizontalScrollBar()->setValue(0);
+    }
+}
+
+void InspectorSidebarWidget::showLabel(QLabel* label) {
+    if (currentWidget() != label) {
+        releaseFocus();
+    }
+    setCurrentWidget(label);
+}
+
+void InspectorSidebarWidget::releaseFocus() {
+    QWidget* focused = window()->focusWidget();
+    if (focused != nullptr && isAncestorOf(focused)) {
+        // Leaving the box ends its edit while the page still shows the entity it was made for.
+        focused->clearFocus();
+    }
+}
+
+void InspectorSidebarWidget::clearing() {
+    releaseFocus();
+    for (auto* page : m_standardInspectors) {
+        page->setSelection({});
+    }
+    for (auto* page : m_adminInspectors) {
+        page->setSelection({});
+    }
+    if (m_assetInspector != nullptr) {
+        m_assetInspector->setSelection({});
+    }
+    showLabel(m_emptyLabel);
+    m_shownSelection = {};
 }
 
 void InspectorSidebarWidget::refresh() {

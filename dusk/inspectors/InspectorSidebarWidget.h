@@ -4,9 +4,12 @@
 #include "dusk/core/SelectionController.h"
 #include "dusk/widgets/Inspector.h"
 
+#include "document/observers/DocumentObserver.h"
+
 #include <QHash>
 #include <QStackedWidget>
 
+#include <tuple>
 #include <vector>
 
 class QLabel;
@@ -19,8 +22,10 @@ template <typename T> class InspectorWrapper;
 // The lower part of the right sidebar: one page at a time, a label for an empty or an
 // unrecognised selection, or the inspector of what the current selection context holds. Entity
 // selections pick the inspector by the kinds of all their entities together; in the edit
-// context the administrator's inspectors are used.
-class InspectorSidebarWidget : public QStackedWidget {
+// context the administrator's inspectors are used. A page shown for a new selection opens at its
+// top with no box of the sidebar focused. When the document's content is replaced (New, Open),
+// every page lets go of what it showed, so that no edit reaches an entity of the new content.
+class InspectorSidebarWidget : public QStackedWidget, public dawn::DocumentObserver {
     Q_OBJECT
 
 public:
@@ -51,6 +56,9 @@ public:
     [[nodiscard]] QLabel* emptyLabel() const { return m_emptyLabel; }
     [[nodiscard]] QLabel* unmatchedLabel() const { return m_unmatchedLabel; }
 
+    // dawn::DocumentObserver
+    void clearing() override;
+
 signals:
     // Shows the stored selection of the current context again.
     void refreshInvoked();
@@ -59,6 +67,14 @@ private:
     template <typename T>
     void onSelected(Context context, SelectionController::Change change, const std::vector<T>& selection);
     template <typename T> void showPage(InspectorWrapper<T>* page, const std::vector<T>& selection);
+    // Makes the page current and hands it the selection; a selection other than the one the
+    // sidebar showed last opens the page at its top, and the focus held in the sidebar, whose
+    // edit ends with the selection it was made in, goes first.
+    template <typename T> void openPage(InspectorWrapper<T>* page, const std::vector<T>& selection);
+    // Makes a label current for the empty or unrecognised selection.
+    void showLabel(QLabel* label);
+    // Takes the keyboard focus from the sidebar's boxes, when one of them holds it.
+    void releaseFocus();
     void refresh();
 
     SelectionController* m_selectionController;
@@ -70,6 +86,10 @@ private:
     Context m_currentContext = SelectionController::InitialContext;
     QLabel* m_emptyLabel;
     QLabel* m_unmatchedLabel;
+    // The selection the current page was last given, in its element type.
+    std::tuple<std::vector<dawn::Id>, std::vector<foundation::Uid>, std::vector<dawn::Uri>,
+               std::vector<dawn::MediaId>>
+        m_shownSelection;
 };
 
 // The content of an inspector's scroll area, painted in the theme's main background.
@@ -89,14 +109,16 @@ template <typename T> class InspectorWrapper : public InspectorSidebarWidget::In
 public:
     InspectorWrapper(InspectorSidebarWidget::Inspector<T>* inspector, QWidget* parent)
         : InspectorSidebarWidget::Inspector<T>(parent), m_inspector(inspector) {
-        buildInspectorScrollArea(this, inspector);
+        m_scrollArea = buildInspectorScrollArea(this, inspector);
     }
 
     void setSelection(const std::vector<T>& selection) override { m_inspector->setSelection(selection); }
     [[nodiscard]] InspectorSidebarWidget::Inspector<T>* inspector() const { return m_inspector; }
+    [[nodiscard]] QScrollArea* scrollArea() const { return m_scrollArea; }
 
 private:
     InspectorSidebarWidget::Inspector<T>* m_inspector;
+    QScrollArea* m_scrollArea = nullptr;
 };
 
 } // namespace quorin::dusk

@@ -6,9 +6,46 @@
 
 #include "api/Archetype.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace quorin::dusk {
+
+namespace {
+
+// Draws a read-only name edit's text in the theme's colour of disabled text, again after each
+// change of theme; an editable one in the ordinary colour.
+class GreyedNameText : public QObject {
+public:
+    explicit GreyedNameText(QLineEdit* edit) : QObject(edit) { setObjectName(name()); }
+
+    static QString name() { return QStringLiteral("greyedNameText"); }
+
+    static void apply(QLineEdit* edit) {
+        if (!edit->isReadOnly()) {
+            edit->setPalette(QPalette());
+            return;
+        }
+        const QColor greyed = QApplication::palette(edit).color(QPalette::Disabled, QPalette::Text);
+        QPalette palette;
+        palette.setColor(QPalette::Active, QPalette::Text, greyed);
+        palette.setColor(QPalette::Inactive, QPalette::Text, greyed);
+        palette.setColor(QPalette::Disabled, QPalette::Text, greyed);
+        edit->setPalette(palette);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange) {
+            apply(static_cast<QLineEdit*>(watched));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 SectionWidget* createNameSection(QLineEdit* edit, QWidget* parent) {
     return new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), edit, parent);
@@ -20,7 +57,19 @@ void showEntityName(QLineEdit* edit, const dawn::Archetype& entity) {
     // A name longer than the box starts at its first character, not at its end.
     edit->setCursorPosition(0);
     edit->setToolTip(name);
-    edit->setReadOnly(!canRename(entity));
+    const bool renamable = canRename(entity);
+    edit->setReadOnly(!renamable);
+    // A name that cannot be changed reads as the greyed value editors beside it: it takes no
+    // focus (so draws no focus ring) and its text has their colour. It stays enabled, so that its
+    // tool tip and its text remain readable whole.
+    edit->setFocusPolicy(renamable ? Qt::StrongFocus : Qt::NoFocus);
+    if (!renamable) {
+        edit->clearFocus();
+    }
+    if (edit->findChild<QObject*>(GreyedNameText::name(), Qt::FindDirectChildrenOnly) == nullptr) {
+        edit->installEventFilter(new GreyedNameText(edit));
+    }
+    GreyedNameText::apply(edit);
 }
 
 void commitEntityName(QLineEdit* edit, const dawn::Archetype& entity) {

@@ -130,14 +130,14 @@ using test::typeAndReturn;
 void typeInto(QAbstractSpinBox* box, const QString& text) {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    test::typeAsKeyboard(box, text);
     QTest::keyClick(box, Qt::Key_Return);
 }
 
 void typeInto(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    test::typeAsKeyboard(edit, text);
     QTest::keyClick(edit, Qt::Key_Return);
 }
 
@@ -475,6 +475,108 @@ TEST(HeliodonWidgets, SettersAreSilentAndEditsAreForwarded) {
     EXPECT_DOUBLE_EQ(sun.at(0).at(1).toDouble(), 200.0);
 }
 
+// A keyboard sends more than characters while a whole date or time is typed: Shift around a
+// capital or ":", a Control, Alt or AltGr pressed and let go on its own, Caps Lock, a dead key.
+// None of them ends the typing; Return stores the value, Escape drops it.
+TEST(HeliodonWidgets, KeysThatOnlyModifyTheNextKeyNeverEndAWholeDateOrTime) {
+    HeliodonDateTimeWidget dateTime;
+    showAtInspectorWidth(&dateTime);
+    QSignalSpy dates(&dateTime, &HeliodonDateTimeWidget::dateChanged);
+    QSignalSpy times(&dateTime, &HeliodonDateTimeWidget::timeChanged);
+    // The keys one at a time: a character, or a key pressed and released alone.
+    struct Key {
+        char character;
+        Qt::Key alone;
+    };
+    const auto press = [](QWidget* editor, const std::vector<Key>& keys) {
+        for (const Key& key : keys) {
+            if (key.character != 0) {
+                test::typeAsKeyboard(editor, QString(QChar::fromLatin1(key.character)));
+            } else {
+                QTest::sendKeyEvent(QTest::Click, editor, key.alone, QString(), Qt::NoModifier);
+            }
+        }
+    };
+    const auto typed = [](const char* text) {
+        std::vector<Key> keys;
+        for (const char* c = text; *c != 0; ++c) {
+            keys.push_back({*c, Qt::Key_unknown});
+        }
+        return keys;
+    };
+    const auto with = [](std::vector<Key> keys, std::size_t at, Qt::Key alone) {
+        keys.insert(keys.begin() + std::ptrdiff_t(at), Key{0, alone});
+        return keys;
+    };
+    struct Case {
+        const char* what;
+        bool date;
+        std::vector<Key> keys;
+        QDate storedDate;
+        QTime storedTime;
+    } const cases[] = {
+        {"time with Shift for each colon", false, typed("12:00:00"), {}, QTime(12, 0, 0)},
+        {"time with Control let go in it",
+         false,
+         with(typed("08:15:30"), 2, Qt::Key_Control),
+         {},
+         QTime(8, 15, 30)},
+        {"time with Alt and AltGr",
+         false,
+         with(with(typed("19:40:05"), 1, Qt::Key_Alt), 4, Qt::Key_AltGr),
+         {},
+         QTime(19, 40, 5)},
+        {"date with Shift for the capital", true, typed("21 Jun 2026"), QDate(2026, 6, 21), {}},
+        {"date with Caps Lock on and off",
+         true,
+         with(with(typed("3 Nov 2031"), 2, Qt::Key_CapsLock), 4, Qt::Key_CapsLock),
+         QDate(2031, 11, 3),
+         {}},
+        {"date with a dead key",
+         true,
+         with(typed("15 Mar 2023"), 4, Qt::Key_Dead_Acute),
+         QDate(2023, 3, 15),
+         {}},
+        {"numeric date with Shift", true, with(typed("09/04/2027"), 3, Qt::Key_Shift), QDate(2027, 4, 9), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dateTime.setDate(1, 1, 2024);
+        dateTime.setTime(11, 30, 0);
+        dates.clear();
+        times.clear();
+        QAbstractSpinBox* editor = c.date ? static_cast<QAbstractSpinBox*>(dateTime.dateEditor())
+                                          : static_cast<QAbstractSpinBox*>(dateTime.timeEditor());
+        editor->setFocus();
+        editor->selectAll();
+        press(editor, c.keys);
+        EXPECT_EQ(dates.count() + times.count(), 0) << "nothing announced before Return";
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (c.date) {
+            ASSERT_FALSE(dates.isEmpty());
+            EXPECT_EQ(dates.last().at(0).toDate(), c.storedDate);
+            EXPECT_EQ(dateTime.dateEditor()->date(), c.storedDate);
+        } else {
+            // Qt's editor announces its value again at Return: the last announcement counts.
+            ASSERT_FALSE(times.isEmpty());
+            EXPECT_EQ(times.last().at(0).toTime(), c.storedTime);
+            EXPECT_EQ(dateTime.timeEditor()->time(), c.storedTime);
+        }
+    }
+
+    // Escape drops what was typed: the editor shows its value again and announces nothing.
+    dates.clear();
+    times.clear();
+    QTimeEdit* time = dateTime.timeEditor();
+    time->setFocus();
+    time->selectAll();
+    test::typeAsKeyboard(time, QStringLiteral("09:"));
+    QTest::keyClick(time, Qt::Key_Escape);
+    EXPECT_EQ(time->text(), QStringLiteral("11:30:00"));
+    EXPECT_EQ(time->time(), QTime(11, 30, 0));
+    EXPECT_EQ(dates.count() + times.count(), 0);
+}
+
 // --- City list ----------------------------------------------------------------------------------
 
 TEST(CityList, ReadsTheShippedTenCitiesAndNothingFromABadFile) {
@@ -802,6 +904,7 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
         const char* time;
         dawn::Time storedTime;
     } const typed[] = {{"15 Mar 2023", {15, 3, 2023}, "07:45:30", {7, 45, 30}},
+                       {"21 Jun 2026", {21, 6, 2026}, "12:00:00", {12, 0, 0}},
                        {"3 Nov 2031", {3, 11, 2031}, "23:05:09", {23, 5, 9}},
                        {"29 Feb 2028", {29, 2, 2028}, "00:00:01", {0, 0, 1}}};
     for (const Typed& each : typed) {
@@ -1512,6 +1615,15 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         reference.show();
         return nameBoxGround(&reference);
     };
+    // The picture of a disabled box of the same size and text on the same page.
+    const auto disabledNameBox = [](QLineEdit* box) {
+        QLineEdit reference(box->text(), box->parentWidget());
+        reference.setCursorPosition(0);
+        reference.setEnabled(false);
+        reference.setGeometry(box->geometry());
+        reference.show();
+        return reference.grab().toImage();
+    };
     for (const auto& shown : pages) {
         SCOPED_TRACE(shown.page->metaObject()->className());
         dawn::Archetype entity(shown.entity, &document());
@@ -1534,17 +1646,29 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         EXPECT_EQ(steps(), 0u);
 
         // Locked from anywhere, the box takes no typing; unlocked, it does again.
+        QApplication::setActiveWindow(shown.page);
+        shown.name->setFocus();
+        ASSERT_TRUE(shown.name->hasFocus());
         ASSERT_TRUE(entity.setLocked(true));
         EXPECT_TRUE(shown.name->isReadOnly());
+        EXPECT_FALSE(shown.name->hasFocus()) << "locked while focused, it lets the focus go";
         // Drawn as the disabled editors are: their background and border, no focus ring.
         shown.name->setFocus();
         EXPECT_EQ(nameBoxGround(shown.name), disabledGround(shown.name));
+        shown.name->clearFocus();
+        // Neither a click nor Tab focuses it, and its name is greyed as the value editors' are.
+        QTest::mouseClick(shown.name, Qt::LeftButton, Qt::NoModifier, QPoint(10, shown.name->height() / 2));
+        EXPECT_FALSE(shown.name->hasFocus()) << "a click focuses a locked name";
+        EXPECT_EQ(shown.name->focusPolicy(), Qt::NoFocus) << "Tab reaches a locked name";
+        EXPECT_EQ(shown.name->grab().toImage(), disabledNameBox(shown.name)) << "drawn unlike a disabled box";
         typeInto(shown.name, "After");
         EXPECT_EQ(entity.name(), "Before");
         EXPECT_EQ(shown.name->text(), "Before");
         ASSERT_TRUE(entity.setLocked(false));
         EXPECT_FALSE(shown.name->isReadOnly());
         EXPECT_NE(nameBoxGround(shown.name), disabledGround(shown.name)) << "unlocked, it reads as editable";
+        shown.name->setFocus();
+        EXPECT_TRUE(shown.name->hasFocus()) << "unlocked, it takes the focus again";
 
         // A long name shows from its first character, whole in the tool tip.
         ASSERT_TRUE(entity.setName(longName));

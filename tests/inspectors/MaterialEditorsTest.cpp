@@ -11,6 +11,7 @@
 #include "dusk/inspectors/EmissiveMaterialWidget.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 #include "dusk/inspectors/LightDefinitionWidget.h"
+#include "dusk/inspectors/MaterialInspectorWidget.h"
 #include "dusk/inspectors/MaterialListWidget.h"
 #include "dusk/inspectors/ModelWidget.h"
 #include "dusk/inspectors/OverlayMaterialWidget.h"
@@ -31,6 +32,7 @@
 #include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/widgets/SegmentedControl.h"
 #include "storage/support/DocumentSystem.h"
+#include "support/TempDir.h"
 #include "support/TestHome.h"
 
 #include "inspectors/support/WidgetInput.h"
@@ -70,6 +72,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -371,6 +374,143 @@ TEST_F(MaterialEditors, TheSidebarShowsThePageOfTheCurrentContextsSelection) {
     // The wrapper scrolls its inspector.
     EXPECT_EQ(standardPage->findChild<QScrollArea*>()->widget()->findChild<RecordingInspector*>(), standard);
     EXPECT_EQ(steps(), m_steps) << "showing never edits";
+}
+
+// The sidebar as the program builds it for materials, at a height that makes the material page
+// scroll, shown and active, over a selection controller of the document.
+struct MaterialSidebar {
+    explicit MaterialSidebar(dawn::DocumentImpl& document, AssetManagerModel* models)
+        : controller(&document), sidebar(&controller) {
+        page = new MaterialStandardInspectorWidget(&document, models, &sidebar);
+        wrapper = sidebar.addInspector(page);
+        sidebar.registerStandardInspector(Type::Material, wrapper);
+        sidebar.resize(kInspectorWidth, 360);
+        sidebar.show();
+        QApplication::setActiveWindow(&sidebar);
+        QApplication::processEvents();
+    }
+
+    // Selects the material as Tools > Create > Create material does: in the project's assets and
+    // in the resource context, which becomes current.
+    void selectAsCreated(entt::entity material) {
+        const Ids ids{material};
+        controller.select(SelectionController::ProjectAssetsContext, ids);
+        controller.select(SelectionController::ResourceContext, ids);
+        controller.setCurrentContext(SelectionController::ResourceContext);
+        QApplication::processEvents();
+    }
+
+    [[nodiscard]] QScrollBar* scrollBar() const { return wrapper->scrollArea()->verticalScrollBar(); }
+    // The sidebar's box that holds the keyboard focus, or null.
+    [[nodiscard]] QWidget* focusedBox() const {
+        QWidget* focused = sidebar.window()->focusWidget();
+        return focused != nullptr && sidebar.isAncestorOf(focused) ? focused : nullptr;
+    }
+
+    SelectionController controller;
+    InspectorSidebarWidget sidebar;
+    MaterialStandardInspectorWidget* page = nullptr;
+    InspectorWrapper<dawn::Id>* wrapper = nullptr;
+};
+
+// Brick's page scrolled to its texture settings, the offset V box focused (a wheel over it
+// focuses it), then a material created: its page opened there, and the next keys went into the
+// new material's offset.
+TEST_F(MaterialEditors, APageShownForANewSelectionOpensAtItsTopWithNoBoxFocused) {
+    MaterialSidebar shown(document(), models.get());
+    shown.selectAsCreated(realistic);
+    ASSERT_EQ(shown.sidebar.currentWidget(), shown.wrapper);
+    ASSERT_GT(shown.scrollBar()->maximum(), 0) << "the page must scroll at this height";
+    noon::DoubleSpinBox* offsetV = shown.page->textureSettings()->offsetEditor()->spinBox(1);
+
+    const entt::entity created = material("Material-0ad", MaterialModel::Realistic);
+    m_steps = steps();
+    const struct {
+        const char* what;
+        std::function<void()> select;
+        bool fresh;
+    } cases[] = {
+        {"a material created", [&] { shown.selectAsCreated(created); }, true},
+        {"the same material again",
+         [&] { shown.controller.setCurrentContext(SelectionController::ProjectAssetsContext); }, false},
+        {"another material picked",
+         [&] { shown.controller.select(SelectionController::ProjectAssetsContext, Ids{pbr}); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.scrollBar()->setValue(shown.scrollBar()->maximum());
+        QWidget* box = shown.page->textureSettings()->isVisible() ? static_cast<QWidget*>(offsetV)
+                                                                  : shown.page->nameEdit();
+        box->setFocus();
+        ASSERT_EQ(shown.focusedBox(), box);
+        const int scrolled = shown.scrollBar()->value();
+        c.select();
+        EXPECT_EQ(shown.sidebar.currentWidget(), shown.wrapper);
+        if (c.fresh) {
+            EXPECT_EQ(shown.scrollBar()->value(), 0) << "the page opens at its top";
+            EXPECT_EQ(shown.focusedBox(), nullptr) << "no box of the page is focused";
+            // The next keys reach no box of the page.
+            QTest::keyClicks(shown.sidebar.window(), "7");
+            QTest::keyClick(shown.sidebar.window(), Qt::Key_Return);
+            EXPECT_EQ(steps(), m_steps);
+        } else {
+            EXPECT_EQ(shown.scrollBar()->value(), scrolled)
+                << "the same selection keeps the page where it was";
+            EXPECT_EQ(shown.focusedBox(), box);
+        }
+    }
+    EXPECT_EQ(steps(), m_steps) << "showing never edits";
+}
+
+// New with Discard, or an Open, replaces the content: the page of a material of the replaced
+// content showed on, editable, and its name box renamed whatever entity of the new content had
+// the same id.
+TEST_F(MaterialEditors, AfterTheContentIsReplacedNoPageOfTheOldContentTakesAnEdit) {
+    test::TempDir folder;
+    const std::filesystem::path project = folder.path() / "Materials.slnx";
+    ASSERT_TRUE(document().saveAs(project));
+    MaterialSidebar shown(document(), models.get());
+
+    const struct {
+        const char* what;
+        std::function<void()> replace;
+        bool oakComesBack;
+    } cases[] = {
+        {"New", [&] { document().newDocument(); }, false},
+        {"Open", [&] { ASSERT_TRUE(document().open(project)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_system.settle());
+        if (!document().isOfType(Type::Material, realistic)) {
+            ASSERT_TRUE(document().open(project));
+            ASSERT_TRUE(m_system.settle());
+        }
+        ASSERT_TRUE(document().isOfType(Type::Material, realistic));
+        shown.selectAsCreated(realistic);
+        ASSERT_EQ(shown.sidebar.currentWidget(), shown.wrapper);
+        ASSERT_EQ(shown.page->nameEdit()->text(), "Oak");
+
+        c.replace();
+        ASSERT_TRUE(m_system.settle());
+        QApplication::processEvents();
+        EXPECT_EQ(shown.sidebar.currentWidget(), shown.sidebar.emptyLabel()) << "nothing is selected";
+        EXPECT_FALSE(shown.page->isEnabled());
+        ASSERT_EQ(document().isOfType(Type::Material, realistic), c.oakComesBack);
+
+        // Whatever reaches the page's boxes reaches no entity, even with the page forced open.
+        document().commandStack().clear();
+        shown.page->nameEdit()->setEnabled(true);
+        shown.page->setEnabled(true);
+        shown.page->nameEdit()->setFocus();
+        shown.page->nameEdit()->selectAll();
+        QTest::keyClicks(shown.page->nameEdit(), "Renamed");
+        QTest::keyClick(shown.page->nameEdit(), Qt::Key_Return);
+        EXPECT_EQ(steps(), 0U) << "an edit reached the new content";
+        if (c.oakComesBack) {
+            EXPECT_EQ(dawn::Archetype(realistic, &document()).name(), "Oak");
+        }
+    }
 }
 
 TEST_F(MaterialEditors, TheVisibilityEditorShowsAndEmitsTheWholeValue) {

@@ -207,6 +207,54 @@ TEST_F(TypedNumbers, AValueTypedIsComparedWithTheStoredValueNotTheShownOne) {
     EXPECT_EQ(item.scale(), glm::vec3(1.0f, 0.01f / 0.004f, 1.0f));
 }
 
+// A target is kept as single-precision angles and a distance: a typed 0 reads back as a few
+// millionths ("-0.000002 m"). Every box shows a value as typed at its precision, the residue
+// below 0.01 mm as 0, while a real 4 mm part still shows 0.004 m.
+TEST_F(TypedNumbers, AValueTypedReadsBackAsTypedAtTheBoxsPrecision) {
+    dawn::Camera camera(cameraEntity, &document());
+    camera.setPosition(glm::vec3(2.94f, 2.95f, 2.77f));
+    camera.setTarget(glm::vec3(-10.96f, 2.98f, -7.76f));
+    cameraPage->setSelection({cameraEntity});
+    dawn::LightInstance light(spotLight, &document());
+    light.setTarget(glm::vec3(1.3f, -0.7f, 2.9f));
+    lightPage->setSelection({spotLight});
+    const struct {
+        const char* what;
+        ThreeDoubleSpinBoxWidget* editor;
+        int axis;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"camera target X", cameraPage->targetEditor(), 0, "0", "0.00"},
+        {"camera target Y", cameraPage->targetEditor(), 1, "0", "0.00"},
+        {"camera target Z", cameraPage->targetEditor(), 2, "0", "0.00"},
+        {"camera target X again", cameraPage->targetEditor(), 0, "1.5", "1.50"},
+        {"light target X", lightPage->targetEditor(), 0, "0", "0.00"},
+        {"light target Y", lightPage->targetEditor(), 1, "0", "0.00"},
+        {"light target Z", lightPage->targetEditor(), 2, "-0.25", "-0.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeNumber(c.editor->spinBox(c.axis), c.typed);
+        EXPECT_EQ(c.editor->spinBox(c.axis)->cleanText().toStdString(), c.shown);
+    }
+
+    // Stored with residue (a dropped instance, a reopened project), shown as 0; 4 mm as it is.
+    const entt::entity part = place(glm::vec3(0.004f, 1.0f, 1.0f));
+    dawn::SceneGraphItem item(part, &document());
+    item.setPosition(glm::vec3(0.000004f, -0.000002f, 0.0000004f));
+    placement->setEntity(part);
+    size->setEntity(part);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(placement->positionEditor()->spinBox(axis)->cleanText().toStdString(), "0.00") << axis;
+    }
+    EXPECT_EQ(size->sizeEditor()->spinBoxes()->spinBox(0)->cleanText().toStdString(), "0.004");
+    item.setPosition(glm::vec3(0.00003f, 0.0045f, -0.004f));
+    EXPECT_EQ(placement->positionEditor()->spinBox(0)->cleanText().toStdString(), "0.00003");
+    EXPECT_EQ(placement->positionEditor()->spinBox(1)->cleanText().toStdString(), "0.0045");
+    EXPECT_EQ(placement->positionEditor()->spinBox(2)->cleanText().toStdString(), "-0.004");
+}
+
 // A target is stored as a direction and a distance in single precision. Typed 25 000 km away along
 // x, a camera's target moved its z by metres (the direction next to the Euler angles' gimbal
 // lock). The boxes reach as far as single precision holds a coordinate to the millimetre, and

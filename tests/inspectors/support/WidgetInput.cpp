@@ -41,10 +41,19 @@ std::string text(const glm::vec3& v) {
     return "(" + text(v.x) + ", " + text(v.y) + ", " + text(v.z) + ")";
 }
 
+void typeAsKeyboard(QWidget* widget, const QString& text) {
+    static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+    for (const QChar c : text) {
+        const bool shift = c.isUpper() || shifted.contains(c);
+        // QTest presses Shift before the key and releases it after, as a keyboard does.
+        QTest::keyClick(widget, c.toLatin1(), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+}
+
 void typeAndReturn(QAbstractSpinBox* box, const QString& typed) {
     box->setFocus();
     box->selectAll();
-    QTest::keyClicks(box, typed);
+    typeAsKeyboard(box, typed);
     QTest::keyClick(box, Qt::Key_Return);
 }
 

@@ -28,6 +28,10 @@ void showAtInspectorWidth(QWidget* widget);
 [[nodiscard]] std::string text(const glm::vec2& v);
 [[nodiscard]] std::string text(const glm::vec3& v);
 
+// Types the text key by key as a keyboard sends it: Shift pressed before each capital and each
+// character a US layout shifts (":", "?", ...) and released after it.
+void typeAsKeyboard(QWidget* widget, const QString& text);
+
 // Replaces the spin box's text by typing, then confirms with Return.
 void typeAndReturn(QAbstractSpinBox* box, const QString& typed);
 
