@@ -1,7 +1,7 @@
 // The browser pages at the size of a large project: 10,000 object instances in 500 groups, each
 // placing a definition of three material slots (40,500 rows): the scene graph page built, a
 // search keystroke, a screenful of rows painted, 1,000 instances selected in the viewport and
-// mirrored into the tree; undo and redo of a delete of 2,000 instances with the page shown; and
+// mirrored into the tree; a delete of 2,000 instances with the page shown, its undo and its redo; and
 // the material popover over 10,000 textures opened and filtered.
 // Runs offscreen over the real headless System, with the application's style and light theme.
 #include "dusk/browsers/BrowserServices.h"
@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -202,7 +203,8 @@ BENCHMARK(BM_Mirror1000SelectedInstancesIntoTheTree)->Unit(benchmark::kMilliseco
 
 // 2,000 instances of one definition with three slots at the scene's root, shown in a standing
 // page with every row open, all selected and deleted as one undo step (as Delete in the viewport
-// does). The benchmarks time the undo and the redo of that step until the page has taken them in.
+// does). The benchmarks time a new delete from the tree, and the undo and the redo of that step,
+// until the page has taken them in.
 struct DeletedInstances {
     DeletedInstances() {
         dawn::DocumentImpl& document = startedDocument(system);
@@ -251,6 +253,18 @@ struct DeletedInstances {
         system.tick();
         QApplication::processEvents();
     }
+    // Every instance selected, as the viewport or a whole-list Shift+click selects them.
+    void selectAll() {
+        static_cast<void>(system.document().selectionManager().select(
+            instances, dusk::SelectionController::SceneGraphContext, dawn::SelectionManager::Replace));
+        QApplication::processEvents();
+    }
+    // Delete pressed in the tree, and the page brought up to date.
+    void pressDelete() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(page->view(), &press);
+        QApplication::processEvents();
+    }
     [[nodiscard]] int rows() const { return page->view()->model()->rowCount(); }
 
     test::DocumentSystem system;
@@ -265,6 +279,21 @@ DeletedInstances& deletedInstances() {
     static DeletedInstances scene;
     return scene;
 }
+
+void BM_DeleteOf2000InstancesWithThePageShown(benchmark::State& state) {
+    DeletedInstances& scene = deletedInstances();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.undo();
+        scene.selectAll();
+        state.ResumeTiming();
+        scene.pressDelete();
+        state.PauseTiming();
+        state.counters["rows"] = scene.rows();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeleteOf2000InstancesWithThePageShown)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UndoADeleteOf2000InstancesWithThePageShown(benchmark::State& state) {
     DeletedInstances& scene = deletedInstances();

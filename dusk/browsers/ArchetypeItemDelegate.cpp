@@ -24,6 +24,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
 
 namespace quorin::dusk {
 
@@ -41,6 +42,39 @@ const QString kChevronRight = QStringLiteral(":/dusk/resources/icons/16/Nav/chev
 
 QRect centredSquare(int x, const QRect& rect) {
     return {x, rect.top() + (rect.height() - kIconSize) / 2, kIconSize, kIconSize};
+}
+
+// The least contrast of a lock or eye mark against its row, and the least by which an off mark
+// stands apart from an on one.
+constexpr double kStateMarkContrast = 3.0;
+constexpr double kStatesApart = 1.5;
+
+// The first of `ground` overlaid with `ink` at rising alpha, from `fromAlpha` on, that reads at
+// kStateMarkContrast; none when even the full ink does not.
+std::optional<QColor> firstReadableShade(const QColor& ground, const QColor& ink, int fromAlpha) {
+    for (int alpha = fromAlpha;; alpha = std::min(alpha + 5, 255)) {
+        const QColor shaded = noon::blendColors(ground, noon::withAlpha(ink, alpha));
+        if (noon::contrastRatio(shaded, ground) >= kStateMarkContrast) {
+            return shaded;
+        }
+        if (alpha >= 255) {
+            return std::nullopt;
+        }
+    }
+}
+
+// The colour of a mark whose state is off, on an opaque ground: the theme's faint colour, made
+// just strong enough to read. Where that comes too near the on colour to tell the states apart
+// (no faint white reads on the primary colour, which white itself only just does), the ground is
+// shaded away from the on colour instead.
+QColor offStateColor(const QColor& faint, const QColor& onColor, const QColor& ground) {
+    const std::optional<QColor> stronger = firstReadableShade(ground, faint, faint.alpha());
+    if (stronger && noon::contrastRatio(*stronger, noon::blendColors(ground, onColor)) >= kStatesApart) {
+        return *stronger;
+    }
+    const bool onIsLighter = onColor.lightnessF() > ground.lightnessF();
+    const std::optional<QColor> shaded = firstReadableShade(ground, onIsLighter ? Qt::black : Qt::white, 0);
+    return shaded ? *shaded : stronger.value_or(onColor);
 }
 
 } // namespace
@@ -78,17 +112,20 @@ QRect ArchetypeItemDelegate::contentRect(const QStyleOptionViewItem& option, con
 }
 
 void ArchetypeItemDelegate::drawStateIcon(QPainter& painter, const QString& path, const QRect& rect, bool on,
-                                          const noon::Theme& theme, bool selected,
+                                          const noon::Theme& theme, bool active,
                                           noon::MouseState mouseState) {
-    QColor color;
-    if (selected) {
-        color = on ? theme.primaryColorForeground : theme.primaryColorForegroundDisabled;
-    } else if (mouseState == noon::MouseState::Hovered) {
-        color = on ? theme.neutralColor : theme.neutralColorDisabled;
-    } else if (on) {
-        color = theme.neutralColor;
-    } else {
+    // An active row stands on the primary colour; a selected or hovered one on the faint highlight.
+    const bool highlighted = active || mouseState == noon::MouseState::Hovered;
+    if (!on && !highlighted) {
         return;
+    }
+    const QColor onColor = active ? theme.primaryColorForeground : theme.neutralColor;
+    QColor color = onColor;
+    if (!on) {
+        const QColor ground = noon::blendColors(theme.backgroundColorMain2,
+                                                active ? theme.primaryColor : theme.adaptativeColor2);
+        color = offStateColor(active ? theme.primaryColorForegroundDisabled : theme.neutralColorDisabled,
+                              onColor, ground);
     }
     drawColorizedIcon(painter, path, rect, color);
 }
@@ -240,7 +277,7 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     dawn::Document* document = m_services.document;
     if (id && document != nullptr && isLockableType(type) && document->isOfType(Type::Archetype, *id)) {
         drawStateIcon(*painter, kLockIcon, lockIconRect(content), dawn::Archetype(*id, document).isLocked(),
-                      theme, selected, mouseState);
+                      theme, active, mouseState);
     }
     if (id && document != nullptr && isInstanceType(type)) {
         // Without a current visibility configuration nothing is hidden.
@@ -250,7 +287,7 @@ void ArchetypeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
             const std::vector<entt::entity>& list = dawn::VisibilityConfig(config, document).hiddenEntities();
             hidden = std::find(list.begin(), list.end(), *id) != list.end();
         }
-        drawStateIcon(*painter, kEyeIcon, visibilityIconRect(content), hidden, theme, selected, mouseState);
+        drawStateIcon(*painter, kEyeIcon, visibilityIconRect(content), hidden, theme, active, mouseState);
     }
     if (m_pinnedType != 0 && index.row() == 0) {
         painter->setPen(QPen(theme.borderColor3, 1));

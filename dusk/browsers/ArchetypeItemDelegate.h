@@ -44,8 +44,10 @@ public:
     [[nodiscard]] static bool isLockableType(std::optional<std::uint64_t> type);
     [[nodiscard]] static bool isInstanceType(std::optional<std::uint64_t> type);
     [[nodiscard]] QRect contentRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Draws a lock or eye mark: on, in the row's text colour; off, only on an active, selected or
+    // hovered row, in a fainter colour that still reads against the row's highlight.
     static void drawStateIcon(QPainter& painter, const QString& path, const QRect& rect, bool on,
-                              const noon::Theme& theme, bool selected, noon::MouseState mouseState);
+                              const noon::Theme& theme, bool active, noon::MouseState mouseState);
 
     // The first visibility configuration the document's selection holds; null for none.
     [[nodiscard]] static dawn::Id currentVisibilityConfig(dawn::Document& document);

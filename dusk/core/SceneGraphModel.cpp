@@ -45,10 +45,11 @@ std::optional<Type> rowKind(const QStandardItem* item) {
 // groups that hold them: such a row waits outside the model and goes in with its group's row (at
 // the latest once the content is complete), so
 // that a large project enters the model a group at a time instead of being moved row by row
-// (each move of a row remaps every row the view keeps expanded). Likewise the rows that an undo or
-// a redo adds or removes wait until the step is applied in full and then enter or leave the model
-// a block per parent: each announcement costs the views, proxies and selections a pass over
-// every index they keep, which one row at a time multiplies by the thousands of an undone delete.
+// (each move of a row remaps every row the view keeps expanded). Likewise the rows that a step of
+// the history (an undo, a redo, a new batch such as a delete) adds or removes wait until the step
+// is applied in full and then enter or leave the model a block per parent: each announcement
+// costs the views, proxies and selections a pass over every index they keep, which one row at a
+// time multiplies by the thousands of a large delete.
 class SceneGraphModelPrivate : public QObject,
                                public dawn::GroupInstanceObserver,
                                public dawn::ObjectInstanceObserver,
@@ -670,7 +671,7 @@ private:
     // The hidden list of each visibility configuration as last announced, sorted.
     std::unordered_map<dawn::Id, std::vector<entt::entity>> m_hiddenLists;
     bool m_replacing = false;
-    // How deep the history's undo or redo steps being applied are nested, and the rows waiting
+    // How deep the history's steps being applied are nested, and the rows waiting
     // meanwhile: new rows in the order they came and the parent each enters under, and rows to
     // remove.
     int m_stepDepth = 0;

@@ -12,6 +12,7 @@
 #include "render/RenderEngine.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/widgets/IconWidget.h"
 #include "noon/widgets/Label.h"
 
 #include <QComboBox>
@@ -219,10 +220,11 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
     sizeRow->setSpacing(8);
     sizeRow->setContentsMargins(0, 0, 0, 0);
     m_width = new SpinBoxIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/width.svg")), this);
-    auto* lock = new QLabel(this);
+    // The lock between the sizes takes the theme's text colour, as every icon does.
+    auto* lock = new noon::IconWidget(this);
+    lock->setIconSize(QSize(16, 16));
     lock->setFixedSize(16, 16);
-    lock->setPixmap(
-        QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")).pixmap(16, 16));
+    lock->setIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Status/locked-aspect-ratio.svg")));
     m_height = new SpinBoxIcon(QIcon(QStringLiteral(":/dusk/resources/icons/16/Type/height.svg")), this);
     sizeRow->addWidget(m_width);
     sizeRow->addWidget(lock);

@@ -142,6 +142,7 @@ bool CommandStack::canRedo() const {
 }
 
 void CommandStack::clear() {
+    const bool stepOpen = isBatchOpen();
     while (!m_batches.empty()) {
         m_batches.pop_back();
     }
@@ -149,10 +150,20 @@ void CommandStack::clear() {
     m_index = 0;
     notify(&CommandStackObserver::cleared);
     notify(&CommandStackObserver::changed);
+    // The open batches' step ends with them: no guard closes it any more.
+    if (stepOpen) {
+        notify(&CommandStackObserver::applied);
+    }
 }
 
+// The outermost batch is one step of the history, as an undo or a redo of it is: its commands
+// run between `applying` and `applied`, so that a view takes in what they change at once.
 void CommandStack::beginBatch() {
+    const bool outermost = !isBatchOpen();
     m_batches.push_back(std::make_unique<BatchCommand>());
+    if (outermost) {
+        notify(&CommandStackObserver::applying);
+    }
 }
 
 void CommandStack::endBatch() {
@@ -161,10 +172,12 @@ void CommandStack::endBatch() {
     }
     std::unique_ptr<BatchCommand> batch = std::move(m_batches.back());
     m_batches.pop_back();
-    if (batch->m_commands.empty()) {
-        return;
+    if (!batch->m_commands.empty()) {
+        add(std::move(batch));
     }
-    add(std::move(batch));
+    if (!isBatchOpen()) {
+        notify(&CommandStackObserver::applied);
+    }
 }
 
 } // namespace quorin::foundation

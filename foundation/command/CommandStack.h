@@ -58,13 +58,15 @@ public:
     [[nodiscard]] bool canUndo() const;
     [[nodiscard]] bool canRedo() const;
 
-    // Forgets the history and the open batches without telling any command to discard. Queued
-    // requests stay; they find nothing and are dropped.
+    // Forgets the history and the open batches without telling any command to discard, and ends
+    // an open batch's step. Queued requests stay; they find nothing and are dropped.
     void clear();
 
+    // Opens a batch; the outermost one tells the observers `applying`.
     void beginBatch();
     // Closes the innermost open batch: dropped when empty, otherwise recorded as one command
-    // (in the enclosing batch, or in the history). Does nothing when no batch is open.
+    // (in the enclosing batch, or in the history); closing the outermost one tells the observers
+    // `applied`. Does nothing when no batch is open.
     void endBatch();
 
     [[nodiscard]] std::uint64_t limit() const { return m_limit; }

@@ -381,10 +381,10 @@ TEST_F(SceneGraphTree, ClicksWithShiftCtrlAndCtrlAShowWhatTheDocumentHoldsAndDel
     EXPECT_EQ(identifierOf<dawn::Id>(view->currentIndex().data(ArchetypeIdRole)), scene.table);
 }
 
-// An undo or a redo of a delete reaches the tree as one block of rows per parent once the step is
-// applied, and the selection it empties is announced and shown once, where it ends: row by row,
-// each announcement made the tree, its proxy and its selection walk every index they keep.
-TEST_F(SceneGraphTree, UndoAndRedoOfADeleteReachTheTreeABlockPerParentAndTheSelectionOnce) {
+// A delete, its undo and its redo reach the tree as one block of rows per parent once the step is
+// applied, and the selection the delete empties is announced and shown once, where it ends: row by
+// row, each announcement made the tree, its proxy and its selection walk every index they keep.
+TEST_F(SceneGraphTree, ADeleteItsUndoAndItsRedoReachTheTreeABlockPerParentAndTheSelectionOnce) {
     dawn::DocumentImpl& doc = scene.document();
     std::vector<dawn::Id> items;
     for (int i = 0; i < 9; ++i) {
@@ -409,10 +409,6 @@ TEST_F(SceneGraphTree, UndoAndRedoOfADeleteReachTheTreeABlockPerParentAndTheSele
         }
         return rows;
     };
-    selectItems();
-    QTest::keyClick(view, Qt::Key_Delete);
-    ASSERT_EQ(shownItems(), 0);
-
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     std::vector<std::vector<dawn::Id>> announced;
@@ -436,23 +432,36 @@ TEST_F(SceneGraphTree, UndoAndRedoOfADeleteReachTheTreeABlockPerParentAndTheSele
         return parents;
     };
     const std::multiset<std::string> rootAndGroup = {"root", "group"};
+    // What a delete leaves: no row of the items, nothing selected, the rest in place.
+    const auto expectDeleted = [&](const char* how) {
+        SCOPED_TRACE(how);
+        EXPECT_EQ(shownItems(), 0);
+        EXPECT_EQ(parentsOf(removed), rootAndGroup);
+        EXPECT_EQ(announced, (std::vector<std::vector<dawn::Id>>{{}}));
+        EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
+        EXPECT_TRUE(doc.selectionManager().selection(typeBit(Type::ObjectInstance)).empty());
+        EXPECT_TRUE(doc.isOfType(Type::ObjectInstance, scene.table)) << "what was not deleted stays";
+        EXPECT_TRUE(rowOf(scene.table).isValid());
+    };
 
+    selectItems();
+    announced.clear();
+    QTest::keyClick(view, Qt::Key_Delete);
+    expectDeleted("a new delete");
+    EXPECT_TRUE(inserted.isEmpty());
+
+    removed.clear();
     scene.history().undo();
     EXPECT_EQ(shownItems(), 9);
     EXPECT_EQ(model.rowCount(findRow(model, items[0])), 3) << "the material rows come with their instance";
     EXPECT_EQ(parentsOf(inserted), rootAndGroup);
+    EXPECT_TRUE(removed.isEmpty());
     EXPECT_EQ(rowOf(items[6]).parent(), findRow(*view->model(), scene.outer));
 
     selectItems();
     announced.clear();
     scene.history().redo();
-    EXPECT_EQ(shownItems(), 0);
-    EXPECT_EQ(parentsOf(removed), rootAndGroup);
-    EXPECT_EQ(announced, (std::vector<std::vector<dawn::Id>>{{}}));
-    EXPECT_TRUE(view->selectionModel()->selectedIndexes().isEmpty());
-    EXPECT_TRUE(doc.selectionManager().selection(typeBit(Type::ObjectInstance)).empty());
-    EXPECT_TRUE(doc.isOfType(Type::ObjectInstance, scene.table)) << "what was not deleted stays";
-    EXPECT_TRUE(rowOf(scene.table).isValid());
+    expectDeleted("a redone delete");
 }
 
 TEST_F(SceneGraphTree, DropsReparentOnlyOntoSceneItemsOrTheRoot) {
@@ -1121,6 +1130,97 @@ TEST(TreeIcons, EveryKindIconReadsAgainstItsRowInBothThemes) {
             }
             EXPECT_GT(checked, 3);
         }
+    }
+}
+
+// The row's ground beside a square (left of it, right of the name's box).
+QColor groundBeside(const QImage& picture, const QRect& square) {
+    return picture.pixelColor(square.left() - 6, square.center().y());
+}
+
+// The pixel of the square that stands out most from its row's ground: the square's ink.
+QColor inkOf(const QImage& picture, const QRect& square) {
+    const QColor ground = groundBeside(picture, square);
+    QColor ink = ground;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            if (noon::contrastRatio(picture.pixelColor(x, y), ground) > noon::contrastRatio(ink, ground)) {
+                ink = picture.pixelColor(x, y);
+            }
+        }
+    }
+    return ink;
+}
+
+// The lock and eye squares read against their row at 3:1 or more in the light and the dark
+// theme, on or off, on a row selected in the current context (the primary colour), selected in
+// another context and hovered (the faint highlight); on an idle row only the marks that are on
+// show. An off mark stays apart from an on one.
+TEST(TreeIcons, TheLockAndEyeSquaresReadOnEveryRowStateInBothThemes) {
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        useNamedTheme(theme);
+        BrowserScene scene;
+        dawn::DocumentImpl& doc = scene.document();
+        dawn::Archetype(scene.table, &doc).setLocked(true);
+        dawn::VisibilityConfig(scene.visibility, &doc).setHiddenEntities({scene.table});
+        SceneGraphModel model(&doc);
+        SceneGraphTreeWidget page(scene.services(), &model);
+        page.resize(340, 520);
+        page.show();
+        QTreeView& view = *page.view();
+        view.expandAll();
+        // The table's marks are on, the chair's and the spot light's off.
+        const auto rowRect = [&](dawn::Id id) {
+            return view.visualRect(findRow(*view.model(), id));
+        };
+        const auto squaresOf = [&](dawn::Id id) {
+            const QRect row = rowRect(id);
+            return std::vector<QRect>{ArchetypeItemDelegate::lockIconRect(row),
+                                      ArchetypeItemDelegate::visibilityIconRect(row)};
+        };
+        const auto check = [&](const char* state, dawn::Id id, bool shown) {
+            SCOPED_TRACE(state);
+            QApplication::processEvents();
+            const QImage picture = view.viewport()->grab().toImage();
+            for (const QRect& square : squaresOf(id)) {
+                const double contrast =
+                    noon::contrastRatio(inkOf(picture, square), groundBeside(picture, square));
+                if (shown) {
+                    EXPECT_GE(contrast, 3.0) << "square at " << square.x();
+                } else {
+                    EXPECT_LT(contrast, 1.1) << "square at " << square.x();
+                }
+            }
+            return picture;
+        };
+        // Rows selected where the user works: on the primary colour.
+        scene.selection().setCurrentContext(SelectionController::SceneGraphContext);
+        scene.selection().select(SelectionController::SceneGraphContext,
+                                 std::vector<dawn::Id>{scene.chair, scene.table});
+        check("active, off", scene.chair, true);
+        const QImage active = check("active, on", scene.table, true);
+        const QRect offLock = squaresOf(scene.chair).front();
+        const QRect onLock = squaresOf(scene.table).front();
+        EXPECT_GE(noon::contrastRatio(inkOf(active, offLock), inkOf(active, onLock)), 1.5)
+            << "an unlocked square looks unlike a locked one";
+        savePicture(page, QStringLiteral("scene-graph-marks-active"), theme);
+
+        // The same rows while another context is current: on the faint highlight.
+        scene.selection().setCurrentContext(SelectionController::CameraContext);
+        view.viewport()->update();
+        check("selected elsewhere, off", scene.chair, true);
+        check("selected elsewhere, on", scene.table, true);
+
+        // Nothing selected: the spot light's row hovered shows its off marks; an idle row only its
+        // on marks.
+        scene.selection().setCurrentContext(SelectionController::SceneGraphContext);
+        scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{});
+        QTest::mouseMove(view.viewport(), centre(rowRect(scene.spotLight)));
+        check("hovered, off", scene.spotLight, true);
+        check("idle, on", scene.table, true);
+        check("idle, off", scene.chair, false);
+        savePicture(page, QStringLiteral("scene-graph-marks-hovered"), theme);
     }
 }
 

@@ -360,6 +360,49 @@ TEST_F(CommandStackTest, AppliedRequestsAreBracketedAroundTheirCommandAndNothing
     EXPECT_EQ(take(), Journal{});
 }
 
+// A new batch is a step as its undo is: the outermost one is bracketed from its opening to its
+// closing, recorded before the bracket ends, whatever it holds, and a clear of the stack ends it.
+TEST_F(CommandStackTest, TheOutermostBatchIsBracketedAroundItsCommandsLikeAnAppliedRequest) {
+    StepObserver steps(stack, journal);
+    {
+        CommandBatch outer(stack, true);
+        pushApart({"a"});
+        {
+            CommandBatch inner(stack, true);
+            pushApart({"b"});
+        }
+        pushApart({"c"});
+    }
+    EXPECT_EQ(take(), (Journal{"applying", "a redo", "b redo", "c redo", "observer pushed",
+                               "observer changed", "applied"}));
+
+    { CommandBatch empty(stack, true); }
+    EXPECT_EQ(take(), (Journal{"applying", "applied"})) << "an empty batch still ends its step";
+
+    { CommandBatch unrecorded(stack, false); }
+    EXPECT_EQ(take(), Journal{}) << "work that is never recorded runs no step";
+
+    // A request queued before the batch and applied by a push in it is a step within the step.
+    pushApart({"x"});
+    stack.undo();
+    take();
+    {
+        CommandBatch batch(stack, true);
+        pushApart({"d"});
+    }
+    EXPECT_EQ(take(), (Journal{"applying", "applying", "x undo", "applied", "d redo", "x discardUndone",
+                               "x destroyed", "observer pushed", "observer changed", "applied"}));
+
+    stack.beginBatch();
+    pushApart({"e"});
+    stack.clear();
+    EXPECT_EQ(take(),
+              (Journal{"applying", "e redo", "e destroyed", "d destroyed", "c destroyed", "b destroyed",
+                       "a destroyed", "observer cleared", "observer changed", "applied"}));
+    stack.endBatch();
+    EXPECT_EQ(take(), Journal{}) << "the batch's step ended with the clear";
+}
+
 TEST_F(CommandStackTest, UndoAndRedoBeyondTheHistoryDoNothing) {
     stack.undo();
     EXPECT_EQ(take(), Journal{});

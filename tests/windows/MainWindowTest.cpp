@@ -80,7 +80,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <chrono>
 #include <cmath>
@@ -192,6 +195,137 @@ int highlightedSegment(SegmentedControl& control) {
 // The social banner a window holds.
 SocialBannerWidget* bannerOf(QWidget& window) {
     return dynamic_cast<SocialBannerWidget*>(window.findChild<QWidget*>("socialBanner"));
+}
+
+// --- icons as the windows draw them ---------------------------------------------------------------
+
+// How an icon reads where a window draws it: the widget drawing it and the strongest contrast of
+// a pixel of the widget's picture against the same pixel drawn without the icon.
+struct IconReading {
+    std::string where;
+    double contrast = 1.0;
+};
+
+// Whether the image's fully covered pixels hold one colour: a monochrome icon, which the theme
+// colours, rather than a picture of several (a logo, a preview), which keeps its own.
+bool holdsOneColour(const QImage& image) {
+    std::optional<QColor> first;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() < 250) {
+                continue;
+            }
+            if (!first) {
+                first = colour;
+            } else if (std::abs(colour.red() - first->red()) + std::abs(colour.green() - first->green()) +
+                           std::abs(colour.blue() - first->blue()) >
+                       24) {
+                return false;
+            }
+        }
+    }
+    return first.has_value();
+}
+
+// An icon the widget shows by itself, and how to show another in its place: a label's pixmap, a
+// button's icon, an icon widget's icon.
+struct ShownIcon {
+    QImage image;
+    std::function<void(bool blank)> blank;
+};
+
+std::optional<ShownIcon> shownIcon(QWidget* widget) {
+    const auto transparent = [](QSize size) {
+        QPixmap empty(size.isValid() && !size.isEmpty() ? size : QSize(16, 16));
+        empty.fill(Qt::transparent);
+        return empty;
+    };
+    if (auto* iconWidget = qobject_cast<noon::IconWidget*>(widget);
+        iconWidget && !iconWidget->icon().isNull()) {
+        const QIcon icon = iconWidget->icon();
+        const QSize size = iconWidget->iconSize();
+        return ShownIcon{icon.pixmap(size).toImage(), [iconWidget, icon, size, transparent](bool blank) {
+                             iconWidget->setIcon(blank ? QIcon(transparent(size)) : icon);
+                         }};
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget); label && !label->pixmap(Qt::ReturnByValue).isNull()) {
+        const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+        return ShownIcon{pixmap.toImage(), [label, pixmap, transparent](bool blank) {
+                             QPixmap empty = transparent(pixmap.size());
+                             empty.setDevicePixelRatio(pixmap.devicePixelRatio());
+                             label->setPixmap(blank ? empty : pixmap);
+                         }};
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->icon().isNull()) {
+        const QIcon icon = button->icon();
+        const QSize size = button->iconSize();
+        return ShownIcon{icon.pixmap(size).toImage(), [button, icon, size, transparent](bool blank) {
+                             button->setIcon(blank ? QIcon(transparent(size)) : icon);
+                         }};
+    }
+    return std::nullopt;
+}
+
+// The widget as a person would name it in a failure: its class, name or text, and its window.
+std::string describe(const QWidget& widget) {
+    QString text = widget.objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(&widget); button && text.isEmpty()) {
+        text = button->text().isEmpty() ? button->toolTip() : button->text();
+    }
+    return QStringLiteral("%1 \"%2\" in %3 \"%4\"")
+        .arg(QString::fromLatin1(widget.metaObject()->className()), text,
+             QString::fromLatin1(widget.window()->metaObject()->className()), widget.window()->windowTitle())
+        .toStdString();
+}
+
+// Every monochrome icon that an enabled, shown widget under `root` draws, read as drawn.
+void readIcons(QWidget& root, std::vector<IconReading>& readings) {
+    QList<QWidget*> widgets = root.findChildren<QWidget*>();
+    widgets.prepend(&root);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisible() || !widget->isEnabled() || widget->width() <= 0 || widget->height() <= 0) {
+            continue;
+        }
+        std::optional<ShownIcon> shown = shownIcon(widget);
+        if (!shown || !holdsOneColour(shown->image)) {
+            continue;
+        }
+        const QImage with = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown->blank(true);
+        const QImage without = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shown->blank(false);
+        IconReading reading{describe(*widget)};
+        for (int y = 0; y < std::min(with.height(), without.height()); ++y) {
+            for (int x = 0; x < std::min(with.width(), without.width()); ++x) {
+                reading.contrast = std::max(
+                    reading.contrast, noon::contrastRatio(with.pixelColor(x, y), without.pixelColor(x, y)));
+            }
+        }
+        readings.push_back(std::move(reading));
+    }
+}
+
+// The window's icons as it is, then those of every other page of each of its page stacks, each
+// page shown in turn and the stack put back.
+void readIconsOnEveryPage(QWidget& window, std::vector<IconReading>& readings) {
+    QApplication::processEvents();
+    readIcons(window, readings);
+    for (QStackedWidget* stack : window.findChildren<QStackedWidget*>()) {
+        if (!stack->isVisible()) {
+            continue;
+        }
+        const int current = stack->currentIndex();
+        for (int page = 0; page < stack->count(); ++page) {
+            if (page == current) {
+                continue;
+            }
+            stack->setCurrentIndex(page);
+            QApplication::processEvents();
+            readIcons(*stack->widget(page), readings);
+        }
+        stack->setCurrentIndex(current);
+    }
 }
 
 } // namespace
@@ -1594,6 +1728,53 @@ TEST_F(MainWindowTest, ANewProjectAskedForDuringAnOpenEndsTheLoadingPage) {
 }
 
 // Every picture the windows, the sidebars and the About dialog name is compiled in.
+// Every monochrome icon that the windows draw (a label's picture, a button's icon, an icon widget)
+// takes the theme's colours: on every page of the main window, the welcome window, the About
+// dialog, the render window with a render's panel and the 2D view's window, each reads against
+// its ground at 3:1 or more in the light and the dark theme.
+TEST_F(MainWindowTest, EveryIconOfEveryWindowAndPageReadsOnItsGroundInBothThemes) {
+    start();
+    MainWindowView& main = mainWindow();
+    main.resize(1600, 1000);
+    LeftSidebarWidget& left = *main.editingPage()->leftSidebar();
+    left.setSectionChecked(left.sectionOf(SelectionController::SceneGraphContext), true);
+    windows().showAuxiliaryWindowAction()->trigger();
+    windows().showWelcomeWindowAction()->trigger();
+    RenderWindowWidget renders(app.get());
+    renders.addRender();
+    ASSERT_TRUE(settle());
+    renders.show();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    QPointer<AboutDialogView> about = help.aboutDialog();
+    ASSERT_NE(about, nullptr);
+    const std::vector<QWidget*> shown = {&main, windows().welcomeWindow(), windows().auxiliaryWindow(),
+                                         &renders, about.data()};
+    for (const QString theme : {"Light", "Dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        app->themeManager().setCurrentTheme(theme);
+        QApplication::processEvents();
+        std::vector<IconReading> readings;
+        for (QWidget* window : shown) {
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(window->isVisible()) << window->metaObject()->className();
+            readIconsOnEveryPage(*window, readings);
+        }
+        EXPECT_GT(readings.size(), 20U);
+        for (const IconReading& reading : readings) {
+            EXPECT_GE(reading.contrast, 3.0) << reading.where;
+        }
+        const auto inRenderWindow =
+            std::count_if(readings.begin(), readings.end(), [](const IconReading& reading) {
+                return reading.where.find("RenderWindowWidget") != std::string::npos;
+            });
+        EXPECT_GE(inRenderWindow, 3) << "the render panel's icons are read";
+    }
+    EXPECT_TRUE(saveThemedPictures(renders, app->themeManager(), QStringLiteral("render-window")));
+    about->close();
+    renders.close();
+}
+
 TEST(WindowResources, EveryNamedPictureExists) {
     for (const char* path : {":/dusk/resources/icons/24/Action/Plus.svg",
                              ":/dusk/resources/icons/24/Type/Folder.svg",
