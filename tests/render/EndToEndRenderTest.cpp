@@ -6,15 +6,17 @@
 #include "support/SunlitSystemTest.h"
 #include "support/TestHome.h"
 
-#include "document/DocumentImpl.h"
-#include "engine/EngineImpl.h"
-#include "io/Thumbnail.h"
-#include "render/RenderEngineImpl.h"
-#include "render/ZavoviManager.h"
+#include "api/Camera.h"
 #include "document/Camera.h"
+#include "document/DocumentImpl.h"
 #include "document/Edits.h"
 #include "document/Environment.h"
 #include "document/VisibilityConfig.h"
+#include "engine/EngineImpl.h"
+#include "io/Thumbnail.h"
+#include "render/RenderEngineImpl.h"
+#include "render/RenderTargets.h"
+#include "render/ZavoviManager.h"
 #include "render/zavovi/REDsdk.h"
 #include "system/SystemImpl.h"
 
@@ -170,7 +172,8 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         const double castShadow = picture.meanAround(scene->castShadowPixel(320, 240), 2);
         const double litGround = picture.meanAround(scene->sunlitGroundPixel(320, 240), 2);
         EXPECT_LT(castShadow, 0.7 * litGround) << "cast shadow " << castShadow << ", ground " << litGround;
-        RecordProperty(std::string(still.name) + "_cast_shadow_over_ground", std::to_string(castShadow / litGround));
+        RecordProperty(std::string(still.name) + "_cast_shadow_over_ground",
+                       std::to_string(castShadow / litGround));
         means.push_back(picture.meanLuminance());
     }
     ASSERT_EQ(means.size(), 2U);
@@ -201,7 +204,8 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         rowsLuminance(thumbnail.height() - quarter, quarter) - rowsLuminance(0, quarter);
     ASSERT_GT(std::abs(stillTopMinusBottom), 5.0) << "the still's top and bottom differ";
     EXPECT_GT(stillTopMinusBottom * storedLastMinusFirst, 0.0)
-        << "still top - bottom " << stillTopMinusBottom << ", thumbnail last - first rows " << storedLastMinusFirst;
+        << "still top - bottom " << stillTopMinusBottom << ", thumbnail last - first rows "
+        << storedLastMinusFirst;
 }
 
 // The same roofed house through both paths: the sunlit wall below the eaves is as smooth in the
@@ -266,8 +270,10 @@ TEST_F(RoofedHouseRender, TheSunlitWallUnderTheEavesIsAsSmoothInRealTimeAsRayTra
     ASSERT_EQ(art.width, 320);
     ASSERT_EQ(ray.width, 320);
     const fs::path pictures = test::testOutputDir("render");
-    fs::copy_file(scene->artOutput(), pictures / "roofed-house-art.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(scene->rayOutput(), pictures / "roofed-house-ray.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->artOutput(), pictures / "roofed-house-art.png",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->rayOutput(), pictures / "roofed-house-ray.png",
+                  fs::copy_options::overwrite_existing);
     // The south wall's band right under the eaves, away from its corners: the sky it sees
     // shrinks towards the eaves, which both paths show as a smooth darkening.
     const glm::vec2 topLeft = scene->project({-0.8F, 1.96F, test::SunlitScene::kBoxHalfSide}, 320, 240);
@@ -287,6 +293,210 @@ TEST_F(RoofedHouseRender, TheSunlitWallUnderTheEavesIsAsSmoothInRealTimeAsRayTra
               << artStreaks << ", ray " << rayStreaks << '\n';
     EXPECT_LE(artDeviation, rayDeviation + 1.0) << "art " << artDeviation << ", ray " << rayDeviation;
     EXPECT_LE(artStreaks, rayStreaks + 5.0) << "art " << artStreaks << ", ray " << rayStreaks;
+}
+
+// The picture of a 2D image of three bytes a pixel, whose rows are stored bottom first.
+Picture pictureOf(RED::IImage2D& image) {
+    Picture picture;
+    picture.width = image.GetLocalWidth();
+    picture.height = image.GetLocalHeight();
+    const std::size_t row = std::size_t(picture.width) * 3;
+    const std::uint8_t* pixels = image.GetLocalPixels();
+    for (int y = picture.height - 1; y >= 0; --y) {
+        picture.rgb.insert(picture.rgb.end(), pixels + std::size_t(y) * row,
+                           pixels + std::size_t(y + 1) * row);
+    }
+    return picture;
+}
+
+// The luminance of a picture along a line of a wall at one height, one sample a pixel of the
+// line's length in the picture, each read between the four pixels around it.
+std::vector<double> alongWall(const Picture& picture, const glm::vec2& from, const glm::vec2& to) {
+    const int count = int(glm::distance(from, to));
+    std::vector<double> samples;
+    for (int k = 0; k <= count; ++k) {
+        const glm::vec2 at = from + (to - from) * (float(k) / float(std::max(count, 1))) - 0.5F;
+        const int x = int(std::floor(at.x));
+        const int y = int(std::floor(at.y));
+        const double fx = at.x - float(x);
+        const double fy = at.y - float(y);
+        samples.push_back(
+            (1.0 - fy) * ((1.0 - fx) * picture.luminance(x, y) + fx * picture.luminance(x + 1, y)) +
+            fy * ((1.0 - fx) * picture.luminance(x, y + 1) + fx * picture.luminance(x + 1, y + 1)));
+    }
+    return samples;
+}
+
+// What a wall's row shows besides a smooth change along it: the standard deviation of its 9-pixel
+// moving average around the straight line that fits that average best. Teeth and blotches a few
+// pixels wide count in full; a ray tracer's grain, averaged over nine pixels, little.
+double rowStructure(const std::vector<double>& row) {
+    constexpr std::size_t kWindow = 9;
+    if (row.size() < kWindow + 2) {
+        return 0.0;
+    }
+    std::vector<double> averages;
+    for (std::size_t at = 0; at + kWindow <= row.size(); ++at) {
+        double sum = 0.0;
+        for (std::size_t k = at; k < at + kWindow; ++k) {
+            sum += row[k];
+        }
+        averages.push_back(sum / double(kWindow));
+    }
+    const double n = double(averages.size());
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;
+    for (std::size_t k = 0; k < averages.size(); ++k) {
+        sx += double(k), sy += averages[k], sxx += double(k) * double(k), sxy += double(k) * averages[k];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double intercept = (sy - slope * sx) / n;
+    double squares = 0.0;
+    for (std::size_t k = 0; k < averages.size(); ++k) {
+        const double d = averages[k] - (intercept + slope * double(k));
+        squares += d * d;
+    }
+    return std::sqrt(squares / n);
+}
+
+double meanOf(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double v : values) {
+        sum += v;
+    }
+    return values.empty() ? 0.0 : sum / double(values.size());
+}
+
+// The roofed house with a balcony out of its shaded wall, seen from the south-west close to the
+// walls and a little below the eaves, where users look at the light under the eaves and the
+// balcony.
+class HouseUnderTheEaves : public EndToEndRender {
+protected:
+    [[nodiscard]] test::SunlitMoment sceneMoment() const override {
+        test::SunlitMoment moment;
+        moment.roof = true;
+        moment.balcony = true;
+        return moment;
+    }
+};
+
+// A band of a wall's rows at heights from `top` down to `bottom` (every 2 cm), each from one
+// point of the wall to another at that height.
+struct WallBand {
+    const char* name;
+    glm::vec3 from; // the top row's ends
+    glm::vec3 to;
+    float bottom;
+    bool brightness; // whether its light is compared (not for a band across a shadow's edge)
+};
+
+struct BandMeasure {
+    double mean = 0.0;      // over the band's rows
+    double structure = 0.0; // the largest of its rows'
+};
+
+BandMeasure measureBand(const Picture& picture, const WallBand& band, const test::SunlitScene& scene) {
+    BandMeasure measure;
+    int rows = 0;
+    for (float drop = 0.0F; band.from.y - drop >= band.bottom - 1e-4F; drop += 0.02F) {
+        const glm::vec3 down{0.0F, drop, 0.0F};
+        const std::vector<double> row =
+            alongWall(picture, scene.project(band.from - down, picture.width, picture.height),
+                      scene.project(band.to - down, picture.width, picture.height));
+        measure.mean += meanOf(row);
+        measure.structure = std::max(measure.structure, rowStructure(row));
+        ++rows;
+    }
+    measure.mean /= std::max(rows, 1);
+    return measure;
+}
+
+// Close to the walls and a little below the eaves, the real-time view and its GPU still show the
+// walls under the eaves and under the balcony, and the edge of the eaves' shadow on the sunlit
+// wall, as smooth along their rows as the ray-traced still (no teeth along the shadow's edge, no
+// blotches where the sky is hidden) and not much darker (the real-time path has no bounced light
+// without a bake, so somewhat darker, never near-black).
+TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeAsRayTraced) {
+    dawn::Camera camera(scene->camera(), &document());
+    ASSERT_TRUE(camera.setPosition({-5.0F, 1.3F, 5.0F}));
+    ASSERT_TRUE(camera.setTarget({-1.0F, 1.45F, 1.0F}));
+    ASSERT_TRUE(showScene());
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    auto* view = dynamic_cast<RenderTargetImpl*>(renderEngine().artRenderTarget().get());
+    ASSERT_NE(view, nullptr);
+    view->resize({kWidth, kHeight});
+    for (int tick = 0; tick < 4; ++tick) {
+        system->update(0.5); // past the camera's one-second glide
+    }
+    const zavovi::ImagePtr shownImage = view->readImage(false);
+    ASSERT_NE(shownImage, nullptr);
+    const fs::path pictures = test::testOutputDir("render");
+    ASSERT_EQ(RED::ImageTools::Save(shownImage.get(), true, (pictures / "eaves-view.png").string().c_str(),
+                                    true, false, 1.0F),
+              RED_OK);
+    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
+    fs::copy_file(scene->artOutput(), pictures / "eaves-art.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->rayOutput(), pictures / "eaves-ray.png", fs::copy_options::overwrite_existing);
+    const Picture shown = pictureOf(*shownImage);
+    const Picture art = readPicture(scene->artOutput());
+    const Picture ray = readPicture(scene->rayOutput());
+    ASSERT_EQ(shown.width, kWidth);
+    ASSERT_EQ(art.width, kWidth);
+    ASSERT_EQ(ray.width, kWidth);
+
+    using Scene = test::SunlitScene;
+    constexpr float kSide = Scene::kBoxHalfSide - 0.1F; // away from the corners
+    constexpr float kEaves = Scene::kBoxHeight - 0.02F;
+    // The eaves' shadow on the south wall: the sun's ray past the eaves' edge meets the wall
+    // that far below them.
+    const glm::vec3 sun = scene->expectedSun().direction();
+    ASSERT_GT(sun.z, 0.1F) << "the sun shines on the south wall";
+    const float shadowEdge = Scene::kBoxHeight - Scene::kRoofOverhang * sun.y / sun.z;
+    ASSERT_GT(shadowEdge, 0.3F);
+    const float balconyRow = Scene::kBalconyLow.y - 0.02F;
+    const float balconySide = Scene::kBalconyHigh.z - 0.1F;
+    const WallBand bands[] = {
+        {"south wall under the eaves",
+         {-kSide, kEaves, Scene::kBoxHalfSide},
+         {kSide, kEaves, Scene::kBoxHalfSide},
+         kEaves - 0.2F,
+         true},
+        {"west wall under the eaves",
+         {-Scene::kBoxHalfSide, kEaves, -kSide},
+         {-Scene::kBoxHalfSide, kEaves, kSide},
+         kEaves - 0.2F,
+         true},
+        {"west wall under the balcony",
+         {-Scene::kBoxHalfSide, balconyRow, -balconySide},
+         {-Scene::kBoxHalfSide, balconyRow, balconySide},
+         balconyRow - 0.14F,
+         true},
+        {"edge of the eaves' shadow on the south wall",
+         {-kSide, shadowEdge + 0.1F, Scene::kBoxHalfSide},
+         {kSide, shadowEdge + 0.1F, Scene::kBoxHalfSide},
+         shadowEdge - 0.1F,
+         false},
+    };
+    struct RealTime {
+        const char* name;
+        const Picture& picture;
+    };
+    const RealTime realTime[] = {{"view", shown}, {"GPU still", art}};
+    for (const WallBand& band : bands) {
+        SCOPED_TRACE(band.name);
+        const BandMeasure traced = measureBand(ray, band, *scene);
+        for (const RealTime& each : realTime) {
+            SCOPED_TRACE(each.name);
+            const BandMeasure drawn = measureBand(each.picture, band, *scene);
+            std::cout << band.name << ", " << each.name << ": mean " << drawn.mean << " (ray-traced "
+                      << traced.mean << "), row structure " << drawn.structure << " (ray-traced "
+                      << traced.structure << ")\n";
+            EXPECT_LE(drawn.structure, 1.5 * traced.structure);
+            if (band.brightness) {
+                EXPECT_GE(drawn.mean, 0.6 * traced.mean);
+            }
+        }
+    }
 }
 
 TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {
@@ -341,8 +551,8 @@ TEST_F(EndToEndRender, AThumbnailDrawnInOneFrameIsThePictureOfTenFrames) {
         {"the box hidden", [] {}, hidingTheBox, scene->environment()},
         {"the box shown again", [] {}, entt::null, scene->environment()},
         {"the camera moved, no tick between",
-         [&] { ASSERT_TRUE(editCameraPosition(doc, scene->camera(), glm::vec3(3.0f, 4.0f, -6.0f))); }, entt::null,
-         scene->environment()},
+         [&] { ASSERT_TRUE(editCameraPosition(doc, scene->camera(), glm::vec3(3.0f, 4.0f, -6.0f))); },
+         entt::null, scene->environment()},
     };
     std::vector<Rgba> previous;
     for (const Case& c : cases) {

@@ -67,23 +67,29 @@ f 1//5 5//5 8//5 4//5
 f 2//6 3//6 7//6 6//6
 )";
 
-// The house's roof: a slab over the box, in the box's object and material, so that the import
-// keeps one object. Its vertices follow the box's eight.
-const char* const kRoofObj = R"(v -1.6 2 -1.6
-v 1.6 2 -1.6
-v 1.6 2.2 -1.6
-v -1.6 2.2 -1.6
-v -1.6 2 1.6
-v 1.6 2 1.6
-v 1.6 2.2 1.6
-v -1.6 2.2 1.6
-f 9//1 12//1 11//1 10//1
-f 13//2 14//2 15//2 16//2
-f 9//3 10//3 14//3 13//3
-f 12//4 16//4 15//4 11//4
-f 9//5 13//5 16//5 12//5
-f 10//6 11//6 15//6 14//6
-)";
+// A slab of the house (its roof, a balcony) from one corner to the other, in the box's object and
+// material, so that the import keeps one object: its eight vertices follow the `previous` ones and
+// its faces reuse the box's six normals, counter-clockwise seen from outside as the box's are.
+std::string slabObj(const glm::vec3& low, const glm::vec3& high, int previous) {
+    std::string text;
+    for (int corner = 0; corner < 8; ++corner) {
+        const bool z = corner >= 4;
+        const bool x = corner % 4 == 1 || corner % 4 == 2;
+        const bool y = corner % 4 >= 2;
+        text += "v " + std::to_string(x ? high.x : low.x) + ' ' + std::to_string(y ? high.y : low.y) + ' ' +
+                std::to_string(z ? high.z : low.z) + '\n';
+    }
+    static constexpr int kFaces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
+                                         {4, 8, 7, 3}, {1, 5, 8, 4}, {2, 3, 7, 6}};
+    for (int face = 0; face < 6; ++face) {
+        text += 'f';
+        for (const int vertex : kFaces[face]) {
+            text += ' ' + std::to_string(previous + vertex) + "//" + std::to_string(face + 1);
+        }
+        text += '\n';
+    }
+    return text;
+}
 
 const char* const kMtl = "newmtl plaster\nKd 0.5 0.5 0.5\n";
 
@@ -137,7 +143,20 @@ std::uint32_t SunlitScene::width() const {
 }
 
 void SunlitScene::writeObj() const {
-    std::ofstream(m_objFile, std::ios::binary) << kObj << (m_moment.roof ? kRoofObj : "");
+    std::string obj = kObj;
+    int vertices = 8;
+    const auto addSlab = [&](const glm::vec3& low, const glm::vec3& high) {
+        obj += slabObj(low, high, vertices);
+        vertices += 8;
+    };
+    if (m_moment.roof) {
+        const float reach = kBoxHalfSide + kRoofOverhang;
+        addSlab({-reach, kBoxHeight, -reach}, {reach, kBoxHeight + kRoofThickness, reach});
+    }
+    if (m_moment.balcony) {
+        addSlab(kBalconyLow, kBalconyHigh);
+    }
+    std::ofstream(m_objFile, std::ios::binary) << obj;
     std::ofstream(m_folder / "yard.mtl", std::ios::binary) << kMtl;
     require(fs::file_size(m_objFile) > 0, "writing " + m_objFile.string());
 }

@@ -40,6 +40,9 @@ struct SunlitMoment {
     // The box as a small house: a flat roof slab on top that overhangs every wall, whose eaves
     // shade the top of the sunlit wall and hide part of the sky from the walls under them.
     bool roof = false;
+    // A balcony slab out of the west (shaded) wall, three quarters up, whose underside hides most
+    // of the sky from the wall below it.
+    bool balcony = false;
 };
 
 class SunlitScene {
@@ -51,6 +54,10 @@ public:
     // The roof slab of the house: how far it reaches beyond each wall, and its thickness.
     static constexpr float kRoofOverhang = 0.6F;
     static constexpr float kRoofThickness = 0.2F;
+    // The balcony's slab: 0.8 deep out of the west wall, 1.2 wide, its underside 1.5 above the
+    // ground.
+    static constexpr glm::vec3 kBalconyLow{-kBoxHalfSide - 0.8F, 1.5F, -0.6F};
+    static constexpr glm::vec3 kBalconyHigh{-kBoxHalfSide, 1.6F, 0.6F};
     // The camera: where it stands, what it looks at, its horizontal field of view in degrees and
     // its ratio (width over height).
     static constexpr glm::vec3 kEye{-6.0F, 2.5F, 6.0F};

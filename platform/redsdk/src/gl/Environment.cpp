@@ -91,6 +91,31 @@ std::array<double, 9> basis(const V3& d) {
             1.092548 * d.x * d.z,
             0.546274 * (d.x * d.x - d.y * d.y)};
 }
+// The irradiance of the rows from `firstRow` up (bottom row first) of a width x height map: its
+// projection on the harmonics, then the cosine lobe's factors (pi, 2 pi / 3, pi / 4) over pi, the
+// kit's irradiance having no 1 / pi.
+std::array<Color, 9> irradianceOf(const std::vector<float>& source, int width, int height, int firstRow) {
+    std::array<Rgb, 9> projected{};
+    for (int j = firstRow; j < height; ++j) {
+        const double area = solidAngle(j, width, height);
+        for (int i = 0; i < width; ++i) {
+            const std::array<double, 9> y = basis(directionOf(i, j, width, height));
+            const float* p = &source[(std::size_t(j) * width + i) * 3];
+            const Rgb radiance{p[0], p[1], p[2]};
+            for (int k = 0; k < 9; ++k) {
+                projected[std::size_t(k)] = projected[std::size_t(k)] + radiance * (y[std::size_t(k)] * area);
+            }
+        }
+    }
+    static constexpr double bandFactor[9] = {1.0,  2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 0.25,
+                                             0.25, 0.25,      0.25,      0.25};
+    std::array<Color, 9> irradiance{};
+    for (int k = 0; k < 9; ++k) {
+        const Rgb c = projected[std::size_t(k)] * bandFactor[k];
+        irradiance[std::size_t(k)] = Color(float(c.r), float(c.g), float(c.b));
+    }
+    return irradiance;
+}
 } // namespace
 
 FilteredEnvironment filterEnvironment(const ray::EnvironmentMap& map, double scale) {
@@ -100,7 +125,8 @@ FilteredEnvironment filterEnvironment(const ray::EnvironmentMap& map, double sca
     sharp.resize(std::size_t(width) * height * 3);
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
-            const Rgb radiance = map.present() ? map.radiance(directionOf(i, j, width, height)) * scale : Rgb{};
+            const Rgb radiance =
+                map.present() ? map.radiance(directionOf(i, j, width, height)) * scale : Rgb{};
             float* p = &sharp[(std::size_t(j) * width + i) * 3];
             p[0] = float(radiance.r), p[1] = float(radiance.g), p[2] = float(radiance.b);
         }
@@ -117,6 +143,12 @@ FilteredEnvironment filterEnvironment(const ray::EnvironmentMap& map, double sca
             }
         }
         result.irradiance[0] = Color(sharp[0] / 0.282095, sharp[1] / 0.282095, sharp[2] / 0.282095);
+        // The upper half of a uniform radiance L gives a surface facing n the irradiance
+        // L (1 + n.z) / 2.
+        result.skyIrradiance[0] =
+            Color(sharp[0] / (2.0 * 0.282095), sharp[1] / (2.0 * 0.282095), sharp[2] / (2.0 * 0.282095));
+        result.skyIrradiance[2] =
+            Color(sharp[0] / (2.0 * 0.488603), sharp[1] / (2.0 * 0.488603), sharp[2] / (2.0 * 0.488603));
         return result;
     }
     // Levels 1 and 2 are sharp enough for a plain reduction; the blurrier ones are convolved from
@@ -129,28 +161,10 @@ FilteredEnvironment filterEnvironment(const ray::EnvironmentMap& map, double sca
         result.levels[std::size_t(level)] = convolve(coarse, coarseWidth, coarseHeight, width >> level,
                                                      height >> level, std::exp2(11.0 - 2.0 * level));
     }
-    // Projection on the harmonics, then the cosine lobe's factors (pi, 2 pi / 3, pi / 4) over pi:
-    // the kit's irradiance has no 1 / pi.
-    std::array<Rgb, 9> projected{};
-    const std::vector<float>& source = result.levels[1];
     const int sw = width / 2, sh = height / 2;
-    for (int j = 0; j < sh; ++j) {
-        const double area = solidAngle(j, sw, sh);
-        for (int i = 0; i < sw; ++i) {
-            const std::array<double, 9> y = basis(directionOf(i, j, sw, sh));
-            const float* p = &source[(std::size_t(j) * sw + i) * 3];
-            const Rgb radiance{p[0], p[1], p[2]};
-            for (int k = 0; k < 9; ++k) {
-                projected[std::size_t(k)] = projected[std::size_t(k)] + radiance * (y[std::size_t(k)] * area);
-            }
-        }
-    }
-    static constexpr double bandFactor[9] = {1.0,       2.0 / 3.0, 2.0 / 3.0, 2.0 / 3.0, 0.25,
-                                             0.25,      0.25,      0.25,      0.25};
-    for (int k = 0; k < 9; ++k) {
-        const Rgb c = projected[std::size_t(k)] * bandFactor[k];
-        result.irradiance[std::size_t(k)] = Color(float(c.r), float(c.g), float(c.b));
-    }
+    result.irradiance = irradianceOf(result.levels[1], sw, sh, 0);
+    // The rows of the upper half only: the map's rows split at the horizon.
+    result.skyIrradiance = irradianceOf(result.levels[1], sw, sh, sh / 2);
     return result;
 }
 

@@ -34,6 +34,10 @@ struct FilteredEnvironment {
     // E(n) = sum of coefficient[k] x basis_k(n), the real spherical harmonics up to order 2
     // (1, y, z, x, xy, yz, 3z^2 - 1, xz, x^2 - y^2 with their usual constants).
     std::array<Color, 9> irradiance{};
+    // The share of that irradiance that comes from the upper half of the environment (the sky
+    // above the horizon), in the same form: what the scene's overhangs can hide from a surface,
+    // while the rest (the ground's half) reaches it unhindered.
+    std::array<Color, 9> skyIrradiance{};
 };
 
 // Filters the map's radiance, scaled.

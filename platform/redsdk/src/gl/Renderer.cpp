@@ -7,8 +7,8 @@
 #include "gl/ShadowCascades.h"
 #include "image/Image2DImpl.h"
 #include "image/PhysicalSky.h"
-#include "ray/EnvironmentMap.h"
 #include "material/MaterialImpl.h"
+#include "ray/EnvironmentMap.h"
 #include "scene/LineShapeImpl.h"
 #include "scene/MeshShapeImpl.h"
 #include "scene/ViewpointImpl.h"
@@ -33,7 +33,35 @@ double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The shadow layers share the memory of 24 layers of 1024 x 1024 texels. When at most six layers
+// are needed (the sun's four cascades, a point light, a few spots) each takes 2048 x 2048: a wall
+// near the camera then gets texels of about a pixel, even where the sun grazes it and stretches
+// them, and shadow edges stay straight.
 constexpr int shadowMapSize = 1024;
+constexpr int fineShadowMapSize = 2048;
+constexpr int fineShadowLayers = 6;
+
+int shadowMapSizeFor(int layers) {
+    return layers <= fineShadowLayers ? fineShadowMapSize : shadowMapSize;
+}
+
+// The shadow layers of a light: six faces of a point light, a spot's cone, the sun's cascades.
+int layersOf(const LightItem& light) {
+    return light.kind == LightKind::Point ? 6 : light.kind == LightKind::Directional ? sunCascades : 1;
+}
+
+// The layers the scene's first lights with shadow maps take, as the frame hands them out.
+int shadowLayersWanted(const SceneList& scene) {
+    int layers = 0;
+    const std::size_t lights = std::min(scene.lights.size(), std::size_t(maxLights));
+    for (std::size_t i = 0; i < lights; ++i) {
+        const LightItem& light = scene.lights[i];
+        if (light.shadowMap && layers + layersOf(light) <= maxShadowLayers) {
+            layers += layersOf(light);
+        }
+    }
+    return layers;
+}
 // Sky visibility without a bake: shadow maps of the scene seen from directions of the sky, over
 // what the camera sees up to a distance where it still shows in a room's light.
 constexpr int skyMapSize = 512;
@@ -142,9 +170,9 @@ struct SurfaceUniforms {
         bumpMap, diffuseMatrix, emissiveMatrix, reflectionMatrix, bumpMatrix, ambientLight, lightCount,
         lightType, lightPosition, lightDirection, lightColor, lightSpecular, lightAttenuation, lightCone,
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
-        environmentIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss, transmission,
-        glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize, useSkyVisibility,
-        skyMaps, skyMatrix, skyDirection, skyTexel;
+        environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
+        transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -157,6 +185,7 @@ struct VolumeEntry {
 struct EnvironmentEntry {
     GLuint texture = 0;
     std::array<Color, 9> irradiance{};
+    std::array<Color, 9> skyIrradiance{};
     std::uint64_t lastFrame = 0;
 };
 
@@ -223,6 +252,7 @@ struct Renderer::Impl {
     GLuint shadowFbo = 0;
     GLuint shadowTexture = 0;
     int shadowLayers = 0;
+    int shadowSize = shadowMapSize;
     std::unordered_map<const void*, BufferEntry> buffers;
     std::unordered_map<std::uint64_t, GeometryEntry> geometries;
     std::unordered_map<std::uint64_t, Target> targets;
@@ -244,13 +274,14 @@ struct Renderer::Impl {
     GeometryEntry* lineGeometry(const LineShapeImpl& line);
     Target& target(std::uint64_t key, int width, int height, int samples);
     void destroyTarget(Target& target);
-    void ensureShadowLayers(int layers);
+    void ensureShadowLayers(int layers, int size);
 
     std::vector<ShaderLight> renderShadows(const SceneList& scene, const CameraVolume& camera, double lowest,
                                            double highest, ShadowLayers& layers);
     // Renders (when the scene or the maps moved) and binds the sky-visibility maps; false when
     // the viewpoint takes no sky light.
-    bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest, double highest);
+    bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest,
+                             double highest);
     void drawDepth(const SceneList& scene, const Cascade* cascade);
     // The state of drawing depth maps of size x size into layers attached to the shadow
     // framebuffer, and back.
@@ -328,6 +359,7 @@ bool Renderer::Impl::init(std::string& error) {
                u("uShadowTexel"),
                u("uEnvironment"),
                u("uEnvironmentIrradiance"),
+               u("uSkyIrradiance"),
                u("uUseIrradiance"),
                u("uReflection"),
                u("uReflectionLod"),
@@ -344,7 +376,8 @@ bool Renderer::Impl::init(std::string& error) {
                u("uSkyMaps"),
                u("uSkyMatrix"),
                u("uSkyDirection"),
-               u("uSkyTexel")};
+               u("uSkyTexel"),
+               u("uSkyMapTexel")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -367,7 +400,7 @@ bool Renderer::Impl::init(std::string& error) {
     glGenVertexArrays(1, &emptyVao);
     glGenFramebuffers(1, &postFbo);
     glGenFramebuffers(1, &shadowFbo);
-    ensureShadowLayers(1);
+    ensureShadowLayers(1, shadowMapSize);
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL objects of the renderer could not be made";
         return false;
@@ -600,14 +633,15 @@ void Renderer::Impl::destroyTarget(Target& t) {
     t = Target{};
 }
 
-void Renderer::Impl::ensureShadowLayers(int layers) {
-    if (shadowTexture != 0 && layers <= shadowLayers) {
+void Renderer::Impl::ensureShadowLayers(int layers, int size) {
+    if (shadowTexture != 0 && layers <= shadowLayers && size == shadowSize) {
         return;
     }
     glDeleteTextures(1, &shadowTexture);
     shadowSignature = 0;
     shadowLayers = std::max(layers, 1);
-    shadowTexture = makeDepthArray(shadowMapSize, shadowLayers);
+    shadowSize = size;
+    shadowTexture = makeDepthArray(shadowSize, shadowLayers);
 }
 
 std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, const CameraVolume& camera,
@@ -624,13 +658,13 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     std::vector<Pending> passes;
     std::vector<Cascade> cascades; // of every sun, kept while the passes point into it
     cascades.reserve(std::size_t(maxShadowLayers));
+    const int mapSize = shadowMapSizeFor(shadowLayersWanted(scene));
     for (const LightItem& item : scene.lights) {
         if (int(lights.size()) == maxLights) {
             break;
         }
         ShaderLight light{&item, -1, 0};
-        const int layersNeeded =
-            item.kind == LightKind::Point ? 6 : item.kind == LightKind::Directional ? sunCascades : 1;
+        const int layersNeeded = layersOf(item);
         if (item.shadowMap && !scene.meshes.empty() &&
             int(layers.matrices.size()) + layersNeeded <= maxShadowLayers) {
             const int first = int(layers.matrices.size());
@@ -640,7 +674,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
             if (item.kind == LightKind::Directional) {
                 const std::size_t before = cascades.size();
                 for (const Cascade& cascade :
-                     placeSunCascades(camera, lowest, highest, item.direction, scene.bounds, shadowMapSize)) {
+                     placeSunCascades(camera, lowest, highest, item.direction, scene.bounds, mapSize)) {
                     cascades.push_back(cascade);
                     layers.matrices.push_back(cascade.viewProjection);
                     layers.texelSizes.push_back(float(cascade.texelSize));
@@ -650,8 +684,9 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
             } else if (item.kind == LightKind::Spot) {
                 const double cone =
                     std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
-                layers.matrices.push_back(perspective(cone, nearDistance, farDistance) *
-                                          lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
+                layers.matrices.push_back(
+                    perspective(cone, nearDistance, farDistance) *
+                    lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
                 layers.texelSizes.push_back(0.0f);
                 passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
             } else {
@@ -675,7 +710,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     if (passes.empty()) {
         return lights;
     }
-    ensureShadowLayers(int(layers.matrices.size()));
+    ensureShadowLayers(int(layers.matrices.size()), mapSize);
     // The maps stay on their texel grids while the camera moves a little, so a still or gently
     // moving view of an unchanged scene draws them again only when they have moved.
     KeyHash signature;
@@ -688,7 +723,7 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
         return lights;
     }
     shadowSignature = signature.value();
-    beginDepthPasses(shadowMapSize);
+    beginDepthPasses(mapSize);
     for (std::size_t layer = 0; layer < passes.size(); ++layer) {
         const Pending& pass = passes[layer];
         glPolygonOffset(float(1.5 + 10.0 * pass.bias), 4.0f);
@@ -792,7 +827,8 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
         for (int k = 0; k < skyDirections; ++k) {
             glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, skyTexture, 0, k);
             glClear(GL_DEPTH_BUFFER_BIT);
-            glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, skyMaps[std::size_t(k)].viewProjection.Data());
+            glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE,
+                               skyMaps[std::size_t(k)].viewProjection.Data());
             drawDepth(scene, &skyMaps[std::size_t(k)]);
         }
         endDepthPasses();
@@ -809,6 +845,7 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
     glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, matrices.data());
     glUniform3fv(surface.skyDirection, skyDirections, towards.data());
     glUniform1fv(surface.skyTexel, skyDirections, texels.data());
+    glUniform1f(surface.skyMapTexel, 1.0f / float(skyMapSize));
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_2D_ARRAY, skyTexture);
     return true;
@@ -856,11 +893,10 @@ void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const Sha
         glUniformMatrix4fv(surface.shadowMatrix, GLsizei(layers.matrices.size()), GL_FALSE, values.data());
         glUniform1fv(surface.shadowTexelWorld, GLsizei(layers.texelSizes.size()), layers.texelSizes.data());
     }
-    glUniform1f(surface.shadowTexel, 1.0f / float(shadowMapSize));
+    glUniform1f(surface.shadowTexel, 1.0f / float(shadowSize));
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
 }
-
 
 void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint) {
     // The environment: the scene's sky light, else the viewpoint's environment image, else the
@@ -887,10 +923,10 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
     } else if (physicalSky) {
         const SkyModel& sky = scene.sky->sky();
         key.add(2);
-        for (const double value : {sky.multiplier, sky.turbidity, sky.skyIntensity, sky.sunDirection._x,
-                                   sky.sunDirection._y, sky.sunDirection._z, sky.sunIntensity,
-                                   double(sky.groundColor.R), double(sky.groundColor.G),
-                                   double(sky.groundColor.B)}) {
+        for (const double value :
+             {sky.multiplier, sky.turbidity, sky.skyIntensity, sky.sunDirection._x, sky.sunDirection._y,
+              sky.sunDirection._z, sky.sunIntensity, double(sky.groundColor.R), double(sky.groundColor.G),
+              double(sky.groundColor.B)}) {
             key.add(value);
         }
     } else {
@@ -912,6 +948,7 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
         }
         const FilteredEnvironment filtered = filterEnvironment(map, scale);
         entry.irradiance = filtered.irradiance;
+        entry.skyIrradiance = filtered.skyIrradiance;
         glGenTextures(1, &entry.texture);
         glBindTexture(GL_TEXTURE_2D, entry.texture);
         GLint alignment = 4;
@@ -932,13 +969,17 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
     }
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, entry.texture);
-    std::array<float, 27> irradiance{};
-    for (std::size_t k = 0; k < 9; ++k) {
-        irradiance[k * 3] = entry.irradiance[k].R;
-        irradiance[k * 3 + 1] = entry.irradiance[k].G;
-        irradiance[k * 3 + 2] = entry.irradiance[k].B;
-    }
-    glUniform3fv(surface.environmentIrradiance, 9, irradiance.data());
+    const auto upload = [](GLint location, const std::array<Color, 9>& coefficients) {
+        std::array<float, 27> values{};
+        for (std::size_t k = 0; k < 9; ++k) {
+            values[k * 3] = coefficients[k].R;
+            values[k * 3 + 1] = coefficients[k].G;
+            values[k * 3 + 2] = coefficients[k].B;
+        }
+        glUniform3fv(location, 9, values.data());
+    };
+    upload(surface.environmentIrradiance, entry.irradiance);
+    upload(surface.skyIrradiance, entry.skyIrradiance);
     glUniform1i(surface.useIrradiance, fromSky ? 1 : 0);
     glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
 }
@@ -982,7 +1023,8 @@ void Renderer::Impl::setVolume(const ViewpointImpl& viewpoint) {
     glActiveTexture(GL_TEXTURE6);
     glBindTexture(GL_TEXTURE_3D, entry.texture);
     glUniform1i(surface.useVolume, 1);
-    glUniform3f(surface.volumeOrigin, float(volume->origin._x), float(volume->origin._y), float(volume->origin._z));
+    glUniform3f(surface.volumeOrigin, float(volume->origin._x), float(volume->origin._y),
+                float(volume->origin._z));
     glUniform1f(surface.volumeSpacing, float(volume->spacing));
     glUniform3f(surface.volumeSize, float(volume->nx), float(volume->ny), float(volume->nz));
 }
@@ -991,7 +1033,8 @@ namespace {
 // A realistic material that lets light through: drawn as glass (transmission tints what lies
 // behind, Fresnel's reflection adds), not blended by its opacity.
 bool isGlass(const MaterialData& m) {
-    return m.model == MaterialModel::Realistic && std::max({m.transmission.R, m.transmission.G, m.transmission.B}) > 0.0f;
+    return m.model == MaterialModel::Realistic &&
+           std::max({m.transmission.R, m.transmission.G, m.transmission.B}) > 0.0f;
 }
 
 bool bindTexture(const TextureSlot& slot, GLenum unit, GLint useLocation, GLint matrixLocation) {

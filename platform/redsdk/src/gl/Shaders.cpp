@@ -81,6 +81,7 @@ uniform sampler2DArrayShadow uShadowMaps;
 uniform float uShadowTexel;
 uniform sampler2D uEnvironment;
 uniform vec3 uEnvironmentIrradiance[9];
+uniform vec3 uSkyIrradiance[9];
 uniform bool uUseIrradiance;
 uniform vec3 uReflection;
 uniform float uReflectionLod;
@@ -94,11 +95,24 @@ const int SKY_DIRECTIONS = 23;
 uniform mat4 uSkyMatrix[SKY_DIRECTIONS];
 uniform vec3 uSkyDirection[SKY_DIRECTIONS];
 uniform float uSkyTexel[SKY_DIRECTIONS];
+uniform float uSkyMapTexel;
 uniform bool uUseVolume;
 uniform sampler3D uVolume;
 uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
+
+// Four bilinear comparisons half a texel apart: a tent filter over 3 x 3 texels.
+float tentFiltered(sampler2DArrayShadow maps, vec3 c, int layer, float texel) {
+    float sum = 0.0;
+    for (int dx = 0; dx < 2; ++dx) {
+        for (int dy = 0; dy < 2; ++dy) {
+            vec2 offset = (vec2(dx, dy) - 0.5) * texel;
+            sum += texture(maps, vec4(c.xy + offset, float(layer), c.z));
+        }
+    }
+    return sum * 0.25;
+}
 
 // The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
@@ -115,7 +129,7 @@ float skyVisibility(vec3 n) {
         vec3 c = q.xyz * 0.5 + 0.5;
         float s = 1.0;
         if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
-            s = texture(uSkyMaps, vec4(c.xy, float(k), c.z));
+            s = tentFiltered(uSkyMaps, c, k, uSkyMapTexel);
         }
         seen += w * s;
         weights += w;
@@ -153,18 +167,23 @@ vec3 environment(vec3 d, float lod) {
     return textureLod(uEnvironment, vec2(u, t), lod).rgb;
 }
 
+// The irradiance of spherical-harmonic coefficients on a surface facing d.
+vec3 harmonicIrradiance(vec3 c[9], vec3 d) {
+    vec3 e = c[0] * 0.282095
+           + c[1] * (0.488603 * d.y)
+           + c[2] * (0.488603 * d.z)
+           + c[3] * (0.488603 * d.x)
+           + c[4] * (1.092548 * d.x * d.y)
+           + c[5] * (1.092548 * d.y * d.z)
+           + c[6] * (0.315392 * (3.0 * d.z * d.z - 1.0))
+           + c[7] * (1.092548 * d.x * d.z)
+           + c[8] * (0.546274 * (d.x * d.x - d.y * d.y));
+    return max(e, vec3(0.0));
+}
+
 // The environment's irradiance on a surface facing n.
 vec3 irradiance(vec3 d) {
-    vec3 e = uEnvironmentIrradiance[0] * 0.282095
-           + uEnvironmentIrradiance[1] * (0.488603 * d.y)
-           + uEnvironmentIrradiance[2] * (0.488603 * d.z)
-           + uEnvironmentIrradiance[3] * (0.488603 * d.x)
-           + uEnvironmentIrradiance[4] * (1.092548 * d.x * d.y)
-           + uEnvironmentIrradiance[5] * (1.092548 * d.y * d.z)
-           + uEnvironmentIrradiance[6] * (0.315392 * (3.0 * d.z * d.z - 1.0))
-           + uEnvironmentIrradiance[7] * (1.092548 * d.x * d.z)
-           + uEnvironmentIrradiance[8] * (0.546274 * (d.x * d.x - d.y * d.y));
-    return max(e, vec3(0.0));
+    return harmonicIrradiance(uEnvironmentIrradiance, d);
 }
 
 vec2 mapUv(mat4 m) {
@@ -175,16 +194,17 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
-// Four bilinear comparisons half a texel apart: a tent filter over 3 x 3 texels.
+// Nine bilinear comparisons a texel apart, weighed 1 2 1 on each axis: a smooth filter over 5 x 5
+// texels. A magnified map's stair-stepped edge averages out into a straight one.
 float filteredShadow(vec3 c, int layer) {
     float sum = 0.0;
-    for (int dx = 0; dx < 2; ++dx) {
-        for (int dy = 0; dy < 2; ++dy) {
-            vec2 offset = (vec2(dx, dy) - 0.5) * uShadowTexel;
-            sum += texture(uShadowMaps, vec4(c.xy + offset, float(layer), c.z));
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            float w = (2.0 - abs(float(dx))) * (2.0 - abs(float(dy)));
+            sum += w * texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
         }
     }
-    return sum * 0.25;
+    return sum / 16.0;
 }
 
 // The share of the light i that reaches the fragment. The sun looks in the first of its cascades
@@ -295,7 +315,10 @@ void main() {
     if (uUseIrradiance) {
         skyLight = irradiance(n);
         if (uUseSkyVisibility) {
-            skyLight *= skyVisibility(geometricNormal);
+            // Only the sky above the horizon is hidden by what the maps see; the ground's half
+            // of the light reaches the surface as it is.
+            vec3 fromSky = min(harmonicIrradiance(uSkyIrradiance, n), skyLight);
+            skyLight += fromSky * (skyVisibility(geometricNormal) - 1.0);
         }
     }
     vec3 ambientLight = uAmbientLight + skyLight;

@@ -91,7 +91,8 @@ Matrix lightRotation(const Vector3& direction) {
 }
 } // namespace
 
-bool visibleDepthRange(const CameraVolume& camera, const Bounds& worldBounds, double& lowest, double& highest) {
+bool visibleDepthRange(const CameraVolume& camera, const Bounds& worldBounds, double& lowest,
+                       double& highest) {
     if (worldBounds.empty()) {
         return false;
     }
@@ -148,16 +149,17 @@ std::vector<Cascade> placeSunCascades(const CameraVolume& camera, double lowest,
     if (!(highest > lowest) || sceneBounds.empty()) {
         return cascades;
     }
-    // Split depths: mostly logarithmic (equal texels per pixel), a tenth uniform.
+    // Logarithmic split depths: each cascade's texels are about as large as the pixels of the
+    // view at its depths, from the nearest to the farthest. Any uniform share would stretch the
+    // nearest cascade over tens of metres of a long view, whose texels then show on a wall near
+    // the camera as teeth along every shadow edge.
     const double start = std::max(lowest, highest * 1e-3);
     std::array<double, sunCascades + 1> splits{};
     splits[0] = lowest;
     splits[sunCascades] = highest;
     for (int i = 1; i < sunCascades; ++i) {
         const double t = double(i) / sunCascades;
-        const double logarithmic = start * std::pow(highest / start, t);
-        const double uniform = start + (highest - start) * t;
-        splits[i] = std::max(splits[i - 1], 0.9 * logarithmic + 0.1 * uniform);
+        splits[i] = std::max(splits[i - 1], start * std::pow(highest / start, t));
     }
     for (int i = 0; i < sunCascades; ++i) {
         if (splits[i + 1] > splits[i]) {
