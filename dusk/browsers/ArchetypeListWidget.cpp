@@ -21,6 +21,32 @@ namespace {
 
 using Type = dawn::Archetype::Type;
 
+// Why the document refuses to delete the entity, in words: it is the last of a kind the project
+// keeps one of, or renders use it. Empty when neither applies (the free camera, an entity of
+// another kind).
+QString deleteRefusal(const dawn::Document& document, Type kind, dawn::Id id) {
+    const bool last = document.entitiesOfType(kind).size() <= 1;
+    if (kind == Type::Environment && last) {
+        return translate("ContextualMenu", "TXT_LastEnvironmentKept",
+                         "The last environment cannot be deleted");
+    }
+    if (kind == Type::VisibilityConfig && last) {
+        return translate("ContextualMenu", "TXT_LastVisibilityConfigKept",
+                         "The last visibility configuration cannot be deleted");
+    }
+    if (kind != Type::Environment && kind != Type::Camera) {
+        return {};
+    }
+    const std::uint32_t renders = document.useCount(kind, id);
+    if (renders == 0) {
+        return {};
+    }
+    if (renders == 1) {
+        return translate("ContextualMenu", "TXT_UsedByOneRender", "Used by 1 render");
+    }
+    return translate("ContextualMenu", "TXT_UsedByRenders-%1", "Used by %1 renders").arg(renders);
+}
+
 } // namespace
 
 ArchetypeListView::ArchetypeListView(BrowserServices services, std::int64_t context, QWidget* parent)
@@ -117,11 +143,9 @@ QMenu* ArchetypeListWidget::makeContextMenu(const QPoint& position) {
     const std::optional<Type> kind = document.typeOf(*id);
     const bool enabled = kind && document.canDestroy(*kind, *id);
     remove->setEnabled(enabled);
-    if (!enabled && kind && (*kind == Type::Environment || *kind == Type::Camera)) {
-        const QString usedIn = translate("ContextualMenu", "TXT_UsedIn-1%2%", "Used in %1(number) %2(type)")
-                                   .arg(document.useCount(*kind, *id))
-                                   .arg(translate("MenuBar", "TXT_Render", "Render (a render)"));
-        remove->setText(remove->text() + QStringLiteral(" (%1)").arg(usedIn));
+    const QString why = !enabled && kind ? deleteRefusal(document, *kind, *id) : QString();
+    if (!why.isEmpty()) {
+        remove->setText(remove->text() + QStringLiteral(" (%1)").arg(why));
     }
     const dawn::Id target = *id;
     connect(remove, &QAction::triggered, this, [this, target] { deleteEntity(target); });

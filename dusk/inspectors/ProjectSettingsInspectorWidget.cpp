@@ -100,8 +100,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
                         m_north);
     auto* ground = new QWidget(this);
     addInspectorFormRow(createInspectorForm(ground),
-                        translate("ProjectSettings", "TXT_GroundHeight", "Height (infinite ground's height)"),
-                        m_groundHeight);
+                        translate("ProjectSettings", "TXT_GroundHeight", "Height"), m_groundHeight);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -111,8 +110,7 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
         new SectionWidget(translate("ProjectSettings", "TXT_GeoCoord", "Geographic position"), place, this));
     layout->addWidget(
         new SectionWidget(translate("ProjectSettings", "TXT_Orientation", "Orientation"), orientation, this));
-    layout->addWidget(new SectionWidget(
-        translate("ProjectSettings", "TXT_Ground", "Ground (infinite ground)"), ground, this));
+    layout->addWidget(new SectionWidget(translate("ProjectSettings", "TXT_Ground", "Ground"), ground, this));
 
     connect(m_name, &QLineEdit::editingFinished, this,
             [this] { m_document->projectSettings().setName(m_name->text().toStdString()); });

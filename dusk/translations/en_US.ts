@@ -605,13 +605,15 @@
     </message>
     <message>
         <source>TXT_&amp;Render</source>
-        <comment>&amp;Render (to render)</comment>
+        <comment>&amp;Render</comment>
+        <extracomment>The verb: the menu of rendering pictures</extracomment>
         <translation>&amp;Render</translation>
     </message>
     <message>
         <source>TXT_Render</source>
-        <comment>Render (a render)</comment>
-        <translation>Render (a render)</translation>
+        <comment>Render</comment>
+        <extracomment>The noun: one render of the project</extracomment>
+        <translation>Render</translation>
     </message>
     <message>
         <source>TXT_ShowRenderWindowToolTip</source>
@@ -635,7 +637,8 @@
     </message>
     <message>
         <source>TXT_RenderAll</source>
-        <comment>Render All (to render all)</comment>
+        <comment>Render All</comment>
+        <extracomment>The verb: render every render of the project</extracomment>
         <translation>Render All</translation>
     </message>
     <message>
@@ -1208,9 +1211,28 @@ Maybe the file is corrupted</translation>
         <translation>Spawn</translation>
     </message>
     <message>
-        <source>TXT_UsedIn-1%2%</source>
-        <comment>Used in %1(number) %2(type)</comment>
-        <translation>Used in %1(number) %2(type)</translation>
+        <source>TXT_LastEnvironmentKept</source>
+        <comment>The last environment cannot be deleted</comment>
+        <extracomment>Why Delete is disabled: a project keeps at least one environment</extracomment>
+        <translation>The last environment cannot be deleted</translation>
+    </message>
+    <message>
+        <source>TXT_LastVisibilityConfigKept</source>
+        <comment>The last visibility configuration cannot be deleted</comment>
+        <extracomment>Why Delete is disabled: a project keeps at least one visibility configuration</extracomment>
+        <translation>The last visibility configuration cannot be deleted</translation>
+    </message>
+    <message>
+        <source>TXT_UsedByOneRender</source>
+        <comment>Used by 1 render</comment>
+        <extracomment>Why Delete is disabled: one render of the project uses the camera or the environment</extracomment>
+        <translation>Used by 1 render</translation>
+    </message>
+    <message>
+        <source>TXT_UsedByRenders-%1</source>
+        <comment>Used by %1 renders</comment>
+        <extracomment>Why Delete is disabled: %1 (two or more) renders of the project use the camera or the environment</extracomment>
+        <translation>Used by %1 renders</translation>
     </message>
 </context>
 <context>
@@ -1595,13 +1617,15 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_Ground</source>
-        <comment>Ground (infinite ground)</comment>
-        <translation>Ground (infinite ground)</translation>
+        <comment>Ground</comment>
+        <extracomment>The section of the infinite ground plane</extracomment>
+        <translation>Ground</translation>
     </message>
     <message>
         <source>TXT_GroundHeight</source>
-        <comment>Height (infinite ground's height)</comment>
-        <translation>Height (infinite ground's height)</translation>
+        <comment>Height</comment>
+        <extracomment>The infinite ground's height</extracomment>
+        <translation>Height</translation>
     </message>
     <message>
         <source>TXT_Latitude</source>

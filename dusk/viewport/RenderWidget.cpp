@@ -263,7 +263,7 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
     layout->addLayout(buttons);
 
     m_renderButton = new QPushButton(QIcon(QStringLiteral(":/dusk/resources/icons/16/Nav/chevron-right.svg")),
-                                     translated("MenuBar", "TXT_&Render", "&Render (to render)"), this);
+                                     translated("MenuBar", "TXT_&Render", "&Render"), this);
     m_renderButton->setToolTip(translated("MenuBar", "TXT_RenderToolTip", "Launch a quality render process"));
     m_renderButton->setDefault(true);
     m_renderButton->setFocusPolicy(Qt::NoFocus);

@@ -307,7 +307,8 @@ void CatalogItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                         metrics.height());
         painter->setFont(font);
         painter->setPen(pick(theme.neutralColor, QPalette::ButtonText));
-        painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextHideMnemonic,
+        // The name is the asset's own: an "&" in it is drawn, not taken for a mnemonic.
+        painter->drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
                           metrics.elidedText(opt.text, Qt::ElideRight, box.width()));
     }
     painter->restore();

@@ -301,12 +301,20 @@ AboutDialogView::AboutDialogView(MenuCommands* menus, QWidget* parent)
     tagline->setAlignment(Qt::AlignCenter);
     creditsLayout->addWidget(tagline);
     creditsLayout->addSpacing(4 * v);
+    // The team's heading and its members read from the left, as the thanks below them.
     auto* team = new noon::Label(aboutText("TXT_DevelopmentTeam", "Development Team"), credits);
-    team->setRole(noon::Theme::H3);
-    team->setAlignment(Qt::AlignCenter);
-    creditsLayout->addWidget(team);
+    team->setObjectName(QStringLiteral("team"));
+    team->setRole(noon::Theme::H5);
+    team->setWordWrap(true);
+    team->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    team->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+    creditsLayout->addWidget(team, 0, Qt::AlignLeft);
+    creditsLayout->addSpacing(v);
     auto* members = new noon::Label(QStringLiteral("The Solvane Nox team at Tessary"), credits);
-    members->setAlignment(Qt::AlignCenter);
+    members->setObjectName(QStringLiteral("members"));
+    members->setWordWrap(true);
+    members->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    members->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     creditsLayout->addWidget(members);
     creditsLayout->addSpacing(2 * v);
     auto* thanks = new noon::Label(

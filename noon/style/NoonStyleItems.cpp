@@ -91,7 +91,7 @@ void drawViewItem(const NoonStyle& style, const QStyleOptionViewItem* option, QP
     if (!option->text.isEmpty()) {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(c);
-        painter->drawText(QRect(start, content.y(), width, content.height()), kLabelFlags,
+        painter->drawText(QRect(start, content.y(), width, content.height()), kItemTextFlags,
                           option->fontMetrics.elidedText(option->text, Qt::ElideRight, width, Qt::TextSingleLine));
     }
 }
@@ -119,7 +119,7 @@ void drawComboBoxLabel(const NoonStyle& style, const QStyleOptionComboBox* optio
     if (width > 0 && !option->currentText.isEmpty()) {
         painter->setBrush(Qt::NoBrush);
         painter->setPen(c);
-        painter->drawText(QRect(start, r.y(), width, r.height()), kLabelFlags,
+        painter->drawText(QRect(start, r.y(), width, r.height()), kItemTextFlags,
                           option->fontMetrics.elidedText(option->currentText, Qt::ElideRight, width, Qt::TextSingleLine));
     }
     painter->setBrush(Qt::NoBrush);

@@ -14,8 +14,13 @@ class QStyleOptionToolButton;
 
 namespace quorin::noon {
 
-// Left-aligned, vertically centred, single-line text without mnemonics.
+// Left-aligned, vertically centred, single-line text without mnemonics: labels of buttons, tabs
+// and boxes, where "&&" stands for "&" and a lone "&" marks the shortcut letter.
 inline constexpr int kLabelFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic;
+// Left-aligned, vertically centred, single-line text drawn as it is: the texts of items and of a
+// combo box's current item come from data (file names, entity names, media titles), where "&" is
+// a character like any other ("R&D t.slnx").
+inline constexpr int kItemTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 // Centred single-line text without mnemonics.
 inline constexpr int kCentredFlags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextHideMnemonic;
 

@@ -19,6 +19,7 @@
 #include "api/ObjectInstance.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 
 #include <QAbstractItemModelTester>
@@ -384,6 +385,57 @@ TEST_F(AssetList, TilesShowTheUseCountPillAndTheThumbnail) {
     EXPECT_LT(corner.blue(), 120) << corner.name().toStdString();
     const QColor placeholder = paint(unused).pixelColor(bottomLeft.x(), 4 * bw + h + 3);
     EXPECT_LT(std::abs(placeholder.red() - placeholder.blue()), 8) << "a grey placeholder";
+}
+
+// A tile shows its asset's name as it is: "R&D chair" keeps its "&", drawn one "&" wider than
+// "RD chair" beside it.
+TEST_F(AssetList, ATilesNameKeepsItsAmpersand) {
+    dawn::DocumentImpl& doc = scene.document();
+    const QString named = QStringLiteral("R&D chair");
+    const QString bare = QStringLiteral("RD chair");
+    std::vector<dawn::Id> chairs;
+    for (const QString& name : {named, bare}) {
+        chairs.push_back(doc.createArchetype(Type::ObjectDefinition, dawn::ArchetypeLevel::Public));
+        dawn::Archetype(chairs.back(), &doc).setName(name.toStdString());
+    }
+    QApplication::processEvents();
+    const noon::Theme& theme = qobject_cast<noon::NoonStyle*>(QApplication::style())->theme();
+    auto* delegate = qobject_cast<CatalogItemDelegate*>(page->view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QSize size = CatalogItemDelegate::itemSize(page->view()->style());
+    const QFontMetrics metrics(theme.fontS1);
+    // The width of the ink in the tile's bottom strip, where the name is written.
+    const auto nameWidth = [&](dawn::Id id) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(page->view());
+        option.rect = QRect(QPoint(0, 0), size);
+        option.widget = page->view();
+        option.state = QStyle::State_Enabled;
+        delegate->paint(&painter, option, test::findRow(*page->proxy(), id));
+        painter.end();
+        const int top = size.height() - metrics.height() - theme.spacing / 2;
+        const QColor ground = image.pixelColor(theme.spacing / 2 + 1, top + metrics.height() / 2);
+        int first = -1;
+        int last = -1;
+        for (int x = theme.spacing / 2; x < size.width() - theme.spacing / 2; ++x) {
+            for (int y = top; y < top + metrics.height(); ++y) {
+                if (noon::contrastRatio(image.pixelColor(x, y), ground) > 1.5) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int ampersand = metrics.horizontalAdvance(named) - metrics.horizontalAdvance(bare);
+    ASSERT_GE(ampersand, 3);
+    const int bareWidth = nameWidth(chairs[1]);
+    EXPECT_GT(bareWidth, 20);
+    EXPECT_NEAR(nameWidth(chairs[0]) - bareWidth, ampersand, 2) << "the \"&\" of the name is drawn";
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "dusk/widgets/SearchLineWidget.h"
 #include "support/TestHome.h"
 
+#include "api/Render.h"
 #include "api/SceneGraphItem.h"
 #include "api/VisibilityConfig.h"
 #include "asset/AssetLibrary.h"
@@ -55,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -892,6 +894,65 @@ TEST(EntityLists, DeleteIsOfferedAsTheDocumentAllowsAndSelectsTheNextEntity) {
     EXPECT_FALSE(actionNamed(*lastOne, lastOne->actions().first()->text())->isEnabled())
         << "the last environment";
     closePopups();
+}
+
+// A Delete the document refuses says why in words: the renders that use the camera or the
+// environment, counted, or that the project keeps its last environment and visibility configuration.
+TEST(EntityLists, ARefusedDeleteSaysWhyInWords) {
+    useNamedTheme("light");
+    BrowserScene scene;
+    dawn::DocumentImpl& doc = scene.document();
+    const dawn::Id otherCamera = doc.createArchetype(Type::Camera);
+    std::vector<dawn::Render> renders;
+    for (int i = 0; i < 2; ++i) {
+        // A new render may link these already: the links are read back, not the setters' answers.
+        renders.emplace_back(doc.createArchetype(Type::Render), &doc);
+        static_cast<void>(renders.back().setEnvironment(scene.secondEnvironment));
+        ASSERT_EQ(renders.back().environment(), entt::entity(scene.secondEnvironment));
+    }
+    static_cast<void>(renders[0].setCamera(scene.camera));
+    static_cast<void>(renders[1].setCamera(otherCamera));
+    ASSERT_EQ(renders[1].camera(), entt::entity(otherCamera));
+    ASSERT_EQ(doc.useCount(Type::Environment, scene.secondEnvironment), 2U);
+    ASSERT_EQ(doc.useCount(Type::Camera, scene.camera), 1U);
+
+    EnvironmentListWidget environments(scene.services(), &scene.assets());
+    CameraListWidget cameras(scene.services(), &scene.assets());
+    VisibilityConfigListWidget visibilities(scene.services(), &scene.assets());
+    const std::array<ArchetypeListWidget*, 3> lists = {&environments, &cameras, &visibilities};
+    for (ArchetypeListWidget* list : lists) {
+        list->resize(300, 300);
+        list->show();
+    }
+    QApplication::processEvents();
+    // The text of the menu's last entry (Delete) on the list's row of the entity.
+    const auto deleteText = [](ArchetypeListWidget& list, dawn::Id id) {
+        std::unique_ptr<QMenu> menu(
+            list.makeContextMenu(list.view()->visualRect(findRow(*list.view()->model(), id)).center()));
+        EXPECT_NE(menu, nullptr);
+        if (menu == nullptr || menu->actions().isEmpty()) {
+            return QString();
+        }
+        EXPECT_FALSE(menu->actions().last()->isEnabled());
+        return menu->actions().last()->text();
+    };
+    EXPECT_EQ(deleteText(environments, scene.secondEnvironment), "Delete (Used by 2 renders)");
+    EXPECT_EQ(deleteText(cameras, scene.camera), "Delete (Used by 1 render)");
+    EXPECT_EQ(deleteText(cameras, scene.freeCamera), "Delete") << "the free camera is no one's to delete";
+
+    // Once the second environment and visibility configuration are gone, the first ones are the last.
+    for (dawn::Render& render : renders) {
+        static_cast<void>(render.setEnvironment(scene.environment));
+        static_cast<void>(render.setVisibilityConfig(scene.visibility));
+        ASSERT_EQ(render.environment(), entt::entity(scene.environment));
+        ASSERT_EQ(render.visibilityConfig(), entt::entity(scene.visibility));
+    }
+    ASSERT_TRUE(doc.destroy(Type::Environment, scene.secondEnvironment));
+    ASSERT_TRUE(doc.destroy(Type::VisibilityConfig, scene.secondVisibility));
+    QApplication::processEvents();
+    EXPECT_EQ(deleteText(environments, scene.environment), "Delete (The last environment cannot be deleted)");
+    EXPECT_EQ(deleteText(visibilities, scene.visibility),
+              "Delete (The last visibility configuration cannot be deleted)");
 }
 
 TEST(EntityLists, TheSelectorFollowsItsContextAndSelectsWhatIsChosen) {

@@ -30,11 +30,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -384,6 +386,89 @@ TEST(EnglishTexts, TheProgramsFileHoldsTheKeysOfEveryContext) {
     for (const auto& [context, key, text] : samples) {
         EXPECT_EQ(english.translate(context, key, text), QString::fromUtf8(text)) << key;
     }
+}
+
+// Whether a text shown to users carries a note meant for translators in brackets: one glued to a
+// placeholder ("Used in %1(number)"), one that opens with "to", an article or a stand-in ("Render
+// All (to render all)", "Move in (XXX group)"), or one that restates the word before it ("Height
+// (infinite ground's height)"). Brackets that are part of the text ("Name (A to Z)", "%1 task(s)")
+// are not notes.
+bool holdsTranslatorsNote(const QString& text) {
+    static const QRegularExpression marked(QStringLiteral(R"(%\d\(|\((?:to|a|an|the|The|XXX)\s)"));
+    if (marked.match(text).hasMatch()) {
+        return true;
+    }
+    static const QRegularExpression bracketed(QStringLiteral(R"((\w+)\s+\(([^()]*)\))"));
+    for (auto each = bracketed.globalMatch(text); each.hasNext();) {
+        const QRegularExpressionMatch match = each.next();
+        const QRegularExpression word(
+            QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(match.captured(1))),
+            QRegularExpression::CaseInsensitiveOption);
+        if (word.match(match.captured(2)).hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(EnglishTexts, NoTextShownHoldsANoteForTranslatorsInBrackets) {
+    const std::vector<std::pair<QString, bool>> samples = {
+        {"Used in %1(number) %2(type)", true},
+        {"Render (a render)", true},
+        {"&Render (to render)", true},
+        {"Move in (XXX group)", true},
+        {"Root (The Scenegraph's root)", true},
+        {"Height (infinite ground's height)", true},
+        {"Name (A to Z)", false},
+        {"%1 task(s)", false},
+        {"Hours east of Greenwich of the site's standard time (no daylight saving)", false},
+        {"Delete (Used by 2 renders)", false},
+    };
+    for (const auto& [text, note] : samples) {
+        EXPECT_EQ(holdsTranslatorsNote(text), note) << text.toStdString();
+    }
+
+    // The program's English file: the texts shown (its translations) and the English texts the
+    // code gives beside each key (its disambiguations). Notes go to <extracomment>.
+    QFile file(QStringLiteral(SOLVANE_SOURCE_DIR "/dusk/translations/en_US.ts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int texts = 0;
+    while (!xml.atEnd()) {
+        const bool shown =
+            xml.readNext() == QXmlStreamReader::StartElement &&
+            (xml.name() == QLatin1String("translation") || xml.name() == QLatin1String("comment"));
+        if (shown) {
+            const QString text = xml.readElementText();
+            ++texts;
+            EXPECT_FALSE(holdsTranslatorsNote(text)) << xml.lineNumber() << ": " << text.toStdString();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(texts, 600);
+
+    // The English texts the interface's code gives beside its keys, which show when no
+    // translation holds the key.
+    static const QRegularExpression keyed(
+        QStringLiteral(R"re("(TXT_[^"]*)"\s*,\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    int keys = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(SOLVANE_SOURCE_DIR) / "dusk")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h") {
+            continue;
+        }
+        QFile source(QString::fromStdString(entry.path().string()));
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly)) << entry.path();
+        const QString code = QString::fromUtf8(source.readAll());
+        for (auto each = keyed.globalMatch(code); each.hasNext();) {
+            const QRegularExpressionMatch match = each.next();
+            ++keys;
+            EXPECT_FALSE(holdsTranslatorsNote(match.captured(2)))
+                << entry.path().filename() << " " << match.captured(1).toStdString() << ": "
+                << match.captured(2).toStdString();
+        }
+    }
+    EXPECT_GT(keys, 400);
 }
 
 TEST_F(TranslationsTest, EitherTranslatorLoadingSwitchesTheLanguageAndNeitherChangesNothing) {

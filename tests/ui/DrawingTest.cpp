@@ -1033,6 +1033,77 @@ TEST_P(DrawingTest, ComboBoxLabelsAndControls) {
     EXPECT_EQ(inkIn(complex(QStyle::CC_ComboBox, combo), combo.rect, background()), 0);
 }
 
+// Texts that come from data are drawn as they are: a file name "R&D t.slnx" in a list and a tree
+// (the views of the file dialogs) and in a combo box keeps its "&", drawn exactly one "&" wider
+// than "RD t.slnx" beside it. A button's label still takes a lone "&" for its shortcut letter.
+TEST_P(DrawingTest, TextsFromDataKeepTheirAmpersandAndLabelsTheirShortcutLetter) {
+    const QString name = QStringLiteral("R&D t.slnx");
+    const QString without = QStringLiteral("RD t.slnx");
+    QStandardItemModel model;
+    model.appendRow(new QStandardItem(name));
+    model.appendRow(new QStandardItem(without));
+    QListView list;
+    QTreeView tree;
+    tree.setHeaderHidden(true);
+    tree.setRootIsDecorated(false);
+    QComboBox combo;
+    combo.setModel(&model);
+    QPushButton labelled(name);
+    QPushButton plain(without);
+    QWidget* const widgets[] = {&list, &tree, &combo, &labelled, &plain};
+    for (QWidget* widget : widgets) {
+        widget->setStyle(&style);
+        widget->setPalette(style.standardPalette());
+        widget->resize(widget == &list || widget == &tree ? QSize(240, 64) : QSize(160, 28));
+        widget->show();
+    }
+    list.setModel(&model);
+    tree.setModel(&model);
+    QApplication::processEvents();
+
+    // The width of the ink that differs from the ground at the rectangle's right end.
+    const auto inkWidth = [](const QImage& image, const QRect& rect) {
+        const QRgb ground = image.pixel(rect.right() - 1, rect.center().y());
+        const auto [first, last] = inkColumns(image, rect, ground);
+        return first < 0 ? 0 : last - first + 1;
+    };
+    const int ampersand = list.fontMetrics().horizontalAdvance(name) - list.fontMetrics().horizontalAdvance(without);
+    ASSERT_GE(ampersand, 4);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(&list), static_cast<QAbstractItemView*>(&tree)}) {
+        SCOPED_TRACE(view->metaObject()->className());
+        const QImage picture = view->viewport()->grab().toImage();
+        const int named = inkWidth(picture, view->visualRect(model.index(0, 0)));
+        const int bare = inkWidth(picture, view->visualRect(model.index(1, 0)));
+        EXPECT_GT(bare, 20);
+        EXPECT_NEAR(named - bare, ampersand, 2) << "the \"&\" of the file name is drawn";
+    }
+    // The combo box's current text, left of its arrows.
+    const QRect comboText(0, 0, combo.width() - t().iconSize.width() - 2 * t().spacing, combo.height());
+    combo.setCurrentIndex(0);
+    const QImage comboNamed = combo.grab().toImage();
+    combo.setCurrentIndex(1);
+    const int comboBare = inkWidth(combo.grab().toImage(), comboText);
+    EXPECT_GT(comboBare, 20);
+    EXPECT_NEAR(inkWidth(comboNamed, comboText) - comboBare, ampersand, 2) << "the combo box's current text";
+    // A button's label: "R&D" shows "RD" with D as its shortcut letter, as wide as "RD".
+    const QImage labelledPicture = labelled.grab().toImage();
+    EXPECT_NEAR(inkWidth(labelledPicture, labelled.rect().adjusted(4, 4, -4, -4)),
+                inkWidth(plain.grab().toImage(), plain.rect().adjusted(4, 4, -4, -4)), 1);
+
+    // The picture: the list, the tree, the combo box showing the file name, and the button.
+    QImage picture(240, 64 * 2 + 28 * 2, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(t().backgroundColorMain1);
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, list.grab());
+    painter.drawPixmap(0, 64, tree.grab());
+    painter.drawImage(0, 128, comboNamed);
+    painter.drawImage(0, 156, labelledPicture);
+    painter.end();
+    const auto path = quorin::test::testOutputDir("ui/toolkit") /
+                      (std::string("item-texts-") + (GetParam() ? "dark" : "light") + ".png");
+    EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+}
+
 TEST_P(DrawingTest, FocusFrameFollowsItsTargetsShape) {
     QWidget window;
     window.resize(300, 200);

@@ -1287,6 +1287,52 @@ TEST_F(MainWindowTest, TheCreditsPageEndsWithItsThanks) {
     about.close();
 }
 
+// The credits' "Development Team" is a heading of the fifth size, read from the left: its text,
+// the contributors below it and the thanks start at one left edge, under either theme.
+TEST_F(MainWindowTest, TheCreditsTeamHeadingAndItsContributorsReadFromTheLeft) {
+    start();
+    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+    help.aboutAction()->trigger();
+    AboutDialogView& about = *help.aboutDialog();
+    about.pageSelector()->button(3)->click();
+    QApplication::processEvents();
+    const auto* team = about.findChild<noon::Label*>(QStringLiteral("team"));
+    const auto* members = about.findChild<QLabel*>(QStringLiteral("members"));
+    const auto* thanks = about.findChild<QLabel*>(QStringLiteral("thanks"));
+    ASSERT_TRUE(team != nullptr && members != nullptr && thanks != nullptr);
+    EXPECT_EQ(team->text(), QStringLiteral("Development Team"));
+    EXPECT_EQ(team->role(), noon::Theme::H5);
+    for (const QString theme : {"Light", "Dark"}) {
+        SCOPED_TRACE(theme.toStdString());
+        app->themeManager().setCurrentTheme(theme);
+        QApplication::processEvents();
+        const noon::Theme& look = static_cast<const noon::NoonStyle*>(team->style())->theme();
+        EXPECT_EQ(team->font().pixelSize(), look.fontH5.pixelSize());
+        EXPECT_EQ(team->font().pointSize(), look.fontH5.pointSize());
+        // Where each label's text begins on the page, in the page's pixels.
+        const QImage page = about.grab().toImage();
+        const auto textStart = [&](const QLabel& label) {
+            const QRect box(label.mapTo(&about, QPoint(0, 0)), label.size());
+            const QColor ground = page.pixelColor(box.right(), box.top());
+            for (int x = box.left(); x <= box.right(); ++x) {
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    if (noon::contrastRatio(page.pixelColor(x, y), ground) > 1.5) {
+                        return x;
+                    }
+                }
+            }
+            return -1;
+        };
+        const int left = textStart(*thanks);
+        ASSERT_GE(left, 0);
+        EXPECT_NEAR(textStart(*team), left, 2) << "the heading starts where the thanks start";
+        EXPECT_NEAR(textStart(*members), left, 2) << "the contributors start where the thanks start";
+    }
+    EXPECT_TRUE(saveThemedPictures(about, app->themeManager(), "about-credits"));
+    app->themeManager().setCurrentTheme("Light");
+    about.close();
+}
+
 // The banner's four buttons open what the Help menu's link entries open, from the welcome window
 // and from About's general page; none takes the keyboard focus.
 TEST_F(MainWindowTest, SocialBannersOpenTheHelpMenusLinks) {
