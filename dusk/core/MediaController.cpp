@@ -124,7 +124,10 @@ struct MediaController::Private {
     // The uuids of the purchases sent and not answered yet: a second purchase of the same item
     // would be refused by the store at best and charged twice at worst.
     std::set<std::string> purchasing;
-    std::optional<foundation::HttpError> storeFailure;
+    std::optional<StoreFailure> storeFailure;
+    // The text whose suggestions were asked for last: suggestions for another text than the
+    // one in the line are not offered.
+    QString suggestedText;
 
     [[nodiscard]] std::string languageCode() const { return model.languageCode(); }
 
@@ -229,11 +232,11 @@ void MediaController::setSearchText(const QString& text) {
     }
 }
 
-std::optional<foundation::HttpError> MediaController::storeFailure() const {
+std::optional<MediaController::StoreFailure> MediaController::storeFailure() const {
     return d->storeFailure;
 }
 
-void MediaController::setStoreFailure(std::optional<foundation::HttpError> failure) {
+void MediaController::setStoreFailure(std::optional<StoreFailure> failure) {
     if (failure != d->storeFailure) {
         d->storeFailure = failure;
         emit storeFailureChanged();
@@ -257,6 +260,7 @@ void MediaController::nextPage() {
 }
 
 void MediaController::suggest() {
+    d->suggestedText = d->searchText;
     m_mediaManager->suggest(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString());
 }
 
@@ -369,6 +373,10 @@ void MediaController::mediaBought(dawn::MediaManager& sender, const std::string&
 void MediaController::suggestionsReceived(dawn::MediaManager& /*sender*/,
                                           const std::vector<dawn::MediaInfo>& medias,
                                           const std::vector<dawn::TagInfo>& tags) {
+    if (d->suggestedText != d->searchText) {
+        qInfo("The suggestions for a text no longer in the search line are dropped");
+        return;
+    }
     d->suggestionModel->clear();
     d->tagSuggestions.clear();
     d->mediaSuggestions.clear();
@@ -425,13 +433,13 @@ void MediaController::mediaListChanged() {
     search();
 }
 
-void MediaController::searchFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error) {
-    setStoreFailure(error);
+void MediaController::searchFailed(dawn::MediaManager& sender, foundation::HttpError error) {
+    setStoreFailure(StoreFailure{error, sender.lastFault()});
     emit searchFailed(error);
 }
 
-void MediaController::nextPageFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error) {
-    setStoreFailure(error);
+void MediaController::nextPageFailed(dawn::MediaManager& sender, foundation::HttpError error) {
+    setStoreFailure(StoreFailure{error, sender.lastFault()});
     emit nextPageFailed(error);
 }
 
@@ -452,6 +460,11 @@ void MediaController::coverFailed(dawn::MediaManager& /*sender*/, foundation::Ht
 
 void MediaController::downloadFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error,
                                      const std::string& id) {
+    if (d->downloading.count(id) == 0) {
+        // A download of a user who signed out: whoever is signed in now has no part in it.
+        qInfo("The failure of a download that is no longer followed is dropped: %s", id.c_str());
+        return;
+    }
     setStatus(
         id, MessageStatus::Error,
         translate("MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."));
@@ -463,8 +476,13 @@ void MediaController::downloadFailed(dawn::MediaManager& /*sender*/, foundation:
 void MediaController::buyFailed(dawn::MediaManager& sender, foundation::HttpError error,
                                 const std::string& id) {
     d->purchasing.erase(id);
-    setStatus(id, MessageStatus::Error,
-              translate("MediaStore", "TXT_MediaBuyFailed", "The purchase couldn't be completed"));
+    // The store's "payment required": the user's credits are fewer than the price.
+    constexpr int kCreditsShort = 402;
+    const QString text =
+        static_cast<int>(error) == kCreditsShort
+            ? translate("MediaStore", "TXT_MediaBuyCreditsShort", "The credits do not cover the price.")
+            : translate("MediaStore", "TXT_MediaBuyFailed", "The purchase couldn't be completed");
+    setStatus(id, MessageStatus::Error, text);
     emit mediaBoughtFailed(error, id);
     sender.requestCredits();
 }
@@ -486,18 +504,28 @@ void MediaController::onSuggestSelected(const QString& name) {
         search();
     } else if (isMedia && isTag) {
         setSearchText(name);
-        m_mediaManager->suggest(static_cast<dawn::Language>(d->storeLanguage.key), name.toStdString());
+        suggest();
     } else if (isTag) {
         setSearchText(QString());
         addTag(d->tagSuggestions.value(name));
     }
 }
 
+void MediaController::forgetSignedOutUser() {
+    d->purchasing.clear();
+    if (!d->downloading.empty()) {
+        d->downloading.clear();
+        emit downloadingMedias(0);
+    }
+}
+
 void MediaController::onLogOutDone() {
+    forgetSignedOutUser();
     search();
 }
 
 void MediaController::onLogOutFailed(foundation::HttpError /*err*/) {
+    forgetSignedOutUser();
     search();
 }
 

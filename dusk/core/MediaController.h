@@ -45,6 +45,14 @@ public:
 
     static constexpr std::uint32_t kPageSize = 30;
 
+    // How the store failed a search: its status, and the fault beyond it.
+    struct StoreFailure {
+        foundation::HttpError error = foundation::HttpError::NoReply;
+        dawn::ReplyFault fault = dawn::ReplyFault::None;
+
+        friend bool operator==(const StoreFailure&, const StoreFailure&) = default;
+    };
+
     // `interfaceLanguage` is the interface language setting as a locale name ("en_US").
     MediaController(QuorinIdController* account, dawn::System* system, const QString& interfaceLanguage,
                     QObject* parent = nullptr);
@@ -65,7 +73,7 @@ public:
     [[nodiscard]] bool isPurchasing(const dawn::MediaId& id) const;
     // How the store failed the current search or one of its pages, when it did: the list then
     // holds the local matches alone. A new search clears it.
-    [[nodiscard]] std::optional<foundation::HttpError> storeFailure() const;
+    [[nodiscard]] std::optional<StoreFailure> storeFailure() const;
 
     void setSortOrder(std::int32_t order);
     void setTypeFilter(std::int32_t filter);
@@ -150,7 +158,10 @@ private:
     void addPage(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page);
     void setStatus(const std::string& uuid, std::int32_t kind, const QString& title);
     void downloadEnded(const std::string& uuid);
-    void setStoreFailure(std::optional<foundation::HttpError> failure);
+    void setStoreFailure(std::optional<StoreFailure> failure);
+    // The purchases and downloads in flight were the signed-out user's: their late answers are
+    // not shown to whoever signs in next.
+    void forgetSignedOutUser();
 
     dawn::MediaManager* m_mediaManager;
     std::unique_ptr<Private> d;

@@ -25,7 +25,10 @@ std::string firstText(const Map& texts, const std::string& code, const Read& rea
 
 } // namespace
 
-QString storeFailureText(foundation::HttpError error) {
+QString storeFailureText(foundation::HttpError error, dawn::ReplyFault fault) {
+    if (fault == dawn::ReplyFault::TooLarge) {
+        return storeText("TXT_StoreAnswerTooLarge", "The store's answer was too large to be read.");
+    }
     const int status = static_cast<int>(error);
     if (status >= 300 && status < 400) {
         return storeText(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/MediaPackageRecords.h"
+#include "online/ReplyFault.h"
 
 #include "foundation/net/HttpRequest.h"
 
@@ -16,8 +17,10 @@ namespace quorin::dusk {
 
 // What the store page says when the store failed a search: the local matches alone are listed.
 // A redirection is never followed (the request's sign-in would go to another address), and the
-// text says so.
-[[nodiscard]] QString storeFailureText(foundation::HttpError error);
+// text says so; an answer too large to be taken says that rather than that the store is out of
+// reach.
+[[nodiscard]] QString storeFailureText(foundation::HttpError error,
+                                       dawn::ReplyFault fault = dawn::ReplyFault::None);
 
 // The language code ("en", "fr") of a store language key.
 [[nodiscard]] std::string storeLanguageCode(std::int32_t key);

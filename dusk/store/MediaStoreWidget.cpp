@@ -356,12 +356,12 @@ void MediaStoreWidget::connectController() {
 }
 
 void MediaStoreWidget::showStoreFailure() {
-    const std::optional<foundation::HttpError> failure = m_controller->storeFailure();
+    const std::optional<MediaController::StoreFailure> failure = m_controller->storeFailure();
     if (!failure) {
         m_failure->hide();
         return;
     }
-    m_failureText->setText(storeFailureText(*failure));
+    m_failureText->setText(storeFailureText(failure->error, failure->fault));
     m_failure->show();
     // The list shows the local matches, if any; "No result" would say the store found nothing.
     m_stack->setCurrentIndex(0);

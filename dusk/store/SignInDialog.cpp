@@ -121,11 +121,16 @@ SignInDialog::~SignInDialog() {
     }
 }
 
-QString SignInDialog::failureText(foundation::HttpError error, bool unreadable) {
+QString SignInDialog::failureText(foundation::HttpError error, dawn::ReplyFault fault) {
     const int status = static_cast<int>(error);
-    if (unreadable) {
+    if (fault == dawn::ReplyFault::Unreadable && error == foundation::HttpError::InternalServerError) {
         // The server sent no such status: its answer was not what a sign-in gets.
         return accountText("TXT_AnswerUnreadable", "The server's answer could not be read.");
+    }
+    if (fault == dawn::ReplyFault::UntrustedServer) {
+        // The connection itself works: checking it would send the user the wrong way.
+        return accountText("TXT_ServerUntrusted",
+                           "The server's certificate is not trusted: the sign-in was not sent to it.");
     }
     switch (status) {
     case 400:
@@ -165,9 +170,7 @@ void SignInDialog::failed(foundation::HttpError error) {
         return;
     }
     setWaiting(false);
-    const bool unreadable = error == foundation::HttpError::InternalServerError &&
-                            m_account->idManager()->wasLastAnswerUnreadable();
-    m_message->setText(failureText(error, unreadable));
+    m_message->setText(failureText(error, m_account->idManager()->lastFault()));
     m_message->show();
     m_password->clear();
     m_password->setFocus();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/ReplyFault.h"
+
 #include "foundation/net/HttpRequest.h"
 
 #include <QDialog>
@@ -33,9 +35,10 @@ public:
     [[nodiscard]] ActivityIndicatorWidget* indicator() const { return m_indicator; }
     [[nodiscard]] bool isWaiting() const { return m_waiting; }
 
-    // What the form says of a failed sign-in.
-    // `unreadable`: the server answered, but with nothing the client could read.
-    [[nodiscard]] static QString failureText(foundation::HttpError error, bool unreadable = false);
+    // What the form says of a failed sign-in; `fault` tells an answer the client could not read,
+    // and a server whose certificate is not trusted, from the failures their status names.
+    [[nodiscard]] static QString failureText(foundation::HttpError error,
+                                             dawn::ReplyFault fault = dawn::ReplyFault::None);
 
 public slots:
     // Closing the form, with Cancel, Escape or the title bar, abandons a request in flight.

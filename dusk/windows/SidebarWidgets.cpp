@@ -456,17 +456,20 @@ void LeftSidebarWidget::connectMediaBadges(MediaController* media) {
     const std::size_t index = sectionOf(SelectionController::MediaStoreContext);
     connect(media, &MediaController::downloadingMedias, this,
             [this, index](uint count) { setSectionCount(index, static_cast<int>(count), 3); });
-    const auto failed = [this, index] { setSectionStatus(index, 4); };
-    connect(media, &MediaController::mediaBoughtFailed, this, failed);
-    connect(media, &MediaController::mediaDownloadFailed, this, failed);
-    // The error mark stays while any item of the store is still in the failed state.
-    const auto succeeded = [this, index, media] {
-        if (media->mediaStoreModel()->failedCount() < 1) {
-            setSectionStatus(index, 0);
-        }
+    // The error mark follows the items of the store that are in the failed state now: it goes
+    // with them when they succeed, when the list is searched again or when the user signs out.
+    MediaStoreModel* model = media->mediaStoreModel();
+    const auto follow = [this, index, model] {
+        setSectionStatus(index, model->failedCount() > 0 ? 4 : 0);
     };
-    connect(media, qOverload<std::string>(&MediaController::mediaBought), this, succeeded);
-    connect(media, qOverload<std::string>(&MediaController::mediaDownloaded), this, succeeded);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [follow](const QModelIndex&, const QModelIndex&, const QVector<int>& roles) {
+                if (roles.isEmpty() || roles.contains(MediaStoreModel::MessageStatusRole)) {
+                    follow();
+                }
+            });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(model, &QAbstractItemModel::modelReset, this, follow);
 }
 
 void LeftSidebarWidget::updateTaskBadge() {

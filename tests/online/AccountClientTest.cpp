@@ -347,6 +347,35 @@ TEST_F(AccountClientTest, ARefreshAnsweredAfterTheLogOutDoesNotBringTheSignInBac
     EXPECT_EQ(m_recorder->events, (Events{"loggingOut", "logOutDone"}));
 }
 
+// A user's information held past that user's log-out and the next user's sign-in reaches nobody:
+// it would put the first user's name on the second user's session.
+TEST_F(AccountClientTest, UserInformationAnsweredAfterItsSignInEndedReachesNobody) {
+    m_server.addUser("bob", "pw");
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::string adaToken = m_server.lastAccessToken();
+    m_server.holdRoute("GET", IdentityServer::kUserInfo, "ada",
+                       [adaToken](const test::ReceivedRequest& request) {
+                           return request.header("Authorization") == "Bearer " + adaToken;
+                       });
+    m_client->requestUserInfo();
+    ASSERT_TRUE(tickUntil([&] { return m_server.count("GET", IdentityServer::kUserInfo) == 1; }));
+    m_client->logOut();
+    m_client->connect("bob", "pw");
+    ASSERT_TRUE(tickUntil([&] { return m_client->isTokenValid(); }));
+    m_client->requestUserInfo();
+    ASSERT_TRUE(tickUntil([&] { return m_server.count("GET", IdentityServer::kUserInfo) == 2; }));
+    ASSERT_TRUE(tickUntil([&] { return m_recorder->events.back() == "userInfoAvailable"; }));
+    EXPECT_EQ(m_recorder->userInfo.uid, "uid-bob");
+
+    m_recorder->events.clear();
+    m_server.openGate("ada");
+    ASSERT_TRUE(tickUntil([&] { return m_client->pendingRequests() == 0; }));
+    EXPECT_EQ(m_recorder->events, Events{}) << "ada's late information is heard by nobody";
+    EXPECT_EQ(m_recorder->userInfo.uid, "uid-bob");
+    EXPECT_EQ(m_client->userName(), "bob");
+    EXPECT_TRUE(m_system.logged("User information result [200] for an ended sign-in, ignored"));
+}
+
 // --- refresh failures ---------------------------------------------------------------------------
 
 TEST_F(AccountClientTest, AnAbandonedSignInsLateAnswerSignsNobodyIn) {
@@ -778,12 +807,13 @@ TEST(AccountClientTls, TalksToAServerWhoseCertificateIsTrustedAndRefusesOneWithA
         const char* name;
         fs::path certificate;
         std::string event;
+        ReplyFault fault;
     };
     const Case cases[] = {
-        {"trusted", certificates.localPath(), "configDone"},
-        {"for another host", certificates.elsewherePath(), "configError -2"},
-        {"signed by itself", certificates.selfSignedPath(), "configError -2"},
-        {"expired", certificates.expiredPath(), "configError -2"},
+        {"trusted", certificates.localPath(), "configDone", ReplyFault::None},
+        {"for another host", certificates.elsewherePath(), "configError -2", ReplyFault::UntrustedServer},
+        {"signed by itself", certificates.selfSignedPath(), "configError -2", ReplyFault::UntrustedServer},
+        {"expired", certificates.expiredPath(), "configError -2", ReplyFault::UntrustedServer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -803,6 +833,7 @@ TEST(AccountClientTls, TalksToAServerWhoseCertificateIsTrustedAndRefusesOneWithA
         }
         ASSERT_FALSE(recorder.events.empty());
         EXPECT_EQ(recorder.events.front(), c.event);
+        EXPECT_EQ(client.lastFault(), c.fault) << "the user is told the server is not trusted";
         EXPECT_EQ(server.count("GET", IdentityServer::kDiscovery), c.event == "configDone" ? 1u : 0u);
     }
 }

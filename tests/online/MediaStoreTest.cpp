@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -468,6 +469,142 @@ TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
         m_ids->logOut();
         ASSERT_TRUE(settle());
     }
+}
+
+// --- answers that come after their user signed out ---------------------------------------------
+
+// The user information, the credits and a purchase of a user who signed out, held by the store
+// past that log-out and the next user's sign-in, reach nobody: the next user keeps their own
+// store, their own credits, and no download starts for either.
+class LateAnswers : public MediaStoreTest {
+protected:
+    // Signs `user` in on the running clients; the user's information is asked for and, unless
+    // `information` is false, awaited.
+    void signInAs(const std::string& user, const std::string& password, bool information = true) {
+        m_ids->connect(user, password);
+        ASSERT_TRUE(tickUntil([&] { return m_ids->isTokenValid(); }));
+        m_ids->requestUserInfo();
+        if (information) {
+            ASSERT_TRUE(tickUntil([&] { return m_media->storePath().has_value(); }));
+            ASSERT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / ("uid-" + user));
+        }
+    }
+
+    // The answers of the route to the token are held behind a gate named after the token.
+    static void holdFor(test::ScriptedServer& server, const char* method, const std::string& path,
+                        const std::string& token) {
+        server.holdRoute(method, path, token, [token](const test::ReceivedRequest& request) {
+            const std::string bearer = request.header("Authorization");
+            return bearer == "Bearer " + token || bearer == "bearer " + token;
+        });
+    }
+
+    void SetUp() override {
+        MediaStoreTest::SetUp();
+        m_identity.addUser("bob", "pw");
+        m_identity.addUser("poor", "pw");
+        start();
+        m_ids->requestConfig();
+        ASSERT_TRUE(settle());
+    }
+};
+
+TEST_F(LateAnswers, UserInformationOfAUserWhoSignedOutOpensNoStore) {
+    // bob's grant is "access-1", ada's "access-2".
+    m_store.addUser("access-2", 5);
+    holdFor(m_identity, "GET", IdentityServer::kUserInfo, "access-1");
+    ASSERT_NO_FATAL_FAILURE(signInAs("bob", "pw", false));
+    ASSERT_TRUE(tickUntil([&] { return m_identity.count("GET", IdentityServer::kUserInfo) == 1; }));
+    m_ids->logOut();
+    ASSERT_NO_FATAL_FAILURE(signInAs("ada", "secret"));
+    ASSERT_TRUE(tickUntil([&] { return heard("creditsChanged 5"); }));
+    m_recorder->events.clear();
+
+    m_identity.openGate("access-1");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(*m_media->storePath(), m_root.path() / "mediaStore" / "uid-ada");
+    EXPECT_FALSE(fs::exists(m_root.path() / "mediaStore" / "uid-bob"));
+    EXPECT_EQ(m_recorder->events, Events{}) << "no store opens, no list is announced";
+
+    // ada's download goes into ada's store.
+    m_store.addMedia(recordOf("slow", 0, "Slow download").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "slow"}}.dump(), {{"main"}}));
+    m_media->download(MediaId("slow"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("mediaDownloaded slow"));
+    SqlStorage store(m_root.path() / "mediaStore" / "uid-ada", SqlStorage::Mode::ReadOnly, false);
+    EXPECT_TRUE(store.contains("slow", "medx_info"));
+}
+
+TEST_F(LateAnswers, CreditsOfAUserWhoSignedOutAreNotTheNextUsers) {
+    // bob's grant is "access-1" (100 credits), poor's "access-2".
+    m_store.addUser("access-2", 2);
+    holdFor(m_store, "GET", "/api/me", "access-1");
+    ASSERT_NO_FATAL_FAILURE(signInAs("bob", "pw"));
+    ASSERT_TRUE(tickUntil([&] { return m_store.count("GET", "/api/me") == 1; }));
+    m_ids->logOut();
+    ASSERT_NO_FATAL_FAILURE(signInAs("poor", "pw"));
+    ASSERT_TRUE(tickUntil([&] { return heard("creditsChanged 2"); }));
+
+    m_store.openGate("access-1");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.count("GET", "/api/me"), 2U);
+    Events credits;
+    std::copy_if(m_recorder->events.begin(), m_recorder->events.end(), std::back_inserter(credits),
+                 [](const std::string& event) { return event.rfind("creditsChanged", 0) == 0; });
+    EXPECT_EQ(credits, Events{"creditsChanged 2"}) << "bob's credits never become poor's";
+}
+
+TEST_F(LateAnswers, APurchaseAnsweredAfterItsBuyerSignedOutDownloadsNothing) {
+    const struct {
+        const char* name;
+        bool otherUserSignsIn;
+    } cases[] = {{"another user signs in", true}, {"nobody signs in", false}};
+    m_store.addMedia(recordOf("slow-buy", 0, "Gift").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "slow-buy"}}.dump(), {{"main"}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(signInAs("poor", "pw"));
+        const std::string poor = m_identity.lastAccessToken();
+        holdFor(m_store, "POST", "/api/media/slow-buy/buy", poor);
+        m_recorder->events.clear();
+        m_media->buyAndDownload(MediaId("slow-buy"));
+        ASSERT_TRUE(tickUntil([&] { return m_store.count("POST", "/api/media/slow-buy/buy") == 1; }));
+        m_ids->logOut();
+        if (c.otherUserSignsIn) {
+            ASSERT_NO_FATAL_FAILURE(signInAs("bob", "pw"));
+        }
+
+        m_store.openGate(poor);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_store.count("GET", "/api/media/slow-buy/download/medx"), 0U);
+        EXPECT_FALSE(heard("mediaBought slow-buy"));
+        EXPECT_FALSE(heard("downloadStarted slow-buy"));
+        EXPECT_FALSE(fs::exists(m_root.path() / "mediaStore" / "slow-buy.medx"));
+        if (m_media->storePath()) {
+            EXPECT_FALSE(m_media->isDownloaded(MediaId("slow-buy")));
+        }
+        m_ids->logOut();
+        ASSERT_TRUE(settle());
+    }
+}
+
+// Suggestions answer the text typed last: the answer to an earlier text, however late, is not
+// offered.
+TEST_F(MediaStoreTest, SuggestionsForASupersededTextAreDropped) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const json bo{{"medias", json::array({recordOf("bowl", 0, "Bowl"), recordOf("boat", 0, "Boat")})}};
+    const json box{{"medias", json::array({recordOf("box", 0, "Box")})}};
+    m_store.route("GET", "/api/suggest/en/bo", Reply{200, bo.dump()});
+    m_store.holdRoute("GET", "/api/suggest/en/bo", "bo");
+    m_store.route("GET", "/api/suggest/en/box", Reply{200, box.dump()});
+    m_media->suggest(Language::En, "bo");
+    ASSERT_TRUE(tickUntil([&] { return m_store.count("GET", "/api/suggest/en/bo") == 1; }));
+    m_media->suggest(Language::En, "box");
+    ASSERT_TRUE(tickUntil([&] { return heard("suggestionsReceived 1 0"); }));
+    m_store.openGate("bo");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"suggestionsReceived 1 0"});
 }
 
 // Signed out, nothing of the user's store is listed or offered; the same user signing in again
@@ -1342,6 +1479,9 @@ TEST_F(MediaStoreTest, EveryReplyIsBoundedToWhatItsKindNeeds) {
             expected.push_back(c.then);
         }
         EXPECT_EQ(m_recorder->events, expected);
+        const bool cutOff = std::string(c.name).find("largest size") == std::string::npos;
+        EXPECT_EQ(m_media->lastFault(), cutOff ? ReplyFault::TooLarge : ReplyFault::None)
+            << "an answer cut off is told apart from no answer";
     }
 }
 

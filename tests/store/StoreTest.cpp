@@ -25,6 +25,7 @@
 #include "support/IdentityServer.h"
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 #include "support/TestHome.h"
 #include "ui/support/PaintRecorder.h"
 
@@ -39,6 +40,7 @@
 #include "log/LogFile.h"
 #include "online/MediaManager.h"
 #include "online/MediaManagerImpl.h"
+#include "online/MediaStoreClient.h"
 #include "online/OnlineConfiguration.h"
 #include "online/QuorinIdManager.h"
 #include "online/QuorinIdManagerImpl.h"
@@ -60,6 +62,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -860,6 +863,10 @@ TEST_F(StorePage, ABrokenCatalogueSaysSoWithARetry) {
          "The store could not be reached."},
         {"a redirection", redirect,
          "The store could not be reached: it sent the search to another address, which is not followed."},
+        {"an answer over the limit of a list",
+         test::Reply{200, std::string(dawn::MediaStoreClient::kMaxListReplyBytes + 1, ' '),
+                     "application/json"},
+         "The store's answer was too large to be read."},
     };
     const test::Reply one{
         200,
@@ -882,6 +889,9 @@ TEST_F(StorePage, ABrokenCatalogueSaysSoWithARetry) {
             if (std::string(c.name) == "a redirection") {
                 savePicture(grabOf(page), std::string("store-unreachable-") + file.name);
             }
+            if (std::string(c.name) == "an answer over the limit of a list") {
+                savePicture(grabOf(page), std::string("store-answer-too-large-") + file.name);
+            }
             // Retry searches again; the answer the store now gives fills the list.
             m_store.route("GET", "/api/medias", one);
             const std::size_t before = searches();
@@ -893,6 +903,53 @@ TEST_F(StorePage, ABrokenCatalogueSaysSoWithARetry) {
         }
     }
     useTheme(kThemes[0]);
+}
+
+// The suggestions offered are those of the text in the search line: an answer that comes after
+// the line changed is not offered.
+TEST_F(StorePage, SuggestionsOfATextNoLongerInTheLineAreNotOffered) {
+    const json bo{
+        {"medias", json::array({json{{"id", "bowl"},
+                                     {"price", 1},
+                                     {"translations", {{"en", {{"label", "Bowl"}, {"description", ""}}}}},
+                                     {"type", "slns"}}})}};
+    m_store.route("GET", "/api/suggest/en/bo", test::Reply{200, bo.dump(), "application/json"});
+    m_store.holdRoute("GET", "/api/suggest/en/bo", "bo");
+    QSignalSpy offered(m_media.get(), &MediaController::suggestionsReceivedFromServer);
+    m_media->setSearchText("bo");
+    m_media->suggest();
+    ASSERT_TRUE(runUntil([&] { return m_store.count("GET", "/api/suggest/en/bo") == 1; }));
+    // A tag taken from the suggestions empties the line without asking for any.
+    m_media->setSearchText(QString());
+    m_store.openGate("bo");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(offered.count(), 0);
+    EXPECT_EQ(m_media->suggestionModel()->rowCount(), 0);
+
+    m_media->setSearchText("bo");
+    m_media->suggest();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(offered.count(), 1) << "the answer to the text in the line is offered";
+    EXPECT_EQ(m_media->suggestionModel()->rowCount(), 1);
+}
+
+// A purchase the store refuses for want of credits says so, rather than that it failed.
+TEST_F(StorePage, APurchaseBeyondTheCreditsSaysTheCreditsDoNotCoverThePrice) {
+    ASSERT_NO_FATAL_FAILURE(signIn(2));
+    m_store.addMedia(json{{"id", "dear-lamp"},
+                          {"price", 50},
+                          {"translations", {{"en", {{"label", "Dear lamp"}, {"description", ""}}}}},
+                          {"type", "slns"}}
+                         .dump(),
+                     "package");
+    m_media->search();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(m_media->mediaStoreModel()->rowCount(), 1);
+    m_media->buyMedia(dawn::MediaId("dear-lamp"));
+    ASSERT_TRUE(settle());
+    const MessageStatus status = m_media->mediaStoreModel()->item(dawn::MediaId("dear-lamp")).status;
+    EXPECT_EQ(status.kind, MessageStatus::Error);
+    EXPECT_EQ(status.title, "The credits do not cover the price.");
 }
 
 // Each sign-in, the same user's again included, lists the store with that user's ownership.
@@ -1837,7 +1894,10 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
     m_identity.addUser(userName, password);
     m_store.addUser("access-1", 7);
     const test::RefusingPort refusing;
-    enum class Server { Standard, Down, Failing, Broken, Html, Slow };
+    enum class Server { Standard, Down, Failing, Broken, Html, Slow, Untrusted };
+    const test::TestCertificates certificates;
+    test::IdentityServer untrusted(certificates.selfSignedPath(), certificates.keyPath());
+    ASSERT_TRUE(untrusted.isRunning());
     const struct {
         const char* name;
         Server server;
@@ -1856,6 +1916,8 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
          "The server reported an error: 500 Internal Server Error."},
         {"an HTML page for an answer", Server::Html, password, false,
          "The server's answer could not be read."},
+        {"a server whose certificate is not trusted", Server::Untrusted, password, false,
+         "The server's certificate is not trusted: the sign-in was not sent to it."},
         {"slow server, cancelled", Server::Slow, password, false, ""},
     };
     useTheme(kThemes[0]);
@@ -1881,7 +1943,11 @@ TEST_F(Account, TheFormSignsInOrSaysWhyNot) {
         if (c.server == Server::Html) {
             m_identity.route("POST", test::IdentityServer::kToken, test::htmlPage());
         }
-        start(c.server == Server::Down ? "http://127.0.0.1:" + std::to_string(refusing.port()) : m_identity.baseUrl());
+        const std::string server = c.server == Server::Down
+                                       ? "http://127.0.0.1:" + std::to_string(refusing.port())
+                                   : c.server == Server::Untrusted ? untrusted.baseUrl()
+                                                                   : m_identity.baseUrl();
+        start(server);
         const std::filesystem::path log = m_system->logFile().filePath();
         const std::filesystem::path signInFile =
             dynamic_cast<dawn::QuorinIdManagerImpl&>(m_system->idManager()).signInFilePath();

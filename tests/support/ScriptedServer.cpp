@@ -23,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -113,7 +114,7 @@ struct ScriptedServer::Impl {
             return;
         }
         const Reply reply = handler(received);
-        if (!waitFor(reply.timing)) {
+        if (!waitForGate(reply.gate) || !waitFor(reply.timing)) {
             // The server is stopping: the request goes without an answer worth reading.
             response.status = 503;
             return;
@@ -129,6 +130,16 @@ struct ScriptedServer::Impl {
         } else {
             response.set_content(reply.body, reply.contentType);
         }
+    }
+
+    // False when the server stops before the gate opens.
+    bool waitForGate(const std::string& gate) {
+        if (gate.empty()) {
+            return true;
+        }
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return open || openGates.contains(gate); });
+        return !stopping;
     }
 
     // False when the server stops before the reply may go.
@@ -190,6 +201,7 @@ struct ScriptedServer::Impl {
     std::vector<ReceivedRequest> seen;
     std::size_t releases = 0;
     std::size_t heldLetGo = 0;
+    std::set<std::string> openGates;
     bool open = false;
     bool stopping = false;
 };
@@ -250,6 +262,27 @@ std::optional<ReceivedRequest> ScriptedServer::last(const std::string& method,
 std::size_t ScriptedServer::requestCount() const {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->seen.size();
+}
+
+void ScriptedServer::holdRoute(const std::string& method, const std::string& path, const std::string& gate,
+                               std::function<bool(const ReceivedRequest&)> which) {
+    std::lock_guard lock(m_impl->mutex);
+    Handler& handler = m_impl->routes[{method, path}];
+    handler = [answer = handler, gate, which = std::move(which)](const ReceivedRequest& request) {
+        Reply reply = answer ? answer(request) : Reply{404, ""};
+        if (!which || which(request)) {
+            reply.gate = gate;
+        }
+        return reply;
+    };
+}
+
+void ScriptedServer::openGate(const std::string& gate) {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->openGates.insert(gate);
+    }
+    m_impl->changed.notify_all();
 }
 
 void ScriptedServer::release() {

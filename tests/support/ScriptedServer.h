@@ -50,6 +50,9 @@ struct Reply {
     bool chunked = false;
     // Further response headers, such as "Location" of a redirect.
     std::multimap<std::string, std::string> headers = {};
+    // Not empty: the reply is held, whatever its timing, until the test opens this gate with
+    // `openGate` (or calls `openAll`), so that a test can hold one answer while others flow.
+    std::string gate = {};
 };
 
 // An HTML page where JSON was expected, as a captive portal or a misrouted proxy sends it.
@@ -89,6 +92,13 @@ public:
     [[nodiscard]] std::optional<ReceivedRequest> last(const std::string& method,
                                                       const std::string& path) const;
     [[nodiscard]] std::size_t requestCount() const;
+
+    // Holds the answers of the route that `which` picks (every one when it is empty) behind
+    // `gate`: the route answers as before once the gate is open.
+    void holdRoute(const std::string& method, const std::string& path, const std::string& gate,
+                   std::function<bool(const ReceivedRequest&)> which = {});
+    // Lets the replies held behind the gate go, and those held behind it later.
+    void openGate(const std::string& gate);
 
     // Lets one held reply go and one more part of replies sent in parts.
     void release();

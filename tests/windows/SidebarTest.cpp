@@ -361,15 +361,19 @@ TEST_F(LeftSidebar, DebugSectionsFollowTheInterfaceLevelAtOnce) {
 
 // The store's badge as its events arrive through the media manager: the count of running
 // downloads, the error mark of a failed purchase or download, kept while any item of the store is
-// still failed.
+// still failed, and gone with the failed items when the list is searched again or the user signs
+// out.
 TEST_F(LeftSidebar, TheMediaStoreBadgeFollowsDownloadsAndFailures) {
     MediaStoreModel& model = *app->mediaController().mediaStoreModel();
-    for (const char* id : {"a", "b", "x"}) {
-        dawn::MediaInfo info;
-        info.id = dawn::MediaId(id);
-        info.owned = true;
-        model.addItem(info, QPixmap());
-    }
+    const auto list = [&] {
+        for (const char* id : {"a", "b", "x"}) {
+            dawn::MediaInfo info;
+            info.id = dawn::MediaId(id);
+            info.owned = true;
+            model.addItem(info, QPixmap());
+        }
+    };
+    list();
     SelectorButtonWidget& store = button(C::MediaStoreContext);
     using O = dawn::MediaManagerObserver;
     const auto refused = foundation::HttpError(402);
@@ -384,12 +388,35 @@ TEST_F(LeftSidebar, TheMediaStoreBadgeFollowsDownloadsAndFailures) {
         {"download b starts", [&] { tellStore(&O::downloadStarted, std::string("b")); }, "2", false},
         {"buying x fails", [&] { tellStore(&O::buyFailed, refused, std::string("x")); }, "2", true},
         {"download b fails", [&] { tellStore(&O::downloadFailed, refused, std::string("b")); }, "1", true},
-        {"a arrives, b and x still failed", [&] { tellStore(&O::mediaDownloaded, std::string("a")); }, "", true},
+        {"a arrives, b and x still failed", [&] { tellStore(&O::mediaDownloaded, std::string("a")); }, "",
+         true},
         {"x bought, b still failed", [&] { tellStore(&O::mediaBought, std::string("x")); }, "", true},
         {"download b starts again", [&] { tellStore(&O::downloadStarted, std::string("b")); }, "1", true},
         {"b arrives: nothing failed", [&] { tellStore(&O::mediaDownloaded, std::string("b")); }, "", false},
         {"buying x fails again", [&] { tellStore(&O::buyFailed, refused, std::string("x")); }, "", true},
         {"x bought: its failure is over", [&] { tellStore(&O::mediaBought, std::string("x")); }, "", false},
+        {"download a fails",
+         [&] {
+             tellStore(&O::downloadStarted, std::string("a"));
+             tellStore(&O::downloadFailed, refused, std::string("a"));
+         },
+         "", true},
+        {"the list is searched again: no item of it failed", [&] { app->mediaController().search(); }, "",
+         false},
+        {"download b starts in the new list",
+         [&] {
+             list();
+             tellStore(&O::downloadStarted, std::string("b"));
+         },
+         "1", false},
+        {"buying x fails", [&] { tellStore(&O::buyFailed, refused, std::string("x")); }, "1", true},
+        {"the user signs out", [&] { system().idManager().logOut(); }, "", false},
+        {"the signed-out user's download of b ends abandoned",
+         [&] {
+             list();
+             tellStore(&O::downloadFailed, foundation::HttpError::NoReply, std::string("b"));
+         },
+         "", false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

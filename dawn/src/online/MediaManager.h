@@ -2,6 +2,7 @@
 
 #include "document/MediaEnums.h"
 #include "online/MediaPackageRecords.h"
+#include "online/ReplyFault.h"
 
 #include "foundation/net/HttpRequest.h"
 #include "foundation/observer/Subject.h"
@@ -55,6 +56,10 @@ public:
     // The file of the local store that keeps the downloaded media packages; none while the
     // manager has no store open.
     [[nodiscard]] virtual std::optional<std::filesystem::path> localStorePath() const = 0;
+
+    // The fault of the failure reported last, beyond its status (an answer too large); observers
+    // ask it while they hear of the failure.
+    [[nodiscard]] virtual ReplyFault lastFault() const { return ReplyFault::None; }
 
 protected:
     MediaManager() = default;

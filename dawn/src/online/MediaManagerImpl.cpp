@@ -124,6 +124,42 @@ void MediaManagerImpl::userInfoAvailable(QuorinIdManager& /*client*/, const User
     }
 }
 
+// --- answers -----------------------------------------------------------------------------------
+
+MediaManagerImpl::Origin MediaManagerImpl::originNow(Owner owner) const {
+    return Origin{owner, m_idManager.signInGeneration(), m_storeGeneration};
+}
+
+bool MediaManagerImpl::isCurrent(const Origin& origin) const {
+    switch (origin.owner) {
+    case Owner::Anyone:
+        return true;
+    case Owner::SignIn:
+        return origin.signIn == m_idManager.signInGeneration();
+    case Owner::Store:
+        return origin.signIn == m_idManager.signInGeneration() && origin.store == m_storeGeneration;
+    }
+    return false;
+}
+
+MediaManagerImpl::Handler MediaManagerImpl::answerTo(const char* what, Owner owner, Handler handler,
+                                                     Handler ended) {
+    return [this, what, origin = originNow(owner), handler = std::move(handler),
+            ended = std::move(ended)](const HttpResponse& response) {
+        m_lastFault = transportFaultOf(response);
+        if (isCurrent(origin)) {
+            handler(response);
+            return;
+        }
+        // Its user signed out, or another user's sign-in or store took the place of theirs.
+        m_logger.info("The answer [{}] to the {} of a sign-in that has ended is dropped", response.status,
+                      what);
+        if (ended) {
+            ended(response);
+        }
+    };
+}
+
 // --- requests and replies ----------------------------------------------------------------------
 
 MediaManagerImpl::CoverEntry& MediaManagerImpl::coverEntry(const MediaId& id) {
@@ -143,8 +179,11 @@ void MediaManagerImpl::requestMediaInfo(const MediaId& id) {
     if (refuseEmptyId(id, "details", &MediaManagerObserver::mediaInfoFailed)) {
         return;
     }
-    m_client->requestMedia([this, id](const HttpResponse& response) { mediaInfoReceived(id, response); },
-                           id.uuid);
+    // A media's details say whether the user owns it.
+    m_client->requestMedia(
+        answerTo("details", Owner::SignIn,
+                 [this, id](const HttpResponse& response) { mediaInfoReceived(id, response); }),
+        id.uuid);
 }
 
 void MediaManagerImpl::mediaInfoReceived(const MediaId& id, const HttpResponse& response) {
@@ -177,21 +216,28 @@ void MediaManagerImpl::mediaInfoReceived(const MediaId& id, const HttpResponse& 
 }
 
 void MediaManagerImpl::suggest(Language language, const std::string& text) {
+    const std::uint64_t serial = ++m_suggestSerial;
     m_client->suggest(
-        [this](const HttpResponse& response) {
-            std::int32_t status = response.status;
-            if (status == 200) {
-                try {
-                    const SearchReply reply = parseSearchReply(parseJsonText(response.data));
-                    tell(&MediaManagerObserver::suggestionsReceived, reply.medias, reply.tags);
-                    return;
-                } catch (const std::exception& error) {
-                    m_logger.warning("Unusable suggestions : {}", error.what());
-                    status = kUnusable;
-                }
-            }
-            tell(&MediaManagerObserver::suggestFailed, static_cast<HttpError>(status));
-        },
+        answerTo("suggestions", Owner::Anyone,
+                 [this, serial](const HttpResponse& response) {
+                     // Only the suggestions for the text typed last are offered.
+                     if (serial != m_suggestSerial) {
+                         m_logger.info("The reply to superseded suggestions is dropped");
+                         return;
+                     }
+                     std::int32_t status = response.status;
+                     if (status == 200) {
+                         try {
+                             const SearchReply reply = parseSearchReply(parseJsonText(response.data));
+                             tell(&MediaManagerObserver::suggestionsReceived, reply.medias, reply.tags);
+                             return;
+                         } catch (const std::exception& error) {
+                             m_logger.warning("Unusable suggestions : {}", error.what());
+                             status = kUnusable;
+                         }
+                     }
+                     tell(&MediaManagerObserver::suggestFailed, static_cast<HttpError>(status));
+                 }),
         language, text);
 }
 
@@ -231,8 +277,10 @@ void MediaManagerImpl::requestCover(const MediaId& id) {
         return;
     }
     entry.state = CoverState::Requested;
-    m_client->requestCover([this, id](const HttpResponse& response) { coverReceivedFor(id, response); },
-                           entry.coverName);
+    m_client->requestCover(
+        answerTo("cover", Owner::Anyone,
+                 [this, id](const HttpResponse& response) { coverReceivedFor(id, response); }),
+        entry.coverName);
 }
 
 void MediaManagerImpl::coverReceivedFor(const MediaId& id, const HttpResponse& response) {
@@ -255,12 +303,14 @@ void MediaManagerImpl::download(const MediaId& id) {
     }
     const std::uint64_t serial = ++m_nextSerial;
     const auto task = m_client->download(
-        [this, id, serial](const HttpResponse& response) { downloadReceived(id, serial, response); }, id.uuid,
-        "medx",
-        [this, id](std::uint64_t received, std::uint64_t total) {
+        answerTo(
+            "download", Owner::Store,
+            [this, id, serial](const HttpResponse& response) { downloadReceived(id, serial, response); },
+            [this, id, serial](const HttpResponse& /*response*/) { downloadAbandoned(id, serial); }),
+        id.uuid, "medx", [this, id](std::uint64_t received, std::uint64_t total) {
             tellPlain(&MediaManagerObserver::downloadProgressed, id.uuid, received, total);
         });
-    m_downloads.emplace(serial, Download{id.uuid, task, m_storeGeneration});
+    m_downloads.emplace(serial, Download{id.uuid, task});
     tell(&MediaManagerObserver::downloadStarted, id.uuid);
 }
 
@@ -283,10 +333,6 @@ void MediaManagerImpl::abandonDownloads() {
     // The records on their way belong to the store that is closing: their replies find another
     // store open, or none, and write nothing.
     m_awaitingRecord.clear();
-}
-
-bool MediaManagerImpl::isOpenStoreOf(std::uint64_t store) const {
-    return m_store && store == m_storeGeneration;
 }
 
 bool MediaManagerImpl::isDownloading(const MediaId& id) const {
@@ -320,19 +366,15 @@ std::optional<fs::path> MediaManagerImpl::writeDownloadFile(const MediaId& id, c
     return file;
 }
 
+void MediaManagerImpl::downloadAbandoned(const MediaId& id, std::uint64_t serial) {
+    m_downloads.erase(serial);
+    m_logger.info("Media [{}]: the download of a user who signed out is abandoned", id.uuid);
+    tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
+                id.uuid);
+}
+
 void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response) {
-    std::uint64_t owner = m_storeGeneration;
-    if (const auto found = m_downloads.find(serial); found != m_downloads.end()) {
-        owner = found->second.store;
-        m_downloads.erase(found);
-    }
-    if (owner != m_storeGeneration) {
-        // Its user signed out, or another user's store took the place of theirs.
-        m_logger.info("Media [{}]: the download of a user who signed out is abandoned", id.uuid);
-        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
-                    id.uuid);
-        return;
-    }
+    m_downloads.erase(serial);
     if (response.status != 200) {
         tellFailure(&MediaManagerObserver::downloadFailed, response.status, id.uuid);
         return;
@@ -368,21 +410,20 @@ void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial,
         m_awaitingRecord.erase(id.uuid);
         return;
     }
-    m_client->requestMedia(
-        [this, id, version = result.version, owner](const HttpResponse& record) {
-            downloadedRecordReceived(id, version, owner, record);
-        },
-        id.uuid);
+    m_client->requestMedia(answerTo(
+                               "record of a download", Owner::Store,
+                               [this, id, version = result.version](const HttpResponse& record) {
+                                   downloadedRecordReceived(id, version, record);
+                               },
+                               [this, id](const HttpResponse& /*record*/) {
+                                   tellFailure(&MediaManagerObserver::downloadFailed,
+                                               static_cast<std::int32_t>(HttpError::NoReply), id.uuid);
+                               }),
+                           id.uuid);
 }
 
-void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version, std::uint64_t owner,
+void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t version,
                                                 const HttpResponse& response) {
-    if (!isOpenStoreOf(owner)) {
-        m_logger.info("Media [{}]: the record of a download whose user signed out is dropped", id.uuid);
-        tellFailure(&MediaManagerObserver::downloadFailed, static_cast<std::int32_t>(HttpError::NoReply),
-                    id.uuid);
-        return;
-    }
     m_awaitingRecord.erase(id.uuid);
     // The package's content is in the store, but without its record the media is not
     // downloaded: the observers hear of it rather than nothing.
@@ -419,30 +460,37 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
     }
     if (!entry.coverName.empty() && !m_closing) {
         m_client->requestCover(
-            [this, id, owner](const HttpResponse& cover) {
-                if (cover.status != 200 || !isOpenStoreOf(owner)) {
-                    m_logger.info("Media [{}]: no cover stored, the store answered {}", id.uuid, cover.status);
-                    return;
-                }
-                ThumbnailImpl thumbnail;
-                static_cast<void>(decodeThumbnail(thumbnail, byteSpan(cover.data)));
-                foundation::DataBuffer buffer;
-                saveThumbnail(thumbnail, buffer);
-                try {
-                    m_store->write(id.uuid, std::move(buffer), {}, "medx_cover");
-                } catch (const std::exception& error) {
-                    m_logger.warning("Media [{}]: the cover could not be stored : {}", id.uuid, error.what());
-                }
-            },
+            answerTo("cover of a download", Owner::Store,
+                     [this, id](const HttpResponse& cover) {
+                         if (cover.status != 200) {
+                             m_logger.info("Media [{}]: no cover stored, the store answered {}", id.uuid,
+                                           cover.status);
+                             return;
+                         }
+                         ThumbnailImpl thumbnail;
+                         static_cast<void>(decodeThumbnail(thumbnail, byteSpan(cover.data)));
+                         foundation::DataBuffer buffer;
+                         saveThumbnail(thumbnail, buffer);
+                         try {
+                             m_store->write(id.uuid, std::move(buffer), {}, "medx_cover");
+                         } catch (const std::exception& error) {
+                             m_logger.warning("Media [{}]: the cover could not be stored : {}", id.uuid,
+                                              error.what());
+                         }
+                     }),
             entry.coverName);
     }
     m_logger.info("Media [{}] downloaded", id.uuid);
     tell(&MediaManagerObserver::mediaDownloaded, id.uuid);
 }
 
+// A purchase and its download belong to the user who asked for it: answered after that user
+// signed out, it reaches nobody and downloads nothing.
 void MediaManagerImpl::sendBuy(const MediaId& id, bool thenDownload) {
     m_client->buy(id.uuid,
-                  [this, id, thenDownload](const HttpResponse& response) { buyReceived(id, thenDownload, response); });
+                  answerTo("purchase", Owner::SignIn, [this, id, thenDownload](const HttpResponse& response) {
+                      buyReceived(id, thenDownload, response);
+                  }));
 }
 
 void MediaManagerImpl::buy(const MediaId& id) {
@@ -498,7 +546,7 @@ std::vector<MediaInfo> MediaManagerImpl::readMediaList(const json& list) {
 }
 
 void MediaManagerImpl::requestPurchases() {
-    m_client->requestPurchases([this](const HttpResponse& response) {
+    m_client->requestPurchases(answerTo("purchases", Owner::SignIn, [this](const HttpResponse& response) {
         std::int32_t status = response.status;
         if (status == 200) {
             try {
@@ -518,11 +566,11 @@ void MediaManagerImpl::requestPurchases() {
             }
         }
         tell(&MediaManagerObserver::purchasesFailed, static_cast<HttpError>(status));
-    });
+    }));
 }
 
 void MediaManagerImpl::requestTags() {
-    m_client->requestTags([this](const HttpResponse& response) {
+    m_client->requestTags(answerTo("tags", Owner::Anyone, [this](const HttpResponse& response) {
         std::int32_t status = response.status;
         if (status == 200) {
             try {
@@ -536,11 +584,12 @@ void MediaManagerImpl::requestTags() {
             }
         }
         tell(&MediaManagerObserver::tagsFailed, static_cast<HttpError>(status));
-    });
+    }));
 }
 
 void MediaManagerImpl::requestCredits() {
-    m_client->requestMe([this](const HttpResponse& response) {
+    // The credits of a user who signed out must not become those of whoever signed in since.
+    m_client->requestMe(answerTo("credits", Owner::SignIn, [this](const HttpResponse& response) {
         if (response.status != 200) {
             return;
         }
@@ -555,7 +604,7 @@ void MediaManagerImpl::requestCredits() {
             return;
         }
         tellPlain(&MediaManagerObserver::creditsChanged, credits);
-    });
+    }));
 }
 
 } // namespace quorin::dawn

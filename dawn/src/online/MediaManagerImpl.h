@@ -41,10 +41,16 @@ class System;
 // and asks for the credits, a sign-out takes the header away, and the user's information opens
 // that user's store. Everything runs on the GUI thread; the reply handlers run inside `update`.
 //
-// A download belongs to the user whose store was open when it started: its package goes into
-// that store or nowhere. A log-out closes the user's store, forgets its local matches and
-// abandons that user's downloads; another user's store opening abandons them too. A search
-// reply answers only the latest search: a reply to a superseded one is dropped.
+// Every request carries the sign-in (the account client's generation) and the store it was sent
+// under, and its answer is applied only while what it belongs to lasts: the credits, the
+// purchases, a media's details and a purchase belong to the sign-in, a download and what follows
+// it to the store too. An answer whose sign-in or store has ended is logged and dropped; it never
+// reaches whoever is signed in now. So a download belongs to the user whose store was open when
+// it started: its package goes into that store or nowhere; and a purchase answered after its
+// buyer signed out starts no download. A log-out closes the user's store, forgets its local
+// matches and abandons that user's downloads; another user's store opening abandons them too. A
+// search reply answers only the latest search, a suggestions reply only the latest suggestions:
+// a reply to a superseded one is dropped.
 //
 // Replies and packages are outside input. A reply that is not what the store should send is
 // reported as a failure with 500 and never escapes the tick; a downloaded package is written to a
@@ -104,6 +110,7 @@ public:
     [[nodiscard]] QuorinIdManager& idManager() override { return m_idManager; }
     void cancelDownload(const MediaId& id) override;
     [[nodiscard]] std::optional<std::filesystem::path> localStorePath() const override { return storePath(); }
+    [[nodiscard]] ReplyFault lastFault() const override { return m_lastFault; }
 
     // --- local package store ---
     // Opens or creates the store of `uid` and makes it the manager's; false when the uid is no
@@ -138,7 +145,27 @@ public:
 
 private:
     using HttpResponse = foundation::HttpResponse;
+    using Handler = foundation::HttpRequest::ResponseCallback;
     struct PreparedAsset;
+
+    // What the answer to a request belongs to: anyone, the sign-in it was sent under, or that
+    // sign-in and the store that was open.
+    enum class Owner : std::int32_t { Anyone = 0, SignIn = 1, Store = 2 };
+    // The sign-in and the store a request was sent under.
+    struct Origin {
+        Owner owner = Owner::Anyone;
+        std::uint64_t signIn = 0;
+        std::uint64_t store = 0;
+    };
+
+    // --- answers ---
+    [[nodiscard]] Origin originNow(Owner owner) const;
+    // Whether what the answer of a request of `origin` belongs to still lasts.
+    [[nodiscard]] bool isCurrent(const Origin& origin) const;
+    // The handler of a request sent now: it keeps the answer's fault, and runs `handler` only
+    // while what the answer belongs to (`owner`) lasts. A late answer is logged and dropped, and
+    // `ended` (when given) runs in its place.
+    [[nodiscard]] Handler answerTo(const char* what, Owner owner, Handler handler, Handler ended = {});
 
     // --- account client ---
     void connectionDone(QuorinIdManager& client) override;
@@ -162,8 +189,9 @@ private:
     void mediaInfoReceived(const MediaId& id, const HttpResponse& response);
     void coverReceivedFor(const MediaId& id, const HttpResponse& response);
     void downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response);
-    void downloadedRecordReceived(const MediaId& id, std::int32_t version, std::uint64_t owner,
-                                  const HttpResponse& response);
+    // A download of a user who signed out, or whose store another's took the place of.
+    void downloadAbandoned(const MediaId& id, std::uint64_t serial);
+    void downloadedRecordReceived(const MediaId& id, std::int32_t version, const HttpResponse& response);
     void buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response);
     void searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
                         const HttpResponse& response);
@@ -186,8 +214,6 @@ private:
     void closeUserStore();
     // Every download in flight is cancelled; its reply, whatever it is, writes nothing.
     void abandonDownloads();
-    // The store that was open as `store` (its generation) is still the open one.
-    [[nodiscard]] bool isOpenStoreOf(std::uint64_t store) const;
     // Removes from the store a media whose package brought an asset named like another media,
     // with every asset it brought.
     void dropClashingMedia(const std::string& media);
@@ -237,12 +263,10 @@ private:
     // Grows each time a store opens or closes: a download's reply goes only into the store that
     // was open when it started.
     std::uint64_t m_storeGeneration = 0;
-    // One download in flight: the media, the request and the generation of the store it was
-    // started for.
+    // One download in flight: the media and the request.
     struct Download {
         std::string media;
         std::weak_ptr<foundation::HttpRequestTask> task;
-        std::uint64_t store = 0;
     };
     // The downloads in flight, by serial number.
     std::map<std::uint64_t, Download> m_downloads;
@@ -251,6 +275,10 @@ private:
     std::set<std::string> m_awaitingRecord;
     // The serial number of the latest search; replies of earlier ones are dropped.
     std::uint64_t m_searchSerial = 0;
+    // The same for the suggestions.
+    std::uint64_t m_suggestSerial = 0;
+    // The fault of the answer handled last.
+    ReplyFault m_lastFault = ReplyFault::None;
     // Set while the manager goes: handlers send no further request.
     bool m_closing = false;
 };

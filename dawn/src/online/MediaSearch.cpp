@@ -158,18 +158,20 @@ void MediaManagerImpl::search(Language language, const std::string& term, const 
                               std::uint32_t pageSize, MediaSort sort) {
     const std::uint64_t serial = ++m_searchSerial;
     searchLocal(language, term, tags, type, sort);
-    m_client->search([this, pageSize, sort, serial](
-                         const HttpResponse& response) { searchReceived(pageSize, sort, serial, response); },
+    m_client->search(answerTo("search", Owner::Anyone,
+                              [this, pageSize, sort, serial](const HttpResponse& response) {
+                                  searchReceived(pageSize, sort, serial, response);
+                              }),
                      0, toStoreNumber(pageSize), tags, term, language, type, sort);
 }
 
 void MediaManagerImpl::nextPage(Language language, const std::string& term, const std::string& tags, MediaType type,
                                 std::uint32_t pageSize, MediaSort sort) {
-    m_client->search(
-        [this, pageSize, sort, serial = m_searchSerial](const HttpResponse& response) {
-            nextPageReceived(pageSize, sort, serial, response);
-        },
-        toStoreNumber(m_storeOffset), toStoreNumber(pageSize), tags, term, language, type, sort);
+    m_client->search(answerTo("page", Owner::Anyone,
+                              [this, pageSize, sort, serial = m_searchSerial](const HttpResponse& response) {
+                                  nextPageReceived(pageSize, sort, serial, response);
+                              }),
+                     toStoreNumber(m_storeOffset), toStoreNumber(pageSize), tags, term, language, type, sort);
 }
 
 bool MediaManagerImpl::isCurrentSearch(std::uint64_t search, const char* what) const {

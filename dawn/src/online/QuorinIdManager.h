@@ -1,10 +1,13 @@
 #pragma once
 
+#include "online/ReplyFault.h"
+
 #include "foundation/net/HttpRequest.h"
 #include "foundation/observer/Subject.h"
 #include "foundation/observer/SubjectObserver.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -64,10 +67,18 @@ public:
     virtual void requestUserInfo() = 0;
     // Signs out: the observers hear `loggingOut`, then `logOutDone`.
     virtual void logOut() = 0;
-    // Whether the failure last reported with 500 came from an answer that could not be read (a
-    // 200 reply whose content is unusable) rather than from a server that said 500. Observers
-    // ask it while they hear of the failure.
-    [[nodiscard]] virtual bool wasLastAnswerUnreadable() const = 0;
+    // The fault of the failure reported last: an answer that could not be read (a 200 reply
+    // whose content is unusable, reported as 500), a server whose certificate is not trusted or
+    // an answer too large (both reported as no reply). Observers ask it while they hear of the
+    // failure.
+    [[nodiscard]] virtual ReplyFault lastFault() const = 0;
+    // Whether the failure last reported with 500 came from an answer that could not be read
+    // rather than from a server that said 500.
+    [[nodiscard]] bool wasLastAnswerUnreadable() const { return lastFault() == ReplyFault::Unreadable; }
+    // Grows whenever the sign-in held is replaced or dropped. Every request made for a sign-in
+    // carries it, and an answer whose sign-in has ended is dropped: it never reaches whoever is
+    // signed in now.
+    [[nodiscard]] virtual std::uint64_t signInGeneration() const = 0;
 
 protected:
     QuorinIdManager() = default;

@@ -180,13 +180,24 @@ void makeOwnerOnlyFolder(const fs::path& folder) {
 } // namespace
 
 struct QuorinIdManagerImpl::Impl {
-    // Whether the answer last read could not be used: a 200 whose content is not what the
-    // server should send, reported as 500.
-    bool lastUnreadable = false;
+    // The fault of the answer last read: a 200 whose content is not what the server should
+    // send (reported as 500), or a fault of the transport.
+    ReplyFault lastFault = ReplyFault::None;
 
     int unreadable() {
-        lastUnreadable = true;
+        lastFault = ReplyFault::Unreadable;
         return 500;
+    }
+
+    // Whether the answer to a request sent under the sign-in `sentFor` still belongs to the
+    // sign-in held. One whose sign-in has ended meanwhile (a log-out, another sign-in) is logged
+    // and dropped: it must neither bring that sign-in back nor reach whoever is signed in now.
+    [[nodiscard]] bool answersHeldSignIn(std::uint64_t sentFor, const char* what, int status) const {
+        if (sentFor == generation && signIn) {
+            return true;
+        }
+        logger.info("{} result [{}] for an ended sign-in, ignored", what, status);
+        return false;
     }
 
     struct OpenIdConfiguration {
@@ -300,7 +311,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     int readConfig(const HttpResponse& response) {
-        lastUnreadable = false;
+        lastFault = transportFaultOf(response);
         if (response.status != 200) {
             return response.status;
         }
@@ -353,7 +364,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     int readConnection(const HttpResponse& response, const std::string& userName) {
-        lastUnreadable = false;
+        lastFault = transportFaultOf(response);
         if (response.status != 200) {
             return response.status;
         }
@@ -396,10 +407,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     void refreshReceived(const HttpResponse& response, std::uint64_t sentFor) {
-        // A reply for a sign-in that has ended meanwhile (a log-out, another sign-in) must not
-        // bring it back.
-        if (sentFor != generation || !signIn) {
-            logger.info("Refresh result [{}] for an ended sign-in, ignored", response.status);
+        if (!answersHeldSignIn(sentFor, "Refresh", response.status)) {
             owner.m_refreshing = false;
             return;
         }
@@ -414,7 +422,7 @@ struct QuorinIdManagerImpl::Impl {
     }
 
     int readRefresh(const HttpResponse& response) {
-        lastUnreadable = false;
+        lastFault = transportFaultOf(response);
         if (response.status == 400 || response.status == 401) {
             // The server refused the refresh token itself: this sign-in is over for good.
             dropSignInAndFile();
@@ -450,11 +458,16 @@ struct QuorinIdManagerImpl::Impl {
 
     void requestUserInfo() {
         send(Method::GET, configuration->userinfoEndpoint, signIn->accessToken, std::nullopt,
-             kMaxUserInfoReplyBytes, [this](const HttpResponse& response) { userInfoReceived(response); });
+             kMaxUserInfoReplyBytes,
+             [this, sent = generation](const HttpResponse& response) { userInfoReceived(response, sent); });
     }
 
-    void userInfoReceived(const HttpResponse& response) {
-        lastUnreadable = false;
+    void userInfoReceived(const HttpResponse& response, std::uint64_t sentFor) {
+        // Another user's information would take over the session of whoever is signed in now.
+        if (!answersHeldSignIn(sentFor, "User information", response.status)) {
+            return;
+        }
+        lastFault = transportFaultOf(response);
         UserInfo info;
         int outcome = response.status;
         if (outcome == 200) {
@@ -544,8 +557,12 @@ bool QuorinIdManagerImpl::isTokenValid() const {
     return m_impl->tokenValid();
 }
 
-bool QuorinIdManagerImpl::wasLastAnswerUnreadable() const {
-    return m_impl->lastUnreadable;
+ReplyFault QuorinIdManagerImpl::lastFault() const {
+    return m_impl->lastFault;
+}
+
+std::uint64_t QuorinIdManagerImpl::signInGeneration() const {
+    return m_impl->generation;
 }
 
 bool QuorinIdManagerImpl::isConfigured() const {

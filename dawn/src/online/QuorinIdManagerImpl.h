@@ -44,7 +44,8 @@ public:
     [[nodiscard]] std::optional<std::string> userName() const override;
     [[nodiscard]] bool isTokenValid() const override;
     [[nodiscard]] bool isConfigured() const override;
-    [[nodiscard]] bool wasLastAnswerUnreadable() const override;
+    [[nodiscard]] ReplyFault lastFault() const override;
+    [[nodiscard]] std::uint64_t signInGeneration() const override;
     [[nodiscard]] std::string identityServer() const override;
     void connect(const std::string& userName, const std::string& password) override;
     void cancelConnect() override;
