@@ -46,7 +46,7 @@ void ArtRenderTargetWidget::update(float delta, bool inputActive) {
 
     bool keyMoved = false;
     if (inputActive) {
-        handleMouse(targetPixel(inputState().cursorPosition()), cam, fieldOfView);
+        handleMouse(cam, fieldOfView);
         if (keyboardNavigation(cam)) {
             cam = view::keyMoveTransform(cam, keyMove()->direction, keyMove()->speed, delta);
             keyMoved = true;
@@ -87,32 +87,20 @@ void ArtRenderTargetWidget::update(float delta, bool inputActive) {
     }
 }
 
-void ArtRenderTargetWidget::handleMouse(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView) {
+void ArtRenderTargetWidget::handleMouse(dawn::TargetedTransform& cam, double fieldOfView) {
     InputState& input = inputState();
+    const QPoint p = targetPixel(input.cursorPosition());
     const float wheel = input.axisDelta(InputAxis::Wheel);
     if (wheel != 0.0f) {
-        std::optional<WheelZoom>& zoom = wheelZoom();
-        if (!zoom || zoom->pixel != p) {
-            if (const std::optional<dawn::PickResult> pivot = pickPivot(p, cam)) {
-                zoom = WheelZoom{p, pivot->position};
-            } else {
-                zoom.reset();
-            }
-        }
-        if (zoom) {
-            cam = view::wheelZoomTransform(cam, zoom->pivot, wheel);
-            // A drag in progress keeps the zoom: it goes on from the zoomed camera.
-            if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
-                drag->restartFrom(cam);
-            }
-        }
-        return;
+        wheelZoomAt(p, cam, wheel);
     }
     const InputState::ButtonFlags left = input.buttonFlags(Qt::LeftButton);
     const InputState::ButtonFlags middle = input.buttonFlags(Qt::MiddleButton);
     const InputState::ButtonFlags right = input.buttonFlags(Qt::RightButton);
     GeneralSettings& general = appController().settings().generalSettings();
     if (left.justReleased || middle.justReleased || right.justReleased) {
+        // The motion that came with the release is the drag's last step.
+        dragStep(p, cam, fieldOfView);
         handleClick();
         general.clearTemporaryActionMode();
         interaction() = std::monostate{};
@@ -120,39 +108,78 @@ void ArtRenderTargetWidget::handleMouse(const QPoint& p, dawn::TargetedTransform
     }
     const auto* navigation = std::get_if<NavigationDrag>(&interaction());
     const bool modeChanged = navigation != nullptr && navigation->mode != general.actionMode();
-    if (left.justPressed && !modeChanged) {
-        if (std::optional<ObjectDrag> drag = beginObjectDrag(p)) {
-            interaction() = std::move(*drag);
-        } else {
-            interaction() = std::monostate{};
-        }
-    }
     const bool pressed = left.justPressed || middle.justPressed || right.justPressed;
     if (pressed || modeChanged) {
+        // A drag starts where the cursor was before this tick's motion: at the press, or (for a
+        // change of mode) where the last tick left it. The motion since then is its first step.
+        const QPoint origin = targetPixel(input.cursorOrigin());
+        if (left.justPressed && !modeChanged) {
+            if (std::optional<ObjectDrag> drag = beginObjectDrag(origin)) {
+                interaction() = std::move(*drag);
+            } else {
+                interaction() = std::monostate{};
+            }
+        }
         const bool busy = !std::holds_alternative<std::monostate>(interaction()) && !modeChanged;
-        if (busy) {
-            return;
+        if (!busy) {
+            beginNavigationDrag(origin, cam, middle.justPressed, right.justPressed);
         }
-        if (middle.justPressed) {
-            general.setTemporaryActionMode(ActionMode::Pan);
-        } else if (right.justPressed) {
-            general.setTemporaryActionMode(ActionMode::Orbit);
-        }
+    }
+    if (pressed || left.held || middle.held || right.held) {
+        dragStep(p, cam, fieldOfView);
+    }
+}
+
+void ArtRenderTargetWidget::wheelZoomAt(const QPoint& p, dawn::TargetedTransform& cam, float wheel) {
+    std::optional<WheelZoom>& zoom = wheelZoom();
+    if (!zoom || zoom->pixel != p) {
         if (const std::optional<dawn::PickResult> pivot = pickPivot(p, cam)) {
-            interaction() =
-                NavigationDrag{*pivot, glm::vec2(0.0f), cam, general.actionMode(), glm::vec2(0.0f)};
+            zoom = WheelZoom{p, pivot->position};
         } else {
-            interaction() = std::monostate{};
+            zoom.reset();
+        }
+    }
+    if (!zoom) {
+        return;
+    }
+    cam = view::wheelZoomTransform(cam, zoom->pivot, wheel);
+    // A drag in progress keeps the zoom: it goes on from the zoomed camera, this tick's motion
+    // included.
+    if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
+        drag->restartFrom(cam);
+    }
+}
+
+void ArtRenderTargetWidget::beginNavigationDrag(const QPoint& origin, const dawn::TargetedTransform& cam,
+                                                bool middlePressed, bool rightPressed) {
+    GeneralSettings& general = appController().settings().generalSettings();
+    if (middlePressed) {
+        general.setTemporaryActionMode(ActionMode::Pan);
+    } else if (rightPressed) {
+        general.setTemporaryActionMode(ActionMode::Orbit);
+    }
+    if (const std::optional<dawn::PickResult> pivot = pickPivot(origin, cam)) {
+        interaction() = NavigationDrag{*pivot, glm::vec2(0.0f), cam, general.actionMode(), glm::vec2(0.0f)};
+    } else {
+        interaction() = std::monostate{};
+    }
+}
+
+void ArtRenderTargetWidget::dragStep(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView) {
+    const InputState& input = inputState();
+    const bool moved =
+        input.axisDelta(InputAxis::CursorX) != 0.0f || input.axisDelta(InputAxis::CursorY) != 0.0f;
+    // An object drag follows the cursor while the button is held, and in the ticks of the press
+    // and the release only when the cursor moved: a click on a handle moves nothing.
+    const bool held = input.buttonState(Qt::LeftButton) == KeyState::Held;
+    if (std::holds_alternative<ObjectDrag>(interaction())) {
+        if (held || moved) {
+            static_cast<void>(objectDrag(p, cam));
         }
         return;
     }
-    if (left.held && objectDrag(p, cam)) {
-        return;
-    }
-    if (left.held || middle.held || right.held) {
-        if (const std::optional<dawn::TargetedTransform> moved = navigationDrag(fieldOfView)) {
-            cam = *moved;
-        }
+    if (const std::optional<dawn::TargetedTransform> next = navigationDrag(fieldOfView)) {
+        cam = *next;
     }
 }
 

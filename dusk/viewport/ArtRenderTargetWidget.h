@@ -20,8 +20,16 @@ public:
     void update(float delta, bool inputActive) override;
 
 private:
-    // Mouse buttons and the wheel; false when the keyboard step is to be skipped.
-    void handleMouse(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView);
+    // Mouse buttons and the wheel. Every tick of a drag moves by that tick's cursor motion, the
+    // ticks that see its press and its release included, whatever else the tick sees.
+    void handleMouse(dawn::TargetedTransform& cam, double fieldOfView);
+    // One wheel step toward the point under pixel `p`.
+    void wheelZoomAt(const QPoint& p, dawn::TargetedTransform& cam, float wheel);
+    // A camera drag from pixel `origin`, in the temporary mode of a middle or right press.
+    void beginNavigationDrag(const QPoint& origin, const dawn::TargetedTransform& cam, bool middlePressed,
+                             bool rightPressed);
+    // The drag in progress follows the cursor at pixel `p`.
+    void dragStep(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView);
 };
 
 } // namespace quorin::dusk

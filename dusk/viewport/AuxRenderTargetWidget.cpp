@@ -145,42 +145,37 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
         m_targetMode = false;
     }
 
-    bool pan = false;
+    // A drag starts where the cursor was before this tick's motion, and every tick of it moves by
+    // that tick's motion: the ticks that see its press and its release too.
+    const QPoint origin = targetPixel(input.cursorOrigin());
+    const bool pressed = left.justPressed || middle.justPressed;
+    const bool released = !pressed && (left.justReleased || middle.justReleased);
     if (left.justPressed && !shiftHeld) {
-        if (std::optional<ObjectDrag> drag = beginAuxObjectDrag(p)) {
+        m_anchorReset = true;
+        if (std::optional<ObjectDrag> drag = beginAuxObjectDrag(origin)) {
             interaction() = std::move(*drag);
         } else {
             interaction() = std::monostate{};
         }
-    } else if (middle.justPressed || (left.justPressed && shiftHeld)) {
+    } else if (pressed) {
         setCursorShape(CursorShape::Move);
         interaction() =
-            NavigationDrag{auxPickPivot(p), glm::vec2(0.0f), cam, ActionMode::Pan, glm::vec2(0.0f)};
-    } else if (left.justReleased || middle.justReleased) {
+            NavigationDrag{auxPickPivot(origin), glm::vec2(0.0f), cam, ActionMode::Pan, glm::vec2(0.0f)};
+    } else if (left.held && controlJustPressed) {
+        // The drag starts again from where the item is now, as Control changes what it moves.
+        interaction() = std::monostate{};
+        m_anchorReset = true;
+        if (std::optional<ObjectDrag> drag = beginAuxObjectDrag(origin)) {
+            interaction() = std::move(*drag);
+        }
+    }
+    if (pressed || released || left.held || middle.held || right.held) {
+        dragStep(p, origin, cam, extent, view);
+    }
+    if (released) {
         interaction() = std::monostate{};
         setCursorShape(CursorShape::Arrow);
         m_anchorReset = true;
-    } else if (left.held) {
-        if (controlJustPressed) {
-            interaction() = std::monostate{};
-            m_anchorReset = true;
-            if (std::optional<ObjectDrag> drag = beginAuxObjectDrag(p)) {
-                interaction() = std::move(*drag);
-            }
-        }
-        pan = !auxObjectDrag(p, cam, extent, view);
-    } else if (middle.held || right.held) {
-        pan = true;
-    }
-    if (pan) {
-        if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
-            const glm::vec2 step(input.axisDelta(InputAxis::CursorX), input.axisDelta(InputAxis::CursorY));
-            drag->motion += step;
-            if (drag->mode == ActionMode::Pan) {
-                cam = view::orthoPanTransform(drag->start, drag->motion - drag->startMotion, windowSize(), extent.x,
-                                              devicePixelRatioF());
-            }
-        }
     }
 
     if (!(cam == shown)) {
@@ -196,6 +191,29 @@ void AuxRenderTargetWidget::update(float /*delta*/, bool inputActive) {
         if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {
             drag->restartFrom(cam);
         }
+    }
+}
+
+void AuxRenderTargetWidget::dragStep(const QPoint& p, const QPoint& origin, dawn::TargetedTransform& cam,
+                                     const glm::vec2& extent, dawn::AuxiliaryCamera view) {
+    const InputState& input = inputState();
+    const glm::vec2 step(input.axisDelta(InputAxis::CursorX), input.axisDelta(InputAxis::CursorY));
+    if (std::holds_alternative<ObjectDrag>(interaction())) {
+        // Moved while held, or in the tick of the press or the release only when the cursor
+        // moved: a click on a handle moves nothing.
+        if (input.buttonState(Qt::LeftButton) == KeyState::Held || step != glm::vec2(0.0f)) {
+            static_cast<void>(auxObjectDrag(p, origin, cam, extent, view));
+        }
+        return;
+    }
+    auto* drag = std::get_if<NavigationDrag>(&interaction());
+    if (drag == nullptr) {
+        return;
+    }
+    drag->motion += step;
+    if (drag->mode == ActionMode::Pan) {
+        cam = view::orthoPanTransform(drag->start, drag->motion - drag->startMotion, windowSize(), extent.x,
+                                      devicePixelRatioF());
     }
 }
 
@@ -250,15 +268,16 @@ void AuxRenderTargetWidget::moveLightTarget(const ObjectDrag& drag, const glm::v
     }
 }
 
-bool AuxRenderTargetWidget::auxObjectDrag(const QPoint& p, const dawn::TargetedTransform& cam,
-                                          const glm::vec2& extent, dawn::AuxiliaryCamera view) {
+bool AuxRenderTargetWidget::auxObjectDrag(const QPoint& p, const QPoint& origin,
+                                          const dawn::TargetedTransform& cam, const glm::vec2& extent,
+                                          dawn::AuxiliaryCamera view) {
     auto* drag = std::get_if<ObjectDrag>(&interaction());
     if (drag == nullptr) {
         return false;
     }
     const glm::vec2 point = view::normalisedViewPoint(p, windowSize());
     if (m_anchorReset) {
-        m_anchor = point;
+        m_anchor = view::normalisedViewPoint(origin, windowSize());
     }
     const glm::vec3 d = view::auxDragOffset(cam, extent, m_anchor, point, windowSize());
     const glm::vec3 dz = d - cam.axisZ();

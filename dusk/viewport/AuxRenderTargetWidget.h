@@ -62,12 +62,16 @@ protected:
     [[nodiscard]] bool navigationLocked() const override { return false; }
     // An object drag when pixel `p` lies on a handle and the selection holds what it moves.
     [[nodiscard]] std::optional<ObjectDrag> beginAuxObjectDrag(const QPoint& p);
-    // Moves the dragged entity for the cursor at `p`; false when nothing was done.
-    bool auxObjectDrag(const QPoint& p, const dawn::TargetedTransform& cam, const glm::vec2& extent,
-                       dawn::AuxiliaryCamera view);
+    // Moves the dragged entity for the cursor at `p`, from the cursor at `origin` when the drag
+    // has no anchor yet; false when nothing was done.
+    bool auxObjectDrag(const QPoint& p, const QPoint& origin, const dawn::TargetedTransform& cam,
+                       const glm::vec2& extent, dawn::AuxiliaryCamera view);
     [[nodiscard]] dawn::PickResult auxPickPivot(const QPoint& p);
 
 private:
+    // The drag in progress follows this tick's cursor motion to `p`.
+    void dragStep(const QPoint& p, const QPoint& origin, dawn::TargetedTransform& cam,
+                  const glm::vec2& extent, dawn::AuxiliaryCamera view);
     void setTargetColors(bool held);
     void moveLightTarget(const ObjectDrag& drag, const glm::vec3& offset);
     [[nodiscard]] glm::uvec2 windowSize() const;

@@ -58,9 +58,20 @@ float InputState::axisDelta(InputAxis axis) const {
 }
 
 QPoint InputState::cursorPosition() const {
-    const auto truncated = [this](InputAxis axis) {
+    return cursorAt(false);
+}
+
+QPoint InputState::cursorOrigin() const {
+    return cursorAt(true);
+}
+
+QPoint InputState::cursorAt(bool beforeMotion) const {
+    const auto truncated = [this, beforeMotion](InputAxis axis) {
         const auto found = m_axes.constFind(int(axis));
-        return found != m_axes.constEnd() ? int(std::trunc(found->value)) : 0;
+        if (found == m_axes.constEnd()) {
+            return 0;
+        }
+        return int(std::trunc(beforeMotion ? found->value - found->delta : found->value));
     };
     return {truncated(InputAxis::CursorX), truncated(InputAxis::CursorY)};
 }
@@ -77,6 +88,18 @@ void InputState::setAxisValue(InputAxis axis, float value, float previous) {
 
 void InputState::moveAxis(InputAxis axis, float value) {
     m_axes[int(axis)].value = value;
+}
+
+void InputState::moveCursor(const QPointF& position) {
+    const auto move = [this](InputAxis axis, double value) {
+        if (hasAxis(axis)) {
+            moveAxis(axis, float(value));
+        } else {
+            setAxis(axis, float(value));
+        }
+    };
+    move(InputAxis::CursorX, position.x());
+    move(InputAxis::CursorY, position.y());
 }
 
 void InputState::placeAxis(InputAxis axis, float value) {

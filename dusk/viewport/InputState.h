@@ -55,12 +55,18 @@ public:
     [[nodiscard]] float axisDelta(InputAxis axis) const;
     // The cursor axes' values truncated toward zero; 0 for an absent axis.
     [[nodiscard]] QPoint cursorPosition() const;
+    // Where the cursor was before this tick's motion (at the last tick, or at a press this tick
+    // sees), truncated the same way: the point a drag that starts in this tick starts from.
+    [[nodiscard]] QPoint cursorOrigin() const;
     [[nodiscard]] bool hasAxis(InputAxis axis) const { return m_axes.contains(int(axis)); }
 
     // Value and previous both set: no motion.
     void setAxis(InputAxis axis, float value);
     void setAxisValue(InputAxis axis, float value, float previous);
     void moveAxis(InputAxis axis, float value);
+    // The mouse moved to `position`: motion for the next tick, or only a place when no cursor
+    // was recorded (after a focus loss), never a jump from 0.
+    void moveCursor(const QPointF& position);
     void removeAxis(InputAxis axis) { m_axes.remove(int(axis)); }
     void clear();
 
@@ -89,6 +95,8 @@ private:
 
     // The axis takes `value` as its place, keeping the motion recorded since the last tick.
     void placeAxis(InputAxis axis, float value);
+    // The cursor now, or before this tick's motion.
+    [[nodiscard]] QPoint cursorAt(bool beforeMotion) const;
 };
 
 } // namespace quorin::dusk

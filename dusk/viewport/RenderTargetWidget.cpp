@@ -446,19 +446,16 @@ void RenderTargetWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void RenderTargetWidget::mouseMoveEvent(QMouseEvent* event) {
-    InputState& input = m_impl->input;
-    input.moveAxis(InputAxis::CursorX, float(event->localPos().x()));
-    input.moveAxis(InputAxis::CursorY, float(event->localPos().y()));
+    m_impl->input.moveCursor(event->localPos());
     QWidget::mouseMoveEvent(event);
 }
 
 void RenderTargetWidget::mouseReleaseEvent(QMouseEvent* event) {
     InputState& input = m_impl->input;
-    // A release kept for the tick after its press keeps the cursor where the click was.
-    if (input.buttonReleased(int(event->button()))) {
-        input.removeAxis(InputAxis::CursorX);
-        input.removeAxis(InputAxis::CursorY);
-    }
+    static_cast<void>(input.buttonReleased(int(event->button())));
+    // The motion up to the release is the drag's last step, which the tick that sees the
+    // release takes.
+    input.moveCursor(event->localPos());
     QWidget::mouseReleaseEvent(event);
 }
 

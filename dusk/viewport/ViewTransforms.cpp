@@ -20,6 +20,13 @@ float longerSide(const glm::uvec2& size) {
     return float(std::max(std::max(size.x, size.y), 1u));
 }
 
+// The largest share of the way from `eye` to `pivot` a zoom may go: up to kMinimumPivotDistance
+// short of the pivot, none when the eye is that close already.
+float pivotReach(const glm::vec3& eye, const glm::vec3& pivot) {
+    const float distance = glm::length(pivot - eye);
+    return distance > kMinimumPivotDistance ? 1.0f - kMinimumPivotDistance / distance : 0.0f;
+}
+
 } // namespace
 
 float anglePerPixel(const glm::uvec2& windowSize) {
@@ -79,9 +86,10 @@ dawn::TargetedTransform panTransform(const dawn::TargetedTransform& start, const
 dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                           const glm::vec2& motion, const glm::uvec2& windowSize) {
     dawn::TargetedTransform result = start;
-    // Up by the window's height reaches the pivot; further up stays there instead of passing it
-    // (and going under the ground the pivot lies on).
-    const float f = std::min(-motion.y / float(std::max(windowSize.y, 1u)), 1.0f);
+    // Up by the window's height comes to the least distance from the pivot; further up stays
+    // there instead of reaching or passing it (and going under the ground the pivot lies on).
+    const float f =
+        std::min(-motion.y / float(std::max(windowSize.y, 1u)), pivotReach(start.position(), pivot));
     {
         // The modifier writes the world values back when it ends, before the copy leaves.
         dawn::TransformModifier modifier(result, nullptr);
@@ -92,7 +100,8 @@ dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, 
 
 dawn::TargetedTransform wheelZoomTransform(const dawn::TargetedTransform& cam, const glm::vec3& pivot, float wheel) {
     dawn::TargetedTransform result = cam;
-    const float f = wheel > 0.0f ? 0.1f : -0.1f;
+    // A notch in never comes closer than the least distance either.
+    const float f = wheel > 0.0f ? std::min(0.1f, pivotReach(cam.position(), pivot)) : -0.1f;
     {
         // The modifier writes the world values back when it ends, before the copy leaves.
         dawn::TransformModifier modifier(result, nullptr);

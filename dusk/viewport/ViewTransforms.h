@@ -18,6 +18,9 @@ namespace quorin::dusk::view {
 inline constexpr float kPivotDistanceCap = 500.0f;
 // Along the view ray when nothing is hit.
 inline constexpr float kPivotFallbackDistance = 5.0f;
+// The closest a drag-zoom takes the camera to its pivot: a view from the pivot itself (on the
+// ground, under it after the next wheel notch) has no valid picture.
+inline constexpr float kMinimumPivotDistance = 0.01f;
 // A click moves less than this on each axis, in logical pixels.
 inline constexpr float kClickTolerance = 10.0f;
 inline constexpr double kKeySpeed = 8.0;
@@ -43,11 +46,12 @@ inline constexpr float kMinimumScale = 0.01f;
 [[nodiscard]] dawn::TargetedTransform panTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                                    const glm::vec2& motion, const glm::uvec2& windowSize,
                                                    double fieldOfView);
-// Moves the camera toward the pivot: up by the window's height reaches it, and no drag takes the
-// camera past it.
+// Moves the camera toward the pivot: up by the window's height comes within
+// kMinimumPivotDistance of it, and no drag takes the camera closer.
 [[nodiscard]] dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                                         const glm::vec2& motion, const glm::uvec2& windowSize);
-// One wheel step: a tenth of the way to the pivot (wheel > 0) or away from it.
+// One wheel step: a tenth of the way to the pivot (wheel > 0, never within
+// kMinimumPivotDistance of it) or away from it.
 [[nodiscard]] dawn::TargetedTransform wheelZoomTransform(const dawn::TargetedTransform& cam, const glm::vec3& pivot,
                                                          float wheel);
 // Moves the camera along `direction` by speed × delta; a zero direction leaves it where it is.

@@ -1,12 +1,15 @@
 #include "support/AssetDocument.h"
 
+#include "asset/AssetEntities.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/LightDefinitionAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
 #include "asset/asset/SceneGraphAsset.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
+#include "document/Edits.h"
 #include "document/Heliodon.h"
+#include "document/Instantiate.h"
 #include "document/Render.h"
 #include "document/SceneGraph.h"
 #include "document/VisibilityConfig.h"
@@ -206,6 +209,53 @@ TEST(ImportPlacement, TheRootIsNamedAfterTheSceneGraphUnderAParent) {
     const entt::entity root = file.graph->place(document, ArchetypeLevel::Public, {0, 0, 0}, holder);
     EXPECT_EQ(parentOf(document, root), holder);
     EXPECT_EQ(archetypeName(document, root), "room");
+}
+
+// A model dropped onto an object stands at the point under the cursor whatever the placement of
+// the object it goes under, keeping its own turn and size in the world: the scene graph's root
+// and an object definition's instance alike.
+TEST(ImportPlacement, APlacementUnderAParentStandsAtTheWorldPoint) {
+    struct Case {
+        const char* name;
+        glm::vec3 position;
+        glm::vec3 degrees;
+        float scale;
+    };
+    const Case parents[] = {
+        {"moved", {-12.91f, 0.0f, -9.74f}, {0, 0, 0}, 1.0f},
+        {"moved, turned and scaled", {3, 1, -2}, {0, 90, 0}, 2.0f},
+        {"turned about two axes and shrunk", {1, 2, 3}, {30, 45, 0}, 0.5f},
+    };
+    const glm::vec3 point(-4.35f, 0.22f, -10.20f);
+    for (const Case& c : parents) {
+        SCOPED_TRACE(c.name);
+        AssetDocument document;
+        const ImportedFile file(document);
+        SceneGraphAsset::InstanceMap instances;
+        std::vector<entt::entity> hidden;
+        const entt::entity parent =
+            file.graph->place(document, ArchetypeLevel::Public, {0, 0, 0}, entt::null, "", instances, hidden);
+        editPosition(document, parent, c.position);
+        editRotation(document, parent, c.degrees);
+        editScale(document, parent, glm::vec3(c.scale));
+
+        SceneGraphAsset::InstanceMap placed;
+        const entt::entity root =
+            file.graph->place(document, ArchetypeLevel::Public, point, parent, "", placed, hidden);
+        EXPECT_EQ(parentOf(document, root), parent);
+        expectPlacedNear(worldPoint(document, root, {0, 0, 0}), point);
+        expectPlacedNear(worldPoint(document, root, {1, 0, 0}), point + glm::vec3(1, 0, 0));
+        expectPlacedNear(worldPoint(document, placed.at(file.chair), {0, 0, 0}), point + glm::vec3(5, 0, 0));
+
+        const entt::entity box =
+            ensureAssetEntity(document, placementDescriptor(AssetType::ObjectDefinition, "box", "box").uri,
+                              ArchetypeLevel::Public);
+        const entt::entity instance =
+            instantiateDefinition(document, box, ArchetypeLevel::Public, point, parent);
+        EXPECT_EQ(parentOf(document, instance), parent);
+        expectPlacedNear(worldPoint(document, instance, {0, 0, 0}), point);
+        expectPlacedNear(worldPoint(document, instance, {0, 1, 0}), point + glm::vec3(0, 1, 0));
+    }
 }
 
 TEST(ImportPlacement, AFileConfigurationPlacesItsViewsWithTheirEnvironmentsAndHiddenItems) {

@@ -7,6 +7,7 @@
 #include "storage/support/DocumentSystem.h"
 
 #include "api/Archetype.h"
+#include "api/Environment.h"
 #include "document/DocumentImpl.h"
 
 #include <QImage>
@@ -22,6 +23,9 @@ using Type = dawn::Archetype::Type;
 const std::string titleSuffix = " - Solvane Nox";
 // The middle of a list's first row below the page's search band.
 constexpr int firstRowCentre = 20;
+// The middles of the environment page's date and time boxes below the inspector's top.
+constexpr int kEnvironmentDateBoxY = 185;
+constexpr int kEnvironmentTimeBoxY = 225;
 
 // The rows a list shows in the picture of its page: bands of pixel lines that hold ink (a pixel
 // far in lightness from the page's ground), at least `minimumHeight` high, apart by blank lines.
@@ -293,6 +297,79 @@ TEST_F(DocumentReplacementE2E, AfterNewWithDiscardTheInspectorShowsNoPageOfTheDi
     EXPECT_TRUE(cleared) << "the inspector still shows the discarded material's page";
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
+// A project's environment, its time and date typed whole over the editors with xdotool, which
+// presses Shift around ":" and around a capital as a keyboard does: the first Shift ended the
+// typing and nothing was stored. The saved project holds both.
+TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
+    ProgramDriver& x = driver();
+    // A project whose environment sets its sun by date and time.
+    const fs::path project = x.desktop() / "Sun.slnx";
+    fs::create_directories(project.parent_path());
+    {
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        const std::vector<entt::entity> environments = writer.document().entitiesOfType(Type::Environment);
+        ASSERT_FALSE(environments.empty());
+        dawn::Heliodon heliodon = dawn::Environment(environments.front(), &writer.document()).heliodon();
+        static_cast<void>(heliodon.setMode(dawn::HeliodonMode::DateTime));
+        static_cast<void>(heliodon.setDate(dawn::Date{1, 3, 2024}));
+        static_cast<void>(heliodon.setTime(dawn::Time{9, 15, 0}));
+        ASSERT_EQ(heliodon.mode(), dawn::HeliodonMode::DateTime);
+        ASSERT_TRUE(writer.document().saveAs(project));
+    }
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
+    chooseFile({*welcome}, project);
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the open shows no main window";
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + titleSuffix; }),
+              "Sun" + titleSuffix);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(viewport && place);
+    static_cast<void>(sectionList(*main, *viewport, layout::TopSection::Environment, "environments"));
+    ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
+                         layout::browserTreeTop(*viewport) + firstRowCentre}));
+    ASSERT_TRUE(x.waitForPainted(*main));
+    picture("environment-page");
+    const int boxX = viewport->x + viewport->width + layout::sidebarPage / 2;
+    const struct {
+        const char* typed;
+        int y;
+    } boxes[] = {{"12:00:00", kEnvironmentTimeBoxY}, {"21 Jun 2026", kEnvironmentDateBoxY}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.typed);
+        ASSERT_TRUE(clickAt({boxX, viewport->y + box.y}));
+        ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "ctrl+a"}).status, 0);
+        ASSERT_EQ(x.run({"xdotool", "type", "--delay", "40", box.typed}).status, 0);
+        ASSERT_EQ(x.run({"xdotool", "key", "Return"}).status, 0);
+    }
+    ASSERT_TRUE(x.waitForPainted(*main));
+    picture("environment-typed");
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + titleSuffix; }),
+              "Sun" + titleSuffix)
+        << "nothing typed was stored, or the project was not saved";
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+
+    DocumentSystem reader;
+    reader.start();
+    ASSERT_TRUE(reader.document().open(project));
+    ASSERT_TRUE(reader.settle());
+    const std::vector<entt::entity> environments = reader.document().entitiesOfType(Type::Environment);
+    ASSERT_EQ(environments.size(), 1U);
+    const dawn::Heliodon heliodon = dawn::Environment(environments.front(), &reader.document()).heliodon();
+    EXPECT_EQ(heliodon.time(), (dawn::Time{12, 0, 0}));
+    EXPECT_EQ(heliodon.date(), (dawn::Date{21, 6, 2026}));
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;
     }

@@ -34,6 +34,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -410,6 +411,39 @@ BandMeasure measureBand(const Picture& picture, const WallBand& band, const test
     return measure;
 }
 
+// The height at which a shadow's edge across a wall lies, in each column of the picture along the
+// wall from `from` to `to` (two points at the edge's height): where the light crosses half way
+// from the shade above to the sun below, in 5 mm steps over `reach` either side.
+std::vector<double> edgeHeights(const Picture& picture, const glm::vec3& from, const glm::vec3& to,
+                                float reach, const test::SunlitScene& scene) {
+    const int columns = int(glm::distance(scene.project(from, picture.width, picture.height),
+                                          scene.project(to, picture.width, picture.height)));
+    constexpr float kStep = 0.005F;
+    const int steps = int(2.0F * reach / kStep);
+    std::vector<double> heights;
+    for (int column = 0; column <= columns; ++column) {
+        const glm::vec3 onEdge = from + (to - from) * (float(column) / float(std::max(columns, 1)));
+        std::vector<double> down;
+        for (int k = 0; k <= steps; ++k) {
+            const glm::vec2 at = scene.project(onEdge + glm::vec3(0.0F, reach - float(k) * kStep, 0.0F),
+                                               picture.width, picture.height);
+            down.push_back(alongWall(picture, at, at).front());
+        }
+        const std::size_t ends = down.size() / 5;
+        const double shade =
+            std::accumulate(down.begin(), down.begin() + std::ptrdiff_t(ends), 0.0) / double(ends);
+        const double sunlit =
+            std::accumulate(down.end() - std::ptrdiff_t(ends), down.end(), 0.0) / double(ends);
+        const double half = 0.5 * (shade + sunlit);
+        std::size_t crossing = 0;
+        while (crossing + 1 < down.size() && down[crossing] < half) {
+            ++crossing;
+        }
+        heights.push_back(double(onEdge.y + reach) - double(crossing) * kStep);
+    }
+    return heights;
+}
+
 // Close to the walls and a little below the eaves, the real-time view and its GPU still show the
 // walls under the eaves and under the balcony, and the edge of the eaves' shadow on the sunlit
 // wall, as smooth along their rows as the ray-traced still (no teeth along the shadow's edge, no
@@ -496,6 +530,19 @@ TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeA
                 EXPECT_GE(drawn.mean, 0.6 * traced.mean);
             }
         }
+    }
+    // The edge of the eaves' shadow is a straight line on the wall: the height at which it lies
+    // strays along the wall, once averaged over nine columns, no more than the ray tracer's grain
+    // makes it stray (teeth of a coarse shadow map stray by centimetres).
+    const glm::vec3 edgeFrom{-kSide, shadowEdge, Scene::kBoxHalfSide};
+    const glm::vec3 edgeTo{kSide, shadowEdge, Scene::kBoxHalfSide};
+    const double tracedWaviness = rowStructure(edgeHeights(ray, edgeFrom, edgeTo, 0.15F, *scene));
+    for (const RealTime& each : realTime) {
+        SCOPED_TRACE(each.name);
+        const double waviness = rowStructure(edgeHeights(each.picture, edgeFrom, edgeTo, 0.15F, *scene));
+        std::cout << "edge of the eaves' shadow, " << each.name << ": strays " << waviness * 1000.0
+                  << " mm (ray-traced " << tracedWaviness * 1000.0 << " mm)\n";
+        EXPECT_LE(waviness, 1.5 * tracedWaviness + 0.002);
     }
 }
 

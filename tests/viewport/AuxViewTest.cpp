@@ -24,6 +24,7 @@
 #include "windows/support/TestRenderEngine.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTimerEvent>
 #include <QWheelEvent>
@@ -32,6 +33,8 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorin::dusk {
 namespace {
@@ -200,8 +203,8 @@ TEST_F(AuxView, HandleDragsMoveTheItemInTheViewPlaneAsOneUndoStep) {
         target->handle = c.handle;
         const QPoint by(60, -45);
         drag(Qt::LeftButton, QPoint(200, 150), by);
-        // The first tick that moves takes the cursor as the drag's anchor; the item follows from there.
-        const glm::vec3 expected = start + c.taken * offset(by - by / 3, 10.0f);
+        // The item follows the cursor from the press.
+        const glm::vec3 expected = start + c.taken * offset(by, 10.0f);
         expectNear(position(), expected);
         // Never a jump along the view's depth.
         release(Qt::LeftButton);
@@ -274,6 +277,78 @@ TEST_F(AuxView, AWheelNotchDuringAPanZoomsWithoutMovingTheView) {
     EXPECT_NEAR(glm::distance(cam.position(), panned), 10.0f * auxUnitsPerPixel(8.5f), 1e-4f)
         << "ten pixels at the new extent: the pan so far stays where it was";
     release(Qt::MiddleButton);
+}
+
+// A pan and a handle drag follow the whole cursor motion however the events fall into ticks:
+// the motion that arrives before the tick that sees the press, or with the release, counts as
+// any other.
+TEST_F(AuxView, DragsKeepTheMotionThatComesWithTheirPressAndTheirRelease) {
+    enum Step { Press, Move, Release, Tick };
+    const QPoint from(200, 150);
+    const QPoint by(60, -45);
+    const std::vector<std::pair<Step, QPoint>> groupings[] = {
+        {{Press, from},
+         {Move, from + by / 3},
+         {Tick, {}},
+         {Move, from + by * 2 / 3},
+         {Tick, {}},
+         {Move, from + by},
+         {Tick, {}},
+         {Release, from + by},
+         {Tick, {}},
+         {Tick, {}}},
+        {{Press, from},
+         {Tick, {}},
+         {Move, from + by / 3},
+         {Tick, {}},
+         {Move, from + by * 2 / 3},
+         {Tick, {}},
+         {Move, from + by},
+         {Release, from + by},
+         {Tick, {}},
+         {Tick, {}}},
+        {{Press, from},
+         {Move, from + by / 3},
+         {Move, from + by},
+         {Release, from + by},
+         {Tick, {}},
+         {Tick, {}},
+         {Tick, {}}},
+    };
+    doc().auxiliary().setCurrentCamera(View::Top);
+    ortho().setSize(glm::vec2(10.0f, 10.0f));
+    for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::LeftButton}) {
+        for (std::size_t grouping = 0; grouping < std::size(groupings); ++grouping) {
+            SCOPED_TRACE(testing::Message() << "button " << int(button) << ", grouping " << grouping);
+            const glm::vec3 itemStart = position();
+            const dawn::TargetedTransform cameraStart = camera().transform();
+            // The free-move handle under the cursor for the left button; the middle one pans.
+            target->handle = button == Qt::LeftButton ? 7 : 0;
+            for (const auto& [step, at] : groupings[grouping]) {
+                const QEvent::Type type = step == Press     ? QEvent::MouseButtonPress
+                                          : step == Release ? QEvent::MouseButtonRelease
+                                                            : QEvent::MouseMove;
+                if (step == Tick) {
+                    tick();
+                    continue;
+                }
+                const Qt::MouseButtons held = step == Release ? Qt::NoButton : Qt::MouseButtons(button);
+                QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, held,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(view.get(), &event);
+            }
+            if (button == Qt::LeftButton) {
+                expectNear(position(), itemStart + offset(by, 10.0f));
+                expectNear(camera().transform().position(), cameraStart.position());
+            } else {
+                const float perPixel = auxUnitsPerPixel(10.0f);
+                expectNear(camera().transform().position(),
+                           cameraStart.position() - float(by.x()) * perPixel * cameraStart.axisX() +
+                               float(by.y()) * perPixel * cameraStart.axisY());
+                expectNear(position(), itemStart);
+            }
+        }
+    }
 }
 
 TEST_F(AuxView, TheWheelZoomsWithinTheExtentsLimits) {

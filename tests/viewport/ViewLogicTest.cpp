@@ -200,8 +200,10 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
     const TargetedTransform panned = view::panTransform(start, {0, 0, 0}, {100, 100}, window, 90.0);
     expectViewNear(panned.position(), {-2, 2, 10});
 
-    // Drag zoom: up by the window's height reaches the pivot; down by half goes half away.
-    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0});
+    // Drag zoom: up by the window's height comes to a centimetre from the pivot; down by half
+    // goes half away.
+    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0.01f},
+                   1e-4f);
     expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, 250}, window).position(), {0, 0, 15});
 
     // The wheel steps a tenth of the way, whatever the size of the notch.
@@ -213,23 +215,39 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
     expectViewNear(view::keyMoveTransform(start, {0, 0, -3}, view::kKeySpeed, 0.5f).position(), {0, 0, 6});
 }
 
-// A drag-zoom up from the bottom of the view goes toward the pivot on the ground and stops
-// there: never past it, never under the ground.
-TEST(ViewTransforms, ADragZoomStopsAtItsPivot) {
+// A drag-zoom up from the bottom of the view goes toward the pivot on the ground and stops a
+// centimetre short of it: never on it, past it or under the ground. Wheel notches in never come
+// closer either, and a notch out from there moves away.
+TEST(ViewTransforms, ADragZoomStopsShortOfItsPivot) {
     const glm::vec3 eye(0.37f, 4.83f, 11.29f);
     const glm::vec3 pivot(1.21f, 0.0f, -2.46f);
     const TargetedTransform start = aimed(eye, pivot);
     const glm::uvec2 window(1000, 765);
+    const float distance = glm::distance(eye, pivot);
+    const float closest = 1.0f - view::kMinimumPivotDistance / distance;
     const struct {
         float up;       // pixels
         float expected; // the share of the way to the pivot
-    } cases[] = {{382.5f, 0.5f}, {765.0f, 1.0f}, {1147.5f, 1.0f}, {9000.0f, 1.0f}};
+    } cases[] = {{382.5f, 0.5f}, {765.0f, closest}, {1147.5f, closest}, {9000.0f, closest}, {-765.0f, -1.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.up);
         const glm::vec3 position = view::dragZoomTransform(start, pivot, {0, -c.up}, window).position();
-        expectViewNear(position, eye + c.expected * (pivot - eye));
-        EXPECT_GE(position.y, 0.0f) << "the camera stays above the ground";
+        expectViewNear(position, eye + c.expected * (pivot - eye), 1e-4f);
+        EXPECT_GT(position.y, 0.0f) << "the camera stays above the ground";
+        EXPECT_GE(glm::distance(position, pivot), 0.99f * view::kMinimumPivotDistance);
     }
+
+    TargetedTransform cam = view::dragZoomTransform(start, pivot, {0, -9000.0f}, window);
+    for (int notch = 0; notch < 200; ++notch) {
+        cam = view::wheelZoomTransform(cam, pivot, 15.0f);
+    }
+    EXPECT_GE(glm::distance(cam.position(), pivot), 0.99f * view::kMinimumPivotDistance)
+        << "notches in stop there too";
+    EXPECT_GT(cam.position().y, 0.0f);
+    const float before = glm::distance(cam.position(), pivot);
+    cam = view::wheelZoomTransform(cam, pivot, -15.0f);
+    EXPECT_GT(glm::distance(cam.position(), pivot), before) << "a notch out moves away from the pivot";
+    EXPECT_GT(cam.position().y, 0.0f);
 }
 
 TEST(ViewTransforms, DegenerateInputsNeverGiveANonFiniteCamera) {

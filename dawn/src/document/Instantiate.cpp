@@ -39,10 +39,9 @@ entt::entity instantiateDefinition(Document& document, entt::entity definition, 
             instance = addObjectInstance(document, level, entt::null);
         }
         editObjectInstanceDefinition(document, instance, definition);
-        editPosition(document, instance, position);
         // The ground is no parent: an instance placed on it goes to the root.
         const bool onGround = isAlive<GroundComponent>(document, parent);
-        editParent(document, instance, onGround ? entt::entity{entt::null} : parent);
+        placeAtWorldPoint(document, instance, position, onGround ? entt::entity{entt::null} : parent);
     } else {
         {
             const foundation::CommandBatch inner(document.commandStack(), recorded);
@@ -53,6 +52,14 @@ entt::entity instantiateDefinition(Document& document, entt::entity definition, 
     }
     editName(document, instance, archetypeName(document, definition));
     return instance;
+}
+
+void placeAtWorldPoint(Document& document, entt::entity item, const glm::vec3& position,
+                       entt::entity parent) {
+    // Placed at the root first, the item keeps its world placement when it moves under the
+    // parent: the move converts it into the parent's frame.
+    editPosition(document, item, position);
+    editParent(document, item, parent);
 }
 
 } // namespace quorin::dawn

@@ -22,4 +22,9 @@ class Document;
 entt::entity instantiateDefinition(Document& document, entt::entity definition, ArchetypeLevel level,
                                    const glm::vec3& position, entt::entity parent);
 
+// Puts the scene item at world point `position` under `parent` (null for the root): it stands at
+// that point whatever the parent's placement, its local placement being the point in the
+// parent's frame.
+void placeAtWorldPoint(Document& document, entt::entity item, const glm::vec3& position, entt::entity parent);
+
 } // namespace quorin::dawn

@@ -36,7 +36,9 @@ public:
     void setGizmoHandleColor(std::uint32_t handle, std::uint64_t slot, glm::vec4 color) override {
         m_gizmoColors.push_back({handle, slot, color});
     }
-    [[nodiscard]] std::shared_ptr<dawn::ArtRenderTarget> artRenderTarget() const override { return {}; }
+    [[nodiscard]] std::shared_ptr<dawn::ArtRenderTarget> artRenderTarget() const override {
+        return m_artTarget;
+    }
     [[nodiscard]] std::shared_ptr<dawn::AuxRenderTarget> auxRenderTarget() const override { return m_auxTarget; }
     [[nodiscard]] std::shared_ptr<dawn::RayRenderTarget> rayRenderTarget() const override { return {}; }
 
@@ -60,6 +62,10 @@ public:
     [[nodiscard]] const std::vector<GizmoColor>& gizmoColors() const { return m_gizmoColors; }
     // The auxiliary target a view made afterwards shows; none by default.
     void setAuxRenderTarget(std::shared_ptr<dawn::AuxRenderTarget> target) { m_auxTarget = std::move(target); }
+    // The real-time target a main view made afterwards shows; none by default.
+    void setArtRenderTarget(std::shared_ptr<dawn::ArtRenderTarget> target) {
+        m_artTarget = std::move(target);
+    }
 
     // Every startTask call, as (kind, entity count).
     [[nodiscard]] const std::vector<std::pair<std::int32_t, std::size_t>>& tasks() const { return m_tasks; }
@@ -71,6 +77,7 @@ private:
     std::vector<GizmoColor> m_gizmoColors;
     dawn::ThumbnailImpl m_picture;
     std::shared_ptr<dawn::AuxRenderTarget> m_auxTarget;
+    std::shared_ptr<dawn::ArtRenderTarget> m_artTarget;
 };
 
 // The headless engine of a System with a TestRenderEngine in place of the one it lacks.

@@ -146,7 +146,9 @@ entt::entity SceneGraphAsset::place(Document& document, ArchetypeLevel level, co
         }
     }
 
-    const entt::entity root = addGroup(document, level, rootName.empty() ? descriptor().name : rootName, parent);
+    // The root joins its parent last, once placed: it stands at the point whatever the parent.
+    const entt::entity root =
+        addGroup(document, level, rootName.empty() ? descriptor().name : rootName, entt::null);
     for (const auto& [parentId, list] : children) {
         entt::entity target = root;
         if (parentId.isValid()) {
@@ -167,7 +169,7 @@ entt::entity SceneGraphAsset::place(Document& document, ArchetypeLevel level, co
             editParent(document, child, target);
         }
     }
-    editPosition(document, root, position);
+    placeAtWorldPoint(document, root, position, parent);
     return root;
 }
 

@@ -116,7 +116,8 @@ float tentFiltered(sampler2DArrayShadow maps, vec3 c, int layer, float texel) {
 
 // The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
-// two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
+// two texels off the surface through a tent filter: single lookups showed each map's coarse texels
+// along an eave's edge as blotches. 1 for a surface facing down (the maps know only the upper sky).
 float skyVisibility(vec3 n) {
     float seen = 0.0;
     float weights = 0.0;
