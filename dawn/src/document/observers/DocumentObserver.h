@@ -33,9 +33,9 @@ public:
     virtual void cleared() {}
     // An open or a backup reload is about to replace the content.
     virtual void aboutToReplace() {}
-    // An undo or a redo is about to change the content, and has changed it in full: the entity
-    // notifications in between belong to one step of the history, which a view may take in at
-    // once instead of change by change.
+    // An undo, a redo or a batch of new commands is about to change the content, and has changed
+    // it in full: the entity notifications in between belong to one step of the history, which a
+    // view may take in at once instead of change by change.
     virtual void historyStepStarting() {}
     virtual void historyStepApplied() {}
 
