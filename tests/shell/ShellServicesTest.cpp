@@ -42,10 +42,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -799,6 +801,43 @@ protected:
     test::TempDir decoy;
     test::TempDir scratch;
 };
+
+// Leaks at exit inside libraries of the system are suppressed in every test process and in the
+// programs the tests start: the entry names the file, a started program inherits it, and the file
+// names only shared libraries outside the project, so a leak in the project's code still fails.
+TEST(LeakSuppressions, StartedProgramsInheritThemAndTheyNameOnlyTheSystemsLibraries) {
+    const char* options = std::getenv("LSAN_OPTIONS");
+    ASSERT_NE(options, nullptr) << "the test entry names the suppressions";
+    const std::string given = options;
+    const std::smatch named = [&given] {
+        std::smatch match;
+        std::regex_search(given, match, std::regex("suppressions=([^:]+)"));
+        return match;
+    }();
+    ASSERT_FALSE(named.empty()) << given;
+    std::ifstream file(named[1].str());
+    ASSERT_TRUE(file) << named[1].str();
+    const std::regex library(R"(leak:[A-Za-z0-9_+-]+(\.so[.0-9-]*)?)");
+    const std::regex ours("dawn|dusk|noon|foundation|quorin|solvane|QrSln|skp2sln|vintra|kit|Test",
+                          std::regex::icase);
+    int patterns = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        ++patterns;
+        EXPECT_TRUE(std::regex_match(line, library)) << line << ": a shared library's name";
+        EXPECT_FALSE(std::regex_search(line, ours)) << line << ": none of the project's own";
+        EXPECT_TRUE(line.find("lib") != std::string::npos || line.find(".so") != std::string::npos) << line;
+    }
+    EXPECT_GE(patterns, 1);
+
+    test::TempDir scratch;
+    const ProgramRun run = test::runProgram("/usr/bin/env", {}, {{"HOME", scratch.path().string()}},
+                                            scratch.path() / "environment.txt");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_NE(("\n" + run.output).find("\nLSAN_OPTIONS=" + given + "\n"), std::string::npos) << run.output;
+}
 
 TEST_F(ProgramRunTest, VersionPrintsTheFullVersionAndEndsThroughTeardown) {
     const ProgramRun result = run({"--version"});

@@ -408,8 +408,16 @@ protected:
     QPoint boxPoint;
 };
 
+// The cases run as four suites of about the same length over the same fixture: each suite runs
+// in a process of its own (a CTest entry), so that no entry outlasts its timeout on a slow or
+// loaded machine.
+class ViewportPicture : public Viewport {};
+class ViewportInput : public Viewport {};
+class ViewportTools : public Viewport {};
+class ViewportDrops : public Viewport {};
+
 // The view's own window shows the engine's texture, read back from both.
-TEST_F(Viewport, PresentShowsTheTargetsPictureInTheWindow) {
+TEST_F(ViewportPicture, PresentShowsTheTargetsPictureInTheWindow) {
     ASSERT_NE(view->presenter(), nullptr);
     ASSERT_TRUE(view->presenter()->isReady());
     frames(2);
@@ -446,7 +454,7 @@ TEST_F(Viewport, PresentShowsTheTargetsPictureInTheWindow) {
 
 // The imported box shows whole: from the camera at (7, 1.5, 7) its two sides that face the camera
 // are picked on the box in "paint" and drawn in that red, lit.
-TEST_F(Viewport, TheImportedBoxShowsItsSidesInTheirMaterial) {
+TEST_F(ViewportPicture, TheImportedBoxShowsItsSidesInTheirMaterial) {
     frames(2);
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB888);
     int sides = 0;
@@ -483,7 +491,7 @@ TEST_F(Viewport, TheImportedBoxShowsItsSidesInTheirMaterial) {
 
 // A new user's first minutes: click the box, click the sky, wheel, orbit, pan, the arrow keys,
 // Delete and undo, all with real input.
-TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
+TEST_F(ViewportInput, RealInputSelectsNavigatesAndDeletes) {
     screenshot("before");
     // A dialog the program keeps hidden does not stop the view from taking clicks.
     QDialog kept(window.get());
@@ -626,7 +634,7 @@ TEST_F(Viewport, RealInputSelectsNavigatesAndDeletes) {
 
 // The cursor follows the mouse mode; a locked camera shows the forbidden cursor for the
 // navigating modes only. The selection is relayed to the render engine's highlighting.
-TEST_F(Viewport, CursorsAndHighlightingFollowTheModeAndTheSelection) {
+TEST_F(ViewportTools, CursorsAndHighlightingFollowTheModeAndTheSelection) {
     GeneralSettings& general = controller->settings().generalSettings();
     struct ModeCase {
         ActionMode mode;
@@ -691,7 +699,7 @@ std::optional<QPoint> findHandle(RenderTargetWidget& view, std::uint32_t handle)
 // Dragging the manipulator's handles with the real mouse: handle 1 moves the box along its X
 // axis and handle 9 turns it about the vertical; a continuous drag is one undo step, a pause of
 // half a second in the middle makes two.
-TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
+TEST_F(ViewportTools, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
     std::int64_t now = 1'000'000'000;
     const foundation::ScopedClockOverride clock([&now] { return now; });
     // One tick of 50 ms on the command stack's clock too.
@@ -778,7 +786,7 @@ TEST_F(Viewport, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
 
 // Drops over the real target: an object definition is placed where it is dropped, a material
 // goes into the slot under the cursor, a texture is refused and nothing lands on the sky.
-TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
+TEST_F(ViewportDrops, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
     const QPoint centre = boxPoint;
     const QPoint sky(640, 20);
     const std::size_t before = document().entitiesOfType(Type::ObjectInstance).size();
@@ -848,7 +856,7 @@ TEST_F(Viewport, DropsPlaceObjectsAndApplyMaterialsUnderTheCursor) {
 
 // The engine target follows the window's size at the next tick, except while the document is
 // being replaced; the view waits from the document's clearing until its new defaults exist.
-TEST_F(Viewport, TheTargetTakesTheWindowsSizeAtATickUnlessADocumentIsBeingReplaced) {
+TEST_F(ViewportPicture, TheTargetTakesTheWindowsSizeAtATickUnlessADocumentIsBeingReplaced) {
     EXPECT_FALSE(view->isSuspended());
     window->resize(1000, 600);
     QApplication::processEvents();
@@ -870,7 +878,7 @@ TEST_F(Viewport, TheTargetTakesTheWindowsSizeAtATickUnlessADocumentIsBeingReplac
 
 // Store items dropped before they are downloaded wait for their download; one whose download
 // fails stops waiting. A texture from the store is refused.
-TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
+TEST_F(ViewportDrops, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
     MediaStoreModel& store = *controller->mediaController().mediaStoreModel();
     dawn::MediaInfo object;
     object.id = dawn::MediaId("5b0e8c1e-0000-4000-8000-00000000000a");
@@ -913,7 +921,7 @@ TEST_F(Viewport, AStoreItemWaitsForItsDownloadAndAFailedDownloadEndsTheWait) {
 
 // The render panel's preview is upright: with the camera looking down past the box, the box's
 // red sides are only in the upper half of the camera's view, and so of the preview.
-TEST_F(Viewport, TheRenderPanelsPreviewShowsTheCamerasViewUpright) {
+TEST_F(ViewportTools, TheRenderPanelsPreviewShowsTheCamerasViewUpright) {
     aimCamera({7, 1.5f, 7}, {0, -2.5f, 0});
     std::optional<dawn::Camera> camera = document().currentCamera();
     ASSERT_TRUE(camera);
@@ -968,7 +976,7 @@ TEST_F(Viewport, TheRenderPanelsPreviewShowsTheCamerasViewUpright) {
 
 // A store object dropped on the ground: the drop starts its download from the store, the package
 // is imported, and the object it holds is placed where it was dropped.
-TEST_F(Viewport, AStoreObjectDroppedOnTheGroundIsDownloadedImportedAndPlacedThere) {
+TEST_F(ViewportDrops, AStoreObjectDroppedOnTheGroundIsDownloadedImportedAndPlacedThere) {
     // The store's package is the box's own definition, exported as a package.
     const fs::path exported = files.path() / "crate.medx";
     dawn::exportMediaPackage(document(), boxDefinition, exported);
