@@ -5,10 +5,14 @@
 // the program's records go to test-output/ui/document.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
+#include "support/ObjFixtures.h"
 
 #include "api/Archetype.h"
 #include "api/Environment.h"
+#include "asset/AssetLibrary.h"
 #include "document/DocumentImpl.h"
+#include "io/RegistrySnapshot.h"
+#include "io/SqlStorage.h"
 
 #include <QImage>
 
@@ -51,14 +55,20 @@ class DocumentReplacementE2E : public E2ESession {
 protected:
     DocumentReplacementE2E() : E2ESession("document") {}
 
-    // A saved project with one material of its own, "Site concrete".
-    static void writeSiteProject(const fs::path& project) {
+    // A saved project with one material of its own, "Site concrete", and with `model` imported
+    // when one is given.
+    static void writeSiteProject(const fs::path& project, const fs::path& model = {}) {
         fs::create_directories(project.parent_path());
         DocumentSystem writer;
         writer.start();
         ASSERT_TRUE(writer.settle());
         const entt::entity material = writer.document().createArchetype(Type::Material);
         ASSERT_TRUE(dawn::Archetype(material, &writer.document()).setName("Site concrete"));
+        if (!model.empty()) {
+            writer.document().assetLibrary().importList(model, {});
+            ASSERT_TRUE(writer.settle());
+            ASSERT_EQ(writer.document().assetLibrary().importerCount(), 1U);
+        }
         ASSERT_TRUE(writer.document().saveAs(project));
     }
 
@@ -430,6 +440,70 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     EXPECT_EQ(materialsIn(project), materials) << "the discarded material was saved";
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;
+    }
+}
+
+// A project with an imported model whose registry snapshot is damaged (cut in half, so that some
+// entities are read before the damage is found; the model's import is read back meanwhile),
+// opened with Ctrl+O from the welcome window: the message names the file and the damage, the main
+// window is then on a new project, and Ctrl+O opens a good project, Ctrl+N makes a new one and
+// Ctrl+Q ends the program.
+TEST_F(DocumentReplacementE2E, AfterADamagedProjectTheNextOpenNewAndQuitWork) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Site.slnx";
+    const fs::path model = files() / "box.obj";
+    std::ofstream(model) << kBoxObj;
+    writeSiteProject(project, model);
+    const fs::path damaged = x.desktop() / "Damaged.slnx";
+    fs::copy_file(project, damaged);
+    {
+        dawn::SqlStorage store(damaged, dawn::SqlStorage::Mode::OpenExisting, false);
+        std::optional<foundation::DataBuffer> chunk =
+            store.loadChunk(dawn::kRegistryChunk, dawn::Storage::defaultTable);
+        ASSERT_TRUE(chunk && chunk->size() > 8);
+        chunk->resize(chunk->size() / 2);
+        store.write(dawn::kRegistryChunk, std::move(*chunk), {}, dawn::Storage::defaultTable);
+    }
+
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    ASSERT_TRUE(x.waitForPainted(*welcome));
+    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
+    chooseFile({*welcome}, damaged);
+    const std::optional<Window> main = waitForMainWindow();
+    ASSERT_TRUE(main) << "the open shows no main window";
+    const std::optional<Window> message = x.waitForNewWindow({*welcome, *main}, windowDeadline);
+    ASSERT_TRUE(message) << "the failed open shows no message";
+    ASSERT_TRUE(x.waitForPainted(*message));
+    picture("damaged-project-message");
+    ASSERT_TRUE(keysTo(*message, "Return"));
+    EXPECT_TRUE(x.waitUntilHidden(*message, windowDeadline));
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + titleSuffix; }),
+              "My Project" + titleSuffix)
+        << "the main window keeps the damaged project's name";
+    EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
+    EXPECT_TRUE(x.waitForPainted(*main));
+    picture("after-damaged-project");
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+o"));
+    chooseFile({*main}, project);
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
+              "Site" + titleSuffix)
+        << "the good project does not open after the damaged one";
+    EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
+    picture("good-project-after-damaged-one");
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+n"));
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + titleSuffix; }),
+              "My Project" + titleSuffix)
+        << "Ctrl+N makes no new project";
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    // The refusal of the damaged project is the run's one error.
+    for (const std::string& line : errorLines()) {
+        if (line.find("Damaged.slnx") == std::string::npos) {
+            ADD_FAILURE() << line;
+        }
     }
 }
 

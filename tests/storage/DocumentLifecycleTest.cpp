@@ -1,6 +1,8 @@
 #include "document/DocumentImpl.h"
 
 #include "api/ProjectSettings.h"
+#include "asset/AssetLibrary.h"
+#include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"
 #include "document/Camera.h"
 #include "document/MetadataImpl.h"
@@ -17,6 +19,7 @@
 #include "storage/support/ProjectFiles.h"
 #include "storage/support/RawDatabase.h"
 #include "storage/support/SnapshotScene.h"
+#include "support/ObjFixtures.h"
 #include "system/SystemImpl.h"
 
 #include "document/ImporterDescriptor.h"
@@ -29,6 +32,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -291,6 +296,11 @@ TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
     const Refusal cases[] = {
         {"text.slnx", [](const fs::path& f) { test::writeFileBytes(f, std::string(4096, '#')); },
          "as a project file: "},
+        {"empty.slnx", [](const fs::path& f) { test::writeFileBytes(f, ""); },
+         "not a project (the file is empty)"},
+        {"tableless.slnx",
+         [](const fs::path& f) { test::executeRaw(f, "CREATE TABLE gone(x INTEGER); DROP TABLE gone;"); },
+         "not a project (the database holds no tables)"},
         {"later.slnx", savedWith("UPDATE _metadata SET value='2';"),
          "version 2 is newer than this program's"},
         {"unversioned.slnx", savedWith("DELETE FROM _metadata;"), "no version row"},
@@ -339,6 +349,113 @@ TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
         EXPECT_EQ(test::readFileBytes(file), before);
     }
     EXPECT_FALSE(contains(journal(), "Unknown exception"));
+}
+
+// The pool a snapshot's refusal names ("in pool <n> of"): 0 when it names none, empty when the
+// snapshot loads.
+std::optional<int> refusedPool(const DataBuffer& chunk) {
+    entt::registry scratch;
+    try {
+        readRegistrySnapshot(scratch, chunk);
+    } catch (const SnapshotError& error) {
+        const std::string text = error.what();
+        const std::string marker = "in pool ";
+        const std::size_t at = text.find(marker);
+        return at == std::string::npos ? 0 : std::stoi(text.substr(at + marker.size()));
+    }
+    return std::nullopt;
+}
+
+struct SnapshotDamage {
+    std::string name;
+    DataBuffer chunk;
+};
+
+// The snapshot with `bytes` written over it from `offset` on.
+DataBuffer overwritten(DataBuffer chunk, std::size_t offset, const std::vector<std::uint8_t>& bytes) {
+    std::copy(bytes.begin(), bytes.end(), chunk.begin() + static_cast<std::ptrdiff_t>(offset));
+    return chunk;
+}
+
+// Each kind of damage the snapshot's reader refuses: the data cut in half, a count and a length
+// far beyond the data, and a byte flipped in one pool after another. Reading the snapshot is slow
+// under the sanitizers, so the flipped bytes are tried a stride apart through the whole chunk, and
+// the first one the reader refuses in a pool stands for that pool.
+std::vector<SnapshotDamage> refusedSnapshotDamages(const DataBuffer& chunk, std::size_t stride) {
+    std::vector<SnapshotDamage> damages = {
+        {"truncated",
+         DataBuffer(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(chunk.size() / 2))},
+        {"huge count", overwritten(chunk, 4, {0xFF, 0xFF, 0xFF, 0xFF})},
+        {"huge length", overwritten(chunk, 12, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+    };
+    std::set<int> pools;
+    for (std::size_t position = 4; position < chunk.size(); position += stride) {
+        DataBuffer flipped = chunk;
+        flipped[position] ^= 0xFF;
+        const std::optional<int> pool = refusedPool(flipped);
+        if (pool && *pool > 0 && pools.insert(*pool).second) {
+            damages.push_back({"flip in pool " + std::to_string(*pool), std::move(flipped)});
+        }
+    }
+    return damages;
+}
+
+// Whatever damage of the registry snapshot refuses an open of a project with an imported model
+// (whose import the failed load has already begun to read back), the open ends with its reason
+// and a new document with its default camera and environment, and the next open of the good
+// project loads it; a New after them all works too.
+TEST_F(DocumentLifecycle, AfterEveryRefusedSnapshotTheNextOpenLoadsAGoodProject) {
+    m_project.start();
+    ASSERT_TRUE(setArchetypeName(document(), document().createArchetype(Type::Material), "Marble"));
+    { std::ofstream(m_project.file("box.obj")) << test::kBoxObj; }
+    document().assetLibrary().importList(m_project.file("box.obj"), {});
+    ASSERT_TRUE(m_project.settle());
+    const fs::path good = saveProjectSelecting("good.slnx", {});
+    const std::string stored = test::liveChunks(good).at(kRegistryChunk);
+    const DataBuffer chunk(stored.begin(), stored.end());
+
+    const std::vector<SnapshotDamage> damages = refusedSnapshotDamages(chunk, chunk.size() / 12);
+    ASSERT_GE(damages.size(), 3U + 8U) << "flipped bytes refused in several pools";
+    for (const SnapshotDamage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        ASSERT_TRUE(refusedPool(damage.chunk).has_value()) << "the reader takes this damage";
+        const fs::path file = m_project.file("damaged.slnx");
+        fs::remove(file);
+        fs::copy_file(good, file);
+        {
+            SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
+            store.writeCopy(kRegistryChunk, damage.chunk, {}, Storage::defaultTable);
+        }
+        m_events.forget();
+        m_events.reasons.clear();
+
+        ASSERT_TRUE(document().open(file));
+        ASSERT_TRUE(m_project.settle()) << "the failed open never ends";
+        ASSERT_EQ(m_events.reasons.size(), 1U);
+        EXPECT_TRUE(contains(m_events.reasons.front(), "registry snapshot")) << m_events.reasons.front();
+        EXPECT_EQ(m_events.events().back(), "defaultsCreated");
+        EXPECT_EQ(document().name(), "My Project");
+        EXPECT_TRUE(document().path().empty());
+        EXPECT_EQ(document().entitiesOfType(Type::Camera).size(), 2U);
+        EXPECT_EQ(document().entitiesOfType(Type::Environment).size(), 1U);
+        EXPECT_FALSE(document().isReplacing());
+
+        m_events.forget();
+        ASSERT_TRUE(document().open(good));
+        ASSERT_TRUE(m_project.settle()) << "the good project's open never ends";
+        ASSERT_FALSE(m_events.events().empty());
+        EXPECT_EQ(m_events.events().back(), "loaded:good.slnx");
+        const std::vector<entt::entity> materials = document().entitiesOfType(Type::Material);
+        EXPECT_EQ(std::count_if(materials.begin(), materials.end(),
+                                [this](entt::entity m) { return nameOf(document(), m) == "Marble"; }),
+                  1);
+        EXPECT_EQ(document().assetLibrary().importerCount(), 1U) << "the model's import is back";
+        EXPECT_FALSE(document().isReplacing());
+    }
+    m_events.forget();
+    document().newDocument();
+    ASSERT_TRUE(m_project.settle());
+    EXPECT_EQ(m_events.events().back(), "defaultsCreated");
 }
 
 // A selection chunk that cannot be read costs the selection only: the project opens with

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -284,6 +285,13 @@ TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewPro
         {"hostile table name",
          [](const fs::path& f) {
              test::executeRaw(f, "CREATE TABLE \"x\"\"; DROP TABLE _default; --\"(name TEXT);");
+         },
+         Error::ProjectUnavailable},
+        {"empty", [](const fs::path& f) { fs::resize_file(f, 0); }, Error::ProjectUnavailable},
+        {"database without tables",
+         [](const fs::path& f) {
+             fs::remove(f);
+             test::executeRaw(f, "CREATE TABLE gone(x INTEGER); DROP TABLE gone;");
          },
          Error::ProjectUnavailable},
         {"another kind of database",
@@ -646,6 +654,44 @@ TEST_F(StorageManagerTest, SaveAsIntoAFolderThatDoesNotExistFailsWithCopyFailed)
               Error::CopyFailed);
     EXPECT_EQ(m_manager->projectPath(), project());
     EXPECT_TRUE(m_manager->isModified());
+}
+
+// Every name the folder's file system takes can be saved into, whatever its length: the file
+// written first beside it keeps within the limit. Each save, and a save into the file opened
+// again, leaves nothing else in the folder, and the project opens with its chunks.
+TEST_F(StorageManagerTest, EveryFileNameTheFolderTakesCanBeSavedAndOpened) {
+    const long limit = ::pathconf(m_projects.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 17);
+    const auto longest = static_cast<std::size_t>(limit);
+    // A name of `bytes` bytes ending in the project extension, of one- or two-byte characters.
+    const auto nameOf = [](std::size_t bytes, const std::string& character) {
+        std::string name;
+        while (name.size() + character.size() + 5 <= bytes) {
+            name += character;
+        }
+        name.append(bytes - 5 - name.size(), 'a');
+        return name + ".slnx";
+    };
+    const std::size_t lengths[] = {longest - 17, longest - 16, longest - 8, longest - 1, longest};
+    for (const std::string& character : {std::string("a"), std::string("\xC3\xBC")}) {
+        for (const std::size_t length : lengths) {
+            SCOPED_TRACE(std::to_string(length) + " bytes of " + character);
+            const fs::path file = project(nameOf(length, character));
+            ASSERT_EQ(file.filename().string().size(), length);
+            m_manager->newProject();
+            writeThroughProxy("kRegistry", "first");
+            ASSERT_NO_THROW(m_manager->saveAs(file));
+            EXPECT_EQ(folderEntries(m_projects.path()), Strings{file.filename().string()});
+
+            m_manager->open(file);
+            writeThroughProxy("kRegistry", "second");
+            ASSERT_NO_THROW(m_manager->save());
+            EXPECT_EQ(folderEntries(m_projects.path()), Strings{file.filename().string()});
+            EXPECT_EQ(test::liveChunks(file), (Chunks{{"kRegistry", "second"}}));
+            m_manager->newProject();
+            fs::remove(file);
+        }
+    }
 }
 
 TEST_F(StorageManagerTest, ALeftoverWorkingCopyIsABackupUntilANewProjectStarts) {

@@ -164,6 +164,11 @@ bool AssetImporter::reset() {
     return true;
 }
 
+void AssetImporter::abandonSteps() {
+    const std::lock_guard lock(m_stepMutex);
+    m_steps.clear();
+}
+
 std::uint32_t AssetImporter::useCount(const Uri& uri) const {
     const auto found = m_useCounts.find(uri);
     return found == m_useCounts.end() ? 0 : found->second;

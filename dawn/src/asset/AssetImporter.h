@@ -71,6 +71,9 @@ public:
     // Forgets the assets, names, use counts and search paths of a finished run (true); false and
     // no change while steps are pending.
     bool reset();
+    // Drops the steps still queued once no runner will take them any more (a cancelled or failed
+    // import): the import ends as far as it got, so that it counts as finished and can be reset.
+    void abandonSteps();
 
     [[nodiscard]] const std::vector<std::shared_ptr<BaseAsset>>& assets() const noexcept { return m_assets; }
     // The asset of this import whose address is `uri`; null when it made none.

@@ -357,9 +357,17 @@ AssetLibraryImpl::Code AssetLibraryImpl::finishImport(const foundation::Uid& id,
     }
 }
 
-AssetLibraryImpl::Code AssetLibraryImpl::finishResumedImport(const std::shared_ptr<AssetImporter>& importer) {
+AssetLibraryImpl::Code AssetLibraryImpl::finishResumedImport(const std::shared_ptr<AssetImporter>& importer,
+                                                             std::uint64_t generation) {
     handOnJournal(*importer);
     if (importer->isFinished()) {
+        return Code::Finished;
+    }
+    // Its steps have stopped for good (cancelled or failed): what is left of them is dropped, so
+    // that a clear, which waits until every import can be reset, can let it go.
+    importer->abandonSteps();
+    // Cancelled by a clear, it belonged to content that is gone: nobody is to hear of it.
+    if (generation != m_generation) {
         return Code::Finished;
     }
     notify(&ImporterObserver::importFailed, importer->descriptor());
@@ -415,7 +423,10 @@ void AssetLibraryImpl::resumeImport(const std::shared_ptr<AssetImporter>& import
         return;
     }
     const auto steps = appendStepTasks([importer] { return importer; });
-    m_tasks.add(kDeferred, [this, importer] { return finishResumedImport(importer); }, steps);
+    m_tasks.add(
+        kDeferred,
+        [this, importer, generation = m_generation] { return finishResumedImport(importer, generation); },
+        steps);
 }
 
 void AssetLibraryImpl::removeUnusedImports(const std::vector<foundation::Uid>& candidates) {

@@ -134,7 +134,8 @@ private:
     Code answerMissingFile(const std::shared_ptr<AssetImporter>& importer);
     Code reportImportProgress(const std::shared_ptr<AssetImporter>& importer);
     Code finishImport(const foundation::Uid& id, const std::filesystem::path& path);
-    Code finishResumedImport(const std::shared_ptr<AssetImporter>& importer);
+    // `generation` is the library's when the import was resumed.
+    Code finishResumedImport(const std::shared_ptr<AssetImporter>& importer, std::uint64_t generation);
     Code placeImport(const std::filesystem::path& path);
     void appendBatchCloser(const TaskPointer& finisher);
     void handOnJournal(const AssetImporter& importer);

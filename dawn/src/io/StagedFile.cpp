@@ -4,9 +4,11 @@
 
 #include "foundation/diagnostics/Log.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -18,6 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kAttempts = 16;
+// What the staged name adds to the part of the destination's name it keeps, and the longest
+// suffix SQLite gives the files it keeps beside the one it writes ("-journal").
+constexpr std::string_view kStagedPrefix = ".";
+constexpr std::string_view kStagedSuffix = ".$$$$$$$$.saving";
+constexpr std::size_t kCompanionSuffix = std::string_view("-journal").size();
+// The name limit of folders that do not tell theirs.
+constexpr std::size_t kDefaultNameMax = 255;
 
 [[noreturn]] void fail(const char* what, const fs::path& path, int error) {
     throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
@@ -46,6 +55,29 @@ void flushToDisk(const fs::path& path, int flags) {
     }
 }
 
+// The longest file name the folder's file system takes, in bytes.
+std::size_t nameMax(const fs::path& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kDefaultNameMax;
+}
+
+// The pattern of the staged file's name: hidden, after the destination's name, and short enough
+// that it and SQLite's companion files beside it fit the folder's name limit. A long name keeps
+// as much of its start as fits, cut between two characters; the random part keeps names apart.
+std::string stagedNamePattern(const std::string& destinationName, std::size_t limit) {
+    const std::size_t fixed = kStagedPrefix.size() + kStagedSuffix.size() + kCompanionSuffix;
+    std::size_t kept = limit > fixed ? std::min(destinationName.size(), limit - fixed) : 0;
+    while (kept > 0 && kept < destinationName.size() &&
+           (static_cast<unsigned char>(destinationName[kept]) & 0xC0U) == 0x80U) {
+        --kept;
+    }
+    // Built by appending, as g++ 12 misreports "." + name.
+    std::string pattern(kStagedPrefix);
+    pattern.append(destinationName, 0, kept);
+    pattern += kStagedSuffix;
+    return pattern;
+}
+
 } // namespace
 
 StagedFile::StagedFile(const fs::path& destination) : m_destination(resolvedDestination(destination)) {
@@ -53,10 +85,7 @@ StagedFile::StagedFile(const fs::path& destination) : m_destination(resolvedDest
         fail("No file name to stage", destination, EINVAL);
     }
     const fs::path folder = m_destination.has_parent_path() ? m_destination.parent_path() : fs::path(".");
-    // Hidden beside the destination; built by appending, as g++ 12 misreports "." + name.
-    std::string pattern(".");
-    pattern += m_destination.filename().string();
-    pattern += ".$$$$$$$$.saving";
+    const std::string pattern = stagedNamePattern(m_destination.filename().string(), nameMax(folder));
 
     struct stat existing {};
     const bool keepMode = ::stat(m_destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);

@@ -194,17 +194,25 @@ void StorageManagerImpl::openLeftoverWorkingCopy() {
     createWorkingCopy();
 }
 
-// Refuses, before anything is written to it, what is no regular file, a file that SQLite finds
-// damaged or one that holds a table whose name could not be used safely.
+// Refuses, before anything is written to it, what is no regular file, an empty file or a
+// database without tables (which opening for writing would make a new project, writing over the
+// user's file), a file that SQLite finds damaged or one that holds a table whose name could not
+// be used safely.
 void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
     // Only a regular file is opened: a FIFO would keep the open waiting for a writer for good,
     // and a device or a folder holds no project.
     if (foundation::checkRegularFile(path) == foundation::FileFault::NotRegular) {
         refuseProject(path, "it is not a regular file", ManagerError::ProjectUnavailable);
     }
+    if (fs::exists(status) && fs::file_size(path, error) == 0 && !error) {
+        refuseProject(path, "not a project (the file is empty)", ManagerError::ProjectUnavailable);
+    }
     const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
     if (!file.isIntact()) {
         refuseProject(path, "the file is damaged", ManagerError::ProjectUnavailable);
+    }
+    if (file.tables().empty() && !file.tableExists(SqlStorage::metadataTable)) {
+        refuseProject(path, "not a project (the database holds no tables)", ManagerError::ProjectUnavailable);
     }
     for (const std::string& table : file.tables()) {
         if (!SqlStorage::isPlainName(table)) {
