@@ -147,10 +147,16 @@ TEST_F(Selection, EmissionRulesOfSelectClearAndCurrentContext) {
     EXPECT_EQ(heard.selections(),
               (Events{"ids:" + lib + ":2:0", "uids:" + lib + ":2:0", "uris:" + lib + ":2:0", "media:" + lib + ":2:0"}));
 
-    // A cleared document empties every context silently; the current context stays. What is
-    // heard afterwards is the new document's own selections coming in.
+    // A cleared document empties every context; the one that held entities of the replaced
+    // content is announced empty at once, in the four kinds, so that no view or page shows them
+    // on. The current context stays. What is heard afterwards is the new document's own
+    // selections coming in.
     heard.events.clear();
     document().newDocument();
+    const Events emptied{"ids:" + edit + ":1:0", "uids:" + edit + ":1:0", "uris:" + edit + ":1:0",
+                         "media:" + edit + ":1:0"};
+    EXPECT_EQ(heard.selections(), emptied) << "the clearing is announced before the new content comes";
+    heard.events.clear();
     ASSERT_TRUE(m_system.settle());
     EXPECT_FALSE(controller.selectedIds(SelectionController::EditContext, ids));
     EXPECT_EQ(controller.currentContext(), kLibrary);
