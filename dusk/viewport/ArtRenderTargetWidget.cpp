@@ -35,6 +35,7 @@ void ArtRenderTargetWidget::update(float delta, bool inputActive) {
     if (art == nullptr) {
         return;
     }
+    endLostButtonMode();
     std::optional<dawn::Camera> camera = document().currentCamera();
     if (!camera) {
         return;
@@ -103,6 +104,7 @@ void ArtRenderTargetWidget::handleMouse(dawn::TargetedTransform& cam, double fie
         dragStep(p, cam, fieldOfView);
         handleClick();
         general.clearTemporaryActionMode();
+        m_buttonMode = false;
         interaction() = std::monostate{};
         return;
     }
@@ -155,14 +157,31 @@ void ArtRenderTargetWidget::beginNavigationDrag(const QPoint& origin, const dawn
     GeneralSettings& general = appController().settings().generalSettings();
     if (middlePressed) {
         general.setTemporaryActionMode(ActionMode::Pan);
+        m_buttonMode = true;
     } else if (rightPressed) {
         general.setTemporaryActionMode(ActionMode::Orbit);
+        m_buttonMode = true;
     }
     if (const std::optional<dawn::PickResult> pivot = pickPivot(origin, cam)) {
         interaction() = NavigationDrag{*pivot, glm::vec2(0.0f), cam, general.actionMode(), glm::vec2(0.0f)};
     } else {
         interaction() = std::monostate{};
     }
+}
+
+void ArtRenderTargetWidget::endLostButtonMode() {
+    if (!m_buttonMode) {
+        return;
+    }
+    const InputState& input = inputState();
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        if (input.buttonState(button) != KeyState::Idle) {
+            return;
+        }
+    }
+    appController().settings().generalSettings().clearTemporaryActionMode();
+    m_buttonMode = false;
+    interaction() = std::monostate{};
 }
 
 void ArtRenderTargetWidget::dragStep(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView) {

@@ -30,6 +30,12 @@ private:
                              bool rightPressed);
     // The drag in progress follows the cursor at pixel `p`.
     void dragStep(const QPoint& p, dawn::TargetedTransform& cam, double fieldOfView);
+    // Ends the temporary mode of a middle or right press once no button is down although no tick
+    // saw the release: a focus loss between the release and the tick forgets the release.
+    void endLostButtonMode();
+
+    // Whether the temporary mode in use came from a middle or right press in this view.
+    bool m_buttonMode = false;
 };
 
 } // namespace quorin::dusk

@@ -25,6 +25,7 @@
 #include "windows/support/ShellFixture.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -359,6 +360,35 @@ TEST_F(ViewDrags, RealDragsKeepTheMotionThatComesWithTheirPressAndTheirRelease) 
         EXPECT_EQ(general().actionMode(), ActionMode::Rotate) << "the temporary mode ends with its button";
         EXPECT_TRUE(selectToolChecked()) << "the Select tool is shown again";
     }
+}
+
+// The Orbit tool of a right drag ends with the button even when no tick sees the release: the
+// view loses the focus between the release and the next tick, which forgets the input.
+TEST_F(ViewDrags, TheOrbitToolEndsWithItsButtonWhenAFocusLossForgetsTheRelease) {
+    const QPoint from(300, 300);
+    const QPoint to(380, 300);
+    xdotool(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", "3"}, Qt::RightButton,
+            KeyState::Pressed, from);
+    viewTick();
+    ASSERT_EQ(general().actionMode(), ActionMode::Orbit);
+    xdotool(QStringList{"mousemove"} + at(to) + QStringList{"mouseup", "3"}, Qt::RightButton,
+            KeyState::Released, to);
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view, &focusOut);
+    viewTick();
+    EXPECT_EQ(general().actionMode(), ActionMode::Rotate) << "the temporary mode ends with its button";
+    EXPECT_TRUE(selectToolChecked()) << "the Select tool is shown again";
+
+    // The next left drag turns the camera about the point under the cursor, as Select does.
+    const dawn::TargetedTransform start = camera().transform();
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, from);
+    viewTick();
+    mouse(QEvent::MouseMove, Qt::LeftButton, to);
+    viewTick();
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to);
+    viewTick();
+    expectCamera(
+        view::rotateAroundPointTransform(start, target->pivot, glm::vec2(80.0f, 0.0f), windowSize()));
 }
 
 } // namespace
