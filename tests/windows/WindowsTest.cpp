@@ -84,10 +84,31 @@ void writeText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Holds back the message windows' delete timers while a test runs: on a loaded machine their real
+// 1.5 s can pass between two steps of a test, which would delete the window under it. The test
+// fires them by hand with `fire`, which the hold lets through.
+class DeleteTimerHold : public QObject {
+public:
+    DeleteTimerHold() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DeleteTimerHold() override { QCoreApplication::instance()->removeEventFilter(this); }
+    DeleteTimerHold(const DeleteTimerHold&) = delete;
+    DeleteTimerHold& operator=(const DeleteTimerHold&) = delete;
+
+    static inline bool firingByHand = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::Timer && !firingByHand &&
+               watched->objectName() == QLatin1String(MessageWindow::kDeleteTimerName);
+    }
+};
+
 // Fires a timer as if its interval had passed.
 void fire(QTimer* timer) {
     QTimerEvent event(timer->timerId());
+    DeleteTimerHold::firingByHand = true;
     QCoreApplication::sendEvent(timer, &event);
+    DeleteTimerHold::firingByHand = false;
 }
 
 // Handles the pending events until `done` holds; false after a bound of rounds that only ends a
@@ -123,6 +144,7 @@ protected:
         return test::saveThemedPictures(widget, app->themeManager(), name);
     }
 
+    DeleteTimerHold deleteTimers;
 };
 
 // Rows whose delete function is the default one, or a counted cancel.

@@ -204,7 +204,8 @@ void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
     if (foundation::checkRegularFile(path) == foundation::FileFault::NotRegular) {
         refuseProject(path, "it is not a regular file", ManagerError::ProjectUnavailable);
     }
-    if (fs::exists(status) && fs::file_size(path, error) == 0 && !error) {
+    std::error_code error;
+    if (fs::file_size(path, error) == 0 && !error) {
         refuseProject(path, "not a project (the file is empty)", ManagerError::ProjectUnavailable);
     }
     const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
