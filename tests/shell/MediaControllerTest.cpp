@@ -259,8 +259,11 @@ TEST_F(MediaStore, DownloadsPurchasesAndTheirStatuses) {
     EXPECT_EQ(counts.last().at(0).toUInt(), 0U);
     EXPECT_EQ(controller->downloadsInProgress(), 0U);
 
-    tell(&dawn::MediaManagerObserver::buyFailed, std::ref(sender), HttpError(402), a);
+    tell(&dawn::MediaManagerObserver::buyFailed, std::ref(sender), HttpError(500), a);
     EXPECT_EQ(model.item(dawn::MediaId(a)).status.title, "The purchase couldn't be completed");
+    // The store's "payment required" says why.
+    tell(&dawn::MediaManagerObserver::buyFailed, std::ref(sender), HttpError(402), a);
+    EXPECT_EQ(model.item(dawn::MediaId(a)).status.title, "The credits do not cover the price.");
     EXPECT_EQ(model.failedCount(), 2);
     tell(&dawn::MediaManagerObserver::mediaBought, std::ref(sender), a);
     EXPECT_EQ(model.item(dawn::MediaId(a)).status.kind, MessageStatus::None);
