@@ -1,5 +1,7 @@
 #include "dusk/core/QuorinIdController.h"
 
+#include "foundation/diagnostics/Log.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -18,6 +20,9 @@ void wipe(std::string& secret) {
     }
     secret.clear();
 }
+
+// The reply property that holds the sign-in an account picture was asked for.
+constexpr const char* kAvatarSignIn = "quorinAvatarSignIn";
 
 } // namespace
 
@@ -145,9 +150,12 @@ void QuorinIdController::requestAvatar(const dawn::UserInfo& info) {
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         return;
     }
+    // A newer user information supersedes the picture asked for before it.
+    dropAvatarReplies();
     QNetworkRequest request(url);
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
     QNetworkReply* reply = d->network->get(request);
+    reply->setProperty(kAvatarSignIn, QVariant::fromValue<quint64>(m_idManager->signInGeneration()));
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
         if (received > kMaxAvatarBytes || total > kMaxAvatarBytes) {
             reply->abort();
@@ -155,9 +163,23 @@ void QuorinIdController::requestAvatar(const dawn::UserInfo& info) {
     });
 }
 
+// The picture belongs to the sign-in it was asked for: one that arrives after that user signed
+// out is dropped, never shown for whoever is signed in now.
+void QuorinIdController::dropAvatarReplies() {
+    for (QNetworkReply* reply : d->network->findChildren<QNetworkReply*>()) {
+        if (reply->isRunning()) {
+            reply->abort();
+        }
+    }
+}
+
 void QuorinIdController::avatarReceived(QNetworkReply* reply) {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
+        return;
+    }
+    if (reply->property(kAvatarSignIn).value<quint64>() != m_idManager->signInGeneration()) {
+        QUORIN_LOG("The account picture of an ended sign-in arrived late; it is dropped");
         return;
     }
     const QByteArray bytes = reply->read(kMaxAvatarBytes + 1);
@@ -195,6 +217,7 @@ void QuorinIdController::userInfoAvailable(dawn::QuorinIdManager& /*client*/, co
     emit userInfoAvailable(info);
 }
 void QuorinIdController::loggingOut(dawn::QuorinIdManager& /*client*/) {
+    dropAvatarReplies();
     emit loggingOut();
 }
 void QuorinIdController::configError(dawn::QuorinIdManager& /*client*/, HttpError error) {

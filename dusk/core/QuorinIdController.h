@@ -86,6 +86,7 @@ private:
     void configurationKnown();
     void signInEnded(std::optional<foundation::HttpError> failure);
     void avatarReceived(QNetworkReply* reply);
+    void dropAvatarReplies();
 
     dawn::QuorinIdManager* m_idManager;
     std::unique_ptr<Private> d;
