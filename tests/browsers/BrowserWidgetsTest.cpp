@@ -1277,6 +1277,8 @@ TEST(TreeIcons, TheLockAndEyeSquaresReadOnEveryRowStateInBothThemes) {
         // on marks.
         scene.selection().setCurrentContext(SelectionController::SceneGraphContext);
         scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{});
+        // From another row first: the pointer may stand where it stood over the last theme's page.
+        QTest::mouseMove(view.viewport(), centre(rowRect(scene.pointLight)));
         QTest::mouseMove(view.viewport(), centre(rowRect(scene.spotLight)));
         check("hovered, off", scene.spotLight, true);
         check("idle, on", scene.table, true);
