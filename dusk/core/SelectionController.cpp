@@ -423,9 +423,10 @@ void SelectionController::clearing() {
         emptyStack();
     }
     // What the replaced content held is selected no more: the views and the inspector hear it.
-    // The selection manager tells the contexts it mirrors itself when it empties them.
+    // The document's own contexts are told by the selection manager when it empties them; an
+    // announcement here would make their views write the emptied selection into the document.
     for (auto stored = previous.cbegin(); stored != previous.cend(); ++stored) {
-        if (!stored->isEmpty() && !isMirroredDocumentContext(static_cast<std::uint64_t>(stored.key()))) {
+        if (!stored->isEmpty() && !isDocumentContext(stored.key())) {
             announceEmpty(stored.key(), Selection);
         }
     }

@@ -96,8 +96,8 @@ public:
 
     // dawn::SelectionObserver
     void selectionChanged(const std::vector<entt::entity>& selection, std::uint64_t context) override;
-    // dawn::DocumentObserver: the content goes, and every context with it; each context that held
-    // a selection the document does not mirror is announced empty (the document announces its own).
+    // dawn::DocumentObserver: the content goes, and every context with it; each interface context
+    // that held a selection is announced empty (the document announces its own contexts).
     void clearing() override;
     // While an undo or a redo is applied, the document's selection may change once per entity
     // it takes or gives back; only where it ends is stored, announced and shown.

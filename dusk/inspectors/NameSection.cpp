@@ -28,7 +28,10 @@ public:
             edit->setPalette(QPalette());
             return;
         }
-        const QColor greyed = QApplication::palette(edit).color(QPalette::Disabled, QPalette::Text);
+        // The colour the edit would inherit, which its own palette no longer follows.
+        const QPalette inherited = edit->parentWidget() != nullptr ? edit->parentWidget()->palette()
+                                                                   : QApplication::palette();
+        const QColor greyed = inherited.color(QPalette::Disabled, QPalette::Text);
         QPalette palette;
         palette.setColor(QPalette::Active, QPalette::Text, greyed);
         palette.setColor(QPalette::Inactive, QPalette::Text, greyed);
@@ -38,8 +41,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ApplicationPaletteChange) {
-            apply(static_cast<QLineEdit*>(watched));
+        // A new theme reaches the widgets as a palette and a style change each; the colour is
+        // read once both have landed.
+        if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            QMetaObject::invokeMethod(this, [edit] { apply(edit); }, Qt::QueuedConnection);
         }
         return false;
     }

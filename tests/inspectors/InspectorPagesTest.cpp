@@ -1679,6 +1679,12 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         shown.page->hide();
     }
 
+    // A locked camera's page under both themes, for a person to look at.
+    ASSERT_TRUE(dawn::Archetype(camera, &document()).setLocked(true));
+    cameraPage.setSelection({camera});
+    drawUnderBothThemes(&cameraPage, "camera-locked");
+    ASSERT_TRUE(dawn::Archetype(camera, &document()).setLocked(false));
+
     // A locked spot light's target cannot be moved from its page either.
     ASSERT_TRUE(dawn::Archetype(spotLight, &document()).setLocked(true));
     EXPECT_FALSE(lightPage.targetEditor()->isEnabled());
