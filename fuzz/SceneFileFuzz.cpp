@@ -1,5 +1,6 @@
 // Scene files are untrusted input: the stand-in scene library must refuse or read any bytes
-// without a fault, and whatever it reads must write out and read back to the same text.
+// without a fault, and whatever it reads must write out and read back to the same text. After
+// any input the same manager must read a good scene, as the next open of a good file does.
 #include "CSln9/ISlnMgr.h"
 #include "CSln9/TSlnComPtr.h"
 
@@ -50,17 +51,32 @@ TSlnComPtr<ISlnMgr> newManager() {
     return manager;
 }
 
+// A good scene: what a new manager writes.
+const std::string& goodScene() {
+    static const std::string text = writeOut(*newManager());
+    return text;
+}
+
+// Whatever the manager read before, it reads a good scene, which writes out as it came in.
+void readGoodScene(ISlnMgr& manager) {
+    const std::string& good = goodScene();
+    MemoryStream input(reinterpret_cast<const std::uint8_t*>(good.data()), good.size());
+    if (!manager.read(input, 0) || writeOut(manager) != good)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto manager = newManager();
     MemoryStream input(data, size);
-    if (!manager->read(input, 0))
-        return 0;
-    const std::string first = writeOut(*manager);
-    auto again = newManager();
-    MemoryStream written(reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
-    if (!again->read(written, 0) || writeOut(*again) != first)
-        std::abort();
+    if (manager->read(input, 0)) {
+        const std::string first = writeOut(*manager);
+        auto again = newManager();
+        MemoryStream written(reinterpret_cast<const std::uint8_t*>(first.data()), first.size());
+        if (!again->read(written, 0) || writeOut(*again) != first)
+            std::abort();
+    }
+    readGoodScene(*manager);
     return 0;
 }

@@ -77,6 +77,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -1148,14 +1150,16 @@ TEST_F(MenusTest, AFailedSaveAsSaysWhyInWordsInANarrowBoxAndAddsNoEditMark) {
         run(cancelled, [&] { file().saveAsAction()->trigger(); });
     }
     controller->themeManager().setCurrentTheme("Light");
-    const std::string longStem(247, 'p');
+    // One byte more than any file system here takes in a name.
+    const std::string longStem(NAME_MAX + 1 - std::string(".slnx").size(), 'p');
     const struct {
         const char* name;
         fs::path target;
         QString reason;
     } cases[] = {
         {"a missing folder", files.path() / "no such folder" / "Plan.slnx", "The folder does not exist."},
-        {"a name of 252 characters", files.path() / (longStem + ".slnx"), "The file name is too long."},
+        {"a name longer than the file system takes", files.path() / (longStem + ".slnx"),
+         "The file name is too long."},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
