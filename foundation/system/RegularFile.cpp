@@ -28,8 +28,13 @@ FileFault checkRegularFile(const std::filesystem::path& path) noexcept {
 }
 
 OpenedFile openRegularFile(const std::filesystem::path& path) noexcept {
-    // Without O_NONBLOCK the open of a FIFO waits for a writer; a regular file reads the same
-    // with or without it.
+    // What is no regular file is not opened at all: a writer waiting at a FIFO would take even a
+    // brief open for its reader.
+    if (const FileFault fault = checkRegularFile(path); fault != FileFault::None) {
+        return {fault, nullptr};
+    }
+    // A file swapped for a FIFO since the check must not keep the open waiting for a writer:
+    // without O_NONBLOCK it would. A regular file reads the same with or without it.
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         return {faultOfOpenError(errno), nullptr};

@@ -40,8 +40,9 @@ struct OpenedFile {
     FileHandle file;
 };
 
-// Opens a regular file for reading. The open never waits: the kind of file is checked on the
-// opened descriptor, so that a file swapped for a FIFO after a check is refused as well.
+// Opens a regular file for reading; what is no regular file is not opened. The open never waits:
+// the kind of file is checked again on the opened descriptor, so that a file swapped for a FIFO
+// after the first check is refused as well.
 [[nodiscard]] OpenedFile openRegularFile(const std::filesystem::path& path) noexcept;
 
 struct FileContents {

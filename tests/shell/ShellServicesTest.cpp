@@ -504,7 +504,9 @@ TEST(MessageStatusText, TableOfImportOutcomes) {
         {4, "An error occured during the loading progress"},
         {7, "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
         {13, "No transformation matrix found or created"},
-        {14, "An unknown error has been detected"},
+        {14, "The image's size exceeds the limit"},
+        {15, "The file holds no geometry or is not an OBJ file"},
+        {16, "An unknown error has been detected"},
     };
     for (const auto& [code, text] : cases) {
         EXPECT_EQ(messageStatusText(code), text) << code;
