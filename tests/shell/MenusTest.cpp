@@ -77,6 +77,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -1148,14 +1150,20 @@ TEST_F(MenusTest, AFailedSaveAsSaysWhyInWordsInANarrowBoxAndAddsNoEditMark) {
         run(cancelled, [&] { file().saveAsAction()->trigger(); });
     }
     controller->themeManager().setCurrentTheme("Light");
-    const std::string longStem(247, 'p');
+    // The longest name the file system takes: it saves, with no box.
+    const fs::path longest =
+        files.path() / (std::string(NAME_MAX - std::string(".slnx").size(), 'p') + ".slnx");
+    ModalAnswers saved;
+    saved.files({text(longest)});
+    run(saved, [&] { file().saveAsAction()->trigger(); });
+    EXPECT_TRUE(saved.seen.empty());
+    EXPECT_TRUE(fs::exists(longest));
     const struct {
         const char* name;
         fs::path target;
         QString reason;
     } cases[] = {
         {"a missing folder", files.path() / "no such folder" / "Plan.slnx", "The folder does not exist."},
-        {"a name of 252 characters", files.path() / (longStem + ".slnx"), "The file name is too long."},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
