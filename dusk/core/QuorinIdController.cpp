@@ -150,8 +150,6 @@ void QuorinIdController::requestAvatar(const dawn::UserInfo& info) {
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty()) {
         return;
     }
-    // A newer user information supersedes the picture asked for before it.
-    dropAvatarReplies();
     QNetworkRequest request(url);
     request.setSslConfiguration(QSslConfiguration::defaultConfiguration());
     QNetworkReply* reply = d->network->get(request);

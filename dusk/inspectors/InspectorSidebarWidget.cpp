@@ -156,18 +156,10 @@ void InspectorSidebarWidget::releaseFocus() {
     }
 }
 
+// The replaced content's pages go out of sight before it is emptied, and the box being typed in
+// ends its edit while its page still shows the entity it was made for.
 void InspectorSidebarWidget::clearing() {
     releaseFocus();
-    for (auto* page : m_standardInspectors) {
-        page->setSelection({});
-    }
-    for (auto* page : m_adminInspectors) {
-        page->setSelection({});
-    }
-    if (m_assetInspector != nullptr) {
-        m_assetInspector->setSelection({});
-    }
-    showLabel(m_emptyLabel);
     m_shownSelection = {};
 }
 

@@ -6,6 +6,9 @@
 
 #include "api/Archetype.h"
 
+#include "noon/style/NoonStyle.h"
+#include "noon/theme/Theme.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -28,10 +31,11 @@ public:
             edit->setPalette(QPalette());
             return;
         }
-        // The colour the edit would inherit, which its own palette no longer follows.
-        const QPalette inherited = edit->parentWidget() != nullptr ? edit->parentWidget()->palette()
-                                                                   : QApplication::palette();
-        const QColor greyed = inherited.color(QPalette::Disabled, QPalette::Text);
+        // The theme's colour, read from the style that paints the edit: the parents' palettes
+        // may not have taken a new theme yet while the application's palette announces it.
+        const noon::Theme* theme = noon::themeOf(edit);
+        const QPalette& themed = theme != nullptr ? theme->palette : QApplication::palette();
+        const QColor greyed = themed.color(QPalette::Disabled, QPalette::Text);
         QPalette palette;
         palette.setColor(QPalette::Active, QPalette::Text, greyed);
         palette.setColor(QPalette::Inactive, QPalette::Text, greyed);
@@ -41,11 +45,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        // A new theme reaches the widgets as a palette and a style change each; the colour is
-        // read once both have landed.
+        // A new theme reaches every widget as an application palette change, sent once the
+        // style holds the new theme: the colour is taken at once, before anything is drawn.
         if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange) {
-            auto* edit = static_cast<QLineEdit*>(watched);
-            QMetaObject::invokeMethod(this, [edit] { apply(edit); }, Qt::QueuedConnection);
+            apply(static_cast<QLineEdit*>(watched));
         }
         return false;
     }

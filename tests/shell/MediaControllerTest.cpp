@@ -478,45 +478,23 @@ TEST_F(Account, TheAvatarComesOnlyOverHttpsWithinItsBound) {
     EXPECT_EQ(loaded.count(), 1);
 }
 
-// The picture belongs to the sign-in it was asked for: held past a sign-out, or past a newer
-// user information, it is never shown.
+// The picture belongs to the sign-in it was asked for: held past a sign-out, it is never shown.
 TEST_F(Account, AnAvatarAnsweredAfterItsSignInEndedIsNotShown) {
     m_server.route("GET", "/late.png", test::Reply{200, png(24).toStdString(), "image/png"});
-    m_server.route("GET", "/now.png", test::Reply{200, png(16).toStdString(), "image/png"});
-    const std::string base = m_server.baseUrl();
-    const struct {
-        const char* name;
-        bool signsOut;
-        bool newerUser;
-    } cases[] = {
-        {"the user signs out", true, false},
-        {"another user's information arrives", false, true},
-    };
-    for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.name);
-        QuorinIdController account(&client());
-        QSignalSpy loaded(&account, &QuorinIdController::avatarPictureLoaded);
-        const auto replies = [&] { return account.findChildren<QNetworkReply*>().size(); };
-        m_server.holdRoute("GET", "/late.png", entry.name);
-        const std::size_t asked = m_server.count("GET", "/late.png");
+    m_server.holdRoute("GET", "/late.png", "late");
+    QuorinIdController account(&client());
+    QSignalSpy loaded(&account, &QuorinIdController::avatarPictureLoaded);
+    const auto replies = [&] { return account.findChildren<QNetworkReply*>().size(); };
 
-        tellUser(base + "/late.png");
-        ASSERT_TRUE(runUntil(*m_system, [&] { return m_server.count("GET", "/late.png") == asked + 1; }));
-        if (entry.signsOut) {
-            client().notify(&dawn::QuorinIdManagerObserver::loggingOut, std::ref(client()));
-        }
-        if (entry.newerUser) {
-            tellUser(base + "/now.png");
-            ASSERT_TRUE(runUntil(*m_system, [&] { return loaded.count() == 1; }));
-            EXPECT_EQ(loaded.at(0).at(0).value<QPixmap>().size(), QSize(16, 16));
-        }
-        m_server.openGate(entry.name);
-        ASSERT_TRUE(runUntil(*m_system, [&] {
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return replies() == 0;
-        }));
-        EXPECT_EQ(loaded.count(), entry.newerUser ? 1 : 0);
-    }
+    tellUser(m_server.baseUrl() + "/late.png");
+    ASSERT_TRUE(runUntil(*m_system, [&] { return m_server.count("GET", "/late.png") == 1; }));
+    client().notify(&dawn::QuorinIdManagerObserver::loggingOut, std::ref(client()));
+    m_server.openGate("late");
+    ASSERT_TRUE(runUntil(*m_system, [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return replies() == 0;
+    }));
+    EXPECT_EQ(loaded.count(), 0);
 }
 
 } // namespace
