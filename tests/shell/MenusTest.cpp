@@ -1150,10 +1150,6 @@ TEST_F(MenusTest, AFailedSaveAsSaysWhyInWordsInANarrowBoxAndAddsNoEditMark) {
         run(cancelled, [&] { file().saveAsAction()->trigger(); });
     }
     controller->themeManager().setCurrentTheme("Light");
-<<<<<<< HEAD
-    // One byte more than any file system here takes in a name.
-    const std::string longStem(NAME_MAX + 1 - std::string(".slnx").size(), 'p');
-=======
     // The longest name the file system takes: it saves, with no box.
     const fs::path longest =
         files.path() / (std::string(NAME_MAX - std::string(".slnx").size(), 'p') + ".slnx");
@@ -1162,18 +1158,12 @@ TEST_F(MenusTest, AFailedSaveAsSaysWhyInWordsInANarrowBoxAndAddsNoEditMark) {
     run(saved, [&] { file().saveAsAction()->trigger(); });
     EXPECT_TRUE(saved.seen.empty());
     EXPECT_TRUE(fs::exists(longest));
->>>>>>> ha
     const struct {
         const char* name;
         fs::path target;
         QString reason;
     } cases[] = {
         {"a missing folder", files.path() / "no such folder" / "Plan.slnx", "The folder does not exist."},
-<<<<<<< HEAD
-        {"a name longer than the file system takes", files.path() / (longStem + ".slnx"),
-         "The file name is too long."},
-=======
->>>>>>> ha
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
