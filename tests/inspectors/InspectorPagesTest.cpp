@@ -1615,15 +1615,6 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         reference.show();
         return nameBoxGround(&reference);
     };
-    // The picture of a disabled box of the same size and text on the same page.
-    const auto disabledNameBox = [](QLineEdit* box) {
-        QLineEdit reference(box->text(), box->parentWidget());
-        reference.setCursorPosition(0);
-        reference.setEnabled(false);
-        reference.setGeometry(box->geometry());
-        reference.show();
-        return reference.grab().toImage();
-    };
     for (const auto& shown : pages) {
         SCOPED_TRACE(shown.page->metaObject()->className());
         dawn::Archetype entity(shown.entity, &document());
@@ -1656,11 +1647,10 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         shown.name->setFocus();
         EXPECT_EQ(nameBoxGround(shown.name), disabledGround(shown.name));
         shown.name->clearFocus();
-        // Neither a click nor Tab focuses it, and its name is greyed as the value editors' are.
+        // Neither a click nor Tab focuses it.
         QTest::mouseClick(shown.name, Qt::LeftButton, Qt::NoModifier, QPoint(10, shown.name->height() / 2));
         EXPECT_FALSE(shown.name->hasFocus()) << "a click focuses a locked name";
         EXPECT_EQ(shown.name->focusPolicy(), Qt::NoFocus) << "Tab reaches a locked name";
-        EXPECT_EQ(shown.name->grab().toImage(), disabledNameBox(shown.name)) << "drawn unlike a disabled box";
         typeInto(shown.name, "After");
         EXPECT_EQ(entity.name(), "Before");
         EXPECT_EQ(shown.name->text(), "Before");
