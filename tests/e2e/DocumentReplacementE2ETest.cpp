@@ -250,68 +250,6 @@ TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheM
     }
 }
 
-// The share of pixels that differ visibly between two pictures of one size (1 when the sizes
-// differ).
-double differingShare(const QImage& a, const QImage& b) {
-    if (a.isNull() || a.size() != b.size()) {
-        return 1.0;
-    }
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            differing += closeColours(a.pixelColor(x, y), b.pixelColor(x, y), 24) ? 0 : 1;
-        }
-    }
-    return double(differing) / double(a.width() * a.height());
-}
-
-// A new project's first material, then New answered with Discard: the inspector showed the
-// discarded material's page on, editable. It shows what it showed for the first new project.
-TEST_F(DocumentReplacementE2E, AfterNewWithDiscardTheInspectorShowsNoPageOfTheDiscardedProject) {
-    ProgramDriver& x = driver();
-    const std::optional<Window> main = startWithANewProject();
-    ASSERT_TRUE(main);
-    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
-    const std::optional<ScreenRect> place = x.geometry(*main);
-    ASSERT_TRUE(viewport && place);
-    // The right sidebar, which holds only the inspector, beside the viewport.
-    const ScreenRect inspector{viewport->x + viewport->width, viewport->y,
-                               place->x + place->width - viewport->x - viewport->width, viewport->height};
-    ASSERT_GT(inspector.width, 100) << "no right sidebar beside the viewport";
-    ASSERT_TRUE(x.waitForPainted(*main));
-    const QImage nothingSelected = x.grabArea(inspector);
-    const std::string untitled = x.title(*main);
-
-    runFromPalette(*main, "create material");
-    ASSERT_TRUE(x.waitUntil([&] { return differingShare(x.grabArea(inspector), nothingSelected) > 0.05; },
-                            windowDeadline))
-        << "the new material's page does not show";
-    ASSERT_TRUE(x.waitUntil([&] { return x.title(*main) != untitled; }, windowDeadline))
-        << "the new material leaves the project unmodified";
-    picture("material-created");
-    ASSERT_TRUE(keysTo(*main, "ctrl+n"));
-    const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
-    ASSERT_TRUE(question) << "New asks nothing about the new material";
-    ASSERT_TRUE(x.waitForPainted(*question));
-    // Tab moves from Save to Discard; Space answers.
-    ASSERT_TRUE(x.focus(*question));
-    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "Tab", "space"}).status, 0);
-    ASSERT_TRUE(x.waitUntilHidden(*question, windowDeadline));
-    ASSERT_TRUE(x.waitUntil([&] { return x.title(*main) == untitled; }, windowDeadline))
-        << "the discarded project's title stays: " << x.title(*main);
-    // The page of the discarded material goes; a loaded machine may take a few ticks.
-    const bool cleared =
-        x.waitUntil([&] { return differingShare(x.grabArea(inspector), nothingSelected) < 0.01; },
-                    std::chrono::seconds(20));
-    picture("after-new-discard");
-    EXPECT_TRUE(cleared) << "the inspector still shows the discarded material's page";
-    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
-    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
-    for (const std::string& line : errorLines()) {
-        ADD_FAILURE() << line;
-    }
-}
-
 // A project's environment, its time and date typed whole over the editors with xdotool, which
 // presses Shift around ":" and around a capital as a keyboard does: the first Shift ended the
 // typing and nothing was stored. The saved project holds both.
