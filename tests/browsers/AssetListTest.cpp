@@ -101,6 +101,22 @@ protected:
 
     [[nodiscard]] QMenu* menuOf(dawn::Id id) { return page->makeContextMenu(centreOf(id)); }
 
+    // The tile of `id` as its delegate paints it, on white, at the delegate's tile size.
+    [[nodiscard]] QImage paintedTile(dawn::Id id) const {
+        auto* delegate = qobject_cast<CatalogItemDelegate*>(page->view()->itemDelegate());
+        QImage image(CatalogItemDelegate::itemSize(page->view()->style()), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(page->view());
+        option.rect = QRect(QPoint(0, 0), image.size());
+        option.widget = page->view();
+        option.state = QStyle::State_Enabled;
+        delegate->paint(&painter, option, test::findRow(*page->proxy(), id));
+        painter.end();
+        return image;
+    }
+
     BrowserScene scene;
     dawn::Id texture{};
     dawn::Id baking{};
@@ -343,19 +359,7 @@ TEST_F(AssetList, TilesShowTheUseCountPillAndTheThumbnail) {
     ASSERT_NE(delegate, nullptr);
     ASSERT_EQ(delegate->mode(), CatalogItemDelegate::AssetList);
     const QSize size = CatalogItemDelegate::itemSize(style);
-    const auto paint = [&](dawn::Id id) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QStyleOptionViewItem option;
-        option.initFrom(page->view());
-        option.rect = QRect(QPoint(0, 0), size);
-        option.widget = page->view();
-        option.state = QStyle::State_Enabled;
-        delegate->paint(&painter, option, test::findRow(*page->proxy(), id));
-        painter.end();
-        return image;
-    };
+    const auto paint = [&](dawn::Id id) { return paintedTile(id); };
     const int bw = theme.borderWidth;
     const int s = theme.spacing;
     const int h = std::max(theme.controlHeightMedium + s, style->pixelMetric(QStyle::PM_SmallIconSize) + 2 * s);
@@ -406,16 +410,7 @@ TEST_F(AssetList, ATilesNameKeepsItsAmpersand) {
     const QFontMetrics metrics(theme.fontS1);
     // The width of the ink in the tile's bottom strip, where the name is written.
     const auto nameWidth = [&](dawn::Id id) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QStyleOptionViewItem option;
-        option.initFrom(page->view());
-        option.rect = QRect(QPoint(0, 0), size);
-        option.widget = page->view();
-        option.state = QStyle::State_Enabled;
-        delegate->paint(&painter, option, test::findRow(*page->proxy(), id));
-        painter.end();
+        const QImage image = paintedTile(id);
         const int top = size.height() - metrics.height() - theme.spacing / 2;
         const QColor ground = image.pixelColor(theme.spacing / 2 + 1, top + metrics.height() / 2);
         int first = -1;

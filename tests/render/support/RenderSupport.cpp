@@ -117,12 +117,3 @@ void SpyEngineDocument::resetToDefaults() {
 
 } // namespace quorin::test
 
-// SDL's D-Bus connection and the system's OpenGL driver keep allocations until the process
-// ends; they are not the program's. Every other leak still fails the test program.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\n"
-           "leak:libGLX_mesa.so\n"
-           "leak:swrast_dri.so\n"
-           "leak:libLLVM\n"
-           "leak:libX11.so\n";
-}
