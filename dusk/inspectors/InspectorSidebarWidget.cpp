@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorin::dusk {
 
 using IdSignal = void (SelectionController::*)(SelectionController::Context, SelectionController::Change,
@@ -132,8 +134,12 @@ void InspectorSidebarWidget::openPage(InspectorWrapper<T>* page, const std::vect
     if (fresh) {
         releaseFocus();
     }
+    if (currentWidget() != page) {
+        letGoOfShownPage();
+    }
     setCurrentWidget(page);
     page->setSelection(selection);
+    m_letGoOfShownPage = [page] { page->setSelection({}); };
     shown = selection;
     if (fresh) {
         page->scrollArea()->verticalScrollBar()->setValue(0);
@@ -145,7 +151,15 @@ void InspectorSidebarWidget::showLabel(QLabel* label) {
     if (currentWidget() != label) {
         releaseFocus();
     }
+    letGoOfShownPage();
     setCurrentWidget(label);
+}
+
+void InspectorSidebarWidget::letGoOfShownPage() {
+    if (const std::function<void()> letGo = std::exchange(m_letGoOfShownPage, {})) {
+        letGo();
+    }
+    m_shownSelection = {};
 }
 
 void InspectorSidebarWidget::releaseFocus() {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QStackedWidget>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -73,6 +74,9 @@ private:
     template <typename T> void openPage(InspectorWrapper<T>* page, const std::vector<T>& selection);
     // Makes a label current for the empty or unrecognised selection.
     void showLabel(QLabel* label);
+    // The page going out of sight is handed an empty selection: it holds no entity that a late
+    // edit (a focus lost, a queued signal) could reach, even one of a new content with its id.
+    void letGoOfShownPage();
     // Takes the keyboard focus from the sidebar's boxes, when one of them holds it.
     void releaseFocus();
     void refresh();
@@ -90,6 +94,8 @@ private:
     std::tuple<std::vector<dawn::Id>, std::vector<foundation::Uid>, std::vector<dawn::Uri>,
                std::vector<dawn::MediaId>>
         m_shownSelection;
+    // Hands the page that is current an empty selection; empty while a label is current.
+    std::function<void()> m_letGoOfShownPage;
 };
 
 // The content of an inspector's scroll area, painted in the theme's main background.

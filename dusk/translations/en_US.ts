@@ -203,6 +203,11 @@
         <translation>An error occurred while loading the file.</translation>
     </message>
     <message>
+        <source>TXT_DocumentPartsLeftOutMessage</source>
+        <comment>The project was opened, but some of its parts could not be read.</comment>
+        <translation>The project was opened, but some of its parts could not be read.</translation>
+    </message>
+    <message>
         <source>TXT_HasBackupMessage</source>
         <comment>A backup file has been found.</comment>
         <translation>A backup file has been found.</translation>

@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -144,6 +145,25 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
                                                              QString::fromStdString(reason));
         QTimer::singleShot(0, &window, [text, details] {
             QMessageBox box;
+            box.setText(text);
+            box.setInformativeText(details);
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+            box.exec();
+        });
+    }
+    // The project opened, but what could not be read is missing from it: the user hears which
+    // parts, once the load has ended.
+    void partsLeftOut(const std::filesystem::path& path, const std::vector<std::string>& parts) override {
+        const QString text = translate("MainWindow", "TXT_DocumentPartsLeftOutMessage",
+                                       "The project was opened, but some of its parts could not be read.");
+        QStringList lines{fromFilePath(path)};
+        for (const std::string& part : parts) {
+            lines << QString::fromStdString(part);
+        }
+        QTimer::singleShot(0, &window, [text, details = lines.join(QLatin1Char('\n'))] {
+            QMessageBox box;
+            box.setIcon(QMessageBox::Warning);
             box.setText(text);
             box.setInformativeText(details);
             box.setStandardButtons(QMessageBox::Ok);

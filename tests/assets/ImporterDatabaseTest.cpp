@@ -189,15 +189,16 @@ TEST_F(ImporterDatabaseTest, UnreadableDataFailsTheLoadAndIsKeptBySaves) {
         const char* name;
         std::vector<std::uint8_t> list;
         std::vector<std::uint8_t> record;
+        bool listUnread;
     };
     const Case cases[] = {
-        {"list of a newer version", Bytes().u32(2).u64(1).str(id).get(), record},
-        {"list cut short", Bytes().u32(1).u64(1).u64(36).get(), record},
-        {"list counting more names than it holds", Bytes().u32(1).u64(1ULL << 60).get(), record},
+        {"list of a newer version", Bytes().u32(2).u64(1).str(id).get(), record, true},
+        {"list cut short", Bytes().u32(1).u64(1).u64(36).get(), record, true},
+        {"list counting more names than it holds", Bytes().u32(1).u64(1ULL << 60).get(), record, true},
         {"record cut short", Bytes().u32(1).u64(1).str(id).get(),
-         std::vector<std::uint8_t>(record.begin(), record.begin() + 20)},
+         std::vector<std::uint8_t>(record.begin(), record.begin() + 20), false},
         {"record of an unknown type", Bytes().u32(1).u64(1).str(id).get(),
-         Bytes().u32(1).u32(1).str("x").str("Hologram").str(id).get()},
+         Bytes().u32(1).u32(1).str("x").str("Hologram").str(id).get(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,10 +207,29 @@ TEST_F(ImporterDatabaseTest, UnreadableDataFailsTheLoadAndIsKeptBySaves) {
         ImporterDatabase database(nullptr, *m_manager);
         EXPECT_FALSE(database.load());
         EXPECT_EQ(database.size(), 0u);
+        EXPECT_EQ(database.unread().list, c.listUnread);
+        EXPECT_EQ(database.unread().imports, c.listUnread ? 0U : 1U);
         database.save();
         EXPECT_EQ(bytesOf(*chunk(kList)), c.list);
         EXPECT_EQ(bytesOf(*chunk(id)), c.record);
     }
+}
+
+// What one project held that could not be read is not carried into the next content: once the
+// imports are emptied, a save writes the list of what is there.
+TEST_F(ImporterDatabaseTest, EmptyingTheImportsForgetsWhatTheLastLoadCouldNotRead) {
+    const std::string gone = foundation::Uid::generate().toString();
+    writeChunk(kList, Bytes().u32(1).u64(1).u64(36).get());
+    writeChunk(gone, Bytes().u32(1).get());
+    ImporterDatabase database(nullptr, *m_manager);
+    EXPECT_FALSE(database.load());
+    ASSERT_TRUE(database.unread().list);
+
+    ASSERT_TRUE(database.removeStopped());
+    EXPECT_FALSE(database.unread().list);
+    EXPECT_EQ(database.unread().imports, 0U);
+    database.save();
+    EXPECT_EQ(bytesOf(*chunk(kList)), Bytes().u32(1).u64(0).get()) << "the list of the content that is there";
 }
 
 TEST_F(ImporterDatabaseTest, EmbeddedAssetChunksFollowTheImport) {

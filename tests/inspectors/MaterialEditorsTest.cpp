@@ -43,6 +43,7 @@
 #include "noon/widgets/Popover.h"
 #include "noon/widgets/Switch.h"
 
+#include "api/Archetype.h"
 #include "api/LightDefinition.h"
 #include "api/Material.h"
 #include "api/Mesh.h"
@@ -354,14 +355,21 @@ TEST_F(MaterialEditors, TheSidebarShowsThePageOfTheCurrentContextsSelection) {
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         const std::size_t before[] = {standard->shown.size(), admin->shown.size(), light->shown.size()};
+        QWidget* const previous = sidebar.currentWidget();
         each.act();
         EXPECT_EQ(sidebar.currentWidget(), each.page);
         const RecordingInspector* inspectors[] = {standard, admin, light};
+        const QWidget* pages[] = {standardPage, adminPage, lightPage};
         for (int i = 0; i < 3; ++i) {
             const bool told = inspectors[i] == each.told;
-            ASSERT_EQ(inspectors[i]->shown.size(), before[i] + (told ? 1 : 0)) << "inspector " << i;
+            // The page that goes out of sight is told an empty selection.
+            const bool left = pages[i] == previous && pages[i] != each.page;
+            ASSERT_EQ(inspectors[i]->shown.size(), before[i] + (told ? 1 : 0) + (left ? 1 : 0))
+                << "inspector " << i;
             if (told) {
                 EXPECT_EQ(inspectors[i]->shown.back(), each.ids);
+            } else if (left) {
+                EXPECT_EQ(inspectors[i]->shown.back(), Ids{});
             }
         }
     }
@@ -495,6 +503,16 @@ TEST_F(MaterialEditors, AfterTheContentIsReplacedTheInspectorShowsNoPageOfTheOld
         QApplication::processEvents();
         EXPECT_EQ(shown.sidebar.currentWidget(), shown.sidebar.emptyLabel()) << "nothing is selected";
         EXPECT_EQ(document().isOfType(Type::Material, realistic), c.oakComesBack);
+        // A name edit that ends late on the old page (its focus lost, a queued signal) reaches no
+        // entity, not even the new content's entity of the same id.
+        EXPECT_FALSE(shown.page->isEnabled()) << "the old content's page still takes edits";
+        const std::uint32_t modified = document().modifiedFlags();
+        shown.page->nameEdit()->setText("Renamed");
+        Q_EMIT shown.page->nameEdit()->editingFinished();
+        if (c.oakComesBack) {
+            EXPECT_EQ(dawn::Archetype(realistic, &document()).name(), "Oak");
+        }
+        EXPECT_EQ(document().modifiedFlags(), modified);
     }
 }
 

@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -458,6 +459,91 @@ TEST_F(DocumentLifecycle, AfterEveryRefusedSnapshotTheNextOpenLoadsAGoodProject)
     EXPECT_EQ(m_events.events().back(), "defaultsCreated");
 }
 
+// Import records that cannot be read cost what they brought in: the project opens, the user hears
+// which records were left out, and a later content of its own saves its imports whole.
+TEST_F(DocumentLifecycle, ImportRecordsThatCannotBeReadAreToldAndTheNextContentSavesItsOwn) {
+    m_project.start();
+    for (const char* name : {"one.obj", "two.obj"}) {
+        { std::ofstream(m_project.file(name)) << test::kBoxObj; }
+        document().assetLibrary().importList(m_project.file(name), {});
+    }
+    ASSERT_TRUE(m_project.settle());
+    ASSERT_EQ(document().assetLibrary().importerCount(), 2U);
+    const fs::path good = saveProjectSelecting("good.slnx", {});
+    const std::map<std::string, std::string> chunks = test::liveChunks(good);
+    const std::string listName = "kAssetImporterDatabase";
+    const std::string list = chunks.at(listName);
+    Strings records;
+    for (const auto& [name, bytes] : chunks) {
+        if (name != listName && name.size() > 8 && list.find(name) != std::string::npos) {
+            records.push_back(name);
+        }
+    }
+    ASSERT_EQ(records.size(), 2U) << "each import has its record, named in the list";
+
+    const std::string cut("\x01\x00\x00\x00\x07", 5);
+    struct Case {
+        const char* file;
+        Strings damaged;
+        std::size_t importsLeft;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"one-record.slnx", {records[0]}, 1,
+         "The record of 1 imported file could not be read: what it brought in is missing. The record is "
+         "kept in the project as it is."},
+        {"two-records.slnx", records, 0,
+         "The records of 2 imported files could not be read: what they brought in is missing. The records "
+         "are kept in the project as they are."},
+        {"list.slnx", {listName}, 0,
+         "The list of imported files could not be read: nothing imported is shown. The list is kept in the "
+         "project as it is."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = m_project.file(c.file);
+        fs::copy_file(good, file);
+        {
+            SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
+            for (const std::string& name : c.damaged) {
+                store.write(name, test::bytesOf(cut), {}, Storage::defaultTable);
+            }
+        }
+        m_events.forget();
+        ASSERT_TRUE(document().open(file));
+        ASSERT_TRUE(m_project.settle());
+        ASSERT_GE(m_events.events().size(), 2U);
+        EXPECT_EQ(m_events.events().back(), "partsLeftOut:" + std::string(c.file));
+        EXPECT_EQ(m_events.leftOut, Strings{c.told});
+        EXPECT_EQ(document().assetLibrary().importerCount(), c.importsLeft);
+
+        // Saving keeps the damaged bytes, and the next open tells the same.
+        ASSERT_TRUE(document().save());
+        for (const std::string& name : c.damaged) {
+            EXPECT_EQ(test::liveChunks(file).at(name), cut) << name;
+        }
+    }
+
+    // After the project whose list could not be read, a new content's imports are saved whole.
+    document().newDocument();
+    ASSERT_TRUE(m_project.settle());
+    document().assetLibrary().importList(m_project.file("one.obj"), {});
+    ASSERT_TRUE(m_project.settle());
+    const fs::path fresh = m_project.file("fresh.slnx");
+    ASSERT_TRUE(document().saveAs(fresh));
+    m_events.forget();
+    ASSERT_TRUE(document().open(fresh));
+    ASSERT_TRUE(m_project.settle());
+    EXPECT_EQ(m_events.events().back(), "loaded:fresh.slnx");
+    EXPECT_TRUE(m_events.leftOut.empty());
+    EXPECT_EQ(document().assetLibrary().importerCount(), 1U) << "the new content's import is back";
+
+    m_events.forget();
+    ASSERT_TRUE(document().open(good));
+    ASSERT_TRUE(m_project.settle());
+    EXPECT_EQ(m_events.events().back(), "loaded:good.slnx") << "a whole project tells of nothing left out";
+}
+
 // A selection chunk that cannot be read costs the selection only: the project opens with
 // nothing selected and the journal says why.
 TEST_F(DocumentLifecycle, ADamagedSelectionLeavesTheProjectOpenWithNothingSelected) {
@@ -495,7 +581,10 @@ TEST_F(DocumentLifecycle, ADamagedSelectionLeavesTheProjectOpenWithNothingSelect
         ASSERT_TRUE(document().open(file));
         ASSERT_TRUE(m_project.settle());
 
-        EXPECT_EQ(m_events.events().back(), "loaded:" + std::string(damage.file));
+        const Strings tail(m_events.events().end() - std::min<std::size_t>(2, m_events.events().size()),
+                           m_events.events().end());
+        EXPECT_EQ(tail, (Strings{"loaded:" + std::string(damage.file), "partsLeftOut:" + std::string(damage.file)}));
+        EXPECT_EQ(m_events.leftOut, Strings{"The selection could not be read and is not restored."});
         EXPECT_TRUE(m_events.reasons.empty());
         EXPECT_TRUE(document().selectionManager().selection(kAssets).empty());
         EXPECT_EQ(nameOf(document(), material), "Marble") << "the rest of the project is there";

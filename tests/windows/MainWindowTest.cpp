@@ -35,6 +35,7 @@
 #include "asset/AssetLibraryImpl.h"
 #include "document/Document.h"
 #include "document/DocumentImpl.h"
+#include "io/SqlStorage.h"
 #include "system/SystemImpl.h"
 
 #include "noon/paint/TextDrawing.h"
@@ -1752,6 +1753,48 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndThe
     EXPECT_GT(shown.section('\n', 1).trimmed().size(), 0)
         << "the reason follows the path: " << shown.toStdString();
     EXPECT_FALSE(loadingWhileAsked) << "the editing page is back before the box opens";
+    EXPECT_FALSE(main.menuBar()->isHidden());
+}
+
+// A project that opens with parts it could not read says which, in a warning over the loaded
+// project; the load itself has ended.
+TEST_F(MainWindowTest, AProjectOpenedWithPartsLeftOutShowsABoxNamingThem) {
+    start();
+    MainWindowView& main = mainWindow();
+    const fs::path project = files.path() / "left out.slnx";
+    ASSERT_TRUE(system().documentImpl().saveAs(project));
+    ASSERT_TRUE(settle());
+    {
+        dawn::SqlStorage store(project, dawn::SqlStorage::Mode::OpenExisting, false);
+        const std::string cut("\x01\x00\x00\x00\x07", 5);
+        store.write("kAssetImporterDatabase", foundation::DataBuffer(cut.begin(), cut.end()), {},
+                    dawn::Storage::defaultTable);
+    }
+
+    QString shown;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answerer;
+    answerer.setInterval(0);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        answerer.stop();
+        shown = box->text() + "|" + box->informativeText();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start();
+    file().open(QString::fromStdString(project.string()));
+    ASSERT_TRUE(tickUntil([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown.section('|', 0, 0), "The project was opened, but some of its parts could not be read.");
+    const QStringList lines = shown.section('|', 1).split('\n');
+    ASSERT_EQ(lines.size(), 2) << shown.toStdString();
+    EXPECT_EQ(lines[0], QString::fromStdString(project.string()));
+    EXPECT_TRUE(lines[1].startsWith("The list of imported files could not be read")) << shown.toStdString();
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(system().documentImpl().path(), project) << "the project stays open";
     EXPECT_FALSE(main.menuBar()->isHidden());
 }
 

@@ -98,6 +98,8 @@ public:
     // Reads the project's imports, runs again those whose assets are not kept in the project,
     // and reports the part loaded once all have settled.
     void loadImporterDatabase();
+    // What the last load of the imports could not read (they stay in the project as they are).
+    [[nodiscard]] ImporterDatabase::Unread unreadImports() const { return m_database.unread(); }
     // Writes the imports into the working copy.
     void saveImporterDatabase();
     // Runs an import read from the project again from its file; no command is recorded.

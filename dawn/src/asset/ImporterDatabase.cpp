@@ -206,6 +206,10 @@ bool ImporterDatabase::isIdle() const {
 }
 
 bool ImporterDatabase::removeStopped() {
+    // The imports go with the content they belonged to, and so does what its project held that
+    // could not be read: a later save is of another content and writes its own whole list.
+    m_unreadable.clear();
+    m_keepStoredList = false;
     for (const std::shared_ptr<AssetImporter>& each : snapshot(All)) {
         if (each->reset()) {
             remove(each->descriptor().id);

@@ -97,7 +97,8 @@ public:
     // Every import is cancelled, has nothing pending or is inactive.
     [[nodiscard]] bool isIdle() const;
     // Forgets every import that has nothing pending (emptied of its assets first) and cancels the
-    // others; true when none is left. Called again until it answers true.
+    // others; true when none is left. Called again until it answers true. What the last load
+    // could not read is forgotten with them.
     bool removeStopped();
     [[nodiscard]] std::size_t size() const;
 
@@ -108,6 +109,13 @@ public:
     // when the list or a listed import cannot be read; each such failure is logged, and what could
     // not be read is kept in the project by later saves instead of being written over.
     [[nodiscard]] bool load();
+    // What the last load could not read, to be told to the user: the number of listed imports
+    // left out, and whether the list itself was (then no import was read at all).
+    struct Unread {
+        std::size_t imports = 0;
+        bool list = false;
+    };
+    [[nodiscard]] Unread unread() const { return {m_unreadable.size(), m_keepStoredList}; }
 
 private:
     struct UidHash {

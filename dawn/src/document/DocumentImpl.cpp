@@ -9,17 +9,21 @@
 #include "document/Registry.h"
 #include "document/SelectionManagerImpl.h"
 #include "document/observers/DocumentObserver.h"
+#include "io/SqlStorage.h"
 #include "io/StorageManagerImpl.h"
 #include "log/LoggerFront.h"
 #include "system/System.h"
 
 #include "foundation/task/TaskList.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace quorin::dawn {
 namespace {
@@ -94,7 +98,38 @@ struct DocumentImpl::LoadOutcome {
     std::atomic<bool> failed{false};
     // Why the load failed; written and read on the thread that polls the tasks only.
     std::string reason;
+    // What a load that succeeded could not read and left out, in words for the user; on the
+    // polling thread only.
+    std::vector<std::string> leftOut;
 };
+
+namespace {
+
+void addLeftOut(std::vector<std::string>& leftOut, std::string text) {
+    if (std::find(leftOut.begin(), leftOut.end(), text) == leftOut.end()) {
+        leftOut.push_back(std::move(text));
+    }
+}
+
+const char* const selectionLeftOut = "The selection could not be read and is not restored.";
+
+// The imports' records that could not be read stay in the project as they are; what they brought
+// in is missing until a version that reads them opens the project.
+void addUnreadImports(std::vector<std::string>& leftOut, const ImporterDatabase::Unread& unread) {
+    if (unread.list) {
+        addLeftOut(leftOut, "The list of imported files could not be read: nothing imported is shown. "
+                            "The list is kept in the project as it is.");
+    } else if (unread.imports == 1) {
+        addLeftOut(leftOut, "The record of 1 imported file could not be read: what it brought in is "
+                            "missing. The record is kept in the project as it is.");
+    } else if (unread.imports > 1) {
+        addLeftOut(leftOut, "The records of " + std::to_string(unread.imports) +
+                                " imported files could not be read: what they brought in is missing. "
+                                "The records are kept in the project as they are.");
+    }
+}
+
+} // namespace
 
 struct DocumentImpl::Impl {
     Impl(System& system, DocumentImpl& document, StorageManagerImpl& storage)
@@ -292,10 +327,16 @@ std::shared_ptr<SyncTask> DocumentImpl::postLoad(std::uint64_t replacement,
             for (const StorageManagerImpl::DamagedChunk& chunk : m_impl->storageManager->leftOutChunks()) {
                 m_impl->logger.warning("load() : the project's part '{}' is damaged and was left out: {}",
                                        chunk.name, chunk.reason);
+                addLeftOut(outcome->leftOut, chunk.name == SelectionManagerImpl::chunkName
+                                                 ? std::string(selectionLeftOut)
+                                                 : "The part '" + SqlStorage::printable(chunk.name) +
+                                                       "' could not be read and is left out.");
             }
             m_impl->assetLibrary.loadImporterDatabase();
             m_impl->registry.load();
-            loadSelection();
+            if (!loadSelection()) {
+                addLeftOut(outcome->leftOut, selectionLeftOut);
+            }
             setPartState(selectionPart, stateLoaded);
             const std::unique_ptr<Storage> proxy = m_impl->storageManager->createStorage();
             m_impl->metadata.load(*proxy);
@@ -350,8 +391,13 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
             if (!path.empty()) {
                 m_impl->registry.clearModified();
             }
+            // The imports were read by a task of their own, which the parts' settling waited for.
+            addUnreadImports(outcome->leftOut, m_impl->assetLibrary.unreadImports());
             static_cast<void>(endReplacement(replacement));
             notify<DocumentObserver>(&DocumentObserver::loaded, path);
+            if (!outcome->leftOut.empty()) {
+                notify<DocumentObserver>(&DocumentObserver::partsLeftOut, path, outcome->leftOut);
+            }
             return Code::Finished;
         },
         {waiting});
@@ -373,13 +419,15 @@ void DocumentImpl::newDocument() {
         {cleared});
 }
 
-void DocumentImpl::loadSelection() {
+bool DocumentImpl::loadSelection() {
     try {
         static_cast<void>(m_impl->selectionManager.load(*m_impl->storageManager));
     } catch (const std::exception& exception) {
         m_impl->logger.warning("load() : the project's selection is damaged and was not restored: {}",
                                exception.what());
+        return false;
     }
+    return true;
 }
 
 void DocumentImpl::reportLoadFailure(const std::filesystem::path& path, const std::string& reason) {

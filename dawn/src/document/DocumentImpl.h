@@ -229,7 +229,8 @@ private:
                      const std::shared_ptr<LoadOutcome>& outcome, const std::filesystem::path& path);
     void clearParts(bool includingStorage);
     // Loads the selection; a damaged selection chunk is journaled and leaves nothing selected.
-    void loadSelection();
+    // False when the stored selection is damaged (it is logged and not restored).
+    [[nodiscard]] bool loadSelection();
     // Tells the journal (at error level, so that the System's observers hear it) and the
     // document's observers why the project at `path` did not open, then starts a new document.
     void reportLoadFailure(const std::filesystem::path& path, const std::string& reason);

@@ -19,7 +19,8 @@ namespace quorin::test {
 
 // Hears a document's notifications as text: "aboutToReplace", "nameChanged:<name>", "clearing",
 // "cleared", "loadFailed:<file name>" (its reason kept apart), "defaultsCreated",
-// "loaded:<file name>", "aboutToSave", "saved"; history and modified-state changes are only
+// "loaded:<file name>", "partsLeftOut:<file name>" (its sentences kept apart), "aboutToSave",
+// "saved"; history and modified-state changes are only
 // counted.
 class DocumentEvents final : public dawn::DocumentObserver {
 public:
@@ -35,6 +36,10 @@ public:
         m_events.push_back("loadFailed:" + path.filename().string());
         reasons.push_back(reason);
     }
+    void partsLeftOut(const std::filesystem::path& path, const std::vector<std::string>& parts) override {
+        m_events.push_back("partsLeftOut:" + path.filename().string());
+        leftOut = parts;
+    }
     void aboutToSave() override { m_events.emplace_back("aboutToSave"); }
     void saved() override { m_events.emplace_back("saved"); }
     void nameChanged(const std::string& name) override { m_events.push_back("nameChanged:" + name); }
@@ -44,12 +49,17 @@ public:
     void aboutToReplace() override { m_events.emplace_back("aboutToReplace"); }
 
     [[nodiscard]] const std::vector<std::string>& events() const { return m_events; }
-    void forget() { m_events.clear(); }
+    void forget() {
+        m_events.clear();
+        leftOut.clear();
+    }
 
     int historyChanges = 0;
     int modifiedChanges = 0;
     // The reason of every loadFailed, in order.
     std::vector<std::string> reasons;
+    // The sentences of the last partsLeftOut.
+    std::vector<std::string> leftOut;
 
 private:
     std::vector<std::string> m_events;

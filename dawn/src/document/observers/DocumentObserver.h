@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace quorin::dawn {
 
@@ -21,6 +22,9 @@ public:
     virtual void defaultsCreated() {}
     // A project (its path) or a backup (an empty path) has been loaded.
     virtual void loaded(const std::filesystem::path& /*path*/) {}
+    // Follows `loaded` when the project opened but parts of it could not be read and are left out:
+    // one sentence a user can read for each.
+    virtual void partsLeftOut(const std::filesystem::path& /*path*/, const std::vector<std::string>& /*parts*/) {}
     // The project at the path could not be opened, for the reason given (a text a user can
     // read: the file and what is wrong with it); a new document follows.
     virtual void loadFailed(const std::filesystem::path& /*path*/, const std::string& /*reason*/) {}
