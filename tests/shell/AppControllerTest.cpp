@@ -24,6 +24,7 @@
 
 #include "noon/theme/ThemeManager.h"
 
+#include "support/NextMessageBox.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -446,21 +447,14 @@ TEST_F(ShellTest, BackupQuestionLoadsTheBackupOnYesAndShowsTheWelcomeWindowOnNo)
 
         QString text;
         QTimer answerer;
-        answerer.setInterval(0);
-        QObject::connect(&answerer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr) {
-                return;
-            }
-            answerer.stop();
-            text = box->text() + "|" + box->informativeText();
-            EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::Yes));
+        test::answerNextMessageBox(answerer, [&](QMessageBox& box) {
+            text = box.text() + "|" + box.informativeText();
+            EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::Yes));
             const QString name = QStringLiteral("backup-question-%1.png").arg(QString(c.theme).toLower());
-            box->grab().save(
+            box.grab().save(
                 QString::fromStdString((test::testOutputDir("ui/shell") / name.toStdString()).string()));
-            box->button(c.answer)->click();
+            box.button(c.answer)->click();
         });
-        answerer.start();
         ASSERT_TRUE(runStartup(controller));
         EXPECT_EQ(text, "A backup file has been found.|Do you want to load it?");
         ASSERT_EQ(windows.count(), 1);

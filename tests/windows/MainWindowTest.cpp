@@ -47,6 +47,7 @@
 #include "noon/widgets/IconWidget.h"
 #include "noon/widgets/LineEdit.h"
 
+#include "support/NextMessageBox.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 #include "windows/support/TestRenderEngine.h"
@@ -1734,18 +1735,11 @@ TEST_F(MainWindowTest, AFailedLoadShowsTheEditingPageThenABoxNamingTheFileAndThe
     QString shown;
     bool loadingWhileAsked = true;
     QTimer answerer;
-    answerer.setInterval(0);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        answerer.stop();
-        shown = box->text() + "|" + box->informativeText();
+    test::answerNextMessageBox(answerer, [&](QMessageBox& box) {
+        shown = box.text() + "|" + box.informativeText();
         loadingWhileAsked = main.isLoading();
-        box->button(QMessageBox::Ok)->click();
+        box.button(QMessageBox::Ok)->click();
     });
-    answerer.start();
     file().open(broken);
     ASSERT_TRUE(tickUntil([&] { return !shown.isEmpty(); }));
     EXPECT_TRUE(shown.startsWith("An error occurred while loading the file.|")) << shown.toStdString();
@@ -1774,18 +1768,11 @@ TEST_F(MainWindowTest, AProjectOpenedWithPartsLeftOutShowsABoxNamingThem) {
     QString shown;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer answerer;
-    answerer.setInterval(0);
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
-            return;
-        }
-        answerer.stop();
-        shown = box->text() + "|" + box->informativeText();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
+    test::answerNextMessageBox(answerer, [&](QMessageBox& box) {
+        shown = box.text() + "|" + box.informativeText();
+        icon = box.icon();
+        box.button(QMessageBox::Ok)->click();
     });
-    answerer.start();
     file().open(QString::fromStdString(project.string()));
     ASSERT_TRUE(tickUntil([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown.section('|', 0, 0), "The project was opened, but some of its parts could not be read.");
