@@ -17,7 +17,7 @@ class SectionWidget;
 [[nodiscard]] SectionWidget* createNameSection(QLineEdit* edit, QWidget* parent);
 
 // Shows the entity's name in a page's name edit: from its first character, with the whole name as
-// the tool tip, and while the entity is locked read only and out of the focus chain.
+// the tool tip, and while the entity is locked read only, greyed and out of the focus chain.
 void showEntityName(QLineEdit* edit, const dawn::Archetype& entity);
 
 // Gives the entity the name typed in the edit. A refused name (blank, or the entity locked) leaves

@@ -178,6 +178,14 @@ void pick(QComboBox* combo, const QString& text) {
     EXPECT_EQ(combo->currentText(), text);
 }
 
+// Gives the application's style the theme of that name ("light", "dark").
+void useTheme(const char* theme) {
+    auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(theme)));
+    QApplication::processEvents();
+}
+
 // Draws the page at the sidebar's width under both themes into test-output/ui/inspectors/.
 void drawUnderBothThemes(QWidget* page, const std::string& name) {
     auto* style = qobject_cast<noon::NoonStyle*>(QApplication::style());
@@ -1615,6 +1623,34 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         reference.show();
         return nameBoxGround(&reference);
     };
+    // The picture of a disabled box of the same size on the same page, holding `text`.
+    const auto disabledBox = [](QLineEdit* box, const QString& text) {
+        QLineEdit reference(text, box->parentWidget());
+        reference.setCursorPosition(0);
+        reference.setEnabled(false);
+        reference.setGeometry(box->geometry());
+        reference.show();
+        return reference.grab().toImage();
+    };
+    // The colour of a box's text: of all its pixels, the one farthest from its ground (the empty
+    // strip inside its border on the left).
+    const auto inkOf = [](const QImage& picture) {
+        const QColor ground = picture.pixelColor(3, picture.height() / 2);
+        QRgb ink = ground.rgb();
+        int farthest = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 4; x < picture.width() - 4; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const int distance = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                                     std::abs(c.blue() - ground.blue());
+                if (distance > farthest) {
+                    farthest = distance;
+                    ink = c.rgb();
+                }
+            }
+        }
+        return ink;
+    };
     for (const auto& shown : pages) {
         SCOPED_TRACE(shown.page->metaObject()->className());
         dawn::Archetype entity(shown.entity, &document());
@@ -1647,10 +1683,20 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
         shown.name->setFocus();
         EXPECT_EQ(nameBoxGround(shown.name), disabledGround(shown.name));
         shown.name->clearFocus();
-        // Neither a click nor Tab focuses it.
+        // Neither a click nor Tab focuses it, and its name is greyed as the value editors' are,
+        // under either theme, whichever was taken last.
         QTest::mouseClick(shown.name, Qt::LeftButton, Qt::NoModifier, QPoint(10, shown.name->height() / 2));
         EXPECT_FALSE(shown.name->hasFocus()) << "a click focuses a locked name";
         EXPECT_EQ(shown.name->focusPolicy(), Qt::NoFocus) << "Tab reaches a locked name";
+        for (const char* theme : {"dark", "light"}) {
+            SCOPED_TRACE(theme);
+            useTheme(theme);
+            const QRgb drawn = inkOf(shown.name->grab().toImage());
+            EXPECT_EQ(QColor(drawn).name().toStdString(),
+                      QColor(inkOf(disabledBox(shown.name, shown.name->text()))).name().toStdString())
+                << "the name's text is not in the disabled editors' colour";
+            EXPECT_NE(drawn, inkOf(disabledBox(shown.name, QString()))) << "the name's text is not drawn";
+        }
         typeInto(shown.name, "After");
         EXPECT_EQ(entity.name(), "Before");
         EXPECT_EQ(shown.name->text(), "Before");
