@@ -157,7 +157,11 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
     void partsLeftOut(const std::filesystem::path& path, const std::vector<std::string>& parts) override {
         const QString text = translate("MainWindow", "TXT_DocumentPartsLeftOutMessage",
                                        "The project was opened, but some of its parts could not be read.");
-        QStringList lines{fromFilePath(path)};
+        // A backup reloaded from the working copy has no path to name.
+        QStringList lines;
+        if (!path.empty()) {
+            lines << fromFilePath(path);
+        }
         for (const std::string& part : parts) {
             lines << QString::fromStdString(part);
         }
