@@ -1771,6 +1771,7 @@ TEST_F(MainWindowTest, AProjectOpenedWithPartsLeftOutShowsABoxNamingThem) {
     test::answerNextMessageBox(answerer, [&](QMessageBox& box) {
         shown = box.text() + "|" + box.informativeText();
         icon = box.icon();
+        EXPECT_TRUE(saveThemedPictures(box, app->themeManager(), "parts-left-out"));
         box.button(QMessageBox::Ok)->click();
     });
     file().open(QString::fromStdString(project.string()));
