@@ -1,8 +1,22 @@
 #include "support/ScriptedImporter.h"
+#include "support/TempDir.h"
+
+#include "asset/ImportCodes.h"
+#include "log/Journal.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -176,6 +190,52 @@ TEST(ImportSteps, ActiveStateIsTheDescriptorsStateByte) {
     importer.setActive(false);
     EXPECT_FALSE(importer.isActive());
     EXPECT_EQ(importer.descriptor().state, 0);
+}
+
+// Every importer refuses a FIFO or a device as its file before it opens it: a FIFO would hold the
+// import until a writer came (for good, here), a device would be read to no end.
+TEST(ImportSteps, EveryImporterRefusesAFifoOrADeviceWithoutOpeningIt) {
+    quorin::test::TempDir folder;
+    const struct {
+        ImporterType type;
+        const char* extension;
+    } importers[] = {
+        {ImporterType::WavefrontObj, ".obj"}, {ImporterType::SolvaneArchive, ".sln"},
+        {ImporterType::SolvaneObject, ".slno"}, {ImporterType::SketchUp, ".skp"},
+        {ImporterType::Medx, ".medx"}, {ImporterType::Texture, ".png"},
+        {ImporterType::RawData, ".raw"},
+    };
+    const std::function<void(const std::filesystem::path&)> makers[] = {
+        [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; },
+        [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+    };
+    int number = 0;
+    for (const auto& each : importers) {
+        for (const auto& make : makers) {
+            const std::filesystem::path path =
+                folder.path() / ("thing" + std::to_string(++number) + each.extension);
+            SCOPED_TRACE(path.string());
+            make(path);
+            ImporterDescriptor descriptor(path, foundation::Uid::generate(), importerOptionsFor(each.type));
+            descriptor.type = each.type;
+            const std::shared_ptr<AssetImporter> importer = createImporter(nullptr, descriptor);
+            ASSERT_NE(importer, nullptr);
+            std::promise<bool> ended;
+            std::future<bool> outcome = ended.get_future();
+            std::thread steps([&importer, &ended] { ended.set_value(importer->runAllSteps()); });
+            if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+                ADD_FAILURE() << "the import still runs after 30 s";
+                std::fflush(stdout);
+                std::_Exit(1);
+            }
+            steps.join();
+            EXPECT_FALSE(outcome.get());
+            const auto& entries = importer->journal().entries();
+            EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const JournalEntry& entry) {
+                return entry.level == LogLevel::Critical && entry.code == kNotAFileCode;
+            })) << "no entry says the name is no file";
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/system/RegularFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <system_error>
 
@@ -201,6 +202,16 @@ bool AssetImporter::beginStep() {
         const std::lock_guard lock(m_fileMutex);
         m_searchPaths.push_back(m_descriptor.path.parent_path());
         m_skippedFiles.clear();
+    }
+    // No importer opens a FIFO or a device as its file: a FIFO would hold the import until a
+    // writer came, a device would be read to no end. A missing file or a folder, which fail at
+    // once, are left to the importer, which says so in its own words.
+    std::error_code error;
+    if (foundation::checkRegularFile(m_descriptor.path) == foundation::FileFault::NotRegular &&
+        !std::filesystem::is_directory(m_descriptor.path, error)) {
+        m_logger.critical(kNotAFileCode, "The file to import is a device or a FIFO, not a file : {}",
+                          m_descriptor.path.string());
+        return false;
     }
     return import();
 }

@@ -31,9 +31,12 @@ enum class LeftOutCode : std::uint32_t {
 }
 
 // Codes of the CRITICAL entries that end an import, beyond those each importer keeps for itself:
-// an image whose pixels would exceed the memory budget of one image, and a model file in which
-// nothing can be placed (no geometry, or no file of the model's format).
+// an image whose pixels would exceed the memory budget of one image, a model file in which
+// nothing can be placed (no geometry, or no file of the model's format), and a FIFO or a device
+// given as the file to import.
 inline constexpr std::uint32_t kImageTooLargeCode = 14;
 inline constexpr std::uint32_t kNoGeometryCode = 15;
+// The file to import is a FIFO or a device: it is never opened.
+inline constexpr std::uint32_t kNotAFileCode = 16;
 
 } // namespace quorin::dawn
