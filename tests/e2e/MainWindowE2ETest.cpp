@@ -216,6 +216,8 @@ TEST_F(MainWindowE2E, RenderEngineThatCannotStartEndsTheProgramWithItsReason) {
         << readWholeFile(x.outputFile()) << readWholeFile(x.errorFile());
     // The reason's box, once shown, is answered with Return.
     if (const std::optional<Window> box = x.waitForNewWindow({*welcome}, windowDeadline)) {
+        // A box that has mapped may not have drawn yet: the picture waits for its first paint.
+        EXPECT_TRUE(x.waitForPainted(*box)) << "the reason's box never draws";
         picture("engine-failure-box");
         EXPECT_EQ(x.title(*box).find(" - Solvane Nox"), std::string::npos) << "a main window was built";
         static_cast<void>(keysTo(*box, "Return"));
