@@ -143,14 +143,7 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
                                        "An error occurred while loading the file.");
         const QString details = QStringLiteral("%1\n%2").arg(fromFilePath(path),
                                                              QString::fromStdString(reason));
-        QTimer::singleShot(0, &window, [text, details] {
-            QMessageBox box;
-            box.setText(text);
-            box.setInformativeText(details);
-            box.setStandardButtons(QMessageBox::Ok);
-            box.setDefaultButton(QMessageBox::Ok);
-            box.exec();
-        });
+        showBoxOnceReturned(QMessageBox::NoIcon, text, details);
     }
     // The project opened, but what could not be read is missing from it: the user hears which
     // parts, once the load has ended.
@@ -165,9 +158,14 @@ struct MainWindowView::Impl final : public dawn::DocumentObserver {
         for (const std::string& part : parts) {
             lines << QString::fromStdString(part);
         }
-        QTimer::singleShot(0, &window, [text, details = lines.join(QLatin1Char('\n'))] {
+        showBoxOnceReturned(QMessageBox::Warning, text, lines.join(QLatin1Char('\n')));
+    }
+    // A box with an OK button, run once the document's notification has returned, so that the
+    // document ends what it was doing before the box's own event loop runs.
+    void showBoxOnceReturned(QMessageBox::Icon icon, const QString& text, const QString& details) {
+        QTimer::singleShot(0, &window, [icon, text, details] {
             QMessageBox box;
-            box.setIcon(QMessageBox::Warning);
+            box.setIcon(icon);
             box.setText(text);
             box.setInformativeText(details);
             box.setStandardButtons(QMessageBox::Ok);
