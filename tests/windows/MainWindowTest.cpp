@@ -334,6 +334,19 @@ void readIconsOnEveryPage(QWidget& window, std::vector<IconReading>& readings) {
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    // The About dialog opened from the Help menu, showing `page` (and laid out for it) when one
+    // is given.
+    AboutDialogView& openAbout(int page = -1) {
+        HelpMenuController& help = *app->menuBarManager()->helpMenuController();
+        help.aboutAction()->trigger();
+        AboutDialogView& about = *help.aboutDialog();
+        if (page >= 0) {
+            about.pageSelector()->button(page)->click();
+            QApplication::processEvents();
+        }
+        return about;
+    }
+
     void SetUp() override {
         clearSettings();
         registerMessageStatus();
@@ -1118,9 +1131,7 @@ TEST_F(MainWindowTest, AboutIsReusedWhileOpenAndItsPagesStepWithinBounds) {
 // copyright once, with the year of the application information.
 TEST_F(MainWindowTest, AboutLicencesShowLinksToThirdPartiesOnlyAndTheCopyrightOnce) {
     start();
-    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
-    help.aboutAction()->trigger();
-    AboutDialogView& about = *help.aboutDialog();
+    AboutDialogView& about = openAbout();
 
     QStringList names;
     for (const ThirdPartyLicensesModel::Row& row : ThirdPartyLicensesModel::rows()) {
@@ -1207,9 +1218,7 @@ TEST_F(MainWindowTest, AboutLicencesShowLinksToThirdPartiesOnlyAndTheCopyrightOn
 // leaves the old highlight or white text on a light ground.
 TEST_F(MainWindowTest, AboutSegmentsShowTheShownPageAndReadUnderEitherThemeAtOnce) {
     start();
-    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
-    help.aboutAction()->trigger();
-    AboutDialogView& about = *help.aboutDialog();
+    AboutDialogView& about = openAbout();
     SegmentedControl& segments = *about.pageSelector();
     noon::ThemeManager& themes = app->themeManager();
     struct Switch {
@@ -1242,9 +1251,7 @@ TEST_F(MainWindowTest, AboutSegmentsShowTheShownPageAndReadUnderEitherThemeAtOnc
 // The credits page's word mark reads on the page's ground under either theme.
 TEST_F(MainWindowTest, TheCreditsWordMarkReadsUnderEitherTheme) {
     start();
-    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
-    help.aboutAction()->trigger();
-    AboutDialogView& about = *help.aboutDialog();
+    AboutDialogView& about = openAbout();
     about.pageSelector()->button(3)->click();
     ASSERT_EQ(about.currentPage(), 3);
     // The word's fully covered pixels, right of the square mark.
@@ -1276,11 +1283,7 @@ TEST_F(MainWindowTest, TheCreditsWordMarkReadsUnderEitherTheme) {
 // The credits page ends with its thanks to the user, naming the program, shown whole.
 TEST_F(MainWindowTest, TheCreditsPageEndsWithItsThanks) {
     start();
-    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
-    help.aboutAction()->trigger();
-    AboutDialogView& about = *help.aboutDialog();
-    about.pageSelector()->button(3)->click();
-    QApplication::processEvents();
+    AboutDialogView& about = openAbout(3);
     const auto* thanks = about.findChild<QLabel*>(QStringLiteral("thanks"));
     ASSERT_NE(thanks, nullptr);
     EXPECT_EQ(thanks->text(), QStringLiteral("Thank you for using %1!").arg(QGuiApplication::applicationDisplayName()));
@@ -1293,11 +1296,7 @@ TEST_F(MainWindowTest, TheCreditsPageEndsWithItsThanks) {
 // the contributors below it and the thanks start at one left edge, under either theme.
 TEST_F(MainWindowTest, TheCreditsTeamHeadingAndItsContributorsReadFromTheLeft) {
     start();
-    HelpMenuController& help = *app->menuBarManager()->helpMenuController();
-    help.aboutAction()->trigger();
-    AboutDialogView& about = *help.aboutDialog();
-    about.pageSelector()->button(3)->click();
-    QApplication::processEvents();
+    AboutDialogView& about = openAbout(3);
     const auto* team = about.findChild<noon::Label*>(QStringLiteral("team"));
     const auto* members = about.findChild<QLabel*>(QStringLiteral("members"));
     const auto* thanks = about.findChild<QLabel*>(QStringLiteral("thanks"));
