@@ -55,6 +55,7 @@ constexpr std::array statusTexts = {
     NumberedText{13, "TXT_ConfigEmpty", "No transformation matrix found or created"},
     NumberedText{14, "TXT_ImageTooLarge", "The image's size exceeds the limit"},
     NumberedText{15, "TXT_NoGeometry", "The file holds no geometry or is not an OBJ file"},
+    NumberedText{16, "TXT_NotAFile", "The file is a device or a FIFO, not a file that can be imported"},
 };
 
 // Each with %1, the name of the file left out.

@@ -725,6 +725,11 @@
         <translation>The file holds no geometry or is not an OBJ file</translation>
     </message>
     <message>
+        <source>TXT_NotAFile</source>
+        <comment>The file is a device or a FIFO, not a file that can be imported</comment>
+        <translation>The file is a device or a FIFO, not a file that can be imported</translation>
+    </message>
+    <message>
         <source>TXT_MaterialFileMissing-%1</source>
         <comment>Material file %1 not found</comment>
         <translation>Material file %1 not found</translation>
