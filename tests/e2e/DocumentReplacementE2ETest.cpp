@@ -113,6 +113,28 @@ protected:
         return main;
     }
 
+    // The welcome window and the main window of an open made from the welcome window with Ctrl+O
+    // and the Open dialog; a window left empty, with the failure recorded, when it does not come.
+    struct OpenedWindows {
+        std::optional<Window> welcome;
+        std::optional<Window> main;
+    };
+    OpenedWindows openFromTheWelcomeWindow(const fs::path& project) {
+        ProgramDriver& x = driver();
+        OpenedWindows opened;
+        opened.welcome = startProgram();
+        if (!opened.welcome || !x.waitForPainted(*opened.welcome) || !keysTo(*opened.welcome, "ctrl+o")) {
+            ADD_FAILURE() << "no welcome window";
+            return opened;
+        }
+        chooseFile({*opened.welcome}, project);
+        opened.main = waitForMainWindow();
+        if (!opened.main) {
+            ADD_FAILURE() << "the open shows no main window";
+        }
+        return opened;
+    }
+
     // Shows a section of the left sidebar and returns the picture of its page's list, below the
     // page's search band, once it has painted. The page is open beside the sidebar's column.
     QImage sectionList(Window main, const ScreenRect& viewport, layout::TopSection section, const std::string& name) {
@@ -271,13 +293,8 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
         ASSERT_EQ(heliodon.mode(), dawn::HeliodonMode::DateTime);
         ASSERT_TRUE(writer.document().saveAs(project));
     }
-    const std::optional<Window> welcome = startProgram();
-    ASSERT_TRUE(welcome) << "no welcome window";
-    ASSERT_TRUE(x.waitForPainted(*welcome));
-    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
-    chooseFile({*welcome}, project);
-    const std::optional<Window> main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the open shows no main window";
+    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
+    ASSERT_TRUE(main);
     ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + titleSuffix; }),
               "Sun" + titleSuffix);
     const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
@@ -332,13 +349,8 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     writeSiteProject(project);
     const std::size_t materials = materialsIn(project);
 
-    const std::optional<Window> welcome = startProgram();
-    ASSERT_TRUE(welcome) << "no welcome window";
-    ASSERT_TRUE(x.waitForPainted(*welcome));
-    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
-    chooseFile({*welcome}, project);
-    const std::optional<Window> main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the open shows no main window";
+    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
+    ASSERT_TRUE(main);
     ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
               "Site" + titleSuffix);
     ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
@@ -403,13 +415,8 @@ TEST_F(DocumentReplacementE2E, AfterADamagedProjectTheNextOpenNewAndQuitWork) {
         store.write(dawn::kRegistryChunk, std::move(*chunk), {}, dawn::Storage::defaultTable);
     }
 
-    const std::optional<Window> welcome = startProgram();
-    ASSERT_TRUE(welcome) << "no welcome window";
-    ASSERT_TRUE(x.waitForPainted(*welcome));
-    ASSERT_TRUE(keysTo(*welcome, "ctrl+o"));
-    chooseFile({*welcome}, damaged);
-    const std::optional<Window> main = waitForMainWindow();
-    ASSERT_TRUE(main) << "the open shows no main window";
+    const auto [welcome, main] = openFromTheWelcomeWindow(damaged);
+    ASSERT_TRUE(welcome && main);
     const std::optional<Window> message = x.waitForNewWindow({*welcome, *main}, windowDeadline);
     ASSERT_TRUE(message) << "the failed open shows no message";
     ASSERT_TRUE(x.waitForPainted(*message));
