@@ -19,6 +19,7 @@
 #include "document/ImporterDescriptor.h"
 #include "document/MetadataImpl.h"
 #include "document/observers/DocumentObserver.h"
+#include "io/StorageManager.h"
 #include "log/JournalEntry.h"
 #include "system/System.h"
 
@@ -147,6 +148,11 @@ QString saveFailureText(const QString& reason) {
                                    Qt::CaseInsensitive);
         });
     };
+    if (reason.contains(QLatin1String(dawn::StorageManager::sourceUnreadable))) {
+        return mainWindowText("TXT_SaveFailedSourceUnreadable",
+                              "The file the project was opened from can no longer be read. Save As "
+                              "writes the project under another name.");
+    }
     if (names({ENAMETOOLONG})) {
         return mainWindowText("TXT_SaveFailedNameTooLong", "The file name is too long.");
     }

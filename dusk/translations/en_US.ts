@@ -296,6 +296,11 @@
 <context>
     <name>MediaStore</name>
     <message>
+        <source>TXT_MediaBuyCreditsShort</source>
+        <comment>The credits do not cover the price.</comment>
+        <translation>The credits do not cover the price.</translation>
+    </message>
+    <message>
         <source>TXT_Credits-%1</source>
         <comment>%1 credit(s)</comment>
         <translation>%1 credit(s)</translation>

@@ -38,6 +38,7 @@
 #include "document/SelectionManager.h"
 #include "document/observers/DocumentObserver.h"
 #include "engine/Engine.h"
+#include "io/StorageManager.h"
 #include "io/Thumbnail.h"
 #include "script/LuaEngine.h"
 #include "system/SystemImpl.h"
@@ -1202,6 +1203,11 @@ TEST(SaveFailureText, NamesTheCauseInWords) {
     }
     EXPECT_EQ(saveFailureText("database or disk is full").toStdString(), "The disk is full.");
     EXPECT_EQ(saveFailureText(QString()).toStdString(), "The file could not be written.");
+    EXPECT_EQ(saveFailureText(QString("save() : Cannot save to '/x/Plan.slnx': ") +
+                              dawn::StorageManager::sourceUnreadable)
+                  .toStdString(),
+              "The file the project was opened from can no longer be read. Save As writes the project "
+              "under another name.");
 }
 
 // --- Import ------------------------------------------------------------------------------------

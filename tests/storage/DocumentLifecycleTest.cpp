@@ -459,6 +459,72 @@ TEST_F(DocumentLifecycle, AfterEveryRefusedSnapshotTheNextOpenLoadsAGoodProject)
     EXPECT_EQ(m_events.events().back(), "defaultsCreated");
 }
 
+// A file that lacks what every project has (a copy cut short, another program's database that
+// looks like one) is refused as damaged: the file keeps every byte, and the document after it is a
+// new one that is not modified, so that no question's default answer writes it over the file.
+TEST_F(DocumentLifecycle, AProjectWithoutItsDefaultTableOrSnapshotIsRefusedUnchanged) {
+    m_project.start();
+    const fs::path good = saveProjectSelecting("good.slnx", {});
+    const struct {
+        const char* name;
+        const char* damage;
+    } cases[] = {
+        {"no default table", "DROP TABLE _default;"},
+        {"no registry snapshot", "DELETE FROM _default WHERE name='kRegistry';"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_project.file("damaged.slnx");
+        fs::remove(file);
+        fs::copy_file(good, file);
+        test::executeRaw(file, c.damage);
+        const DataBuffer before = test::readFileBytes(file);
+        m_events.forget();
+        m_events.reasons.clear();
+
+        ASSERT_TRUE(document().open(file));
+        ASSERT_TRUE(m_project.settle());
+        ASSERT_EQ(m_events.reasons.size(), 1U);
+        EXPECT_TRUE(contains(m_events.reasons.front(), "damaged")) << m_events.reasons.front();
+        EXPECT_EQ(m_events.events().back(), "defaultsCreated");
+        EXPECT_EQ(document().modifiedFlags(), 0U);
+        EXPECT_TRUE(document().path().empty());
+        EXPECT_EQ(test::readFileBytes(file), before);
+    }
+}
+
+// A backup restored at the start after a crash comes back under the name of the project it was
+// taken from, though the project holds one imported model (which names a new, untitled project).
+TEST_F(DocumentLifecycle, ARestoredBackupKeepsTheNameOfTheProjectItWasTakenFrom) {
+    DocumentSystem crashed;
+    crashed.start();
+    DocumentImpl& before = crashed.document();
+    { std::ofstream(crashed.file("big.obj")) << test::kBoxObj; }
+    before.assetLibrary().importList(crashed.file("big.obj"), {});
+    ASSERT_TRUE(crashed.settle());
+    ASSERT_TRUE(before.saveAs(crashed.file("p1.slnx")));
+    ASSERT_EQ(before.name(), "p1");
+    before.setAutoSaveEnabled(true);
+    ASSERT_TRUE(setArchetypeName(before, before.createArchetype(Type::Material), "Unsaved"));
+    before.requestAutoSave();
+    before.autoSave(0.1);
+
+    crashed.restartAfterACrash();
+    crashed.start();
+    DocumentImpl& restored = crashed.document();
+    ASSERT_TRUE(crashed.system().storageManagerImpl().hasWorkingContent());
+    restored.loadBackup();
+    ASSERT_TRUE(crashed.settle());
+
+    EXPECT_EQ(restored.name(), "p1");
+    EXPECT_EQ(restored.projectSettings().name(), "p1");
+    EXPECT_EQ(restored.assetLibrary().importerCount(), 1U);
+    const std::vector<entt::entity> materials = restored.entitiesOfType(Type::Material);
+    EXPECT_EQ(std::count_if(materials.begin(), materials.end(),
+                            [&restored](entt::entity m) { return nameOf(restored, m) == "Unsaved"; }),
+              1);
+}
+
 // Import records that cannot be read cost what they brought in: the project opens, the user hears
 // which records were left out, and a later content of its own saves its imports whole.
 TEST_F(DocumentLifecycle, ImportRecordsThatCannotBeReadAreToldAndTheNextContentSavesItsOwn) {

@@ -300,11 +300,18 @@ TEST_F(StorageManagerTest, FilesThatAreNotSoundProjectsOpenWithAnErrorAndANewPro
              test::executeRaw(f, "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('ada');");
          },
          Error::ProjectUnavailable},
+        {"no default table", [](const fs::path& f) { test::executeRaw(f, "DROP TABLE _default;"); },
+         Error::ProjectUnavailable},
+        {"a required chunk missing",
+         [](const fs::path& f) { test::executeRaw(f, "DELETE FROM _default WHERE name='kRegistry';"); },
+         Error::ProjectUnavailable},
     };
+    // Every project of the owner holds this chunk.
+    m_manager->addRequiredChunk(kManagerDefault, "kRegistry");
     for (const BadFile& bad : cases) {
         SCOPED_TRACE(bad.what);
         const fs::path file = project(std::string(bad.what) + ".slnx");
-        test::makeProject(file, {"asset_content"}, {});
+        test::makeProject(file, {"asset_content"}, {{kManagerDefault, "kRegistry", "registry", {}}});
         {
             SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
             for (int i = 0; i < 40; ++i) {
@@ -587,6 +594,56 @@ TEST_F(StorageManagerTest, ASaveStoppedHalfWayLeavesTheOldFileWhole) {
     m_manager->save();
     EXPECT_EQ(test::liveChunks(file).size(), 22u);
     EXPECT_EQ(folderEntries(m_projects.path()), entries);
+}
+
+// The open project's file cut short from outside after the open (a sync client, a dropped share,
+// a pulled stick): the file is bigger than the connection's page cache, so its lost pages are
+// really read again. Save says why it cannot write; Save As writes the whole project, changes
+// included, from the working copy, unless a discard emptied it.
+TEST_F(StorageManagerTest, AProjectFileDamagedAfterTheOpenIsSavedAsFromTheWorkingCopy) {
+    const auto makeLargeHouse = [this](const std::string& name) {
+        const fs::path file = makeHouse(name);
+        SqlStorage store(file, SqlStorage::Mode::OpenExisting, false);
+        for (std::uint32_t i = 0; i < 40; ++i) {
+            store.write("part" + std::to_string(i), test::patternBytes(100000, i), {}, "asset_content");
+        }
+        return file;
+    };
+    const fs::path file = makeLargeHouse("house.slnx");
+    m_manager->open(file);
+    writeThroughProxy("kRegistry", "changed");
+    fs::resize_file(file, 100000);
+    const DataBuffer damaged = test::readFileBytes(file);
+
+    const std::string reason = reasonOf([&] { m_manager->save(); });
+    EXPECT_NE(reason.find(StorageManagerImpl::sourceUnreadable), std::string::npos) << reason;
+    EXPECT_EQ(test::readFileBytes(file), damaged) << "what may be written from outside is not replaced";
+    EXPECT_TRUE(m_manager->isModified());
+
+    const fs::path copy = project("copy.slnx");
+    ASSERT_EQ(reasonOf([&] { m_manager->saveAs(copy); }), "");
+    EXPECT_EQ(m_manager->projectPath(), copy);
+    EXPECT_FALSE(m_manager->isModified());
+    const auto copied = test::liveChunks(copy);
+    EXPECT_EQ(copied.at("kRegistry"), "changed");
+    EXPECT_EQ(copied.at("kMetadata"), "metadata");
+    EXPECT_EQ(test::liveChunks(copy, "asset_info"), (Chunks{{"info", "info"}}));
+    const auto parts = test::liveChunks(copy, "asset_content");
+    ASSERT_EQ(parts.size(), 40u);
+    const DataBuffer expected = test::patternBytes(100000, 39);
+    EXPECT_EQ(parts.at("part39"), std::string(expected.begin(), expected.end()));
+
+    // Emptied by a discard, the working copy no longer holds the project: nothing is written.
+    const fs::path again = makeLargeHouse("again.slnx");
+    m_manager->open(again);
+    writeThroughProxy("kRegistry", "discarded");
+    m_manager->discardChanges();
+    writeThroughProxy("kMetadata", "changed");
+    fs::resize_file(again, 100000);
+    const fs::path second = project("second.slnx");
+    EXPECT_NE(reasonOf([&] { m_manager->saveAs(second); }).find(StorageManagerImpl::sourceUnreadable),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(second));
 }
 
 TEST_F(StorageManagerTest, ASaveAsStoppedHalfWayLeavesTheTargetAndTheOpenProject) {

@@ -9,6 +9,7 @@
 #include "document/Registry.h"
 #include "document/SelectionManagerImpl.h"
 #include "document/observers/DocumentObserver.h"
+#include "io/RegistrySnapshot.h"
 #include "io/SqlStorage.h"
 #include "io/StorageManagerImpl.h"
 #include "log/LoggerFront.h"
@@ -170,6 +171,8 @@ DocumentImpl::DocumentImpl(System& system, StorageManagerImpl& storageManager)
       StorageObserver(storageManager), m_impl(std::make_unique<Impl>(system, *this, storageManager)) {
     // A damaged selection costs the selection only, never the project.
     storageManager.addExpendableChunk(Storage::defaultTable, SelectionManagerImpl::chunkName);
+    // Every project the document saved holds its entities' snapshot.
+    storageManager.addRequiredChunk(Storage::defaultTable, kRegistryChunk);
 }
 
 DocumentImpl::~DocumentImpl() {
@@ -384,9 +387,14 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
                 return Code::Failed;
             }
             m_impl->assetLibrary.createOverlayAssets();
-            // The loaded settings carry the name stored with them; the document's name (an opened
-            // project's file name) is the one shown, in the settings too.
-            followDocumentName(*this, m_impl->name);
+            // The loaded settings carry the name stored with them. An opened project is named
+            // after its file, in the settings too; a backup, which has no file, comes back under
+            // the name of the project it was taken from.
+            if (path.empty()) {
+                setName(projectName(*this));
+            } else {
+                followDocumentName(*this, m_impl->name);
+            }
             // A backup keeps its changes: they are not in any project file yet.
             if (!path.empty()) {
                 m_impl->registry.clearModified();

@@ -8,7 +8,8 @@
 namespace quorin::dawn {
 
 void ImporterObserverHandler::importerAdded(AssetLibrary& /*library*/, const foundation::Uid& importer) {
-    if (!m_document->path().empty() || m_library->importerCount() != 1) {
+    // The imports that a load brings back (a backup's) are the project's own, not a first import.
+    if (!m_document->path().empty() || m_document->isReplacing() || m_library->importerCount() != 1) {
         return;
     }
     const std::optional<ImporterDescriptor> descriptor = m_library->importerDescriptor(importer);

@@ -19,7 +19,8 @@ public:
     ImporterObserverHandler& operator=(const ImporterObserverHandler&) = delete;
 
     // An import was recorded: the document takes the imported file's name without its folder
-    // and extension, when it has no file of its own and this is the only import it knows.
+    // and extension, when it has no file of its own and this is the only import it knows; not
+    // while a load replaces the content.
     void importerAdded(AssetLibrary& library, const foundation::Uid& importer) override;
 
 private:

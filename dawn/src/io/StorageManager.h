@@ -16,6 +16,9 @@ class StorageManager {
 public:
     enum class Error { CopyFailed = 0, NoVersion = 1, VersionTooNew = 2, ProjectUnavailable = 3 };
     using Exception = foundation::Exception<Error>;
+    // The cause a save gives when the open project's file can no longer be read.
+    static constexpr const char* sourceUnreadable =
+        "the file the project was opened from can no longer be read";
 
     virtual ~StorageManager() = default;
 

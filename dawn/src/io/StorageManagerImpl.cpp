@@ -79,6 +79,7 @@ StorageManagerImpl::~StorageManagerImpl() {
 
 void StorageManagerImpl::newProject() {
     m_leftOut.clear();
+    m_workingCopyHoldsProject = true;
     discardChanges();
     closeProjectFile();
     removeWorkingCopy();
@@ -98,6 +99,7 @@ void StorageManagerImpl::open(const fs::path& path) {
         checkProjectFile(path);
         openProjectFile(path, SqlStorage::Mode::OpenExisting);
         copyProjectIntoWorkingCopy();
+        m_workingCopyHoldsProject = true;
     } catch (const ManagerException&) {
         newProject();
         throw;
@@ -133,6 +135,8 @@ void StorageManagerImpl::discardChanges() {
         return;
     }
     m_workingCopy->clear();
+    // From here on the open project's parts are read from its file again.
+    m_workingCopyHoldsProject = m_project == nullptr;
     setModified(false);
 }
 
@@ -214,6 +218,19 @@ void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
     }
     if (file.tables().empty() && !file.tableExists(SqlStorage::metadataTable)) {
         refuseProject(path, "not a project (the database holds no tables)", ManagerError::ProjectUnavailable);
+    }
+    // Opening a file without them would show an empty project that the next save writes over
+    // the user's file.
+    if (!file.tableExists(Storage::defaultTable)) {
+        refuseProject(path,
+                      "the file is damaged (it has no table '" + std::string(Storage::defaultTable) + "')",
+                      ManagerError::ProjectUnavailable);
+    }
+    for (const auto& [table, name] : m_required) {
+        if ((table != Storage::defaultTable && !file.tableExists(table)) || !file.contains(name, table)) {
+            refuseProject(path, "the file is damaged (its part '" + name + "' is missing)",
+                          ManagerError::ProjectUnavailable);
+        }
     }
     for (const std::string& table : file.tables()) {
         if (!SqlStorage::isPlainName(table)) {
@@ -311,11 +328,23 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
     std::unique_ptr<StagedFile> staged;
     try {
         staged = std::make_unique<StagedFile>(destination);
-        if (m_project) {
-            m_project->copyTo(staged->path());
-        }
     } catch (const std::exception& exception) {
         fail(exception.what());
+    }
+    if (m_project && !copyProjectFileTo(staged->path())) {
+        // The file is not replaced by what can be rebuilt of it: something outside may be
+        // writing it. Another file can be written from the working copy, when it holds it all.
+        if (!m_workingCopyHoldsProject || isSameFile(destination, m_projectPath)) {
+            fail(sourceUnreadable);
+        }
+        QUORIN_LOG("'" + m_projectPath.string() + "' can no longer be read; '" + destination.string() +
+                   "' is written from the working copy");
+        staged.reset();
+        try {
+            staged = std::make_unique<StagedFile>(destination);
+        } catch (const std::exception& exception) {
+            fail(exception.what());
+        }
     }
     {
         SqlStorage staging(staged->path(), SqlStorage::Mode::Create, false);
@@ -329,6 +358,21 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
     } catch (const fs::filesystem_error& exception) {
         fail(exception.what());
     }
+}
+
+// Copies the open project file to `target`; false when it cannot be read whole any more (damaged
+// on disk since it was opened: cut short by a sync client, a dropped share, a pulled stick).
+bool StorageManagerImpl::copyProjectFileTo(const fs::path& target) const {
+    try {
+        m_project->copyTo(target);
+        const SqlStorage copy(target, SqlStorage::Mode::ReadOnly, false);
+        if (copy.isIntact()) {
+            return true;
+        }
+    } catch (const std::exception& exception) {
+        QUORIN_LOG("Copying '" + m_projectPath.string() + "' failed: " + exception.what());
+    }
+    return false;
 }
 
 } // namespace quorin::dawn

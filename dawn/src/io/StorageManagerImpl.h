@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quorin::dawn {
@@ -52,10 +53,13 @@ public:
     // A target that is the open project file under any spelling (relative, "..", a link) saves.
     // Throws CopyFailed when the new file cannot be written, checked or put in place (also when
     // the target exists and may not be written); the open project and its file are then as they
-    // were.
+    // were. When the open project's file can no longer be read (damaged on disk since it was
+    // opened), the new file is written from the working copy, which holds what the open read.
     void saveAs(const std::filesystem::path& path) override;
     // Throws ProjectUnavailable with no project file open; CopyFailed or a chunk-store error when
-    // writing fails, with the project file as it was and the changes still pending.
+    // writing fails, with the project file as it was and the changes still pending. A project
+    // file that can no longer be read is not replaced: the reason says so (sourceUnreadable),
+    // and saveAs to another file still writes the project.
     void save() override;
     [[nodiscard]] bool isModified() const override { return m_modified; }
     void discardChanges() override;
@@ -83,6 +87,11 @@ public:
     }
     // The expendable chunks that the last `open` left out because they are damaged.
     [[nodiscard]] const std::vector<DamagedChunk>& leftOutChunks() const { return m_leftOut; }
+    // Names a chunk that every project of the owner holds: `open` refuses a file without it as
+    // damaged (a copy cut short, or a database of another program), before anything is read.
+    void addRequiredChunk(const std::string& table, const std::string& name) {
+        m_required.emplace_back(table, name);
+    }
 
     // For tests of interrupted saves: called after each chunk a save has written into the new
     // file. An exception thrown from it fails the save.
@@ -98,6 +107,7 @@ private:
     void copyProjectIntoWorkingCopy();
     void commitInto(SqlStorage& target);
     void writeProjectFile(const std::filesystem::path& destination);
+    [[nodiscard]] bool copyProjectFileTo(const std::filesystem::path& target) const;
 
     std::unique_ptr<WorkingCopyLocation> m_location;
     std::filesystem::path m_workingCopyPath;
@@ -106,10 +116,15 @@ private:
     std::unique_ptr<SqlStorage> m_project;
     bool m_modified = false;
     bool m_hasWorkingContent = false;
+    // Whether the working copy holds every part of the project that the open read (it does
+    // from a successful open until a discard empties it), so that a save can be written from it
+    // alone when the project file can no longer be read.
+    bool m_workingCopyHoldsProject = true;
     PartStateCallback m_reportPartState;
     std::function<void()> m_saveProbe;
     std::unordered_set<std::string> m_expendable;
     std::vector<DamagedChunk> m_leftOut;
+    std::vector<std::pair<std::string, std::string>> m_required;
 };
 
 } // namespace quorin::dawn

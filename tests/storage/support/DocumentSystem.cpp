@@ -3,9 +3,12 @@
 #include "asset/AssetLibraryImpl.h"
 #include "document/DocumentImpl.h"
 #include "engine/HeadlessEngine.h"
+#include "io/StorageManagerImpl.h"
 #include "script/LuaEngineImpl.h"
 
 #include "foundation/task/TaskList.h"
+
+#include <filesystem>
 
 #include <thread>
 
@@ -13,7 +16,8 @@ namespace quorin::test {
 
 DocumentSystem::DocumentSystem(const dawn::SystemImpl::EngineFactory& makeEngine)
     // The tests run without a display: an engine that renders nothing.
-    : m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(), makeEngine)) {}
+    : m_makeEngine(makeEngine),
+      m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(), makeEngine)) {}
 
 DocumentSystem::~DocumentSystem() = default;
 
@@ -31,6 +35,16 @@ void DocumentSystem::start() {
 
 void DocumentSystem::tick(double seconds) {
     m_system->update(seconds);
+}
+
+void DocumentSystem::restartAfterACrash() {
+    const std::filesystem::path workingCopy = m_system->storageManagerImpl().workingCopyPath();
+    const std::filesystem::path kept = m_files.path() / "working-copy-at-the-crash";
+    std::filesystem::copy_file(workingCopy, kept, std::filesystem::copy_options::overwrite_existing);
+    m_system.reset();
+    std::filesystem::create_directories(workingCopy.parent_path());
+    std::filesystem::rename(kept, workingCopy);
+    m_system = std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(), m_makeEngine);
 }
 
 bool DocumentSystem::settle() {

@@ -92,11 +92,15 @@ public:
     // Ticks until the document's and the asset library's tasks are all done; false when they
     // are still running after many ticks. Ticks pass no time.
     bool settle();
+    // Ends the System as a crash would for its working copy, which stays where the next run
+    // looks for a backup, and makes a new System over the same folders. Not started.
+    void restartAfterACrash();
 
 private:
     TempDir m_data;
     TempDir m_temporary;
     TempDir m_files;
+    dawn::SystemImpl::EngineFactory m_makeEngine;
     std::unique_ptr<dawn::SystemImpl> m_system;
 };
 
