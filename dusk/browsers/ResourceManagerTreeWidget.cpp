@@ -15,6 +15,7 @@
 #include "document/Document.h"
 
 #include "noon/paint/PixmapHelpers.h"
+#include "noon/style/ItemViewText.h"
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
@@ -23,6 +24,7 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -36,11 +38,26 @@ using Type = dawn::Archetype::Type;
 constexpr std::uint64_t kResourceKinds = 0x5000154;
 
 // Rows keep their thumbnails' colours; a kind icon, drawn in black, takes the colour of the row's
-// text instead, so that it reads in either theme.
+// text instead, so that it reads in either theme. A rename opens its editor over the row's text,
+// where the style draws it, and the editor hides the text it replaces.
 class ResourceIconDelegate : public QStyledItemDelegate {
 public:
     ResourceIconDelegate(dawn::Document* document, QObject* parent)
         : QStyledItemDelegate(parent), m_document(document) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                          const QModelIndex& /*index*/) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setAutoFillBackground(true);
+        return editor;
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        editor->setGeometry(noon::itemViewItemTextRect(currentTheme(), item, item.widget));
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {

@@ -4,6 +4,7 @@
 #include "dusk/browsers/BrowserOperations.h"
 #include "dusk/browsers/BrowserPage.h"
 #include "dusk/core/ItemRoles.h"
+#include "dusk/core/MenuText.h"
 #include "dusk/core/MimeFormats.h"
 #include "dusk/core/MimePayload.h"
 #include "dusk/core/SceneGraphModel.h"
@@ -218,14 +219,25 @@ void SceneGraphTreeView::deleteSelectedRows() {
 
 void SceneGraphTreeView::dropEvent(QDropEvent* event) {
     event->accept();
+    reparentOnDrop(*event);
+    // Whatever the drop did, taken or refused, the drag is over: its frame leaves the row and
+    // scrolling stops, as the base view does after a drop it handles.
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+}
+
+// The dragged item goes into the group dropped onto, or to the root on empty space; a drop
+// of another kind, or onto a row that cannot hold items (a material), changes nothing.
+void SceneGraphTreeView::reparentOnDrop(const QDropEvent& event) {
     dawn::Document& document = *m_services.document;
     const std::optional<dawn::Id> dragged =
-        fromMimeData<entt::entity>(QString::fromLatin1(mime::kSceneGraph), event->mimeData());
+        fromMimeData<entt::entity>(QString::fromLatin1(mime::kSceneGraph), event.mimeData());
     if (!dragged || !document.isOfType(Type::SceneGraphItem, *dragged)) {
         return;
     }
     dawn::Id newParent = entt::null;
-    const QModelIndex target = indexAt(event->pos());
+    const QModelIndex target = indexAt(event.pos());
     if (const std::optional<dawn::Id> targetId = entityOf(target); target.isValid() && targetId) {
         if (!document.isOfType(Type::SceneGraphItem, *targetId)) {
             return;
@@ -326,7 +338,7 @@ QMenu* SceneGraphTreeWidget::makeRowMenu(dawn::Id id, const QModelIndex& index) 
             continue;
         }
         const dawn::Id target = group.entity();
-        QAction* action = moveIn->addAction(QString::fromStdString(group.name()));
+        QAction* action = moveIn->addAction(menuEntryText(QString::fromStdString(group.name())));
         connect(action, &QAction::triggered, this,
                 [&document, id, target] { dawn::SceneGraphItem(id, &document).setParent(target); });
     }

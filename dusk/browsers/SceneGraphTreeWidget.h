@@ -47,6 +47,7 @@ private:
     [[nodiscard]] bool onStateSquare(const QModelIndex& index, const QPoint& position,
                                      bool* visibility) const;
     void expandInserted(const QModelIndex& parent, int first);
+    void reparentOnDrop(const QDropEvent& event);
     void deleteSelectedRows();
 
     BrowserServices m_services;

@@ -92,4 +92,8 @@ QString menuText(int id) {
     return translateNumbered("MenuBar", menuTexts, id).value_or(QString());
 }
 
+QString menuEntryText(const QString& name) {
+    return QString(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace quorin::dusk

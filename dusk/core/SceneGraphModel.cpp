@@ -416,8 +416,39 @@ private:
             rows.append(row);
         }
         for (QStandardItem* parent : parents) {
-            parent->appendRows(rowsOf[parent]);
+            enterRows(parent, rowsOf[parent]);
         }
+    }
+
+    // Rows go in at the end of `parent`'s rows, each with everything below it, in one
+    // announcement. Every row in the model must know the model, or an edit of its text reaches
+    // no one (the model hears no change and the entity keeps its name) and it counts as not shown
+    // when its marks change. QStandardItem's insertion of a list of rows hands the model only to
+    // the rows of the list, not to their children (the material rows of an instance, the rows of a
+    // group brought back by an undo), while its insertion of one row hands it to the whole
+    // subtree. So the views are told of the block here, and the rows go in one at a time with the
+    // model's own announcements of them held back.
+    void enterRows(QStandardItem* parent, const QList<QStandardItem*>& rows) {
+        if (rows.isEmpty()) {
+            return;
+        }
+        if (parent->model() != m_model) {
+            // A parent outside the model announces nothing; its rows enter the model with it.
+            for (QStandardItem* row : rows) {
+                parent->appendRow(row);
+            }
+            return;
+        }
+        const int first = parent->rowCount();
+        m_model->beginInsertRows(m_model->indexFromItem(parent), first,
+                                 first + static_cast<int>(rows.size()) - 1);
+        {
+            const QSignalBlocker blocker(m_model);
+            for (QStandardItem* row : rows) {
+                parent->appendRow(row);
+            }
+        }
+        m_model->endInsertRows();
     }
 
     // The rows of removed entities leave, each run of neighbours under a parent in one removal.
@@ -606,9 +637,7 @@ private:
             rows.append(row);
             m_materialRows.push_back(row);
         }
-        if (!rows.isEmpty()) {
-            item->appendRows(rows);
-        }
+        enterRows(item, rows);
     }
 
     // Removes the children of `item` named in `children`, each run of neighbouring rows in one

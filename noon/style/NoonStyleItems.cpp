@@ -1,5 +1,7 @@
 // The control elements of item-view items, the combo-box label, the focus frame, tool bars and
 // shaped frames.
+#include "noon/style/ItemViewText.h"
+
 #include "noon/paint/Indicators.h"
 #include "noon/paint/PaintingPrimitives.h"
 #include "noon/paint/PixmapHelpers.h"
@@ -33,13 +35,39 @@ namespace quorin::noon {
 
 namespace {
 
+// The side margin of an item: wider in a list than in a tree or a table.
+int itemSideMargin(const Theme& t, const QWidget* widget) {
+    return widget != nullptr && qobject_cast<const QListView*>(widget) != nullptr ? t.spacing : t.spacing / 2;
+}
+
+bool showsItemIcon(const QStyleOptionViewItem& option) {
+    return option.features.testFlag(QStyleOptionViewItem::HasDecoration) && !option.icon.isNull();
+}
+
+} // namespace
+
+QRect itemViewItemTextRect(const Theme& t, const QStyleOptionViewItem& option, const QWidget* widget) {
+    const int q = itemSideMargin(t, widget);
+    const QRect content = option.rect.adjusted(q, 0, -q, 0);
+    int start = content.x();
+    if (option.features.testFlag(QStyleOptionViewItem::HasCheckIndicator)) {
+        start += t.iconSize.width() + t.spacing;
+    }
+    if (showsItemIcon(option) && t.iconSize.width() > 0) {
+        start += t.iconSize.width() + t.spacing;
+    }
+    return {start, content.y(), content.x() + content.width() - start, content.height()};
+}
+
+namespace {
+
 void drawViewItem(const NoonStyle& style, const QStyleOptionViewItem* option, QPainter* painter,
                   const QWidget* widget) {
     const Theme& t = style.theme();
     style.drawPrimitive(QStyle::PE_PanelItemViewItem, option, painter, widget);
-    const int q = widget != nullptr && qobject_cast<const QListView*>(widget) != nullptr ? t.spacing : t.spacing / 2;
+    const int q = itemSideMargin(t, widget);
     const QRect content = option->rect.adjusted(q, 0, -q, 0);
-    const bool showIcon = option->features.testFlag(QStyleOptionViewItem::HasDecoration) && !option->icon.isNull();
+    const bool showIcon = showsItemIcon(*option);
     const QSize z = showIcon ? t.iconSize : QSize(0, 0);
     const QStyle::State state = option->state;
     const bool selected = isSelected(state);
@@ -89,10 +117,13 @@ void drawViewItem(const NoonStyle& style, const QStyleOptionViewItem* option, QP
         if (width < 1) return;
     }
     if (!option->text.isEmpty()) {
+        // The box an editor of the text is given: the text and its editor stand in one place.
+        const QRect text = itemViewItemTextRect(t, *option, widget);
         painter->setBrush(Qt::NoBrush);
         painter->setPen(c);
-        painter->drawText(QRect(start, content.y(), width, content.height()), kItemTextFlags,
-                          option->fontMetrics.elidedText(option->text, Qt::ElideRight, width, Qt::TextSingleLine));
+        painter->drawText(
+            text, kItemTextFlags,
+            option->fontMetrics.elidedText(option->text, Qt::ElideRight, text.width(), Qt::TextSingleLine));
     }
 }
 

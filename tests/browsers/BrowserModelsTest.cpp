@@ -96,6 +96,30 @@ void expectMirrorsDocument(const QAbstractItemModel& model, dawn::Document& docu
     }
 }
 
+// Whether some change the spy caught named the row, alone or within a range of its siblings.
+bool changeNamesRow(const QSignalSpy& changes, const QModelIndex& row) {
+    for (const QList<QVariant>& change : changes) {
+        const QModelIndex from = change.at(0).value<QModelIndex>();
+        const QModelIndex to = change.at(1).value<QModelIndex>();
+        if (from.parent() == row.parent() && from.row() <= row.row() && row.row() <= to.row()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every row of the model, depth first.
+std::vector<QPersistentModelIndex> everyRow(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    std::vector<QPersistentModelIndex> rows;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        rows.emplace_back(index);
+        const std::vector<QPersistentModelIndex> below = everyRow(model, index);
+        rows.insert(rows.end(), below.begin(), below.end());
+    }
+    return rows;
+}
+
 // --- scene graph model ------------------------------------------------------------------------
 
 class SceneGraph : public ::testing::Test {
@@ -345,6 +369,88 @@ TEST_F(SceneGraph, RenamingARowRenamesTheEntityOnceAndTheSameTextAddsNoStep) {
     EXPECT_EQ(scene.history().size(), before + 2);
 }
 
+// However its rows came (an undo that brings a group back, a redo, a duplicate, one batch of edits
+// as a script's run makes), every row of the tree hands a typed name to its entity, and the lock
+// and eye marks of every scene row are repainted the moment they change.
+TEST_F(SceneGraph, EveryRowRenamesItsEntityAndRepaintsItsMarksHoweverItCame) {
+    dawn::DocumentImpl& doc = scene.document();
+    dawn::VisibilityConfig config(scene.visibility, &doc);
+    // A group holding a group that holds an instance, made in one batch as a script's run makes it.
+    const auto fillBatch = [&] {
+        const foundation::CommandBatch batch(doc.commandStack(), true);
+        const dawn::Id group = doc.createArchetype(Type::GroupInstance);
+        const dawn::Id nested = doc.createArchetype(Type::GroupInstance);
+        EXPECT_TRUE(dawn::SceneGraphItem(nested, &doc).setParent(group));
+        EXPECT_TRUE(doc.instantiate(scene.definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), nested));
+        return group;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"the delete of a group holding a group and an instance, undone",
+         [&] {
+             ASSERT_TRUE(doc.destroy(Type::GroupInstance, scene.outer));
+             scene.history().wait();
+             scene.history().undo();
+         }},
+        {"a group duplicated",
+         [&] {
+             ASSERT_NE(doc.duplicate(Type::GroupInstance, scene.outer), dawn::Id{entt::null});
+         }},
+        {"a batch",
+         [&] {
+             fillBatch();
+         }},
+        {"a batch undone and redone",
+         [&] {
+             const dawn::Id group = fillBatch();
+             scene.history().undo();
+             ASSERT_FALSE(findRow(model, group).isValid());
+             scene.history().redo();
+             ASSERT_TRUE(findRow(model, group).isValid());
+         }},
+    };
+    int renamed = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.run();
+        scene.history().wait();
+        expectMirrorsDocument(model, doc);
+        for (const QPersistentModelIndex& row : everyRow(model)) {
+            const dawn::Id id = *identifierOf<dawn::Id>(row.data(ArchetypeIdRole));
+            dawn::Archetype entity(id, &doc);
+            const std::string shown = row.data().toString().toStdString();
+            SCOPED_TRACE(shown);
+            const QString typed = QStringLiteral("Renamed %1").arg(++renamed);
+            EXPECT_TRUE(model.setData(row, typed));
+            EXPECT_EQ(entity.name(), typed.toStdString()) << "the typed name reaches the entity";
+            if (identifierOf<Type>(row.data(TypeRole)) == Type::Material) {
+                continue;
+            }
+            QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+            ASSERT_TRUE(entity.setLocked(true));
+            EXPECT_TRUE(changeNamesRow(changes, row)) << "locked";
+            changes.clear();
+            ASSERT_TRUE(entity.setLocked(false));
+            EXPECT_TRUE(changeNamesRow(changes, row)) << "unlocked";
+            changes.clear();
+            ASSERT_TRUE(config.setHiddenEntities({id}));
+            EXPECT_TRUE(changeNamesRow(changes, row)) << "hidden";
+            changes.clear();
+            ASSERT_TRUE(config.setHiddenEntities({}));
+            EXPECT_TRUE(changeNamesRow(changes, row)) << "shown again";
+        }
+        scene.history().wait();
+        // The typed names are the document's: rows built again show them.
+        ASSERT_TRUE(doc.destroy(Type::GroupInstance, scene.outer));
+        scene.history().wait();
+        scene.history().undo();
+        expectMirrorsDocument(model, doc);
+    }
+}
+
 TEST_F(SceneGraph, ARefusedRenameLeavesTheEntityAndTheRowShowsItsNameAgain) {
     dawn::DocumentImpl& doc = scene.document();
     ASSERT_TRUE(dawn::Archetype(scene.table, &doc).setLocked(true));
@@ -426,17 +532,8 @@ TEST_F(SceneGraph, ANestedRowsHiddenMarkFollowsUndoUnderASingleTopLevelRow) {
     ASSERT_EQ(model.rowCount(), 1);
     scene.history().wait();
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-    // Whether some change since the last clear named the row, alone or within a range of its siblings.
     const auto announced = [&](dawn::Id id) {
-        const QModelIndex row = findRow(model, id);
-        for (const QList<QVariant>& change : changes) {
-            const QModelIndex from = change.at(0).value<QModelIndex>();
-            const QModelIndex to = change.at(1).value<QModelIndex>();
-            if (from.parent() == row.parent() && from.row() <= row.row() && row.row() <= to.row()) {
-                return true;
-            }
-        }
-        return false;
+        return changeNamesRow(changes, findRow(model, id));
     };
     dawn::VisibilityConfig config(scene.visibility, &doc);
     ASSERT_TRUE(config.setHiddenEntities({scene.chair}));

@@ -58,6 +58,7 @@
 
 #include <array>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -223,14 +224,36 @@ protected:
     std::vector<entt::entity> hidden() {
         return dawn::VisibilityConfig(scene.visibility, &scene.document()).hiddenEntities();
     }
-    // A drag entering the tree, moving to the point and dropped there, as the platform sends it.
-    void drop(const QMimeData& data, const QPoint& point) {
+    // A drag entering the tree and moving to the point, as the platform sends it.
+    void dragTo(const QMimeData& data, const QPoint& point) {
         QDragEnterEvent enter(point, Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(view->viewport(), &enter);
         QDragMoveEvent move(point, Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(view->viewport(), &move);
+    }
+    // The drag then released at the point.
+    void release(const QMimeData& data, const QPoint& point) {
         QDropEvent event(point, Qt::MoveAction, &data, Qt::LeftButton, {});
         QApplication::sendEvent(view->viewport(), &event);
+    }
+    void drop(const QMimeData& data, const QPoint& point) {
+        dragTo(data, point);
+        release(data, point);
+    }
+    // Double-clicks the row's name, types the text over it and presses Return, as a user renames.
+    void typeName(const QModelIndex& row, const QString& text) {
+        const QRect rect = view->visualRect(row);
+        const QPoint point = rect.topLeft() + QPoint(70, rect.height() / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << row.data().toString().toStdString();
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes on a queued call; the closed editor is deleted later.
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     BrowserScene scene;
@@ -531,6 +554,138 @@ TEST_F(SceneGraphTree, ADoubleClickAndATypedNameRenameTheRowAndTheSameNameMakesN
     EXPECT_EQ(view->viewport()->findChildren<QLineEdit*>().size(), 0);
     EXPECT_TRUE(dawn::Archetype(scene.table, &scene.document()).isLocked())
         << "locked by the first press only";
+}
+
+// The rows that the undo of a Delete brings back take a typed name as any other row: the group
+// inside the group brought back, the instance inside it and its material row. The names are the
+// document's: the rows that the next delete and undo build show them.
+TEST_F(SceneGraphTree, RowsBroughtBackByAnUndoPassATypedNameToTheDocument) {
+    dawn::DocumentImpl& doc = scene.document();
+    scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{scene.outer});
+    QTest::keyClick(view, Qt::Key_Delete);
+    ASSERT_FALSE(doc.isOfType(Type::GroupInstance, scene.outer));
+    scene.history().undo();
+    ASSERT_TRUE(rowOf(scene.outer).isValid());
+    view->expandAll();
+    QApplication::processEvents();
+    const QModelIndex chair = rowOf(scene.chair);
+    ASSERT_TRUE(chair.isValid());
+    const QPersistentModelIndex material = view->model()->index(1, 0, chair);
+    ASSERT_EQ(entityOf(material), scene.materialB);
+
+    const struct {
+        dawn::Id entity;
+        QString typed;
+    } renames[] = {
+        {scene.inner, QStringLiteral("Pantry")},
+        {scene.chair, QStringLiteral("Stool")},
+        {scene.materialB, QStringLiteral("Bronze")},
+    };
+    for (const auto& each : renames) {
+        SCOPED_TRACE(each.typed.toStdString());
+        typeName(each.entity == scene.materialB ? QModelIndex(material) : rowOf(each.entity), each.typed);
+        EXPECT_EQ(dawn::Archetype(each.entity, &doc).name(), each.typed.toStdString());
+        scene.history().wait();
+    }
+
+    scene.selection().select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{scene.outer});
+    QTest::keyClick(view, Qt::Key_Delete);
+    scene.history().undo();
+    for (const auto& each : renames) {
+        EXPECT_EQ(rowOf(each.entity).data().toString(), each.typed);
+    }
+}
+
+// A drop ends the drag, taken or refused: the frame drawn round the row under the pointer while
+// the drag lasts goes with it, and the tree looks as it did before the drag.
+TEST_F(SceneGraphTree, ADropTakenOrRefusedLeavesNoDropFrame) {
+    const QModelIndex materialRow = view->model()->index(0, 0, rowOf(scene.chair));
+    const struct {
+        const char* name;
+        dawn::Id dragged;
+        QPoint at;
+        bool taken;
+    } cases[] = {
+        {"refused on a material row", scene.table, centre(view->visualRect(materialRow)), false},
+        {"onto the group that holds it already", scene.chair, centre(rectOf(scene.inner)), false},
+        {"a group onto its own child", scene.outer, centre(rectOf(scene.inner)), false},
+        {"taken by a group", scene.table, centre(rectOf(scene.inner)), true},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        useNamedTheme(theme);
+        for (const auto& each : cases) {
+            SCOPED_TRACE(each.name);
+            // The pointer over the row before the drag, as it stands there after the drop.
+            QHoverEvent hover(QEvent::HoverMove, each.at, QPoint(-1, -1));
+            QApplication::sendEvent(view->viewport(), &hover);
+            view->viewport()->update();
+            QApplication::processEvents();
+            const QImage before = view->viewport()->grab().toImage();
+            const std::unique_ptr<QMimeData> data(
+                toMimeData(QString::fromLatin1(mime::kSceneGraph), each.dragged));
+            dragTo(*data, each.at);
+            QApplication::processEvents();
+            const QImage dragging = view->viewport()->grab().toImage();
+            EXPECT_TRUE(dragging != before) << "the row under the pointer is framed";
+            if (!each.taken && each.dragged == scene.table) {
+                savePicture(*page, QStringLiteral("scene-graph-drag-over-material"), theme);
+            }
+            release(*data, each.at);
+            QApplication::processEvents();
+            if (each.taken) {
+                EXPECT_EQ(dawn::SceneGraphItem(each.dragged, &scene.document()).parent(), scene.inner);
+                scene.history().undo();
+                QApplication::processEvents();
+            }
+            EXPECT_TRUE(view->viewport()->grab().toImage() == before) << "no frame is left";
+            if (!each.taken && each.dragged == scene.table) {
+                savePicture(*page, QStringLiteral("scene-graph-after-refused-drop"), theme);
+            }
+            scene.history().wait();
+        }
+    }
+    useNamedTheme("light");
+}
+
+// A menu entry's text as a user reads it: "&&" shows as "&", a lone "&" marks the letter after it
+// and is not shown.
+QString shownMenuText(const QString& text) {
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        shown += text.at(i);
+    }
+    return shown;
+}
+
+// Group names show in "Move in" as they are: an "&" in a name is one of its characters.
+TEST_F(SceneGraphTree, MoveInShowsGroupNamesWithTheirAmpersands) {
+    dawn::DocumentImpl& doc = scene.document();
+    std::map<QString, dawn::Id> groups;
+    for (const char* name : {"R&D top", "Tom & Jerry", "&Lobby", "Q&&A"}) {
+        const dawn::Id group = doc.createArchetype(Type::GroupInstance);
+        ASSERT_TRUE(dawn::Archetype(group, &doc).setName(name));
+        groups.emplace(QString::fromUtf8(name), group);
+    }
+    QApplication::processEvents();
+    QMenu* menu = rightClick(*view, centre(rectOf(scene.table)) - QPoint(60, 0));
+    ASSERT_NE(menu, nullptr);
+    QAction* moveIn = actionNamed(*menu, QStringLiteral("Move in"));
+    ASSERT_NE(moveIn, nullptr);
+    std::map<QString, QAction*> shown;
+    for (QAction* action : moveIn->menu()->actions()) {
+        shown.emplace(shownMenuText(action->text()), action);
+    }
+    for (const auto& [name, group] : groups) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(shown.count(name), 1U);
+    }
+    shown.at(QStringLiteral("R&D top"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dawn::SceneGraphItem(scene.table, &doc).parent(), groups.at(QStringLiteral("R&D top")));
 }
 
 TEST_F(SceneGraphTree, ContextMenusOfRowsAndEmptySpace) {
@@ -1036,6 +1191,67 @@ TEST(ResourceTree, DragsAssetsAsLinksDeletesInstancesAndOffersMenusByRow) {
     EXPECT_FALSE(findRow(*proxy, scene.camera).isValid());
     scene.assets().setInterfaceLevel(3);
     EXPECT_TRUE(findRow(*proxy, scene.camera).isValid());
+}
+
+// The rename editor of the resource tree stands where the row's name is drawn and hides it: every
+// column in which the name shows lies under the editor, so none of it is seen beside the editor.
+// Pictures of the open editor in both themes.
+TEST(ResourceTree, TheRenameEditorCoversTheNameItReplaces) {
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        useNamedTheme(theme);
+        BrowserScene scene;
+        dawn::DocumentImpl& doc = scene.document();
+        ResourceManagerTreeWidget page(scene.services());
+        page.resize(360, 600);
+        page.show();
+        QApplication::setActiveWindow(&page);
+        ResourceManagerTreeView* view = page.view();
+        view->expandAll();
+        QApplication::processEvents();
+        const QPersistentModelIndex row = findRow(*view->model(), scene.materialB);
+        ASSERT_TRUE(row.isValid());
+        ASSERT_TRUE(view->model()->flags(row).testFlag(Qt::ItemIsEditable));
+        const auto rowPicture = [&] {
+            QApplication::processEvents();
+            return view->viewport()->grab(view->visualRect(row)).toImage();
+        };
+        // The columns in which the name shows: those that change with the name alone.
+        const QImage named = rowPicture();
+        ASSERT_TRUE(dawn::Archetype(scene.materialB, &doc).setName("Wolfram"));
+        const QImage renamed = rowPicture();
+        ASSERT_EQ(named.size(), renamed.size());
+        int first = named.width();
+        int last = -1;
+        for (int x = 0; x < named.width(); ++x) {
+            for (int y = 0; y < named.height(); ++y) {
+                if (named.pixel(x, y) != renamed.pixel(x, y)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        ASSERT_LE(first, last) << "the name shows";
+
+        view->edit(row);
+        QApplication::processEvents();
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), QStringLiteral("Wolfram"));
+        const QRect rect = view->visualRect(row);
+        const QRect box = editor->geometry();
+        EXPECT_LE(box.left(), rect.left() + first) << "the name's first column is under the editor";
+        EXPECT_GE(box.right(), rect.left() + last);
+        EXPECT_TRUE(box.top() >= rect.top() && box.bottom() <= rect.bottom()) << "within the row";
+        savePicture(page, QStringLiteral("resources-rename-editor"), theme);
+
+        // The typed name reaches the material.
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Bronze"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(dawn::Archetype(scene.materialB, &doc).name(), "Bronze");
+    }
 }
 
 // --- library tree -----------------------------------------------------------------------------
