@@ -5,6 +5,7 @@
 #include "dusk/core/MediaStoreModel.h"
 #include "dusk/core/ModelController.h"
 #include "dusk/core/SearchProxyModel.h"
+#include "dusk/core/StoreTexts.h"
 #include "dusk/core/Translate.h"
 
 #include "asset/AssetLibrary.h"
@@ -126,8 +127,9 @@ struct MediaController::Private {
     std::set<std::string> purchasing;
     std::optional<StoreFailure> storeFailure;
     // The text whose suggestions were asked for last: suggestions for another text than the
-    // one in the line are not offered.
-    QString suggestedText;
+    // one in the line are not offered. None once a search was made since: the search ends the
+    // suggestions of its text, whose answer must not open over its results.
+    std::optional<QString> suggestedText;
 
     [[nodiscard]] std::string languageCode() const { return model.languageCode(); }
 
@@ -244,6 +246,7 @@ void MediaController::setStoreFailure(std::optional<StoreFailure> failure) {
 }
 
 void MediaController::search() {
+    d->suggestedText.reset();
     const std::string tags = d->tagFilter();
     d->model.clear();
     setStoreFailure(std::nullopt);
@@ -374,7 +377,7 @@ void MediaController::suggestionsReceived(dawn::MediaManager& /*sender*/,
                                           const std::vector<dawn::MediaInfo>& medias,
                                           const std::vector<dawn::TagInfo>& tags) {
     if (d->suggestedText != d->searchText) {
-        qInfo("The suggestions for a text no longer in the search line are dropped");
+        qInfo("The suggestions for a text searched since or no longer in the search line are dropped");
         return;
     }
     d->suggestionModel->clear();
@@ -458,16 +461,14 @@ void MediaController::coverFailed(dawn::MediaManager& /*sender*/, foundation::Ht
     emit coverDownloadFailed(error, id);
 }
 
-void MediaController::downloadFailed(dawn::MediaManager& /*sender*/, foundation::HttpError error,
+void MediaController::downloadFailed(dawn::MediaManager& sender, foundation::HttpError error,
                                      const std::string& id) {
     if (d->downloading.count(id) == 0) {
         // A download of a user who signed out: whoever is signed in now has no part in it.
         qInfo("The failure of a download that is no longer followed is dropped: %s", id.c_str());
         return;
     }
-    setStatus(
-        id, MessageStatus::Error,
-        translate("MediaStore", "TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded."));
+    setStatus(id, MessageStatus::Error, downloadFailureText(sender.lastFault()));
     d->model.setItemState(dawn::MediaId(id), MediaStoreModel::State::Idle);
     downloadEnded(id);
     emit mediaDownloadFailed(error, id);

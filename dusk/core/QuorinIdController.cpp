@@ -208,6 +208,8 @@ void QuorinIdController::refreshDone(dawn::QuorinIdManager& /*client*/) {
     }
 }
 void QuorinIdController::logOutDone(dawn::QuorinIdManager& /*client*/) {
+    // However the sign-in ended, its user's picture is not shown for whoever comes next.
+    dropAvatarReplies();
     forgetSignIn();
     emit logOutDone();
 }

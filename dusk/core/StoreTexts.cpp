@@ -39,6 +39,14 @@ QString storeFailureText(foundation::HttpError error, dawn::ReplyFault fault) {
     return storeText("TXT_StoreUnreachable", "The store could not be reached.");
 }
 
+QString downloadFailureText(dawn::ReplyFault fault) {
+    if (fault == dawn::ReplyFault::LocalStore) {
+        return storeText("TXT_MediaNotKeptLocally",
+                         "The media could not be saved on this computer: its local store could not be written.");
+    }
+    return storeText("TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded.");
+}
+
 std::string storeLanguageCode(std::int32_t key) { return dawn::languageCode(static_cast<dawn::Language>(key)); }
 
 QString mediaLabel(const dawn::MediaInfo& info, const std::string& code) {

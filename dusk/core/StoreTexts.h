@@ -22,6 +22,11 @@ namespace quorin::dusk {
 [[nodiscard]] QString storeFailureText(foundation::HttpError error,
                                        dawn::ReplyFault fault = dawn::ReplyFault::None);
 
+// What an item says when its download failed: that the media could not be kept on this
+// computer when the user's local store could not be made or written, else that nothing was
+// downloaded.
+[[nodiscard]] QString downloadFailureText(dawn::ReplyFault fault);
+
 // The language code ("en", "fr") of a store language key.
 [[nodiscard]] std::string storeLanguageCode(std::int32_t key);
 // A media's label in the language, else its English label, else its id: a record the store

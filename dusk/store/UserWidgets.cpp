@@ -132,7 +132,8 @@ UserWidget::UserWidget(bool withLogout, QuorinIdController* account, MediaContro
         // Signing out from the popover closes it: it opens again only once signed in.
         connect(account, qOverload<>(&QuorinIdController::loggingOut), m_popover, &noon::Popover::closePopover);
     }
-    // Signed out, the widget forgets the user at once.
+    // Once the sign-in ended, by a log-out or otherwise (a refresh the server refused), the
+    // widget forgets the user at once.
     connect(account, qOverload<>(&QuorinIdController::logOutDone), this, &UserWidget::showSignedOut);
     if (media != nullptr) {
         connect(media, &MediaController::creditsChanged, m_info, [this](int credits) {
@@ -160,6 +161,8 @@ void UserWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void UserWidget::showSignedOut() {
+    // The popover showed the user whose sign-in ended.
+    m_popover->closePopover();
     m_avatar->clearUser();
     m_info->nameLabel()->clear();
     m_info->emailLabel()->clear();

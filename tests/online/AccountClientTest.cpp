@@ -413,7 +413,8 @@ TEST_F(AccountClientTest, ARefusedRefreshTokenEndsTheSignInForGood) {
         m_now = kStart + 3240;
         ASSERT_TRUE(tickUntilHeard(1));
 
-        EXPECT_EQ(m_recorder->events, Events{"refreshFailed " + std::to_string(status)});
+        // The observers follow the end of the sign-in as they follow a log-out.
+        EXPECT_EQ(m_recorder->events, (Events{"refreshFailed " + std::to_string(status), "logOutDone"}));
         EXPECT_FALSE(m_client->userName());
         EXPECT_FALSE(fs::exists(signInPath()));
         const std::size_t sent = m_server.requestCount();
@@ -488,7 +489,7 @@ TEST_F(AccountClientTest, AnUnusableRefreshReplyDropsTheSignInButKeepsItsFile) {
         m_now = kStart + 3240;
         ASSERT_TRUE(tickUntilHeard(1));
 
-        EXPECT_EQ(m_recorder->events, Events{usable[i] ? "refreshDone" : "refreshFailed 500"});
+        EXPECT_EQ(m_recorder->events, usable[i] ? Events{"refreshDone"} : (Events{"refreshFailed 500", "logOutDone"}));
         EXPECT_EQ(m_client->userName().has_value(), usable[i]);
         EXPECT_TRUE(fs::exists(signInPath()));
         const std::optional<SignIn> saved = signInFile().load();
@@ -548,6 +549,19 @@ TEST_F(AccountClientTest, ASecondDiscoveryReadsTheSavedSignInAgain) {
     EXPECT_TRUE(m_client->isConfigured());
 }
 
+// Another sign-in read from the file at a discovery takes the place of the one held: that one
+// has ended, and the observers hear so before the new one is announced.
+TEST_F(AccountClientTest, ADiscoveryThatFindsAnotherSavedSignInEndsTheOneHeld) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::uint64_t before = m_client->signInGeneration();
+    ASSERT_TRUE(signInFile().save(SignIn{"bob", "bob-access", "bob-refresh", kStart + 3000}));
+    m_client->requestConfig();
+    ASSERT_TRUE(tickUntilHeard(3));
+    EXPECT_EQ(m_recorder->events, (Events{"configDone", "logOutDone", "connectionDone"}));
+    EXPECT_EQ(m_client->userName(), "bob");
+    EXPECT_NE(m_client->signInGeneration(), before);
+}
+
 TEST_F(AccountClientTest, EndPointsGivenAsAddressesOfTheSameServerAreReachedByTheirPath) {
     json document = json::parse(IdentityServer::discoveryDocument());
     for (const char* name : {"token_endpoint", "userinfo_endpoint", "end_session_endpoint"}) {
@@ -573,54 +587,56 @@ TEST_F(AccountClientTest, PasswordGrantReplies) {
     struct Case {
         const char* name;
         Reply reply;
-        std::string event;
+        // A grant that replaces or drops the sign-in held ends it: the observers hear so as at a
+        // log-out, before the new sign-in or after the failure.
+        Events events;
         // The expiry after the grant, when a sign-in remains.
         std::optional<std::int64_t> expiry;
     };
     const Case cases[] = {
-        {"refused", Reply{401, R"({"error":"invalid_grant"})"}, "connectionFailed 401", kStart + 3240},
+        {"refused", Reply{401, R"({"error":"invalid_grant"})"}, Events{"connectionFailed 401"}, kStart + 3240},
         {"no refresh token",
          Reply{200, R"({"access_token":"a","expires_in":3600})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
         {"empty access token",
          Reply{200, R"({"access_token":"","refresh_token":"r","expires_in":3600})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
-        {"no life", Reply{200, R"({"access_token":"a","refresh_token":"r"})"}, "connectionFailed 500", {}},
+        {"no life", Reply{200, R"({"access_token":"a","refresh_token":"r"})"}, (Events{"connectionFailed 500", "logOutDone"}), {}},
         {"life of -1",
          Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":-1})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
         {"life as text",
          Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":"3600"})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
         {"life too long to be meant",
          Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":1e300})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
-        {"not JSON", Reply{200, "Welcome!", "text/plain"}, "connectionFailed 500", kStart + 3240},
+        {"not JSON", Reply{200, "Welcome!", "text/plain"}, Events{"connectionFailed 500"}, kStart + 3240},
         {"access token with a line feed",
          Reply{200, R"({"access_token":"a\nr","refresh_token":"r","expires_in":3600})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
         {"refresh token with a carriage return and a line feed",
          Reply{200, R"({"access_token":"a","refresh_token":"r\r\n9","expires_in":3600})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
         {"access token with another control character",
          Reply{200, R"({"access_token":"a\u0000b","refresh_token":"r","expires_in":3600})"},
-         "connectionFailed 500",
+         (Events{"connectionFailed 500", "logOutDone"}),
          {}},
         {"nested too deeply",
          Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":3600,"x":)" +
                         std::string(20'000, '[') + std::string(20'000, ']') + "}"},
-         "connectionFailed 500", kStart + 3240},
+         Events{"connectionFailed 500"}, kStart + 3240},
         {"fractional life", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":100.9})"},
-         "connectionDone", kStart + 90},
+         (Events{"logOutDone", "connectionDone"}), kStart + 90},
         {"life of one second", Reply{200, R"({"access_token":"a","refresh_token":"r","expires_in":1})"},
-         "connectionDone", kStart},
+         (Events{"logOutDone", "connectionDone"}), kStart},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -631,7 +647,7 @@ TEST_F(AccountClientTest, PasswordGrantReplies) {
         m_client->connect("ada", "secret");
         ASSERT_TRUE(tickUntilHeard(1));
 
-        EXPECT_EQ(m_recorder->events, Events{c.event});
+        EXPECT_EQ(m_recorder->events, c.events);
         EXPECT_EQ(m_client->expiry(), c.expiry);
         // Only a granted sign-in is saved; the file of the earlier one stays otherwise.
         EXPECT_TRUE(signInFile().load());
@@ -721,25 +737,26 @@ TEST_F(AccountClientTest, RepliesLongerThanTheirKindNeedsEndAsNoReply) {
         const char* path;
         std::string body;
         bool chunked;
-        std::string event;
+        // What the observers hear; a grant taking the place of the sign-in held ends that one.
+        Events events;
     };
     const Case cases[] = {
         {"discovery", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), false,
-         "configError -2"},
+         Events{"configError -2"}},
         {"discovery in chunks", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024 + 1), true,
-         "configError -2"},
+         Events{"configError -2"}},
         {"discovery of the largest size", "GET", IdentityServer::kDiscovery, padded(discovery, 256 * 1024),
-         false, "configDone"},
+         false, (Events{"configDone", "connectionDone"})},
         {"password grant", "POST", IdentityServer::kToken, padded(grant, 64 * 1024 + 1), false,
-         "connectionFailed -2"},
+         Events{"connectionFailed -2"}},
         {"password grant in chunks", "POST", IdentityServer::kToken, padded(grant, 64 * 1024 + 1), true,
-         "connectionFailed -2"},
+         Events{"connectionFailed -2"}},
         {"password grant of the largest size", "POST", IdentityServer::kToken, padded(grant, 64 * 1024),
-         false, "connectionDone"},
+         false, (Events{"logOutDone", "connectionDone"})},
         {"user information", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024 + 1), false,
-         "userInfoFailed -2"},
+         Events{"userInfoFailed -2"}},
         {"user information of the largest size", "GET", IdentityServer::kUserInfo, padded(user, 256 * 1024),
-         false, "userInfoAvailable"},
+         false, Events{"userInfoAvailable"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -756,7 +773,7 @@ TEST_F(AccountClientTest, RepliesLongerThanTheirKindNeedsEndAsNoReply) {
             m_client->requestUserInfo();
         }
         ASSERT_TRUE(tickUntilHeard(1));
-        EXPECT_EQ(m_recorder->events.front(), c.event);
+        EXPECT_EQ(m_recorder->events, c.events);
     }
 
     // A refresh whose reply is too long keeps the sign-in for a later try, as with no reply.

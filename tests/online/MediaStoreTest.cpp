@@ -11,6 +11,7 @@
 #include "online/MediaManagerImpl.h"
 #include "online/MediaStoreClient.h"
 #include "online/QuorinIdManagerImpl.h"
+#include "online/SignInFile.h"
 #include "support/IdentityServer.h"
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
@@ -231,7 +232,7 @@ protected:
         m_media.reset();
         m_ids.reset();
         const OnlineConfiguration used = online ? *online : configuration();
-        m_ids = std::make_unique<QuorinIdManagerImpl>(m_system, m_root.path(), used, [] { return 1'700'000'000; });
+        m_ids = std::make_unique<QuorinIdManagerImpl>(m_system, m_root.path(), used, [this] { return m_now; });
         m_media = std::make_unique<MediaManagerImpl>(m_system, *m_ids, m_root.path(), used);
         m_recorder = std::make_unique<StoreRecorder>(*m_media);
     }
@@ -320,6 +321,9 @@ protected:
     std::unique_ptr<QuorinIdManagerImpl> m_ids;
     std::unique_ptr<MediaManagerImpl> m_media;
     std::unique_ptr<StoreRecorder> m_recorder;
+    // The account client's clock, in seconds since 1970: a token granted now for an hour counts
+    // for 3240 seconds.
+    std::int64_t m_now = 1'700'000'000;
 };
 
 // --- the web client -------------------------------------------------------------------------------
@@ -471,6 +475,93 @@ TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
     }
 }
 
+// However a sign-in ends, the media manager follows it as it follows a log-out: the user's store
+// closes and shows nothing as downloaded, the ended token is no longer sent, the user's download
+// in flight ends at once, and the next user's downloads go into no store until that user's own
+// is open.
+TEST_F(MediaStoreTest, EveryEndOfASignInClosesTheUsersStoreAsALogOutDoes) {
+    m_identity.addUser("bob", "pw");
+    const struct {
+        const char* name;
+        Reply refresh;
+    } cases[] = {
+        {"the refresh token refused", Reply{401, R"({"error":"invalid_grant"})"}},
+        {"a refresh answer that cannot be used", Reply{200, "not json", "text/plain"}},
+    };
+    const fs::path adaStore = m_root.path() / "mediaStore" / "uid-ada";
+    m_store.addMedia(recordOf("kept", 0, "Kept").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "kept"}}.dump(), {{"kept-main"}}));
+    m_store.addMedia(recordOf("slow", 0, "Slow").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "slow"}}.dump(), {{"slow-main"}}));
+    m_store.addMedia(recordOf("bobs", 0, "Bob's").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "bobs"}}.dump(), {{"bobs-main"}}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_identity.installStandardRoutes();
+        fs::remove(SignInFile::pathIn(m_root.path()));
+        m_now = 1'700'000'000;
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        m_media->download(MediaId("kept"));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(m_media->isDownloaded(MediaId("kept")));
+        // The package is held until the sign-in has ended.
+        m_store.holdRoute("GET", "/api/media/slow/download/medx", c.name);
+        const std::size_t downloads = m_store.count("GET", "/api/media/slow/download/medx");
+        m_media->download(MediaId("slow"));
+        ASSERT_TRUE(tickUntil([&] { return m_store.count("GET", "/api/media/slow/download/medx") > downloads; }));
+
+        // The token runs out and its refresh ends the sign-in.
+        m_identity.route("POST", IdentityServer::kToken, c.refresh);
+        const std::size_t grants = m_identity.count("POST", IdentityServer::kToken);
+        m_now += 3240;
+        ASSERT_TRUE(tickUntil([&] {
+            return m_identity.count("POST", IdentityServer::kToken) > grants && m_ids->pendingRequests() == 0;
+        }));
+        ASSERT_FALSE(m_ids->userName());
+        EXPECT_FALSE(m_media->storePath()) << "the user's store is closed";
+        EXPECT_FALSE(m_media->isDownloaded(MediaId("kept")));
+        EXPECT_TRUE(m_media->packagePath(MediaId("kept")).empty());
+        EXPECT_TRUE(tickUntil([&] { return heard("downloadFailed -2 slow"); }))
+            << "the download in flight ends without its package";
+        m_store.openGate(c.name);
+        m_media->requestTags();
+        m_media->search(Language::En, "", "", MediaType::Unset, 30, MediaSort::PriceAscending);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_store.last("GET", "/api/tags")->header("authorization"), "") << "the ended token is not sent";
+        EXPECT_EQ(m_store.last("GET", "/api/medias")->header("authorization"), "");
+
+        // bob signs in, but his information fails: his download goes into no store.
+        m_identity.installStandardRoutes();
+        m_identity.route("GET", IdentityServer::kUserInfo, Reply{500, "{}"});
+        ASSERT_NO_FATAL_FAILURE(signInAgain("bob", "pw"));
+        ASSERT_TRUE(m_ids->isTokenValid());
+        m_recorder->events.clear();
+        m_media->download(MediaId("bobs"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(m_recorder->events, (Events{"downloadStarted bobs", "downloadFailed 403 bobs"}));
+        EXPECT_EQ(m_media->lastFault(), ReplyFault::LocalStore) << "the failure says the media was not kept";
+        {
+            SqlStorage store(adaStore, SqlStorage::Mode::ReadOnly, false);
+            for (const char* table : {"asset_info", "asset_content", "medx_info"}) {
+                EXPECT_FALSE(store.contains("bobs", table)) << table;
+                EXPECT_FALSE(store.contains("slow", table)) << table;
+            }
+        }
+        EXPECT_EQ(storeFiles(), std::vector<std::string>{"uid-ada"});
+
+        // ada signing in again finds her store, announced anew.
+        m_ids->logOut();
+        m_identity.installStandardRoutes();
+        ASSERT_NO_FATAL_FAILURE(signInAgain("ada", "secret"));
+        EXPECT_TRUE(heard("mediaListChanged"));
+        ASSERT_TRUE(m_media->storePath());
+        EXPECT_EQ(*m_media->storePath(), adaStore);
+        EXPECT_TRUE(m_media->isDownloaded(MediaId("kept")));
+        m_ids->logOut();
+        ASSERT_TRUE(settle());
+    }
+}
+
 // --- answers that come after their user signed out ---------------------------------------------
 
 // The user information, the credits and a purchase of a user who signed out, held by the store
@@ -605,6 +696,60 @@ TEST_F(MediaStoreTest, SuggestionsForASupersededTextAreDropped) {
     m_store.openGate("bo");
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events, Events{"suggestionsReceived 1 0"});
+}
+
+// A user's store whose file is removed while the program runs is made again, empty, at the next
+// tick: nothing of the removed file shows as downloaded and the next download goes into it. When
+// it cannot be made again the download says that its media could not be kept, and the next one
+// makes it once the name is free.
+TEST_F(MediaStoreTest, AUserStoreRemovedWhileOpenIsMadeAgain) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    for (const char* id : {"first", "second", "third"}) {
+        m_store.addMedia(recordOf(id, 0, id).dump(),
+                         packageBytes(m_scratch.path(), json{{"id", id}}.dump(), {{(std::string(id) + "-main").c_str()}}));
+    }
+    const fs::path file = *m_media->storePath();
+    m_media->download(MediaId("first"));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(m_media->isDownloaded(MediaId("first")));
+
+    fs::remove(file);
+    m_recorder->events.clear();
+    m_media->update();
+    EXPECT_EQ(m_recorder->events, Events{"mediaListChanged"});
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("first"))) << "the removed file's media are not downloaded";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    {
+        SqlStorage store(file, SqlStorage::Mode::ReadOnly, false);
+        EXPECT_EQ(store.loadChunk("id", "id"), bytesOf("uid-ada"));
+    }
+    m_media->download(MediaId("second"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("mediaDownloaded second"));
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("second")));
+    {
+        SqlStorage store(file, SqlStorage::Mode::ReadOnly, false);
+        EXPECT_TRUE(store.contains("second", "medx_info"));
+    }
+
+    // A folder takes the store's name: the store cannot be made again.
+    fs::remove(file);
+    fs::create_directory(file);
+    m_recorder->events.clear();
+    m_media->download(MediaId("third"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, (Events{"downloadStarted third", "mediaListChanged", "downloadFailed 403 third"}));
+    EXPECT_EQ(m_media->lastFault(), ReplyFault::LocalStore);
+    EXPECT_FALSE(m_media->isDownloaded(MediaId("second")));
+
+    // Once the name is free the next download makes the store again.
+    fs::remove(file);
+    m_media->download(MediaId("third"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("mediaDownloaded third"));
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("third")));
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(*m_media->storePath(), file);
 }
 
 // Signed out, nothing of the user's store is listed or offered; the same user signing in again

@@ -933,6 +933,87 @@ TEST_F(StorePage, SuggestionsOfATextNoLongerInTheLineAreNotOffered) {
     EXPECT_EQ(m_media->suggestionModel()->rowCount(), 1);
 }
 
+// Return ends the suggestions of the text it searched: their answer, coming after it, opens no
+// popup over the results; typing on offers the suggestions of the new text.
+TEST_F(StorePage, ASuggestionAnswerAfterReturnOpensNothingOverTheResults) {
+    MediaStoreWidget page(m_media.get(), nullptr);
+    page.resize(360, 500);
+    page.show();
+    ASSERT_TRUE(settle());
+    const json oak{
+        {"medias", json::array({json{{"id", "oak"},
+                                     {"price", 1},
+                                     {"translations", {{"en", {{"label", "Oak"}, {"description", ""}}}}},
+                                     {"type", "slns"}}})}};
+    m_store.route("GET", "/api/suggest/en/oak", test::Reply{200, oak.dump(), "application/json"});
+    m_store.route("GET", "/api/suggest/en/oaks", test::Reply{200, oak.dump(), "application/json"});
+    m_store.holdRoute("GET", "/api/suggest/en/oak", "oak");
+    QSignalSpy offered(m_media.get(), &MediaController::suggestionsReceivedFromServer);
+    QTest::keyClicks(page.searchLine(), "oak");
+    ASSERT_TRUE(runUntil([&] { return m_store.count("GET", "/api/suggest/en/oak") == 1; }));
+    const std::size_t before = searches();
+    QTest::keyClick(page.searchLine(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return searches() == before + 1; }));
+    m_store.openGate("oak");
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(page.completer()->popup()->isVisible()) << "no popup over the results";
+    EXPECT_EQ(offered.count(), 0);
+
+    QTest::keyClicks(page.searchLine(), "s");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(offered.count(), 1);
+    EXPECT_TRUE(page.completer()->popup()->isVisible());
+}
+
+// A user's store removed while the program runs: its media no longer show as downloaded, and a
+// download that cannot be kept because the store cannot be made again says so, rather than that
+// something went wrong.
+TEST_F(StorePage, AUserStoreRemovedWhileRunningShowsNothingDownloadedAndSaysWhatFailed) {
+    const auto item = [](const std::string& id, int price) {
+        return json{{"id", id},
+                    {"price", price},
+                    {"translations", {{"en", {{"label", "Item " + id}, {"description", ""}}}}},
+                    {"type", "slns"}}
+            .dump();
+    };
+    m_store.addMedia(item("bought", 5), "package");
+    m_store.addMedia(item("gift", 0), "package");
+    m_store.own("access-1", "bought");
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    ASSERT_TRUE(settle());
+    const std::optional<std::filesystem::path> storePath = m_system->mediaManager().localStorePath();
+    ASSERT_TRUE(storePath);
+    {
+        dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
+        json record = json::parse(item("bought", 5));
+        record["mediaStatus"] = 2;
+        const std::string info = record.dump();
+        local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
+        const std::string asset = R"({"type":"Material","uri":"storage://x"})";
+        local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
+        local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
+    }
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    m_media->search();
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(m_media->isMediaDownloaded(dawn::MediaId("bought")));
+    ASSERT_EQ(model.mediaInfo(dawn::MediaId("bought")).status, dawn::MediaStatus::Downloaded);
+
+    // The store goes, and a folder takes its name: it cannot be made again.
+    std::filesystem::remove(*storePath);
+    std::filesystem::create_directory(*storePath);
+    EXPECT_TRUE(runUntil([&] { return !m_media->isMediaDownloaded(dawn::MediaId("bought")); }));
+    ASSERT_TRUE(settle());
+    EXPECT_NE(model.mediaInfo(dawn::MediaId("bought")).status, dawn::MediaStatus::Downloaded)
+        << "the list no longer marks it downloaded";
+    m_media->buyAndDownloadMedia(dawn::MediaId("gift"));
+    ASSERT_TRUE(settle());
+    const MessageStatus status = model.item(dawn::MediaId("gift")).status;
+    EXPECT_EQ(status.kind, MessageStatus::Error);
+    EXPECT_EQ(status.title,
+              "The media could not be saved on this computer: its local store could not be written.");
+}
+
 // A purchase the store refuses for want of credits says so, rather than that it failed.
 TEST_F(StorePage, APurchaseBeyondTheCreditsSaysTheCreditsDoNotCoverThePrice) {
     ASSERT_NO_FATAL_FAILURE(signIn(2));
@@ -1886,6 +1967,60 @@ TEST_F(Account, TheAvatarWhileSignedInAndOut) {
     EXPECT_FALSE(widget.popover()->isOpened());
     EXPECT_NE(openForm(), nullptr) << "a click signs in again";
     closeForms();
+}
+
+// A refresh the identity server refuses ends the sign-in as a log-out does: both avatars forget
+// the user, the download in flight ends, the store is listed anew without the ended token, and
+// the same user signing in again is shown and listed again.
+TEST_F(Account, ARefusedRefreshSignsEveryWidgetOutAndTheStoreFollows) {
+    auto& ids = dynamic_cast<dawn::QuorinIdManagerImpl&>(m_system->idManager());
+    // The clock outlives the test's body: the System goes after it.
+    const auto now = std::make_shared<std::int64_t>(1'700'000'000);
+    ids.setClock([now] { return *now; });
+    m_store.addMedia(json{{"id", "slow"},
+                          {"price", 0},
+                          {"translations", {{"en", {{"label", "Slow"}, {"description", ""}}}}},
+                          {"type", "slns"}}
+                         .dump(),
+                     std::string(4096, 'x'));
+    UserWindow users(m_account.get(), m_media.get());
+    ASSERT_NO_FATAL_FAILURE(signIn(7));
+    ASSERT_TRUE(runUntil([&] { return users.showsUser("Ada Lovelace"); }));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(m_system->mediaManager().localStorePath());
+    m_store.setDownloadPartSize(256);
+    m_media->downloadMedia("slow");
+    ASSERT_TRUE(runUntil([&] { return m_store.count("GET", "/api/media/slow/download/medx") == 1; }));
+    ASSERT_EQ(m_media->downloadsInProgress(), 1U);
+
+    m_identity.route("POST", test::IdentityServer::kToken, test::Reply{401, R"({"error":"invalid_grant"})"});
+    QSignalSpy ended(m_account.get(), qOverload<>(&QuorinIdController::logOutDone));
+    const std::size_t before = searches();
+    *now += 3600;
+    ASSERT_TRUE(runUntil([&] { return ended.count() == 1; }));
+    for (const UserWidget* user : {users.toolBar, users.welcome}) {
+        EXPECT_TRUE(user->avatar()->initialsLabel()->text().isEmpty());
+        EXPECT_EQ(user->avatar()->discColour(), QColor(128, 128, 128));
+        EXPECT_TRUE(user->infoWidget()->nameLabel()->text().isEmpty());
+        EXPECT_TRUE(user->infoWidget()->creditsLabel()->text().isEmpty());
+        EXPECT_TRUE(user->toolTip().isEmpty());
+    }
+    EXPECT_EQ(m_media->downloadsInProgress(), 0U);
+    ASSERT_TRUE(settle()) << "the download in flight ended with the sign-in";
+    EXPECT_FALSE(m_system->mediaManager().localStorePath());
+    EXPECT_EQ(searches(), before + 1) << "the list is searched anew, signed out";
+    EXPECT_EQ(m_store.last("GET", "/api/medias")->header("authorization"), "");
+    m_store.openAll();
+    m_store.setDownloadPartSize(0);
+
+    m_identity.installStandardRoutes();
+    m_store.addUser("access-2", 7);
+    const std::size_t beforeAgain = searches();
+    ids.connect("ada", "secret");
+    ASSERT_TRUE(runUntil([&] { return users.showsUser("Ada Lovelace"); }));
+    ASSERT_TRUE(settle());
+    EXPECT_GT(searches(), beforeAgain) << "the store is listed for the user signed in again";
+    EXPECT_TRUE(m_system->mediaManager().localStorePath());
 }
 
 TEST_F(Account, TheFormSignsInOrSaysWhyNot) {

@@ -142,6 +142,8 @@ bool MediaManagerImpl::openUserStore(const std::string& uid) {
         ensurePackageTables(*store);
         m_store = std::move(store);
         ++m_storeGeneration;
+        m_storeSignIn = m_idManager.signInGeneration();
+        m_lostStore.reset();
     } catch (const std::exception& error) {
         m_logger.warning("The local store of [{}] cannot be opened : {}", uid, error.what());
         return false;
@@ -158,6 +160,56 @@ void MediaManagerImpl::closeStore() {
     ++m_storeGeneration;
 }
 
+bool MediaManagerImpl::isSignedInUsersStore() const {
+    return m_store && m_storeSignIn == m_idManager.signInGeneration();
+}
+
+bool MediaManagerImpl::restoreLostStore(bool retry) {
+    std::optional<fs::path> file;
+    if (m_store) {
+        file = m_store->filePath();
+        std::error_code error;
+        const fs::file_status status = fs::status(*file, error);
+        // A file that cannot be looked at is left to the writes, which say what failed; one that
+        // is gone, or that something else took the name of, is made again.
+        if (!fs::status_known(status) || status.type() == fs::file_type::regular) {
+            return true;
+        }
+        m_logger.warning("The local store {} went away while open : it is made again", file->string());
+    } else if (retry && m_lostStore) {
+        file = m_lostStore;
+    } else {
+        return m_store != nullptr;
+    }
+    // The connection to a removed file would go on reading it and refuse every write.
+    const bool wasOpen = m_store != nullptr;
+    const std::uint64_t generation = m_storeGeneration;
+    const std::uint64_t signIn = m_storeSignIn;
+    m_store.reset();
+    std::error_code error;
+    fs::create_directories(m_storeFolder, error);
+    const bool reopened = openUserStore(file->filename().string());
+    // Nothing of the removed file is listed any more: the next search reads the new store.
+    m_localMedias.clear();
+    m_downloadedMedias.clear();
+    m_tagFacets.clear();
+    m_localCursor = 0;
+    m_downloadedCursor = 0;
+    // The same user's store, under the same sign-in: the downloads in flight still belong to it,
+    // and each one that ends tries once more to make it when it could not be made now.
+    m_storeGeneration = generation;
+    m_storeSignIn = signIn;
+    if (!reopened) {
+        m_logger.warning("The local store {} could not be made again", file->string());
+        m_store.reset();
+        m_lostStore = file;
+    }
+    if (wasOpen || reopened) {
+        tellPlain(&MediaManagerObserver::mediaListChanged);
+    }
+    return reopened;
+}
+
 void MediaManagerImpl::closeUserStore() {
     abandonDownloads();
     if (m_store) {
@@ -165,6 +217,7 @@ void MediaManagerImpl::closeUserStore() {
     }
     closeStore();
     m_openedUid.reset();
+    m_lostStore.reset();
     // Nothing of the user's store shows until that user signs in again.
     m_localMedias.clear();
     m_downloadedMedias.clear();
@@ -348,15 +401,19 @@ MediaManagerImpl::ImportResult MediaManagerImpl::importDownloadedPackage(const f
         assets = preparePackageAssets(package, names.front(), id);
     }
     std::vector<std::string> evicted;
-    m_store->runAsOneTransaction([&] {
-        for (const PreparedAsset& asset : assets) {
-            if (asset.evicts) {
-                dropClashingMedia(*asset.evicts);
-                evicted.push_back(*asset.evicts);
+    try {
+        m_store->runAsOneTransaction([&] {
+            for (const PreparedAsset& asset : assets) {
+                if (asset.evicts) {
+                    dropClashingMedia(*asset.evicts);
+                    evicted.push_back(*asset.evicts);
+                }
+                copyPackageAsset(asset);
             }
-            copyPackageAsset(asset);
-        }
-    });
+        });
+    } catch (const std::exception& error) {
+        throw LocalStoreError(error.what());
+    }
     for (const std::string& media : evicted) {
         tellFailure(&MediaManagerObserver::downloadFailed,
                     static_cast<std::int32_t>(foundation::HttpError::Forbidden), media);

@@ -67,6 +67,10 @@ std::size_t MediaManagerImpl::pendingRequests() const {
 }
 
 bool MediaManagerImpl::update() {
+    // Before any reply is handled: a download's package goes into a store that exists.
+    if (m_store) {
+        static_cast<void>(restoreLostStore(false));
+    }
     return m_client->update();
 }
 
@@ -110,7 +114,7 @@ void MediaManagerImpl::logOutFailed(QuorinIdManager& /*client*/, HttpError /*err
 }
 
 void MediaManagerImpl::userInfoAvailable(QuorinIdManager& /*client*/, const UserInfo& info) {
-    if (m_openedUid && *m_openedUid == info.uid && m_store) {
+    if (m_openedUid && *m_openedUid == info.uid && isSignedInUsersStore()) {
         return;
     }
     // Another user's downloads must not land in this user's store.
@@ -366,6 +370,11 @@ std::optional<fs::path> MediaManagerImpl::writeDownloadFile(const MediaId& id, c
     return file;
 }
 
+void MediaManagerImpl::failLocally(const MediaId& id) {
+    m_lastFault = ReplyFault::LocalStore;
+    tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
+}
+
 void MediaManagerImpl::downloadAbandoned(const MediaId& id, std::uint64_t serial) {
     m_downloads.erase(serial);
     m_logger.info("Media [{}]: the download of a user who signed out is abandoned", id.uuid);
@@ -379,20 +388,28 @@ void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial,
         tellFailure(&MediaManagerObserver::downloadFailed, response.status, id.uuid);
         return;
     }
-    if (!m_store) {
-        m_logger.warning("Media [{}] downloaded while no local store is open", id.uuid);
-        tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
+    // Nothing is written but into the store of the user signed in now, made again when its file
+    // went away.
+    if (!restoreLostStore(true) || !isSignedInUsersStore()) {
+        m_logger.warning("Media [{}] downloaded while no local store of the signed-in user is open", id.uuid);
+        failLocally(id);
         return;
     }
     const std::optional<fs::path> file = writeDownloadFile(id, response.data);
     if (!file) {
         m_logger.warning("Media [{}]: the downloaded package could not be written", id.uuid);
-        tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
+        failLocally(id);
         return;
     }
     ImportResult result;
+    bool stored = true;
     try {
         result = importDownloadedPackage(*file, id);
+    } catch (const LocalStoreError& error) {
+        m_logger.warning("Media [{}]: the package could not be written into the local store : {}", id.uuid,
+                         error.what());
+        result.ok = false;
+        stored = false;
     } catch (const std::exception& error) {
         m_logger.warning("Media [{}]: the downloaded package is refused : {}", id.uuid, error.what());
         result.ok = false;
@@ -401,6 +418,10 @@ void MediaManagerImpl::downloadReceived(const MediaId& id, std::uint64_t serial,
     fs::remove(*file, error);
     if (error) {
         m_logger.warning("The downloaded package {} could not be removed : {}", file->string(), error.message());
+    }
+    if (!stored) {
+        failLocally(id);
+        return;
     }
     if (!result.ok) {
         tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
@@ -445,10 +466,19 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
         if (const auto cover = media.find("cover"); cover != media.end() && cover->is_string()) {
             coverName = cover->get<std::string>();
         }
-        if (!m_store) {
-            throw std::runtime_error("no local store is open");
+        if (!isSignedInUsersStore()) {
+            throw LocalStoreError("no local store of the signed-in user is open");
         }
-        m_store->write(id.uuid, compactJsonBytes(record), {}, "medx_info");
+        try {
+            m_store->write(id.uuid, compactJsonBytes(record), {}, "medx_info");
+        } catch (const std::exception& error) {
+            throw LocalStoreError(error.what());
+        }
+    } catch (const LocalStoreError& error) {
+        m_logger.warning("Media [{}]: the record could not be written into the local store : {}", id.uuid,
+                         error.what());
+        failLocally(id);
+        return;
     } catch (const std::exception& error) {
         m_logger.warning("Media [{}]: unusable record after the download : {}", id.uuid, error.what());
         tellFailure(&MediaManagerObserver::downloadFailed, kUnusable, id.uuid);
@@ -465,6 +495,9 @@ void MediaManagerImpl::downloadedRecordReceived(const MediaId& id, std::int32_t 
                          if (cover.status != 200) {
                              m_logger.info("Media [{}]: no cover stored, the store answered {}", id.uuid,
                                            cover.status);
+                             return;
+                         }
+                         if (!isSignedInUsersStore()) {
                              return;
                          }
                          ThumbnailImpl thumbnail;

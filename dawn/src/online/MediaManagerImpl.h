@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,10 +48,17 @@ class System;
 // it to the store too. An answer whose sign-in or store has ended is logged and dropped; it never
 // reaches whoever is signed in now. So a download belongs to the user whose store was open when
 // it started: its package goes into that store or nowhere; and a purchase answered after its
-// buyer signed out starts no download. A log-out closes the user's store, forgets its local
-// matches and abandons that user's downloads; another user's store opening abandons them too. A
-// search reply answers only the latest search, a suggestions reply only the latest suggestions:
-// a reply to a superseded one is dropped.
+// buyer signed out starts no download. The end of a sign-in (`logOutDone`, whatever ended it)
+// closes the user's store, forgets its local matches and abandons that user's downloads; another
+// user's store opening abandons them too. A store belongs to the sign-in under which it opened:
+// nothing is written into it for any other, and until the signed-in user's own store is open
+// nothing is written into any. A search reply answers only the latest search, a suggestions reply
+// only the latest suggestions: a reply to a superseded one is dropped.
+//
+// A user's store whose file goes away while it is open (removed by hand, its folder emptied) is
+// made again, empty, for the same user at the next tick, and the observers hear that the list
+// changed; when it cannot be made again, the next download tries once more and its failure says
+// that the media could not be kept on this computer (`ReplyFault::LocalStore`).
 //
 // Replies and packages are outside input. A reply that is not what the store should send is
 // reported as a failure with 500 and never escapes the tick; a downloaded package is written to a
@@ -145,6 +153,10 @@ public:
 
 private:
     using HttpResponse = foundation::HttpResponse;
+    // Writing into the user's store failed, as opposed to a package refused for what it holds.
+    struct LocalStoreError : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
     using Handler = foundation::HttpRequest::ResponseCallback;
     struct PreparedAsset;
 
@@ -189,6 +201,9 @@ private:
     void mediaInfoReceived(const MediaId& id, const HttpResponse& response);
     void coverReceivedFor(const MediaId& id, const HttpResponse& response);
     void downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response);
+    // A download whose package could not be kept: no store of the signed-in user is open, or it
+    // could not be written. The failure's fault says so.
+    void failLocally(const MediaId& id);
     // A download of a user who signed out, or whose store another's took the place of.
     void downloadAbandoned(const MediaId& id, std::uint64_t serial);
     void downloadedRecordReceived(const MediaId& id, std::int32_t version, const HttpResponse& response);
@@ -209,6 +224,13 @@ private:
 
     // --- local store ---
     void closeStore();
+    // Whether the store open is the one of the sign-in held: the only store anything is written
+    // into.
+    [[nodiscard]] bool isSignedInUsersStore() const;
+    // Makes the user's store again when its file went away while it was open, or when making it
+    // again failed earlier and `retry` is set; false when no store of the user is open afterwards.
+    // The store keeps its generation: the downloads in flight of the same user still go into it.
+    bool restoreLostStore(bool retry);
     // The signed-in user's store closes at a log-out: the downloads in flight are abandoned, the
     // store and its local matches are forgotten.
     void closeUserStore();
@@ -263,6 +285,10 @@ private:
     // Grows each time a store opens or closes: a download's reply goes only into the store that
     // was open when it started.
     std::uint64_t m_storeGeneration = 0;
+    // The account client's sign-in generation when the store opened.
+    std::uint64_t m_storeSignIn = 0;
+    // The file of the user's store whose file went away and could not be made again.
+    std::optional<std::filesystem::path> m_lostStore;
     // One download in flight: the media and the request.
     struct Download {
         std::string media;

@@ -98,7 +98,12 @@ public:
     virtual void connectionDone(QuorinIdManager& /*client*/) {}
     // A refresh-token grant succeeded.
     virtual void refreshDone(QuorinIdManager& /*client*/) {}
-    // No valid sign-in after the discovery, and at the end of every log-out.
+    // The sign-in ended, whatever ended it: at the end of every log-out, after a refresh the
+    // server refused or whose answer could not be used (right after `refreshFailed`), when a
+    // password grant or the saved sign-in took the place of the sign-in held (right before
+    // `connectionDone`), or after a grant whose answer could not be used dropped it (right after
+    // `connectionFailed`). Also after the discovery when no valid sign-in is held. Every observer
+    // follows it as it follows a log-out: nothing of the ended sign-in is used any more.
     virtual void logOutDone(QuorinIdManager& /*client*/) {}
     virtual void userInfoAvailable(QuorinIdManager& /*client*/, const UserInfo& /*info*/) {}
     // At the start of every log-out.

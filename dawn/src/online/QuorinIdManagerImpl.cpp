@@ -220,6 +220,9 @@ struct QuorinIdManagerImpl::Impl {
         }
     }
 
+    // The one way the observers hear that a sign-in ended, however it ended.
+    void tellEnded() { tell(&QuorinIdManagerObserver::logOutDone); }
+
     [[nodiscard]] bool tokenValid() const { return signIn && now() < signIn->expiry; }
 
     [[nodiscard]] std::int64_t expiryFor(std::int64_t lifeSeconds) const {
@@ -299,11 +302,22 @@ struct QuorinIdManagerImpl::Impl {
             return;
         }
         tell(&QuorinIdManagerObserver::configDone);
+        // The saved sign-in read again is the one held when nothing but its expiry differs: it
+        // goes on. Any other takes the place of the one held, which ends.
+        bool replaced = false;
         if (std::optional<SignIn> saved = file.load()) {
+            const bool same = signIn && signIn->userName == saved->userName &&
+                              signIn->accessToken == saved->accessToken && signIn->refreshToken == saved->refreshToken;
+            if (!same) {
+                replaced = signIn.has_value();
+                ++generation;
+            }
             signIn = std::move(saved);
-            ++generation;
         }
         if (tokenValid()) {
+            if (replaced) {
+                tellEnded();
+            }
             tell(&QuorinIdManagerObserver::connectionDone);
         } else {
             tell(&QuorinIdManagerObserver::logOutDone);
@@ -354,12 +368,22 @@ struct QuorinIdManagerImpl::Impl {
             logger.info("Connection result : {} for an abandoned sign-in, ignored", response.status);
             return;
         }
+        const bool wasHeld = signIn.has_value();
+        const std::uint64_t before = generation;
         const int outcome = readConnection(response, userName);
         logger.info("Connection result : {}", outcome);
+        // The grant replaced or dropped the sign-in held until now: that one has ended.
+        const bool ended = wasHeld && generation != before;
         if (outcome == 200) {
+            if (ended) {
+                tellEnded();
+            }
             tell(&QuorinIdManagerObserver::connectionDone);
         } else {
             tell(&QuorinIdManagerObserver::connectionFailed, static_cast<HttpError>(outcome));
+            if (ended) {
+                tellEnded();
+            }
         }
     }
 
@@ -417,6 +441,11 @@ struct QuorinIdManagerImpl::Impl {
             tell(&QuorinIdManagerObserver::refreshDone);
         } else {
             tell(&QuorinIdManagerObserver::refreshFailed, static_cast<HttpError>(outcome));
+            // A refused token or an unusable answer dropped the sign-in: it has ended as at a
+            // log-out, and every observer follows it the same way.
+            if (!signIn) {
+                tellEnded();
+            }
         }
         owner.m_refreshing = false;
     }
@@ -506,7 +535,7 @@ struct QuorinIdManagerImpl::Impl {
     LoggerFront& logger;
     const OnlineConfiguration online;
     const SignInFile file;
-    const Clock now;
+    Clock now;
     std::optional<OpenIdConfiguration> configuration;
     std::optional<SignIn> signIn;
     // Changes whenever the sign-in held is replaced or dropped.
@@ -544,6 +573,10 @@ void QuorinIdManagerImpl::update() {
         impl.refresh();
     }
     impl.pool.update(0.0);
+}
+
+void QuorinIdManagerImpl::setClock(Clock clock) {
+    m_impl->now = clock ? std::move(clock) : Clock(&systemSeconds);
 }
 
 std::optional<std::string> QuorinIdManagerImpl::userName() const {

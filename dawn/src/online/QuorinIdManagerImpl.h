@@ -24,7 +24,8 @@ class System;
 // The sign-in is kept across runs in the sign-in file (SignInFile). Tokens and passwords never
 // reach the log. A sign-in ends when the user logs out, when the server refuses its refresh token
 // (400 or 401), or when a refresh reply cannot be used; a refresh that gets no answer (or another
-// status) keeps it, and is tried again after the configured delay.
+// status) keeps it, and is tried again after the configured delay. However it ends, the
+// observers hear `logOutDone`, as at a log-out.
 class QuorinIdManagerImpl final : public QuorinIdManager {
 public:
     // Whole seconds since 1970-01-01 00:00 UTC; the system clock unless a test gives its own.
@@ -53,6 +54,9 @@ public:
     void logOut() override;
 
     [[nodiscard]] std::optional<std::string> accessToken() const override;
+    // Replaces the clock that tells whether the token is still valid (the system clock when
+    // empty); a test drives the System's own client through its token's life with it.
+    void setClock(Clock clock);
     // When the sign-in held stops being valid, in seconds since 1970.
     [[nodiscard]] std::optional<std::int64_t> expiry() const;
     [[nodiscard]] const std::filesystem::path& signInFilePath() const;

@@ -17,6 +17,9 @@ enum class ReplyFault : std::int32_t {
     UntrustedServer = 2,
     // The reply went past the bound of its kind and was abandoned; reported as no reply.
     TooLarge = 3,
+    // The answer came whole, but what it brought could not be kept on this computer: the user's
+    // local store could not be opened, made again or written.
+    LocalStore = 4,
 };
 
 // The fault of the transport that a response reports: an untrusted server, a reply too large,
