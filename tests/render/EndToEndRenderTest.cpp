@@ -6,11 +6,17 @@
 #include "support/SunlitSystemTest.h"
 #include "support/TestHome.h"
 
+#include "api/Archetype.h"
 #include "api/Camera.h"
 #include "document/Camera.h"
 #include "document/DocumentImpl.h"
 #include "document/Edits.h"
 #include "document/Environment.h"
+#include "document/LightDefinition.h"
+#include "document/LightType.h"
+#include "document/MetadataImpl.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
 #include "document/VisibilityConfig.h"
 #include "engine/EngineImpl.h"
 #include "io/Thumbnail.h"
@@ -24,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -146,6 +155,25 @@ protected:
             system->update(0.016);
         }
         return renderEngine().state() == 0;
+    }
+
+    // The real-time view at the size, after the ticks of the camera's one-second glide.
+    RenderTargetImpl* settleView(int width, int height) {
+        auto* view = dynamic_cast<RenderTargetImpl*>(renderEngine().artRenderTarget().get());
+        if (view != nullptr) {
+            view->resize({std::uint32_t(width), std::uint32_t(height)});
+        }
+        for (int tick = 0; tick < 4; ++tick) {
+            system->update(0.5);
+        }
+        return view;
+    }
+
+    // Puts the document's camera at `eye`, looking at `target`.
+    void aimCamera(const glm::vec3& eye, const glm::vec3& target) {
+        dawn::Camera camera(scene->camera(), &document());
+        ASSERT_TRUE(camera.setPosition(eye));
+        ASSERT_TRUE(camera.setTarget(target));
     }
 };
 
@@ -378,6 +406,10 @@ protected:
         moment.balcony = true;
         return moment;
     }
+    // Shows the house from close to its walls in the view and renders its stills; checks the
+    // walls' bands and the eaves' shadow edge against the ray-traced still. The pictures'
+    // names start with `name`.
+    void expectWallsAsSmoothAsRayTraced(const std::string& name);
 };
 
 // A band of a wall's rows at heights from `top` down to `bottom` (every 2 cm), each from one
@@ -449,7 +481,7 @@ std::vector<double> edgeHeights(const Picture& picture, const glm::vec3& from, c
 // wall, as smooth along their rows as the ray-traced still (no teeth along the shadow's edge, no
 // blotches where the sky is hidden) and not much darker (the real-time path has no bounced light
 // without a bake, so somewhat darker, never near-black).
-TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeAsRayTraced) {
+void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name) {
     dawn::Camera camera(scene->camera(), &document());
     ASSERT_TRUE(camera.setPosition({-5.0F, 1.3F, 5.0F}));
     ASSERT_TRUE(camera.setTarget({-1.0F, 1.45F, 1.0F}));
@@ -465,12 +497,12 @@ TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeA
     const zavovi::ImagePtr shownImage = view->readImage(false);
     ASSERT_NE(shownImage, nullptr);
     const fs::path pictures = test::testOutputDir("render");
-    ASSERT_EQ(RED::ImageTools::Save(shownImage.get(), true, (pictures / "eaves-view.png").string().c_str(),
+    ASSERT_EQ(RED::ImageTools::Save(shownImage.get(), true, (pictures / (name + "-view.png")).string().c_str(),
                                     true, false, 1.0F),
               RED_OK);
     ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
-    fs::copy_file(scene->artOutput(), pictures / "eaves-art.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(scene->rayOutput(), pictures / "eaves-ray.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->artOutput(), pictures / (name + "-art.png"), fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->rayOutput(), pictures / (name + "-ray.png"), fs::copy_options::overwrite_existing);
     const Picture shown = pictureOf(*shownImage);
     const Picture art = readPicture(scene->artOutput());
     const Picture ray = readPicture(scene->rayOutput());
@@ -546,6 +578,10 @@ TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeA
     }
 }
 
+TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeAsRayTraced) {
+    expectWallsAsSmoothAsRayTraced("eaves");
+}
+
 TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {
     ASSERT_TRUE(render({scene->panoramaRender()}));
     const Picture picture = readPicture(scene->panoramaOutput());
@@ -619,6 +655,93 @@ TEST_F(EndToEndRender, AThumbnailDrawnInOneFrameIsThePictureOfTenFrames) {
         EXPECT_EQ(differing, 0U) << "of " << drawn.pixels().size() << " pixels";
         previous = drawn.pixels();
     }
+}
+
+
+// The pixels at which two pictures of one size differ by more than `levels` in a channel.
+int differingPixels(const Picture& a, const Picture& b, float levels) {
+    if (a.width != b.width || a.height != b.height) {
+        return a.width * a.height + 1;
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const glm::vec3 d = glm::abs(a.pixel(x, y) - b.pixel(x, y));
+            differing += std::max({d.r, d.g, d.b}) > levels ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// The real-time view as it was last drawn, its top row first.
+Picture viewPicture(RenderTargetImpl& view) {
+    const zavovi::ImagePtr image = view.readImage(false);
+    return image ? pictureOf(*image) : Picture{};
+}
+
+// Writes a picture (top row first) as a PNG file for a person to look at.
+void savePicture(const Picture& picture, const fs::path& file) {
+    zavovi::ImagePtr image = zavovi::createImage2D();
+    ASSERT_NE(image, nullptr);
+    std::vector<std::uint8_t> bottomFirst;
+    const std::size_t row = std::size_t(picture.width) * 3;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        bottomFirst.insert(bottomFirst.end(), picture.rgb.begin() + std::ptrdiff_t(std::size_t(y) * row),
+                           picture.rgb.begin() + std::ptrdiff_t(std::size_t(y + 1) * row));
+    }
+    ASSERT_EQ(image->SetLocalPixels(bottomFirst.data(), RED::FMT_RGB, picture.width, picture.height,
+                                    zavovi::ResourceManager::state()),
+              RED_OK);
+    ASSERT_EQ(RED::ImageTools::Save(image.get(), true, file.string().c_str(), true, false, 1.0F), RED_OK);
+}
+
+// A lamp beside the house, made in the program as a user makes one: a point light standing low
+// north of the house, whose shadow of the house falls on the ground south of it.
+class HouseWithALampUnderTheEaves : public HouseUnderTheEaves {
+protected:
+    static constexpr glm::vec3 kLamp{0.0F, 0.5F, -3.0F};
+    // Ground south of the house in its shadow from the lamp, and ground south-west of it that the
+    // lamp lights past the house's corner.
+    static constexpr glm::vec3 kInTheLampsShadow{0.0F, 0.0F, 3.0F};
+    static constexpr glm::vec3 kLitByTheLamp{-4.0F, 0.0F, 3.0F};
+    static constexpr glm::vec3 kAbove{0.0F, 14.0F, 9.0F};
+};
+
+// The lamp casts the house's shadow in the real-time view from its creation, and the view is the
+// same after a ray-traced render as before it; with the lamp's six shadow layers beside the sun's
+// four, the walls under the eaves and the eaves' shadow edge stay as smooth as ray-traced.
+TEST_F(HouseWithALampUnderTheEaves, TheLampCastsItsShadowFromItsCreationAndTheEavesStaySmooth) {
+    aimCamera(kAbove, {0.0F, 0.0F, 0.0F});
+    ASSERT_TRUE(showScene());
+    RenderTargetImpl* view = settleView(320, 240);
+    ASSERT_NE(view, nullptr);
+    const Picture before = viewPicture(*view);
+    const entt::entity lamp = document().createArchetype(Archetype::Type::LightDefinition);
+    ASSERT_NE(lamp, entt::null);
+    ASSERT_TRUE(setLightDefinitionType(document(), lamp, LightType::Point));
+    ASSERT_TRUE(setLightDefinitionIntensity(document(), lamp, 400.0F));
+    ASSERT_TRUE(document().instantiate(lamp, ArchetypeLevel::Public, kLamp, entt::null).has_value());
+    settleView(320, 240);
+    const Picture lit = viewPicture(*view);
+    const fs::path pictures = test::testOutputDir("ui/render");
+    savePicture(before, pictures / "lamp-view-before.png");
+    savePicture(lit, pictures / "lamp-view.png");
+    const glm::ivec2 shadowed(scene->project(kInTheLampsShadow, 320, 240));
+    const glm::ivec2 reached(scene->project(kLitByTheLamp, 320, 240));
+    std::cout << "ground in the lamp's shadow " << before.meanAround(shadowed, 2) << " -> "
+              << lit.meanAround(shadowed, 2) << ", ground the lamp lights " << before.meanAround(reached, 2)
+              << " -> " << lit.meanAround(reached, 2) << '\n';
+    EXPECT_GT(lit.meanAround(reached, 2) - before.meanAround(reached, 2), 8.0) << "the lamp lights the ground";
+    EXPECT_NEAR(lit.meanAround(shadowed, 2), before.meanAround(shadowed, 2), 3.0) << "the house's shadow";
+
+    expectWallsAsSmoothAsRayTraced("eaves-lamp");
+    ASSERT_FALSE(HasFatalFailure());
+
+    aimCamera(kAbove, {0.0F, 0.0F, 0.0F});
+    settleView(320, 240);
+    const Picture after = viewPicture(*view);
+    savePicture(after, pictures / "lamp-view-after-ray-traced.png");
+    EXPECT_EQ(differingPixels(lit, after, 3.0F), 0) << "the view after a ray-traced render";
 }
 
 } // namespace
