@@ -695,6 +695,132 @@ void savePicture(const Picture& picture, const fs::path& file) {
     ASSERT_EQ(RED::ImageTools::Save(image.get(), true, file.string().c_str(), true, false, 1.0F), RED_OK);
 }
 
+// An 80 m grass site whose top lies at the ground's height, as almost every architect's model
+// brings, around the house.
+class SiteAtGroundHeight : public EndToEndRender {
+protected:
+    [[nodiscard]] test::SunlitMoment sceneMoment() const override {
+        test::SunlitMoment moment;
+        moment.site = true;
+        return moment;
+    }
+};
+
+// Whether the ray of the document camera through the centre of pixel (x, y) of a picture of
+// width x height (row 0 at the top) meets the grass site first, away from its edge: not the
+// house (with a margin), not beyond the site.
+bool seesTheSite(const dawn::Camera& camera, int x, int y, int width, int height) {
+    const glm::mat4 cameraToWorld = camera.transform().matrix();
+    const double halfWidth = std::tan(glm::radians(camera.fov() * 0.5));
+    const double halfHeight = halfWidth * double(height) / double(width);
+    const glm::vec3 local{float(((x + 0.5) / width * 2.0 - 1.0) * halfWidth),
+                          float((1.0 - (y + 0.5) / height * 2.0) * halfHeight), -1.0F};
+    const glm::vec3 direction = glm::vec3(cameraToWorld * glm::vec4(local, 0.0F));
+    const glm::vec3 eye = glm::vec3(cameraToWorld[3]);
+    if (direction.y > -1e-4F) {
+        return false;
+    }
+    const float toGround = -eye.y / direction.y;
+    const glm::vec3 hit = eye + direction * toGround;
+    if (std::max(std::abs(hit.x), std::abs(hit.z)) > test::SunlitScene::kSiteHalfSide - 1.0F) {
+        return false;
+    }
+    // The house's box, widened by a margin, in front of the ground?
+    const glm::vec3 low{-1.1F, -0.1F, -1.1F};
+    const glm::vec3 high{1.1F, test::SunlitScene::kBoxHeight + 0.1F, 1.1F};
+    float enter = 0.0F;
+    float leave = toGround;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(direction[axis]) < 1e-9F) {
+            if (eye[axis] < low[axis] || eye[axis] > high[axis]) {
+                return true;
+            }
+            continue;
+        }
+        float a = (low[axis] - eye[axis]) / direction[axis];
+        float b = (high[axis] - eye[axis]) / direction[axis];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+    }
+    return enter > leave;
+}
+
+// The grass of the site shows wherever the site is seen, never the infinite ground's brown that
+// lies in its plane: in the real-time view and the GPU still from standing height and from 45 m
+// up, and in every face of a GPU panorama from standing height.
+TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAndEveryPanoramaFace) {
+    ASSERT_TRUE(showScene());
+    const fs::path pictures = test::testOutputDir("ui/render");
+    const auto green = [](const glm::vec3& p) { return p.g > p.r + 8.0F && p.g > p.b; };
+    const struct {
+        const char* name;
+        glm::vec3 eye;
+        glm::vec3 target;
+    } views[] = {
+        {"site-standing", {-6.0F, 1.7F, 6.0F}, {0.0F, 1.7F, 0.0F}},
+        {"site-from-45m", {0.0F, 45.0F, 14.0F}, {0.0F, 0.0F, 0.0F}},
+    };
+    for (const auto& each : views) {
+        SCOPED_TRACE(each.name);
+        aimCamera(each.eye, each.target);
+        RenderTargetImpl* view = settleView(320, 240);
+        ASSERT_NE(view, nullptr);
+        const Picture shown = viewPicture(*view);
+        ASSERT_TRUE(render({scene->artRender()}));
+        const Picture still = readPicture(scene->artOutput());
+        savePicture(shown, pictures / (std::string(each.name) + "-view.png"));
+        savePicture(still, pictures / (std::string(each.name) + "-art.png"));
+        const dawn::Camera camera(scene->camera(), &document());
+        struct Shown {
+            const char* what;
+            const Picture& picture;
+        };
+        const Shown pair[] = {{"view", shown}, {"GPU still", still}};
+        for (const auto& [what, picture] : pair) {
+            ASSERT_EQ(picture.width, 320) << what;
+            int site = 0;
+            int notGrass = 0;
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    if (seesTheSite(camera, x, y, picture.width, picture.height)) {
+                        ++site;
+                        notGrass += green(picture.pixel(x, y)) ? 0 : 1;
+                    }
+                }
+            }
+            EXPECT_GT(site, 5000) << what;
+            EXPECT_EQ(notGrass, 0) << what << ": of " << site << " pixels of the site";
+        }
+    }
+
+    // The panorama's faces from standing height, the camera level: nothing of them is the
+    // infinite ground's brown, but for the rows about the horizon, beyond which it lies.
+    aimCamera(views[0].eye, views[0].target);
+    ASSERT_TRUE(render({scene->panoramaRender()}));
+    const Picture panorama = readPicture(scene->panoramaOutput());
+    savePicture(panorama, pictures / "site-panorama.png");
+    constexpr int n = 64;
+    ASSERT_EQ(panorama.width, 4 * n);
+    const auto brown = [](const glm::vec3& p) { return p.r > p.g + 12.0F && p.g > p.b; };
+    const struct {
+        int column;
+        int row;
+    } faces[] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {1, 2}};
+    for (const auto& face : faces) {
+        SCOPED_TRACE("face " + std::to_string(face.column) + ", " + std::to_string(face.row));
+        int brownPixels = 0;
+        for (int y = 0; y < n; ++y) {
+            if (face.row == 1 && std::abs(y - n / 2) <= 4) {
+                continue;
+            }
+            for (int x = 0; x < n; ++x) {
+                brownPixels += brown(panorama.pixel(face.column * n + x, face.row * n + y)) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(brownPixels, 0);
+    }
+}
+
 // A lamp beside the house, made in the program as a user makes one: a point light standing low
 // north of the house, whose shadow of the house falls on the ground south of it.
 class HouseWithALampUnderTheEaves : public HouseUnderTheEaves {

@@ -1222,9 +1222,12 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     Vector3 viewDirection = viewpoint.GetViewingMatrix().TransformDirection({0.0, 0.0, -1.0});
     viewDirection.Normalize();
     std::vector<const DrawItem*> opaque;
+    std::vector<const DrawItem*> backdrops;
     std::vector<std::pair<double, const DrawItem*>> transparent;
     for (const DrawItem& item : scene.meshes) {
-        if (item.material && item.material->data().alpha() < 0.999f) {
+        if (item.backdrop) {
+            backdrops.push_back(&item);
+        } else if (item.material && item.material->data().alpha() < 0.999f) {
             const Vector3 offset = centerOf(item.worldBounds) - eye;
             transparent.emplace_back(
                 viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection), &item);
@@ -1286,6 +1289,20 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
             first = false;
         }
         drawItem(*item, false);
+    }
+    // The backdrops fill only what the opaque surfaces left empty: drawn at the far end of the
+    // depth range, they pass the depth test where the depth buffer still holds its clear value.
+    // A surface lying in the backdrop's plane so always wins, however far away it is.
+    if (!backdrops.empty()) {
+        glDepthRange(1.0, 1.0);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem* item : backdrops) {
+            setMaterial(item->material, false);
+            current = item->material;
+            drawItem(*item, false);
+        }
+        glDepthMask(GL_TRUE);
+        glDepthRange(0.0, 1.0);
     }
     for (const DrawItem& item : scene.lines) {
         setMaterial(item.material, true);
