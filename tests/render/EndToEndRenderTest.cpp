@@ -679,6 +679,20 @@ Picture viewPicture(RenderTargetImpl& view) {
     return image ? pictureOf(*image) : Picture{};
 }
 
+// A thumbnail as a picture, its top row first (a thumbnail keeps its bottom row first).
+Picture thumbnailPicture(const Thumbnail& thumbnail) {
+    Picture picture;
+    picture.width = int(thumbnail.size().x);
+    picture.height = int(thumbnail.size().y);
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba& p = thumbnail.data()[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)];
+            picture.rgb.insert(picture.rgb.end(), {p.red, p.green, p.blue});
+        }
+    }
+    return picture;
+}
+
 // Writes a picture (top row first) as a PNG file for a person to look at.
 void savePicture(const Picture& picture, const fs::path& file) {
     zavovi::ImagePtr image = zavovi::createImage2D();
@@ -693,6 +707,38 @@ void savePicture(const Picture& picture, const fs::path& file) {
                                     zavovi::ResourceManager::state()),
               RED_OK);
     ASSERT_EQ(RED::ImageTools::Save(image.get(), true, file.string().c_str(), true, false, 1.0F), RED_OK);
+}
+
+// The project's picture stored with a save is the scene: the red box of the selected instance
+// and the move gizmo that the view shows over it are left out, and the view has them back after
+// the save.
+TEST_F(EndToEndRender, TheProjectsPictureIsTheSceneWithoutTheSelectionsMarks) {
+    ASSERT_TRUE(showScene());
+    RenderTargetImpl* view = settleView(320, 240);
+    ASSERT_NE(view, nullptr);
+    const Picture plainView = viewPicture(*view);
+    ASSERT_TRUE(document().saveAs(files.path() / "plain.slnx"));
+    const Picture plain = thumbnailPicture(document().metadata().thumbnail());
+
+    ASSERT_TRUE(document()
+                    .selectionManager()
+                    .select({scene->box()}, std::uint64_t(SelectionContext::SceneGraph), SelectionManager::Replace)
+                    .has_value());
+    renderEngine().setSelectionBoxesVisible(true);
+    settleView(320, 240);
+    const Picture markedView = viewPicture(*view);
+    ASSERT_GT(differingPixels(plainView, markedView, 24.0F), 200) << "the view shows the selection's marks";
+    ASSERT_TRUE(document().saveAs(files.path() / "selected.slnx"));
+    const Picture selected = thumbnailPicture(document().metadata().thumbnail());
+    const Picture viewAfterSave = viewPicture(*view);
+
+    const fs::path pictures = test::testOutputDir("ui/render");
+    savePicture(markedView, pictures / "preview-view-with-selection.png");
+    savePicture(selected, pictures / "preview-saved-with-selection.png");
+    savePicture(plain, pictures / "preview-saved-without-selection.png");
+    ASSERT_EQ(selected.width, plain.width);
+    EXPECT_EQ(differingPixels(plain, selected, 24.0F), 0) << "the marks are in the project's picture";
+    EXPECT_EQ(differingPixels(markedView, viewAfterSave, 2.0F), 0) << "the view gets its marks back";
 }
 
 // An 80 m grass site whose top lies at the ground's height, as almost every architect's model
