@@ -158,7 +158,8 @@ void SunlitScene::writeObj() const {
     }
     std::string mtl = kMtl;
     if (m_moment.site) {
-        // Its four corners follow the box's vertices; it faces up (the box's fourth normal).
+        // Its four corners follow the vertices written before them; it faces up (the box's fourth
+        // normal).
         const std::string h = std::to_string(kSiteHalfSide);
         obj += "v -" + h + " 0 -" + h + "\nv -" + h + " 0 " + h + "\nv " + h + " 0 " + h + "\nv " + h + " 0 -" +
                h + "\nusemtl grass\nf";
