@@ -1,6 +1,11 @@
 // The real-time world: its life on a kit window and what it draws into its render list.
 #include "support/ArtFixture.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace kittest {
 namespace {
 
@@ -149,6 +154,98 @@ TEST_F(World, AnAtlasGivesTheEarthAGroundOfItsColour) {
     EXPECT_FALSE(earth().HasAtlas());
     const Rgba sky = pixel(render(picture), picture, 16, 16);
     EXPECT_GT(sky.b, 200);
+}
+
+// The scene's own ground in the plane of the world's ground (an 80 m site at height 0, as almost
+// every model brings one): wherever the site is seen it shows, never the world's ground, from eye
+// height in the directions of a panorama's faces and from 45 m up; beyond the site the world's
+// ground shows. The world's ground is the atlas's, or a 5 km geometry made the backdrop (the
+// document's own ground).
+TEST_F(World, ASiteInTheGroundsPlaneShowsOverTheWorldsGround) {
+    constexpr int size = 96;
+    const Picture picture = startWorld(size, size);
+    constexpr double siteHalfSide = 40.0;
+    RED::ITransformShape* definition = makeTransform();
+    RED::IMeshShape* site = makeQuad(-siteHalfSide, -siteHalfSide, siteHalfSide, siteHalfSide, 0.0);
+    ASSERT_EQ(site->SetMaterial(makeDiffuseMaterial(RED::Color(0.15, 0.5, 0.1)), state()), RED_OK);
+    ASSERT_EQ(definition->AddChild(site, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    ASSERT_NE(place(definition, RED::Matrix::IDENTITY).instance, nullptr);
+    const RED::Color brown(0.5, 0.4, 0.3);
+
+    constexpr double quarterTurn = 0.7853981633974483; // half of a panorama face's 90 degrees
+    const RED::Vector3 standing{0.0, 0.0, 1.7};
+    const struct {
+        const char* name;
+        RED::Vector3 eye;
+        RED::Vector3 target;
+        double halfAngle;
+    } views[] = {
+        {"east", standing, standing + RED::Vector3{1.0, 0.0, 0.0}, quarterTurn},
+        {"west", standing, standing + RED::Vector3{-1.0, 0.0, 0.0}, quarterTurn},
+        {"north", standing, standing + RED::Vector3{0.0, 1.0, 0.0}, quarterTurn},
+        {"south", standing, standing + RED::Vector3{0.0, -1.0, 0.0}, quarterTurn},
+        {"down", standing, {0.0, 0.0, 0.0}, quarterTurn},
+        {"from-45m", {0.0, 0.0, 45.0}, {0.0, 0.0, 0.0}, 0.6},
+        {"from-45m-oblique", {-45.0, -30.0, 45.0}, {0.0, 0.0, 0.0}, 0.6},
+    };
+    const auto expectTheSiteEverywhere = [&](const std::string& ground) {
+        for (const auto& view : views) {
+            SCOPED_TRACE(ground + ", " + view.name);
+            const RED::Matrix camera = lookFrom(view.eye, view.target);
+            ASSERT_EQ(observer().SetViewMatrix(camera), RED_OK);
+            ASSERT_EQ(observer().SetFOV(view.halfAngle), RED_OK);
+            const std::vector<unsigned char> pixels = render(picture);
+            savePicture(picture, "site-" + ground + "-" + view.name);
+            // Each pixel's ray meets the plane z = 0 on the site (away from its edge), on the
+            // world's ground beyond it, or not at all.
+            int onSite = 0;
+            int siteWrong = 0;
+            int beyond = 0;
+            int beyondWrong = 0;
+            const double reach = std::tan(view.halfAngle);
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const RED::Vector3 local{((x + 0.5) / size * 2.0 - 1.0) * reach,
+                                             ((y + 0.5) / size * 2.0 - 1.0) * reach, -1.0};
+                    const RED::Vector3 direction = camera.TransformDirection(local);
+                    if (direction._z > -1e-3) {
+                        continue;
+                    }
+                    const double t = -view.eye._z / direction._z;
+                    const double across = std::max(std::abs(view.eye._x + direction._x * t),
+                                                   std::abs(view.eye._y + direction._y * t));
+                    const Rgba p = pixel(pixels, picture, x, y);
+                    if (across < siteHalfSide - 1.0) {
+                        ++onSite;
+                        siteWrong += p.g > p.r + 10 && p.g > p.b ? 0 : 1;
+                    } else if (across > siteHalfSide + 1.0 && t < 300.0) {
+                        ++beyond;
+                        beyondWrong += p.r > p.g && p.g > p.b ? 0 : 1;
+                    }
+                }
+            }
+            ASSERT_GT(onSite, 100);
+            EXPECT_EQ(siteWrong, 0) << "of " << onSite << " pixels of the site";
+            EXPECT_EQ(beyondWrong, 0) << "of " << beyond << " pixels of the world's ground beyond the site";
+        }
+    };
+
+    giveFlatGround(brown);
+    expectTheSiteEverywhere("atlas");
+
+    ASSERT_EQ(earth().SetAtlas(nullptr), RED_OK);
+    RED::ITransformShape* groundDefinition = makeTransform();
+    RED::IMeshShape* ground = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
+    ASSERT_EQ(ground->SetMaterial(makeDiffuseMaterial(brown), state()), RED_OK);
+    ASSERT_EQ(groundDefinition->AddChild(ground, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    const Placed placed = place(groundDefinition, RED::Matrix::IDENTITY);
+    auto* backdrop = placed.instance ? placed.instance->As<ART::IGeometryInstance>() : nullptr;
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_FALSE(backdrop->IsBackdrop());
+    ASSERT_EQ(backdrop->SetBackdrop(true), RED_OK);
+    EXPECT_EQ(backdrop->SetBackdrop(true), RED_NOTHING_CHANGED);
+    EXPECT_TRUE(backdrop->IsBackdrop());
+    expectTheSiteEverywhere("backdrop");
 }
 
 TEST_F(World, AnEnvironmentImageReplacesTheAtlasAndLightsTheWorld) {

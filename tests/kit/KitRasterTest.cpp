@@ -1,7 +1,11 @@
 // The real-time renderer: what a render list draws into its bound image.
 #include "support/KitFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kittest {
 namespace {
@@ -333,6 +337,137 @@ TEST_F(Raster, SunShadowsDoNotCrawlWhenTheViewMoves) {
     }
     EXPECT_GT(shadowPixels, 50) << "the box casts a shadow";
     EXPECT_EQ(differing, 0);
+}
+
+// Frames whose lights need more shadow layers than the fine maps have room for: a sun and a
+// point light, spots, a second point light. The lights added to fill the layers are black, so
+// that only the layout of the maps can change the picture.
+class CrowdedShadowLayers : public KitFixture {
+protected:
+    enum class Extra { Sun, Point, Spot, FarPoint };
+
+    // A light with a shadow map at `from`: a sun shining from there, or a point or spot light
+    // standing there (a spot aims at the origin).
+    RED::ILightShape* addLight(RED::ITransformShape* root, LightKind kind, const RED::Vector3& from,
+                               const RED::Color& color) {
+        auto* light = make<RED::ILightShape>(RED::CID_LightShape);
+        const float intensity = 25.0f;
+        if (kind == LightKind::Sun) {
+            EXPECT_EQ(light->SetDirectionalLight(-from, color, color, state()), RED_OK);
+        } else {
+            EXPECT_EQ(light->SetPointLight(RED::ATN_PHYSICAL, &intensity, from, color, color, state()), RED_OK);
+        }
+        if (kind == LightKind::Spot) {
+            EXPECT_EQ(light->SetSpotLight(from, -from, RED::Vector3::YAXIS, 0.8, 0.2, 0.0, state()), RED_OK);
+        }
+        EXPECT_EQ(light->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        EXPECT_EQ(light->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        EXPECT_EQ(light->SetShadowBias(0.1, state()), RED_OK);
+        EXPECT_EQ(root->AddChild(light, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        return light;
+    }
+
+    // A 1 m box on a 10 m plane lit by `kind` from `from`, with black lights of the extra kinds
+    // around, seen by `aimAt` (or from above when null); the picture read back.
+    std::vector<unsigned char> render(LightKind kind, const RED::Vector3& from, const std::vector<Extra>& extras,
+                                      const std::function<void(const Picture&)>& aimAt, const std::string& name) {
+        const Picture picture = makePicture(size, size, RED::Color::BLACK);
+        aimAt(picture);
+        RED::ITransformShape* root = makeTransform();
+        for (RED::IShape* shape : {static_cast<RED::IShape*>(makeQuad(-5.0, -5.0, 5.0, 5.0, 0.0)),
+                                   static_cast<RED::IShape*>(makeBox({-0.5, -0.5, 0.0}, {0.5, 0.5, 1.0}))}) {
+            EXPECT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        }
+        auto* ambient = make<RED::ILightShape>(RED::CID_LightShape);
+        EXPECT_EQ(ambient->SetAmbientLight(RED::Color{0.2}, state()), RED_OK);
+        EXPECT_EQ(root->AddChild(ambient, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        addLight(root, kind, from, RED::Color::WHITE);
+        for (const Extra extra : extras) {
+            switch (extra) {
+            case Extra::Sun:
+                addLight(root, LightKind::Sun, {0.5, -0.5, 0.7}, RED::Color::BLACK);
+                break;
+            case Extra::Point:
+                addLight(root, LightKind::Point, {-3.0, 1.0, 3.0}, RED::Color::BLACK);
+                break;
+            case Extra::Spot:
+                addLight(root, LightKind::Spot, {1.0, 3.0, 3.0}, RED::Color::BLACK);
+                break;
+            case Extra::FarPoint:
+                addLight(root, LightKind::Point, {2.0, -3.0, 2.0}, RED::Color::BLACK);
+                break;
+            }
+        }
+        EXPECT_EQ(root->SetMaterial(makeDiffuseMaterial(RED::Color{0.8}), state()), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+        std::vector<unsigned char> rgba = draw(picture);
+        savePicture(picture, name);
+        EXPECT_EQ(RED::Factory::DeleteInstance(picture.list, state()), RED_OK);
+        return rgba;
+    }
+
+    static int largestDifference(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int largest = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+        }
+        return a.size() == b.size() ? largest : 255;
+    }
+
+    static constexpr int size = 128;
+};
+
+// Seen close up, the edge of the box's shadow from the sun is drawn exactly as it is when the sun
+// is the only light, whatever other lights need shadow layers beside its cascades; and the other
+// lights' maps, each in a quarter of a layer then, still cast the box's shadow where they do
+// alone and leave the lit ground as it is.
+TEST_F(CrowdedShadowLayers, TheSunsShadowStaysFineAndTheOtherLightsStillCastTheirs) {
+    const RED::Vector3 eye{-2.6, 2.2, 1.6};
+    const RED::Vector3 target{-0.9, 0.7, 0.0};
+    const auto closeUp = [&](const Picture& picture) { aim(picture, eye, target, 0.35); };
+    const RED::Vector3 towardsSun{0.5, -0.5, 0.7};
+    const std::vector<unsigned char> alone = render(LightKind::Sun, towardsSun, {}, closeUp, "crowded-sun-alone");
+    const struct {
+        const char* name;
+        std::vector<Extra> extras;
+    } suns[] = {
+        {"crowded-sun-and-point", {Extra::Point}},
+        {"crowded-sun-point-and-spots", {Extra::Point, Extra::Spot, Extra::Spot}},
+    };
+    for (const auto& c : suns) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> crowded = render(LightKind::Sun, towardsSun, c.extras, closeUp, c.name);
+        EXPECT_LE(largestDifference(alone, crowded), 2);
+    }
+
+    // The plane from above, 10 pixels a metre: lit from (3, 0, 4) the box's shadow covers the
+    // ground at (-1, 0); the ground at (1.5, 2.5) is lit. A black sun takes its four layers.
+    const auto fromAbove = [&](const Picture& picture) { lookDown(picture.viewpoint, 12.8, 12.8, state()); };
+    const RED::Vector3 light{3.0, 0.0, 4.0};
+    const auto at = [](const std::vector<unsigned char>& rgba, double x, double y) {
+        const Picture frame{nullptr, nullptr, nullptr, size, size};
+        return luminance(pixel(rgba, frame, int(size / 2 + x * 10.0), int(size / 2 + y * 10.0)));
+    };
+    const struct {
+        const char* name;
+        LightKind kind;
+        std::vector<Extra> extras;
+    } others[] = {
+        {"crowded-point-beside-a-sun", LightKind::Point, {Extra::Sun}},
+        {"crowded-spot-beside-a-sun-and-a-point", LightKind::Spot, {Extra::Sun, Extra::Point}},
+        // More than the layers hold even in quarters: every map falls back to 1024 x 1024.
+        {"crowded-point-beside-a-sun-a-point-and-a-spot", LightKind::Point,
+         {Extra::Sun, Extra::FarPoint, Extra::Spot}},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> single =
+            render(c.kind, light, {}, fromAbove, std::string(c.name) + "-alone");
+        const std::vector<unsigned char> crowded = render(c.kind, light, c.extras, fromAbove, c.name);
+        EXPECT_GT(at(single, 1.5, 2.5), 2 * at(single, -1.0, 0.0)) << "the box's shadow alone";
+        EXPECT_NEAR(at(crowded, -1.0, 0.0), at(single, -1.0, 0.0), 4) << "in the box's shadow";
+        EXPECT_NEAR(at(crowded, 1.5, 2.5), at(single, 1.5, 2.5), 2) << "on the lit ground";
+    }
 }
 
 // Image-based light: a sky light's environment is reflected by specular surfaces (blurred by

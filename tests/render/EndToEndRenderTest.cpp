@@ -6,11 +6,17 @@
 #include "support/SunlitSystemTest.h"
 #include "support/TestHome.h"
 
+#include "api/Archetype.h"
 #include "api/Camera.h"
 #include "document/Camera.h"
 #include "document/DocumentImpl.h"
 #include "document/Edits.h"
 #include "document/Environment.h"
+#include "document/LightDefinition.h"
+#include "document/LightType.h"
+#include "document/MetadataImpl.h"
+#include "document/SelectionContext.h"
+#include "document/SelectionManager.h"
 #include "document/VisibilityConfig.h"
 #include "engine/EngineImpl.h"
 #include "io/Thumbnail.h"
@@ -24,6 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/common.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -146,6 +155,25 @@ protected:
             system->update(0.016);
         }
         return renderEngine().state() == 0;
+    }
+
+    // The real-time view at the size, after the ticks of the camera's one-second glide.
+    RenderTargetImpl* settleView(int width, int height) {
+        auto* view = dynamic_cast<RenderTargetImpl*>(renderEngine().artRenderTarget().get());
+        if (view != nullptr) {
+            view->resize({std::uint32_t(width), std::uint32_t(height)});
+        }
+        for (int tick = 0; tick < 4; ++tick) {
+            system->update(0.5);
+        }
+        return view;
+    }
+
+    // Puts the document's camera at `eye`, looking at `target`.
+    void aimCamera(const glm::vec3& eye, const glm::vec3& target) {
+        dawn::Camera camera(scene->camera(), &document());
+        ASSERT_TRUE(camera.setPosition(eye));
+        ASSERT_TRUE(camera.setTarget(target));
     }
 };
 
@@ -378,6 +406,10 @@ protected:
         moment.balcony = true;
         return moment;
     }
+    // Shows the house from close to its walls in the view and renders its stills; checks the
+    // walls' bands and the eaves' shadow edge against the ray-traced still. The pictures'
+    // names start with `name`.
+    void expectWallsAsSmoothAsRayTraced(const std::string& name);
 };
 
 // A band of a wall's rows at heights from `top` down to `bottom` (every 2 cm), each from one
@@ -449,7 +481,7 @@ std::vector<double> edgeHeights(const Picture& picture, const glm::vec3& from, c
 // wall, as smooth along their rows as the ray-traced still (no teeth along the shadow's edge, no
 // blotches where the sky is hidden) and not much darker (the real-time path has no bounced light
 // without a bake, so somewhat darker, never near-black).
-TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeAsRayTraced) {
+void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name) {
     dawn::Camera camera(scene->camera(), &document());
     ASSERT_TRUE(camera.setPosition({-5.0F, 1.3F, 5.0F}));
     ASSERT_TRUE(camera.setTarget({-1.0F, 1.45F, 1.0F}));
@@ -465,12 +497,12 @@ TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeA
     const zavovi::ImagePtr shownImage = view->readImage(false);
     ASSERT_NE(shownImage, nullptr);
     const fs::path pictures = test::testOutputDir("render");
-    ASSERT_EQ(RED::ImageTools::Save(shownImage.get(), true, (pictures / "eaves-view.png").string().c_str(),
+    ASSERT_EQ(RED::ImageTools::Save(shownImage.get(), true, (pictures / (name + "-view.png")).string().c_str(),
                                     true, false, 1.0F),
               RED_OK);
     ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
-    fs::copy_file(scene->artOutput(), pictures / "eaves-art.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(scene->rayOutput(), pictures / "eaves-ray.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->artOutput(), pictures / (name + "-art.png"), fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->rayOutput(), pictures / (name + "-ray.png"), fs::copy_options::overwrite_existing);
     const Picture shown = pictureOf(*shownImage);
     const Picture art = readPicture(scene->artOutput());
     const Picture ray = readPicture(scene->rayOutput());
@@ -546,6 +578,10 @@ TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeA
     }
 }
 
+TEST_F(HouseUnderTheEaves, WallsUnderTheEavesAndTheBalconyAreAsSmoothInRealTimeAsRayTraced) {
+    expectWallsAsSmoothAsRayTraced("eaves");
+}
+
 TEST_F(EndToEndRender, APanoramaIsAHorizontalCrossOfSixFacesWithBlackCorners) {
     ASSERT_TRUE(render({scene->panoramaRender()}));
     const Picture picture = readPicture(scene->panoramaOutput());
@@ -619,6 +655,265 @@ TEST_F(EndToEndRender, AThumbnailDrawnInOneFrameIsThePictureOfTenFrames) {
         EXPECT_EQ(differing, 0U) << "of " << drawn.pixels().size() << " pixels";
         previous = drawn.pixels();
     }
+}
+
+
+// The pixels at which two pictures of one size differ by more than `levels` in a channel.
+int differingPixels(const Picture& a, const Picture& b, float levels) {
+    if (a.width != b.width || a.height != b.height) {
+        return a.width * a.height + 1;
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const glm::vec3 d = glm::abs(a.pixel(x, y) - b.pixel(x, y));
+            differing += std::max({d.r, d.g, d.b}) > levels ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+// The real-time view as it was last drawn, its top row first.
+Picture viewPicture(RenderTargetImpl& view) {
+    const zavovi::ImagePtr image = view.readImage(false);
+    return image ? pictureOf(*image) : Picture{};
+}
+
+// A thumbnail as a picture, its top row first (a thumbnail keeps its bottom row first).
+Picture thumbnailPicture(const Thumbnail& thumbnail) {
+    Picture picture;
+    picture.width = int(thumbnail.size().x);
+    picture.height = int(thumbnail.size().y);
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba& p = thumbnail.data()[std::size_t(y) * std::size_t(picture.width) + std::size_t(x)];
+            picture.rgb.insert(picture.rgb.end(), {p.red, p.green, p.blue});
+        }
+    }
+    return picture;
+}
+
+// Writes a picture (top row first) as a PNG file for a person to look at.
+void savePicture(const Picture& picture, const fs::path& file) {
+    zavovi::ImagePtr image = zavovi::createImage2D();
+    ASSERT_NE(image, nullptr);
+    std::vector<std::uint8_t> bottomFirst;
+    const std::size_t row = std::size_t(picture.width) * 3;
+    for (int y = picture.height - 1; y >= 0; --y) {
+        bottomFirst.insert(bottomFirst.end(), picture.rgb.begin() + std::ptrdiff_t(std::size_t(y) * row),
+                           picture.rgb.begin() + std::ptrdiff_t(std::size_t(y + 1) * row));
+    }
+    ASSERT_EQ(image->SetLocalPixels(bottomFirst.data(), RED::FMT_RGB, picture.width, picture.height,
+                                    zavovi::ResourceManager::state()),
+              RED_OK);
+    ASSERT_EQ(RED::ImageTools::Save(image.get(), true, file.string().c_str(), true, false, 1.0F), RED_OK);
+}
+
+// The project's picture stored with a save is the scene: the red box of the selected instance
+// and the move gizmo that the view shows over it are left out, and the view has them back after
+// the save.
+TEST_F(EndToEndRender, TheProjectsPictureIsTheSceneWithoutTheSelectionsMarks) {
+    ASSERT_TRUE(showScene());
+    RenderTargetImpl* view = settleView(320, 240);
+    ASSERT_NE(view, nullptr);
+    const Picture plainView = viewPicture(*view);
+    ASSERT_TRUE(document().saveAs(files.path() / "plain.slnx"));
+    const Picture plain = thumbnailPicture(document().metadata().thumbnail());
+
+    ASSERT_TRUE(document()
+                    .selectionManager()
+                    .select({scene->box()}, std::uint64_t(SelectionContext::SceneGraph), SelectionManager::Replace)
+                    .has_value());
+    renderEngine().setSelectionBoxesVisible(true);
+    settleView(320, 240);
+    const Picture markedView = viewPicture(*view);
+    ASSERT_GT(differingPixels(plainView, markedView, 24.0F), 200) << "the view shows the selection's marks";
+    ASSERT_TRUE(document().saveAs(files.path() / "selected.slnx"));
+    const Picture selected = thumbnailPicture(document().metadata().thumbnail());
+    const Picture viewAfterSave = viewPicture(*view);
+
+    const fs::path pictures = test::testOutputDir("ui/render");
+    savePicture(markedView, pictures / "preview-view-with-selection.png");
+    savePicture(selected, pictures / "preview-saved-with-selection.png");
+    savePicture(plain, pictures / "preview-saved-without-selection.png");
+    ASSERT_EQ(selected.width, plain.width);
+    EXPECT_EQ(differingPixels(plain, selected, 24.0F), 0) << "the marks are in the project's picture";
+    EXPECT_EQ(differingPixels(markedView, viewAfterSave, 2.0F), 0) << "the view gets its marks back";
+}
+
+// An 80 m grass site whose top lies at the ground's height, as almost every architect's model
+// brings, around the house.
+class SiteAtGroundHeight : public EndToEndRender {
+protected:
+    [[nodiscard]] test::SunlitMoment sceneMoment() const override {
+        test::SunlitMoment moment;
+        moment.site = true;
+        return moment;
+    }
+};
+
+// Whether the ray of the document camera through the centre of pixel (x, y) of a picture of
+// width x height (row 0 at the top) meets the grass site first, away from its edge: not the
+// house (with a margin), not beyond the site.
+bool seesTheSite(const dawn::Camera& camera, int x, int y, int width, int height) {
+    const glm::mat4 cameraToWorld = camera.transform().matrix();
+    const double halfWidth = std::tan(glm::radians(camera.fov() * 0.5));
+    const double halfHeight = halfWidth * double(height) / double(width);
+    const glm::vec3 local{float(((x + 0.5) / width * 2.0 - 1.0) * halfWidth),
+                          float((1.0 - (y + 0.5) / height * 2.0) * halfHeight), -1.0F};
+    const glm::vec3 direction = glm::vec3(cameraToWorld * glm::vec4(local, 0.0F));
+    const glm::vec3 eye = glm::vec3(cameraToWorld[3]);
+    if (direction.y > -1e-4F) {
+        return false;
+    }
+    const float toGround = -eye.y / direction.y;
+    const glm::vec3 hit = eye + direction * toGround;
+    if (std::max(std::abs(hit.x), std::abs(hit.z)) > test::SunlitScene::kSiteHalfSide - 1.0F) {
+        return false;
+    }
+    // The house's box, widened by a margin, in front of the ground?
+    const glm::vec3 low{-1.1F, -0.1F, -1.1F};
+    const glm::vec3 high{1.1F, test::SunlitScene::kBoxHeight + 0.1F, 1.1F};
+    float enter = 0.0F;
+    float leave = toGround;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(direction[axis]) < 1e-9F) {
+            if (eye[axis] < low[axis] || eye[axis] > high[axis]) {
+                return true;
+            }
+            continue;
+        }
+        float a = (low[axis] - eye[axis]) / direction[axis];
+        float b = (high[axis] - eye[axis]) / direction[axis];
+        enter = std::max(enter, std::min(a, b));
+        leave = std::min(leave, std::max(a, b));
+    }
+    return enter > leave;
+}
+
+// The grass of the site shows wherever the site is seen, never the infinite ground's brown that
+// lies in its plane: in the real-time view and the GPU still from standing height and from 45 m
+// up, and in every face of a GPU panorama from standing height.
+TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAndEveryPanoramaFace) {
+    ASSERT_TRUE(showScene());
+    const fs::path pictures = test::testOutputDir("ui/render");
+    const auto green = [](const glm::vec3& p) { return p.g > p.r + 8.0F && p.g > p.b; };
+    const struct {
+        const char* name;
+        glm::vec3 eye;
+        glm::vec3 target;
+    } views[] = {
+        {"site-standing", {-6.0F, 1.7F, 6.0F}, {0.0F, 1.7F, 0.0F}},
+        {"site-from-45m", {0.0F, 45.0F, 14.0F}, {0.0F, 0.0F, 0.0F}},
+    };
+    for (const auto& each : views) {
+        SCOPED_TRACE(each.name);
+        aimCamera(each.eye, each.target);
+        RenderTargetImpl* view = settleView(320, 240);
+        ASSERT_NE(view, nullptr);
+        const Picture shown = viewPicture(*view);
+        ASSERT_TRUE(render({scene->artRender()}));
+        const Picture still = readPicture(scene->artOutput());
+        savePicture(shown, pictures / (std::string(each.name) + "-view.png"));
+        savePicture(still, pictures / (std::string(each.name) + "-art.png"));
+        const dawn::Camera camera(scene->camera(), &document());
+        struct Shown {
+            const char* what;
+            const Picture& picture;
+        };
+        const Shown pair[] = {{"view", shown}, {"GPU still", still}};
+        for (const auto& [what, picture] : pair) {
+            ASSERT_EQ(picture.width, 320) << what;
+            int site = 0;
+            int notGrass = 0;
+            for (int y = 0; y < picture.height; ++y) {
+                for (int x = 0; x < picture.width; ++x) {
+                    if (seesTheSite(camera, x, y, picture.width, picture.height)) {
+                        ++site;
+                        notGrass += green(picture.pixel(x, y)) ? 0 : 1;
+                    }
+                }
+            }
+            EXPECT_GT(site, 5000) << what;
+            EXPECT_EQ(notGrass, 0) << what << ": of " << site << " pixels of the site";
+        }
+    }
+
+    // The panorama's faces from standing height, the camera level: nothing of them is the
+    // infinite ground's brown, but for the rows about the horizon, beyond which it lies.
+    aimCamera(views[0].eye, views[0].target);
+    ASSERT_TRUE(render({scene->panoramaRender()}));
+    const Picture panorama = readPicture(scene->panoramaOutput());
+    savePicture(panorama, pictures / "site-panorama.png");
+    constexpr int n = 64;
+    ASSERT_EQ(panorama.width, 4 * n);
+    const auto brown = [](const glm::vec3& p) { return p.r > p.g + 12.0F && p.g > p.b; };
+    const struct {
+        int column;
+        int row;
+    } faces[] = {{1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {1, 2}};
+    for (const auto& face : faces) {
+        SCOPED_TRACE("face " + std::to_string(face.column) + ", " + std::to_string(face.row));
+        int brownPixels = 0;
+        for (int y = 0; y < n; ++y) {
+            if (face.row == 1 && std::abs(y - n / 2) <= 4) {
+                continue;
+            }
+            for (int x = 0; x < n; ++x) {
+                brownPixels += brown(panorama.pixel(face.column * n + x, face.row * n + y)) ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(brownPixels, 0);
+    }
+}
+
+// A lamp beside the house, made in the program as a user makes one: a point light standing low
+// north of the house, whose shadow of the house falls on the ground south of it.
+class HouseWithALampUnderTheEaves : public HouseUnderTheEaves {
+protected:
+    static constexpr glm::vec3 kLamp{0.0F, 0.5F, -3.0F};
+    // Ground south of the house in its shadow from the lamp, and ground south-west of it that the
+    // lamp lights past the house's corner.
+    static constexpr glm::vec3 kInTheLampsShadow{0.0F, 0.0F, 3.0F};
+    static constexpr glm::vec3 kLitByTheLamp{-4.0F, 0.0F, 3.0F};
+    static constexpr glm::vec3 kAbove{0.0F, 14.0F, 9.0F};
+};
+
+// The lamp casts the house's shadow in the real-time view from its creation, and the view is the
+// same after a ray-traced render as before it; with the lamp's six shadow layers beside the sun's
+// four, the walls under the eaves and the eaves' shadow edge stay as smooth as ray-traced.
+TEST_F(HouseWithALampUnderTheEaves, TheLampCastsItsShadowFromItsCreationAndTheEavesStaySmooth) {
+    aimCamera(kAbove, {0.0F, 0.0F, 0.0F});
+    ASSERT_TRUE(showScene());
+    RenderTargetImpl* view = settleView(320, 240);
+    ASSERT_NE(view, nullptr);
+    const Picture before = viewPicture(*view);
+    const entt::entity lamp = document().createArchetype(Archetype::Type::LightDefinition);
+    ASSERT_NE(lamp, entt::null);
+    ASSERT_TRUE(setLightDefinitionType(document(), lamp, LightType::Point));
+    ASSERT_TRUE(setLightDefinitionIntensity(document(), lamp, 400.0F));
+    ASSERT_TRUE(document().instantiate(lamp, ArchetypeLevel::Public, kLamp, entt::null).has_value());
+    settleView(320, 240);
+    const Picture lit = viewPicture(*view);
+    const fs::path pictures = test::testOutputDir("ui/render");
+    savePicture(before, pictures / "lamp-view-before.png");
+    savePicture(lit, pictures / "lamp-view.png");
+    const glm::ivec2 shadowed(scene->project(kInTheLampsShadow, 320, 240));
+    const glm::ivec2 reached(scene->project(kLitByTheLamp, 320, 240));
+    std::cout << "ground in the lamp's shadow " << before.meanAround(shadowed, 2) << " -> "
+              << lit.meanAround(shadowed, 2) << ", ground the lamp lights " << before.meanAround(reached, 2)
+              << " -> " << lit.meanAround(reached, 2) << '\n';
+    EXPECT_GT(lit.meanAround(reached, 2) - before.meanAround(reached, 2), 8.0) << "the lamp lights the ground";
+    EXPECT_NEAR(lit.meanAround(shadowed, 2), before.meanAround(shadowed, 2), 3.0) << "the house's shadow";
+
+    expectWallsAsSmoothAsRayTraced("eaves-lamp");
+    ASSERT_FALSE(HasFatalFailure());
+
+    aimCamera(kAbove, {0.0F, 0.0F, 0.0F});
+    settleView(320, 240);
+    const Picture after = viewPicture(*view);
+    savePicture(after, pictures / "lamp-view-after-ray-traced.png");
+    EXPECT_EQ(differingPixels(lit, after, 3.0F), 0) << "the view after a ray-traced render";
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quorin::dawn {
 namespace {
 
@@ -97,6 +99,39 @@ TEST_F(LightManager, ShadowMapsAreSwitchedForEveryCachedLight) {
         for (const auto& shape : {first, second}) {
             EXPECT_EQ(lightOf(shape)->As<RED::ILightShape>()->GetRenderMode(RED::RM_SHADOW_MAP),
                       enable ? 1 : 0);
+        }
+    }
+}
+
+// A light has its shadow map from its creation: the maps are on until switched off (while a
+// ray-traced image is made), and a light made or set up again meanwhile follows the switch.
+TEST_F(LightManager, ALightHasItsShadowMapFromItsCreationAndFollowsTheSwitch) {
+    const auto shadowMap = [](const std::shared_ptr<RED::ITransformShape>& shape) {
+        return lightOf(shape)->As<RED::ILightShape>()->GetRenderMode(RED::RM_SHADOW_MAP);
+    };
+    const struct {
+        const char* name;
+        std::optional<bool> switchTo; // none: no switch before the light is made
+        int expected;
+    } cases[] = {
+        {"made before any switch", std::nullopt, 1},
+        {"made while the maps are off", false, 0},
+        {"made after the maps came back", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.switchTo) {
+            manager.setShadowMaps(*c.switchTo);
+        }
+        for (const float angle : {50.0f, 360.0f}) {
+            const entt::entity definition = scene.light(angle, 0.2f);
+            const auto shape = manager.get(definition);
+            ASSERT_TRUE(shape);
+            EXPECT_EQ(shadowMap(shape), c.expected) << angle << " degrees";
+            // Setting the light up again after an edit keeps the switch's state.
+            ASSERT_TRUE(setLightDefinitionIntensity(scene.document, definition, 3.0f));
+            ASSERT_TRUE(manager.update(definition));
+            EXPECT_EQ(shadowMap(shape), c.expected) << angle << " degrees, after an edit";
         }
     }
 }

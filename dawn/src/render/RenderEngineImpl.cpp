@@ -117,8 +117,14 @@ void RenderEngineImpl::Impl::aboutToSave() {
     if (document == nullptr || !m_art) {
         return;
     }
+    // The project's picture is the scene: a frame without the overlays (the selection's boxes, the
+    // gizmos, the compass) is drawn for it, as for a final image, then the view gets them back.
+    m_zavovi.updateOverlays({});
+    m_owner->drawFrame(true);
     ThumbnailImpl preview;
     m_owner->grabThumbnail(preview, entt::null);
+    m_zavovi.updateOverlays(m_art);
+    m_owner->drawFrame(true);
     document->metadata().setThumbnail(preview);
 }
 

@@ -75,6 +75,10 @@ public:
     // A new world geometry instance of the definition linked from the instance, stored as the
     // instance's entry (hidden); false when the definition has no shape.
     bool makeInstanceGeometry(entt::entity instance);
+    // A world instance of the definition's geometry for the instance entity; the document's
+    // ground is made the real-time view's backdrop, which the scene's own ground (a site at the
+    // ground's height) wins over.
+    [[nodiscard]] RED::Object* newInstanceGeometry(entt::entity instance, RED::ObjectRef geometry) const;
 
     // The render managers (ZavoviManagers.cpp), the one file that knows their types.
     enum class DefinitionKind { Object, Light };

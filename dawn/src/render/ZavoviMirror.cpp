@@ -158,8 +158,16 @@ bool ZavoviManager::Impl::makeInstanceGeometry(entt::entity instance) {
         m_instanceGeometries.erase(key(instance));
         return false;
     }
-    m_instanceGeometries.set(key(instance), zavovi::World::createInstanceGeometry(definitionGeometryObject));
+    m_instanceGeometries.set(key(instance), newInstanceGeometry(instance, definitionGeometryObject));
     return true;
+}
+
+RED::Object* ZavoviManager::Impl::newInstanceGeometry(entt::entity instance, RED::ObjectRef geometry) const {
+    RED::Object* made = zavovi::World::createInstanceGeometry(geometry);
+    if (made != nullptr && registry().all_of<GroundComponent>(instance)) {
+        zavovi::World::setBackdrop(made);
+    }
+    return made;
 }
 
 void ZavoviManager::Impl::updateLightLinks() {

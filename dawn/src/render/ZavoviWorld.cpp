@@ -136,7 +136,7 @@ void ZavoviManager::Impl::rebuildInstances() {
     Registry& entities = registry();
     for (const entt::entity instance : entities.view<InstanceComponent>(entt::exclude<UndeadComponent>)) {
         const std::shared_ptr<RED::Object> geometry = definitionGeometry(instance);
-        m_instanceGeometries.set(key(instance), geometry ? zavovi::World::createInstanceGeometry(geometry) : nullptr);
+        m_instanceGeometries.set(key(instance), geometry ? newInstanceGeometry(instance, geometry) : nullptr);
         const bool visible = std::find(hidden.begin(), hidden.end(), instance) == hidden.end();
         updateInstanceGeometry(instance, visible);
     }

@@ -156,8 +156,22 @@ void SunlitScene::writeObj() const {
     if (m_moment.balcony) {
         addSlab(kBalconyLow, kBalconyHigh);
     }
+    std::string mtl = kMtl;
+    if (m_moment.site) {
+        // Its four corners follow the vertices written before them; it faces up (the box's fourth
+        // normal).
+        const std::string h = std::to_string(kSiteHalfSide);
+        obj += "v -" + h + " 0 -" + h + "\nv -" + h + " 0 " + h + "\nv " + h + " 0 " + h + "\nv " + h + " 0 -" +
+               h + "\nusemtl grass\nf";
+        for (int corner = 1; corner <= 4; ++corner) {
+            obj += ' ' + std::to_string(vertices + corner) + "//4";
+        }
+        obj += '\n';
+        mtl += "newmtl grass\nKd " + std::to_string(kSiteColor.r) + ' ' + std::to_string(kSiteColor.g) + ' ' +
+               std::to_string(kSiteColor.b) + '\n';
+    }
     std::ofstream(m_objFile, std::ios::binary) << obj;
-    std::ofstream(m_folder / "yard.mtl", std::ios::binary) << kMtl;
+    std::ofstream(m_folder / "yard.mtl", std::ios::binary) << mtl;
     require(fs::file_size(m_objFile) > 0, "writing " + m_objFile.string());
 }
 

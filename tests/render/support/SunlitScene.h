@@ -43,6 +43,9 @@ struct SunlitMoment {
     // A balcony slab out of the west (shaded) wall, three quarters up, whose underside hides most
     // of the sky from the wall below it.
     bool balcony = false;
+    // An 80 m square site of grass around the house, its top at height 0 as the ground's: part
+    // of the imported object, in a material of its own.
+    bool site = false;
 };
 
 class SunlitScene {
@@ -58,6 +61,9 @@ public:
     // ground.
     static constexpr glm::vec3 kBalconyLow{-kBoxHalfSide - 0.8F, 1.5F, -0.6F};
     static constexpr glm::vec3 kBalconyHigh{-kBoxHalfSide, 1.6F, 0.6F};
+    // Half the side of the grass site, and its colour.
+    static constexpr float kSiteHalfSide = 40.0F;
+    static constexpr glm::vec3 kSiteColor{0.2F, 0.5F, 0.15F};
     // The camera: where it stands, what it looks at, its horizontal field of view in degrees and
     // its ratio (width over height).
     static constexpr glm::vec3 kEye{-6.0F, 2.5F, 6.0F};

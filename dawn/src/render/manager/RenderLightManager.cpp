@@ -69,6 +69,7 @@ void RenderLightManager::setupLight(RED::ILightShape& ilight, entt::entity entit
     constexpr int attenuation = 5;
     ZAVOVI_VERIFY(ilight.SetPointLight(attenuation, &intensity, position, diffuse, specular, state));
     ZAVOVI_VERIFY(ilight.SetRenderMode(RED::RENDER_MODE::RM_SHADOW_CASTER, 1, state));
+    ZAVOVI_VERIFY(ilight.SetRenderMode(RED::RENDER_MODE::RM_SHADOW_MAP, m_shadowMaps ? 1 : 0, state));
     if (lightDefinitionType(document(), entity) != LightType::Spot) {
         return;
     }
@@ -83,6 +84,7 @@ void RenderLightManager::setupLight(RED::ILightShape& ilight, entt::entity entit
 }
 
 void RenderLightManager::setShadowMaps(bool enable) {
+    m_shadowMaps = enable;
     const RED::State state = zavovi::ResourceManager::state();
     forEachCached([&](entt::entity, const Pointer& ptr) {
         RED::Object* child = zavovi::child(ptr.get(), 0);

@@ -23,7 +23,8 @@ public:
     // light definition or the transform has no light child.
     bool modify(Pointer& object, entt::entity entity) override;
 
-    // Gives every cached light a shadow map, or takes it away.
+    // Gives every cached light a shadow map, or takes it away; the lights made afterwards follow
+    // (every light has its map from its creation until maps are switched off).
     void setShadowMaps(bool enable);
     // Brings the first world light of `geometry` in step with the definition: on or off, colour
     // times intensity, and a spot's cone. Nothing when any of them is missing.
@@ -31,6 +32,8 @@ public:
 
 private:
     void setupLight(RED::ILightShape& light, entt::entity entity);
+
+    bool m_shadowMaps = true;
 };
 
 } // namespace quorin::dawn

@@ -370,6 +370,14 @@ RED::Object* World::createInstanceGeometry(RED::ObjectRef geometry) {
     return instance;
 }
 
+void World::setBackdrop(RED::ObjectRef instance) {
+    RED::Object* object = instance.get();
+    auto* placement = object != nullptr ? object->As<ART::IGeometryInstance>() : nullptr;
+    if (placement != nullptr) {
+        ZAVOVI_VERIFY(placement->SetBackdrop(true));
+    }
+}
+
 void World::removeGeometry(RED::ObjectRef geometry) {
     ART::IPlanet* earth = earthOf();
     if (!geometry || earth == nullptr) {

@@ -101,6 +101,9 @@ public:
 
     static RED::Object* createGeometry(RED::ObjectRef root);
     static RED::Object* createInstanceGeometry(RED::ObjectRef geometry);
+    // Makes a geometry instance the backdrop of the real-time view (the document's ground): the
+    // scene's own surfaces win over it wherever they meet it.
+    static void setBackdrop(RED::ObjectRef instance);
     static void removeGeometry(RED::ObjectRef geometry);
     static void refreshMaterial(RED::ObjectRef geometry, int index);
     // The slots of the geometry whose source kit material is `material`, in slot order.

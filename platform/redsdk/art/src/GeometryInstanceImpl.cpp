@@ -4,6 +4,7 @@
 
 #include "RED/Factory.h"
 #include "RED/ITransformShape.h"
+#include "scene/TransformShapeImpl.h"
 
 #include <string>
 
@@ -46,6 +47,23 @@ RED_RC GeometryInstanceImpl::SetMatrix(const RED::Matrix& matrix) {
 
 RED::Object* GeometryInstanceImpl::GetGeometry() const {
     return m_geometry.get();
+}
+
+RED_RC GeometryInstanceImpl::SetBackdrop(bool backdrop) {
+    auto* placement = dynamic_cast<RED::detail::TransformShapeImpl*>(transform());
+    if (!placement) {
+        return fail(RED_INVALID_OBJECT, "ART::IGeometryInstance::SetBackdrop: the instance's transform is gone");
+    }
+    if (placement->isBackdrop() == backdrop) {
+        return RED_NOTHING_CHANGED;
+    }
+    placement->setBackdrop(backdrop);
+    return RED_OK;
+}
+
+bool GeometryInstanceImpl::IsBackdrop() const {
+    const auto* placement = dynamic_cast<const RED::detail::TransformShapeImpl*>(transform());
+    return placement != nullptr && placement->isBackdrop();
 }
 
 RED_RC GeometryInstanceImpl::SetLevelOfDetail(int level) {

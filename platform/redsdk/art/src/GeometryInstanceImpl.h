@@ -23,6 +23,8 @@ public:
     RED_RC SetMatrix(const RED::Matrix& matrix) override;
     [[nodiscard]] const RED::Matrix& GetMatrix() const override { return m_matrix; }
     [[nodiscard]] RED::Object* GetGeometry() const override;
+    RED_RC SetBackdrop(bool backdrop) override;
+    [[nodiscard]] bool IsBackdrop() const override;
 
     RED_RC SetLevelOfDetail(int level) override;
     RED_RC SetPickingTolerance(double tolerance) override;

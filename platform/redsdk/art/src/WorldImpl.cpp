@@ -13,6 +13,7 @@
 #include "RED/ITransformShape.h"
 #include "RED/IViewpoint.h"
 #include "image/Image2DImpl.h"
+#include "scene/TransformShapeImpl.h"
 #include "scene/ViewpointImpl.h"
 #include "window/Picking.h"
 #include "window/ViewpointRenderListImpl.h"
@@ -255,6 +256,12 @@ void WorldImpl::rebuildEnvironment() {
         RED::Object* ground = makeGround(atlas->GetGroundColor(), material);
         RED::Object* placement = makeTransform(environment);
         placement->As<RED::ITransformShape>()->AddChild(ground, RED_SHP_DAG_UPDATE, state);
+        // The scene's own ground lies in the ground's plane (a site at height 0): the world's
+        // ground is the backdrop that fills what the scene leaves empty, never a surface that
+        // fights it.
+        if (auto* backdrop = dynamic_cast<RED::detail::TransformShapeImpl*>(placement)) {
+            backdrop->setBackdrop(true);
+        }
         m_groundTransform = Handle<RED::Object>(placement);
         m_groundMaterial = Handle<RED::Object>(material);
     }

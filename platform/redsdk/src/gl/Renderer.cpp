@@ -36,31 +36,77 @@ double millisecondsSince(Clock::time_point start) {
 // The shadow layers share the memory of 24 layers of 1024 x 1024 texels. When at most six layers
 // are needed (the sun's four cascades, a point light, a few spots) each takes 2048 x 2048: a wall
 // near the camera then gets texels of about a pixel, even where the sun grazes it and stretches
-// them, and shadow edges stay straight.
+// them, and shadow edges stay straight. Beyond six, the sun's cascades keep their 2048 x 2048
+// layers and the maps of the other lights (a point light's faces, spots) take a quarter of a layer
+// each, 1024 x 1024 as they would otherwise get: another light does not coarsen the sun's edges.
+// Only a frame whose maps still need more than six layers so falls back to layers of 1024 x 1024.
 constexpr int shadowMapSize = 1024;
 constexpr int fineShadowMapSize = 2048;
 constexpr int fineShadowLayers = 6;
-
-int shadowMapSizeFor(int layers) {
-    return layers <= fineShadowLayers ? fineShadowMapSize : shadowMapSize;
-}
+constexpr int tilesPerLayer = 4;
+// The texels a quarter map keeps between the light's view and the edge of its quarter, so that
+// the filter's taps at the view's edge read that map, never the neighbouring one.
+constexpr int tileGuardTexels = 4;
 
 // The shadow layers of a light: six faces of a point light, a spot's cone, the sun's cascades.
 int layersOf(const LightItem& light) {
     return light.kind == LightKind::Point ? 6 : light.kind == LightKind::Directional ? sunCascades : 1;
 }
 
-// The layers the scene's first lights with shadow maps take, as the frame hands them out.
-int shadowLayersWanted(const SceneList& scene) {
+// How the frame's shadow maps lie in the layers of the shadow texture.
+struct ShadowLayout {
+    int size = fineShadowMapSize; // of a layer, in texels
+    bool tiled = false;           // the maps of lights other than suns each take a quarter layer
+    int sunLayers = 0;            // the suns' cascades come first, a whole layer each
+    int textureLayers = 0;
+};
+
+// The layout of the maps of the scene's first lights with shadow maps, as the frame hands them
+// out.
+ShadowLayout shadowLayoutFor(const SceneList& scene) {
     int layers = 0;
+    int sunLayers = 0;
     const std::size_t lights = std::min(scene.lights.size(), std::size_t(maxLights));
     for (std::size_t i = 0; i < lights; ++i) {
         const LightItem& light = scene.lights[i];
         if (light.shadowMap && layers + layersOf(light) <= maxShadowLayers) {
             layers += layersOf(light);
+            sunLayers += light.kind == LightKind::Directional ? layersOf(light) : 0;
         }
     }
-    return layers;
+    ShadowLayout layout;
+    layout.sunLayers = sunLayers;
+    layout.textureLayers = layers;
+    if (layers <= fineShadowLayers) {
+        return layout;
+    }
+    const int tiledLayers = sunLayers + (layers - sunLayers + tilesPerLayer - 1) / tilesPerLayer;
+    if (tiledLayers <= fineShadowLayers) {
+        layout.tiled = true;
+        layout.textureLayers = tiledLayers;
+        return layout;
+    }
+    layout.size = shadowMapSize;
+    return layout;
+}
+
+// Where one shadow map lies in the shadow texture: its layer and the square of it drawn into.
+struct MapPlace {
+    int layer = 0;
+    int x = 0;
+    int y = 0;
+    int size = 0;
+};
+
+// Takes the clip space of a map's view to the quarter of a layer that holds it.
+Matrix toQuarter(const MapPlace& place, int layerSize) {
+    Matrix m;
+    const double half = double(place.size) / double(layerSize);
+    m(0, 0) = float(half);
+    m(1, 1) = float(half);
+    m(0, 3) = float(2.0 * double(place.x) / double(layerSize) + half - 1.0);
+    m(1, 3) = float(2.0 * double(place.y) / double(layerSize) + half - 1.0);
+    return m;
 }
 // Sky visibility without a bake: shadow maps of the scene seen from directions of the sky, over
 // what the camera sees up to a distance where it still shows in a room's light.
@@ -172,7 +218,7 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel, shadowMapLayer;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -236,6 +282,7 @@ struct ShaderLight {
 struct ShadowLayers {
     std::vector<Matrix> matrices;
     std::vector<float> texelSizes;
+    std::vector<int> textureLayers; // the layer of the shadow texture that holds each map
 };
 } // namespace
 
@@ -377,7 +424,8 @@ bool Renderer::Impl::init(std::string& error) {
                u("uSkyMatrix"),
                u("uSkyDirection"),
                u("uSkyTexel"),
-               u("uSkyMapTexel")};
+               u("uSkyMapTexel"),
+               u("uShadowMapLayer")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -654,54 +702,86 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
         Matrix viewProjection;
         double bias;
         const Cascade* cascade; // null: every mesh is drawn
+        MapPlace place;
     };
     std::vector<Pending> passes;
     std::vector<Cascade> cascades; // of every sun, kept while the passes point into it
     cascades.reserve(std::size_t(maxShadowLayers));
-    const int mapSize = shadowMapSizeFor(shadowLayersWanted(scene));
+    const ShadowLayout layout = shadowLayoutFor(scene);
+    const int mapSize = layout.size;
+    const int quarter = layout.size / 2;
+    // A sun's map takes the layer of its own index; laid out in quarters, the other lights' maps
+    // follow the suns' layers.
+    int nextSun = 0;
+    int nextOther = layout.sunLayers;
+    int tiles = 0;
+    int used = 0;
+    const auto addMap = [&](int index, const Matrix& view, float texelSize, double bias, const Cascade* cascade,
+                            bool quartered) {
+        MapPlace place{index, 0, 0, mapSize};
+        if (quartered) {
+            place = {layout.sunLayers + tiles / tilesPerLayer, (tiles % 2) * quarter, (tiles / 2 % 2) * quarter,
+                     quarter};
+            ++tiles;
+        }
+        if (layers.matrices.size() <= std::size_t(index)) {
+            layers.matrices.resize(std::size_t(index) + 1);
+            layers.texelSizes.resize(std::size_t(index) + 1, 0.0f);
+            layers.textureLayers.resize(std::size_t(index) + 1, 0);
+        }
+        layers.matrices[std::size_t(index)] = quartered ? toQuarter(place, mapSize) * view : view;
+        layers.texelSizes[std::size_t(index)] = texelSize;
+        layers.textureLayers[std::size_t(index)] = place.layer;
+        passes.push_back({view, bias, cascade, place});
+    };
     for (const LightItem& item : scene.lights) {
         if (int(lights.size()) == maxLights) {
             break;
         }
         ShaderLight light{&item, -1, 0};
         const int layersNeeded = layersOf(item);
-        if (item.shadowMap && !scene.meshes.empty() &&
-            int(layers.matrices.size()) + layersNeeded <= maxShadowLayers) {
-            const int first = int(layers.matrices.size());
+        if (item.shadowMap && !scene.meshes.empty() && used + layersNeeded <= maxShadowLayers) {
+            used += layersNeeded;
+            const bool sun = item.kind == LightKind::Directional;
+            const bool quartered = layout.tiled && !sun;
+            int& next = layout.tiled && !sun ? nextOther : nextSun;
+            const int first = next;
             const double distance = (item.position - center).GetLength();
             const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
             const double farDistance = distance + radius * 1.01 + 1e-3;
-            if (item.kind == LightKind::Directional) {
+            if (sun) {
                 const std::size_t before = cascades.size();
                 for (const Cascade& cascade :
                      placeSunCascades(camera, lowest, highest, item.direction, scene.bounds, mapSize)) {
                     cascades.push_back(cascade);
-                    layers.matrices.push_back(cascade.viewProjection);
-                    layers.texelSizes.push_back(float(cascade.texelSize));
-                    passes.push_back({cascade.viewProjection, item.shadowBias, &cascades.back()});
+                    addMap(next++, cascade.viewProjection, float(cascade.texelSize), item.shadowBias,
+                           &cascades.back(), false);
                 }
                 light.cascades = int(cascades.size() - before);
             } else if (item.kind == LightKind::Spot) {
                 const double cone =
                     std::min(2.0 * std::acos(std::clamp(item.cosOuter, -1.0, 1.0)) + 0.05, 3.0);
-                layers.matrices.push_back(
-                    perspective(cone, nearDistance, farDistance) *
-                    lookAt(item.position, item.position + item.direction, Vector3::ZAXIS));
-                layers.texelSizes.push_back(0.0f);
-                passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
+                addMap(next++,
+                       perspective(cone, nearDistance, farDistance) *
+                           lookAt(item.position, item.position + item.direction, Vector3::ZAXIS),
+                       0.0f, item.shadowBias, nullptr, quartered);
             } else {
                 static const Vector3 axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
                 static const Vector3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1},
                                                {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+                // A face in a quarter sees a little beyond its 90 degrees, so that the filter
+                // near the face's edge stays in its own quarter.
+                const double reach = quartered ? 1.0 / (1.0 - 2.0 * tileGuardTexels / double(quarter)) : 1.0;
+                const double faceAngle = 2.0 * std::atan(reach);
                 for (int face = 0; face < 6; ++face) {
-                    layers.matrices.push_back(perspective(3.14159265358979 / 2.0, nearDistance, farDistance) *
-                                              lookAt(item.position, item.position + axes[face], ups[face]));
-                    layers.texelSizes.push_back(0.0f);
-                    passes.push_back({layers.matrices.back(), item.shadowBias, nullptr});
+                    addMap(next++,
+                           perspective(faceAngle, nearDistance, farDistance) *
+                               lookAt(item.position, item.position + axes[face], ups[face]),
+                           0.0f, item.shadowBias, nullptr, quartered);
                 }
             }
-            if (int(layers.matrices.size()) > first) {
+            if (next > first) {
                 light.shadowLayer = first;
             }
         }
@@ -710,13 +790,14 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     if (passes.empty()) {
         return lights;
     }
-    ensureShadowLayers(int(layers.matrices.size()), mapSize);
+    ensureShadowLayers(layout.tiled ? layout.textureLayers : int(layers.matrices.size()), mapSize);
     // The maps stay on their texel grids while the camera moves a little, so a still or gently
     // moving view of an unchanged scene draws them again only when they have moved.
     KeyHash signature;
     for (const Pending& pass : passes) {
         signature.add(pass.viewProjection.Data(), 16 * sizeof(float));
         signature.add(pass.bias);
+        signature.add(pass.place);
     }
     addScene(signature, scene);
     if (signature.value() == shadowSignature) {
@@ -724,14 +805,17 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
     }
     shadowSignature = signature.value();
     beginDepthPasses(mapSize);
-    for (std::size_t layer = 0; layer < passes.size(); ++layer) {
-        const Pending& pass = passes[layer];
+    glEnable(GL_SCISSOR_TEST);
+    for (const Pending& pass : passes) {
         glPolygonOffset(float(1.5 + 10.0 * pass.bias), 4.0f);
-        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(layer));
+        glFramebufferTextureLayer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, shadowTexture, 0, GLint(pass.place.layer));
+        glViewport(pass.place.x, pass.place.y, pass.place.size, pass.place.size);
+        glScissor(pass.place.x, pass.place.y, pass.place.size, pass.place.size);
         glClear(GL_DEPTH_BUFFER_BIT);
         glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, pass.viewProjection.Data());
         drawDepth(scene, pass.cascade);
     }
+    glDisable(GL_SCISSOR_TEST);
     endDepthPasses();
     return lights;
 }
@@ -892,6 +976,7 @@ void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const Sha
         }
         glUniformMatrix4fv(surface.shadowMatrix, GLsizei(layers.matrices.size()), GL_FALSE, values.data());
         glUniform1fv(surface.shadowTexelWorld, GLsizei(layers.texelSizes.size()), layers.texelSizes.data());
+        glUniform1iv(surface.shadowMapLayer, GLsizei(layers.textureLayers.size()), layers.textureLayers.data());
     }
     glUniform1f(surface.shadowTexel, 1.0f / float(shadowSize));
     glActiveTexture(GL_TEXTURE4);
@@ -1137,9 +1222,12 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     Vector3 viewDirection = viewpoint.GetViewingMatrix().TransformDirection({0.0, 0.0, -1.0});
     viewDirection.Normalize();
     std::vector<const DrawItem*> opaque;
+    std::vector<const DrawItem*> backdrops;
     std::vector<std::pair<double, const DrawItem*>> transparent;
     for (const DrawItem& item : scene.meshes) {
-        if (item.material && item.material->data().alpha() < 0.999f) {
+        if (item.backdrop) {
+            backdrops.push_back(&item);
+        } else if (item.material && item.material->data().alpha() < 0.999f) {
             const Vector3 offset = centerOf(item.worldBounds) - eye;
             transparent.emplace_back(
                 viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection), &item);
@@ -1201,6 +1289,20 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
             first = false;
         }
         drawItem(*item, false);
+    }
+    // The backdrops fill only what the opaque surfaces left empty: drawn at the far end of the
+    // depth range, they pass the depth test where the depth buffer still holds its clear value.
+    // A surface lying in the backdrop's plane so always wins, however far away it is.
+    if (!backdrops.empty()) {
+        glDepthRange(1.0, 1.0);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem* item : backdrops) {
+            setMaterial(item->material, false);
+            current = item->material;
+            drawItem(*item, false);
+        }
+        glDepthMask(GL_TRUE);
+        glDepthRange(0.0, 1.0);
     }
     for (const DrawItem& item : scene.lines) {
         setMaterial(item.material, true);

@@ -77,6 +77,7 @@ uniform int uLightShadow[MAX_LIGHTS];
 uniform int uLightCascades[MAX_LIGHTS];
 uniform mat4 uShadowMatrix[24];
 uniform float uShadowTexelWorld[24];
+uniform int uShadowMapLayer[24]; // the layer of uShadowMaps that holds each map
 uniform sampler2DArrayShadow uShadowMaps;
 uniform float uShadowTexel;
 uniform sampler2D uEnvironment;
@@ -239,7 +240,7 @@ float shadowFactor(int i, vec3 n) {
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
         return 1.0;
     }
-    return filteredShadow(c, layer);
+    return filteredShadow(c, uShadowMapLayer[layer]);
 }
 
 void main() {

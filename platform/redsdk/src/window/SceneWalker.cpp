@@ -6,6 +6,7 @@
 #include "scene/TransformShapeImpl.h"
 #include "scene/ViewpointImpl.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RED::detail {
@@ -106,6 +107,10 @@ SceneList collectScene(const ViewpointImpl& viewpoint) {
                 return;
             }
             DrawItem item{visit.leaf, *visit.world, material, mesh->bounds().transformed(*visit.world)};
+            item.backdrop = std::any_of(visit.path->begin(), visit.path->end(), [](const ShapeImpl* shape) {
+                return shape->kind() == ShapeKind::Transform &&
+                       static_cast<const TransformShapeImpl*>(shape)->isBackdrop();
+            });
             scene.bounds.add(item.worldBounds);
             scene.triangles += mesh->triangleCount();
             scene.meshes.push_back(std::move(item));

@@ -37,6 +37,7 @@ struct DrawItem {
     Matrix world;
     MaterialImpl* material = nullptr;
     Bounds worldBounds;
+    bool backdrop = false; // below a backdrop transform
 };
 
 // A light in world space.

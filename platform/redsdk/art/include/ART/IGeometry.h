@@ -47,6 +47,11 @@ public:
     [[nodiscard]] virtual const RED::Matrix& GetMatrix() const = 0;
     // The geometry, or null when it was deleted.
     [[nodiscard]] virtual RED::Object* GetGeometry() const = 0;
+    // Makes the instance a backdrop of the real-time view (the scene's ground): it shows only
+    // where no other opaque surface is drawn, so the scene's own surfaces win over it wherever
+    // they meet it, in its plane too.
+    virtual RED_RC SetBackdrop(bool backdrop) = 0;
+    [[nodiscard]] virtual bool IsBackdrop() const = 0;
 };
 
 } // namespace ART
