@@ -41,8 +41,8 @@ namespace {
 
 constexpr std::array statusTexts = {
     NumberedText{1, "TXT_ImportExist", "Already imported into the application"},
-    NumberedText{2, "TXT_LoadFail", "An error occured during the loading progress"},
-    NumberedText{4, "TXT_LoadFail", "An error occured during the loading progress"},
+    NumberedText{2, "TXT_LoadFail", "An error occurred during the loading progress"},
+    NumberedText{4, "TXT_LoadFail", "An error occurred during the loading progress"},
     NumberedText{5, "TXT_LoadTextureFailed", "The texture(s) couldn't be imported"},
     NumberedText{6, "TXT_PersViewEmpty", "No perspective views found"},
     NumberedText{7, "TXT_InitFileFailed",
@@ -68,6 +68,7 @@ constexpr std::array leftOutTexts = {
     NumberedText{25, "TXT_TextureNotAFile-%1", "Texture %1 is a folder or a device, not an image file"},
     NumberedText{26, "TXT_TextureTooLarge-%1", "Texture %1 is left out: its size exceeds the limit"},
     NumberedText{27, "TXT_TextureUnreadable-%1", "Texture %1 is not an image that can be read"},
+    NumberedText{28, "TXT_TextureNotWritten-%1", "Texture %1 could not be written out of the model"},
 };
 
 } // namespace

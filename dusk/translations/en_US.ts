@@ -775,6 +775,11 @@
         <translation>Texture %1 is not an image that can be read</translation>
     </message>
     <message>
+        <source>TXT_TextureNotWritten-%1</source>
+        <comment>Texture %1 could not be written out of the model</comment>
+        <translation>Texture %1 could not be written out of the model</translation>
+    </message>
+    <message>
         <source>TXT_LeftOut-%1</source>
         <comment>%1 is left out</comment>
         <translation>%1 is left out</translation>
@@ -798,8 +803,8 @@ Maybe the file is corrupted</translation>
     </message>
     <message>
         <source>TXT_LoadFail</source>
-        <comment>An error occured during the loading progress</comment>
-        <translation>An error occured during the loading progress</translation>
+        <comment>An error occurred during the loading progress</comment>
+        <translation>An error occurred during the loading progress</translation>
     </message>
     <message>
         <source>TXT_LoadTextureFailed</source>

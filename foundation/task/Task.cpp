@@ -2,8 +2,34 @@
 
 #include <chrono>
 #include <exception>
+#include <mutex>
+#include <utility>
 
 namespace quorin::foundation {
+
+namespace {
+
+// The tasks given up on with their runs pending. The list is never destroyed: destroying a task
+// waits for its run, which is what giving up on it avoids.
+std::vector<std::shared_ptr<Task>>& abandonedTasks() {
+    static auto* tasks = new std::vector<std::shared_ptr<Task>>();
+    return *tasks;
+}
+
+std::mutex& abandonedTasksMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+} // namespace
+
+void abandonTask(std::shared_ptr<Task> task) {
+    if (task == nullptr || !task->hasPendingRun()) {
+        return;
+    }
+    const std::lock_guard lock(abandonedTasksMutex());
+    abandonedTasks().push_back(std::move(task));
+}
 
 bool isEndCode(Task::Code code) {
     return code == Task::Code::Finished || code == Task::Code::Failed || code == Task::Code::Cancelled;
@@ -21,6 +47,13 @@ void Task::waitForPendingRun() {
         m_pending->wait();
     }
     m_pending.reset();
+}
+
+bool Task::awaitPendingRun(std::chrono::nanoseconds timeout) {
+    if (!hasPendingRun()) {
+        return true;
+    }
+    return m_pending->wait_for(timeout) == std::future_status::ready;
 }
 
 Task::Code Task::poll(double seconds) {

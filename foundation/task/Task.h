@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -51,6 +52,11 @@ public:
     [[nodiscard]] bool isCancelled() const;
     [[nodiscard]] Code state() const { return m_state; }
     [[nodiscard]] Policy policy() const { return m_policy; }
+    // Whether an asynchronous run has been started and its result not yet taken by a poll.
+    [[nodiscard]] bool hasPendingRun() const { return m_pending.has_value() && !m_pendingIsDeferred; }
+    // Waits at most `timeout` for a pending asynchronous run to return; true when none is pending
+    // or it has returned. Never runs anything itself.
+    bool awaitPendingRun(std::chrono::nanoseconds timeout);
 
 protected:
     // The work itself, called only from `poll`. `seconds` is whatever the poll received.
@@ -68,6 +74,12 @@ private:
 };
 
 [[nodiscard]] bool isEndCode(Task::Code code);
+
+// Gives up on a task whose owner can wait no longer (the program is ending) while its
+// asynchronous run has not returned, and may never (a run that waits to open a FIFO): the task
+// is kept for the rest of the process, so that the run still returns into a live task whenever
+// it does, and nothing waits for it. A task without a pending run is simply released.
+void abandonTask(std::shared_ptr<Task> task);
 
 // A task that runs a function once every task it depends on is gone (no shared pointer to it
 // remains). Until then it reports Running. Any exception from the function ends it Failed.

@@ -1,6 +1,9 @@
 #include "foundation/task/TaskList.h"
 
+#include "foundation/time/SteadyClock.h"
+
 #include <algorithm>
+#include <optional>
 
 namespace quorin::foundation {
 
@@ -38,11 +41,26 @@ bool TaskList::update(double seconds) {
     return true;
 }
 
-void TaskList::cancelAll() {
+void TaskList::cancelAll(std::chrono::nanoseconds bound) {
+    // The longest wait on a pending run between two polls.
+    constexpr std::chrono::milliseconds kSlice{10};
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        std::optional<std::int64_t> deadline;
         while (m_tasks[i] && !m_tasks[i]->isFinished() && !m_tasks[i]->isIdle()) {
             m_tasks[i]->cancel();
             m_tasks[i]->poll(0.0);
+            if (m_tasks[i]->isFinished()) {
+                break;
+            }
+            const std::int64_t now = steadyNanoseconds();
+            if (!deadline) {
+                deadline = now + bound.count();
+            } else if (now >= *deadline) {
+                // The entry is left empty; update skips it and drops it.
+                abandonTask(std::move(m_tasks[i]));
+                break;
+            }
+            m_tasks[i]->awaitPendingRun(kSlice);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/task/Task.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -33,9 +34,15 @@ public:
     // entries. Returns whether the list held anything on entry.
     bool update(double seconds);
 
+    // How long cancelAll waits for a task to end once it has asked it to.
+    static constexpr std::chrono::seconds kCancelBound{5};
+
     // Cancels every started, unfinished task and polls each until it ends. Never-polled tasks
-    // are left alone.
-    void cancelAll();
+    // are left alone. A task that has not ended within `bound` of its cancellation (on the steady
+    // clock, foundation/time/SteadyClock) is given up on and its entry emptied: an asynchronous
+    // run that does not return (one that waits to open a FIFO) must not keep the program from
+    // ending. Between polls it waits on the pending run instead of spinning.
+    void cancelAll(std::chrono::nanoseconds bound = kCancelBound);
 
     [[nodiscard]] std::size_t size() const;
     [[nodiscard]] bool empty() const { return size() == 0; }

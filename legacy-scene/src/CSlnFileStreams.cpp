@@ -2,26 +2,22 @@
 #include "QrSln/CSlnFileReadStream.h"
 #include "QrSln/CSlnFileWriteStream.h"
 #include "QrSln/CSlnUtfTool.h"
+#include "foundation/system/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
 
 namespace QrSln {
 CSlnFileReadStream::CSlnFileReadStream(const char* path) {
     // The path must be valid UTF-8 (the conversion throws otherwise); the file system takes the
     // UTF-8 bytes as they are.
     const std::unique_ptr<TSlnMemBuffer<wchar_t>> checked(CSlnUtfTool::_toUtf16(path));
-    m_file = std::fopen(path, "rb");
-    // A folder opens for reading here but yields no bytes: it is no file to read.
-    struct stat info {};
-    if (m_file && (fstat(fileno(m_file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    // Only a regular file is opened: a folder yields no bytes, a FIFO would keep the open waiting
+    // for a writer, a device would be read without end.
+    m_file = quorin::foundation::openRegularFile(path).file.release();
     if (!m_file)
         throw std::runtime_error("Unable to open file");
     setPosition(0);

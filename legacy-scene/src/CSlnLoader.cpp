@@ -9,12 +9,14 @@
 #include "QrSln/CSlnFileReadStream.h"
 #include "QrSln/CSlnObjectInstanceTool.h"
 #include "QrSln/CSlnURLTool.h"
+#include "QrSln/CSlnUtfTool.h"
 #include "QrSln/SlnShaderFixes.h"
 #include "QrSln/XCXMLShader.h"
 #include "QuorinTools/XCReporter.h"
 #include "QuorinXML/XMLStream.h"
 #include "SlnGuid.h"
 #include "SlnLoaderObjects.h"
+#include "foundation/system/RegularFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +26,8 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+
+#include <sys/stat.h>
 
 namespace QrSln {
 
@@ -63,8 +67,8 @@ public:
     // callback is asked once per reference URL; both passes use its answer.
     std::string referenceURL(ISlnObjectInstance* instance, std::string* original = nullptr);
     void loadReference(const std::string& reference, const std::string& relocated);
-    // Whether the import may open one more file of that path; counts it when it may.
-    bool admit(const std::string& path);
+    // Whether the import may read one more file of that path and size; counts it when it may.
+    bool admit(const std::string& path, std::uint64_t bytes);
     // The canonical path of the file a URL names (the key of a file within the import).
     const std::string& keyOf(const std::string& url);
     void matchComponents(CSlnLoaderDefinition& definition, const std::string& reference, const std::string& relocated);
@@ -147,6 +151,31 @@ std::string stemOf(const std::string& path) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// Opens a file of the import for reading, with its size. Only a regular file is opened: a FIFO
+// would hold the import until a writer came, a device would be read without end, a folder holds
+// nothing. Whatever cannot be opened throws the loader's error naming the file and the reason.
+quorin::foundation::FileHandle openImportFile(const std::string& path, std::uint64_t& size) {
+    try {
+        // The path must be valid UTF-8; the file system then takes its bytes as they are.
+        static_cast<void>(CSlnUtfTool::toUtf16(path));
+    } catch (const std::exception& error) {
+        throw std::runtime_error("CSlnLoader::initFromFile : " + path + ": " + error.what());
+    }
+    quorin::foundation::OpenedFile opened = quorin::foundation::openRegularFile(path);
+    switch (opened.fault) {
+    case quorin::foundation::FileFault::None:
+        break;
+    case quorin::foundation::FileFault::NotRegular:
+        throw std::runtime_error("CSlnLoader::initFromFile : " + path +
+                                 ": not a regular file (a folder, a FIFO or a device)");
+    default:
+        throw std::runtime_error("CSlnLoader::initFromFile : " + path + ": Unable to open file");
+    }
+    struct stat status {};
+    size = ::fstat(::fileno(opened.file.get()), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    return std::move(opened.file);
+}
+
 // Sends the utility library's warnings to the loader's warning callback while it lives.
 class ReporterToWarnings {
 public:
@@ -216,16 +245,13 @@ bool CSlnLoader::Impl::fileLoad() {
              " files");
         return false;
     }
-    if (!admit(realPath))
-        return false;
     {
-        std::unique_ptr<CSlnFileReadStream> stream;
-        try {
-            stream = std::make_unique<CSlnFileReadStream>(realPath.c_str());
-        } catch (const std::exception& error) {
-            throw std::runtime_error("CSlnLoader::initFromFile : " + realPath + ": " + error.what());
-        }
-        if (!manager->read(*stream, 0)) {
+        std::uint64_t size = 0;
+        quorin::foundation::FileHandle file = openImportFile(realPath, size);
+        if (!admit(realPath, size))
+            return false;
+        CSlnFileReadStream stream(file.release());
+        if (!manager->read(stream, 0)) {
             warn("CSlnLoader: " + realPath + ": " + text(manager->getLastError()));
             return false;
         }
@@ -391,10 +417,7 @@ void CSlnLoader::Impl::loadReference(const std::string& reference, const std::st
     nested.push_back(std::move(loader));
 }
 
-bool CSlnLoader::Impl::admit(const std::string& file) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(file, error);
-    const std::uint64_t bytes = error ? 0 : static_cast<std::uint64_t>(size);
+bool CSlnLoader::Impl::admit(const std::string& file, std::uint64_t bytes) {
     std::string bound;
     if (files->files >= files->maxFiles)
         bound = std::to_string(files->maxFiles) + " files";
@@ -518,12 +541,11 @@ CSlnLoaderInstance* CSlnLoader::Impl::instanceById(const CSlnUUID& id) {
 }
 
 bool CSlnLoader::Impl::shaderLoad() {
-    if (!admit(realPath))
+    std::uint64_t size = 0;
+    quorin::foundation::FileHandle file = openImportFile(realPath, size);
+    if (!admit(realPath, size))
         return false;
-    FILE* file = std::fopen(realPath.c_str(), "rb");
-    if (!file)
-        throw std::runtime_error("CSlnLoader::initFromFile : " + realPath + ": Unable to open file");
-    QuorinXML::CSimpleXMLReadStream stream(file);
+    QuorinXML::CSimpleXMLReadStream stream(file.release());
     auto* shader = new Quorin::Vexil::XCXMLShader();
     shader->AddRef();
     const std::unique_ptr<Quorin::Vexil::XCXMLShader, void (*)(Quorin::Vexil::XCXMLShader*)> hold(

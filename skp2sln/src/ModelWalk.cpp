@@ -395,13 +395,21 @@ void ModelWalk::writeTexture(const MaterialSource& source, const std::string& fi
     auto& files = m_converter.textureFiles;
     auto known = files.find(source.textureId);
     if (known == files.end()) {
+        if (m_converter.textureFailures.count(source.textureId) != 0) {
+            return;
+        }
         const std::filesystem::path leaf(leafName(fileName));
         const std::string name =
             leaf.stem().string() + "-texture" + std::to_string(source.textureId) + leaf.extension().string();
         const std::filesystem::path file = m_converter.textureDirectory / name;
-        // A texture that cannot be written is reported all the same: its receiver finds it
-        // missing, as it would a texture deleted after the conversion.
-        static_cast<void>(m_converter.writeTexture(source.textureId, file));
+        // A texture that cannot be written is left out, once, and its material keeps its
+        // colour: the model comes in all the same.
+        std::string reason;
+        if (!m_converter.writeTexture(source.textureId, file, reason)) {
+            m_converter.textureFailures.insert(source.textureId);
+            m_owner.textureLeftOut(file, reason);
+            return;
+        }
         known = files.emplace(source.textureId, file).first;
     }
     m_owner.setMaterialTexture(known->second);

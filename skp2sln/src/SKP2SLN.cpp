@@ -1,13 +1,17 @@
-// The converter's lifetime and convertFile: opening the model, the texture folder and writer
-// around the walk, then the heliodon and the views.
+// The converter's lifetime and convertFile: opening the model, the texture writer around the
+// walk (the texture folder made when the first texture is written), then the heliodon and the
+// views.
 #include "Handles.h"
 #include "ModelWalk.h"
 #include "Private.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 namespace skp2sln {
 namespace {
@@ -79,6 +83,11 @@ void SKP2SLN::beginHeliodon(const std::string&) {}
 void SKP2SLN::setLocation(double, double, double) {}
 void SKP2SLN::setTime(std::int64_t) {}
 void SKP2SLN::endHeliodon(const std::string&) {}
+void SKP2SLN::textureLeftOut(const std::filesystem::path&, const std::string&) {}
+
+void SKP2SLN::setTextureFolder(const std::filesystem::path& folder) {
+    m_private->textureFolder = folder;
+}
 
 bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTextureDir) {
     // Everything a conversion keeps belongs to its model: texture ids restart with every model,
@@ -86,11 +95,16 @@ bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTex
     lastApiError = SU_ERROR_NONE;
     lastError.clear();
     textureFiles.clear();
+    textureFailures.clear();
     stagingDirectory.clear();
+    textureDirectoryPrepared = false;
+    textureDirectoryUsable = false;
+    createdTextureDirectory = false;
+    textureFault.clear();
     if (!path.has_parent_path() || !path.has_filename()) {
         return false;
     }
-    textureDirectory = path.parent_path() / path.filename().stem();
+    textureDirectory = textureFolder.empty() ? path.parent_path() / path.filename().stem() : textureFolder;
 
     OwnedModel model;
     if (const SUResult opened = SUModelCreateFromFile(model.out(), path.string().c_str());
@@ -117,8 +131,6 @@ bool SKP2SLN::Private::convert(const std::filesystem::path& path, bool removeTex
 
 bool SKP2SLN::Private::walkModel(SUModelRef model, SUEntitiesRef entities, bool removeTextureDir) {
     const TextureWriterScope writer(textureWriter);
-    const bool createdFolder = std::filesystem::create_directory(textureDirectory);
-    textureDirectoryUsable = !std::filesystem::is_symlink(textureDirectory);
     bool result = false;
     try {
         loadTextures(model, entities);
@@ -130,31 +142,52 @@ bool SKP2SLN::Private::walkModel(SUModelRef model, SUEntitiesRef entities, bool 
         removeStaging();
         // The caller asked for no texture files to stay: honour it on the way out too.
         if (removeTextureDir) {
-            std::error_code ignored;
-            if (createdFolder) {
-                std::filesystem::remove_all(textureDirectory, ignored);
-            } else {
-                for (const auto& [id, file] : textureFiles) {
-                    std::filesystem::remove(file, ignored);
-                }
-            }
+            removeTextures();
         }
         throw;
     }
     removeStaging();
     if (removeTextureDir) {
-        removeTextures(createdFolder);
+        removeTextures();
     }
     return result;
 }
 
-bool SKP2SLN::Private::writeTexture(std::int32_t textureId, const std::filesystem::path& file) {
-    if (!textureDirectoryUsable) {
+bool SKP2SLN::Private::prepareTextureDirectory() {
+    if (textureDirectoryPrepared) {
+        return textureDirectoryUsable;
+    }
+    textureDirectoryPrepared = true;
+    // Made only now that a texture is to be written: a model without textures leaves no folder.
+    // A folder the caller named is the conversion's own, for its user alone.
+    if (::mkdir(textureDirectory.c_str(), textureFolder.empty() ? 0777 : 0700) == 0) {
+        createdTextureDirectory = true;
+    } else if (const int cause = errno; cause != EEXIST) {
+        textureFault = "the texture folder " + textureDirectory.string() +
+                       " cannot be made: " + std::generic_category().message(cause);
+        return false;
+    }
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(textureDirectory, error);
+    if (error || !std::filesystem::is_directory(status)) {
+        textureFault = "the texture folder " + textureDirectory.string() + " is a link or no folder";
+        return false;
+    }
+    textureDirectoryUsable = true;
+    return true;
+}
+
+bool SKP2SLN::Private::writeTexture(std::int32_t textureId, const std::filesystem::path& file, std::string& reason) {
+    if (!prepareTextureDirectory()) {
+        reason = textureFault;
         return false;
     }
     if (stagingDirectory.empty()) {
         std::string pattern = (textureDirectory / ".skp2sln-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
+            const int cause = errno;
+            reason = "no folder can be made in the texture folder " + textureDirectory.string() + ": " +
+                     std::generic_category().message(cause);
             return false;
         }
         stagingDirectory = pattern;
@@ -162,12 +195,14 @@ bool SKP2SLN::Private::writeTexture(std::int32_t textureId, const std::filesyste
     const std::filesystem::path staged = stagingDirectory / file.filename();
     if (SUTextureWriterWriteTexture(textureWriter, textureId, staged.string().c_str(), false) !=
         SU_ERROR_NONE) {
+        reason = "the texture cannot be written";
         return false;
     }
     // rename replaces a link named like the texture (the link, not its target).
     std::error_code error;
     std::filesystem::rename(staged, file, error);
     if (error) {
+        reason = "the texture cannot be put in place: " + error.message();
         std::filesystem::remove(staged, error);
         return false;
     }
@@ -183,15 +218,16 @@ void SKP2SLN::Private::removeStaging() noexcept {
     stagingDirectory.clear();
 }
 
-void SKP2SLN::Private::removeTextures(bool createdFolder) {
+void SKP2SLN::Private::removeTextures() noexcept {
+    std::error_code ignored;
     // A folder that was there before (a user's own folder named like the model) keeps its
     // other contents.
-    if (createdFolder) {
-        std::filesystem::remove_all(textureDirectory);
+    if (createdTextureDirectory) {
+        std::filesystem::remove_all(textureDirectory, ignored);
         return;
     }
     for (const auto& [id, file] : textureFiles) {
-        std::filesystem::remove(file);
+        std::filesystem::remove(file, ignored);
     }
 }
 

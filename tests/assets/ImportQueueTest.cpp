@@ -5,22 +5,32 @@
 #include "asset/asset/TextureAsset.h"
 #include "io/Storage.h"
 #include "io/StorageManager.h"
+#include "io/WorkingCopyLocation.h"
 
 #include "foundation/command/CommandStack.h"
 #include "foundation/task/TaskList.h"
+#include "foundation/time/SteadyClock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorin::dawn {
 namespace {
@@ -326,6 +336,65 @@ TEST_F(WaitingImport, ClosingTheProgramEndsTheWaitForAMissingFile) {
     m_project.close();
     EXPECT_TRUE(ended());
     EXPECT_EQ(m_found, std::nullopt);
+}
+
+// Whether the lock that a System takes on the working copy's folder in `temporary` is free.
+bool workingCopyLockIsFree(const fs::path& temporary) {
+    const fs::path lock = WorkingCopyLocation::sharedFolder(temporary) /
+                          (std::string(WorkingCopyLocation::fileName) + ".lock");
+    const int descriptor = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool free = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    ::close(descriptor);
+    return free;
+}
+
+// Closing the program while a step never ends (one that waits to open a FIFO, say) gives up on
+// the step once the bound after its cancellation has passed: the program ends, and the lock on
+// its working copy is free for the next run.
+TEST_F(ImportQueue, ClosingTheProgramGivesUpOnAStepThatDoesNotEnd) {
+    // Held by the step itself, which outlives the program's end.
+    const auto gate = std::make_shared<Gate>();
+    const foundation::Uid id = start([gate](ScriptedImporter& importer) {
+        importer.addImportSteps(1, {stepOf(kStepA, [gate] { gate->pass(); return true; })}, 1);
+        return true;
+    });
+    ASSERT_TRUE(m_project.tickUntil([&] { return gate->reached(1); }));
+    const std::weak_ptr<AssetImporter> importer = library().database().importer(id);
+    ASSERT_FALSE(importer.expired());
+    ASSERT_FALSE(workingCopyLockIsFree(m_project.temporaryFolder()));
+    m_eventsHolder.reset();
+
+    std::atomic<bool> waitedForTheStep{false};
+    {
+        // Every reading of the clock is a second after the one before.
+        const foundation::ScopedClockOverride clock(
+            [now = std::int64_t{0}]() mutable { return now += 1'000'000'000; });
+        std::promise<void> closed;
+        std::future<void> closing = closed.get_future();
+        // Lets the step end when closing waits for it, so that the test fails instead of hanging.
+        std::thread watchdog([&] {
+            if (closing.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                waitedForTheStep = true;
+                gate->open();
+            }
+        });
+        m_project.close();
+        closed.set_value();
+        watchdog.join();
+    }
+    EXPECT_FALSE(waitedForTheStep) << "closing the program waited for the step to end";
+    EXPECT_TRUE(workingCopyLockIsFree(m_project.temporaryFolder()));
+
+    // The step that was given up on still ends into a live importer.
+    gate->open();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!importer.expired() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(importer.expired());
 }
 
 // A new document waits with its cleared asset library until the running import has stopped.

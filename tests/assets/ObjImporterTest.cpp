@@ -523,6 +523,10 @@ void makeLinkToZeros(const fs::path& path) {
     fs::create_symlink("/dev/zero", path);
 }
 
+void makeLinkLoop(const fs::path& path) {
+    fs::create_symlink(path.filename(), path);
+}
+
 // Material and texture files are read only when they are regular files, and an MTL file only up
 // to its bound: the model comes in without what was left out, the journal names it and says why,
 // and nothing waits for a writer or reads for ever.
@@ -540,6 +544,8 @@ TEST_F(ObjImport, MaterialFilesThatCannotBeReadAreLeftOutWithoutWaiting) {
          LeftOutCode::MaterialFileNotRegular},
         {"the OBJ file itself", "model.obj", [](const fs::path&) {}, LeftOutCode::MaterialFileIsTheModel},
         {"a missing file", "gone.mtl", [](const fs::path&) {}, LeftOutCode::MaterialFileMissing},
+        {"a link that loops", "loop.mtl", [](const fs::path& folder) { makeLinkLoop(folder / "loop.mtl"); },
+         LeftOutCode::MaterialFileMissing},
         {"a file over 64 MB", "huge.mtl",
          [](const fs::path& folder) {
              std::ofstream(folder / "huge.mtl") << "newmtl wood\nKd 1 0 0\n";
@@ -576,6 +582,8 @@ TEST_F(ObjImport, TexturesThatCannotBeImportedAreLeftOutWithoutWaitingAndTheImpo
          LeftOutCode::TextureNotRegular},
         {"a folder", "maps", [](const fs::path& folder) { fs::create_directory(folder / "maps"); },
          LeftOutCode::TextureNotRegular},
+        {"a link that loops", "texloop.png",
+         [](const fs::path& folder) { makeLinkLoop(folder / "texloop.png"); }, LeftOutCode::TextureUnreadable},
         // 30000 x 30000 pixels would take 2.5 GB once decoded.
         {"an image beyond the size limit", "huge.png",
          [](const fs::path& folder) {

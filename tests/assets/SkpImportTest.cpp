@@ -9,6 +9,7 @@
 #include "api/RealisticMaterial.h"
 #include "api/Texture.h"
 #include "asset/AssetImporter.h"
+#include "asset/ImportCodes.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
@@ -36,8 +37,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -424,7 +429,8 @@ TEST_F(SkpImport, AModelBecomesMaterialsMeshesDefinitionsASceneGraphViewsAndAHel
         ASSERT_NE(asset, nullptr);
         EXPECT_EQ(asset->descriptor().state, AssetDescriptor::State::None);
     }
-    EXPECT_TRUE(fs::exists(m_dir.path() / "house" / "bricks-texture1.png"));
+    // They were written into a folder of the import's own, never beside the model.
+    EXPECT_FALSE(fs::exists(m_dir.path() / "house"));
 
     // One mesh and definition per node with geometry, placed at the origin.
     std::map<std::string, std::shared_ptr<ObjectDefinitionAsset>> definitions;
@@ -566,6 +572,71 @@ TEST_F(SkpImport, AShadowTimeOfZeroIsTheStartOf1970InTheMachinesZone) {
     EXPECT_EQ(configuration->views[0].name, "SketchUp");
 }
 
+// Sets TMPDIR while it lives and puts the previous value back.
+class TemporaryFolderVariable {
+public:
+    explicit TemporaryFolderVariable(const fs::path& folder) {
+        if (const char* previous = std::getenv("TMPDIR")) {
+            m_previous = previous;
+        }
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TemporaryFolderVariable() {
+        if (m_previous) {
+            ::setenv("TMPDIR", m_previous->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    TemporaryFolderVariable(const TemporaryFolderVariable&) = delete;
+    TemporaryFolderVariable& operator=(const TemporaryFolderVariable&) = delete;
+
+private:
+    std::optional<std::string> m_previous;
+};
+
+// The model's textures go into a folder of the import's own in the temporary folder, gone when
+// the import ends: a model whose own folder cannot take a texture folder comes in with its
+// textures and leaves nothing beside itself.
+TEST_F(SkpImport, TexturesAreWrittenIntoAFolderOfTheImportsOwnAndNeverBesideTheModel) {
+    const fs::path path = write("house.skp", kHouse);
+    // What the texture folder beside the model would have been is a file.
+    std::ofstream(m_dir.path() / "house") << "a file where a folder would go";
+    const quorin::test::TempDir temporary;
+    const TemporaryFolderVariable variable(temporary.path());
+
+    const SkpImported imported = import(path);
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    EXPECT_TRUE(imported.realistic("Bricks").channels.diffuse.texture.isValid());
+    EXPECT_TRUE(fs::is_regular_file(m_dir.path() / "house"));
+    EXPECT_TRUE(fs::is_empty(temporary.path()));
+}
+
+// Where no folder can be made for the textures, they are left out, each with a warning that
+// names it, and the model comes in without them.
+TEST_F(SkpImport, TexturesThatCannotBeWrittenOutAreLeftOutAndTheModelComesIn) {
+    const fs::path path = write("house.skp", kHouse);
+    // Nothing can be made in it, not even by the system's administrator.
+    const TemporaryFolderVariable variable("/proc");
+
+    const SkpImported imported = import(path);
+    ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+    EXPECT_TRUE(imported.entries(LogLevel::Error).empty());
+    EXPECT_TRUE(imported.entries(LogLevel::Critical).empty());
+    std::vector<std::string> leftOut;
+    for (const JournalEntry& entry : imported.importer->journal().entries()) {
+        if (entry.code == codeOf(LeftOutCode::TextureNotWritten)) {
+            EXPECT_EQ(entry.level, LogLevel::Warning);
+            leftOut.push_back(entry.subject);
+        }
+    }
+    EXPECT_EQ(leftOut, (std::vector<std::string>{"bricks-texture1.png", "photo-texture2.png"}));
+    EXPECT_FALSE(imported.realistic("Bricks").channels.diffuse.texture.isValid());
+    EXPECT_TRUE(imported.all<TextureAsset>().empty());
+    EXPECT_FALSE(imported.all<MeshAsset>().empty());
+    EXPECT_FALSE(fs::exists(m_dir.path() / "house"));
+}
+
 TEST_F(SkpImport, AModelThatCannotBeReadFailsAndKeepsTheConfigurationAndSceneGraph) {
     const fs::path path = write("broken.skp", "this is no model");
     const SkpImported imported = import(path);
@@ -573,7 +644,7 @@ TEST_F(SkpImport, AModelThatCannotBeReadFailsAndKeepsTheConfigurationAndSceneGra
     EXPECT_EQ(imported.entries(LogLevel::Info).size(), 1U);
     EXPECT_EQ(
         imported.entries(LogLevel::Critical),
-        std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
+        std::vector<std::string>{"4:An error occurred, import can't progress anymore: " + path.string()});
     EXPECT_EQ(imported.importer->assets().size(), 2U);
     EXPECT_NE(imported.byName<FileConfigAsset>("broken.skp"), nullptr);
     EXPECT_NE(imported.byName<SceneGraphAsset>("broken"), nullptr);
@@ -805,7 +876,7 @@ TEST_F(SkpImport, AModelPlacingMoreTrianglesThanTheLimitFailsWithItsReason) {
                   "4:The model is too large to import: the model places more than 100 triangles"});
     EXPECT_EQ(
         imported.entries(LogLevel::Critical),
-        std::vector<std::string>{"4:An error occured, import can't progress anymore: " + path.string()});
+        std::vector<std::string>{"4:An error occurred, import can't progress anymore: " + path.string()});
 }
 
 TEST(SkpProject, AModelPlacingMoreThanTheLimitsIsRefusedAndTheDocumentStaysAsItWas) {

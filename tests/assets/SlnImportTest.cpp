@@ -48,15 +48,21 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -738,6 +744,65 @@ TEST(SlnImport, MissingFilesAreRecordedOnceAndWarningsKeepTheirText) {
     // No heliodon of that name: the index past every record; the picture stays on the desktop.
     EXPECT_EQ(configuration->views[0].heliodon, 0xFFFFFFFFU);
     EXPECT_EQ(configuration->views[0].output, fs::path(foundation::desktopPath()) / "Top_Down.png");
+}
+
+// What a scene names that is no regular file (a FIFO, a device, a link that loops) is left out
+// with a warning that names it, without waiting for a writer or reading for ever; the scene
+// comes in with the rest.
+TEST(SlnImport, FilesASceneNamesAreReadOnlyWhenTheyAreRegularFiles) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const fs::path&)> make;
+        bool texture;
+    };
+    const auto fifo = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; };
+    const auto zeros = [](const fs::path& path) { fs::create_symlink("/dev/zero", path); };
+    const auto loop = [](const fs::path& path) { fs::create_symlink(path.filename(), path); };
+    const Case cases[] = {
+        {"a FIFO scene", "pipe.sln", fifo, false},
+        {"a link to a device as a scene", "zeros.sln", zeros, false},
+        {"a link that loops as a scene", "loop.sln", loop, false},
+        {"a FIFO texture", "pipe.png", fifo, true},
+        {"a link that loops as a texture", "loop.png", loop, true},
+    };
+    int number = 0;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        quorin::test::TempDir dir;
+        const fs::path named = dir.path() / each.name;
+        each.make(named);
+        auto manager = quorin::test::newManager();
+        addTriangleObject(*manager, id(0x10), "Box");
+        place(*manager, id(0x30), "Box", id(0x10));
+        if (each.texture) {
+            addBricks(manager->getObjects()->getItem(0)->getMaterials(), id(0x20), urlOf(named));
+        } else {
+            ISlnObjectInstance* reference = manager->getObjectInstances()->createItem(-1);
+            reference->getInfo()->setId(id(0x31));
+            reference->createFileReference()->setURL(urlOf(named).c_str());
+        }
+        manager->getViews()->createItem(-1)->getInfo()->setName("Front");
+        const fs::path scene = dir.path() / ("scene" + std::to_string(++number) + ".sln");
+        save(*manager, scene);
+
+        std::future<SlnImported> outcome = std::async(std::launch::async, [&] { return importAlone(scene); });
+        if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the import still runs after 30 s";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        const SlnImported imported = outcome.get();
+        ASSERT_TRUE(imported.succeeded) << ::testing::PrintToString(imported.entries(LogLevel::Critical));
+        EXPECT_TRUE(imported.entries(LogLevel::Critical).empty());
+        EXPECT_TRUE(imported.entries(LogLevel::Error).empty());
+        const std::vector<std::string> warnings = imported.entries(LogLevel::Warning);
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
+                                [&](const std::string& warning) { return warning.find(each.name) != std::string::npos; }))
+            << ::testing::PrintToString(warnings);
+        EXPECT_EQ(imported.all<ObjectDefinitionAsset>().size(), 1U);
+        EXPECT_TRUE(imported.all<TextureAsset>().empty());
+    }
 }
 
 TEST(SlnImport, AnAlphaChannelUsedAsTransparencyBecomesTheTransmissionTexture) {

@@ -1,8 +1,11 @@
 #include "foundation/task/TaskList.h"
+#include "foundation/time/SteadyClock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <future>
 #include <latch>
 #include <memory>
@@ -308,6 +311,49 @@ TEST(TaskList, CancelAllWaitsForAnAsynchronousRunAndEndsTheTask) {
 
     EXPECT_EQ(task->state(), Code::Cancelled);
     EXPECT_EQ(calls, 1);
+}
+
+// A run that does not return after its cancellation (one that waits to open a FIFO) is given up
+// on once the bound has passed on the steady clock: the list ends, and the task lives on for the
+// run to return into.
+TEST(TaskList, CancelAllGivesUpOnARunThatOutlastsTheBound) {
+    auto list = std::make_unique<TaskList>();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto started = std::make_shared<std::latch>(1);
+    auto returned = std::make_shared<std::latch>(1);
+    std::weak_ptr<Task> task = list->add(Task::Policy::Async, [released, started, returned] {
+        started->count_down();
+        released.wait();
+        returned->count_down();
+        return Code::Running;
+    });
+    list->update(0.0);
+    started->wait();
+
+    bool waitedForTheRun = false;
+    {
+        // Every reading of the clock is a second after the one before.
+        const ScopedClockOverride clock([now = std::int64_t{0}]() mutable { return now += 1'000'000'000; });
+        std::future<void> cancelled = std::async(std::launch::async, [&] { list->cancelAll(); });
+        if (cancelled.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            // Let the run return, so that the test ends with its failure instead of hanging.
+            waitedForTheRun = true;
+            release.set_value();
+        }
+        cancelled.get();
+    }
+    EXPECT_FALSE(waitedForTheRun) << "cancelAll waited for a run that did not return";
+    ASSERT_FALSE(task.expired());
+    EXPECT_EQ(task.lock()->state(), Code::CancelRequested);
+    // Destroying the list does not wait for the run either.
+    list.reset();
+    EXPECT_FALSE(task.expired());
+
+    if (!waitedForTheRun) {
+        release.set_value();
+    }
+    returned->wait();
 }
 
 TEST_F(TaskListTest, DestructionCancelsStartedTasks) {

@@ -17,11 +17,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -432,6 +439,64 @@ TEST(LegacyLoader, NamesTheFileOfEveryFailure) {
     EXPECT_NE(quorin::test::messageOf<std::runtime_error>([&] { f.newLoader().initFromFile("http://x/a.sln"); })
                   .find("http://x/a.sln"),
               std::string::npos);
+}
+
+// Runs `load` and gives its result; a load still running after 30 s fails the whole program at
+// once, since nothing can end a thread that waits to open a FIFO.
+template <typename Load> bool loadWithinDeadline(Load load) {
+    std::future<bool> outcome = std::async(std::launch::async, std::move(load));
+    if (outcome.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load still runs after 30 s";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    return outcome.get();
+}
+
+// Only regular files are opened, whatever kind of file names them and at any depth: a FIFO
+// would hold the load until a writer came, a device would be read without end. The file given
+// fails naming itself; a referenced one costs its instances only, with the reason.
+TEST(LegacyLoader, OpensOnlyRegularFilesAtEveryDepth) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const std::string& path)> make;
+    };
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; };
+    const auto zeros = [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); };
+    const Case cases[] = {
+        {"a FIFO scene", "pipe.sln", fifo},
+        {"a FIFO archive", "pipe.slna", fifo},
+        {"a FIFO shader", "pipe.slns", fifo},
+        {"a link to a device", "zeros.sln", zeros},
+        {"a folder", "folder.sln", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        c.make(f.path(c.name));
+        saveGeometryFile(f, "top.sln", {c.name});
+
+        // Referenced: the scene comes in, the file is named with the reason.
+        ASSERT_TRUE(loadWithinDeadline([&] { return f.load("top.sln"); }));
+        EXPECT_TRUE(f.warned("CSlnLoader: Init file failed with")) << ::testing::PrintToString(f.warnings);
+        ASSERT_NE(f.loader->findInstance(id(0xE0)), nullptr);
+        EXPECT_EQ(f.loader->findInstance(id(0xE0))->getDefinition(), nullptr);
+
+        // Given itself: no load, and an error that names it when the loader tells why.
+        f.warnings.clear();
+        const std::string error = quorin::test::messageOf<std::runtime_error>(
+            [&] { EXPECT_FALSE(loadWithinDeadline([&] { return f.load(c.name); })); });
+        if (error != "<no exception>") {
+            EXPECT_NE(error.find(f.path(c.name)), std::string::npos) << error;
+        }
+    }
+    // A scene file that is no regular file says so.
+    Fixture f;
+    fifo(f.path("pipe.sln"));
+    saveGeometryFile(f, "top.sln", {"pipe.sln"});
+    ASSERT_TRUE(loadWithinDeadline([&] { return f.load("top.sln"); }));
+    EXPECT_TRUE(f.warned(f.path("pipe.sln") + ": not a regular file")) << ::testing::PrintToString(f.warnings);
 }
 
 TEST(LegacyLoader, PreparesObjectsAndMakesMaterialIdsUnique) {

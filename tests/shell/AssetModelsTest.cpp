@@ -792,7 +792,7 @@ TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
     EXPECT_EQ(finished.at(0).at(0).value<foundation::Uid>(), lost.id);
     EXPECT_EQ(finished.at(0).at(1).value<MessageStatus>(),
               (MessageStatus{MessageStatus::Error, "Import finished", "lost.obj",
-                             "An error occured during the loading progress"}));
+                             "An error occurred during the loading progress"}));
 }
 
 TEST_F(ImportRelay, AFileRecordedAlreadyIsReportedNotImportedTwice) {

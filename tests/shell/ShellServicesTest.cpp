@@ -499,9 +499,9 @@ TEST(MessageStatusText, TableOfImportOutcomes) {
     const std::vector<std::pair<int, QString>> cases = {
         {0, "An unknown error has been detected"},
         {1, "Already imported into the application"},
-        {2, "An error occured during the loading progress"},
+        {2, "An error occurred during the loading progress"},
         {3, "An unknown error has been detected"},
-        {4, "An error occured during the loading progress"},
+        {4, "An error occurred during the loading progress"},
         {7, "Something went wrong during the parsing of the file.\nMaybe the file is corrupted"},
         {13, "No transformation matrix found or created"},
         {14, "The image's size exceeds the limit"},

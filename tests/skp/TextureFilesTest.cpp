@@ -4,9 +4,13 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
+
+#include <unistd.h>
 
 using namespace quorin::test;
 using nlohmann::json;
@@ -173,16 +177,86 @@ TEST_F(TextureFiles, RemovalAskedForAlsoHappensWhenACallbackThrows) {
     EXPECT_FALSE(fs::exists(textureDir()));
 }
 
-TEST_F(TextureFiles, FolderThatCannotBeCreatedEndsTheConversionWithoutCallbacks) {
-    fs::create_directories(dir.path() / "models");
-    std::ofstream(dir.path() / "models" / "house") << "a file where the folder would go";
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(convert(texturedFaceModel({{{"file", "bricks.jpg"}}})));
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("Exception occurs '", 0), 0u) << printed;
-    EXPECT_NE(printed.find("create"), std::string::npos) << printed;
-    EXPECT_TRUE(recorder.events.empty());
-    EXPECT_TRUE(fs::is_regular_file(dir.path() / "models" / "house"));
+// A model without textures leaves nothing beside itself.
+TEST_F(TextureFiles, AModelWithoutTexturesMakesNoFolder) {
+    json model = emptyModel();
+    model["entities"]["faces"] = json::array({face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})});
+    ASSERT_TRUE(convert(model));
+    EXPECT_EQ(listing(dir.path() / "models"), std::set<std::string>{"house.skp"});
+}
+
+// Where no texture folder can be made, the textures are left out, each told once with a reason
+// that names the folder, and the model is converted all the same.
+TEST_F(TextureFiles, AFolderThatCannotBeMadeLeavesTheTexturesOutAndNotTheModel) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& models)> make;
+    };
+    const Case cases[] = {
+        {"a file where the folder would go",
+         [](const fs::path& models) { std::ofstream(models / "house") << "a file where the folder would go"; }},
+        {"a folder that cannot be written",
+         [](const fs::path& models) { fs::permissions(models, fs::perms::owner_read | fs::perms::owner_exec); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path models = dir.path() / "models";
+        if (fs::exists(models)) {
+            fs::permissions(models, fs::perms::owner_all);
+            fs::remove_all(models);
+        }
+        recorder.clear();
+        // A second face of the same material: its texture is left out once.
+        json model = texturedFaceModel({{{"file", "bricks.jpg"}}, {{"file", "wood.png"}}});
+        model["entities"]["faces"].push_back(model["entities"]["faces"][0]);
+        modelPath = writeModel(models, "house.skp", model);
+        c.make(models);
+        if (::access(models.c_str(), W_OK) == 0 && !fs::exists(models / "house")) {
+            // The system's administrator writes everywhere: nothing to refuse.
+            fs::permissions(models, fs::perms::owner_all);
+            continue;
+        }
+
+        EXPECT_TRUE(recorder.convertFile(modelPath, false));
+        fs::permissions(models, fs::perms::owner_all);
+        EXPECT_TRUE(recorder.textures.empty());
+        ASSERT_EQ(recorder.leftOut.size(), 2u);
+        EXPECT_EQ(recorder.leftOut[0].first, textureDir() / "bricks-texture1.jpg");
+        EXPECT_EQ(recorder.leftOut[1].first, textureDir() / "wood-texture2.png");
+        EXPECT_NE(recorder.leftOut[0].second.find(textureDir().string()), std::string::npos)
+            << recorder.leftOut[0].second;
+        // The geometry is all there: three faces, each with its material.
+        EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "endDrawable()"), 3);
+        EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "beginMaterial(M0)"), 2);
+    }
+}
+
+// A caller that names the texture folder gets the textures there, and nothing beside the model,
+// which may then lie in a folder that cannot be written.
+TEST_F(TextureFiles, TexturesGoIntoTheFolderTheCallerNames) {
+    const fs::path models = dir.path() / "models";
+    const fs::path own = dir.path() / "own" / "textures";
+    fs::create_directories(own.parent_path());
+    modelPath = writeModel(models, "house.skp", texturedFaceModel({{{"file", "bricks.jpg"}}}));
+    fs::permissions(models, fs::perms::owner_read | fs::perms::owner_exec);
+    recorder.setTextureFolder(own);
+    const bool converted = recorder.convertFile(modelPath, false);
+    fs::permissions(models, fs::perms::owner_all);
+    ASSERT_TRUE(converted);
+    EXPECT_TRUE(recorder.leftOut.empty());
+    EXPECT_EQ(recorder.textures, std::vector<fs::path>{own / "bricks-texture1.jpg"});
+    EXPECT_TRUE(fs::is_regular_file(own / "bricks-texture1.jpg"));
+    EXPECT_EQ(listing(models), std::set<std::string>{"house.skp"});
+
+    // Removal asked for takes the folder the conversion made.
+    recorder.clear();
+    ASSERT_TRUE(recorder.convertFile(modelPath, true));
+    EXPECT_TRUE(fs::exists(own)) << "made by the first conversion, there before the second";
+    EXPECT_FALSE(fs::exists(own / "bricks-texture1.jpg"));
+    fs::remove_all(own);
+    recorder.clear();
+    ASSERT_TRUE(recorder.convertFile(modelPath, true));
+    EXPECT_FALSE(fs::exists(own));
 }
 
 TEST_F(TextureFiles, NeverWritesThroughALinkNamedLikeATextureOrItsFolder) {

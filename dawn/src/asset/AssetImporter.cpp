@@ -237,7 +237,13 @@ void AssetImporter::dropAssetsOfType(AssetType kind) {
 std::optional<std::filesystem::path>
 AssetImporter::findRelocatedFile(const std::filesystem::path& path) const {
     namespace fs = std::filesystem;
-    if (fs::exists(path)) {
+    // Every call takes an error code: the names come from the source file and the folders from
+    // the user, and nothing about them may end the step with an exception.
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::exists(status) || (error && !isMissing(error))) {
+        // There, though perhaps not readable (a link that loops): the caller's check of the file
+        // leaves it out with a warning that names it.
         return path;
     }
     const fs::path name = path.filename();
@@ -245,28 +251,26 @@ AssetImporter::findRelocatedFile(const std::filesystem::path& path) const {
     std::set<fs::path> searched;
     for (std::size_t i = 0; i < queue.size(); ++i) {
         const fs::path folder = queue[i];
-        std::error_code error;
-        const fs::file_status status = fs::status(folder, error);
-        if (error && !isMissing(error)) {
-            throw fs::filesystem_error("exists", folder, error);
-        }
-        if (!fs::is_directory(status)) {
+        if (!fs::is_directory(fs::status(folder, error))) {
             continue;
         }
         const fs::path canonical = fs::weakly_canonical(folder, error);
         if (!searched.insert(error ? folder : canonical).second) {
             continue;
         }
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            if (!entry.is_directory()) {
-                if (entry.path().filename() == name) {
-                    return entry.path();
+        // A folder that cannot be read, or stops being readable, holds nothing to find.
+        for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+             entry.increment(error)) {
+            std::error_code kindError;
+            if (!entry->is_directory(kindError)) {
+                if (entry->path().filename() == name) {
+                    return entry->path();
                 }
                 continue;
             }
-            queue.push_back(entry.path());
-            if (fs::exists(entry.path() / name)) {
-                return entry.path() / name;
+            queue.push_back(entry->path());
+            if (fs::exists(entry->path() / name, kindError)) {
+                return entry->path() / name;
             }
         }
     }
@@ -359,9 +363,18 @@ std::optional<Uri> AssetImporter::requestTextureAsset(const std::filesystem::pat
     if (const auto cached = m_textureCache.find(path); cached != m_textureCache.end()) {
         return cached->second;
     }
-    if (foundation::checkRegularFile(*resolved) != foundation::FileFault::None) {
+    switch (foundation::checkRegularFile(*resolved)) {
+    case foundation::FileFault::None:
+        break;
+    case foundation::FileFault::NotRegular:
         m_logger.leftOut(codeOf(LeftOutCode::TextureNotRegular), shownName(*resolved),
                          "The texture is a folder or a device, not a file : {}", resolved->string());
+        return std::nullopt;
+    default:
+        // There by its name, but what it leads to cannot be looked at: a link that loops, a
+        // folder on the way that cannot be searched.
+        m_logger.leftOut(codeOf(LeftOutCode::TextureUnreadable), shownName(*resolved),
+                         "The texture cannot be read : {}", resolved->string());
         return std::nullopt;
     }
     const ImporterDescriptor nestedDescriptor(*resolved, m_descriptor.id, m_descriptor.options);

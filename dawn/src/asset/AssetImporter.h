@@ -104,10 +104,10 @@ public:
     // publishes its name (missingFileName) and waits for an answer, until the file is found or
     // skipped (none). Called from a step.
     [[nodiscard]] std::optional<std::filesystem::path> relocateMissingFile(const std::filesystem::path& path);
-    // The search alone: the path itself when it exists, else breadth-first below every search
-    // folder for a file of the same name. Each folder is searched once, so that links that loop
-    // cannot trap the search. Throws std::filesystem::filesystem_error when a folder cannot be
-    // read.
+    // The search alone: the path itself when it is there (also when what it leads to cannot be
+    // looked at, such as a link that loops), else breadth-first below every search folder for a
+    // file of the same name. Each folder is searched once, so that links that loop cannot trap
+    // the search; a folder that cannot be read is passed over. Never throws.
     [[nodiscard]] std::optional<std::filesystem::path>
     findRelocatedFile(const std::filesystem::path& path) const;
     // The name of the file a step waits for; empty when none.

@@ -44,11 +44,51 @@ bool HeaderSize::fitsBudget() const noexcept {
     return !known || foundation::fitsImageBudget(width, height, bytesPerPixel);
 }
 
-HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path) {
+namespace {
+
+unsigned DLL_CALLCONV readFromFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+}
+
+unsigned DLL_CALLCONV writeToNothing(void* /*buffer*/, unsigned /*size*/, unsigned /*count*/, fi_handle /*handle*/) {
+    return 0;
+}
+
+int DLL_CALLCONV seekInFile(fi_handle handle, long offset, int origin) {
+    return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
+}
+
+long DLL_CALLCONV tellInFile(fi_handle handle) {
+    return std::ftell(static_cast<std::FILE*>(handle));
+}
+
+FreeImageIO fileIo() {
+    return FreeImageIO{&readFromFile, &writeToNothing, &seekInFile, &tellInFile};
+}
+
+} // namespace
+
+FREE_IMAGE_FORMAT fileType(std::FILE* file) {
+    FreeImageIO io = fileIo();
+    std::rewind(file);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
+    std::rewind(file);
+    return format;
+}
+
+Bitmap loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file, int flags) {
+    FreeImageIO io = fileIo();
+    std::rewind(file);
+    Bitmap image(FreeImage_LoadFromHandle(format, &io, file, flags));
+    std::rewind(file);
+    return image;
+}
+
+HeaderSize headerSize(FREE_IMAGE_FORMAT format, std::FILE* file) {
     if (!FreeImage_FIFSupportsNoPixels(format)) {
         return {};
     }
-    const Bitmap header(FreeImage_Load(format, path.string().c_str(), FIF_LOAD_NOPIXELS));
+    const Bitmap header = loadFromFile(format, file, FIF_LOAD_NOPIXELS);
     return sizeOf(header.get());
 }
 

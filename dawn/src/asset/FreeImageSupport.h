@@ -10,6 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -39,8 +40,14 @@ struct HeaderSize {
     // image is then checked with fitsBudget).
     [[nodiscard]] bool fitsBudget() const noexcept;
 };
-[[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, const std::filesystem::path& path);
+[[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, std::FILE* file);
 [[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory);
+
+// The image library's reading of a file opened by the caller (through foundation/system/
+// RegularFile, so that no FIFO or device is ever read): its format from its first bytes, and the
+// image decoded with `flags`. Both read from the start of the file and leave it there.
+[[nodiscard]] FREE_IMAGE_FORMAT fileType(std::FILE* file);
+[[nodiscard]] Bitmap loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file, int flags);
 
 // Whether a decoded image fits the image budget, at its own depth.
 [[nodiscard]] bool fitsBudget(FIBITMAP* image);

@@ -18,8 +18,11 @@ enum class LeftOutCode : std::uint32_t {
     TextureNotRegular = 25,
     // Its pixels would exceed the memory budget of one image.
     TextureTooLarge = 26,
-    // Not an image, or one that cannot be decoded.
+    // Not an image, one that cannot be decoded, or a name that leads nowhere readable (a link
+    // that loops).
     TextureUnreadable = 27,
+    // A texture inside the model (SketchUp) that could not be written out for its import.
+    TextureNotWritten = 28,
 };
 
 [[nodiscard]] constexpr std::uint32_t codeOf(LeftOutCode code) noexcept {
@@ -27,7 +30,7 @@ enum class LeftOutCode : std::uint32_t {
 }
 
 [[nodiscard]] constexpr bool isLeftOutCode(std::uint32_t code) noexcept {
-    return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureUnreadable);
+    return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureNotWritten);
 }
 
 // Codes of the CRITICAL entries that end an import, beyond those each importer keeps for itself:

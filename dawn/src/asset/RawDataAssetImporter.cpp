@@ -2,25 +2,25 @@
 
 #include "asset/asset/RawDataAsset.h"
 
-#include <fstream>
-#include <iterator>
+#include "foundation/system/RegularFile.h"
+
+#include <cstdint>
+#include <limits>
 
 namespace quorin::dawn {
 namespace {
 
 constexpr std::uint32_t kReadFailed = 5;
 
-// The whole content of the file; none when it cannot be opened or read to its end.
+// The whole content of the file; none when it is no regular file (a FIFO would keep the read
+// waiting for a writer, a device would never end) or cannot be read to its end.
 std::optional<foundation::DataBuffer> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    foundation::FileContents contents =
+        foundation::readRegularFile(path, std::numeric_limits<std::uint64_t>::max());
+    if (contents.fault != foundation::FileFault::None) {
         return std::nullopt;
     }
-    foundation::DataBuffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    return foundation::DataBuffer(contents.bytes.begin(), contents.bytes.end());
 }
 
 } // namespace
@@ -34,11 +34,6 @@ bool RawDataAssetImporter::import() {
 
     // A file that cannot be read fails the import: an asset made of nothing would pass for the
     // file's content.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        logger().critical(kReadFailed, "Failed to read : {}", path.string());
-        return false;
-    }
     std::optional<foundation::DataBuffer> bytes = readFile(path);
     if (!bytes) {
         logger().critical(kReadFailed, "Failed to read : {}", path.string());

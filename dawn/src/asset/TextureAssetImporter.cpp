@@ -17,8 +17,8 @@ namespace {
 constexpr std::uint32_t kLoadFailed = 5;
 constexpr std::uint32_t kUnsupported = 12;
 
-FREE_IMAGE_FORMAT identify(const std::string& path) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+FREE_IMAGE_FORMAT identify(std::FILE* file, const std::string& path) {
+    FREE_IMAGE_FORMAT format = freeimage::fileType(file);
     if (format == FIF_UNKNOWN) {
         format = FreeImage_GetFIFFromFilename(path.c_str());
     }
@@ -63,23 +63,30 @@ bool TextureAssetImporter::import() {
     initialiseImageLibrary();
 
     const std::string narrowPath = path.string();
-    // The image library opens the file by its name and would wait for good on a FIFO.
-    if (foundation::checkRegularFile(path) != foundation::FileFault::None) {
+    // The file is opened once, by the rule for files named by outside input, and the image
+    // library reads that open file: opened by its name, a FIFO would keep it waiting for good.
+    const foundation::OpenedFile opened = foundation::openRegularFile(path);
+    if (opened.fault == foundation::FileFault::Unreadable) {
+        logger().critical(kLoadFailed, "Failed to load : {}", narrowPath);
+        return false;
+    }
+    if (opened.fault != foundation::FileFault::None) {
         logger().critical(kLoadFailed, "Not a regular file : {}", narrowPath);
         return false;
     }
-    const FREE_IMAGE_FORMAT fileFormat = identify(narrowPath);
+    std::FILE* const file = opened.file.get();
+    const FREE_IMAGE_FORMAT fileFormat = identify(file, narrowPath);
     if (fileFormat == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fileFormat)) {
         logger().critical(kUnsupported, "Unsupported texture format: {}", narrowPath);
         return false;
     }
     // Refused from the header where the format has one, before any pixel is allocated.
-    const freeimage::HeaderSize header = freeimage::headerSize(fileFormat, path);
+    const freeimage::HeaderSize header = freeimage::headerSize(fileFormat, file);
     if (!header.fitsBudget()) {
         return refuseTooLarge(logger(), header, narrowPath);
     }
     const freeimage::MessageCapture decoding;
-    freeimage::Bitmap image(FreeImage_Load(fileFormat, narrowPath.c_str(), 0));
+    freeimage::Bitmap image = freeimage::loadFromFile(fileFormat, file, 0);
     if (image == nullptr) {
         logger().critical(kLoadFailed, "Failed to load : {}", narrowPath);
         return false;

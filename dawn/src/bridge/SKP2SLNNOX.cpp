@@ -1,5 +1,6 @@
 #include "bridge/SKP2SLNNOX.h"
 
+#include "asset/ImportCodes.h"
 #include "asset/asset/MaterialAsset.h"
 #include "asset/asset/MeshAsset.h"
 #include "asset/asset/ObjectDefinitionAsset.h"
@@ -196,6 +197,12 @@ void SKP2SLNNOX::setMaterialTexture(const std::filesystem::path& file) {
     if (const std::optional<Uri> texture = m_importer->requestTextureAsset(file)) {
         realistic->channels.diffuse.texture = *texture;
     }
+}
+
+void SKP2SLNNOX::textureLeftOut(const std::filesystem::path& file, const std::string& reason) {
+    m_importer->logger().leftOut(codeOf(LeftOutCode::TextureNotWritten), file.filename().string(),
+                                 "The texture could not be written out of the model ({}) : {}", reason,
+                                 file.string());
 }
 
 std::size_t SKP2SLNNOX::currentSection() {

@@ -55,6 +55,9 @@ protected:
     void setMaterialColor(const SUColor& color) override;
     void setMaterialOpacity(double opacity) override;
     void setMaterialTexture(const std::filesystem::path& file) override;
+    // Journals the texture as left out (code 28), named by its file; the material keeps its
+    // colour.
+    void textureLeftOut(const std::filesystem::path& file, const std::string& reason) override;
     void endMaterial() override {}
     void endDrawable() override;
     void beginView(const std::string& name, ViewType type) override;

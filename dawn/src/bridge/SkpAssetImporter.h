@@ -9,8 +9,11 @@ namespace quorin::dawn {
 // Imports one SketchUp model: the SketchUp converter walks the model and the program's receiver
 // (SKP2SLNNOX) turns what it reports into a configuration asset with the model's views and
 // heliodon, a scene graph, and the meshes, object definitions and materials of its nodes. The
-// whole conversion runs within the begin step; the texture images the converter writes beside
-// the model stay there.
+// whole conversion runs within the begin step. The converter writes the model's texture images
+// into a folder of the conversion's own in the temporary folder (made only when the model has
+// textures), where they become texture assets, and removes it when the conversion ends; a
+// texture that cannot be written is left out with a warning that names it (code 28), and the
+// model comes in without it.
 //
 // One import places at most 50000 nodes and 1000000 faces and images (the converter's limits)
 // and kMaxTriangles triangles: a model that places more fails with the reason in the journal

@@ -315,12 +315,8 @@ std::string SlnAssetImporter::onRelocateFile(const std::string& url) {
     if (!path) {
         return url;
     }
-    try {
-        if (const std::optional<std::filesystem::path> found = relocateMissingFile(*path)) {
-            return textOf(QrSln::CSlnURLTool::path2URL(found->string().c_str()).c_str());
-        }
-    } catch (const std::filesystem::filesystem_error& error) {
-        logger().warning(kImportFailed, "{}", error.what());
+    if (const std::optional<std::filesystem::path> found = relocateMissingFile(*path)) {
+        return textOf(QrSln::CSlnURLTool::path2URL(found->string().c_str()).c_str());
     }
     static_cast<void>(registerMissingFile(*path));
     return url;

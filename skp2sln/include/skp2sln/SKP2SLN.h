@@ -1,7 +1,10 @@
 // The SketchUp converter: walks a SketchUp model and reports its placed definitions, faces,
 // images, materials, textures, views and sun settings to a subclass through virtual callbacks,
 // during one call of convertFile. The converter builds no scene of its own; the only files it
-// writes are the model's texture images, into a folder beside the model named after its stem.
+// writes are the model's texture images, into the texture folder: beside the model, named after
+// its stem, unless setTextureFolder names another. The folder is made only when a texture is
+// written; a texture that cannot be written is left out (textureLeftOut) and the model converted
+// all the same.
 // The walk keeps its own stack (no recursion), so a model may nest as deep as it likes.
 #pragma once
 
@@ -73,6 +76,11 @@ public:
     // Why the last conversion stopped at a limit; empty when it did not.
     [[nodiscard]] std::string lastError() const;
 
+    // The texture folder of the next conversions: `folder` itself (made, one level, when the first
+    // texture is written); empty, the default, for a folder beside the model named after its
+    // stem. A caller that may not write beside the model names a folder of its own.
+    void setTextureFolder(const std::filesystem::path& folder);
+
 protected:
     virtual void beginNode(const std::string& name, const std::string& guid) = 0;
     virtual void endNode(const std::string& name, const std::string& guid) = 0;
@@ -90,6 +98,11 @@ protected:
     // 0 transparent to 1 opaque; only for materials that use opacity.
     virtual void setMaterialOpacity(double opacity) = 0;
     virtual void setMaterialTexture(const std::filesystem::path& file) = 0;
+    // A texture of the current material that could not be written as `file` (the texture folder
+    // cannot be made, or the file cannot be written), with the reason; the material gets no
+    // setMaterialTexture for it. Told once per texture of a conversion; a hook that a subclass
+    // may ignore.
+    virtual void textureLeftOut(const std::filesystem::path& file, const std::string& reason);
     virtual void endMaterial() = 0;
     virtual void endDrawable() = 0;
 

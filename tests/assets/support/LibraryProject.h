@@ -34,6 +34,8 @@ public:
     [[nodiscard]] dawn::SystemImpl& system() { return *m_system; }
     [[nodiscard]] dawn::DocumentImpl& document() { return m_system->documentImpl(); }
     [[nodiscard]] dawn::AssetLibraryImpl& library() { return document().assetLibraryImpl(); }
+    // The temporary folder the System works in (where its working copy lies).
+    [[nodiscard]] const std::filesystem::path& temporaryFolder() const { return m_temporary.path(); }
     // A path in the test's folder of source files.
     [[nodiscard]] std::filesystem::path file(const std::string& name) const { return m_files.path() / name; }
 

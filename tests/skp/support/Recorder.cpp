@@ -32,6 +32,7 @@ void Recorder::clear() {
     events.clear();
     textures.clear();
     texturesExisted.clear();
+    leftOut.clear();
 }
 
 void Recorder::record(const std::string& name, const std::string& arguments) {
@@ -89,6 +90,10 @@ void Recorder::setMaterialTexture(const std::filesystem::path& file) {
     textures.push_back(file);
     texturesExisted.push_back(std::filesystem::exists(file));
     record("setMaterialTexture", file.filename().string());
+}
+void Recorder::textureLeftOut(const std::filesystem::path& file, const std::string& reason) {
+    leftOut.emplace_back(file, reason);
+    record("textureLeftOut", file.filename().string());
 }
 void Recorder::endMaterial() {
     record("endMaterial");

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorin::test {
@@ -18,6 +19,8 @@ public:
     // The full paths of setMaterialTexture, and whether each file existed when it was reported.
     std::vector<std::filesystem::path> textures;
     std::vector<bool> texturesExisted;
+    // The full paths of textureLeftOut, each with its reason.
+    std::vector<std::pair<std::filesystem::path, std::string>> leftOut;
     // The event (by its name, e.g. "beginDrawable") that throws; the nth time it comes.
     std::string throwAt;
     int throwOnOccurrence = 1;
@@ -40,6 +43,7 @@ protected:
     void setMaterialColor(const SUColor& color) override;
     void setMaterialOpacity(double opacity) override;
     void setMaterialTexture(const std::filesystem::path& file) override;
+    void textureLeftOut(const std::filesystem::path& file, const std::string& reason) override;
     void endMaterial() override;
     void endDrawable() override;
     void beginView(const std::string& name, ViewType type) override;
