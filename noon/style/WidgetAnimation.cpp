@@ -236,8 +236,8 @@ double WidgetAnimationManager::animateProgress(const QWidget* widget, double tar
 bool WidgetAnimationManager::settleProgress(const QWidget* widget, double value) {
     if (!m_enabled || widget == nullptr) return false;
     WidgetAnimation<double>& progress = animator(widget)->progressAnimation();
-    const bool moved = progress.animation().state() == QAbstractAnimation::Running || !progress.hasEndValue() ||
-                       progress.endValue() != value;
+    const bool moved = progress.animation().state() == QAbstractAnimation::Running ||
+                       !progress.hasEndValue() || progress.endValue() != value;
     progress.standAt(value);
     return moved;
 }

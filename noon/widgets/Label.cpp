@@ -191,7 +191,8 @@ std::optional<QString> NumericBoxBehaviour::refusalOf(const QString& text, bool 
     return std::nullopt;
 }
 
-double NumericBoxBehaviour::committedValue(const QString& text, bool whole, double minimum, double maximum) const {
+double NumericBoxBehaviour::committedValue(const QString& text, bool whole, double minimum,
+                                           double maximum) const {
     const std::optional<double> number = typedNumber(text);
     if (!number || (whole && (holdsFraction(text) || std::trunc(*number) != *number))) {
         return m_valueBeforeEdit;

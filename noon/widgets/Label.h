@@ -97,7 +97,8 @@ public:
     [[nodiscard]] bool holdsFraction(const QString& text) const;
     // The value a committed text gives: the number typed, clamped to the range, or the value from
     // before the typing for a text the box refuses.
-    [[nodiscard]] double committedValue(const QString& text, bool whole, double minimum, double maximum) const;
+    [[nodiscard]] double committedValue(const QString& text, bool whole, double minimum,
+                                        double maximum) const;
     // The box's value when the user started the edit: what a refused or cancelled edit gives back.
     [[nodiscard]] double valueBeforeEdit() const { return m_valueBeforeEdit; }
 

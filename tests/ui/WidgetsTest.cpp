@@ -486,7 +486,8 @@ TEST_F(WidgetsTest, EscapeInANumberOrNameBoxPutsBackWhatItShowedAndStoresNothing
         EXPECT_DOUBLE_EQ(boxValue(c.box), c.shown);
         EXPECT_EQ(c.box->text(), c.box == real ? QStringLiteral("0.81") : QStringLiteral("42"));
         if (!heard.empty()) {
-            EXPECT_DOUBLE_EQ(heard.back(), c.shown) << "a listener that followed the typing hears the value back";
+            EXPECT_DOUBLE_EQ(heard.back(), c.shown)
+                << "a listener that followed the typing hears the value back";
         }
         EXPECT_FALSE(NumericBoxBehaviour::of(c.box)->changed());
         EXPECT_EQ(window.pressesSeen, 0) << "the box kept the key";
