@@ -16,7 +16,7 @@ namespace quorin::dusk {
 using dawn::Archetype;
 
 BakingInspectorWidget::BakingInspectorWidget(dawn::Document* document, QWidget* parent)
-    : Inspector(parent), BakingObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), BakingObserver(*document), m_name(createNameEdit(this)),
       m_settings(new BakingWidget(document, this)), m_document(document) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -43,7 +43,7 @@ double focalLengthShownForFov(double fovDegrees) {
 
 CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, InterfaceSettings* settings,
                                              QWidget* parent)
-    : Inspector(parent), CameraObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), CameraObserver(*document), m_name(createNameEdit(this)),
       m_position(new ThreeDoubleSpinBoxWidget(this)), m_target(new ThreeDoubleSpinBoxWidget(this)),
       m_fov(new DoubleEditWidget(10.0, 110.0, 1, this)),
       m_focal(new DoubleEditWidget(focalLengthShownForFov(110.0), focalLengthShownForFov(10.0), 0, this)),

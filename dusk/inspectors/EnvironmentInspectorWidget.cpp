@@ -23,7 +23,7 @@ using dawn::Archetype;
 using dawn::HeliodonMode;
 
 EnvironmentInspectorWidget::EnvironmentInspectorWidget(dawn::Document* document, QWidget* parent)
-    : Inspector(parent), EnvironmentObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), EnvironmentObserver(*document), m_name(createNameEdit(this)),
       m_pages(new QStackedWidget(this)), m_dateTime(new HeliodonDateTimeWidget(m_pages)),
       m_manual(new HeliodonManualWidget(m_pages)), m_mode(new QComboBox(this)), m_document(document) {
     qRegisterMetaType<HeliodonMode>("quorin::dawn::Heliodon::Mode");

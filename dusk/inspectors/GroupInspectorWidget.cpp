@@ -16,7 +16,7 @@ namespace quorin::dusk {
 using dawn::Archetype;
 
 GroupInspectorWidget::GroupInspectorWidget(dawn::Document* document, QWidget* parent)
-    : Inspector(parent), GroupInstanceObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), GroupInstanceObserver(*document), m_name(createNameEdit(this)),
       m_placement(new InstancePositionRotationWidget(document, this)),
       m_size(new ObjectSizeWidget(document, this)), m_document(document) {
     auto* layout = new QVBoxLayout(this);

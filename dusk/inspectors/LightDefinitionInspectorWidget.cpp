@@ -17,7 +17,7 @@ namespace quorin::dusk {
 using dawn::Archetype;
 
 LightDefinitionInspectorWidget::LightDefinitionInspectorWidget(dawn::Document* document, QWidget* parent)
-    : Inspector(parent), ArchetypeObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), ArchetypeObserver(*document), m_name(createNameEdit(this)),
       m_source(new SourceWidget(document, this)), m_settings(new LightDefinitionWidget(document, this)),
       m_document(document) {
     auto* layout = new QVBoxLayout(this);

@@ -24,7 +24,7 @@ using dawn::Archetype;
 
 LightInstanceInspectorWidget::LightInstanceInspectorWidget(dawn::Document* document, QWidget* parent)
     : Inspector(parent), InstanceObserver(*document), LightDefinitionObserver(*document),
-      m_name(new QLineEdit(this)), m_placement(new InstancePositionRotationWidget(document, this)),
+      m_name(createNameEdit(this)), m_placement(new InstancePositionRotationWidget(document, this)),
       m_target(new ThreeDoubleSpinBoxWidget(this)),
       m_targetSection(new SectionWidget(translate("Sidebar", "TXT_Target", "Target"), m_target, this)),
       m_settings(new LightDefinitionWidget(document, this)), m_document(document) {

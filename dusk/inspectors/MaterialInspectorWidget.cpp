@@ -25,7 +25,7 @@ using dawn::MaterialModel;
 
 MaterialInspectorWidget::MaterialInspectorWidget(dawn::Document* document, AssetManagerModel* model,
                                                  bool admin, QWidget* parent)
-    : Inspector(parent), ArchetypeObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), ArchetypeObserver(*document), m_name(createNameEdit(this)),
       m_source(new SourceWidget(document, this)),
       m_modelSection(new ChannelSectionWidget<ModelWidget>(translate("Material", "TXT_Model", "Model"),
                                                            new ModelWidget(this, document, admin), this)),

@@ -4,6 +4,8 @@
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/SectionWidget.h"
 
+#include "noon/widgets/LineEdit.h"
+
 #include "api/Archetype.h"
 
 #include <QApplication>
@@ -62,6 +64,12 @@ private:
 };
 
 } // namespace
+
+QLineEdit* createNameEdit(QWidget* parent) {
+    auto* edit = new noon::LineEdit(parent);
+    edit->setCancellable(true);
+    return edit;
+}
 
 SectionWidget* createNameSection(QLineEdit* edit, QWidget* parent) {
     return new SectionWidget(translate("Sidebar", "TXT_Name", "Name"), edit, parent);

@@ -13,6 +13,10 @@ namespace quorin::dusk {
 
 class SectionWidget;
 
+// The name edit of an entity page: Escape puts back the name it showed before the typing, and
+// Return or the focus leaving commit (the page's editingFinished).
+[[nodiscard]] QLineEdit* createNameEdit(QWidget* parent);
+
 // The "Name" section that heads every entity page, around the page's name edit.
 [[nodiscard]] SectionWidget* createNameSection(QLineEdit* edit, QWidget* parent);
 

@@ -17,7 +17,7 @@ using dawn::Archetype;
 
 ObjectDefinitionInspectorWidget::ObjectDefinitionInspectorWidget(SelectionController* selectionController,
                                                                  AssetManagerModel* model, QWidget* parent)
-    : Inspector(parent), ArchetypeObserver(*selectionController->document()), m_name(new QLineEdit(this)),
+    : Inspector(parent), ArchetypeObserver(*selectionController->document()), m_name(createNameEdit(this)),
       m_source(new SourceWidget(selectionController->document(), this)),
       m_materials(
           new ObjectDefinitionWidget(selectionController, selectionController->document(), model, this)),

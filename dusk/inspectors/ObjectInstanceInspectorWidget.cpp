@@ -20,7 +20,7 @@ using dawn::Archetype;
 ObjectInstanceInspectorWidget::ObjectInstanceInspectorWidget(SelectionController* selectionController,
                                                              AssetManagerModel* model, QWidget* parent)
     : Inspector(parent), ArchetypeObserver(*selectionController->document()),
-      ObjectInstanceObserver(*selectionController->document()), m_name(new QLineEdit(this)),
+      ObjectInstanceObserver(*selectionController->document()), m_name(createNameEdit(this)),
       m_placement(new InstancePositionRotationWidget(selectionController->document(), this)),
       m_size(new ObjectSizeWidget(selectionController->document(), this)),
       m_materials(

@@ -2,6 +2,7 @@
 
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
+#include "dusk/inspectors/NameSection.h"
 #include "dusk/inspectors/TypedValueBox.h"
 #include "dusk/inspectors/WorldMapWidget.h"
 #include "dusk/widgets/DoubleEditWidget.h"
@@ -50,7 +51,7 @@ double nearestQuarterHour(double hours) {
 ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* document, QWidget* parent,
                                                                const QString& cityListPath)
     : Inspector(parent), ProjectSettingsObserver(*document), GroundObserver(*document),
-      m_name(new QLineEdit(this)), m_north(new DoubleEditWidget(-180.0, 180.0, 2, this)),
+      m_name(createNameEdit(this)), m_north(new DoubleEditWidget(-180.0, 180.0, 2, this)),
       m_map(new WorldMapWidget(this)), m_city(new QComboBox(this)),
       m_latitude(new DoubleEditWidget(-90.0, 90.0, 2, this)),
       m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)), m_timezone(new noon::DoubleSpinBox(this)),

@@ -19,7 +19,7 @@ namespace quorin::dusk {
 using dawn::Archetype;
 
 TextureInspectorWidget::TextureInspectorWidget(dawn::Document* document, QWidget* parent)
-    : Inspector(parent), ArchetypeObserver(*document), m_name(new QLineEdit(this)),
+    : Inspector(parent), ArchetypeObserver(*document), m_name(createNameEdit(this)),
       m_source(new SourceWidget(document, this)), m_thumbnail(new ThumbnailWidget(this)),
       m_description(new QLabel(this)), m_document(document) {
     m_thumbnail->setFixedSize(200, 200);

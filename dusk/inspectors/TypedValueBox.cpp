@@ -1,36 +1,37 @@
 #include "dusk/inspectors/TypedValueBox.h"
 
+#include "noon/widgets/Label.h"
+
 #include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace quorin::dusk {
 
-TypedValueBox::TypedValueBox(QAbstractSpinBox* box, QObject* context, EditedHandler onEdited)
-    : m_box(box), m_onEdited(std::move(onEdited)), m_lastValue(value()) {
-    // Only the user's keys edit the text; steps and the wheel change the value, which the page
-    // never does with the box's signals open.
-    m_typed = QObject::connect(box->findChild<QLineEdit*>(), &QLineEdit::textEdited, context,
-                               [this] { m_edited = true; });
-    if (auto* real = qobject_cast<QDoubleSpinBox*>(box)) {
-        m_changed = QObject::connect(real, qOverload<double>(&QDoubleSpinBox::valueChanged), context,
-                                     [this] { onValueChanged(); });
-    } else if (auto* whole = qobject_cast<QSpinBox*>(box)) {
-        m_changed = QObject::connect(whole, qOverload<int>(&QSpinBox::valueChanged), context,
-                                     [this] { onValueChanged(); });
+namespace {
+
+noon::NumericBoxBehaviour& behaviourOf(QAbstractSpinBox* box) {
+    noon::NumericBoxBehaviour* behaviour = noon::NumericBoxBehaviour::of(box);
+    if (behaviour == nullptr) {
+        throw std::invalid_argument("a typed value box needs a number box of the toolkit");
     }
+    return *behaviour;
+}
+
+} // namespace
+
+TypedValueBox::TypedValueBox(QAbstractSpinBox* box, QObject* context, EditedHandler onEdited)
+    : m_box(box), m_behaviour(behaviourOf(box)), m_onEdited(std::move(onEdited)) {
     m_finished =
         QObject::connect(box, &QAbstractSpinBox::editingFinished, context, [this] { onEditingFinished(); });
 }
 
 TypedValueBox::~TypedValueBox() {
     // The box outlives this part of its page while the page is destroyed.
-    QObject::disconnect(m_typed);
-    QObject::disconnect(m_changed);
     QObject::disconnect(m_finished);
 }
 
@@ -45,29 +46,24 @@ double TypedValueBox::value() const {
 }
 
 void TypedValueBox::show(double value) {
-    m_edited = false;
-    const QSignalBlocker blocker(m_box);
-    if (auto* real = qobject_cast<QDoubleSpinBox*>(m_box)) {
-        real->setValue(value);
-    } else if (auto* whole = qobject_cast<QSpinBox*>(m_box)) {
-        // A stored count beyond the box's range shows as its bound.
-        whole->setValue(int(std::clamp(value, double(whole->minimum()), double(whole->maximum()))));
+    {
+        const QSignalBlocker blocker(m_box);
+        if (auto* real = qobject_cast<QDoubleSpinBox*>(m_box)) {
+            real->setValue(value);
+        } else if (auto* whole = qobject_cast<QSpinBox*>(m_box)) {
+            // A stored count beyond the box's range shows as its bound.
+            whole->setValue(int(std::clamp(value, double(whole->minimum()), double(whole->maximum()))));
+        }
     }
-    m_lastValue = this->value();
-}
-
-void TypedValueBox::onValueChanged() {
-    const double changed = value();
-    if (changed != m_lastValue) {
-        m_edited = true;
-        m_lastValue = changed;
-    }
+    m_behaviour.forgetChange();
 }
 
 void TypedValueBox::onEditingFinished() {
-    if (std::exchange(m_edited, false)) {
-        m_onEdited(value());
+    if (!m_behaviour.changed()) {
+        return;
     }
+    m_behaviour.forgetChange();
+    m_onEdited(value());
 }
 
 } // namespace quorin::dusk

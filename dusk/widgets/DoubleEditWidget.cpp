@@ -1,5 +1,6 @@
 #include "dusk/widgets/DoubleEditWidget.h"
 
+#include "noon/style/NoonStyle.h"
 #include "noon/widgets/Label.h"
 
 #include <QHBoxLayout>
@@ -48,26 +49,36 @@ double DoubleEditWidget::value() const {
 }
 
 void DoubleEditWidget::setValue(double value) {
-    const QSignalBlocker sliderBlocker(m_slider);
-    m_slider->setValue(sliderPosition(value));
+    placeSlider(value);
     m_spinBox->setStoredValue(value);
+}
+
+void DoubleEditWidget::placeSlider(double value) {
+    {
+        const QSignalBlocker blocker(m_slider);
+        m_slider->setValue(sliderPosition(value));
+    }
+    noon::showSliderAtItsValue(m_slider);
 }
 
 void DoubleEditWidget::setMinimum(double minimum) {
     m_slider->setMinimum(int(minimum * m_scale));
     m_spinBox->setMinimum(minimum);
+    noon::showSliderAtItsValue(m_slider);
     fitSpinBox();
 }
 
 void DoubleEditWidget::setMaximum(double maximum) {
     m_slider->setMaximum(int(maximum * m_scale));
     m_spinBox->setMaximum(maximum);
+    noon::showSliderAtItsValue(m_slider);
     fitSpinBox();
 }
 
 void DoubleEditWidget::setRange(double minimum, double maximum) {
     m_slider->setRange(int(minimum * m_scale), int(maximum * m_scale));
     m_spinBox->setRange(minimum, maximum);
+    noon::showSliderAtItsValue(m_slider);
     fitSpinBox();
 }
 
@@ -122,11 +133,8 @@ void DoubleEditWidget::onEditingFinished() {
     if (!typed) {
         return;
     }
-    {
-        // The spin box already holds the value: the slider only follows it.
-        const QSignalBlocker blocker(m_slider);
-        m_slider->setValue(sliderPosition(*typed));
-    }
+    // The spin box already holds the value: the slider only follows it.
+    placeSlider(*typed);
     emit valueChanged(*typed);
 }
 

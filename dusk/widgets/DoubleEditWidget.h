@@ -14,6 +14,7 @@ namespace quorin::dusk {
 // slider works in whole steps (one step is 10^-decimals); only a user's finished edit or slider
 // move emits valueChanged, never a program's setValue. The spin box keeps the value set as it is
 // and shows it rounded: a typed value is compared with the value set, not with the one shown.
+// Whatever sets the value (a value typed in the box, setValue), the slider is drawn at it at once.
 class DoubleEditWidget : public QWidget {
     Q_OBJECT
 
@@ -41,6 +42,8 @@ signals:
 private:
     // The slider position of a value: the nearest whole step.
     [[nodiscard]] int sliderPosition(double value) const;
+    // Puts the slider on the value's step, silently, and draws it there at once.
+    void placeSlider(double value);
     void onSliderMoved(int position);
     void onEditingFinished();
     // Fixes the spin box at the set width or, when wider, the width its longest value needs.

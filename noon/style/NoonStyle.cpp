@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QComboBox>
@@ -235,6 +236,19 @@ void setAutoIconColorEnabled(QWidget* widget, bool enabled) {
 std::pair<int, int> focusFrameMargins(bool hasIcon, bool hasText, bool hasMenu, int margin) {
     if (!hasText) return {margin, margin};
     return {hasIcon ? margin : 2 * margin, hasMenu ? margin : 2 * margin};
+}
+
+void showSliderAtItsValue(QAbstractSlider* slider) {
+    auto* style = slider != nullptr ? qobject_cast<NoonStyle*>(slider->style()) : nullptr;
+    if (style == nullptr) return;
+    if (style->animations().settleProgress(slider, slider->sliderPosition())) slider->update();
+    // The ring is a sibling drawn over the slider around its handle, reaching past the slider's
+    // edges: where it stood outside the slider is drawn again too.
+    QWidget* parent = slider->parentWidget();
+    if (parent == nullptr) return;
+    for (QFocusFrame* frame : parent->findChildren<QFocusFrame*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (frame->widget() == slider) frame->update();
+    }
 }
 
 } // namespace quorin::noon

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+class QAbstractSlider;
 class QPainter;
 class QStyleOptionButton;
 
@@ -102,5 +103,11 @@ void setAutoIconColorEnabled(QWidget* widget, bool enabled);
 
 // The compiled-in icon and font bundles of the toolkit; the style registers them once.
 void initResources();
+
+// Draws the slider at its position the moment the program set it (a value typed in the box beside
+// it, a colour picked, an undo, another entity shown), not moving there over the style's animation,
+// which follows the user's own drags and clicks; its focus ring follows it at once too. Nothing
+// under another style.
+void showSliderAtItsValue(QAbstractSlider* slider);
 
 } // namespace quorin::noon

@@ -82,6 +82,16 @@ void WidgetAnimation<double>::start(const double& target) {
 }
 
 template <typename T>
+void WidgetAnimation<T>::standAt(const T& value) {
+    m_animation.stop();
+    m_animation.setLoopCount(1);
+    m_endValue = value;
+    m_animation.setEndValue(QVariant::fromValue(value));
+    m_hasEndValue = true;
+    setStartValue(value);
+}
+
+template <typename T>
 bool WidgetAnimation<T>::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Hide && watched == parent()) stop();
     return QObject::eventFilter(watched, event);
@@ -221,6 +231,15 @@ QColor WidgetAnimationManager::animateSecondaryForegroundColor(const QWidget* wi
 double WidgetAnimationManager::animateProgress(const QWidget* widget, double target, int durationMs, bool pulse) {
     if (!m_enabled || widget == nullptr) return target;
     return animateValue(animator(widget)->progressAnimation(), widget, target, durationMs, m_smooth, pulse);
+}
+
+bool WidgetAnimationManager::settleProgress(const QWidget* widget, double value) {
+    if (!m_enabled || widget == nullptr) return false;
+    WidgetAnimation<double>& progress = animator(widget)->progressAnimation();
+    const bool moved = progress.animation().state() == QAbstractAnimation::Running ||
+                       !progress.hasEndValue() || progress.endValue() != value;
+    progress.standAt(value);
+    return moved;
 }
 
 double WidgetAnimationManager::animateIndeterminateProgress(const QWidget* widget, double target, int durationMs,

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] const T& endValue() const { return m_endValue; }
     [[nodiscard]] T currentValue() const;
     void start(const T& target);
+    // Stops the animation standing at the value, which becomes its target: the next paint asking
+    // for that target draws it at once.
+    void standAt(const T& value);
     // The underlying animation, so that a test can set its time instead of waiting.
     [[nodiscard]] QVariantAnimation& animation() { return m_animation; }
 
@@ -107,6 +110,9 @@ public:
                                            bool pulse = false);
     double animateProgress(const QWidget* widget, double target, int durationMs, bool pulse = false);
     double animateIndeterminateProgress(const QWidget* widget, double target, int durationMs, bool pulse = false);
+    // The widget's animated progress stands at the value from now on, without moving there over
+    // time (a slider's position that the program set). True when it stood elsewhere before.
+    bool settleProgress(const QWidget* widget, double value);
 
     // The steps of a colour or a value starter on an animation the caller chose (the primitive
     // drawing drives the border-colour and focus slots with them).

@@ -1,6 +1,7 @@
 #include "noon/widgets/Label.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/widgets/LineEdit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -72,23 +74,33 @@ bool Label::eventFilter(QObject* watched, QEvent* e) {
     return false;
 }
 
-NumericBoxBehaviour::NumericBoxBehaviour(QAbstractSpinBox* box) : m_box(box) {
-    QLineEdit* edit = box->findChild<QLineEdit*>();
+NumericBoxBehaviour::NumericBoxBehaviour(QAbstractSpinBox* box) : m_box(box) {}
+
+void NumericBoxBehaviour::attach() {
+    m_edit = m_box->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
     // The user's typing makes the text the box's own again; a commit hands the keys back. The line
     // edit reports the typing before the box reads the new text, so the value is still the old one.
-    m_edited = QObject::connect(edit, &QLineEdit::textEdited, box, [this] {
-        if (!m_typing) {
-            m_valueBeforeTyping = boxValue();
-        }
+    m_edited = QObject::connect(m_edit, &QLineEdit::textEdited, m_box, [this] {
+        beginEdit();
         m_typing = true;
         m_changed = true;
+        showRefusal(QString());
     });
-    m_finished = QObject::connect(box, &QAbstractSpinBox::editingFinished, box, [this] { m_typing = false; });
+    m_finished = QObject::connect(m_box, &QAbstractSpinBox::editingFinished, m_box, [this] {
+        m_typing = false;
+        m_pending = false;
+    });
 }
 
 NumericBoxBehaviour::~NumericBoxBehaviour() {
     QObject::disconnect(m_edited);
     QObject::disconnect(m_finished);
+}
+
+NumericBoxBehaviour* NumericBoxBehaviour::of(QAbstractSpinBox* box) {
+    if (auto* real = qobject_cast<DoubleSpinBox*>(box)) return &real->behaviour();
+    if (auto* whole = qobject_cast<SpinBox*>(box)) return &whole->behaviour();
+    return nullptr;
 }
 
 QValidator::State NumericBoxBehaviour::validateNumber(QString& text, const QLocale& locale, bool whole,
@@ -136,9 +148,11 @@ std::pair<int, int> NumericBoxBehaviour::numberSpan(const QString& text) const {
     return {start, length};
 }
 
-QValidator::State NumericBoxBehaviour::validateNumber(QString& text, bool whole, const Judge& judge) const {
+QValidator::State NumericBoxBehaviour::validate(QString& text, bool whole, const Judge& judge) const {
     const auto [start, length] = numberSpan(text);
-    return validateNumber(text, m_box->locale(), whole, judge, start, length);
+    const QValidator::State judged = validateNumber(text, m_box->locale(), whole, judge, start, length);
+    // No key is dropped: the text is judged whole at the commit.
+    return judged == QValidator::Invalid ? QValidator::Intermediate : judged;
 }
 
 bool NumericBoxBehaviour::holdsFraction(const QString& text) const {
@@ -148,12 +162,42 @@ bool NumericBoxBehaviour::holdsFraction(const QString& text) const {
 
 std::optional<double> NumericBoxBehaviour::typedNumber(const QString& text) const {
     const auto [start, length] = numberSpan(text);
+    QString number = text.mid(start, length).trimmed();
+    // A point or a comma is the decimal point here too: the text may not have passed validate.
+    const QChar decimalPoint = m_box->locale().decimalPoint();
+    number.replace(QLatin1Char('.'), decimalPoint).replace(QLatin1Char(','), decimalPoint);
     bool ok = false;
-    const double number = m_box->locale().toDouble(text.mid(start, length).trimmed(), &ok);
-    if (!ok || !std::isfinite(number)) {
+    const double value = m_box->locale().toDouble(number, &ok);
+    if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
-    return number;
+    return value;
+}
+
+std::optional<QString> NumericBoxBehaviour::refusalOf(const QString& text, bool whole) const {
+    const auto [start, length] = numberSpan(text);
+    const QString typed = text.mid(start, length).trimmed();
+    const char* const context = "quorin::noon::NumericBox";
+    if (typed.isEmpty()) {
+        return QCoreApplication::translate(context, "Type a number.");
+    }
+    const std::optional<double> number = typedNumber(text);
+    if (!number) {
+        return QCoreApplication::translate(context, "\u201c%1\u201d is not a number.").arg(typed);
+    }
+    if (whole && (holdsFraction(text) || std::trunc(*number) != *number)) {
+        return QCoreApplication::translate(context, "\u201c%1\u201d is not a whole number.").arg(typed);
+    }
+    return std::nullopt;
+}
+
+double NumericBoxBehaviour::committedValue(const QString& text, bool whole, double minimum,
+                                           double maximum) const {
+    const std::optional<double> number = typedNumber(text);
+    if (!number || (whole && (holdsFraction(text) || std::trunc(*number) != *number))) {
+        return m_valueBeforeEdit;
+    }
+    return std::clamp(*number, minimum, maximum);
 }
 
 double NumericBoxBehaviour::boxValue() const {
@@ -166,20 +210,78 @@ double NumericBoxBehaviour::boxValue() const {
     return 0.0;
 }
 
-QValidator::State NumericBoxBehaviour::validate(const QString& text, QValidator::State judged, double minimum,
-                                                double maximum) const {
-    if (judged != QValidator::Invalid) {
-        return judged;
+void NumericBoxBehaviour::setBoxValue(double value) {
+    // Set even when unchanged: the box then shows the value's text again.
+    if (auto* doubleBox = qobject_cast<QDoubleSpinBox*>(m_box)) {
+        doubleBox->setValue(value);
+    } else if (auto* wholeBox = qobject_cast<QSpinBox*>(m_box)) {
+        wholeBox->setValue(int(std::lround(value)));
     }
-    return clampedValue(text, minimum, maximum) ? QValidator::Intermediate : QValidator::Invalid;
 }
 
-std::optional<double> NumericBoxBehaviour::clampedValue(const QString& text, double minimum, double maximum) const {
-    const std::optional<double> number = typedNumber(text);
-    if (!number || (*number >= minimum && *number <= maximum)) {
-        return std::nullopt;
+void NumericBoxBehaviour::beginEdit() {
+    if (!m_pending) {
+        m_valueBeforeEdit = boxValue();
     }
-    return std::clamp(*number, minimum, maximum);
+    m_pending = true;
+}
+
+void NumericBoxBehaviour::noteChange() {
+    beginEdit();
+    m_changed = true;
+    showRefusal(QString());
+}
+
+void NumericBoxBehaviour::forgetChange() {
+    m_changed = false;
+    m_pending = false;
+    m_typing = false;
+    showRefusal(QString());
+}
+
+void NumericBoxBehaviour::cancelEdit() {
+    const double before = m_valueBeforeEdit;
+    m_typing = false;
+    m_pending = false;
+    // Emitted with the value from before the edit, which the box's listeners saw last before the
+    // typing: a listener that follows the value while it is typed takes it back.
+    setBoxValue(before);
+    m_changed = false;
+    if (m_edit != nullptr) {
+        m_edit->selectAll();
+    }
+}
+
+void NumericBoxBehaviour::judgeTyping(bool whole) {
+    if (!m_typing) {
+        return;
+    }
+    const std::optional<QString> why = refusalOf(m_edit->displayText(), whole);
+    if (!why) {
+        return;
+    }
+    cancelEdit();
+    showRefusal(*why);
+}
+
+void NumericBoxBehaviour::showRefusal(const QString& why) {
+    auto* edit = qobject_cast<LineEdit*>(m_edit);
+    if (edit == nullptr || (why.isEmpty() && edit->status() == LineEdit::None)) {
+        return;
+    }
+    edit->setStatus(why.isEmpty() ? LineEdit::None : LineEdit::Error);
+    edit->setToolTip(why);
+    if (why.isEmpty()) {
+        return;
+    }
+    if (m_box->isVisible()) {
+        QToolTip::showText(m_box->mapToGlobal(QPoint(0, m_box->height())), why, m_box);
+    }
+}
+
+QString NumericBoxBehaviour::refusal() const {
+    const auto* edit = qobject_cast<const LineEdit*>(m_edit);
+    return edit != nullptr && edit->status() == LineEdit::Error ? edit->toolTip() : QString();
 }
 
 bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {
@@ -190,7 +292,27 @@ bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {
     return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
 }
 
+bool NumericBoxBehaviour::handleEvent(QEvent* event, bool whole) {
+    if (passesUndoKeys(event)) {
+        event->ignore();
+        return true;
+    }
+    if (cancelsEditOnEscape(event, m_pending, [this] { cancelEdit(); })) {
+        return true;
+    }
+    const bool commitKey = event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (commitKey || event->type() == QEvent::FocusOut) {
+        judgeTyping(whole);
+    }
+    return false;
+}
+
 DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent), m_behaviour(this) {
+    // The toolkit's line edit, which can show a refused entry.
+    setLineEdit(new LineEdit(this));
+    m_behaviour.attach();
     // After the behaviour's own handler, which ends the typing.
     connect(this, &QAbstractSpinBox::editingFinished, this, [this] { fitUnit(); });
     connect(this, qOverload<double>(&QDoubleSpinBox::valueChanged), this, [this] { fitUnit(); });
@@ -272,16 +394,16 @@ void DoubleSpinBox::changeEvent(QEvent* event) {
 }
 
 QValidator::State DoubleSpinBox::validate(QString& text, int& position) const {
-    return m_behaviour.validateNumber(text, false, [this, &position](QString& number) {
-        return m_behaviour.validate(number, QDoubleSpinBox::validate(number, position), minimum(), maximum());
+    // The base judges a copy: where it would drop a character it cannot read, the text is kept.
+    return m_behaviour.validate(text, false, [this, position](QString& number) {
+        QString judged = number;
+        int at = position;
+        return QDoubleSpinBox::validate(judged, at);
     });
 }
 
 void DoubleSpinBox::fixup(QString& text) const {
-    QDoubleSpinBox::fixup(text);
-    if (const std::optional<double> bound = m_behaviour.clampedValue(text, minimum(), maximum())) {
-        text = prefix() + textFromValue(*bound) + suffix();
-    }
+    text = prefix() + textFromValue(m_behaviour.committedValue(text, false, minimum(), maximum())) + suffix();
 }
 
 void DoubleSpinBox::stepBy(int steps) {
@@ -313,35 +435,37 @@ std::optional<double> DoubleSpinBox::takeEdit() {
 }
 
 bool DoubleSpinBox::event(QEvent* event) {
-    if (m_behaviour.passesUndoKeys(event)) {
-        event->ignore();
+    if (m_behaviour.handleEvent(event, false)) {
         return true;
     }
     return QDoubleSpinBox::event(event);
 }
 
-SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent), m_behaviour(this) {}
+SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent), m_behaviour(this) {
+    setLineEdit(new LineEdit(this));
+    m_behaviour.attach();
+}
 
 QValidator::State SpinBox::validate(QString& text, int& position) const {
-    return m_behaviour.validateNumber(text, true, [this, &position](QString& number) {
-        return m_behaviour.validate(number, QSpinBox::validate(number, position), minimum(), maximum());
+    return m_behaviour.validate(text, true, [this, position](QString& number) {
+        QString judged = number;
+        int at = position;
+        return QSpinBox::validate(judged, at);
     });
 }
 
 void SpinBox::fixup(QString& text) const {
-    if (m_behaviour.holdsFraction(text)) {
-        text = prefix() + textFromValue(int(m_behaviour.valueBeforeTyping())) + suffix();
-        return;
-    }
-    QSpinBox::fixup(text);
-    if (const std::optional<double> bound = m_behaviour.clampedValue(text, minimum(), maximum())) {
-        text = prefix() + textFromValue(static_cast<int>(*bound)) + suffix();
-    }
+    const double committed = m_behaviour.committedValue(text, true, minimum(), maximum());
+    text = prefix() + textFromValue(int(std::lround(committed))) + suffix();
+}
+
+void SpinBox::stepBy(int steps) {
+    m_behaviour.noteChange();
+    QSpinBox::stepBy(steps);
 }
 
 bool SpinBox::event(QEvent* event) {
-    if (m_behaviour.passesUndoKeys(event)) {
-        event->ignore();
+    if (m_behaviour.handleEvent(event, true)) {
         return true;
     }
     return QSpinBox::event(event);

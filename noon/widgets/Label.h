@@ -53,20 +53,31 @@ private:
 
 // What every numeric box of the interface does beyond Qt's own spin boxes. A point or a comma
 // typed in a number is its decimal point, never a group separator (Qt drops group separators once
-// the range reaches 1000, which made "1,5" fifteen); a whole-number box refuses a fraction when the
-// edit is committed and shows its value from before the typing again. A number typed beyond the
-// range is taken while typing and clamped to the nearer bound when the edit is committed (Return
-// or focus out), instead of the keystroke being refused. Once the box has committed, and until the
-// user types again, the undo and redo keys are left to the window's shortcuts (the document's undo
-// and redo) instead of undoing the box's text. The box also knows whether the user changed its
-// value since its owner last showed one, so that an owner can tell a typed value from a shown one.
+// the range reaches 1000, which made "1,5" fifteen). The box never drops a key the user typed: a
+// text that is not yet a number is kept while typing, and the edit is judged whole when it is
+// committed (Return, Enter, Tab or the focus leaving). A number, in the exponent form too ("1e3"),
+// is taken; beyond the range it is clamped to the nearer bound. Anything else (no number, or a
+// fraction in a whole-number box) is refused as a whole: the box shows its value from before the
+// typing again, reports no change, and shows why, in its frame's error colour and a tool tip,
+// until the user types again or the owner shows another value. Escape while an edit is pending
+// puts back the value from before it and stores nothing (cancelsEditOnEscape). Once the box has
+// committed, and until the user types again, the undo and redo keys are left to the window's
+// shortcuts (the document's undo and redo) instead of undoing the box's text. The box also knows
+// whether the user changed its value since its owner last showed one, so that an owner can tell a
+// typed value from a shown one.
 class NumericBoxBehaviour {
 public:
     explicit NumericBoxBehaviour(QAbstractSpinBox* box);
+    // Follows the box's line edit, once the box has given it the toolkit's LineEdit, which shows a
+    // refusal.
+    void attach();
     // Leaves the box's signals: the box outlives this part of it while it is destroyed.
     ~NumericBoxBehaviour();
     NumericBoxBehaviour(const NumericBoxBehaviour&) = delete;
     NumericBoxBehaviour& operator=(const NumericBoxBehaviour&) = delete;
+
+    // The behaviour of a box of the toolkit (DoubleSpinBox or SpinBox); null for any other box.
+    [[nodiscard]] static NumericBoxBehaviour* of(QAbstractSpinBox* box);
 
     // The field's own judgement of a typed text.
     using Judge = std::function<QValidator::State(QString&)>;
@@ -80,37 +91,56 @@ public:
     // True when the number holds a decimal point, as a whole-number field must refuse at commit.
     static bool holdsFraction(const QString& number, const QLocale& locale);
 
-    // validateNumber on the number between the box's prefix and suffix, in the box's locale.
-    [[nodiscard]] QValidator::State validateNumber(QString& text, bool whole, const Judge& judge) const;
+    // The box's judgement of a text while it is typed: the base class's, where a text it refuses
+    // (not a number yet, a number beyond the range, an exponent) is Intermediate, kept as typed.
+    [[nodiscard]] QValidator::State validate(QString& text, bool whole, const Judge& judge) const;
     [[nodiscard]] bool holdsFraction(const QString& text) const;
-    // The state of a text the base class judged: an out-of-range number becomes Intermediate.
-    [[nodiscard]] QValidator::State validate(const QString& text, QValidator::State judged, double minimum,
-                                             double maximum) const;
-    // The bound a text beyond the range is clamped to; nullopt for a text within the range or no number.
-    [[nodiscard]] std::optional<double> clampedValue(const QString& text, double minimum, double maximum) const;
-    // The box's value when the user started typing: what a refused text gives back.
-    [[nodiscard]] double valueBeforeTyping() const { return m_valueBeforeTyping; }
-    // True when the event is a shortcut override of the undo or redo keys that the box must let
-    // through to the window.
-    [[nodiscard]] bool passesUndoKeys(QEvent* event) const;
+    // The value a committed text gives: the number typed, clamped to the range, or the value from
+    // before the typing for a text the box refuses.
+    [[nodiscard]] double committedValue(const QString& text, bool whole, double minimum,
+                                        double maximum) const;
+    // The box's value when the user started the edit: what a refused or cancelled edit gives back.
+    [[nodiscard]] double valueBeforeEdit() const { return m_valueBeforeEdit; }
+
+    // What the box does with an event before its base class: the undo keys passed to the window,
+    // Escape cancelling a pending edit, a commit (Return, Enter, the focus leaving) judging the typed
+    // text first. True when the event is handled and must go no further.
+    [[nodiscard]] bool handleEvent(QEvent* event, bool whole);
 
     // The user is typing: the text is theirs until the edit is committed.
     [[nodiscard]] bool typing() const { return m_typing; }
     // The user typed or stepped since the last forgetChange.
     [[nodiscard]] bool changed() const { return m_changed; }
-    void noteChange() { m_changed = true; }
-    void forgetChange() { m_changed = false; }
+    // The user steps the value (a step key, a button, the wheel): called before the value changes.
+    void noteChange();
+    // The owner shows a stored value: an edit not finished is dropped, a refusal shown is cleared.
+    void forgetChange();
+    // Why the last committed text was refused; empty while no refusal is shown.
+    [[nodiscard]] QString refusal() const;
 
 private:
     // Where the number lies in the box's text: after the prefix, before the suffix.
     [[nodiscard]] std::pair<int, int> numberSpan(const QString& text) const;
     [[nodiscard]] std::optional<double> typedNumber(const QString& text) const;
     [[nodiscard]] double boxValue() const;
+    void setBoxValue(double value);
+    void beginEdit();
+    // Why the box refuses the typed text; nullopt for a text it takes.
+    [[nodiscard]] std::optional<QString> refusalOf(const QString& text, bool whole) const;
+    // Refuses the typed text whole when it is no number the box can take.
+    void judgeTyping(bool whole);
+    // Puts back the value from before the edit, which then counts as no change.
+    void cancelEdit();
+    void showRefusal(const QString& why);
+    [[nodiscard]] bool passesUndoKeys(QEvent* event) const;
 
     QAbstractSpinBox* m_box;
+    QLineEdit* m_edit = nullptr;
     bool m_typing = false;
     bool m_changed = false;
-    double m_valueBeforeTyping = 0.0;
+    // An edit (typing or steps) begun and not yet committed or cancelled.
+    bool m_pending = false;
+    double m_valueBeforeEdit = 0.0;
     QMetaObject::Connection m_edited;
     QMetaObject::Connection m_finished;
 };
@@ -132,6 +162,8 @@ class DoubleSpinBox : public QDoubleSpinBox {
 
 public:
     explicit DoubleSpinBox(QWidget* parent = nullptr);
+
+    [[nodiscard]] NumericBoxBehaviour& behaviour() { return m_behaviour; }
 
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
@@ -177,8 +209,11 @@ class SpinBox : public QSpinBox {
 public:
     explicit SpinBox(QWidget* parent = nullptr);
 
+    [[nodiscard]] NumericBoxBehaviour& behaviour() { return m_behaviour; }
+
     QValidator::State validate(QString& text, int& position) const override;
     void fixup(QString& text) const override;
+    void stepBy(int steps) override;
 
 protected:
     bool event(QEvent* event) override;

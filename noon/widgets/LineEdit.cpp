@@ -5,12 +5,49 @@
 #include "noon/style/StyleState.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 
 namespace quorin::noon {
 
-LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {}
+namespace {
+
+bool isPlainEscape(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool cancelsEditOnEscape(QEvent* event, bool pending, const std::function<void()>& cancel) {
+    if (!pending || !isPlainEscape(event)) return false;
+    // Accepting the override keeps the key from the window's shortcuts and brings its key press here.
+    if (event->type() == QEvent::KeyPress) cancel();
+    event->accept();
+    return true;
+}
+
+LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
+    // The program's setText leaves the edit unmodified; the user's typing marks it modified.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isModified()) m_shown = text();
+    });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (m_cancellable) noteShownText();
+    });
+}
+
+void LineEdit::setCancellable(bool cancellable) {
+    m_cancellable = cancellable;
+    noteShownText();
+}
+
+void LineEdit::noteShownText() {
+    m_shown = text();
+    setModified(false);
+}
 
 LineEdit::~LineEdit() = default;
 
@@ -36,6 +73,13 @@ void LineEdit::setStatus(Status status) {
 
 bool LineEdit::event(QEvent* e) {
     if (e->type() == QEvent::PaletteChange) update();
+    const bool pending = m_cancellable && isModified() && !isReadOnly();
+    if (cancelsEditOnEscape(e, pending, [this] {
+            setText(m_shown);
+            selectAll();
+        })) {
+        return true;
+    }
     return QLineEdit::event(e);
 }
 

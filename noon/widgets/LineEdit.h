@@ -3,10 +3,24 @@
 #include <QIcon>
 #include <QLineEdit>
 
+#include <functional>
+
+class QEvent;
+
 namespace quorin::noon {
 
+// The rule every value box and name box follows for the Escape key: while the user has an edit
+// pending in the box, Escape puts back what the box showed before the edit and stores nothing. The
+// key goes no further: no window shortcut takes it and no parent sees it, so it does not also clear
+// the selection. With nothing pending it passes on. Return, Tab and the focus leaving commit.
+// Returns true when the event was that Escape (its key press, which ran `cancel`, or the shortcut
+// override that asks for it); the box's event() then returns true.
+bool cancelsEditOnEscape(QEvent* event, bool pending, const std::function<void()>& cancel);
+
 // A line edit with an optional leading icon and a validation status that colours its frame (the
-// style reads status() when it draws the frame).
+// style reads status() when it draws the frame). A line edit that holds a value (a name) rather than
+// a search is made cancellable: Escape then gives back the text shown before the user's typing
+// (cancelsEditOnEscape), while Return and the focus leaving commit it as usual.
 class LineEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QIcon icon READ icon WRITE setIcon NOTIFY iconChanged)
@@ -22,6 +36,9 @@ public:
     [[nodiscard]] const QIcon& icon() const { return m_icon; }
     [[nodiscard]] Status status() const { return m_status; }
 
+    void setCancellable(bool cancellable);
+    [[nodiscard]] bool cancellable() const { return m_cancellable; }
+
 public slots:
     void setIcon(const QIcon& icon);
     void setStatus(quorin::noon::LineEdit::Status status);
@@ -35,8 +52,13 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // The text shown before the user's typing: the last one set by the program or committed.
+    void noteShownText();
+
     QIcon m_icon;
     Status m_status{None};
+    bool m_cancellable{false};
+    QString m_shown;
 };
 
 } // namespace quorin::noon

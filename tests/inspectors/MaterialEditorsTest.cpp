@@ -64,6 +64,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLayout>
@@ -468,6 +469,69 @@ TEST_F(MaterialEditors, APageShownForANewSelectionOpensAtItsTopWithNoBoxFocused)
         }
     }
     EXPECT_EQ(steps(), m_steps) << "showing never edits";
+}
+
+// Escape in a box of the material page gives up what was typed: the material keeps its values
+// and its name, no step is made (when Escape is pressed, nor when the focus leaves the box
+// afterwards), and the key goes no further than the box, so the window behind the page does not
+// also take it (the main window clears the selection on Escape).
+TEST_F(MaterialEditors, EscapeInABoxOfTheMaterialPageStoresNothing) {
+    MaterialSidebar shown(document(), models.get());
+    shown.selectAsCreated(realistic);
+    int escapesBehind = 0;
+    struct EscapeCounter : QObject {
+        explicit EscapeCounter(int& count) : count(count) {}
+        bool eventFilter(QObject* /*watched*/, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++count;
+            return false;
+        }
+        int& count;
+    } counter(escapesBehind);
+    shown.sidebar.installEventFilter(&counter);
+
+    dawn::RealisticMaterial oak(realistic, &document());
+    const auto held = [&] {
+        std::string values;
+        for (int channel = 1; channel <= 5; ++channel) values += text(oak.value(channel)) + " ";
+        const dawn::Material material(realistic, &document());
+        return values + text(oak.diffuse()) + " " + text(material.textureOffset()) + " " +
+               text(material.textureRotation()) + " " + dawn::Archetype(realistic, &document()).name();
+    };
+    const auto& s = shown.page->realisticEditor()->sections();
+    TextureSettingsWidget* settings = shown.page->textureSettings();
+    const struct {
+        const char* what;
+        QWidget* box;
+        const char* typed;
+    } cases[] = {
+        {"transmission", s.transmission->widget()->valueWidget()->presetsEditor()->editor()->spinBox(), "7"},
+        {"glossiness", s.glossiness->widget()->valueWidget()->presetsEditor()->editor()->spinBox(), "0,3"},
+        {"texture offset V", settings->offsetEditor()->spinBox(1), "7"},
+        {"texture rotation", settings->rotationBox(), "45"},
+        {"name", shown.page->nameEdit(), "Plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.box->isVisible());
+        const std::string before = held();
+        const QString shownText = c.box->property("text").toString();
+        c.box->setFocus();
+        if (auto* number = qobject_cast<QAbstractSpinBox*>(c.box)) {
+            number->selectAll();
+        } else {
+            static_cast<QLineEdit*>(c.box)->selectAll();
+        }
+        test::typeAsKeyboard(c.box, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.box, Qt::Key_Escape);
+        EXPECT_EQ(c.box->property("text").toString(), shownText);
+        EXPECT_EQ(held(), before);
+        c.box->clearFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(held(), before) << "leaving the box afterwards";
+        EXPECT_EQ(c.box->property("text").toString(), shownText);
+        EXPECT_EQ(steps(), m_steps);
+        EXPECT_EQ(escapesBehind, 0);
+    }
 }
 
 // New with Discard, or an Open, replaces the content: the page of a material of the replaced

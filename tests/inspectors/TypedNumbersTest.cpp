@@ -27,11 +27,13 @@
 #include "document/LightDefinition.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <span>
@@ -302,6 +304,131 @@ TEST_F(TypedNumbers, TypingOneCoordinateOfAFarTargetLeavesTheOthers) {
             EXPECT_NEAR(after.z, before.z, kHalfShownStep) << "z moved";
             EXPECT_EQ(steps(), 1u);
         }
+    }
+}
+
+// What a page's entities hold, as one text: an edit anywhere shows as a difference.
+std::string heldBy(dawn::DocumentImpl& doc, const dawn::SceneGraphItem& item, const dawn::Camera& camera) {
+    const auto vec = [](const glm::vec3& v) { return test::text(v); };
+    const dawn::ProjectSettings& settings = doc.projectSettings();
+    std::optional<dawn::Ground> ground = settings.ground();
+    return vec(item.position()) + vec(item.rotation()) + vec(item.scale()) + vec(camera.position()) +
+           vec(camera.target()) + camera.name() + " " + test::text(camera.fov()) + " " +
+           test::text(settings.geoCoords().latitude) + " " + test::text(settings.timezone()) + " " +
+           (ground ? vec(ground->position()) : std::string("no ground")) + " " + settings.name();
+}
+
+// Escape gives up what was typed or stepped in any box of a page: the document keeps what it held
+// and no step is made, when Escape is pressed and when the focus leaves the box afterwards; the
+// box shows the stored value again.
+TEST_F(TypedNumbers, EscapeInAnyBoxOfAPageStoresNothing) {
+    const entt::entity part = place(glm::vec3(2.0f, 1.0f, 0.5f));
+    dawn::SceneGraphItem item(part, &document());
+    item.setPosition(glm::vec3(3.0f, 4.0f, 5.0f));
+    dawn::Camera camera(cameraEntity, &document());
+    ASSERT_TRUE(camera.setName("Front"));
+    camera.setPosition(glm::vec3(0.0f, 1.0f, 0.0f));
+    camera.setTarget(glm::vec3(1.0f, 2.0f, 3.0f));
+    document().projectSettings().setGeoCoords({40.7128, -74.0061});
+    placement->setEntity(part);
+    size->setEntity(part);
+    cameraPage->setSelection({cameraEntity});
+    settingsPage->setSelection({});
+
+    const struct {
+        const char* what;
+        std::function<QWidget*()> box;
+        std::function<void(QWidget*)> keys;
+    } cases[] = {
+        {"instance position typed", [&] { return placement->positionEditor()->spinBox(0); },
+         [](QWidget* box) { QTest::keyClicks(box, QStringLiteral("7")); }},
+        {"instance rotation stepped", [&] { return placement->rotationEditor()->spinBox(1); },
+         [](QWidget* box) { QTest::keyClick(box, Qt::Key_Up); }},
+        {"size typed", [&] { return size->sizeEditor()->spinBoxes()->spinBox(0); },
+         [](QWidget* box) { QTest::keyClicks(box, QStringLiteral("7")); }},
+        {"camera name typed", [&] { return cameraPage->nameEdit(); },
+         [](QWidget* box) { test::typeAsKeyboard(box, QStringLiteral("Back")); }},
+        {"field of view typed", [&] { return cameraPage->fovEditor()->spinBox(); },
+         [](QWidget* box) { QTest::keyClicks(box, QStringLiteral("7")); }},
+        {"latitude typed", [&] { return settingsPage->latitudeEditor()->spinBox(); },
+         [](QWidget* box) { QTest::keyClicks(box, QStringLiteral("7")); }},
+        {"time zone typed", [&] { return settingsPage->timezoneEditor(); },
+         [](QWidget* box) { QTest::keyClicks(box, QStringLiteral("7")); }},
+        {"ground height typed", [&] { return settingsPage->groundHeightEditor(); },
+         [](QWidget* box) { QTest::keyClicks(box, QStringLiteral("7")); }},
+        {"project name typed", [&] { return settingsPage->nameEdit(); },
+         [](QWidget* box) { test::typeAsKeyboard(box, QStringLiteral("Other")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetHistory();
+        const std::string held = heldBy(document(), item, camera);
+        QWidget* box = c.box();
+        const QString shown = box->property("text").toString();
+        box->setFocus();
+        if (auto* number = qobject_cast<QAbstractSpinBox*>(box)) {
+            number->selectAll();
+        } else {
+            static_cast<QLineEdit*>(box)->selectAll();
+        }
+        c.keys(box);
+        ASSERT_NE(box->property("text").toString(), shown) << "the keys changed what the box shows";
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(box->property("text").toString(), shown);
+        EXPECT_EQ(heldBy(document(), item, camera), held);
+        box->clearFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(heldBy(document(), item, camera), held) << "leaving the box afterwards";
+        EXPECT_EQ(box->property("text").toString(), shown);
+        EXPECT_EQ(steps(), 0u);
+    }
+}
+
+// A box of a page stores the number typed, the exponent form included, or nothing: a key the box
+// cannot read is never dropped to store a number made of the others ("1e3" stored 13).
+TEST_F(TypedNumbers, AnEntryIsStoredAsTheNumberTypedOrNotAtAll) {
+    const entt::entity part = place(glm::vec3(2.0f, 1.0f, 0.5f));
+    dawn::SceneGraphItem item(part, &document());
+    item.setPosition(glm::vec3(3.0f, 4.0f, 5.0f));
+    placement->setEntity(part);
+    settingsPage->setSelection({});
+    dawn::Camera camera(cameraEntity, &document());
+    cameraPage->setSelection({cameraEntity});
+
+    const TypedCase numbers[] = {
+        {"instance position X", [&] { return placement->positionEditor()->spinBox(0); }, "1e3",
+         [&] { return item.position().x; }, 1000.0},
+        {"instance position Y", [&] { return placement->positionEditor()->spinBox(1); }, "2,5e-1",
+         [&] { return item.position().y; }, 0.25},
+        {"ground height", [&] { return settingsPage->groundHeightEditor(); }, "1E1",
+         [&] { return document().projectSettings().ground()->position().y; }, 10.0},
+        {"field of view", [&] { return cameraPage->fovEditor()->spinBox(); }, "6.5e1",
+         [&] { return camera.fov(); }, 65.0},
+    };
+    typeEach(numbers);
+
+    const struct {
+        const char* what;
+        std::function<QAbstractSpinBox*()> box;
+        const char* typed;
+    } refused[] = {
+        {"instance position Z", [&] { return placement->positionEditor()->spinBox(2); }, "1x3"},
+        {"latitude", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "4O"},
+        {"time zone", [&] { return settingsPage->timezoneEditor(); }, "2h"},
+        {"ground height", [&] { return settingsPage->groundHeightEditor(); }, "1e"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        forgetHistory();
+        const std::string held = heldBy(document(), item, camera);
+        const QString shown = c.box()->text();
+        typeNumber(c.box(), c.typed);
+        EXPECT_EQ(heldBy(document(), item, camera), held);
+        EXPECT_EQ(steps(), 0u);
+        EXPECT_EQ(c.box()->text(), shown) << "the value from before the typing";
+        EXPECT_FALSE(noon::NumericBoxBehaviour::of(c.box())->refusal().isEmpty()) << "the box says why";
+        c.box()->clearFocus();
+        EXPECT_EQ(heldBy(document(), item, camera), held) << "leaving the box";
     }
 }
 

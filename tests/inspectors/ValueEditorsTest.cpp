@@ -19,6 +19,7 @@
 #include "dusk/widgets/SegmentedControl.h"
 
 #include "noon/style/NoonStyle.h"
+#include "noon/style/WidgetAnimation.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
@@ -31,6 +32,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFocusFrame>
 #include <QImage>
 #include <QLayout>
 #include <QLineEdit>
@@ -49,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -337,6 +340,7 @@ public:
     void setTheme(const char* name) const {
         m_style->setTheme(noon::Theme(QStringLiteral(":/dusk/resources/themes/%1.json").arg(name)));
     }
+    void setAnimationsEnabled(bool enabled) const { m_style->setAnimationsEnabled(enabled); }
 
 private:
     QString m_previous;
@@ -541,6 +545,134 @@ TEST(ValueEditors, AValueTypedBeyondTheRangeBecomesTheBoundNotItsFirstDigits) {
         EXPECT_EQ(emitted, std::vector<double>{c.expected});
         EXPECT_EQ(editor.slider()->value(), int(std::lround(c.expected * std::pow(10.0, c.decimals))));
     }
+}
+
+namespace {
+
+// The columns of the image whose pixels at the row come near the colour, as [first, last]; empty
+// (first > last) when none does.
+std::pair<int, int> columnsOf(const QImage& image, int row, const QColor& colour) {
+    int first = image.width();
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, row);
+        if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                std::abs(c.blue() - colour.blue()) <=
+            24) {
+            first = std::min(first, x);
+            last = x;
+        }
+    }
+    return {first, last};
+}
+
+// The slider's handle where the style places it for a position, in the slider.
+QRect handleRect(QSlider* slider, int position) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = Qt::Horizontal;
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = position;
+    option.sliderValue = position;
+    option.subControls = QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
+
+} // namespace
+
+// The style moves a slider's handle to a new position over an animation. A value the program sets
+// (another material shown, an undo, a colour picked) or the user types in the box must show at
+// once: the handle stood where it was, and the focus ring around it too, so that a page opened for
+// another material showed the previous one's positions.
+TEST(ValueEditors, TheSliderIsDrawnAtItsValueTheMomentTheValueChanges) {
+    const ApplicationStyleForValueEditors style;
+    style.setTheme("light");
+    style.setAnimationsEnabled(true);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* editor = new DoubleEditWidget(0.0, 1.0, 2, &window);
+    layout->addWidget(editor);
+    showAtInspectorWidth(&window);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSlider* slider = editor->slider();
+    // The handle and the filled groove before it are both in the primary colour: the last column
+    // of that colour is the handle's right edge.
+    const QColor handle = noon::themeOf(slider)->primaryColor;
+    const auto handleEdge = [&] {
+        const QImage picture = slider->grab().toImage();
+        return columnsOf(picture, handleRect(slider, slider->value()).center().y(), handle).second;
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        int position;
+    } cases[] = {
+        {"set by the program", [&] { editor->setValue(0.8); }, 80},
+        {"typed in the box", [&] { typeAndReturn(editor->spinBox(), QStringLiteral("0,25")); }, 25},
+        {"set while hidden, then shown",
+         [&] {
+             editor->hide();
+             editor->setValue(0.6);
+             editor->show();
+         },
+         60},
+        {"set again by the program", [&] { editor->setValue(0.05); }, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = slider->value();
+        // The handle stands where it was drawn last.
+        QApplication::processEvents();
+        ASSERT_NE(before, c.position);
+        c.change();
+        ASSERT_EQ(slider->value(), c.position);
+        const int edge = handleEdge();
+        ASSERT_GE(edge, 0) << "the handle is drawn";
+        EXPECT_NEAR(edge, handleRect(slider, c.position).right(), 3) << "drawn at its value";
+        EXPECT_GT(std::abs(edge - handleRect(slider, before).right()), 10) << "not where it was";
+    }
+
+    // The focus ring around a focused slider's handle follows the value at once as well.
+    slider->setFocus();
+    QApplication::processEvents();
+    QFocusFrame* ring = nullptr;
+    for (QFocusFrame* frame : window.findChildren<QFocusFrame*>()) {
+        if (frame->widget() == slider) ring = frame;
+    }
+    ASSERT_NE(ring, nullptr);
+    // The ring fades in over its own animation: it is shown at its end.
+    static_cast<void>(ring->grab());
+    auto* noonStyle = qobject_cast<noon::NoonStyle*>(QApplication::style());
+    for (QWidget* faded : {static_cast<QWidget*>(ring), static_cast<QWidget*>(slider)}) {
+        if (noon::WidgetAnimator* animator = noonStyle->animations().findAnimator(faded)) {
+            QVariantAnimation& fade = animator->focusAnimation().animation();
+            fade.setCurrentTime(fade.duration());
+        }
+    }
+    const int before = slider->value();
+    editor->setValue(0.9);
+    const QImage drawn = ring->grab().toImage();
+    const QPoint centre = slider->mapTo(&window, handleRect(slider, 90).center()) - ring->pos();
+    // The ring is the only ink on the frame's ground at the handle's height.
+    const QColor ground = drawn.pixelColor(0, 0);
+    int first = drawn.width();
+    int last = -1;
+    for (int x = 0; x < drawn.width(); ++x) {
+        const QColor c = drawn.pixelColor(x, centre.y());
+        if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                std::abs(c.blue() - ground.blue()) >
+            24) {
+            first = std::min(first, x);
+            last = x;
+        }
+    }
+    ASSERT_LE(first, last) << "the ring is drawn";
+    EXPECT_NEAR((first + last) / 2, centre.x(), 3) << "around the handle at its value";
+    const QPoint old = slider->mapTo(&window, handleRect(slider, before).center()) - ring->pos();
+    EXPECT_GT(std::abs((first + last) / 2 - old.x()), 10) << "not where the handle was";
 }
 
 TEST(ValueEditors, PresetsFollowTheValueAndListCustomOnlyWhenNoPresetMatches) {

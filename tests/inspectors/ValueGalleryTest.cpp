@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -96,6 +97,7 @@ struct Landmarks {
     ColorPreviewWidget* greySwatch = nullptr;
     QPushButton* lockButton = nullptr;
     DoubleEditWidget* widestNumber = nullptr; // holds the longest value of its range
+    DoubleEditWidget* refused = nullptr;      // an entry that is no number is typed into it
 };
 
 QWidget* buildGallery(Landmarks& marks) {
@@ -113,10 +115,13 @@ QWidget* buildGallery(Landmarks& marks) {
     partial->setEnabledComponents({true, false, true});
     auto* uv = new TwoDoubleSpinBoxWidget();
     uv->setValue({0.5f, 2.0f});
+    marks.refused = new DoubleEditWidget(0.0, 1.0, 2);
+    marks.refused->setValue(0.37);
     layout->addWidget(new SectionWidget(
         QStringLiteral("Numbers"),
         column({row(QStringLiteral("Opacity"), number), row(QStringLiteral("Position"), vector),
-                row(QStringLiteral("Rotation, Y disabled"), partial), row(QStringLiteral("Offset"), uv)})));
+                row(QStringLiteral("Rotation, Y disabled"), partial), row(QStringLiteral("Offset"), uv),
+                row(QStringLiteral("\u201c1x3\u201d typed: refused, 0.37 kept"), marks.refused)})));
 
     const DoublePresetsWidget::Presets lamps = {
         {QStringLiteral("Candle"), 1.0}, {QStringLiteral("Bulb"), 8.0}, {QStringLiteral("Spot"), 20.0}};
@@ -234,6 +239,7 @@ TEST(ValueGallery, EveryValueEditorIsDrawnInItsStatesUnderBothThemes) {
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         page->layout()->activate();
+        test::typeAndReturn(marks.refused->spinBox(), QStringLiteral("1x3"));
         if (QWidget* focused = QApplication::focusWidget()) {
             focused->clearFocus();
         }
@@ -249,6 +255,17 @@ TEST(ValueGallery, EveryValueEditorIsDrawnInItsStatesUnderBothThemes) {
             << "a disabled swatch shows only its outline";
         EXPECT_EQ(paper, style->theme().palette.color(QPalette::Window))
             << "the page is in the theme's colours";
+        // A refused entry keeps the value and frames the box in the theme's error colour.
+        const QLineEdit* refusedLine = marks.refused->spinBox()->findChild<QLineEdit*>();
+        ASSERT_NE(refusedLine, nullptr);
+        EXPECT_EQ(refusedLine->text(), QStringLiteral("0.37"));
+        const QPoint frameTop = refusedLine->mapTo(page.get(), QPoint(refusedLine->width() / 2, 0));
+        const QColor frame = picture.pixelColor(frameTop * picture.devicePixelRatio());
+        const QColor error = style->theme().statusColorError;
+        EXPECT_LE(std::abs(frame.red() - error.red()) + std::abs(frame.green() - error.green()) +
+                      std::abs(frame.blue() - error.blue()),
+                  60)
+            << frame.name().toStdString() << " for " << error.name().toStdString();
         // The longest number of a range fits its box whole: the line's own margins of 2 pixels
         // a side and its text margins leave the rest for the text.
         const QLineEdit* line = marks.widestNumber->spinBox()->findChild<QLineEdit*>();

@@ -33,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 #include <QPainter>
@@ -52,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -387,6 +389,250 @@ TEST_F(WidgetsTest, NumericBoxesLeaveUndoAndRedoToTheWindowOnceCommitted) {
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(undone.count(), 2);
     EXPECT_EQ(box->text(), box->textFromValue(7.0)) << "the box's own undo took the typing back";
+}
+
+namespace {
+
+// Records the key presses of Escape that reach a widget: the window behind the boxes, where the
+// main window clears the selection on Escape.
+class EscapeWatcher : public QObject {
+public:
+    int presses{0};
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++presses;
+        return false;
+    }
+};
+
+// A window that sees the Escape its children leave, both as a key press and as a shortcut.
+class EscapeWindow : public QWidget {
+public:
+    EscapeWindow() : escape(this) {
+        escape.setShortcut(QKeySequence(Qt::Key_Escape));
+        escape.setShortcutContext(Qt::WindowShortcut);
+        addAction(&escape);
+    }
+    int pressesSeen{0};
+    QAction escape;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) ++pressesSeen;
+        QWidget::keyPressEvent(event);
+    }
+};
+
+// The numeric value a box of the toolkit holds.
+double boxValue(QAbstractSpinBox* box) {
+    if (auto* whole = qobject_cast<QSpinBox*>(box)) return whole->value();
+    return static_cast<QDoubleSpinBox*>(box)->value();
+}
+
+} // namespace
+
+// Escape abandons what was typed or stepped in a box: the box shows again what it showed, its
+// owner hears of no change, and the key goes no further (a window's Escape, which clears the
+// selection in the main window, is not also taken). Return and the focus leaving still commit.
+TEST_F(WidgetsTest, EscapeInANumberOrNameBoxPutsBackWhatItShowedAndStoresNothing) {
+    EscapeWindow window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* real = new DoubleSpinBox(&window);
+    real->setRange(0.0, 1.0);
+    real->setDecimals(2);
+    auto* whole = new SpinBox(&window);
+    whole->setRange(0, 100);
+    auto* name = new LineEdit(&window);
+    name->setCancellable(true);
+    auto* search = new LineEdit(&window);
+    auto* other = new QPushButton(&window);
+    for (QWidget* w : std::initializer_list<QWidget*>{real, whole, name, search, other}) layout->addWidget(w);
+    QSignalSpy shortcut(&window.escape, &QAction::triggered);
+    ASSERT_TRUE(showActive(window));
+
+    const struct {
+        const char* what;
+        QAbstractSpinBox* box;
+        std::function<void()> edit;
+        double shown;
+    } cases[] = {
+        {"a number typed", real, [&] { QTest::keyClicks(real, QStringLiteral("7")); }, 0.81},
+        {"a fraction begun", real, [&] { QTest::keyClicks(real, QStringLiteral("0,3")); }, 0.81},
+        {"a step up", real, [&] { QTest::keyClick(real, Qt::Key_Up); }, 0.81},
+        {"a count typed", whole, [&] { QTest::keyClicks(whole, QStringLiteral("7")); }, 42.0},
+        {"two steps down", whole,
+         [&] {
+             QTest::keyClick(whole, Qt::Key_Down);
+             QTest::keyClick(whole, Qt::Key_Down);
+         },
+         42.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        real->setStoredValue(0.8123);
+        whole->setValue(42);
+        whole->behaviour().forgetChange();
+        std::vector<double> heard;
+        const auto listen = c.box == real
+                                ? QObject::connect(real, qOverload<double>(&QDoubleSpinBox::valueChanged),
+                                                   [&](double v) { heard.push_back(v); })
+                                : QObject::connect(whole, qOverload<int>(&QSpinBox::valueChanged),
+                                                   [&](int v) { heard.push_back(v); });
+        c.box->setFocus();
+        c.box->selectAll();
+        c.edit();
+        QTest::keyClick(c.box, Qt::Key_Escape);
+        EXPECT_DOUBLE_EQ(boxValue(c.box), c.shown);
+        EXPECT_EQ(c.box->text(), c.box == real ? QStringLiteral("0.81") : QStringLiteral("42"));
+        if (!heard.empty()) {
+            EXPECT_DOUBLE_EQ(heard.back(), c.shown)
+                << "a listener that followed the typing hears the value back";
+        }
+        EXPECT_FALSE(NumericBoxBehaviour::of(c.box)->changed());
+        EXPECT_EQ(window.pressesSeen, 0) << "the box kept the key";
+        EXPECT_EQ(shortcut.count(), 0) << "the window's shortcut did not fire";
+        // Leaving the box afterwards commits nothing either.
+        other->setFocus();
+        EXPECT_EQ(real->takeEdit(), std::nullopt);
+        EXPECT_DOUBLE_EQ(real->storedValue(), 0.8123) << "kept unrounded";
+        EXPECT_DOUBLE_EQ(boxValue(c.box), c.shown);
+        QObject::disconnect(listen);
+    }
+
+    // A name box: the name shown comes back, and the focus leaving then finishes on it.
+    name->setText(QStringLiteral("Brick"));
+    QSignalSpy finished(name, &QLineEdit::editingFinished);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Plain"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(name->text(), QStringLiteral("Brick"));
+    EXPECT_EQ(window.pressesSeen, 0);
+    EXPECT_EQ(shortcut.count(), 0);
+    other->setFocus();
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(name->text(), QStringLiteral("Brick"));
+    // A name committed with Return is the one Escape gives back afterwards.
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Plain"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClicks(name, QStringLiteral(" 2"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    EXPECT_EQ(name->text(), QStringLiteral("Plain"));
+
+    // With nothing pending, or in a search field, Escape keeps its other uses.
+    const struct {
+        const char* what;
+        QWidget* focus;
+        std::function<void()> before;
+    } passing[] = {
+        {"a number box after Return", real,
+         [&] {
+             real->selectAll();
+             QTest::keyClicks(real, QStringLiteral("0.5"));
+             QTest::keyClick(real, Qt::Key_Return);
+         }},
+        {"a count box untouched", whole, [] {}},
+        {"a name box untouched", name, [] {}},
+        {"a search field typed in", search, [&] { QTest::keyClicks(search, QStringLiteral("oak")); }},
+    };
+    for (const auto& p : passing) {
+        SCOPED_TRACE(p.what);
+        const int before = shortcut.count();
+        p.focus->setFocus();
+        p.before();
+        QTest::keyClick(p.focus, Qt::Key_Escape);
+        EXPECT_EQ(shortcut.count(), before + 1);
+    }
+    EXPECT_EQ(search->text(), QStringLiteral("oak"));
+
+    // Without a window shortcut the key press itself reaches the window.
+    window.removeAction(&window.escape);
+    real->setFocus();
+    QTest::keyClick(real, Qt::Key_Escape);
+    EXPECT_EQ(window.pressesSeen, 1);
+}
+
+// A box stores the number the user typed or nothing: a key it cannot read is never dropped to
+// make another number of the rest ("1e3" stored 13), the exponent form is a number, and a text
+// that is no number is refused whole: the value from before the typing stays, no change is
+// reported, and the box says why until the user types again.
+TEST_F(WidgetsTest, NumericBoxesStoreTheNumberTypedOrRefuseTheEntryWhole) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* real = new DoubleSpinBox(&window);
+    real->setRange(-10000.0, 10000.0);
+    real->setDecimals(2);
+    real->setSuffix(QStringLiteral(" m"));
+    auto* whole = new SpinBox(&window);
+    whole->setRange(0, 100000);
+    layout->addWidget(real);
+    layout->addWidget(whole);
+    ASSERT_TRUE(showActive(window));
+
+    const struct {
+        QAbstractSpinBox* box;
+        const char* typed;
+        double expected;
+        bool refused;
+    } cases[] = {
+        {real, "1e3", 1000.0, false},    {real, "2,5e-1", 0.25, false},  {real, "1E2", 100.0, false},
+        {real, "-3e1", -30.0, false},    {real, "1e5", 10000.0, false},  {real, "1x3", 7.0, true},
+        {real, "1e", 7.0, true},         {real, "-", 7.0, true},         {real, "1,2,3", 7.0, true},
+        {real, "1e400", 7.0, true},      {real, "12 3", 7.0, true},      {whole, "1e3", 1000.0, false},
+        {whole, "2E2", 200.0, false},    {whole, "1x3", 42.0, true},     {whole, "2e-1", 42.0, true},
+        {whole, "1.5", 42.0, true},      {whole, "abc", 42.0, true},
+    };
+    for (const bool byFocusOut : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (byFocusOut ? " then focus out" : " then Return"));
+            real->setStoredValue(7.0);
+            whole->setValue(42);
+            NumericBoxBehaviour& behaviour = *NumericBoxBehaviour::of(c.box);
+            behaviour.forgetChange();
+            typeAndCommit(c.box, QString::fromLatin1(c.typed), byFocusOut);
+            EXPECT_DOUBLE_EQ(boxValue(c.box), c.expected);
+            EXPECT_EQ(behaviour.changed(), !c.refused) << "a refused entry is no change";
+            if (c.box == real) {
+                EXPECT_EQ(real->takeEdit(), c.refused ? std::nullopt : std::optional<double>(c.expected));
+            }
+            auto* field = c.box->findChild<LineEdit*>();
+            ASSERT_NE(field, nullptr);
+            if (c.refused) {
+                // Quoted as the box read it, a comma as the decimal point.
+                EXPECT_TRUE(behaviour.refusal().contains(QString::fromLatin1(c.typed).replace(',', '.')))
+                    << behaviour.refusal().toStdString();
+                EXPECT_EQ(field->status(), LineEdit::Error);
+                EXPECT_EQ(field->toolTip(), behaviour.refusal());
+            } else {
+                EXPECT_TRUE(behaviour.refusal().isEmpty()) << behaviour.refusal().toStdString();
+                EXPECT_EQ(field->status(), LineEdit::None);
+            }
+        }
+    }
+
+    // The reason shows until the user types again.
+    typeAndCommit(real, QStringLiteral("x"), false);
+    ASSERT_FALSE(NumericBoxBehaviour::of(real)->refusal().isEmpty());
+    real->selectAll();
+    QTest::keyClicks(real, QStringLiteral("5"));
+    EXPECT_TRUE(NumericBoxBehaviour::of(real)->refusal().isEmpty());
+    EXPECT_EQ(real->findChild<LineEdit*>()->status(), LineEdit::None);
+    QTest::keyClick(real, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(real->value(), 5.0);
+
+    // The frame says so in the theme's error colour.
+    typeAndCommit(real, QStringLiteral("x"), true);
+    auto* field = real->findChild<LineEdit*>();
+    QImage picture(field->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    field->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor border(picture.pixel(field->width() / 2, 0));
+    const QColor error = theme().statusColorError;
+    EXPECT_LE(std::abs(border.red() - error.red()), 40) << border.name().toStdString();
+    EXPECT_LE(std::abs(border.green() - error.green()), 40) << border.name().toStdString();
 }
 
 TEST_F(WidgetsTest, ClearLayoutDeletesWidgetsSpacersAndNestedLayouts) {
@@ -1357,3 +1603,4 @@ TEST_F(WidgetsTest, SwitchAndLabelFollowAThemeOrStyleGivenLater) {
     label.setStyle(&style());
     EXPECT_EQ(label.font().toString(), theme().font(Theme::H2).toString());
 }
+

@@ -11,7 +11,13 @@
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
+#include "dusk/inspectors/ChannelWidget.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
+#include "dusk/inspectors/MaterialInspectorWidget.h"
+#include "dusk/inspectors/RealisticMaterialWidget.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/shell/AppController.h"
 #include "dusk/shell/CommandPalette.h"
 #include "dusk/shell/FileMenuController.h"
@@ -31,12 +37,16 @@
 #include "dusk/windows/WelcomeWindowView.h"
 
 #include "api/Archetype.h"
+#include "api/Material.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
 #include "document/Document.h"
 #include "document/DocumentImpl.h"
+#include "document/Material.h"
 #include "io/SqlStorage.h"
 #include "system/SystemImpl.h"
+
+#include "foundation/command/CommandStack.h"
 
 #include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
@@ -591,6 +601,50 @@ TEST_F(MainWindowTest, KeysSetTheViewportModesAndEscapeClearsOnlyTheCurrentConte
     ids.clear();
     static_cast<void>(selection.selectedIds(SelectionController::EnvironmentContext, ids));
     EXPECT_EQ(ids.size(), 1U);
+}
+
+// Escape typed into a value box of the inspector cancels the typing and goes no further: the
+// material keeps its value, and it stays selected (Escape on the window clears the selection).
+TEST_F(MainWindowTest, EscapeInAnInspectorBoxCancelsTheTypingAndKeepsTheSelection) {
+    start();
+    MainWindowView& main = mainWindow();
+    dawn::Document& doc = app->document();
+    const entt::entity material = dawn::createMaterial(doc, dawn::ArchetypeLevel::Public);
+    static_cast<void>(dawn::setMaterialModel(doc, material, dawn::MaterialModel::Realistic));
+    ASSERT_EQ(dawn::Material(material, &doc).model(), dawn::MaterialModel::Realistic);
+    dawn::RealisticMaterial realistic(material, &doc);
+    ASSERT_TRUE(realistic.setValue(1, 0.8123));
+    SelectionController& selection = app->selectionController();
+    selection.select(SelectionController::ProjectAssetsContext, std::vector<dawn::Id>{dawn::Id{material}});
+    selection.setCurrentContext(SelectionController::ProjectAssetsContext);
+    ASSERT_TRUE(settle());
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    MaterialInspectorWidget* page = nullptr;
+    for (MaterialInspectorWidget* candidate : main.findChildren<MaterialInspectorWidget*>()) {
+        if (candidate->isVisible()) page = candidate;
+    }
+    ASSERT_NE(page, nullptr) << "the material's page is shown";
+    QAbstractSpinBox* box = page->realisticEditor()
+                                ->sections()
+                                .transmission->widget()
+                                ->valueWidget()
+                                ->presetsEditor()
+                                ->editor()
+                                ->spinBox();
+    const std::size_t steps = app->document().commandStack().index();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    std::vector<dawn::Id> ids;
+    static_cast<void>(selection.selectedIds(SelectionController::ProjectAssetsContext, ids));
+    EXPECT_EQ(ids, std::vector<dawn::Id>{dawn::Id{material}}) << "still selected";
+    EXPECT_EQ(box->text(), QStringLiteral("0.81"));
+    box->clearFocus();
+    ASSERT_TRUE(settle());
+    EXPECT_DOUBLE_EQ(realistic.value(1), 0.8123);
+    EXPECT_EQ(app->document().commandStack().index(), steps);
 }
 
 TEST_F(MainWindowTest, AHeldModeEndsWhenTheKeysGoToAnotherWindow) {
