@@ -161,6 +161,46 @@ TEST(InputStates, AWheelEventTurnsTheWheelButNeverMovesTheCursor) {
     }
 }
 
+// Every wheel event that arrives before a tick turns the wheel in that tick: the tick sees the sum
+// of their degrees, and the main view steps once per notch of it.
+TEST(InputStates, EveryWheelEventBeforeATickCounts) {
+    struct Turn {
+        Qt::ScrollPhase phase;
+        float degrees;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Turn> turns;
+        float wheelDelta;
+        int notches;
+    };
+    const Case cases[] = {
+        {"five quick notches", {{Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, 15},
+                                {Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, 15}}, 75.0f, 5},
+        {"in, out and in", {{Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, -15}, {Qt::NoScrollPhase, 15}}, 15.0f, 1},
+        {"two notches out", {{Qt::NoScrollPhase, -15}, {Qt::NoScrollPhase, -15}}, -30.0f, 2},
+        {"a fine wheel's part of a notch", {{Qt::NoScrollPhase, 4}, {Qt::NoScrollPhase, 3}}, 7.0f, 1},
+        {"a scroll ended before the tick", {{Qt::ScrollBegin, 0}, {Qt::ScrollUpdate, 5}, {Qt::ScrollUpdate, 10},
+                                            {Qt::ScrollEnd, 0}}, 15.0f, 1},
+        {"updates and momentum", {{Qt::ScrollUpdate, 15}, {Qt::ScrollMomentum, 15}}, 30.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputState input;
+        input.wheelTurned(Qt::NoScrollPhase, 15.0f, QPointF(10, 10));
+        input.advance();
+        for (const Turn& turn : c.turns) {
+            input.wheelTurned(turn.phase, turn.degrees, QPointF(10, 10));
+        }
+        EXPECT_TRUE(input.advance());
+        EXPECT_EQ(input.axisDelta(InputAxis::Wheel), c.wheelDelta);
+        EXPECT_EQ(view::wheelNotches(input.axisDelta(InputAxis::Wheel)), c.notches);
+        input.advance();
+        EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 0.0f) << "taken once";
+    }
+    EXPECT_EQ(view::wheelNotches(0.0f), 0);
+}
+
 // --- Camera transforms --------------------------------------------------------------------------
 
 TargetedTransform aimed(const glm::vec3& eye, const glm::vec3& target) {
@@ -248,6 +288,21 @@ TEST(ViewTransforms, ADragZoomStopsShortOfItsPivot) {
     cam = view::wheelZoomTransform(cam, pivot, -15.0f);
     EXPECT_GT(glm::distance(cam.position(), pivot), before) << "a notch out moves away from the pivot";
     EXPECT_GT(cam.position().y, 0.0f);
+    // A handful of notches out takes the camera back to a metre from the pivot.
+    int out = 1;
+    for (; out < 10 && glm::distance(cam.position(), pivot) < 1.0f; ++out) {
+        cam = view::wheelZoomTransform(cam, pivot, -15.0f);
+    }
+    EXPECT_LE(out, 5) << "notches out to a metre";
+    // Each notch moves at least the least step, in as out, short of the least distance.
+    const TargetedTransform metre = aimed(pivot + glm::vec3(0.0f, 0.6f, 0.8f), pivot);
+    EXPECT_NEAR(glm::distance(view::wheelZoomTransform(metre, pivot, 15.0f).position(), pivot),
+                1.0f - view::kMinimumWheelStep, 1e-4f);
+    EXPECT_NEAR(glm::distance(view::wheelZoomTransform(metre, pivot, -15.0f).position(), pivot),
+                1.0f + view::kMinimumWheelStep, 1e-4f);
+    const TargetedTransform close = aimed(pivot + glm::vec3(0.0f, 0.06f, 0.08f), pivot);
+    EXPECT_NEAR(glm::distance(view::wheelZoomTransform(close, pivot, 15.0f).position(), pivot),
+                view::kMinimumPivotDistance, 1e-4f);
 }
 
 TEST(ViewTransforms, DegenerateInputsNeverGiveANonFiniteCamera) {
