@@ -18,9 +18,11 @@ namespace quorin::dusk::view {
 inline constexpr float kPivotDistanceCap = 500.0f;
 // Along the view ray when nothing is hit.
 inline constexpr float kPivotFallbackDistance = 5.0f;
-// The closest a drag-zoom takes the camera to its pivot: a view from the pivot itself (on the
-// ground, under it after the next wheel notch) has no valid picture.
-inline constexpr float kMinimumPivotDistance = 0.01f;
+// The closest a drag-zoom or a wheel notch takes the camera to its pivot. A view from the pivot
+// itself (on the ground, under it after the next wheel notch) has no valid picture, and the
+// real-time view's near plane lies a few tenths of a unit ahead of the eye in a scene with the
+// ground: closer than this, the surface under the cursor would be cut away, leaving only sky.
+inline constexpr float kMinimumPivotDistance = 0.5f;
 // The least a wheel notch moves the camera, in or out: a tenth of the way is nothing once the
 // camera is close to its pivot, and a handful of notches out must take it back to a view.
 inline constexpr float kMinimumWheelStep = 0.2f;

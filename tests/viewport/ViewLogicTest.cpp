@@ -240,10 +240,10 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
     const TargetedTransform panned = view::panTransform(start, {0, 0, 0}, {100, 100}, window, 90.0);
     expectViewNear(panned.position(), {-2, 2, 10});
 
-    // Drag zoom: up by the window's height comes to a centimetre from the pivot; down by half
-    // goes half away.
-    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0.01f},
-                   1e-4f);
+    // Drag zoom: up by the window's height comes to the least distance from the pivot; down by
+    // half goes half away.
+    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(),
+                   {0, 0, view::kMinimumPivotDistance}, 1e-4f);
     expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, 250}, window).position(), {0, 0, 15});
 
     // The wheel steps a tenth of the way, whatever the size of the notch.
@@ -256,7 +256,7 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
 }
 
 // A drag-zoom up from the bottom of the view goes toward the pivot on the ground and stops a
-// centimetre short of it: never on it, past it or under the ground. Wheel notches in never come
+// little short of it: never on it, past it or under the ground. Wheel notches in never come
 // closer either, and a notch out from there moves away.
 TEST(ViewTransforms, ADragZoomStopsShortOfItsPivot) {
     const glm::vec3 eye(0.37f, 4.83f, 11.29f);
@@ -300,7 +300,7 @@ TEST(ViewTransforms, ADragZoomStopsShortOfItsPivot) {
                 1.0f - view::kMinimumWheelStep, 1e-4f);
     EXPECT_NEAR(glm::distance(view::wheelZoomTransform(metre, pivot, -15.0f).position(), pivot),
                 1.0f + view::kMinimumWheelStep, 1e-4f);
-    const TargetedTransform close = aimed(pivot + glm::vec3(0.0f, 0.06f, 0.08f), pivot);
+    const TargetedTransform close = aimed(pivot + glm::vec3(0.0f, 0.36f, 0.48f), pivot);
     EXPECT_NEAR(glm::distance(view::wheelZoomTransform(close, pivot, 15.0f).position(), pivot),
                 view::kMinimumPivotDistance, 1e-4f);
 }

@@ -18,6 +18,7 @@
 #include "dusk/viewport/GlPresenter.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 #include "dusk/viewport/RenderWidget.h"
+#include "dusk/viewport/ViewTransforms.h"
 
 #include "support/IdentityServer.h"
 #include "support/MediaStoreServer.h"
@@ -758,6 +759,40 @@ TEST_F(ViewportTools, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
     EXPECT_LT(glm::distance(item.position(), startPosition), 1e-4f) << "then the move";
     EXPECT_LT(glm::distance(item.rotation(), startRotation), 1e-4f);
     EXPECT_EQ(history.index(), beforeMove);
+}
+
+// A drag-zoom up past the window's height stops short of its pivot on the ground where the view
+// still shows the ground under the cursor, not the sky behind a near plane that cut it away; five
+// notches of the real wheel out take the camera back beyond a metre.
+TEST_F(ViewportTools, ADragZoomStoppedAtItsPivotStillShowsTheGroundAndNotchesOutLeaveIt) {
+    const glm::vec3 pivot(3.0f, 0.0f, 3.0f);
+    const glm::vec3 away = glm::normalize(glm::vec3(1.0f, 1.0f, 1.0f));
+    const QPoint centre(640, 360);
+    const auto shown = [&] {
+        frames(3);
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(view->mapToGlobal(centre));
+    };
+    aimCamera(pivot + 3.0f * away, pivot);
+    const QColor ground = shown();
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    ASSERT_TRUE(camera);
+    const dawn::TargetedTransform stopped =
+        view::dragZoomTransform(camera->transform(), pivot, {0.0f, -5000.0f}, {1280, 720});
+    aimCamera(stopped.position(), pivot);
+    const QColor atStop = shown();
+    screenshot("drag-zoom-stop");
+    EXPECT_LT(std::abs(atStop.red() - ground.red()) + std::abs(atStop.green() - ground.green()) +
+                  std::abs(atStop.blue() - ground.blue()),
+              40)
+        << "the ground under the cursor at the stop, not the sky: " << atStop.red() << "," << atStop.green() << ","
+        << atStop.blue() << " against " << ground.red() << "," << ground.green() << "," << ground.blue();
+
+    test::WheelCounter wheels(view);
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre) +
+                           QStringList{"click", "--repeat", "5", "--delay", "5", "5"}));
+    ASSERT_TRUE(runUntil([&] { return wheels.count == 5; })) << "the notches reach the view";
+    frames(2);
+    EXPECT_GT(glm::distance(eye(), pivot), 1.0f) << "five notches out go beyond a metre";
 }
 
 // Drops over the real target: an object definition is placed where it is dropped, a material
