@@ -764,7 +764,7 @@ TEST_F(ViewportTools, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
 // A drag-zoom up past the window's height stops short of its pivot on the ground where the view
 // still shows the ground under the cursor, not the sky behind a near plane that cut it away; five
 // notches of the real wheel out take the camera back beyond a metre.
-TEST_F(ViewportTools, ADragZoomStoppedAtItsPivotStillShowsTheGroundAndNotchesOutLeaveIt) {
+TEST_F(ViewportPicture, ADragZoomStoppedAtItsPivotStillShowsTheGroundAndNotchesOutLeaveIt) {
     const glm::vec3 pivot(3.0f, 0.0f, 3.0f);
     const glm::vec3 away = glm::normalize(glm::vec3(1.0f, 1.0f, 1.0f));
     const QPoint centre(640, 360);
