@@ -144,7 +144,10 @@ void ArtRenderTargetWidget::wheelZoomAt(const QPoint& p, dawn::TargetedTransform
     if (!zoom) {
         return;
     }
-    cam = view::wheelZoomTransform(cam, zoom->pivot, wheel);
+    // Every notch turned since the last tick is a step, however quickly they came.
+    for (int notch = view::wheelNotches(wheel); notch > 0; --notch) {
+        cam = view::wheelZoomTransform(cam, zoom->pivot, wheel);
+    }
     // A drag in progress keeps the zoom: it goes on from the zoomed camera, this tick's motion
     // included.
     if (auto* drag = std::get_if<NavigationDrag>(&interaction())) {

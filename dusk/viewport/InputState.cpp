@@ -1,5 +1,6 @@
 #include "dusk/viewport/InputState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorin::dusk {
@@ -113,17 +114,25 @@ void InputState::placeAxis(InputAxis axis, float value) {
 }
 
 void InputState::wheelTurned(Qt::ScrollPhase phase, float degrees, const QPointF& position) {
+    // What earlier events turned and no tick has taken yet: every notch turns the view, however
+    // many arrive before the next tick.
+    const auto wheel = m_axes.constFind(int(InputAxis::Wheel));
+    const float untaken = wheel != m_axes.constEnd() ? wheel->value - wheel->previous : 0.0f;
     switch (phase) {
     case Qt::ScrollBegin:
-        setAxis(InputAxis::Wheel, degrees);
+        // A begin places the wheel without turning it.
+        setAxisValue(InputAxis::Wheel, untaken, 0.0f);
         break;
     case Qt::ScrollEnd:
-        removeAxis(InputAxis::Wheel);
+        // An end stops the wheel, after the tick that takes what it turned.
+        if (untaken == 0.0f) {
+            removeAxis(InputAxis::Wheel);
+        }
         return;
     case Qt::NoScrollPhase:
     case Qt::ScrollUpdate:
     case Qt::ScrollMomentum:
-        setAxisValue(InputAxis::Wheel, degrees, 0.0f);
+        setAxisValue(InputAxis::Wheel, untaken + degrees, 0.0f);
         break;
     default:
         return;
@@ -165,6 +174,15 @@ bool InputState::buttonReleased(int button) {
     }
     m_buttons[button] = KeyState::Released;
     return true;
+}
+
+bool InputState::anyButton(std::initializer_list<KeyState> states) const {
+    for (const KeyState state : m_buttons) {
+        if (std::find(states.begin(), states.end(), state) != states.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 InputState::ButtonFlags InputState::buttonFlags(int button) const {

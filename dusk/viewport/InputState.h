@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include <initializer_list>
+
 namespace quorin::dusk {
 
 enum class KeyState : int {
@@ -52,6 +54,8 @@ public:
         bool justReleased = false;
     };
     [[nodiscard]] ButtonFlags buttonFlags(int button) const;
+    // Whether some mouse button is in one of `states`.
+    [[nodiscard]] bool anyButton(std::initializer_list<KeyState> states) const;
     [[nodiscard]] float axisDelta(InputAxis axis) const;
     // The cursor axes' values truncated toward zero; 0 for an absent axis.
     [[nodiscard]] QPoint cursorPosition() const;
@@ -71,7 +75,8 @@ public:
     void clear();
 
     // A wheel event of `degrees` (vertical) at `position`, by its scroll phase: the wheel turns for
-    // one tick (from a begin or update, or without a phase), an end stops it. The cursor axes take
+    // one tick (from an update, or without a phase) by the sum of the degrees turned since the last
+    // tick, a begin turns it by nothing more, an end stops it once a tick has taken that sum. The cursor axes take
     // the position without any motion: motion that mouse moves recorded since the last tick is
     // kept, and a wheel event adds none, even one whose degrees round to nothing.
     void wheelTurned(Qt::ScrollPhase phase, float degrees, const QPointF& position);

@@ -24,6 +24,7 @@
 #include "render/RenderTarget.h"
 #include "render/RenderWindow.h"
 
+#include "foundation/command/CommandStack.h"
 #include "foundation/diagnostics/Log.h"
 
 #include <QApplication>
@@ -191,6 +192,7 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     }
 
     ~Impl() override {
+        holdGesture(false);
         presenter.reset();
         renderWindow.destroy();
     }
@@ -221,6 +223,21 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     void defaultsCreated() override { suspended = false; }
     void loaded(const std::filesystem::path& /*path*/) override { suspended = false; }
 
+    // A drag, from its press to its release, is one undo step however long its ticks take: the
+    // document's history holds a gesture open while a mouse button is down in this view, and
+    // every edit the drag makes meanwhile joins one entry.
+    void holdGesture(bool held) {
+        if (held == gestureHeld) {
+            return;
+        }
+        gestureHeld = held;
+        if (held) {
+            document.commandStack().beginGesture();
+        } else {
+            document.commandStack().endGesture();
+        }
+    }
+
     dawn::Document& document;
     RenderTargetWidget& owner;
     double devicePixelRatio = 1.0;
@@ -236,6 +253,7 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     std::optional<WheelZoom> wheelZoom;
     std::optional<PendingMediaDrop> pendingDrop;
     bool suspended = true;
+    bool gestureHeld = false;
     // Whether the engine has run a tick since the document's replacement ended: only then does
     // its target hold a picture of the document.
     bool tickedSinceResume = false;
@@ -339,8 +357,12 @@ void RenderTargetWidget::tick(float delta) {
     if (!m_impl->renderTarget) {
         return;
     }
-    const bool active = m_impl->input.advance();
+    InputState& input = m_impl->input;
+    const bool active = input.advance();
+    // The tick that sees a release still belongs to the drag: its motion is the drag's last step.
+    m_impl->holdGesture(input.anyButton({KeyState::JustPressed, KeyState::Held, KeyState::JustReleased}));
     update(delta, active);
+    m_impl->holdGesture(input.anyButton({KeyState::JustPressed, KeyState::Held}));
     if (m_impl->suspended) {
         return;
     }

@@ -100,14 +100,31 @@ dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, 
 
 dawn::TargetedTransform wheelZoomTransform(const dawn::TargetedTransform& cam, const glm::vec3& pivot, float wheel) {
     dawn::TargetedTransform result = cam;
+    const glm::vec3 along = pivot - cam.position();
+    const float distance = glm::length(along);
+    // At the pivot itself there is no way to go.
+    if (!(distance > 0.0f) || !std::isfinite(distance)) {
+        return result;
+    }
+    float step = std::max(0.1f * distance, kMinimumWheelStep);
     // A notch in never comes closer than the least distance either.
-    const float f = wheel > 0.0f ? std::min(0.1f, pivotReach(cam.position(), pivot)) : -0.1f;
+    step = wheel > 0.0f ? std::min(step, std::max(distance - kMinimumPivotDistance, 0.0f)) : -step;
     {
         // The modifier writes the world values back when it ends, before the copy leaves.
         dawn::TransformModifier modifier(result, nullptr);
-        modifier.translate(f * (pivot - cam.position()), dawn::TransformSpace::World);
+        modifier.translate(along / distance * step, dawn::TransformSpace::World);
     }
     return result;
+}
+
+int wheelNotches(float degrees) {
+    if (degrees == 0.0f || !std::isfinite(degrees)) {
+        return 0;
+    }
+    // Bounded, so that a wild value cannot hold the tick: past this many a notch moves nothing
+    // that shows.
+    constexpr float kMostNotches = 100.0f;
+    return std::max(1, int(std::lround(std::min(std::abs(degrees) / kWheelNotchDegrees, kMostNotches))));
 }
 
 dawn::TargetedTransform keyMoveTransform(const dawn::TargetedTransform& cam, const glm::vec3& direction,

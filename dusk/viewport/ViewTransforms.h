@@ -18,9 +18,16 @@ namespace quorin::dusk::view {
 inline constexpr float kPivotDistanceCap = 500.0f;
 // Along the view ray when nothing is hit.
 inline constexpr float kPivotFallbackDistance = 5.0f;
-// The closest a drag-zoom takes the camera to its pivot: a view from the pivot itself (on the
-// ground, under it after the next wheel notch) has no valid picture.
-inline constexpr float kMinimumPivotDistance = 0.01f;
+// The closest a drag-zoom or a wheel notch takes the camera to its pivot. A view from the pivot
+// itself (on the ground, under it after the next wheel notch) has no valid picture, and the
+// real-time view's near plane lies a few tenths of a unit ahead of the eye in a scene with the
+// ground: closer than this, the surface under the cursor would be cut away, leaving only sky.
+inline constexpr float kMinimumPivotDistance = 0.5f;
+// The least a wheel notch moves the camera, in or out: a tenth of the way is nothing once the
+// camera is close to its pivot, and a handful of notches out must take it back to a view.
+inline constexpr float kMinimumWheelStep = 0.2f;
+// One notch of a mouse wheel, in degrees.
+inline constexpr float kWheelNotchDegrees = 15.0f;
 // A click moves less than this on each axis, in logical pixels.
 inline constexpr float kClickTolerance = 10.0f;
 inline constexpr double kKeySpeed = 8.0;
@@ -51,9 +58,12 @@ inline constexpr float kMinimumScale = 0.01f;
 [[nodiscard]] dawn::TargetedTransform dragZoomTransform(const dawn::TargetedTransform& start, const glm::vec3& pivot,
                                                         const glm::vec2& motion, const glm::uvec2& windowSize);
 // One wheel step: a tenth of the way to the pivot (wheel > 0, never within
-// kMinimumPivotDistance of it) or away from it.
+// kMinimumPivotDistance of it) or away from it, and at least kMinimumWheelStep.
 [[nodiscard]] dawn::TargetedTransform wheelZoomTransform(const dawn::TargetedTransform& cam, const glm::vec3& pivot,
                                                          float wheel);
+// The wheel steps of a tick's wheel turn of `degrees`: one per notch turned, and one for a turn
+// of less than a notch (a fine-resolution wheel's); none without a turn.
+[[nodiscard]] int wheelNotches(float degrees);
 // Moves the camera along `direction` by speed × delta; a zero direction leaves it where it is.
 [[nodiscard]] dawn::TargetedTransform keyMoveTransform(const dawn::TargetedTransform& cam, const glm::vec3& direction,
                                                        double speed, float delta);

@@ -46,13 +46,24 @@ bool CommandStack::push(std::unique_ptr<Command> command) {
 
 void CommandStack::add(std::unique_ptr<Command> command) {
     if (!m_batches.empty()) {
-        mergeOrAppend(m_batches.back()->m_commands, std::move(command));
+        mergeOrAppend(m_batches.back()->m_commands, std::move(command), Merging::WithinWindow);
         return;
     }
     discardRedoTail();
-    if (mergeOrAppend(m_history, std::move(command)) == Recorded::Merged) {
+    if (m_gestureEntry && !m_history.empty()) {
+        joinGesture(std::move(command));
         return;
     }
+    // A gesture's first command starts its entry, and a closed gesture's entry takes nothing more:
+    // a drag is one step of its own, however close in time to the edits around it.
+    if (isGestureOpen() || m_sealed) {
+        m_history.push_back(std::move(command));
+    } else if (mergeOrAppend(m_history, std::move(command), Merging::WithinWindow) == Recorded::Merged) {
+        return;
+    }
+    m_sealed = false;
+    m_gestureEntry = isGestureOpen();
+    m_gestureBatch = false;
     ++m_index;
     if (m_history.size() > m_limit) {
         m_history.front()->discardDone();
@@ -63,6 +74,51 @@ void CommandStack::add(std::unique_ptr<Command> command) {
     notify(&CommandStackObserver::changed);
 }
 
+void CommandStack::joinGesture(std::unique_ptr<Command> command) {
+    std::unique_ptr<Command>& entry = m_history.back();
+    const std::int64_t stamp = command->m_timeStamp;
+    if (m_gestureBatch) {
+        mergeOrAppend(static_cast<BatchCommand&>(*entry).m_commands, std::move(command), Merging::AnyTime);
+    } else {
+        BatchCommand::Commands commands;
+        commands.push_back(std::move(entry));
+        if (mergeOrAppend(commands, std::move(command), Merging::AnyTime) == Recorded::Merged) {
+            entry = std::move(commands.front());
+        } else {
+            // Commands that do not merge (another property, another entity) become one batch.
+            auto batch = std::make_unique<BatchCommand>();
+            batch->m_commands = std::move(commands);
+            entry = std::move(batch);
+            m_gestureBatch = true;
+        }
+    }
+    entry->m_timeStamp = stamp;
+}
+
+void CommandStack::beginGesture() {
+    if (m_gestures++ == 0) {
+        m_gestureEntry = false;
+        m_gestureBatch = false;
+    }
+}
+
+void CommandStack::endGestureEntry() {
+    m_gestureEntry = false;
+    m_gestureBatch = false;
+    m_sealed = false;
+}
+
+void CommandStack::endGesture() {
+    if (m_gestures == 0) {
+        return;
+    }
+    if (--m_gestures == 0) {
+        const bool recorded = m_gestureEntry;
+        endGestureEntry();
+        m_sealed = recorded;
+    }
+}
+
 void CommandStack::discardRedoTail() {
     while (m_history.size() > m_index) {
         m_history.back()->discardUndone();
@@ -71,7 +127,7 @@ void CommandStack::discardRedoTail() {
 }
 
 CommandStack::Recorded CommandStack::mergeOrAppend(BatchCommand::Commands& commands,
-                                                   std::unique_ptr<Command> command) {
+                                                   std::unique_ptr<Command> command, Merging merging) {
     if (!commands.empty()) {
         Command& last = *commands.back();
         Command& newer = *command;
@@ -79,7 +135,8 @@ CommandStack::Recorded CommandStack::mergeOrAppend(BatchCommand::Commands& comma
         const bool sameType = typeid(last) == typeid(newer);
         const double secondsApart =
             static_cast<double>(newer.m_timeStamp - last.m_timeStamp) / nanosecondsPerSecond;
-        if (sameType && secondsApart < mergeWindowSeconds && last.merge(newer)) {
+        const bool inTime = merging == Merging::AnyTime || secondsApart < mergeWindowSeconds;
+        if (sameType && inTime && last.merge(newer)) {
             last.m_timeStamp = newer.m_timeStamp;
             return Recorded::Merged;
         }
@@ -93,6 +150,7 @@ void CommandStack::undo() {
         return;
     }
     --m_index;
+    endGestureEntry();
     m_requests.push_back({Request::Kind::Undo, m_index});
     notify(&CommandStackObserver::undone);
     notify(&CommandStackObserver::changed);
@@ -102,6 +160,7 @@ void CommandStack::redo() {
     if (!canRedo()) {
         return;
     }
+    endGestureEntry();
     m_requests.push_back({Request::Kind::Redo, m_index});
     ++m_index;
     notify(&CommandStackObserver::redone);
@@ -148,6 +207,7 @@ void CommandStack::clear() {
     }
     destroyLastFirst(m_history);
     m_index = 0;
+    endGestureEntry();
     notify(&CommandStackObserver::cleared);
     notify(&CommandStackObserver::changed);
     // The open batches' step ends with them: no guard closes it any more.

@@ -17,7 +17,9 @@ class CommandStackObserver;
 // stream of quick edits becomes one entry. Undo and redo move the history's index at once and
 // tell the observers, but the commands themselves are reverted or re-executed later, one queued
 // request per `processRequests` (the program's tick). While a batch is open, pushed commands
-// collect into it and become one entry when it closes. Used from the GUI thread only.
+// collect into it and become one entry when it closes. While a gesture is open (a drag, from its
+// press to its release), the commands it records join one entry whatever the time between them;
+// time decides only for edits made without a press and a release. Used from the GUI thread only.
 class CommandStack : public Subject<CommandStackObserver> {
 public:
     // A queued move through the history: the position of the command to revert or re-execute.
@@ -33,7 +35,8 @@ public:
         friend bool operator==(const Request&, const Request&) = default;
     };
 
-    // Commands pushed within this many seconds of the previous one are offered for merging.
+    // Commands pushed within this many seconds of the previous one are offered for merging
+    // (outside a gesture).
     static constexpr double mergeWindowSeconds = 0.5;
 
     // `limit` is the largest number of entries the history keeps.
@@ -69,6 +72,18 @@ public:
     // `applied`. Does nothing when no batch is open.
     void endBatch();
 
+    // Opens a gesture: the first command recorded from now on starts an entry of its own (it never
+    // merges into an earlier one), and every later command recorded before the gesture closes
+    // joins that entry, merged into its last command when they merge, else kept after it, however
+    // long the time between them. An undo or a redo meanwhile ends the entry: the next command
+    // starts another. Gestures nest; the outermost one counts. Commands pushed into an open batch
+    // reach the gesture's entry when their batch closes.
+    void beginGesture();
+    // Closes the innermost open gesture; after the outermost one the next command starts an
+    // entry of its own. Does nothing when no gesture is open.
+    void endGesture();
+    [[nodiscard]] bool isGestureOpen() const { return m_gestures > 0; }
+
     [[nodiscard]] std::uint64_t limit() const { return m_limit; }
     // Number of done commands; those from this position on form the redo tail.
     [[nodiscard]] std::uint64_t index() const { return m_index; }
@@ -79,9 +94,18 @@ public:
 private:
     enum class Recorded { Merged, Appended };
 
+    // Whether a command merges into the one before it only within the merge window.
+    enum class Merging { WithinWindow, AnyTime };
+
     void add(std::unique_ptr<Command> command);
     void discardRedoTail();
-    static Recorded mergeOrAppend(BatchCommand::Commands& commands, std::unique_ptr<Command> command);
+    // The last history entry takes `command` as the open gesture's.
+    void joinGesture(std::unique_ptr<Command> command);
+    // The next command starts an entry of its own, or merges by time as any other: the history
+    // moved, or the gesture closed.
+    void endGestureEntry();
+    static Recorded mergeOrAppend(BatchCommand::Commands& commands, std::unique_ptr<Command> command,
+                                  Merging merging);
     void applyRequest(const Request& request);
 
     BatchCommand::Commands m_history;
@@ -89,6 +113,13 @@ private:
     std::uint64_t m_index = 0;
     const std::uint64_t m_limit;
     std::deque<Request> m_requests;
+    // Open gestures; whether the last history entry is the open gesture's, and whether that entry
+    // is a batch the gesture made of commands that did not merge.
+    std::uint64_t m_gestures = 0;
+    bool m_gestureEntry = false;
+    bool m_gestureBatch = false;
+    // The last history entry takes no command by time: it is a closed gesture's.
+    bool m_sealed = false;
 };
 
 } // namespace quorin::foundation

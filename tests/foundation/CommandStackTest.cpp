@@ -245,6 +245,165 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"NotWhenRefused", {{0, MergeKind::Same}, {0.1, MergeKind::Refusing}}, {"c0", "c1"}}),
     [](const testing::TestParamInfo<MergeCase>& info) { return std::string(info.param.name); });
 
+// A gesture (a drag from its press to its release) records one entry, however slow the machine
+// between its commands: each case is a script of steps a number of seconds apart; the history is
+// written with a batch's commands in brackets.
+enum class GestureOp { Begin, End, Same, Other, Undo };
+
+struct GestureStep {
+    double gap;
+    GestureOp op;
+};
+
+struct GestureCase {
+    const char* name;
+    std::vector<GestureStep> steps;
+    std::vector<std::string> entries;
+};
+
+void PrintTo(const GestureCase& example, std::ostream* out) {
+    *out << example.name;
+}
+
+class CommandStackGesture : public CommandStackTest, public testing::WithParamInterface<GestureCase> {
+protected:
+    [[nodiscard]] std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& command : stack.history()) {
+            if (const auto* batch = dynamic_cast<const BatchCommand*>(command.get())) {
+                std::string joined = "[";
+                for (const auto& member : batch->commands()) {
+                    joined += (joined.size() > 1 ? "," : "") + static_cast<const Recording&>(*member).name();
+                }
+                names.push_back(joined + "]");
+            } else {
+                names.push_back(static_cast<const Recording&>(*command).name());
+            }
+        }
+        return names;
+    }
+};
+
+TEST_P(CommandStackGesture, RecordsOneEntryFromItsOpeningToItsClosing) {
+    const GestureCase& example = GetParam();
+    std::size_t pushed = 0;
+    for (const GestureStep& step : example.steps) {
+        advance(step.gap);
+        switch (step.op) {
+        case GestureOp::Begin:
+            stack.beginGesture();
+            break;
+        case GestureOp::End:
+            stack.endGesture();
+            break;
+        case GestureOp::Same:
+            push(commandName(pushed++));
+            break;
+        case GestureOp::Other:
+            push<OtherRecording>(commandName(pushed++));
+            break;
+        case GestureOp::Undo:
+            stack.undo();
+            stack.processRequests();
+            break;
+        }
+    }
+    EXPECT_EQ(entries(), example.entries);
+    EXPECT_FALSE(stack.isGestureOpen());
+
+    // One undo takes the whole last entry back, its commands last first.
+    const std::string last = example.entries.back();
+    take();
+    stack.undo();
+    stack.processRequests();
+    std::vector<std::string> undone;
+    for (const std::string& line : take()) {
+        if (line.size() > 5 && line.compare(line.size() - 5, 5, " undo") == 0) {
+            undone.push_back(line.substr(0, line.size() - 5));
+        }
+    }
+    std::vector<std::string> expected;
+    if (last.front() == '[') {
+        std::string members = last.substr(1, last.size() - 2) + ",";
+        for (std::size_t comma = members.find(','); comma != std::string::npos; comma = members.find(',')) {
+            expected.insert(expected.begin(), members.substr(0, comma));
+            members.erase(0, comma + 1);
+        }
+    } else {
+        expected.push_back(last);
+    }
+    EXPECT_EQ(undone, expected);
+}
+
+using G = GestureOp;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandStackGesture,
+    testing::Values(
+        // A camera drag on a machine whose tick takes seconds.
+        GestureCase{"SlowTicksMergeIntoOneEntry",
+                    {{0, G::Begin}, {0, G::Same}, {1.5, G::Same}, {4.0, G::Same}, {2.0, G::Same}, {0, G::End}},
+                    {"c0+c1+c2+c3"}},
+        // Position and turn of a placement drag, which do not merge, in one batch.
+        GestureCase{"CommandsThatDoNotMergeJoinOneBatch",
+                    {{0, G::Begin}, {0, G::Same}, {0, G::Other}, {2.0, G::Same}, {0, G::Other}, {0, G::End}},
+                    {"[c0,c1,c2,c3]"}},
+        GestureCase{"MergingGoesOnInsideTheBatch",
+                    {{0, G::Begin}, {0, G::Other}, {1.0, G::Same}, {1.0, G::Same}, {1.0, G::Same}, {0, G::End}},
+                    {"[c0,c1+c2+c3]"}},
+        // Quick edits around a drag stay out of it, and two drags are two steps.
+        GestureCase{"NeitherTheEditBeforeNorTheEditAfterJoins",
+                    {{0, G::Same},
+                     {0.1, G::Begin},
+                     {0, G::Same},
+                     {0.1, G::Same},
+                     {0, G::End},
+                     {0.1, G::Same},
+                     {0.1, G::Same}},
+                    {"c0", "c1+c2", "c3+c4"}},
+        GestureCase{"TwoQuickDragsAreTwoSteps",
+                    {{0, G::Begin}, {0, G::Same}, {0, G::End}, {0.1, G::Begin}, {0, G::Same}, {0, G::End}},
+                    {"c0", "c1"}},
+        // A long slow drag does not push the earlier steps out of the history of 20.
+        GestureCase{"ALongDragKeepsTheHistory",
+                    {{0, G::Same},     {1, G::Other},    {1, G::Begin},    {0, G::Same},     {1, G::Same},
+                     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},
+                     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},
+                     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},
+                     {1, G::Same},     {1, G::Same},     {1, G::Same},     {1, G::Same},     {0, G::End}},
+                    {"c0", "c1",
+                     "c2+c3+c4+c5+c6+c7+c8+c9+c10+c11+c12+c13+c14+c15+c16+c17+c18+c19+c20+c21+c22"}},
+        // An undo in the middle ends the entry; the rest of the drag starts another.
+        GestureCase{"AnUndoEndsTheEntry",
+                    {{0, G::Begin}, {0, G::Same}, {1, G::Same}, {0, G::Undo}, {1, G::Same}, {1, G::Same}, {0, G::End}},
+                    {"c2+c3"}},
+        // Only the outermost gesture counts.
+        GestureCase{"NestedGesturesAreOne",
+                    {{0, G::Begin}, {0, G::Same}, {0, G::Begin}, {1, G::Same}, {0, G::End}, {1, G::Same}, {0, G::End},
+                     {1, G::End}, {1, G::Same}},
+                    {"c0+c1+c2", "c3"}}),
+    [](const testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
+
+// A batch closed during a gesture joins the gesture's entry.
+TEST_F(CommandStackTest, ABatchClosedInAGestureJoinsItsEntry) {
+    stack.beginGesture();
+    push("a");
+    advance(2.0);
+    {
+        CommandBatch batch(stack, true);
+        push<OtherRecording>("b");
+    }
+    advance(2.0);
+    push("c");
+    stack.endGesture();
+
+    ASSERT_EQ(stack.history().size(), 1u);
+    const auto& entry = dynamic_cast<const BatchCommand&>(*stack.history().front());
+    ASSERT_EQ(entry.commands().size(), 3u);
+    EXPECT_EQ(static_cast<const Recording&>(*entry.commands().back()).name(), "c");
+    EXPECT_EQ(stack.index(), 1u);
+}
+
 TEST_F(CommandStackTest, PushAfterUndoDiscardsTheRedoTailLastFirst) {
     pushApart({"a", "b", "c"});
     stack.undo();

@@ -1,7 +1,8 @@
 // The auxiliary view's per-tick input over scripted ticks: the widget on this program's own X
 // server, the shell over a System in temporary folders whose render engine is the windows tests'
 // recording one, giving the view a target whose handle under the cursor the test chooses. The
-// clock is held still, so a whole drag merges into one undo step.
+// command stack's clock moves only as a test moves it: by a slow machine's tick for the drags
+// that must stay one undo step however slow their ticks.
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/shell/AppController.h"
@@ -111,8 +112,11 @@ protected:
     dawn::Camera camera() { return dawn::Camera(ortho().entity(), &doc()); }
     glm::vec3 position() { return dawn::SceneGraphItem(item, &doc()).position(); }
 
-    // One engine tick of the view.
-    void tick() { view->tick(kTick); }
+    // One engine tick of the view, `tickNanoseconds` long on the command stack's clock.
+    void tick() {
+        now += tickNanoseconds;
+        view->tick(kTick);
+    }
     void moveTo(QPoint p) {
         InputState& input = view->inputState();
         input.moveAxis(InputAxis::CursorX, float(p.x()));
@@ -143,6 +147,18 @@ protected:
         tick();
         input.removeAxis(InputAxis::Wheel);
     }
+    // `count` wheel events of `degrees` each, as the window system hands them to the view, all
+    // before the next tick.
+    void notches(float degrees, int count) {
+        for (int i = 0; i < count; ++i) {
+            const QPointF at(200, 150);
+            QWheelEvent event(at, QPointF(view->mapToGlobal(at.toPoint())), QPoint(),
+                              QPoint(0, int(degrees * 8.0f)), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(view.get(), &event);
+        }
+        tick();
+    }
     // The view-plane offset of a cursor move of `by` logical pixels at extent `extent`: the
     // engine spans the extent across the window's longer side, and what is dragged stays under
     // the cursor.
@@ -155,7 +171,10 @@ protected:
     static float auxUnitsPerPixel(float extent) { return extent / float(std::max(kWidth, kHeight)); }
 
     std::int64_t now = 1'000'000'000'000;
+    std::int64_t tickNanoseconds = 0;
     foundation::ScopedClockOverride clock{[this] { return now; }};
+    // A tick of a machine at heavy load.
+    static constexpr std::int64_t kSlowTick = 1'500'000'000;
     test::TempDir data;
     test::TempDir temporary;
     std::shared_ptr<ScriptedTarget> target = std::make_shared<ScriptedTarget>();
@@ -193,6 +212,8 @@ TEST_F(AuxView, HandleDragsMoveTheItemInTheViewPlaneAsOneUndoStep) {
         {"scale handle", View::Top, 4, {0, 0, 0}},
         {"turn handle", View::Front, 9, {0, 0, 0}},
     };
+    // Each tick of the drags takes a slow machine's time: each drag is still one undo step.
+    tickNanoseconds = kSlowTick;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc().auxiliary().setCurrentCamera(c.view);
@@ -234,7 +255,10 @@ TEST_F(AuxView, MiddleDragPansAtTheCursorsSpeedWithTheMoveCursor) {
         static_cast<void>(mainCamera->setLocked(c.mainCameraLocked));
         ASSERT_EQ(mainCamera->isLocked(), c.mainCameraLocked);
         ortho().setSize(glm::vec2(c.extent, c.extent));
+        doc().commandStack().clear();
         const dawn::TargetedTransform start = camera().transform();
+        // Each tick takes a slow machine's time.
+        tickNanoseconds = kSlowTick;
         drag(Qt::MiddleButton, QPoint(100, 100), c.by);
         EXPECT_EQ(view->cursorShape(), CursorShape::Move);
         // The camera moves against the cursor: the point under it stays under it.
@@ -243,8 +267,13 @@ TEST_F(AuxView, MiddleDragPansAtTheCursorsSpeedWithTheMoveCursor) {
                                    float(c.by.y()) * perPixel * start.axisY();
         expectNear(camera().transform().position(), expected);
         release(Qt::MiddleButton);
+        tickNanoseconds = 0;
         EXPECT_EQ(view->cursorShape(), CursorShape::Arrow);
         expectNear(position(), glm::vec3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(doc().commandStack().index(), 1u) << "the pan is one undo step";
+        doc().undo();
+        doc().commandStack().processRequests();
+        expectNear(camera().transform().position(), start.position());
     }
 }
 
@@ -376,6 +405,21 @@ TEST_F(AuxView, TheWheelZoomsWithinTheExtentsLimits) {
             tick();
             tick();
         }
+    }
+
+    // Quick notches, all before the next tick: every one zooms.
+    const struct {
+        float degrees;
+        int count;
+        float expected;
+    } quick[] = {{15.0f, 3, 5.5f}, {-15.0f, 2, 13.0f}, {15.0f, 1, 8.5f}};
+    for (const auto& q : quick) {
+        SCOPED_TRACE(q.count);
+        ortho().setSize(glm::vec2(10.0f, 10.0f));
+        notches(q.degrees, q.count);
+        EXPECT_FLOAT_EQ(ortho().size().x, q.expected);
+        tick();
+        EXPECT_FLOAT_EQ(ortho().size().x, q.expected) << "each notch zooms once";
     }
 }
 

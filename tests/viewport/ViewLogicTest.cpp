@@ -161,6 +161,46 @@ TEST(InputStates, AWheelEventTurnsTheWheelButNeverMovesTheCursor) {
     }
 }
 
+// Every wheel event that arrives before a tick turns the wheel in that tick: the tick sees the sum
+// of their degrees, and the main view steps once per notch of it.
+TEST(InputStates, EveryWheelEventBeforeATickCounts) {
+    struct Turn {
+        Qt::ScrollPhase phase;
+        float degrees;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Turn> turns;
+        float wheelDelta;
+        int notches;
+    };
+    const Case cases[] = {
+        {"five quick notches", {{Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, 15},
+                                {Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, 15}}, 75.0f, 5},
+        {"in, out and in", {{Qt::NoScrollPhase, 15}, {Qt::NoScrollPhase, -15}, {Qt::NoScrollPhase, 15}}, 15.0f, 1},
+        {"two notches out", {{Qt::NoScrollPhase, -15}, {Qt::NoScrollPhase, -15}}, -30.0f, 2},
+        {"a fine wheel's part of a notch", {{Qt::NoScrollPhase, 4}, {Qt::NoScrollPhase, 3}}, 7.0f, 1},
+        {"a scroll ended before the tick", {{Qt::ScrollBegin, 0}, {Qt::ScrollUpdate, 5}, {Qt::ScrollUpdate, 10},
+                                            {Qt::ScrollEnd, 0}}, 15.0f, 1},
+        {"updates and momentum", {{Qt::ScrollUpdate, 15}, {Qt::ScrollMomentum, 15}}, 30.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputState input;
+        input.wheelTurned(Qt::NoScrollPhase, 15.0f, QPointF(10, 10));
+        input.advance();
+        for (const Turn& turn : c.turns) {
+            input.wheelTurned(turn.phase, turn.degrees, QPointF(10, 10));
+        }
+        EXPECT_TRUE(input.advance());
+        EXPECT_EQ(input.axisDelta(InputAxis::Wheel), c.wheelDelta);
+        EXPECT_EQ(view::wheelNotches(input.axisDelta(InputAxis::Wheel)), c.notches);
+        input.advance();
+        EXPECT_EQ(input.axisDelta(InputAxis::Wheel), 0.0f) << "taken once";
+    }
+    EXPECT_EQ(view::wheelNotches(0.0f), 0);
+}
+
 // --- Camera transforms --------------------------------------------------------------------------
 
 TargetedTransform aimed(const glm::vec3& eye, const glm::vec3& target) {
@@ -200,10 +240,10 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
     const TargetedTransform panned = view::panTransform(start, {0, 0, 0}, {100, 100}, window, 90.0);
     expectViewNear(panned.position(), {-2, 2, 10});
 
-    // Drag zoom: up by the window's height comes to a centimetre from the pivot; down by half
-    // goes half away.
-    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(), {0, 0, 0.01f},
-                   1e-4f);
+    // Drag zoom: up by the window's height comes to the least distance from the pivot; down by
+    // half goes half away.
+    expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, -500}, window).position(),
+                   {0, 0, view::kMinimumPivotDistance}, 1e-4f);
     expectViewNear(view::dragZoomTransform(start, {0, 0, 0}, {0, 250}, window).position(), {0, 0, 15});
 
     // The wheel steps a tenth of the way, whatever the size of the notch.
@@ -216,7 +256,7 @@ TEST(ViewTransforms, NavigationMovesTheCameraAsTheTableSays) {
 }
 
 // A drag-zoom up from the bottom of the view goes toward the pivot on the ground and stops a
-// centimetre short of it: never on it, past it or under the ground. Wheel notches in never come
+// little short of it: never on it, past it or under the ground. Wheel notches in never come
 // closer either, and a notch out from there moves away.
 TEST(ViewTransforms, ADragZoomStopsShortOfItsPivot) {
     const glm::vec3 eye(0.37f, 4.83f, 11.29f);
@@ -248,6 +288,21 @@ TEST(ViewTransforms, ADragZoomStopsShortOfItsPivot) {
     cam = view::wheelZoomTransform(cam, pivot, -15.0f);
     EXPECT_GT(glm::distance(cam.position(), pivot), before) << "a notch out moves away from the pivot";
     EXPECT_GT(cam.position().y, 0.0f);
+    // A handful of notches out takes the camera back to a metre from the pivot.
+    int out = 1;
+    for (; out < 10 && glm::distance(cam.position(), pivot) < 1.0f; ++out) {
+        cam = view::wheelZoomTransform(cam, pivot, -15.0f);
+    }
+    EXPECT_LE(out, 5) << "notches out to a metre";
+    // Each notch moves at least the least step, in as out, short of the least distance.
+    const TargetedTransform metre = aimed(pivot + glm::vec3(0.0f, 0.6f, 0.8f), pivot);
+    EXPECT_NEAR(glm::distance(view::wheelZoomTransform(metre, pivot, 15.0f).position(), pivot),
+                1.0f - view::kMinimumWheelStep, 1e-4f);
+    EXPECT_NEAR(glm::distance(view::wheelZoomTransform(metre, pivot, -15.0f).position(), pivot),
+                1.0f + view::kMinimumWheelStep, 1e-4f);
+    const TargetedTransform close = aimed(pivot + glm::vec3(0.0f, 0.36f, 0.48f), pivot);
+    EXPECT_NEAR(glm::distance(view::wheelZoomTransform(close, pivot, 15.0f).position(), pivot),
+                view::kMinimumPivotDistance, 1e-4f);
 }
 
 TEST(ViewTransforms, DegenerateInputsNeverGiveANonFiniteCamera) {

@@ -19,9 +19,11 @@
 
 #include "noon/widgets/Action.h"
 
+#include "foundation/command/CommandStack.h"
 #include "foundation/time/SteadyClock.h"
 
 #include "support/Xdotool.h"
+#include "viewport/support/WheelCounter.h"
 #include "windows/support/ShellFixture.h"
 
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <glm/geometric.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -359,6 +362,72 @@ TEST_F(ViewDrags, RealDragsKeepTheMotionThatComesWithTheirPressAndTheirRelease) 
         expectCamera(dragged(button, start, glm::vec2(float(to.x() - from.x()), float(to.y() - from.y()))));
         EXPECT_EQ(general().actionMode(), ActionMode::Rotate) << "the temporary mode ends with its button";
         EXPECT_TRUE(selectToolChecked()) << "the Select tool is shown again";
+    }
+}
+
+// On a slow machine (a tick of 1.5 s, the test's clock moved on before each) a drag with the real
+// mouse is still one undo step from its press to its release, whatever its button, and one Undo
+// puts the camera back where the press found it.
+TEST_F(ViewDrags, ADragOnASlowMachineIsOneUndoStep) {
+    const QPoint from(300, 300);
+    const QPoint steps[] = {{320, 310}, {340, 320}, {360, 330}, {380, 340}};
+    foundation::CommandStack& history = app->document().commandStack();
+    const auto slowTick = [this] {
+        now += 1'500'000'000;
+        viewTick();
+    };
+    for (const auto& [pressed, button] :
+         {std::pair{Qt::LeftButton, "1"}, std::pair{Qt::MiddleButton, "2"}, std::pair{Qt::RightButton, "3"}}) {
+        SCOPED_TRACE(button);
+        aim({4.0f, 3.0f, 6.0f});
+        slowTick();
+        const dawn::TargetedTransform start = camera().transform();
+        const std::uint64_t before = history.index();
+        const auto moveTo = [&](const QStringList& arguments, const QPoint& cursor) {
+            ASSERT_TRUE(runXdotool(arguments));
+            ASSERT_TRUE(processUntil([&] { return view->inputState().cursorPosition() == cursor; }));
+            slowTick();
+        };
+        moveTo(QStringList{"mousemove"} + at(from) + QStringList{"mousedown", button}, from);
+        for (const QPoint& step : steps) {
+            moveTo(QStringList{"mousemove"} + at(step), step);
+        }
+        ASSERT_TRUE(runXdotool({"mouseup", button}));
+        ASSERT_TRUE(processUntil([&, pressed = pressed] {
+            return view->inputState().buttonState(pressed) == KeyState::Released;
+        }));
+        slowTick();
+        slowTick();
+        EXPECT_GT(glm::distance(camera().transform().axisZ(), start.axisZ()) +
+                      glm::distance(camera().transform().position(), start.position()),
+                  1e-3f)
+            << "the drag moved the camera";
+        EXPECT_EQ(history.index(), before + 1) << "one drag, one undo step";
+        app->document().undo();
+        history.processRequests();
+        expectCamera(start);
+    }
+}
+
+// Quick notches of the real wheel, all before the next tick, each move the camera a tenth of the
+// way to the point under the cursor: five notches go 1 - 0.9^5 of the way.
+TEST_F(ViewDrags, EveryQuickWheelNotchMovesTheCamera) {
+    const QPoint over(300, 300);
+    for (const int notches : {1, 5}) {
+        SCOPED_TRACE(notches);
+        aim({4.0f, 3.0f, 6.0f});
+        viewTick();
+        const float before = glm::distance(camera().transform().position(), target->pivot);
+        test::WheelCounter wheels(view);
+        ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(over) +
+                               QStringList{"click", "--repeat", QString::number(notches), "--delay", "5", "4"}));
+        ASSERT_TRUE(processUntil([&] { return wheels.count == notches; })) << "the notches reach the view";
+        viewTick();
+        const float after = glm::distance(camera().transform().position(), target->pivot);
+        EXPECT_NEAR(after, before * std::pow(0.9f, float(notches)), 1e-3f);
+        viewTick();
+        EXPECT_NEAR(glm::distance(camera().transform().position(), target->pivot), after, 1e-5f)
+            << "each notch moves once";
     }
 }
 

@@ -18,12 +18,14 @@
 #include "dusk/viewport/GlPresenter.h"
 #include "dusk/viewport/RenderSelectorWidgets.h"
 #include "dusk/viewport/RenderWidget.h"
+#include "dusk/viewport/ViewTransforms.h"
 
 #include "support/IdentityServer.h"
 #include "support/MediaStoreServer.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 #include "support/Xdotool.h"
+#include "viewport/support/WheelCounter.h"
 
 #include "api/Camera.h"
 #include "api/ObjectDefinition.h"
@@ -132,25 +134,6 @@ void writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
-
-// Counts the wheel events that reach a widget.
-class WheelCounter : public QObject {
-public:
-    explicit WheelCounter(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    ~WheelCounter() override { m_widget->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_widget && event->type() == QEvent::Wheel) {
-            ++count;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-};
 
 class Viewport : public ::testing::Test {
 protected:
@@ -521,7 +504,7 @@ TEST_F(ViewportInput, RealInputSelectsNavigatesAndDeletes) {
     ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre) + QStringList{"mousedown", "3"}));
     frames(2);
     // A tilt of the wheel meanwhile (its vertical degrees are 0), the cursor still: not a turn.
-    WheelCounter wheels(view);
+    test::WheelCounter wheels(view);
     ASSERT_TRUE(runXdotool({"click", "6"}));
     ASSERT_TRUE(runUntil([&] { return wheels.count > 0; })) << "the tilt reaches the view";
     frames(2);
@@ -697,8 +680,8 @@ std::optional<QPoint> findHandle(RenderTargetWidget& view, std::uint32_t handle)
 }
 
 // Dragging the manipulator's handles with the real mouse: handle 1 moves the box along its X
-// axis and handle 9 turns it about the vertical; a continuous drag is one undo step, a pause of
-// half a second in the middle makes two.
+// axis and handle 9 turns it about the vertical; a drag is one undo step from its press to its
+// release, even with a pause of a slow machine's tick (1.5 s) in the middle.
 TEST_F(ViewportTools, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
     std::int64_t now = 1'000'000'000;
     const foundation::ScopedClockOverride clock([&now] { return now; });
@@ -756,32 +739,60 @@ TEST_F(ViewportTools, ManipulatorDragsMoveAndTurnTheSelectionInUndoSteps) {
     const glm::vec3 startRotation = item.rotation();
     const float startTurn = startRotation.y;
     const std::uint64_t beforeTurn = history.index();
-    drag(*turn, {QPoint(0, 30), QPoint(0, 60)}, 12);
+    drag(*turn, {QPoint(0, 30), QPoint(0, 60)}, 30);
     const glm::vec3 turned = item.rotation();
     EXPECT_GT(std::abs(turned.y - startTurn), 1.0f) << "handle 9 turns the box about the vertical";
     EXPECT_NEAR(turned.x, 0.0f, 1e-3f);
     EXPECT_NEAR(turned.z, 0.0f, 1e-3f);
-    EXPECT_EQ(history.index(), beforeTurn + 2) << "a pause of 0.6 s in the drag makes two undo steps";
+    EXPECT_EQ(history.index(), beforeTurn + 1) << "a pause of 1.5 s in the drag is still one undo step";
 
-    // The three steps are on the undo history, the last one first: each Undo, applied on the
-    // next tick, takes back one of them.
-    EXPECT_GE(history.index(), beforeMove + 3);
+    // The two steps are on the undo history, the last one first: each Undo, applied on the next
+    // tick, takes back one whole drag.
+    EXPECT_EQ(history.index(), beforeMove + 2);
     EXPECT_TRUE(document().canUndo());
     document().undo();
     tick();
-    const glm::vec3 halfTurned = item.rotation();
-    EXPECT_GT(std::abs(halfTurned.y - turned.y), 1e-3f) << "the second part of the turn is undone";
-    EXPECT_GT(std::abs(halfTurned.y - startTurn), 1e-3f) << "the first part of the turn stays";
+    EXPECT_LT(glm::distance(item.rotation(), startRotation), 1e-4f) << "one Undo takes back the whole turn";
     EXPECT_LT(glm::distance(item.position(), moved), 1e-4f) << "turning moved nothing";
-    document().undo();
-    tick();
-    EXPECT_LT(glm::distance(item.rotation(), startRotation), 1e-4f) << "the turn is wholly undone";
-    EXPECT_LT(glm::distance(item.position(), moved), 1e-4f);
     document().undo();
     tick();
     EXPECT_LT(glm::distance(item.position(), startPosition), 1e-4f) << "then the move";
     EXPECT_LT(glm::distance(item.rotation(), startRotation), 1e-4f);
     EXPECT_EQ(history.index(), beforeMove);
+}
+
+// A drag-zoom up past the window's height stops short of its pivot on the ground where the view
+// still shows the ground under the cursor, not the sky behind a near plane that cut it away; five
+// notches of the real wheel out take the camera back beyond a metre.
+TEST_F(ViewportPicture, ADragZoomStoppedAtItsPivotStillShowsTheGroundAndNotchesOutLeaveIt) {
+    const glm::vec3 pivot(3.0f, 0.0f, 3.0f);
+    const glm::vec3 away = glm::normalize(glm::vec3(1.0f, 1.0f, 1.0f));
+    const QPoint centre(640, 360);
+    const auto shown = [&] {
+        frames(3);
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixelColor(view->mapToGlobal(centre));
+    };
+    aimCamera(pivot + 3.0f * away, pivot);
+    const QColor ground = shown();
+    std::optional<dawn::Camera> camera = document().currentCamera();
+    ASSERT_TRUE(camera);
+    const dawn::TargetedTransform stopped =
+        view::dragZoomTransform(camera->transform(), pivot, {0.0f, -5000.0f}, {1280, 720});
+    aimCamera(stopped.position(), pivot);
+    const QColor atStop = shown();
+    screenshot("drag-zoom-stop");
+    EXPECT_LT(std::abs(atStop.red() - ground.red()) + std::abs(atStop.green() - ground.green()) +
+                  std::abs(atStop.blue() - ground.blue()),
+              40)
+        << "the ground under the cursor at the stop, not the sky: " << atStop.red() << "," << atStop.green() << ","
+        << atStop.blue() << " against " << ground.red() << "," << ground.green() << "," << ground.blue();
+
+    test::WheelCounter wheels(view);
+    ASSERT_TRUE(runXdotool(QStringList{"mousemove"} + at(centre) +
+                           QStringList{"click", "--repeat", "5", "--delay", "5", "5"}));
+    ASSERT_TRUE(runUntil([&] { return wheels.count == 5; })) << "the notches reach the view";
+    frames(2);
+    EXPECT_GT(glm::distance(eye(), pivot), 1.0f) << "five notches out go beyond a metre";
 }
 
 // Drops over the real target: an object definition is placed where it is dropped, a material
