@@ -145,15 +145,10 @@ public:
         return *this;
     }
     // A file dialog: `files` typed in the name field (several as "a" "b"), then accepted; an
-    // empty list cancels. Its picture is saved first under the name `picture`, when one is given;
-    // `meanwhile` runs while the dialog is up, before it is answered.
-    ModalAnswers& files(const QStringList& files, const QString& picture = {},
-                        const std::function<void()>& meanwhile = {}) {
-        m_steps.push_back({"file", [this, files, picture, meanwhile](QWidget* widget) {
+    // empty list cancels. Its picture is saved first under the name `picture`, when one is given.
+    ModalAnswers& files(const QStringList& files, const QString& picture = {}) {
+        m_steps.push_back({"file", [this, files, picture](QWidget* widget) {
                                auto* dialog = static_cast<QFileDialog*>(widget);
-                               if (meanwhile) {
-                                   meanwhile();
-                               }
                                if (!picture.isEmpty()) {
                                    savePicture(dialog->grab(), picture);
                                }
@@ -1007,6 +1002,67 @@ TEST_F(MenusTest, ANameTypedAndNotConfirmedIsAskedAboutByEveryCommandThatEndsThe
         EXPECT_NE(cameraNamed(name), entt::null) << "the file holds no camera of the typed name";
         EXPECT_EQ(document().modifiedFlags(), 0u);
         page.setSelection({cameraNamed(name)});
+    }
+}
+
+// Open asks about the document once more after its dialog when the document changed while the
+// dialog was up; Cancel keeps it, Discard opens the chosen project.
+TEST_F(MenusTest, OpenAsksAgainWhenTheDocumentChangedWhileItsDialogWasUp) {
+    start();
+    const fs::path kept = files.path() / "Kept.slnx";
+    const fs::path chosen = makeProject(files.path() / "Chosen.slnx");
+    ASSERT_TRUE(document().saveAs(kept));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(document().modifiedFlags(), 0u);
+    struct Case {
+        QMessageBox::StandardButton answer;
+        fs::path open;
+    };
+    for (const Case& c : {Case{QMessageBox::Cancel, kept}, Case{QMessageBox::Discard, chosen}}) {
+        SCOPED_TRACE(c.answer);
+        QStringList questions;
+        int dialogs = 0;
+        // Two timers: a timer whose timeout is still running is not fired again, and the question
+        // may open before the dialog's answer has returned.
+        QTimer answer;
+        QTimer nested;
+        const auto act = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) {
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                box->button(questions.size() == 1 ? c.answer : QMessageBox::Cancel)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (++dialogs == 1) {
+                    // The document changes while the dialog is up.
+                    EXPECT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material),
+                                                       "Oak"));
+                    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(text(chosen));
+                    static_cast<QDialog*>(dialog)->accept();
+                } else {
+                    dialog->reject();
+                }
+            }
+        };
+        for (QTimer* timer : {&answer, &nested}) {
+            timer->setInterval(0);
+            QObject::connect(timer, &QTimer::timeout, act);
+            timer->start();
+        }
+        file().openAction()->trigger();
+        ASSERT_TRUE(settle());
+        answer.stop();
+        nested.stop();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(questions, QStringList{"The document has been modified."})
+            << "nothing asked about the change made meanwhile";
+        EXPECT_EQ(document().path(), c.open);
+        EXPECT_EQ(anyMaterialNamed("Oak") != entt::null, c.answer == QMessageBox::Cancel);
+        if (c.answer == QMessageBox::Cancel) {
+            ASSERT_TRUE(document().save());
+        }
     }
 }
 
