@@ -67,6 +67,9 @@ public:
     [[nodiscard]] virtual QList<RecentFileModel::RecentFileItem> recentFiles() const = 0;
     // Drops the path from the recent projects; nothing when it is not among them.
     virtual void removeRecentFile(const QString& path) = 0;
+    // Opens a recent project as the File menu's entry does (a project no longer found is said
+    // to be gone, with the offer to remove its entry).
+    virtual void openRecentFile(const QString& path) = 0;
 
 signals:
     // The recent projects changed; sent as the File menu's own list changes.

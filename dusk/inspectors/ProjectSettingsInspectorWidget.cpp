@@ -55,7 +55,8 @@ ProjectSettingsInspectorWidget::ProjectSettingsInspectorWidget(dawn::Document* d
       m_map(new WorldMapWidget(this)), m_city(new QComboBox(this)),
       m_latitude(new DoubleEditWidget(-90.0, 90.0, 2, this)),
       m_longitude(new DoubleEditWidget(-180.0, 180.0, 2, this)), m_timezone(new noon::DoubleSpinBox(this)),
-      m_groundHeight(new noon::DoubleSpinBox(this)), m_document(document) {
+      m_groundHeight(new noon::DoubleSpinBox(this)), m_document(document),
+      m_replacement(*document, [this] { setSelection({}); }) {
     qRegisterMetaType<dawn::GeoCoords>("quorin::dawn::GeoCoords");
     m_city->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Wide enough for "-180.00".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dusk/core/DocumentReplacement.h"
 #include "dusk/inspectors/CityList.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 
@@ -23,7 +24,8 @@ class WorldMapWidget;
 // The document's project settings: its name, its place (world map, preset cities, latitude,
 // longitude and the time zone of its clocks), its north angle and the height of the infinite
 // ground. It always shows the
-// document's own settings, whatever it is given, and follows them through their notifications.
+// document's own settings, whatever it is given, and follows them through their notifications and
+// through the replacement of the document (New, Open), after which it shows the new project's.
 class ProjectSettingsInspectorWidget : public InspectorSidebarWidget::Inspector<dawn::Id>,
                                        public dawn::ProjectSettingsObserver,
                                        public dawn::GroundObserver {
@@ -80,6 +82,7 @@ private:
     noon::DoubleSpinBox* m_groundHeight;
     std::unique_ptr<TypedValueBox> m_groundHeightEdits;
     dawn::Document* m_document;
+    DocumentReplacementFollower m_replacement;
 };
 
 } // namespace quorin::dusk

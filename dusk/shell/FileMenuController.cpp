@@ -25,15 +25,22 @@
 
 #include "noon/widgets/Action.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <cerrno>
@@ -106,6 +113,54 @@ QMessageBox::StandardButton askUser(QMessageBox::Icon icon, const QString& text,
         box.setDefaultButton(defaultButton);
     }
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// Whether the widget takes typed text that it hands on when its edit ends (Return or the focus
+// leaving): a line or text box, a number, date or time box, an editable combo box.
+bool isTypingBox(const QWidget* widget) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return combo->isEditable();
+    }
+    return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+           qobject_cast<const QTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
+}
+
+// What is typed into the focused box and not confirmed yet becomes part of the document: the box
+// leaves the focus, which ends its edit as a click elsewhere would, and then takes it back, so that
+// the user goes on typing where they were. A list's name editor ends with its edit and stays gone.
+void commitPendingEdit() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !isTypingBox(focused)) {
+        return;
+    }
+    const QPointer<QWidget> box(focused);
+    focused->clearFocus();
+    if (box != nullptr && box->isVisible() && box->isEnabled() && box->focusPolicy() != Qt::NoFocus) {
+        box->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// Tells that a recent project no longer exists where it was and offers to remove its entry; true
+// when the user chose to remove it.
+bool askToRemoveMissingProject(const QString& path) {
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(translate("Welcome", "TXT_ProjectNoLongerExists-%1", "The project %1 no longer exists.")
+                    .arg(QFileInfo(path).completeBaseName()));
+    box.setInformativeText(translate("Welcome", "TXT_ProjectNoLongerExistsDetails-%1",
+                                     "No file is found at %1: it may have been moved, renamed or deleted.")
+                               .arg(QDir::toNativeSeparators(path)));
+    QPushButton* remove =
+        box.addButton(translate("Welcome", "TXT_RemoveFromRecentFiles", "Remove from recent files"),
+                      QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(remove);
+    box.exec();
+    return box.clickedButton() == remove;
 }
 
 RecentFileModel::RecentFileItem recentFileItem(const QString& path) {
@@ -342,6 +397,7 @@ void FileMenuController::Impl::runInTurn(const std::function<void()>& command) {
 }
 
 int FileMenuController::Impl::confirmDiscard() {
+    commitPendingEdit();
     if ((document.modifiedFlags() & importRunningFlag) != 0) {
         showTasksRunning();
         if (document.assetLibrary().isIdle()) {
@@ -370,6 +426,7 @@ int FileMenuController::Impl::confirmDiscard() {
 }
 
 int FileMenuController::Impl::confirmClose() {
+    commitPendingEdit();
     if ((document.modifiedFlags() & importRunningFlag) != 0) {
         showTasksRunning();
         const QMessageBox::StandardButton answer = askUser(
@@ -433,10 +490,23 @@ void FileMenuController::Impl::openByDialog() {
     }
     const QString path = QFileDialog::getOpenFileName(nullptr, translate("Common", "TXT_Open", "Open"),
                                                       existingFolder(desktopFolder()), projectFilter());
+    // The document may have changed while the dialog was up (an edit its focus ended, an import
+    // that finished): it is asked about again before the chosen project replaces it.
+    if (path.isEmpty() || (document.modifiedFlags() != 0 && confirmDiscard() != 0)) {
+        return;
+    }
     open(path);
 }
 
 void FileMenuController::Impl::openRecent(const QString& path) {
+    // A project moved or deleted since could only fail to open, with a message of the file
+    // store's that names nothing: the user is told, and chooses whether its entry goes.
+    if (!QFileInfo::exists(path)) {
+        if (askToRemoveMissingProject(path)) {
+            removeRecentFile(path);
+        }
+        return;
+    }
     if (confirmDiscard() != 0) {
         return;
     }
@@ -490,6 +560,7 @@ void FileMenuController::Impl::importFiles(const QStringList& paths) {
 }
 
 bool FileMenuController::Impl::save() {
+    commitPendingEdit();
     // While the document is replaced its content is on its way out: the user gave it up.
     if (document.isReplacing()) {
         return false;
@@ -508,6 +579,7 @@ bool FileMenuController::Impl::save() {
 }
 
 bool FileMenuController::Impl::saveAs() {
+    commitPendingEdit();
     if (document.isReplacing()) {
         return false;
     }
@@ -690,6 +762,10 @@ const QList<noon::Action*>& FileMenuController::recentFileActions() const {
 
 void FileMenuController::open(const QString& path) {
     m_impl->open(path);
+}
+
+void FileMenuController::openRecent(const QString& path) {
+    m_impl->runInTurn([this, path] { m_impl->openRecent(path); });
 }
 
 void FileMenuController::importFiles(const QStringList& paths) {

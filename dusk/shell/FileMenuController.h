@@ -56,7 +56,12 @@ public:
 
     // Opens a project by path without asking about the current one.
     void open(const QString& path);
-    // The guard before the document is replaced: 0 to go on, anything else to stop.
+    // Opens a recent project as its entry does, wherever it was chosen: a project no longer found
+    // is said to be gone, with the offer to remove its entry; otherwise the guard, then the open.
+    void openRecent(const QString& path);
+    // The guard before the document is replaced: 0 to go on, anything else to stop. Like every
+    // save and the close guard, it first ends the edit of the focused box, so that what was
+    // typed there is part of the document that is asked about.
     [[nodiscard]] int confirmDiscard();
     // 0 when the application may close now; anything else keeps it open.
     [[nodiscard]] int confirmClose();

@@ -207,6 +207,10 @@ QList<RecentFileModel::RecentFileItem> MenuBarManager::recentFiles() const {
     return items;
 }
 
+void MenuBarManager::openRecentFile(const QString& path) {
+    m_file->openRecent(path);
+}
+
 void MenuBarManager::removeRecentFile(const QString& path) {
     RecentFileModel::RecentFileItem item;
     item.path = path;

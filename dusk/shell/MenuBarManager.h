@@ -42,6 +42,7 @@ public:
     [[nodiscard]] QWidget* auxiliaryWindow() const override;
     [[nodiscard]] QList<RecentFileModel::RecentFileItem> recentFiles() const override;
     void removeRecentFile(const QString& path) override;
+    void openRecentFile(const QString& path) override;
 
 private:
     std::unique_ptr<FileMenuController> m_file;

@@ -82,7 +82,9 @@ QWidget* barWidget(QWidget* parent, QHBoxLayout*& layout, int margins, int spaci
 
 AuxiliaryWindowView::AuxiliaryWindowView(AppServices* controller, QWidget* parent)
     : QWidget(parent), AuxiliaryObserver(controller->document()), OrthoCameraObserver(controller->document()),
-      m_document(&controller->document()) {
+      m_document(&controller->document()), m_replacement(controller->document(), [this] {
+          onCurrentCameraChanged(m_document->auxiliary().currentCamera());
+      }) {
     m_viewport = new AuxRenderTargetWidget(controller, this);
     m_viewButtons = new QButtonGroup(this);
     m_viewButtons->setExclusive(true);

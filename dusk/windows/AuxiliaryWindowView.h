@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dusk/core/DocumentReplacement.h"
+
 #include "api/Auxiliary.h"
 #include "document/observers/EntityObservers.h"
 
@@ -67,6 +69,8 @@ private:
     QPushButton* m_focusButton = nullptr;
     DoubleEditWidget* m_near = nullptr;
     DoubleEditWidget* m_far = nullptr;
+    // After New or Open the buttons and sliders show the new project's current view.
+    DocumentReplacementFollower m_replacement;
 };
 
 } // namespace quorin::dusk

@@ -96,7 +96,7 @@ OverwriteChoice overwriteChoice(QMessageBox::StandardButton answer) {
 
 RenderWindowWidget::RenderWindowWidget(AppServices* controller, QWidget* parent)
     : noon::FramelessWindow(parent), RenderEngineObserver(controller->renderEngine()),
-      m_controller(controller) {
+      m_controller(controller), m_replacement(controller->document(), [this] { showDocumentRenders(); }) {
     setWindowFlag(Qt::Dialog, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -160,13 +160,7 @@ RenderWindowWidget::RenderWindowWidget(AppServices* controller, QWidget* parent)
     layout->addWidget(m_scroll);
     layout->addWidget(bottom);
 
-    // Each preview is a render of its own (a fraction of a second in software): the window's
-    // panels draw theirs one per turn of the event loop once the window is up.
-    for (const dawn::Id render : renderIds(controller->document())) {
-        addPanel(render, RenderWidget::Preview::Later);
-    }
-    QTimer::singleShot(0, this, &RenderWindowWidget::drawNextPreview);
-    m_renderButton->setEnabled(panelCount() > 0);
+    showDocumentRenders();
 
     central->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QSize hint = central->sizeHint();
@@ -178,6 +172,23 @@ RenderWindowWidget::RenderWindowWidget(AppServices* controller, QWidget* parent)
 }
 
 RenderWindowWidget::~RenderWindowWidget() = default;
+
+void RenderWindowWidget::showDocumentRenders() {
+    for (int index = m_row->count() - 1; index >= 0; --index) {
+        if (auto* panel = qobject_cast<RenderWidget*>(m_row->itemAt(index)->widget())) {
+            m_row->removeWidget(panel);
+            panel->hide();
+            panel->deleteLater();
+        }
+    }
+    // Each preview is a render of its own (a fraction of a second in software): the window's
+    // panels draw theirs one per turn of the event loop once the window is up.
+    for (const dawn::Id render : renderIds(m_controller->document())) {
+        addPanel(render, RenderWidget::Preview::Later);
+    }
+    QTimer::singleShot(0, this, &RenderWindowWidget::drawNextPreview);
+    m_renderButton->setEnabled(panelCount() > 0);
+}
 
 int RenderWindowWidget::panelCount() const {
     return m_row->count() - 1;

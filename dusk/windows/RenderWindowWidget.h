@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dusk/core/DocumentReplacement.h"
 #include "dusk/core/ItemRoles.h"
 #include "dusk/viewport/RenderWidget.h"
 #include "dusk/windows/ProgressMessageWindow.h"
@@ -47,6 +48,9 @@ public:
     ~RenderWindowWidget() override;
 
     void addRenderWidget(dawn::Id render);
+    // One panel per render of the document, in place of the panels shown: the window is built
+    // so, and so it follows a replacement of the document (New, Open), whose renders are others.
+    void showDocumentRenders();
     // Draws the first panel's preview still missing and, while others miss theirs, asks for the
     // next turn of the event loop: the window shows and answers before all previews are drawn.
     void drawNextPreview();
@@ -87,6 +91,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_message = nullptr;
     QPointer<ProgressMessageWindow> m_progressWindow;
+    DocumentReplacementFollower m_replacement;
 };
 
 } // namespace quorin::dusk

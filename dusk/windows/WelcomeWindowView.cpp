@@ -17,8 +17,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,9 +26,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -45,25 +41,6 @@ QString welcomeText(const char* key, const char* english) {
 
 QString searchText(const char* key, const char* english) {
     return translate("Search", key, english);
-}
-
-// Tells that the project of a tile no longer exists and offers to remove its tile, as the tile's
-// menu does; true when the user chose to remove it.
-bool askToRemoveMissingProject(const QString& path) {
-    QMessageBox box;
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(welcomeText("TXT_ProjectNoLongerExists-%1", "The project %1 no longer exists.")
-                    .arg(QFileInfo(path).completeBaseName()));
-    box.setInformativeText(welcomeText("TXT_ProjectNoLongerExistsDetails-%1",
-                                       "No file is found at %1: it may have been moved, renamed or deleted.")
-                               .arg(QDir::toNativeSeparators(path)));
-    QPushButton* remove = box.addButton(welcomeText("TXT_RemoveFromRecentFiles", "Remove from recent files"),
-                                        QMessageBox::AcceptRole);
-    box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(remove);
-    box.exec();
-    return box.clickedButton() == remove;
 }
 
 QPixmap applicationLogo() {
@@ -160,15 +137,9 @@ void WelcomeWindowController::showHelp() {
 }
 
 void WelcomeWindowController::openRecentFile(const QString& path) {
-    // A project moved or deleted since could only fail to open, with a message of the file
-    // store's that names nothing: the user is told, and chooses whether its tile goes.
-    if (!QFileInfo::exists(path)) {
-        if (askToRemoveMissingProject(path)) {
-            removeRecentFile(path);
-        }
-        return;
-    }
-    m_impl->app->openFileRequest(path);
+    // A tile opens its project as the File menu's entry does, with the same word about a project
+    // that is gone.
+    m_impl->app->menuCommands()->openRecentFile(path);
 }
 
 void WelcomeWindowController::removeRecentFile(const QString& path) {

@@ -274,7 +274,8 @@ TEST_F(DocumentReplacementE2E, ANewFromThePaletteClosesItAndTheNextKeysReachTheM
 
 // A project's environment, its time and date typed whole over the editors with xdotool, which
 // presses Shift around ":" and around a capital as a keyboard does: the first Shift ended the
-// typing and nothing was stored. The saved project holds both.
+// typing and nothing was stored. The saved project holds both. A time typed afterwards and not
+// confirmed is part of the project: Ctrl+Q asks about it, and its Save writes it.
 TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     ProgramDriver& x = driver();
     // A project whose environment sets its sun by date and time.
@@ -323,7 +324,19 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + titleSuffix; }),
               "Sun" + titleSuffix)
         << "nothing typed was stored, or the project was not saved";
+    // Another time typed and not confirmed, then Ctrl+Q: the typed time is asked about, and the
+    // question's Save (its default button) writes it.
+    ASSERT_TRUE(clickAt({boxX, viewport->y + kEnvironmentTimeBoxY}));
+    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "ctrl+a"}).status, 0);
+    ASSERT_EQ(x.run({"xdotool", "type", "--delay", "40", "14:45:00"}).status, 0);
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
+    EXPECT_TRUE(question) << "Ctrl+Q asks nothing about the typed time";
+    if (question) {
+        ASSERT_TRUE(x.waitForPainted(*question));
+        picture("typed-time-question");
+        ASSERT_TRUE(keysTo(*question, "Return"));
+    }
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
 
     DocumentSystem reader;
@@ -333,7 +346,7 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     const std::vector<entt::entity> environments = reader.document().entitiesOfType(Type::Environment);
     ASSERT_EQ(environments.size(), 1U);
     const dawn::Heliodon heliodon = dawn::Environment(environments.front(), &reader.document()).heliodon();
-    EXPECT_EQ(heliodon.time(), (dawn::Time{12, 0, 0}));
+    EXPECT_EQ(heliodon.time(), (dawn::Time{14, 45, 0}));
     EXPECT_EQ(heliodon.date(), (dawn::Date{21, 6, 2026}));
     for (const std::string& line : errorLines()) {
         ADD_FAILURE() << line;

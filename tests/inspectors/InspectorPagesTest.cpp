@@ -715,6 +715,67 @@ TEST_F(InspectorPages, ProjectSettingsFollowCitiesCoordinatesNorthAndGround) {
     drawUnderBothThemes(&page, "project-settings");
 }
 
+// The document replaced under the page (New, Open): the page shows the new project's settings,
+// nothing of the project before (its name, place, map marker, city, north, ground, time zone), and
+// a Return in its name box then writes nothing into the new project.
+TEST_F(InspectorPages, ProjectSettingsShowTheNewProjectOnceTheDocumentIsReplaced) {
+    dawn::ProjectSettings settings = document().projectSettings();
+    // The project opened below: in Tokyo, turned and raised.
+    const std::filesystem::path saved = m_system.file("Tokyo site.slnx");
+    ASSERT_TRUE(settings.setGeoCoords({35.67, 139.65}));
+    ASSERT_TRUE(settings.setNorthAngle(30.0));
+    ASSERT_TRUE(settings.setTimezone(9.0));
+    ASSERT_TRUE(document().saveAs(saved));
+    ProjectSettingsInspectorWidget page(&document());
+    page.resize(kInspectorWidth, 800);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    struct Case {
+        const char* replacement;
+        std::function<void()> replace;
+    };
+    const Case cases[] = {{"New", [this] { document().newDocument(); }},
+                          {"Open", [this, saved] { ASSERT_TRUE(document().open(saved)); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        // The project before: named p1, at 10 N 20 E, north at 45, its ground 2 m up, in UTC+2.
+        dawn::ProjectSettings before = document().projectSettings();
+        ASSERT_TRUE(before.setName("p1"));
+        ASSERT_TRUE(before.setGeoCoords({10.0, 20.0}));
+        ASSERT_TRUE(before.setNorthAngle(45.0));
+        ASSERT_TRUE(before.setTimezone(2.0));
+        std::optional<dawn::Ground> ground = before.ground();
+        ASSERT_TRUE(ground.has_value());
+        static_cast<void>(ground->setPosition(glm::vec3(0.0f, 2.0f, 0.0f)));
+        ASSERT_EQ(page.nameEdit()->text(), "p1");
+        ASSERT_DOUBLE_EQ(page.worldMap()->geoCoords().latitude, 10.0);
+
+        c.replace();
+        ASSERT_TRUE(m_system.settle());
+        ASSERT_EQ(document().modifiedFlags(), 0u);
+        const dawn::ProjectSettings replaced = document().projectSettings();
+        ASSERT_NE(replaced.name(), "p1");
+        EXPECT_EQ(page.nameEdit()->text().toStdString(), replaced.name());
+        EXPECT_DOUBLE_EQ(page.worldMap()->geoCoords().latitude, replaced.geoCoords().latitude) << "the marker";
+        EXPECT_DOUBLE_EQ(page.worldMap()->geoCoords().longitude, replaced.geoCoords().longitude);
+        EXPECT_DOUBLE_EQ(page.latitudeEditor()->value(), std::round(replaced.geoCoords().latitude * 100) / 100);
+        EXPECT_DOUBLE_EQ(page.longitudeEditor()->value(), std::round(replaced.geoCoords().longitude * 100) / 100);
+        EXPECT_DOUBLE_EQ(page.northEditor()->value(), replaced.northAngle());
+        EXPECT_DOUBLE_EQ(page.timezoneEditor()->value(), replaced.timezone());
+        ASSERT_TRUE(replaced.ground().has_value());
+        EXPECT_DOUBLE_EQ(page.groundHeightEditor()->value(), replaced.ground()->position().y);
+        if (std::string(c.replacement) == "Open") {
+            EXPECT_EQ(page.cityCombo()->currentText(), "Tokyo");
+        }
+
+        page.nameEdit()->setFocus();
+        QTest::keyClick(page.nameEdit(), Qt::Key_Return);
+        page.nameEdit()->clearFocus();
+        EXPECT_NE(document().projectSettings().name(), "p1");
+        EXPECT_EQ(document().modifiedFlags(), 0u) << "the page wrote into the new project";
+    }
+}
+
 // The sun is computed in the project's time zone, typed beside the latitude and longitude: at
 // New York, 21 June 2026 at 12:00 is the high noon sun of UTC-5, not the morning sun of UTC+1.
 TEST_F(InspectorPages, TheTimeZoneTypedOnTheProjectSettingsPageMovesTheSun) {

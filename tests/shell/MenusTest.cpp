@@ -11,9 +11,13 @@
 #include "dusk/core/Settings.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
+#include "dusk/inspectors/CameraInspectorWidget.h"
+#include "dusk/inspectors/CameraInspectorWidget.h"
 #include "dusk/shell/AppController.h"
+#include "dusk/shell/CommandPalette.h"
 #include "dusk/shell/EditMenuController.h"
 #include "dusk/shell/FileMenuController.h"
+#include "dusk/shell/HelpMenuController.h"
 #include "dusk/shell/IMenuController.h"
 #include "dusk/shell/MenuBarManager.h"
 #include "dusk/shell/RenderMenuController.h"
@@ -45,9 +49,11 @@
 
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/Action.h"
+#include "noon/widgets/LineEdit.h"
 
 #include "storage/support/FifoReaderWatch.h"
 #include "storage/support/RawDatabase.h"
+#include "support/NextMessageBox.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
 
@@ -862,6 +868,284 @@ TEST_F(MenusTest, NewAsksAboutUnsavedChangesAndFollowsTheAnswer) {
     ModalAnswers none;
     file().newAction()->trigger();
     EXPECT_TRUE(none.seen.empty());
+}
+
+// A name typed into an inspector's box and not confirmed (no Return) is part of the document:
+// every command that replaces or ends the document takes it first and so asks about it; kept with
+// Cancel, the project keeps the typed name and the box keeps the focus. Save and Save as write it.
+TEST_F(MenusTest, ANameTypedAndNotConfirmedIsAskedAboutByEveryCommandThatEndsTheDocumentAndSaved) {
+    start();
+    const fs::path project = files.path() / "Typed.slnx";
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Camera), "Site camera"));
+    ASSERT_TRUE(document().saveAs(project));
+    file().open(text(project));
+    ASSERT_TRUE(settle());
+    const auto cameraNamed = [this](const std::string& name) {
+        for (const entt::entity camera : document().entitiesOfType(Type::Camera)) {
+            if (dawn::archetypeName(document(), camera) == name) {
+                return camera;
+            }
+        }
+        return entt::entity(entt::null);
+    };
+    const entt::entity camera = cameraNamed("Site camera");
+    ASSERT_NE(camera, entt::null);
+    ASSERT_EQ(document().modifiedFlags(), 0u);
+    CameraInspectorWidget page(&document(), &controller->settings().interfaceSettings());
+    page.setSelection({camera});
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QLineEdit* box = page.nameEdit();
+    // The page's window is the active one, as when the user clicks into it.
+    const auto typeName = [&](const QString& name) {
+        QApplication::processEvents();
+        QApplication::setActiveWindow(&page);
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, name);
+    };
+    // Every question is cancelled and every file dialog closed: the counts tell what came.
+    int questions = 0;
+    int dialogs = 0;
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        if (auto* question = qobject_cast<QMessageBox*>(modal)) {
+            ++questions;
+            question->button(QMessageBox::Cancel)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    answer.start();
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"New",
+         [&] {
+             file().newAction()->trigger();
+         }},
+        {"Open",
+         [&] {
+             file().openAction()->trigger();
+         }},
+        {"recent entry or palette",
+         [&] {
+             file().recentFileActions().at(0)->trigger();
+         }},
+        {"welcome tile",
+         [&] {
+             controller->menuBarManager()->openRecentFile(text(project));
+         }},
+        {"Quit",
+         [&] {
+             file().quitAction()->trigger();
+         }},
+        {"main window closed",
+         [&] {
+             EXPECT_NE(controller->menuBarManager()->confirmClose(), 0);
+         }},
+    };
+    int typed = 0;
+    std::string stored = "Site camera";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString name = QString("Ghost %1").arg(++typed);
+        typeName(name);
+        ASSERT_EQ(dawn::archetypeName(document(), camera), stored) << "confirmed before the command";
+        questions = 0;
+        dialogs = 0;
+        c.run();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(questions, 1) << "the typed name was not asked about";
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(document().path(), project) << "the document was replaced";
+        stored = dawn::archetypeName(document(), camera);
+        EXPECT_EQ(stored, name.toStdString());
+        EXPECT_EQ(page.focusWidget(), box) << "the box lost the focus";
+        // Unmodified again for the next command.
+        ASSERT_TRUE(document().save());
+        ASSERT_EQ(document().modifiedFlags(), 0u);
+    }
+
+    // Save and Save as write what is typed: the file opened again holds the name.
+    const fs::path copy = files.path() / "Typed copy.slnx";
+    answer.stop();
+    struct Save {
+        const char* command;
+        noon::Action* action;
+        QStringList dialogAnswer;
+        fs::path written;
+    };
+    const Save saves[] = {{"Save", file().saveAction(), {}, project},
+                          {"Save as", file().saveAsAction(), {text(copy)}, copy}};
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.command);
+        const std::string name = std::string("Saved by ") + save.command;
+        typeName(QString::fromStdString(name));
+        ModalAnswers answers;
+        if (!save.dialogAnswer.isEmpty()) {
+            answers.files(save.dialogAnswer);
+        }
+        run(answers, [&] { save.action->trigger(); });
+        EXPECT_EQ(document().modifiedFlags(), 0u) << "the typed name came after the save";
+        box->clearFocus();
+        file().open(text(save.written));
+        ASSERT_TRUE(settle());
+        EXPECT_NE(cameraNamed(name), entt::null) << "the file holds no camera of the typed name";
+        EXPECT_EQ(document().modifiedFlags(), 0u);
+        page.setSelection({cameraNamed(name)});
+    }
+}
+
+// Open asks about the document once more after its dialog when the document changed while the
+// dialog was up; Cancel keeps it, Discard opens the chosen project.
+TEST_F(MenusTest, OpenAsksAgainWhenTheDocumentChangedWhileItsDialogWasUp) {
+    start();
+    const fs::path kept = files.path() / "Kept.slnx";
+    const fs::path chosen = makeProject(files.path() / "Chosen.slnx");
+    ASSERT_TRUE(document().saveAs(kept));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(document().modifiedFlags(), 0u);
+    struct Case {
+        QMessageBox::StandardButton answer;
+        fs::path open;
+    };
+    for (const Case& c : {Case{QMessageBox::Cancel, kept}, Case{QMessageBox::Discard, chosen}}) {
+        SCOPED_TRACE(c.answer);
+        QStringList questions;
+        int dialogs = 0;
+        // Two timers: a timer whose timeout is still running is not fired again, and the question
+        // may open before the dialog's answer has returned.
+        QTimer answer;
+        QTimer nested;
+        const auto act = [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) {
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                box->button(questions.size() == 1 ? c.answer : QMessageBox::Cancel)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (++dialogs == 1) {
+                    // The document changes while the dialog is up.
+                    EXPECT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material),
+                                                       "Oak"));
+                    dialog->findChild<QLineEdit*>("fileNameEdit")->setText(text(chosen));
+                    static_cast<QDialog*>(dialog)->accept();
+                } else {
+                    dialog->reject();
+                }
+            }
+        };
+        for (QTimer* timer : {&answer, &nested}) {
+            timer->setInterval(0);
+            QObject::connect(timer, &QTimer::timeout, act);
+            timer->start();
+        }
+        file().openAction()->trigger();
+        ASSERT_TRUE(settle());
+        answer.stop();
+        nested.stop();
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(questions, QStringList{"The document has been modified."})
+            << "nothing asked about the change made meanwhile";
+        EXPECT_EQ(document().path(), c.open);
+        EXPECT_EQ(anyMaterialNamed("Oak") != entt::null, c.answer == QMessageBox::Cancel);
+        if (c.answer == QMessageBox::Cancel) {
+            ASSERT_TRUE(document().save());
+        }
+    }
+}
+
+// A recent project moved away since, chosen in File > Recent files, in the command palette or on
+// a welcome tile: one box says that it no longer exists and offers to remove its entry, before
+// anything is asked about the modified document; Cancel keeps the entry, the box's Remove drops
+// it. Nothing is opened.
+TEST_F(MenusTest, ARecentProjectMovedAwayIsSaidToBeGoneWhereverItIsChosen) {
+    const fs::path kept = makeProject(files.path() / "Kept.slnx");
+    const fs::path gone = makeProject(files.path() / "Moved away.slnx");
+    putSetting("file/recentFiles", QStringList{text(gone), text(kept)});
+    start();
+    fs::rename(gone, files.path() / "Elsewhere.slnx");
+    ASSERT_TRUE(document().saveAs(files.path() / "Current.slnx"));
+    MenuDocumentEvents events(document());
+    HelpMenuController& help = *controller->menuBarManager()->helpMenuController();
+    help.commandPaletteAction()->trigger();
+    CommandPalettePopup* palette = help.commandPalette();
+    ASSERT_NE(palette, nullptr);
+    const auto entryOf = [this](const fs::path& path) -> noon::Action* {
+        for (noon::Action* action : file().recentFileActions()) {
+            if (action->data().value<RecentFileModel::RecentFileItem>().path == text(path)) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* where;
+        std::function<void()> choose;
+    };
+    const Case cases[] = {
+        {"File menu",
+         [&] {
+             ASSERT_NE(entryOf(gone), nullptr);
+             entryOf(gone)->trigger();
+         }},
+        {"command palette",
+         [&] {
+             palette->searchField()->clear();
+             palette->searchField()->setText("Moved away");
+             ASSERT_EQ(palette->controller().proxyModel()->rowCount(), 1);
+             QTest::keyClick(palette->searchField(), Qt::Key_Return);
+         }},
+        {"welcome tile",
+         [&] {
+             controller->menuBarManager()->openRecentFile(text(gone));
+         }},
+    };
+    const QString said = "The project Moved away no longer exists.";
+    for (const bool remove : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (remove ? ", removed" : ", kept"));
+            // The entry among the recent files again, and the document modified.
+            putSetting("file/recentFiles", QStringList{text(gone), text(kept)});
+            file().saveAction()->trigger();
+            ASSERT_NE(entryOf(gone), nullptr);
+            ASSERT_TRUE(
+                dawn::setArchetypeName(document(), document().createArchetype(Type::Material), c.where));
+            QStringList boxes;
+            QTimer poll;
+            test::answerNextMessageBox(poll, [&boxes, remove](QMessageBox& box) {
+                boxes << box.text() + "|" + box.informativeText();
+                for (QAbstractButton* button : box.buttons()) {
+                    if (button->text() == (remove ? "Remove from recent files" : "Cancel")) {
+                        button->click();
+                        return;
+                    }
+                }
+                box.reject();
+            });
+            c.choose();
+            ASSERT_TRUE(settle());
+            EXPECT_EQ(boxes, QStringList{said + "|No file is found at " + text(gone) +
+                                         ": it may have been moved, renamed or deleted."});
+            EXPECT_EQ(entryOf(gone) != nullptr, !remove);
+            EXPECT_NE(entryOf(kept), nullptr);
+            EXPECT_NE(anyMaterialNamed(c.where), entt::null);
+        }
+    }
+    EXPECT_EQ(events.replacing, 0) << "something was opened";
+    EXPECT_TRUE(events.failed.empty());
 }
 
 // A recent project chosen over unsaved changes, answered with Discard: the guard's new project

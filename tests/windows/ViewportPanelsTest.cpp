@@ -634,6 +634,48 @@ TEST_F(AuxiliaryWindowTest, TheSlidersFollowAnUndoneClipChangeAndTheNextMoveKeep
     EXPECT_DOUBLE_EQ(window.farSlider()->value(), 16.0);
 }
 
+// The document replaced under the open window (New, Open): its buttons and sliders show the new
+// project's current view and clip range, not those of the project before.
+TEST_F(AuxiliaryWindowTest, TheWindowShowsTheNewProjectsViewOnceTheDocumentIsReplaced) {
+    // The project opened below looks from the top, clipped at 1 and 7.
+    auxiliary().setCurrentCamera(View::Top);
+    auxiliary().camera(View::Top).setClipRange(glm::vec2(1.0f, 7.0f));
+    const fs::path saved = files.path() / "Top view.slnx";
+    ASSERT_TRUE(doc().saveAs(saved));
+    ASSERT_TRUE(settle());
+    AuxiliaryWindowView window(app.get());
+    window.show();
+    struct Case {
+        const char* replacement;
+        std::function<void()> replace;
+    };
+    const Case cases[] = {{"New",
+                           [this] {
+                               doc().newDocument();
+                           }},
+                          {"Open", [this, saved] {
+                               ASSERT_TRUE(doc().open(saved));
+                           }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        // The project before looks from the left, clipped at 3 and 5.
+        auxiliary().setCurrentCamera(View::Left);
+        auxiliary().camera(View::Left).setClipRange(glm::vec2(3.0f, 5.0f));
+        ASSERT_TRUE(window.viewButtons()->button(int(View::Left))->isChecked());
+        ASSERT_DOUBLE_EQ(window.nearSlider()->value(), 3.0);
+
+        c.replace();
+        ASSERT_TRUE(settle());
+        const View view = auxiliary().currentCamera();
+        ASSERT_NE(view, View::Left);
+        const glm::vec2 clip = auxiliary().camera(view).clipRange();
+        EXPECT_TRUE(window.viewButtons()->button(int(view))->isChecked());
+        EXPECT_NEAR(window.nearSlider()->value(), clip.x, 0.05);
+        EXPECT_NEAR(window.farSlider()->value(), clip.y, 0.05);
+    }
+    EXPECT_EQ(auxiliary().currentCamera(), View::Top);
+}
+
 TEST_F(AuxiliaryWindowTest, ClosingHidesTheWindowAndShowingRestoresItsSize) {
     AuxiliaryWindowView window(app.get());
     QSignalSpy hidden(&window, &AuxiliaryWindowView::onHideEvent);
@@ -861,6 +903,52 @@ TEST_F(RenderWindowTest, RenderButtonFollowsThePanelCountAndNewRendersGetDistinc
     EXPECT_EQ(window.panelCount(), 0);
     EXPECT_FALSE(window.renderButton()->isEnabled());
     EXPECT_TRUE(doc().entitiesOfType(Type::Render).empty());
+}
+
+// The document replaced under the open window (New, Open): it shows one panel for each render of
+// the new project, none of the renders before, and its Render All button follows.
+TEST_F(RenderWindowTest, ThePanelsAreTheNewProjectsRendersOnceTheDocumentIsReplaced) {
+    noRenders();
+    static_cast<void>(render(1.5, 400));
+    const fs::path saved = files.path() / "One render.slnx";
+    ASSERT_TRUE(doc().saveAs(saved));
+    RenderWindowWidget window(app.get());
+    const auto shownRenders = [&window] {
+        std::vector<dawn::Id> shown;
+        QLayout* row = window.scrollArea()->widget()->layout();
+        for (int index = 0; index < row->count(); ++index) {
+            if (auto* panel = qobject_cast<RenderWidget*>(row->itemAt(index)->widget())) {
+                shown.push_back(panel->renderId());
+            }
+        }
+        return shown;
+    };
+    struct Case {
+        const char* replacement;
+        std::function<void()> replace;
+        std::size_t renders;
+    };
+    const Case cases[] = {{"New", [this] { doc().newDocument(); }, 0},
+                          {"Open", [this, saved] { ASSERT_TRUE(doc().open(saved)); }, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement);
+        window.addRender();
+        window.addRender();
+        ASSERT_TRUE(settle());
+        ASSERT_GE(window.panelCount(), 2);
+
+        c.replace();
+        ASSERT_TRUE(settle());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<dawn::Id> renders;
+        for (const entt::entity entity : doc().entitiesOfType(Type::Render)) {
+            renders.push_back(entity);
+        }
+        ASSERT_EQ(renders.size(), c.renders);
+        EXPECT_EQ(shownRenders(), renders);
+        EXPECT_EQ(window.panelCount(), static_cast<int>(c.renders));
+        EXPECT_EQ(window.renderButton()->isEnabled(), c.renders > 0);
+    }
 }
 
 // The panels stand in the order the renders were added, when they are added and when the window
