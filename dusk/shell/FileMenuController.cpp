@@ -672,7 +672,7 @@ void FileMenuController::Impl::loadRecentFiles() {
     dropRecentFileActions();
     for (const QString& path : paths) {
         // A path is shown as it is: an "&" in it is no mnemonic.
-        auto* action = new noon::Action(QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")), &controller);
+        auto* action = new noon::Action(menuEntryText(path), &controller);
         action->setAutoRepeat(false);
         action->setData(QVariant::fromValue(recentFileItem(path)));
         action->setOnTriggered([this, path] { runInTurn([this, path] { openRecent(path); }); });
