@@ -9,7 +9,7 @@
 // - the 640 x 360 Art render of a project's only render, from the click on "Render All" until
 //   the PNG is written whole;
 // - a house with an overhanging roof and a balcony under the sun, orbited by right drags in the
-//   viewport: from the drag's release to the first picture that shows the move, and to the
+//   viewport: from the drag's move to the first picture that shows the move, and to the
 //   picture settled.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
@@ -590,13 +590,13 @@ void BM_ArtRender640x360(benchmark::State& state) {
 }
 BENCHMARK(BM_ArtRender640x360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
-// A right drag across the viewport of the house project orbits the camera; each drag is a press,
-// a short step, the move and the release sent at once, faster than the program draws a picture.
-// Timed from the release to the first picture of the view that differs from the one before
-// the drag (the first picture after the move); the counter "settled_s" is the time until the
-// view stops changing (the picture that then stays, its last refinement). The view is grabbed
-// every 10 ms. Run it on two quiet cores: taskset -c 0,1 build/release/bench/StartupBench
-// --benchmark_filter=Orbit
+// A right drag across the viewport of the house project orbits the camera. Each drag is pressed,
+// nudged until the view turns (the program has seen the press) and left to settle; then the
+// pointer moves 120 pixels at once. Timed from that move to the first picture of the view that
+// differs from the settled one (the first picture after the move); the counter "settled_s" is
+// the time until the view stops changing (its last refinement). The view is grabbed every 10 ms.
+// Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=Orbit
 void BM_OrbitHouseToNextPicture(benchmark::State& state) {
     const fs::path project = houseFixture().project;
     constexpr int kDrags = 6;
@@ -637,27 +637,40 @@ void BM_OrbitHouseToNextPicture(benchmark::State& state) {
                 const int dx = drag % 2 == 0 ? 120 : -120;
                 const int cx = view->centreX();
                 const int cy = view->centreY();
-                if (!x.focus(main) || !x.moveMouse(cx, cy)) {
-                    run.fail("the pointer could not reach the viewport");
+                if (!x.focus(main) || !x.moveMouse(cx, cy) ||
+                    x.run({"xdotool", "mousedown", "3"}).status != 0) {
+                    run.fail("the right button could not be pressed in the viewport");
                 }
-                // The press, a step past the distance at which it becomes a drag, the move, the
-                // release: each waits until the pointer is there, none waits for a picture.
-                if (x.run({"xdotool", "mousedown", "3", "mousemove", "--sync", std::to_string(cx + dx / 20),
-                           std::to_string(cy), "mousemove", "--sync", std::to_string(cx + dx), std::to_string(cy),
-                           "mouseup", "3"})
-                        .status != 0) {
-                    run.fail("the right drag could not be sent");
+                // The program reads the buttons once a tick: the view turns by small steps once a
+                // tick has seen the press; then it settles, and the timed move starts from there.
+                int nudge = 0;
+                const bool turning = pollUntil(
+                    [&] {
+                        nudge += dx > 0 ? 2 : -2;
+                        return x.moveMouse(cx + nudge, cy) &&
+                               pollUntil([&] { return x.grabArea(*view) != before; }, std::chrono::milliseconds(300),
+                                         std::chrono::milliseconds(10));
+                    },
+                    seconds(60), std::chrono::milliseconds(1));
+                if (!turning || !settle(before, changed)) {
+                    run.fail("the view does not turn with a right drag");
                 }
-                const Clock::time_point released = Clock::now();
+                if (!x.moveMouse(cx + dx, cy)) {
+                    run.fail("the pointer could not be moved");
+                }
+                const Clock::time_point moved = Clock::now();
                 if (!pollUntil([&] { return x.grabArea(*view) != before; }, seconds(60),
                                std::chrono::milliseconds(10))) {
-                    run.fail("the view does not change after a right drag");
+                    run.fail("the view does not change after the move");
                 }
-                first += secondsOf(Clock::now() - released);
+                first += secondsOf(Clock::now() - moved);
                 if (!settle(before, changed)) {
-                    run.fail("the view does not settle after a right drag");
+                    run.fail("the view does not settle after the move");
                 }
-                settled += secondsOf(changed - released);
+                settled += secondsOf(changed - moved);
+                if (x.run({"xdotool", "mouseup", "3"}).status != 0 || !settle(before, changed)) {
+                    run.fail("the right button could not be released");
+                }
             }
             state.SetIterationTime(first / kDrags);
             state.counters["settled_s"] = settled / kDrags;
