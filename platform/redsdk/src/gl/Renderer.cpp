@@ -1192,28 +1192,6 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    // Where a pixel's light is dear (shadow maps, the sky's visibility), the opaque surfaces
-    // first lay down their depth alone: each pixel is then shaded once, by the surface that
-    // shows, instead of once for every surface drawn over it (a ground drawn first under a whole
-    // building, say).
-    const bool dearLight =
-        skyVisibility || std::any_of(lights.begin(), lights.end(),
-                                     [](const ShaderLight& light) { return light.shadowLayer >= 0; });
-    if (dearLight && !opaque.empty()) {
-        glUseProgram(depthProgram);
-        glUniformMatrix4fv(depthViewProjection, 1, GL_FALSE, viewProjection.Data());
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        for (const DrawItem* item : opaque) {
-            if (GeometryEntry* geometry = meshGeometry(static_cast<const MeshShapeImpl&>(*item->leaf))) {
-                glUniformMatrix4fv(depthModel, 1, GL_FALSE, item->world.Data());
-                glBindVertexArray(geometry->vao);
-                glDrawElements(GL_TRIANGLES, geometry->indexCount, GL_UNSIGNED_INT, nullptr);
-                ++drawCalls;
-            }
-        }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUseProgram(surfaceProgram);
-    }
     const MaterialImpl* current = nullptr;
     bool first = true;
     for (const DrawItem* item : opaque) {

@@ -18,8 +18,6 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTangent;
-// The depth pre-pass computes the same positions: the surfaces must meet its depths exactly.
-invariant gl_Position;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -386,7 +384,6 @@ const char* const depthVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
-invariant gl_Position;
 void main() {
     gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
 }
