@@ -7,7 +7,10 @@
 // - a 100,000-triangle OBJ imported from the Import dialog (Return on its path, the options
 //   answered with Return) until its row shows on the Library page;
 // - the 640 x 360 Art render of a project's only render, from the click on "Render All" until
-//   the PNG is written whole.
+//   the PNG is written whole;
+// - a house with an overhanging roof and a balcony under the sun, orbited by right drags in the
+//   viewport: from the drag's move to the first picture that shows the move, and to the
+//   picture settled.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
@@ -86,18 +89,22 @@ struct Fixtures {
     Fixtures& operator=(const Fixtures&) = delete;
 
     // The box imported into the document; its object definition.
-    entt::entity importBox(test::DocumentSystem& system) {
+    entt::entity importBox(test::DocumentSystem& system) { return importObj(system, box); }
+
+    // An OBJ file imported into the document, any instance the import placed removed; its
+    // object definition.
+    static entt::entity importObj(test::DocumentSystem& system, const fs::path& obj) {
         dawn::DocumentImpl& document = system.document();
         dawn::AssetLibrary& library = document.assetLibrary();
-        library.importList(box, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
-        require(system.settle(), "importing the box");
+        library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        require(system.settle(), "importing " + obj.filename().string());
         entt::entity definition = entt::null;
-        for (const entt::entity entity : library.importEntities(library.importerOfFile(box))) {
+        for (const entt::entity entity : library.importEntities(library.importerOfFile(obj))) {
             if (document.isOfType(Type::ObjectDefinition, entity)) {
                 definition = entity;
             }
         }
-        require(definition != entt::null, "finding the box's definition");
+        require(definition != entt::null, "finding the definition of " + obj.filename().string());
         // The import may have placed one box itself.
         for (const entt::entity instance : document.entitiesOfType(Type::ObjectInstance)) {
             static_cast<void>(document.destroy(Type::ObjectInstance, instance));
@@ -188,6 +195,76 @@ Fixtures& fixtures() {
         g_fixtures = std::make_unique<Fixtures>();
     }
     return *g_fixtures;
+}
+
+// A house of 8 x 6 m with walls 3 m high, a roof slab 1 m over every wall and a balcony out of
+// one wall, as an OBJ of boxes (y up, as the program imports it).
+void writeHouseObj(const fs::path& path) {
+    std::ofstream out(path);
+    int vertices = 0;
+    const auto box = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
+        for (int k = 0; k < 8; ++k) {
+            out << "v " << ((k & 1) ? x1 : x0) << ' ' << ((k & 2) ? y1 : y0) << ' ' << ((k & 4) ? z1 : z0)
+                << '\n';
+        }
+        // Corners by bits (x, y, z); each face counter-clockwise seen from outside.
+        static constexpr int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 4, 6, 2},
+                                            {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}};
+        for (const auto& f : faces) {
+            out << "f " << vertices + f[0] + 1 << ' ' << vertices + f[1] + 1 << ' ' << vertices + f[2] + 1
+                << '\n';
+            out << "f " << vertices + f[0] + 1 << ' ' << vertices + f[2] + 1 << ' ' << vertices + f[3] + 1
+                << '\n';
+        }
+        vertices += 8;
+    };
+    box(-4.0, 0.0, -3.0, 4.0, 3.0, 3.0);     // walls
+    box(-5.0, 3.0, -4.0, 5.0, 3.25, 4.0);    // roof, 1 m over every wall
+    box(-1.5, 1.4, 3.0, 1.5, 1.55, 4.4);     // balcony
+}
+
+// The house project, made once: the house at the origin and the view's camera 14 m away,
+// looking at it from a little above its eaves.
+struct HouseFixture {
+    HouseFixture() {
+        fs::create_directories(folder);
+        writeHouseObj(obj);
+        test::DocumentSystem system;
+        system.start();
+        require(system.settle(), "starting the System");
+        dawn::DocumentImpl& document = system.document();
+        const entt::entity definition = Fixtures::importObj(system, obj);
+        require(document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
+                    .has_value(),
+                "placing the house");
+        std::optional<dawn::Camera> camera = document.currentCamera();
+        require(camera.has_value(), "finding the view's camera");
+        require(camera->setPosition(glm::vec3(10.0f, 4.0f, 10.0f)) && camera->setTarget(glm::vec3(0.0f, 1.5f, 0.0f)),
+                "aiming the view's camera");
+        document.commandStack().clear();
+        require(system.settle(), "making the house");
+        require(document.saveAs(project), "saving the house project");
+        require(system.settle(), "saving the house project");
+    }
+    ~HouseFixture() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    HouseFixture(const HouseFixture&) = delete;
+    HouseFixture& operator=(const HouseFixture&) = delete;
+
+    fs::path folder = fs::temp_directory_path() / "solvane-orbit-bench";
+    fs::path obj = folder / "house.obj";
+    fs::path project = folder / "house.slnx";
+};
+
+std::unique_ptr<HouseFixture> g_house;
+
+HouseFixture& houseFixture() {
+    if (!g_house) {
+        g_house = std::make_unique<HouseFixture>();
+    }
+    return *g_house;
 }
 
 // Asks `condition` again every `interval` until it holds; false after the deadline. The driver
@@ -512,6 +589,97 @@ void BM_ArtRender640x360(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArtRender640x360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// A right drag across the viewport of the house project orbits the camera. Each drag is pressed,
+// nudged until the view turns (the program has seen the press) and left to settle; then the
+// pointer moves 120 pixels at once. Timed from that move to the first picture of the view that
+// differs from the settled one (the first picture after the move); the counter "settled_s" is
+// the time until the view stops changing (its last refinement). The view is grabbed every 10 ms.
+// Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=Orbit
+void BM_OrbitHouseToNextPicture(benchmark::State& state) {
+    const fs::path project = houseFixture().project;
+    constexpr int kDrags = 6;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("orbit");
+            ProgramDriver& x = *run.driver;
+            const Window welcome = run.startToWelcome();
+            const Window main = run.open(welcome, project).first;
+            const std::optional<ScreenRect> view = x.largestForeignChild(main);
+            if (!view) {
+                run.fail("the main window shows no viewport");
+            }
+            // The view's picture, once it has stayed the same for a second.
+            const auto settle = [&](QImage& shown, Clock::time_point& lastChange) {
+                shown = x.grabArea(*view);
+                lastChange = Clock::now();
+                return pollUntil(
+                    [&] {
+                        const QImage again = x.grabArea(*view);
+                        if (again != shown) {
+                            shown = again;
+                            lastChange = Clock::now();
+                        }
+                        return Clock::now() - lastChange > seconds(1);
+                    },
+                    seconds(120), std::chrono::milliseconds(10));
+            };
+            QImage before;
+            Clock::time_point changed;
+            if (!settle(before, changed)) {
+                run.fail("the view does not settle after the open");
+            }
+            double first = 0.0;
+            double settled = 0.0;
+            for (int drag = 0; drag < kDrags; ++drag) {
+                // Left and right in turn, so that the house stays in view.
+                const int dx = drag % 2 == 0 ? 120 : -120;
+                const int cx = view->centreX();
+                const int cy = view->centreY();
+                if (!x.focus(main) || !x.moveMouse(cx, cy) ||
+                    x.run({"xdotool", "mousedown", "3"}).status != 0) {
+                    run.fail("the right button could not be pressed in the viewport");
+                }
+                // The program reads the buttons once a tick: the view turns by small steps once a
+                // tick has seen the press; then it settles, and the timed move starts from there.
+                int nudge = 0;
+                const bool turning = pollUntil(
+                    [&] {
+                        nudge += dx > 0 ? 2 : -2;
+                        return x.moveMouse(cx + nudge, cy) &&
+                               pollUntil([&] { return x.grabArea(*view) != before; }, std::chrono::milliseconds(300),
+                                         std::chrono::milliseconds(10));
+                    },
+                    seconds(60), std::chrono::milliseconds(1));
+                if (!turning || !settle(before, changed)) {
+                    run.fail("the view does not turn with a right drag");
+                }
+                if (!x.moveMouse(cx + dx, cy)) {
+                    run.fail("the pointer could not be moved");
+                }
+                const Clock::time_point moved = Clock::now();
+                if (!pollUntil([&] { return x.grabArea(*view) != before; }, seconds(60),
+                               std::chrono::milliseconds(10))) {
+                    run.fail("the view does not change after the move");
+                }
+                first += secondsOf(Clock::now() - moved);
+                if (!settle(before, changed)) {
+                    run.fail("the view does not settle after the move");
+                }
+                settled += secondsOf(changed - moved);
+                if (x.run({"xdotool", "mouseup", "3"}).status != 0 || !settle(before, changed)) {
+                    run.fail("the right button could not be released");
+                }
+            }
+            state.SetIterationTime(first / kDrags);
+            state.counters["settled_s"] = settled / kDrags;
+            state.counters["view_width"] = view->width;
+            state.counters["view_height"] = view->height;
+        });
+    }
+}
+BENCHMARK(BM_OrbitHouseToNextPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
 } // namespace
 

@@ -237,6 +237,48 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         << storedLastMinusFirst;
 }
 
+// The GPU still and the ray-traced still of one camera and sun show a sunlit wall and the sunlit
+// ground in the same colours: both paths take the same sky and the same sun (its light reddened
+// by the air as the sky's model says), each channel of a region's mean within a tenth of the
+// ray-traced one (the tracer's grain averaged over the region).
+TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitWallAndGroundInTheSameColours) {
+    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
+    const Picture art = readPicture(scene->artOutput());
+    const Picture ray = readPicture(scene->rayOutput());
+    ASSERT_EQ(art.width, 320);
+    ASSERT_EQ(ray.width, 320);
+    const fs::path pictures = test::testOutputDir("render");
+    fs::copy_file(scene->artOutput(), pictures / "sunlit-colours-art.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(scene->rayOutput(), pictures / "sunlit-colours-ray.png", fs::copy_options::overwrite_existing);
+    const auto meanColour = [](const Picture& picture, glm::ivec2 centre, int half) {
+        glm::vec3 sum(0.0F);
+        for (int y = centre.y - half; y <= centre.y + half; ++y) {
+            for (int x = centre.x - half; x <= centre.x + half; ++x) {
+                sum += picture.pixel(x, y);
+            }
+        }
+        return sum / float((2 * half + 1) * (2 * half + 1));
+    };
+    struct Region {
+        const char* name;
+        glm::ivec2 centre;
+        int half;
+    };
+    const Region regions[] = {{"sunlit wall", scene->sunlitFacePixel(320, 240), 5},
+                              {"sunlit ground", scene->sunlitGroundPixel(320, 240), 4}};
+    for (const Region& region : regions) {
+        SCOPED_TRACE(region.name);
+        const glm::vec3 drawn = meanColour(art, region.centre, region.half);
+        const glm::vec3 traced = meanColour(ray, region.centre, region.half);
+        std::cout << region.name << ": GPU " << drawn.r << ' ' << drawn.g << ' ' << drawn.b << ", ray-traced "
+                  << traced.r << ' ' << traced.g << ' ' << traced.b << '\n';
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_GT(traced[channel], 20.0F) << "channel " << channel << " is lit";
+            EXPECT_NEAR(drawn[channel], traced[channel], 0.1F * traced[channel]) << "channel " << channel;
+        }
+    }
+}
+
 // The same roofed house through both paths: the sunlit wall below the eaves is as smooth in the
 // real-time still as in the ray-traced one. Its local deviation (each pixel against the mean of
 // its eight neighbours) shows streaks or blotches that the ray-traced still does not have.

@@ -272,6 +272,8 @@ RED_RC AssetManagerImpl::GenerateGeometryGICache(
                              : world.ambientSky();
     settings.directLighting = directLighting;
     settings.sunDirection = sunDirection;
+    // The sun lights the bake as it lights the world's view.
+    settings.sunColor = PlanetImpl::instance().sunColor();
     settings.hasGround = hasGround;
     settings.groundColor = groundColor;
     settings.groundAltitude = groundAltitude;

@@ -5,6 +5,7 @@
 #include "GeometryInstanceImpl.h"
 
 #include "RED/IImage.h"
+#include "image/Image2DImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,7 @@ void PlanetImpl::dropEnvironment() {
     deleteKitObject(m_environment.get());
     m_environment.reset();
     m_skyRadiance = m_horizonRadiance = RED::Color::BLACK;
+    m_sunColor = RED::Color::WHITE;
 }
 
 void PlanetImpl::setIrradianceVolume(std::shared_ptr<const RED::detail::IrradianceVolume> volume) {
@@ -151,6 +153,8 @@ RED_RC PlanetImpl::SetEnvironment(RED::ObjectRef image, double intensityScale, c
         meanRadiance(*picture, sky, horizon);
         m_skyRadiance = scaled(sky, intensityScale);
         m_horizonRadiance = scaled(horizon, intensityScale);
+        const auto* image = dynamic_cast<const RED::detail::Image2DImpl*>(picture);
+        m_sunColor = image && image->sunColor() ? *image->sunColor() : RED::Color::WHITE;
     }
     ++m_environmentVersion;
     return RED_OK;

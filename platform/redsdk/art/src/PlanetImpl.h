@@ -54,6 +54,10 @@ public:
     // The factor the environment image's radiance is taken with.
     [[nodiscard]] double environmentScale() const { return m_environmentIntensity; }
     [[nodiscard]] const RED::Color& horizonRadiance() const { return m_horizonRadiance; }
+    // The colour of the sun's light: that of the sky the environment image was made of, so that
+    // the real-time world and the ray tracer, which lights with that sky's own sun, light a
+    // surface alike; white for any other environment.
+    [[nodiscard]] const RED::Color& sunColor() const { return m_sunColor; }
 
     static constexpr double sunDistance = 1.495978707e11;
 
@@ -71,6 +75,7 @@ private:
     double m_environmentIntensity = 1.0;
     RED::Color m_skyRadiance = RED::Color::BLACK;
     RED::Color m_horizonRadiance = RED::Color::BLACK;
+    RED::Color m_sunColor = RED::Color::WHITE;
     RED::Vector3 m_sunDirection{0.0, 0.0, 1.0};
     std::vector<Handle<GeometryInstanceImpl>> m_instances;
     std::uint64_t m_environmentVersion = 1;

@@ -228,7 +228,7 @@ void WorldImpl::rebuildEnvironment() {
 
     RED::Object* sun = RED::Factory::CreateInstance(RED::CID_LightShape);
     auto* sunLight = sun->As<RED::ILightShape>();
-    sunLight->SetDirectionalLight(-earth.GetSunDirection(), RED::Color::WHITE, RED::Color::WHITE, state);
+    sunLight->SetDirectionalLight(-earth.GetSunDirection(), earth.sunColor(), earth.sunColor(), state);
     sunLight->SetRenderMode(RED::RM_SHADOW_CASTER, m_shadows, state);
     sunLight->SetRenderMode(RED::RM_SHADOW_MAP, m_shadows, state);
     node->AddChild(sun, RED_SHP_DAG_UPDATE, state);

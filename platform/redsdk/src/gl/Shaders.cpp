@@ -117,8 +117,7 @@ float tentFiltered(sampler2DArrayShadow maps, vec3 c, int layer, float texel) {
 
 // The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
-// two texels off the surface through a tent filter: single lookups showed each map's coarse texels
-// along an eave's edge as blotches. 1 for a surface facing down (the maps know only the upper sky).
+// two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
 float skyVisibility(vec3 n) {
     float seen = 0.0;
     float weights = 0.0;
@@ -131,7 +130,12 @@ float skyVisibility(vec3 n) {
         vec3 c = q.xyz * 0.5 + 0.5;
         float s = 1.0;
         if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
-            s = tentFiltered(uSkyMaps, c, k, uSkyMapTexel);
+            // One comparison, filtered over 2 x 2 texels by the sampler itself, from a point
+            // moved by half a texel in one of four ways, turn by turn over the directions: the
+            // directions' stair-stepped edges fall half a texel apart and average out into a
+            // smooth gradient, as a filter over each map would make them, at the price of one.
+            vec2 stagger = (vec2(float(k & 1), float((k >> 1) & 1)) - 0.5) * uSkyMapTexel;
+            s = texture(uSkyMaps, vec4(c.xy + stagger, float(k), c.z));
         }
         seen += w * s;
         weights += w;
@@ -196,9 +200,17 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
-// Nine bilinear comparisons a texel apart, weighed 1 2 1 on each axis: a smooth filter over 5 x 5
-// texels. A magnified map's stair-stepped edge averages out into a straight one.
-float filteredShadow(vec3 c, int layer) {
+// A shadow map's comparison at c, filtered by `taps` bilinear comparisons: 1, the sampler's own
+// filter over 2 x 2 texels; 4, a tent over 3 x 3 texels; 9 (any other count), comparisons a texel
+// apart weighed 1 2 1 on each axis, a smooth filter over 5 x 5 texels, in which a magnified map's
+// stair-stepped edge averages out into a straight one.
+float filteredShadow(vec3 c, int layer, int taps) {
+    if (taps == 1) {
+        return texture(uShadowMaps, vec4(c.xy, float(layer), c.z));
+    }
+    if (taps == 4) {
+        return tentFiltered(uShadowMaps, c, layer, uShadowTexel);
+    }
     float sum = 0.0;
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
@@ -224,7 +236,11 @@ float shadowFactor(int i, vec3 n) {
             vec4 q = uShadowMatrix[layer + k] * vec4(p, 1.0);
             vec3 c = q.xyz * 0.5 + 0.5;
             if (c.x > margin && c.x < 1.0 - margin && c.y > margin && c.y < 1.0 - margin && c.z <= 1.0) {
-                return filteredShadow(c, layer + k);
+                // The nearest cascade's texels are about a pixel of the view: a tent over 3 x 3
+                // texels keeps its edges straight. The farther ones cover more of the scene each,
+                // their texels already smaller than what a pixel shows: the sampler's own 2 x 2
+                // filter suffices there.
+                return filteredShadow(c, layer + k, k == 0 ? 4 : 1);
             }
         }
         return 1.0;
@@ -240,7 +256,7 @@ float shadowFactor(int i, vec3 n) {
     if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
         return 1.0;
     }
-    return filteredShadow(c, uShadowMapLayer[layer]);
+    return filteredShadow(c, uShadowMapLayer[layer], 9);
 }
 
 void main() {

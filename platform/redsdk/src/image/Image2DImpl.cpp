@@ -149,6 +149,7 @@ RED_RC Image2DImpl::SetLocalPixels(const void* pixels, FORMAT format, int width,
 
 void Image2DImpl::setLocal(std::vector<unsigned char> pixels, FORMAT format, int width, int height) {
     m_pixels = std::move(pixels);
+    m_sunColor.reset();
     m_format = format;
     m_width = width;
     m_height = height;

@@ -3,6 +3,7 @@
 #include "RED/IImage.h"
 #include "core/Registry.h"
 
+#include <optional>
 #include <vector>
 
 namespace RED::detail {
@@ -66,11 +67,17 @@ public:
     [[nodiscard]] bool hasAlpha() const;
     // The render list lets go of its picture (the list is being deleted).
     void unbindRenderList() { m_renderList.reset(); }
+    // A picture of a physical sky knows the colour of that sky's sun (the light its disc sends,
+    // reddened by the air), which a scene lit by the picture takes for its sun; empty for any
+    // other picture, and again once the pixels are replaced.
+    void setSunColor(const Color& color) { m_sunColor = color; }
+    [[nodiscard]] const std::optional<Color>& sunColor() const { return m_sunColor; }
 
 private:
     void applySampling();
 
     std::vector<unsigned char> m_pixels;
+    std::optional<Color> m_sunColor;
     FORMAT m_format = FMT_RGBA;
     int m_width = 0;
     int m_height = 0;

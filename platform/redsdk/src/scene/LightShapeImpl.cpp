@@ -132,6 +132,7 @@ RED_RC LightShapeImpl::CreatePhysicalSkyTexture(Object*& texture, bool withSunDi
         Registry::instance().destroy(image);
         return rc;
     }
+    image->setSunColor(sunRadiance(m_sky));
     texture = static_cast<IImage2D*>(image);
     return RED_OK;
 }
