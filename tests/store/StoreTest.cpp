@@ -83,6 +83,15 @@ namespace {
 using foundation::HttpError;
 using nlohmann::json;
 
+// A package of the store's catalogue, labelled "Item <id>", as the store describes it.
+std::string storeItemJson(const std::string& id, int price) {
+    return json{{"id", id},
+                {"price", price},
+                {"translations", {{"en", {{"label", "Item " + id}, {"description", ""}}}}},
+                {"type", "slns"}}
+        .dump();
+}
+
 struct ThemeFile {
     const char* name;
     const char* path;
@@ -969,15 +978,8 @@ TEST_F(StorePage, ASuggestionAnswerAfterReturnOpensNothingOverTheResults) {
 // download that cannot be kept because the store cannot be made again says so, rather than that
 // something went wrong.
 TEST_F(StorePage, AUserStoreRemovedWhileRunningShowsNothingDownloadedAndSaysWhatFailed) {
-    const auto item = [](const std::string& id, int price) {
-        return json{{"id", id},
-                    {"price", price},
-                    {"translations", {{"en", {{"label", "Item " + id}, {"description", ""}}}}},
-                    {"type", "slns"}}
-            .dump();
-    };
-    m_store.addMedia(item("bought", 5), "package");
-    m_store.addMedia(item("gift", 0), "package");
+    m_store.addMedia(storeItemJson("bought", 5), "package");
+    m_store.addMedia(storeItemJson("gift", 0), "package");
     m_store.own("access-1", "bought");
     ASSERT_NO_FATAL_FAILURE(signIn(100));
     ASSERT_TRUE(settle());
@@ -985,7 +987,7 @@ TEST_F(StorePage, AUserStoreRemovedWhileRunningShowsNothingDownloadedAndSaysWhat
     ASSERT_TRUE(storePath);
     {
         dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
-        json record = json::parse(item("bought", 5));
+        json record = json::parse(storeItemJson("bought", 5));
         record["mediaStatus"] = 2;
         const std::string info = record.dump();
         local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
@@ -1563,15 +1565,8 @@ TEST_F(Inspector, ANewUserSearchesBuysAndDownloads) {
 }
 
 TEST_F(Inspector, OnePurchasePerItemIsInFlightWhateverTheUserPresses) {
-    const auto item = [](const std::string& id, int price) {
-        return json{{"id", id},
-                    {"price", price},
-                    {"translations", {{"en", {{"label", "Item " + id}, {"description", ""}}}}},
-                    {"type", "slns"}}
-            .dump();
-    };
-    m_store.addMedia(item("lamp", 10), "lamp-package");
-    m_store.addMedia(item("rich", 500), "rich-package");
+    m_store.addMedia(storeItemJson("lamp", 10), "lamp-package");
+    m_store.addMedia(storeItemJson("rich", 500), "rich-package");
     signIn(50);
     QSignalSpy credits(m_media.get(), &MediaController::creditsChanged);
     useTheme(kThemes[0]);
