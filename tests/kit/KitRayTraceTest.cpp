@@ -593,6 +593,51 @@ TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
     EXPECT_NEAR(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).g, 0.5 * 255, 3);
 }
 
+// A site lying in the plane of a backdrop (the scene's ground) is what every ray meets there: the
+// backdrop is met only by rays that meet nothing else. Without the flag the two coplanar surfaces
+// fight and the ground's colour shows through the site's.
+TEST_F(RayTrace, ASiteInTheBackdropsPlaneIsWhatTheRaysMeetThere) {
+    const Picture picture = makeRayPicture(40, 10.0);
+    RED::Object* image = nullptr;
+    ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
+    const std::vector<float> white(8 * 4 * 3, 1.0f);
+    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
+              RED_OK);
+    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+    ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    RED::ITransformShape* ground = makeTransform();
+    RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.6, 0.3, 0.1}), state()), RED_OK);
+    ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    // The site covers the left half of the view.
+    RED::IMeshShape* site = makeQuad(-40.0, -40.0, 0.0, 40.0, 0.0);
+    ASSERT_EQ(site->SetMaterial(makeDiffuseMaterial(RED::Color{0.1, 0.6, 0.1}), state()), RED_OK);
+    for (RED::Object* shape :
+         {static_cast<RED::Object*>(ground), static_cast<RED::Object*>(site), static_cast<RED::Object*>(sky)}) {
+        ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+    }
+    EXPECT_FALSE(ground->IsBackdrop());
+    ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
+    EXPECT_EQ(ground->SetBackdrop(true), RED_NOTHING_CHANGED);
+    EXPECT_TRUE(ground->IsBackdrop());
+
+    const std::vector<unsigned char> rgba = trace(picture);
+    int siteWrong = 0;
+    int groundWrong = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba p = pixel(rgba, picture, x, y);
+            if (x < pixelOf(-0.5, 10.0, 40)) {
+                siteWrong += p.g > p.r + 40 ? 0 : 1;
+            } else if (x > pixelOf(0.5, 10.0, 40)) {
+                groundWrong += p.r > p.g + 20 ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(siteWrong, 0) << "pixels of the site that are not its green";
+    EXPECT_EQ(groundWrong, 0) << "pixels of the ground beyond the site that are not its brown";
+}
+
 TEST_F(RayTrace, PerspectiveViewSeesAQuadUnderItsAngle) {
     // 45 degrees each side at 10 units: the view is 20 units wide; a 2 x 2 quad covers 1 %.
     const Picture picture = makeRayPicture(100, 1.0);

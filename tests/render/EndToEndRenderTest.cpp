@@ -909,6 +909,77 @@ TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAn
     }
 }
 
+// Seen from straight above, away from the house, the ray-traced still shows the site's grass as
+// the GPU still shows it: each channel of the site's mean within a tenth of the GPU one. The
+// grass changes smoothly from the point below the camera outwards: the mean of each one-pixel
+// ring around that point (the tracer's grain averaged away) keeps close to the mean of the rings
+// around it, where a ground traced in the same plane as the site mixes its brown in as faint
+// rings.
+TEST_F(SiteAtGroundHeight, TheRayTracedStillShowsTheGrassInTheGpuStillsColourWithoutRings) {
+    const glm::vec3 over{14.0F, 0.0F, 14.0F};
+    aimCamera(over + glm::vec3{0.0F, 12.0F, 0.0F}, over + glm::vec3{0.0F, 0.0F, 0.01F});
+    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
+    const Picture art = readPicture(scene->artOutput());
+    const Picture ray = readPicture(scene->rayOutput());
+    const fs::path pictures = test::testOutputDir("render");
+    savePicture(art, pictures / "site-from-above-art.png");
+    savePicture(ray, pictures / "site-from-above-ray.png");
+    ASSERT_EQ(art.width, 320);
+    ASSERT_EQ(ray.width, art.width);
+    ASSERT_EQ(ray.height, art.height);
+
+    const dawn::Camera camera(scene->camera(), &document());
+    glm::vec3 drawn(0.0F);
+    glm::vec3 traced(0.0F);
+    int site = 0;
+    for (int y = 0; y < ray.height; ++y) {
+        for (int x = 0; x < ray.width; ++x) {
+            if (seesTheSite(camera, x, y, ray.width, ray.height)) {
+                drawn += art.pixel(x, y);
+                traced += ray.pixel(x, y);
+                ++site;
+            }
+        }
+    }
+    ASSERT_GT(site, ray.width * ray.height * 9 / 10) << "the camera sees the site";
+    drawn /= float(site);
+    traced /= float(site);
+    std::cout << "grass: GPU " << drawn.r << ' ' << drawn.g << ' ' << drawn.b << ", ray-traced " << traced.r << ' '
+              << traced.g << ' ' << traced.b << '\n';
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_GT(drawn[channel], 10.0F) << "channel " << channel << " is lit";
+        EXPECT_NEAR(traced[channel], drawn[channel], 0.1F * drawn[channel]) << "channel " << channel;
+    }
+
+    // The rings around the pixel below the camera, from the sixth out (the inner ones hold few
+    // pixels), each against the mean of the seven around it.
+    const double cx = 0.5 * ray.width;
+    const double cy = 0.5 * ray.height;
+    const int rings = ray.height / 2 - 4;
+    std::vector<double> sum(std::size_t(rings), 0.0);
+    std::vector<int> count(std::size_t(rings), 0);
+    for (int y = 0; y < ray.height; ++y) {
+        for (int x = 0; x < ray.width; ++x) {
+            const int ring = int(std::hypot(x + 0.5 - cx, y + 0.5 - cy));
+            if (ring < rings) {
+                sum[std::size_t(ring)] += ray.luminance(x, y);
+                ++count[std::size_t(ring)];
+            }
+        }
+    }
+    const auto mean = [&](int ring) { return sum[std::size_t(ring)] / count[std::size_t(ring)]; };
+    double largest = 0.0;
+    for (int ring = 6; ring + 3 < rings; ++ring) {
+        double around = 0.0;
+        for (int k = ring - 3; k <= ring + 3; ++k) {
+            around += mean(k);
+        }
+        largest = std::max(largest, std::abs(mean(ring) - around / 7.0));
+    }
+    std::cout << "the rings stray from their neighbours by up to " << largest << " levels\n";
+    EXPECT_LT(largest, 1.5) << "rings around the point below the camera";
+}
+
 // A lamp beside the house, made in the program as a user makes one: a point light standing low
 // north of the house, whose shadow of the house falls on the ground south of it.
 class HouseWithALampUnderTheEaves : public HouseUnderTheEaves {
