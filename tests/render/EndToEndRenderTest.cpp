@@ -237,11 +237,12 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         << storedLastMinusFirst;
 }
 
-// The GPU still and the ray-traced still of one camera and sun show a sunlit wall and the sunlit
-// ground in the same colours: both paths take the same sky and the same sun (its light reddened
-// by the air as the sky's model says), each channel of a region's mean within a tenth of the
-// ray-traced one (the tracer's grain averaged over the region).
-TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitWallAndGroundInTheSameColours) {
+// The GPU still and the ray-traced still of one camera and sun show a wall and the ground, in the
+// sun and in the shade, in the same colours: both paths take the same sky and the same sun (its
+// light reddened by the air as the sky's model says), and a wall sees the scene's ground below
+// the horizon in both, not the sky's lower half. Each channel of a region's mean is within a tenth
+// of the ray-traced one (the tracer's grain averaged over the region).
+TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSunAndInTheShade) {
     ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
     const Picture art = readPicture(scene->artOutput());
     const Picture ray = readPicture(scene->rayOutput());
@@ -265,7 +266,9 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitWallAndGroundInTheSameColours
         int half;
     };
     const Region regions[] = {{"sunlit wall", scene->sunlitFacePixel(320, 240), 5},
-                              {"sunlit ground", scene->sunlitGroundPixel(320, 240), 4}};
+                              {"sunlit ground", scene->sunlitGroundPixel(320, 240), 4},
+                              {"wall in the shade", scene->shadowedFacePixel(320, 240), 5},
+                              {"ground in the box's shadow", scene->castShadowPixel(320, 240), 2}};
     for (const Region& region : regions) {
         SCOPED_TRACE(region.name);
         const glm::vec3 drawn = meanColour(art, region.centre, region.half);
@@ -451,7 +454,8 @@ protected:
     // Shows the house from close to its walls in the view and renders its stills; checks the
     // walls' bands and the eaves' shadow edge against the ray-traced still. The pictures'
     // names start with `name`.
-    void expectWallsAsSmoothAsRayTraced(const std::string& name);
+    // Also compares the walls' light with the ray-traced one when `compareLight`.
+    void expectWallsAsSmoothAsRayTraced(const std::string& name, bool compareLight = true);
 };
 
 // A band of a wall's rows at heights from `top` down to `bottom` (every 2 cm), each from one
@@ -523,7 +527,7 @@ std::vector<double> edgeHeights(const Picture& picture, const glm::vec3& from, c
 // wall, as smooth along their rows as the ray-traced still (no teeth along the shadow's edge, no
 // blotches where the sky is hidden) and not much darker (the real-time path has no bounced light
 // without a bake, so somewhat darker, never near-black).
-void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name) {
+void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name, bool compareLight) {
     dawn::Camera camera(scene->camera(), &document());
     ASSERT_TRUE(camera.setPosition({-5.0F, 1.3F, 5.0F}));
     ASSERT_TRUE(camera.setTarget({-1.0F, 1.45F, 1.0F}));
@@ -600,8 +604,11 @@ void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name)
                       << traced.mean << "), row structure " << drawn.structure << " (ray-traced "
                       << traced.structure << ")\n";
             EXPECT_LE(drawn.structure, 1.5 * traced.structure);
-            if (band.brightness) {
+            // Neither dark blotches nor the glow of a sky seen where the eaves hide it or of a
+            // ground brighter than the scene's.
+            if (band.brightness && compareLight) {
                 EXPECT_GE(drawn.mean, 0.6 * traced.mean);
+                EXPECT_LE(drawn.mean, 1.2 * traced.mean);
             }
         }
     }
@@ -1019,7 +1026,9 @@ TEST_F(HouseWithALampUnderTheEaves, TheLampCastsItsShadowFromItsCreationAndTheEa
     EXPECT_GT(lit.meanAround(reached, 2) - before.meanAround(reached, 2), 8.0) << "the lamp lights the ground";
     EXPECT_NEAR(lit.meanAround(shadowed, 2), before.meanAround(shadowed, 2), 3.0) << "the house's shadow";
 
-    expectWallsAsSmoothAsRayTraced("eaves-lamp");
+    // The ray tracer's lamp lights the west walls by its light's bounce off the ground, which the
+    // real-time view without a bake does not have: with the lamp only their smoothness compares.
+    expectWallsAsSmoothAsRayTraced("eaves-lamp", false);
     ASSERT_FALSE(HasFatalFailure());
 
     aimCamera(kAbove, {0.0F, 0.0F, 0.0F});

@@ -218,7 +218,8 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel, shadowMapLayer;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel, shadowMapLayer, groundBelow,
+        groundRadiance;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -341,6 +342,7 @@ struct Renderer::Impl {
     void setMaterial(const MaterialImpl* material, bool line);
     // Binds the viewpoint's environment and sets the ambient light the shader adds.
     void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint);
+    void setGroundBelow(const SceneList& scene, const std::array<Color, 9>& skyIrradiance);
     // Binds the viewpoint's baked indirect light, when it has some.
     void setVolume(const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
@@ -425,7 +427,9 @@ bool Renderer::Impl::init(std::string& error) {
                u("uSkyDirection"),
                u("uSkyTexel"),
                u("uSkyMapTexel"),
-               u("uShadowMapLayer")};
+               u("uShadowMapLayer"),
+               u("uGroundBelow"),
+               u("uGroundRadiance")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -1066,7 +1070,34 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
     upload(surface.environmentIrradiance, entry.irradiance);
     upload(surface.skyIrradiance, entry.skyIrradiance);
     glUniform1i(surface.useIrradiance, fromSky ? 1 : 0);
+    setGroundBelow(scene, entry.skyIrradiance);
     glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
+}
+
+void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::array<Color, 9>& skyIrradiance) {
+    // A scene standing on a backdrop (its ground) sees that ground below the horizon, not the
+    // environment's lower half: the ground sends back its colour times the light it gets from the
+    // sky and the suns, as the ray tracer finds it. Without a backdrop the environment stays whole.
+    const auto ground = std::find_if(scene.meshes.begin(), scene.meshes.end(),
+                                     [](const DrawItem& item) { return item.backdrop && item.material; });
+    if (ground == scene.meshes.end()) {
+        glUniform1i(surface.groundBelow, 0);
+        return;
+    }
+    // The sky's irradiance on a surface facing up (the harmonics at +Z), then each sun's.
+    Color light(skyIrradiance[0].R * 0.282095f + skyIrradiance[2].R * 0.488603f + skyIrradiance[6].R * 0.630784f,
+                skyIrradiance[0].G * 0.282095f + skyIrradiance[2].G * 0.488603f + skyIrradiance[6].G * 0.630784f,
+                skyIrradiance[0].B * 0.282095f + skyIrradiance[2].B * 0.488603f + skyIrradiance[6].B * 0.630784f);
+    for (const LightItem& item : scene.lights) {
+        if (item.kind == LightKind::Directional && item.direction._z < 0.0) {
+            const float up = float(-item.direction._z);
+            light = Color(light.R + item.color.R * up, light.G + item.color.G * up, light.B + item.color.B * up);
+        }
+    }
+    const Color& albedo = ground->material->data().diffuse;
+    glUniform1i(surface.groundBelow, 1);
+    glUniform3f(surface.groundRadiance, std::max(0.0f, albedo.R * light.R), std::max(0.0f, albedo.G * light.G),
+                std::max(0.0f, albedo.B * light.B));
 }
 
 void Renderer::Impl::setVolume(const ViewpointImpl& viewpoint) {

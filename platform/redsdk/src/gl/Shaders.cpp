@@ -84,6 +84,9 @@ uniform sampler2D uEnvironment;
 uniform vec3 uEnvironmentIrradiance[9];
 uniform vec3 uSkyIrradiance[9];
 uniform bool uUseIrradiance;
+// Whether the scene stands on a ground (a backdrop), and the radiance that ground sends up.
+uniform bool uGroundBelow;
+uniform vec3 uGroundRadiance;
 uniform vec3 uReflection;
 uniform float uReflectionLod;
 uniform float uReflectionGloss;
@@ -332,10 +335,16 @@ void main() {
     vec3 skyLight = vec3(0.0);
     if (uUseIrradiance) {
         skyLight = irradiance(n);
+        vec3 fromSky = min(harmonicIrradiance(uSkyIrradiance, n), skyLight);
+        if (uGroundBelow) {
+            // Below the horizon the surface sees the scene's ground, lit by the sky and the sun,
+            // not the environment's lower half: a uniform radiance over the lower half of the
+            // directions gives a surface facing n its (1 - n.z) / 2.
+            skyLight = fromSky + uGroundRadiance * (0.5 - 0.5 * n.z);
+        }
         if (uUseSkyVisibility) {
             // Only the sky above the horizon is hidden by what the maps see; the ground's half
             // of the light reaches the surface as it is.
-            vec3 fromSky = min(harmonicIrradiance(uSkyIrradiance, n), skyLight);
             skyLight += fromSky * (skyVisibility(geometricNormal) - 1.0);
         }
     }
