@@ -855,38 +855,51 @@ TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAn
         {"site-standing", {-6.0F, 1.7F, 6.0F}, {0.0F, 1.7F, 0.0F}},
         {"site-from-45m", {0.0F, 45.0F, 14.0F}, {0.0F, 0.0F, 0.0F}},
     };
-    for (const auto& each : views) {
-        SCOPED_TRACE(each.name);
-        aimCamera(each.eye, each.target);
-        RenderTargetImpl* view = settleView(320, 240);
-        ASSERT_NE(view, nullptr);
-        const Picture shown = viewPicture(*view);
-        ASSERT_TRUE(render({scene->artRender()}));
-        const Picture still = readPicture(scene->artOutput());
-        savePicture(shown, pictures / (std::string(each.name) + "-view.png"));
-        savePicture(still, pictures / (std::string(each.name) + "-art.png"));
-        const dawn::Camera camera(scene->camera(), &document());
-        struct Shown {
-            const char* what;
-            const Picture& picture;
-        };
-        const Shown pair[] = {{"view", shown}, {"GPU still", still}};
-        for (const auto& [what, picture] : pair) {
-            ASSERT_EQ(picture.width, 320) << what;
-            int site = 0;
-            int notGrass = 0;
-            for (int y = 0; y < picture.height; ++y) {
-                for (int x = 0; x < picture.width; ++x) {
-                    if (seesTheSite(camera, x, y, picture.width, picture.height)) {
-                        ++site;
-                        notGrass += green(picture.pixel(x, y)) ? 0 : 1;
+    const auto expectTheGrass = [&](const std::string& when) {
+        for (const auto& each : views) {
+            SCOPED_TRACE(when + ", " + each.name);
+            aimCamera(each.eye, each.target);
+            RenderTargetImpl* view = settleView(320, 240);
+            ASSERT_NE(view, nullptr);
+            const Picture shown = viewPicture(*view);
+            ASSERT_TRUE(render({scene->artRender()}));
+            const Picture still = readPicture(scene->artOutput());
+            savePicture(shown, pictures / (std::string(each.name) + when + "-view.png"));
+            savePicture(still, pictures / (std::string(each.name) + when + "-art.png"));
+            const dawn::Camera camera(scene->camera(), &document());
+            struct Shown {
+                const char* what;
+                const Picture& picture;
+            };
+            const Shown pair[] = {{"view", shown}, {"GPU still", still}};
+            for (const auto& [what, picture] : pair) {
+                ASSERT_EQ(picture.width, 320) << what;
+                int site = 0;
+                int notGrass = 0;
+                for (int y = 0; y < picture.height; ++y) {
+                    for (int x = 0; x < picture.width; ++x) {
+                        if (seesTheSite(camera, x, y, picture.width, picture.height)) {
+                            ++site;
+                            notGrass += green(picture.pixel(x, y)) ? 0 : 1;
+                        }
                     }
                 }
+                EXPECT_GT(site, 5000) << what;
+                EXPECT_EQ(notGrass, 0) << what << ": of " << site << " pixels of the site";
             }
-            EXPECT_GT(site, 5000) << what;
-            EXPECT_EQ(notGrass, 0) << what << ": of " << site << " pixels of the site";
         }
-    }
+    };
+    expectTheGrass("");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The same after the project is saved and opened again: the ground read back is the
+    // backdrop as the ground made in this session was.
+    const fs::path file = files.path() / "site.slnx";
+    ASSERT_TRUE(document().saveAs(file));
+    ASSERT_TRUE(document().open(file));
+    ASSERT_TRUE(showScene());
+    expectTheGrass("-reopened");
+    ASSERT_FALSE(HasFatalFailure());
 
     // The panorama's faces from standing height, the camera level: nothing of them is the
     // infinite ground's brown, but for the rows about the horizon, beyond which it lies.
