@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 namespace kittest {
 namespace {
@@ -1336,6 +1337,129 @@ TEST_F(RayTrace, StoppingKeepsThePictureAndCancellingRestartsIt) {
     ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
     EXPECT_TRUE(complete);
     EXPECT_EQ(window().StopFrameTracing(2), RED_BAD_PARAM);
+}
+
+// A plain diffuse ground seen from straight above under the sky and its sun, traced with the
+// options of the program's stills: its light changes smoothly from the point under the camera
+// outwards. Each ring of pixels one pixel wide around that point is averaged (the tracer's grain
+// falls away), and the rings' means are compared with a smooth fit of them: a faint pattern of
+// rings stands out of that fit. A site lying on the program's ground (its scene's backdrop, in
+// the same plane) looks exactly as the site alone: where the tracer met either surface, the
+// ground's brown came through as a brighter, olive grass and rings twice as strong.
+TEST_F(RayTrace, PlainGroundSeenFromAboveShowsNoRingsAroundThePointBelowTheCamera) {
+    struct Ground {
+        const char* name;
+        double half; // half of its side, in metres
+        bool tilted; // normals leaning away from its centre, as the program's infinite ground's
+        bool site;   // an 80 m green site lying on it at the same height
+    };
+    const Ground grounds[] = {{"a site on the program's ground", 2500.0, true, true},
+                              {"the program's 5 km ground", 2500.0, true, false},
+                              {"an 80 m site", 40.0, false, false}};
+    std::vector<double> means;
+    for (const Ground& ground : grounds) {
+        SCOPED_TRACE(ground.name);
+        constexpr int kSize = 160;
+        const Picture picture = makePicture(kSize, kSize, RED::Color::BLACK);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        for (const auto& [option, value] : {std::pair{RED::OPTIONS_RAY_PRIMARY, 1}, {RED::OPTIONS_RAY_SHADOWS, 17},
+                                            {RED::OPTIONS_RAY_REFLECTIONS, 6}, {RED::OPTIONS_RAY_GI, 1},
+                                            {RED::OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS, 1}}) {
+            ASSERT_EQ(options->SetOptionValue(option, value, state()), RED_OK);
+        }
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+        // 12 m above the ground, seeing about 14 m of it.
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.3, -0.2, 12.0}), state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.52, 1.0, state()), RED_OK);
+        RED::IMeshShape* plane = nullptr;
+        {
+            const float h = float(ground.half);
+            const std::vector<float> positions = {-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0};
+            std::vector<float> normals;
+            for (int corner = 0; corner < 4; ++corner) {
+                double n[3] = {0.0, 0.0, 1.0};
+                if (ground.tilted) {
+                    const double length = std::sqrt(2.0) * ground.half;
+                    n[0] += 0.15 * positions[std::size_t(corner) * 3] / length;
+                    n[1] += 0.15 * positions[std::size_t(corner) * 3 + 1] / length;
+                }
+                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                normals.insert(normals.end(), {float(n[0] / length), float(n[1] / length), float(n[2] / length)});
+            }
+            plane = makeMesh(positions, normals, {0, 1, 2, 0, 2, 3});
+        }
+        ASSERT_EQ(plane->SetMaterial(makeRealistic(RED::Color{0.07, 0.2, 0.05}, RED::Color::BLACK, 0.0,
+                                                   RED::Color::BLACK, 1.0f),
+                                     state()),
+                  RED_OK);
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        RED::Vector3 towardsSun{0.5, -0.6, 0.62};
+        towardsSun.Normalize();
+        ASSERT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
+                                        -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
+                  RED_OK);
+        RED::Object* texture = nullptr;
+        ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 256, false, true, false, state()), RED_OK);
+        ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+        // The program's ground is its scene's backdrop.
+        RED::ITransformShape* node = makeTransform();
+        ASSERT_EQ(node->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        if (ground.tilted) {
+            ASSERT_EQ(node->SetBackdrop(true), RED_OK);
+        }
+        show(picture, {node, sky, sky->GetSunLight()});
+        if (ground.site) {
+            RED::IMeshShape* site = makeQuad(-40.0, -40.0, 40.0, 40.0, 0.0);
+            ASSERT_EQ(site->SetMaterial(makeRealistic(RED::Color{0.07, 0.2, 0.05}, RED::Color::BLACK, 0.0,
+                                                      RED::Color::BLACK, 1.0f),
+                                        state()),
+                      RED_OK);
+            ASSERT_EQ(plane->SetMaterial(makeRealistic(RED::Color{0.22, 0.13, 0.07}, RED::Color::BLACK, 0.0,
+                                                       RED::Color::BLACK, 1.0f),
+                                         state()),
+                      RED_OK);
+            show(picture, {site});
+        }
+        const std::vector<double> grey = traceGrey(picture);
+        // The point under the camera, and the mean of each ring of pixels around it.
+        const double cx = 0.5 * kSize;
+        const double cy = 0.5 * kSize;
+        constexpr int kRings = kSize / 2 - 4;
+        std::vector<double> sum(kRings, 0.0);
+        std::vector<int> count(kRings, 0);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const int ring = int(std::hypot(x + 0.5 - cx, y + 0.5 - cy));
+                if (ring < kRings) {
+                    sum[std::size_t(ring)] += grey[std::size_t(y) * kSize + x];
+                    ++count[std::size_t(ring)];
+                }
+            }
+        }
+        // From the fourth ring out (the inner ones hold few pixels), each ring's mean against the
+        // mean of the seven rings around it.
+        double largest = 0.0;
+        double overall = 0.0;
+        for (int ring = 6; ring + 3 < kRings; ++ring) {
+            double around = 0.0;
+            for (int k = ring - 3; k <= ring + 3; ++k) {
+                around += sum[std::size_t(k)] / count[std::size_t(k)];
+            }
+            const double mean = sum[std::size_t(ring)] / count[std::size_t(ring)];
+            largest = std::max(largest, std::abs(mean - around / 7.0));
+            overall += mean / (kRings - 9);
+        }
+        std::cout << ground.name << ": ground " << overall << ", rings stray by up to " << largest << '\n';
+        EXPECT_GT(overall, 20.0) << "the ground is lit";
+        EXPECT_LT(largest, 0.25) << "the rings around the point below the camera";
+        means.push_back(overall);
+    }
+    ASSERT_EQ(means.size(), 3U);
+    EXPECT_NEAR(means[0], means[2], 0.2) << "the site on the program's ground against the site alone";
 }
 
 } // namespace
