@@ -3,6 +3,7 @@
 #include "support/KitFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -478,6 +479,82 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesUnderTheSkyAndSunMatchInBrightness) 
     const double traced = mean(trace(picture));
     EXPECT_GT(traced, 20.0);
     EXPECT_NEAR(traced / rasterised, 1.0, 0.1);
+}
+
+// A wall standing on the scene's ground (a backdrop) under the sky and the sun: it is lit by the
+// sky above the horizon and by the ground below it, which the tracer finds by its bounce. The
+// rasteriser takes that ground, lit by the sky and the sun, for the lower half of what the wall
+// sees, not the sky model's own stand-in below the horizon; both pictures agree within a tenth in
+// each channel, the sun before the wall, grazing along it or behind it.
+TEST_F(RayTrace, AWallOnTheScenesGroundIsLitAlikeRasterisedAndTraced) {
+    const struct {
+        const char* name;
+        RED::Vector3 towardsSun;
+    } suns[] = {{"sun before the wall", {0.4, -0.5, 0.75}},
+                {"sun grazing along the wall", {0.6, 0.0, 0.8}},
+                {"sun behind the wall", {0.0, 0.8, 0.8}}};
+    for (const auto& each : suns) {
+        SCOPED_TRACE(each.name);
+        // From 6 m in front: the wall and the ground before it.
+        const Picture picture = makeRayPicture(48, 2.0);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, -6.0, 1.5}, {0.0, 0.0, 1.5}), state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.4, 1.0, state()), RED_OK);
+        // The light the ground sends to the wall is the tracer's bounce.
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, 1, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state()), RED_OK);
+        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
+        RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
+        post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
+        post.SetToneMapping(RED::TMO_REINHARD_WHITE);
+        post.SetGamma(2.2);
+        // A wall 6 m wide and 3 m high facing the camera; the middle quarter of the picture is
+        // about 1.3 m of it either way around its middle.
+        RED::IMeshShape* wall = makeMesh({-3, 0, 0, 3, 0, 0, 3, 0, 3, -3, 0, 3},
+                                         {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0}, {0, 1, 2, 0, 2, 3});
+        ASSERT_EQ(wall->SetMaterial(makeDiffuseMaterial(RED::Color{0.7}), state()), RED_OK);
+        RED::ITransformShape* ground = makeTransform();
+        RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
+        ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.22, 0.13, 0.07}), state()), RED_OK);
+        ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        RED::Vector3 towardsSun = each.towardsSun;
+        towardsSun.Normalize();
+        ASSERT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
+                                        -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
+                  RED_OK);
+        RED::Object* texture = nullptr;
+        ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 128, false, true, false, state()), RED_OK);
+        ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+        // The sun casts its shadows in both pictures, as the program's does.
+        RED::ILightShape* sun = sky->GetSunLight();
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        show(picture, {wall, ground, sky, sun});
+        const auto mean = [&](const std::vector<unsigned char>& rgba) {
+            std::array<double, 3> sum{};
+            double pixels = 0.0;
+            for (int y = picture.height * 3 / 8; y < picture.height * 5 / 8; ++y) {
+                for (int x = picture.width * 3 / 8; x < picture.width * 5 / 8; ++x) {
+                    const Rgba p = pixel(rgba, picture, x, y);
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
+                    pixels += 1.0;
+                }
+            }
+            return std::array<double, 3>{sum[0] / pixels, sum[1] / pixels, sum[2] / pixels};
+        };
+        const std::array<double, 3> rasterised = mean(draw(picture));
+        const std::array<double, 3> traced = mean(trace(picture));
+        std::cout << each.name << ": rasterised " << rasterised[0] << ' ' << rasterised[1] << ' ' << rasterised[2]
+                  << ", traced " << traced[0] << ' ' << traced[1] << ' ' << traced[2] << '\n';
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            EXPECT_GT(traced[channel], 20.0) << "channel " << channel << " is lit";
+            EXPECT_NEAR(rasterised[channel], traced[channel], 0.1 * traced[channel]) << "channel " << channel;
+        }
+    }
 }
 
 // One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement

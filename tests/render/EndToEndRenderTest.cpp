@@ -45,6 +45,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorin::dawn {
@@ -897,7 +898,14 @@ TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAn
     const fs::path file = files.path() / "site.slnx";
     ASSERT_TRUE(document().saveAs(file));
     ASSERT_TRUE(document().open(file));
-    ASSERT_TRUE(showScene());
+    // The project's geometry is read back on worker threads: each round of ticks gives them the
+    // rest of its time slice until the engine has mirrored it again.
+    bool shown = false;
+    for (int round = 0; round < 200 && !shown; ++round) {
+        shown = showScene();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(shown);
     expectTheGrass("-reopened");
     ASSERT_FALSE(HasFatalFailure());
 

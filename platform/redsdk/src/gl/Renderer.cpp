@@ -219,7 +219,7 @@ struct SurfaceUniforms {
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
         useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel, shadowMapLayer, groundBelow,
-        groundRadiance;
+        groundRadiance, groundSun, groundSunRadiance, groundHeight;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -341,8 +341,10 @@ struct Renderer::Impl {
     void setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
     // Binds the viewpoint's environment and sets the ambient light the shader adds.
-    void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint);
-    void setGroundBelow(const SceneList& scene, const std::array<Color, 9>& skyIrradiance);
+    void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint,
+                        const std::vector<ShaderLight>& lights);
+    void setGroundBelow(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                        const std::array<Color, 9>& skyIrradiance);
     // Binds the viewpoint's baked indirect light, when it has some.
     void setVolume(const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
@@ -429,7 +431,10 @@ bool Renderer::Impl::init(std::string& error) {
                u("uSkyMapTexel"),
                u("uShadowMapLayer"),
                u("uGroundBelow"),
-               u("uGroundRadiance")};
+               u("uGroundRadiance"),
+               u("uGroundSun"),
+               u("uGroundSunRadiance"),
+               u("uGroundHeight")};
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -987,7 +992,8 @@ void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const Sha
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
 }
 
-void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint) {
+void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint,
+                                    const std::vector<ShaderLight>& lights) {
     // The environment: the scene's sky light, else the viewpoint's environment image, else the
     // ambient light seen in every direction (reflections only: it lights diffuse surfaces as the
     // constant it is).
@@ -1070,11 +1076,12 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
     upload(surface.environmentIrradiance, entry.irradiance);
     upload(surface.skyIrradiance, entry.skyIrradiance);
     glUniform1i(surface.useIrradiance, fromSky ? 1 : 0);
-    setGroundBelow(scene, entry.skyIrradiance);
+    setGroundBelow(scene, lights, entry.skyIrradiance);
     glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
 }
 
-void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::array<Color, 9>& skyIrradiance) {
+void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                                    const std::array<Color, 9>& skyIrradiance) {
     // A scene standing on a backdrop (its ground) sees that ground below the horizon, not the
     // environment's lower half: the ground sends back its colour times the light it gets from the
     // sky and the suns, as the ray tracer finds it. Without a backdrop the environment stays whole.
@@ -1084,20 +1091,40 @@ void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::array<Col
         glUniform1i(surface.groundBelow, 0);
         return;
     }
-    // The sky's irradiance on a surface facing up (the harmonics at +Z), then each sun's.
+    const Color& albedo = ground->material->data().diffuse;
+    const auto sent = [&albedo](const Color& light) {
+        return std::array<float, 3>{std::max(0.0f, albedo.R * light.R), std::max(0.0f, albedo.G * light.G),
+                                    std::max(0.0f, albedo.B * light.B)};
+    };
+    // The sky's irradiance on a surface facing up (the harmonics at +Z), and each sun's. The
+    // first sun with a shadow map is kept apart: where it reaches the ground is read from its map
+    // (a wall facing away from it looks down at its own shadow).
     Color light(skyIrradiance[0].R * 0.282095f + skyIrradiance[2].R * 0.488603f + skyIrradiance[6].R * 0.630784f,
                 skyIrradiance[0].G * 0.282095f + skyIrradiance[2].G * 0.488603f + skyIrradiance[6].G * 0.630784f,
                 skyIrradiance[0].B * 0.282095f + skyIrradiance[2].B * 0.488603f + skyIrradiance[6].B * 0.630784f);
-    for (const LightItem& item : scene.lights) {
-        if (item.kind == LightKind::Directional && item.direction._z < 0.0) {
-            const float up = float(-item.direction._z);
-            light = Color(light.R + item.color.R * up, light.G + item.color.G * up, light.B + item.color.B * up);
+    int sun = -1;
+    Color sunLight = Color::BLACK;
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const LightItem& item = *lights[i].item;
+        if (item.kind != LightKind::Directional || item.direction._z >= 0.0) {
+            continue;
+        }
+        const float up = float(-item.direction._z);
+        const Color reaching(item.color.R * up, item.color.G * up, item.color.B * up);
+        if (sun < 0 && lights[i].shadowLayer >= 0) {
+            sun = int(i);
+            sunLight = reaching;
+        } else {
+            light = Color(light.R + reaching.R, light.G + reaching.G, light.B + reaching.B);
         }
     }
-    const Color& albedo = ground->material->data().diffuse;
+    const std::array<float, 3> fromSky = sent(light);
+    const std::array<float, 3> fromSun = sent(sunLight);
     glUniform1i(surface.groundBelow, 1);
-    glUniform3f(surface.groundRadiance, std::max(0.0f, albedo.R * light.R), std::max(0.0f, albedo.G * light.G),
-                std::max(0.0f, albedo.B * light.B));
+    glUniform3fv(surface.groundRadiance, 1, fromSky.data());
+    glUniform1i(surface.groundSun, sun);
+    glUniform3fv(surface.groundSunRadiance, 1, fromSun.data());
+    glUniform1f(surface.groundHeight, float(ground->worldBounds.maximum._z));
 }
 
 void Renderer::Impl::setVolume(const ViewpointImpl& viewpoint) {
@@ -1303,7 +1330,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
                 float(viewDirection._z));
     setLights(lights, shadowLayers);
-    setEnvironment(scene, viewpoint);
+    setEnvironment(scene, viewpoint, lights);
     setVolume(viewpoint);
     glUniform1i(surface.useSkyVisibility, skyVisibility ? 1 : 0);
     glUniform1i(surface.pass, 0);

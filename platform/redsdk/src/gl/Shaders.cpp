@@ -84,9 +84,14 @@ uniform sampler2D uEnvironment;
 uniform vec3 uEnvironmentIrradiance[9];
 uniform vec3 uSkyIrradiance[9];
 uniform bool uUseIrradiance;
-// Whether the scene stands on a ground (a backdrop), and the radiance that ground sends up.
+// Whether the scene stands on a ground (a backdrop), the radiance that ground sends up under the
+// sky, the light whose shadow map says where its sun reaches the ground (-1: none), what that sun
+// adds there, and the ground's height.
 uniform bool uGroundBelow;
 uniform vec3 uGroundRadiance;
+uniform int uGroundSun;
+uniform vec3 uGroundSunRadiance;
+uniform float uGroundHeight;
 uniform vec3 uReflection;
 uniform float uReflectionLod;
 uniform float uReflectionGloss;
@@ -262,6 +267,26 @@ float shadowFactor(int i, vec3 n) {
     return filteredShadow(c, uShadowMapLayer[layer], 9);
 }
 
+// The share of the sun on the ground that a surface facing n looks down at: the ground point as
+// far out along its facing as the surface stands above the ground (45 degrees down), as the sun's
+// shadow map says, one comparison. A wall facing away from the sun looks down at its own shadow.
+float sunOnGroundBelow(vec3 n) {
+    int layer = uLightShadow[uGroundSun];
+    float reach = length(n.xy);
+    if (layer < 0 || reach < 1e-3) {
+        return 1.0;
+    }
+    vec3 p = vec3(vWorld.xy + n.xy / reach * max(vWorld.z - uGroundHeight, 0.0), uGroundHeight);
+    for (int k = 0; k < uLightCascades[uGroundSun]; ++k) {
+        vec4 q = uShadowMatrix[layer + k] * vec4(p + vec3(0.0, 0.0, 1.5 * uShadowTexelWorld[layer + k]), 1.0);
+        vec3 c = q.xyz * 0.5 + 0.5;
+        if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
+            return texture(uShadowMaps, vec4(c.xy, float(layer + k), c.z));
+        }
+    }
+    return 1.0;
+}
+
 void main() {
     vec3 base = uDiffuse;
     float alpha = uAlpha;
@@ -340,7 +365,12 @@ void main() {
             // Below the horizon the surface sees the scene's ground, lit by the sky and the sun,
             // not the environment's lower half: a uniform radiance over the lower half of the
             // directions gives a surface facing n its (1 - n.z) / 2.
-            skyLight = fromSky + uGroundRadiance * (0.5 - 0.5 * n.z);
+            float below = 0.5 - 0.5 * n.z;
+            vec3 ground = uGroundRadiance;
+            if (uGroundSun >= 0 && below > 0.01) {
+                ground += uGroundSunRadiance * sunOnGroundBelow(n);
+            }
+            skyLight = fromSky + ground * below;
         }
         if (uUseSkyVisibility) {
             // Only the sky above the horizon is hidden by what the maps see; the ground's half
