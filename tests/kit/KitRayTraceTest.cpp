@@ -173,6 +173,42 @@ protected:
         }
     }
 
+    // A sky of radiance 1 in every direction.
+    RED::ISkyLightShape* makeWhiteSky() {
+        RED::Object* image = nullptr;
+        EXPECT_EQ(resources().CreateImage2D(image, state()), RED_OK);
+        const std::vector<float> white(8 * 4 * 3, 1.0f);
+        EXPECT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
+                  RED_OK);
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        return sky;
+    }
+
+    // A physical sky whose sun shines from towardsSun (normalised here), as the program makes one:
+    // its picture, without the sun's disc, textureWidth wide, lights the scene.
+    RED::ISkyLightShape* makePhysicalSky(RED::Vector3 towardsSun, double turbidity, int textureWidth) {
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        towardsSun.Normalize();
+        EXPECT_EQ(sky->SetPhysicalModel(1.0, turbidity, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
+                                        -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
+                  RED_OK);
+        RED::Object* texture = nullptr;
+        EXPECT_EQ(sky->CreatePhysicalSkyTexture(texture, false, textureWidth, false, true, false, state()),
+                  RED_OK);
+        EXPECT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        EXPECT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+        return sky;
+    }
+
+    // The tracer's bounce (global illumination) with the sampling of the program's stills.
+    void traceBounces(const Picture& picture) {
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, 1, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
+    }
+
     // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
     static int pixelOf(double coordinate, double size, int pixels) {
         return int((coordinate / size + 0.5) * pixels);
@@ -454,16 +490,7 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesUnderTheSkyAndSunMatchInBrightness) 
         box->SetMaterial(
             makeRealistic(RED::Color{0.3, 0.5, 0.7}, RED::Color{0.1}, 0.6, RED::Color::BLACK, 1.0f), state()),
         RED_OK);
-    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-    RED::Vector3 towardsSun{0.4, -0.5, 0.75};
-    towardsSun.Normalize();
-    ASSERT_EQ(sky->SetPhysicalModel(1.0, 3.0, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
-                                    -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
-              RED_OK);
-    RED::Object* texture = nullptr;
-    ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 128, false, true, false, state()), RED_OK);
-    ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
-    ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+    RED::ISkyLightShape* sky = makePhysicalSky({0.4, -0.5, 0.75}, 3.0, 128);
     show(picture, {plane, box, sky, sky->GetSunLight()});
     const auto mean = [&](const std::vector<unsigned char>& rgba) {
         double sum = 0.0;
@@ -501,10 +528,7 @@ TEST_F(RayTrace, AWallOnTheScenesGroundIsLitAlikeRasterisedAndTraced) {
                   RED_OK);
         ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.4, 1.0, state()), RED_OK);
         // The light the ground sends to the wall is the tracer's bounce.
-        auto* options = picture.viewpoint->As<RED::IOptions>();
-        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, 1, state()), RED_OK);
-        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state()), RED_OK);
-        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
+        traceBounces(picture);
         RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
         post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
         post.SetToneMapping(RED::TMO_REINHARD_WHITE);
@@ -519,16 +543,7 @@ TEST_F(RayTrace, AWallOnTheScenesGroundIsLitAlikeRasterisedAndTraced) {
         ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.22, 0.13, 0.07}), state()), RED_OK);
         ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
         ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
-        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-        RED::Vector3 towardsSun = each.towardsSun;
-        towardsSun.Normalize();
-        ASSERT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
-                                        -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
-                  RED_OK);
-        RED::Object* texture = nullptr;
-        ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 128, false, true, false, state()), RED_OK);
-        ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
-        ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+        RED::ISkyLightShape* sky = makePhysicalSky(each.towardsSun, 1.8, 128);
         // The sun casts its shadows in both pictures, as the program's does.
         RED::ILightShape* sun = sky->GetSunLight();
         ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
@@ -638,13 +653,7 @@ TEST_F(RayTrace, NeighbouringPixelsDrawUnrelatedSamples) {
 TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
     const Picture picture = makeRayPicture(40, 10.0);
     ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
-    RED::Object* image = nullptr;
-    ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
-    const std::vector<float> white(8 * 4 * 3, 1.0f);
-    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
-              RED_OK);
-    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-    ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    RED::ISkyLightShape* sky = makeWhiteSky();
     RED::IMeshShape* plane = makeQuad(-100.0, -100.0, 100.0, 100.0, 0.0);
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
     RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 3.0});
@@ -676,13 +685,7 @@ TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
 // fight and the ground's colour shows through the site's.
 TEST_F(RayTrace, ASiteInTheBackdropsPlaneIsWhatTheRaysMeetThere) {
     const Picture picture = makeRayPicture(40, 10.0);
-    RED::Object* image = nullptr;
-    ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
-    const std::vector<float> white(8 * 4 * 3, 1.0f);
-    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
-              RED_OK);
-    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-    ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    RED::ISkyLightShape* sky = makeWhiteSky();
     RED::ITransformShape* ground = makeTransform();
     RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.6, 0.3, 0.1}), state()), RED_OK);
@@ -1440,12 +1443,11 @@ TEST_F(RayTrace, PlainGroundSeenFromAboveShowsNoRingsAroundThePointBelowTheCamer
         const Picture picture = makePicture(kSize, kSize, RED::Color::BLACK);
         auto* options = picture.viewpoint->As<RED::IOptions>();
         for (const auto& [option, value] : {std::pair{RED::OPTIONS_RAY_PRIMARY, 1}, {RED::OPTIONS_RAY_SHADOWS, 17},
-                                            {RED::OPTIONS_RAY_REFLECTIONS, 6}, {RED::OPTIONS_RAY_GI, 1},
+                                            {RED::OPTIONS_RAY_REFLECTIONS, 6},
                                             {RED::OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS, 1}}) {
             ASSERT_EQ(options->SetOptionValue(option, value, state()), RED_OK);
         }
-        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state()), RED_OK);
-        ASSERT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
+        traceBounces(picture);
         ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
         // 12 m above the ground, seeing about 14 m of it.
         ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.3, -0.2, 12.0}), state()),
@@ -1472,16 +1474,7 @@ TEST_F(RayTrace, PlainGroundSeenFromAboveShowsNoRingsAroundThePointBelowTheCamer
                                                    RED::Color::BLACK, 1.0f),
                                      state()),
                   RED_OK);
-        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-        RED::Vector3 towardsSun{0.5, -0.6, 0.62};
-        towardsSun.Normalize();
-        ASSERT_EQ(sky->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
-                                        -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
-                  RED_OK);
-        RED::Object* texture = nullptr;
-        ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 256, false, true, false, state()), RED_OK);
-        ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
-        ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+        RED::ISkyLightShape* sky = makePhysicalSky({0.5, -0.6, 0.62}, 1.8, 256);
         // The program's ground is its scene's backdrop.
         RED::ITransformShape* node = makeTransform();
         ASSERT_EQ(node->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
