@@ -943,7 +943,10 @@ TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAn
 // ring around that point (the tracer's grain averaged away) keeps close to the mean of the rings
 // around it, where a ground traced in the same plane as the site mixes its brown in as faint
 // rings.
-TEST_F(SiteAtGroundHeight, TheRayTracedStillShowsTheGrassInTheGpuStillsColourWithoutRings) {
+// The site traced, a suite (a test entry) of its own beside the real-time one.
+class TracedSiteAtGroundHeight : public SiteAtGroundHeight {};
+
+TEST_F(TracedSiteAtGroundHeight, TheRayTracedStillShowsTheGrassInTheGpuStillsColourWithoutRings) {
     const glm::vec3 over{14.0F, 0.0F, 14.0F};
     aimCamera(over + glm::vec3{0.0F, 12.0F, 0.0F}, over + glm::vec3{0.0F, 0.0F, 0.01F});
     ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
