@@ -1,13 +1,14 @@
 // The render targets on a kit window with the real-time world running: their sizes and the
 // frames a resize budgets, their pictures read back, the pixel queries, the eased view of the
-// real-time target, the fitted orthographic view of the auxiliary target and the final-picture
-// set-ups.
+// real-time target, the fitted orthographic view of the auxiliary target, the final-picture
+// set-ups and the overlays an engine tick places for the view it draws.
 
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
 #include "render/RedComponent.h"
 #include "render/RenderEngineImpl.h"
+#include "render/RenderTarget.h"
 #include "render/RenderTargets.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/REDhelpers.h"
@@ -21,12 +22,16 @@
 #include "document/CameraTransform.h"
 #include "document/CreateDestroy.h"
 #include "document/Edits.h"
+#include "document/HelperEntities.h"
 #include "document/ObjectInstance.h"
 #include "document/OrthoCamera.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/SceneComponents.h"
+#include "document/components/SharedComponents.h"
 
 #include "foundation/task/TaskList.h"
 
@@ -618,6 +623,43 @@ TEST_F(RenderTargets, ARayPictureIsSetUpAtItsSizeWithTheCamerasViewAndTheSky) {
     EXPECT_NEAR(looking.y, 1.0f, 1e-4f);
     EXPECT_NEAR(looking.z, 0.0f, 1e-4f);
     ray.detach(window());
+}
+
+// --- The engine's tick ----------------------------------------------------------------------
+
+TEST_F(RenderTargets, TheFrameAfterAMoveShowsTheOverlaysPlacedForTheViewItDraws) {
+    // The safe frame stands before the camera the view shows: a quad of an overlay material.
+    const entt::entity mesh = scene.mesh({test::quadSection(true, false)});
+    const entt::entity shape = scene.definition(mesh, {scene.material(MaterialModel::Overlay)});
+    const entt::entity safeFrame = helperEntity<SafeFrameEntity>(scene.document);
+    registry().emplace_or_replace<LinkComponent<ObjectDefinitionComponent>>(safeFrame, shape);
+    registry().emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(safeFrame);
+    const entt::entity camera = cameraAt({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
+    selectCamera(camera);
+    const std::shared_ptr<ArtRenderTarget> art = engine.artRenderTarget();
+    ASSERT_TRUE(art);
+    const auto placedFrame = [&] {
+        return zavovi::toGlm(registry().get<RedComponent>(safeFrame).transform->GetMatrix());
+    };
+    // Long ticks: the glide to the newly selected camera is over.
+    engine.update(2.0);
+    engine.update(2.0);
+    ASSERT_TRUE(registry().all_of<RedComponent>(safeFrame));
+
+    const glm::vec3 moved(6.0f, 3.0f, 8.0f);
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed(moved, {0.0f, 2.0f, 0.0f})));
+    engine.update(0.016);
+    ASSERT_EQ(art->cameraState().transform.position(), moved) << "the view took the camera in one tick";
+    const glm::mat4 drawn = placedFrame();
+    // Placing the overlays again for the view now shown moves nothing: the frame drawn in the
+    // tick of the move already had them there.
+    zavovi().updateOverlays(art);
+    const glm::mat4 forTheView = placedFrame();
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(drawn[column][row], forTheView[column][row], 1e-4f) << column << "," << row;
+        }
+    }
 }
 
 } // namespace
