@@ -693,6 +693,13 @@ TEST_F(RenderTargets, WhileTheCameraMovesTheWorldDrawsHalfAsWideAndHighAndWholeO
     ASSERT_TRUE(art.resize({300, 150}));
     EXPECT_EQ(listSize(list), Size(300, 150));
     EXPECT_EQ(art.drawnSize(), Size(300, 150));
+
+    // A view whose camera loses its placement stays where it was, drawn whole.
+    move({7.0f, 2.0f, 10.0f});
+    ASSERT_EQ(listSize(list), Size(150, 75));
+    registry().remove<TargetedTransform>(camera);
+    EXPECT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(listSize(list), Size(300, 150));
     art.detach(window());
 }
 

@@ -186,12 +186,12 @@ double ArtRenderTargetImpl::viewportFieldOfView(double fov, double ratio) const 
 bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
     const std::vector<entt::entity> selection =
         m_document->selectionManager().selection(std::uint64_t(SelectionContext::Camera));
-    if (selection.empty()) {
-        return false;
-    }
-    const entt::entity camera = selection.front();
+    const entt::entity camera = selection.empty() ? entt::entity(entt::null) : selection.front();
     const Registry& registry = m_document->registry();
-    if (!registry.valid(camera) || !registry.all_of<CameraComponent, TargetedTransform>(camera)) {
+    if (camera == entt::null || !registry.valid(camera) ||
+        !registry.all_of<CameraComponent, TargetedTransform>(camera)) {
+        // The view stays as it is, drawn whole.
+        drawWhole();
         return false;
     }
     const bool free =
