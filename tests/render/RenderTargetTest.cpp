@@ -666,6 +666,8 @@ TEST_F(RenderTargets, WhileTheCameraMovesTheWorldDrawsHalfAsWideAndHighAndWholeO
     };
 
     ASSERT_TRUE(art.updateView(sun, 0.016)) << "the view goes to the selected camera";
+    EXPECT_EQ(listSize(list), Size(200, 100)) << "a world just started shows its first view whole";
+    move({1.0f, 2.0f, 10.0f});
     EXPECT_EQ(listSize(list), Size(100, 50)) << "a moving view draws a quarter of the pixels";
     EXPECT_EQ(art.drawnSize(), Size(100, 50));
     EXPECT_EQ(art.size(), Size(200, 100)) << "the target keeps the viewport's size";
@@ -713,7 +715,10 @@ TEST_F(RenderTargets, PixelQueriesOfAMovingViewAnswerForThePlaceTheyAnswerForOnc
     ASSERT_TRUE(art.attach(window()));
     ASSERT_TRUE(art.resize({80, 80}));
     // The quad (4 by 4, centred on the origin) fills the middle of the view from 6 units away.
-    selectCamera(cameraAt({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 0.0f}));
+    const entt::entity camera = cameraAt({0.0f, 0.0f, 9.0f}, {0.0f, 0.0f, 0.0f});
+    selectCamera(camera);
+    ASSERT_TRUE(art.updateView(SunPosition{}, 0.016));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 0.0f})));
     struct Query {
         std::uint32_t x;
         std::uint32_t y;
@@ -775,8 +780,13 @@ TEST_F(RenderTargets, TheStillPictureAfterAMoveIsTheOneDrawnWithoutTheMove) {
     art.restoreView();
     ASSERT_EQ(unmoved.width, 64);
 
-    // The view comes to that camera from its own first one: a move.
+    // The view comes to that camera from another one: a move.
+    const TargetedTransform standing = targetedTransformOf(scene.document, camera);
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({-3.0f, 2.0f, 8.0f}, {0.0f, 1.0f, 0.0f})));
     selectCamera(camera);
+    ASSERT_TRUE(art.updateView(sun, 0.016));
+    ASSERT_TRUE(zavovi::World::update(false));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, standing));
     ASSERT_TRUE(art.updateView(sun, 0.016));
     ASSERT_TRUE(zavovi::World::update(false));
     const Picture moving = pictureOf(art);

@@ -57,6 +57,7 @@ bool ArtRenderTargetImpl::resize(const Size& size) {
 
 bool ArtRenderTargetImpl::attach(RED::IWindow* window) {
     m_movingSize.reset();
+    m_firstView = true;
     m_viewpointRenderList = zavovi::getVRL(window, 1);
     // A world that has just started draws at a size of its own: it takes the viewport's.
     if (m_viewpointRenderList != nullptr) {
@@ -203,11 +204,12 @@ bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
 
     m_elapsed = std::min(m_elapsed + delta, m_duration);
     m_current = interpolate(m_start, goal, sigmoid(m_elapsed / m_duration));
-    if (changed && !m_savedSize) {
+    if (changed && !m_savedSize && !m_firstView) {
         drawMoving();
     } else {
         drawWhole();
     }
+    m_firstView = false;
 
     zavovi::World::setViewMatrix(m_zavovi.origin() * zavovi::toMatrix(m_current.transform.matrix()));
     zavovi::World::setFieldOfView(viewportFieldOfView(m_current.fov, m_current.ratio));

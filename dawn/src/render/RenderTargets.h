@@ -168,6 +168,9 @@ private:
     std::optional<Size> m_savedSize;
     // The size the world draws at while the camera moves; empty while it draws whole.
     std::optional<Size> m_movingSize;
+    // No view was given to the world since the target was attached: a world that has just
+    // started shows its first view whole, however far it is from the one before.
+    bool m_firstView = true;
 };
 
 // The orthographic auxiliary views: its own viewpoint on the zavovi manager's auxiliary root,
