@@ -1,13 +1,14 @@
 // The render targets on a kit window with the real-time world running: their sizes and the
 // frames a resize budgets, their pictures read back, the pixel queries, the eased view of the
-// real-time target, the fitted orthographic view of the auxiliary target and the final-picture
-// set-ups.
+// real-time target, the fitted orthographic view of the auxiliary target, the final-picture
+// set-ups and the overlays an engine tick places for the view it draws.
 
 #include "support/ManagerScene.h"
 #include "support/RenderSupport.h"
 
 #include "render/RedComponent.h"
 #include "render/RenderEngineImpl.h"
+#include "render/RenderTarget.h"
 #include "render/RenderTargets.h"
 #include "render/ZavoviManager.h"
 #include "render/zavovi/REDhelpers.h"
@@ -21,12 +22,16 @@
 #include "document/CameraTransform.h"
 #include "document/CreateDestroy.h"
 #include "document/Edits.h"
+#include "document/HelperEntities.h"
 #include "document/ObjectInstance.h"
 #include "document/OrthoCamera.h"
 #include "document/Registry.h"
 #include "document/SceneGraph.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "document/components/ChangeMarkers.h"
+#include "document/components/SceneComponents.h"
+#include "document/components/SharedComponents.h"
 
 #include "foundation/task/TaskList.h"
 
@@ -42,7 +47,9 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -618,6 +625,227 @@ TEST_F(RenderTargets, ARayPictureIsSetUpAtItsSizeWithTheCamerasViewAndTheSky) {
     EXPECT_NEAR(looking.y, 1.0f, 1e-4f);
     EXPECT_NEAR(looking.z, 0.0f, 1e-4f);
     ray.detach(window());
+}
+
+// --- The moving view ------------------------------------------------------------------------
+
+// The picture the target shows now, four bytes a pixel, bottom row first, with its size.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> bytes;
+};
+
+Picture pictureOf(const RenderTargetImpl& target) {
+    const zavovi::ImagePtr image = target.readImage(true);
+    EXPECT_TRUE(image);
+    if (!image) {
+        return {};
+    }
+    Picture picture{image->GetLocalWidth(), image->GetLocalHeight(), {}};
+    const unsigned char* pixels = image->GetLocalPixels();
+    EXPECT_NE(pixels, nullptr);
+    if (pixels != nullptr) {
+        picture.bytes.assign(pixels, pixels + std::size_t(picture.width) * std::size_t(picture.height) * 4);
+    }
+    return picture;
+}
+
+TEST_F(RenderTargets, WhileTheCameraMovesTheWorldDrawsHalfAsWideAndHighAndWholeOnceItStands) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({200, 100}));
+    RED::IViewpointRenderList* list = zavovi::getVRL(window(), 1);
+    ASSERT_NE(list, nullptr);
+    const SunPosition sun{30.0, 10.0};
+    const entt::entity camera = cameraAt({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
+    selectCamera(camera);
+    const auto move = [&](const glm::vec3& eye) {
+        ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed(eye, {0.0f, 2.0f, 0.0f})));
+        ASSERT_TRUE(art.updateView(sun, 0.016));
+    };
+
+    ASSERT_TRUE(art.updateView(sun, 0.016)) << "the view goes to the selected camera";
+    EXPECT_EQ(listSize(list), Size(200, 100)) << "a world just started shows its first view whole";
+    move({1.0f, 2.0f, 10.0f});
+    EXPECT_EQ(listSize(list), Size(100, 50)) << "a moving view draws a quarter of the pixels";
+    EXPECT_EQ(art.drawnSize(), Size(100, 50));
+    EXPECT_EQ(art.size(), Size(200, 100)) << "the target keeps the viewport's size";
+    const std::uint32_t budget = zavovi().frameBudget();
+    ASSERT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(listSize(list), Size(200, 100)) << "the camera stands: the picture is drawn whole";
+    EXPECT_EQ(art.drawnSize(), Size(200, 100));
+    EXPECT_GT(zavovi().frameBudget(), budget) << "with a frame for it, whatever else asks for one";
+    const std::uint32_t still = zavovi().frameBudget();
+    ASSERT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(zavovi().frameBudget(), still) << "a view standing still asks for nothing more";
+
+    // A final picture takes its own size whole, and the viewport's comes back whole.
+    move({3.0f, 2.0f, 10.0f});
+    ASSERT_EQ(listSize(list), Size(100, 50));
+    art.setupView(aimed({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 0.0f}), 50.0, sun, 1.0, {64, 64});
+    EXPECT_EQ(listSize(list), Size(64, 64));
+    EXPECT_EQ(art.savedSize(), Size(200, 100));
+    art.restoreView();
+    EXPECT_EQ(listSize(list), Size(200, 100));
+
+    // A resize while moving draws at the new size.
+    move({5.0f, 2.0f, 10.0f});
+    ASSERT_EQ(listSize(list), Size(100, 50));
+    ASSERT_TRUE(art.resize({300, 150}));
+    EXPECT_EQ(listSize(list), Size(300, 150));
+    EXPECT_EQ(art.drawnSize(), Size(300, 150));
+
+    // A view whose camera loses its placement stays where it was, drawn whole.
+    move({7.0f, 2.0f, 10.0f});
+    ASSERT_EQ(listSize(list), Size(150, 75));
+    registry().remove<TargetedTransform>(camera);
+    EXPECT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(listSize(list), Size(300, 150));
+    art.detach(window());
+}
+
+TEST_F(RenderTargets, PixelQueriesOfAMovingViewAnswerForThePlaceTheyAnswerForOnceItStands) {
+    const entt::entity quad = quadInstance();
+    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
+    zavovi().update(window(), nullptr);
+
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({80, 80}));
+    // The quad (4 by 4, centred on the origin) fills the middle of the view from 6 units away.
+    const entt::entity camera = cameraAt({0.0f, 0.0f, 9.0f}, {0.0f, 0.0f, 0.0f});
+    selectCamera(camera);
+    ASSERT_TRUE(art.updateView(SunPosition{}, 0.016));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 0.0f})));
+    struct Query {
+        std::uint32_t x;
+        std::uint32_t y;
+        bool hits;
+    };
+    const Query queries[] = {{40, 40, true}, {20, 60, true}, {63, 17, true}, {77, 40, false}, {40, 2, false}};
+    struct Answer {
+        std::optional<PickResult> pick;
+        std::optional<ViewRay> ray;
+    };
+    const auto ask = [&] {
+        std::vector<Answer> answers;
+        for (const Query& query : queries) {
+            answers.push_back({art.pickAt(query.x, query.y, entt::null), art.rayAt(query.x, query.y)});
+        }
+        return answers;
+    };
+
+    ASSERT_TRUE(art.updateView(SunPosition{}, 0.016));
+    ASSERT_EQ(art.drawnSize(), Size(40, 40)) << "the view moves";
+    const std::vector<Answer> moving = ask();
+    ASSERT_FALSE(art.updateView(SunPosition{}, 0.016));
+    ASSERT_EQ(art.drawnSize(), Size(80, 80)) << "the view stands";
+    const std::vector<Answer> standing = ask();
+
+    // A pixel of the moving picture covers two of the still one's each way: 0.12 units there.
+    for (std::size_t i = 0; i < std::size(queries); ++i) {
+        SCOPED_TRACE(std::to_string(queries[i].x) + "," + std::to_string(queries[i].y));
+        ASSERT_EQ(moving[i].pick.has_value() && moving[i].pick->instance == quad, queries[i].hits);
+        ASSERT_EQ(standing[i].pick.has_value() && standing[i].pick->instance == quad, queries[i].hits);
+        if (queries[i].hits) {
+            EXPECT_LT(glm::distance(moving[i].pick->position, standing[i].pick->position), 0.15f);
+        }
+        ASSERT_TRUE(moving[i].ray && standing[i].ray);
+        EXPECT_LT(glm::distance(moving[i].ray->direction, standing[i].ray->direction), 0.02f);
+        EXPECT_LT(glm::distance(moving[i].ray->origin, standing[i].ray->origin), 1e-3f);
+    }
+    art.detach(window());
+}
+
+TEST_F(RenderTargets, TheStillPictureAfterAMoveIsTheOneDrawnWithoutTheMove) {
+    const entt::entity quad = quadInstance();
+    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, 0.0f, 0.0f}));
+    zavovi().update(window(), nullptr);
+
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({64, 48}));
+    const SunPosition sun{35.0, 40.0};
+    const entt::entity camera = cameraAt({3.0f, 1.5f, 7.0f}, {0.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(setCameraRatio(scene.document, camera, 64.0 / 48.0));
+
+    // Drawn at that camera with no move before it: a final picture at the viewport's size.
+    art.setupView(targetedTransformOf(scene.document, camera), fov(scene.document, camera), sun,
+                  exposureCorrection(scene.document, camera), {64, 48});
+    ASSERT_TRUE(zavovi::World::update(false));
+    const Picture unmoved = pictureOf(art);
+    art.restoreView();
+    ASSERT_EQ(unmoved.width, 64);
+
+    // The view comes to that camera from another one: a move.
+    const TargetedTransform standing = targetedTransformOf(scene.document, camera);
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({-3.0f, 2.0f, 8.0f}, {0.0f, 1.0f, 0.0f})));
+    selectCamera(camera);
+    ASSERT_TRUE(art.updateView(sun, 0.016));
+    ASSERT_TRUE(zavovi::World::update(false));
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, standing));
+    ASSERT_TRUE(art.updateView(sun, 0.016));
+    ASSERT_TRUE(zavovi::World::update(false));
+    const Picture moving = pictureOf(art);
+    EXPECT_EQ(moving.width, 32);
+    EXPECT_EQ(moving.height, 24);
+    ASSERT_FALSE(art.updateView(sun, 0.016));
+    ASSERT_TRUE(zavovi::World::update(false));
+    const Picture settled = pictureOf(art);
+    ASSERT_EQ(settled.width, 64);
+    ASSERT_EQ(settled.height, 48);
+    ASSERT_EQ(settled.bytes.size(), unmoved.bytes.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < settled.bytes.size(); ++i) {
+        differing += std::abs(int(settled.bytes[i]) - int(unmoved.bytes[i])) > 1 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0) << "the settled picture is the one a still camera gives";
+    std::set<std::vector<unsigned char>> colours;
+    for (std::size_t i = 0; i + 4 <= settled.bytes.size(); i += 4) {
+        colours.insert({settled.bytes.begin() + long(i), settled.bytes.begin() + long(i) + 3});
+    }
+    EXPECT_GT(colours.size(), 3u) << "the picture shows something: sky, ground and the lit quad";
+    art.detach(window());
+}
+
+// --- The engine's tick ----------------------------------------------------------------------
+
+TEST_F(RenderTargets, TheFrameAfterAMoveShowsTheOverlaysPlacedForTheViewItDraws) {
+    // The safe frame stands before the camera the view shows: a quad of an overlay material.
+    const entt::entity mesh = scene.mesh({test::quadSection(true, false)});
+    const entt::entity shape = scene.definition(mesh, {scene.material(MaterialModel::Overlay)});
+    const entt::entity safeFrame = helperEntity<SafeFrameEntity>(scene.document);
+    registry().emplace_or_replace<LinkComponent<ObjectDefinitionComponent>>(safeFrame, shape);
+    registry().emplace_or_replace<Changed<LinkComponent<ObjectDefinitionComponent>>>(safeFrame);
+    const entt::entity camera = cameraAt({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
+    selectCamera(camera);
+    const std::shared_ptr<ArtRenderTarget> art = engine.artRenderTarget();
+    ASSERT_TRUE(art);
+    const auto placedFrame = [&] {
+        return zavovi::toGlm(registry().get<RedComponent>(safeFrame).transform->GetMatrix());
+    };
+    // Long ticks: the glide to the newly selected camera is over.
+    engine.update(2.0);
+    engine.update(2.0);
+    ASSERT_TRUE(registry().all_of<RedComponent>(safeFrame));
+
+    const glm::vec3 moved(6.0f, 3.0f, 8.0f);
+    ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed(moved, {0.0f, 2.0f, 0.0f})));
+    engine.update(0.016);
+    ASSERT_EQ(art->cameraState().transform.position(), moved) << "the view took the camera in one tick";
+    const glm::mat4 drawn = placedFrame();
+    // Placing the overlays again for the view now shown moves nothing: the frame drawn in the
+    // tick of the move already had them there.
+    zavovi().updateOverlays(art);
+    const glm::mat4 forTheView = placedFrame();
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(drawn[column][row], forTheView[column][row], 1e-4f) << column << "," << row;
+        }
+    }
 }
 
 } // namespace

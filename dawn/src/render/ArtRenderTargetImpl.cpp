@@ -29,6 +29,9 @@ namespace {
 // How far a subtree left out of a pick is moved away behind the camera.
 constexpr float kIgnoredDistance = 5000.0f;
 
+// The moving picture's width and height are the viewport's divided by this.
+constexpr std::uint32_t kMovingDivisor = 2;
+
 ToneMapping toneMapping(double exposure) {
     ToneMapping tm;
     tm.exposure = static_cast<float>(exposure);
@@ -41,6 +44,7 @@ ArtRenderTargetImpl::ArtRenderTargetImpl(ZavoviManager& zavovi, Document& docume
     : RenderTargetImpl(zavovi, document) {}
 
 bool ArtRenderTargetImpl::resize(const Size& size) {
+    drawWhole();
     if (!RenderTargetImpl::resize(size)) {
         return false;
     }
@@ -52,6 +56,8 @@ bool ArtRenderTargetImpl::resize(const Size& size) {
 }
 
 bool ArtRenderTargetImpl::attach(RED::IWindow* window) {
+    m_movingSize.reset();
+    m_firstView = true;
     m_viewpointRenderList = zavovi::getVRL(window, 1);
     // A world that has just started draws at a size of its own: it takes the viewport's.
     if (m_viewpointRenderList != nullptr) {
@@ -62,8 +68,42 @@ bool ArtRenderTargetImpl::attach(RED::IWindow* window) {
 
 void ArtRenderTargetImpl::detach(RED::IWindow* /*window*/) {
     // The list belongs to the window (and to the world drawing it); the target only forgets it.
+    m_movingSize.reset();
     m_viewpointRenderList = nullptr;
     m_window = nullptr;
+}
+
+void ArtRenderTargetImpl::drawMoving() {
+    if (m_movingSize || m_viewpointRenderList == nullptr) {
+        return;
+    }
+    const Size moving(std::max(m_size.x / kMovingDivisor, 1u), std::max(m_size.y / kMovingDivisor, 1u));
+    if (moving == m_size) {
+        return;
+    }
+    bindAt(moving);
+    m_movingSize = moving;
+}
+
+void ArtRenderTargetImpl::drawWhole() {
+    if (!m_movingSize) {
+        return;
+    }
+    m_movingSize.reset();
+    bindAt(m_size);
+    // The still picture is drawn even when nothing else asks for a frame.
+    m_zavovi.addFrames();
+}
+
+std::pair<int, int> ArtRenderTargetImpl::kitPixel(std::uint32_t x, std::uint32_t y) const {
+    if (!m_movingSize) {
+        return {static_cast<int>(x), kitRow(y)};
+    }
+    const Size drawn = *m_movingSize;
+    const auto share = [](std::uint32_t at, std::uint32_t whole, std::uint32_t part) {
+        return static_cast<int>(std::uint64_t(at) * part / whole);
+    };
+    return {share(x, m_size.x, drawn.x), static_cast<int>(drawn.y) - 1 - share(y, m_size.y, drawn.y)};
 }
 
 glm::vec3 ArtRenderTargetImpl::viewDirection() const {
@@ -90,8 +130,8 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
         zavovi::World::update(false);
     }
     std::optional<PickResult> result;
-    if (const std::optional<zavovi::WorldPick> pick =
-            zavovi::World::pick(m_zavovi.origin(), static_cast<int>(x), kitRow(y))) {
+    const auto [column, row] = kitPixel(x, y);
+    if (const std::optional<zavovi::WorldPick> pick = zavovi::World::pick(m_zavovi.origin(), column, row)) {
         result = m_zavovi.resolvePick(*pick);
         if (glm::dot(result->normal, direction) > 0.0f) {
             result->normal = -result->normal;
@@ -111,8 +151,9 @@ std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::ui
     if (!contains(x, y)) {
         return std::nullopt;
     }
+    const auto [column, row] = kitPixel(x, y);
     const std::optional<zavovi::WorldPick> pick =
-        zavovi::World::pickCustomShapes(m_zavovi.origin(), static_cast<int>(x), kitRow(y));
+        zavovi::World::pickCustomShapes(m_zavovi.origin(), column, row);
     if (!pick) {
         return std::nullopt;
     }
@@ -123,8 +164,8 @@ std::optional<ViewRay> ArtRenderTargetImpl::rayAt(std::uint32_t x, std::uint32_t
     if (!contains(x, y)) {
         return std::nullopt;
     }
-    const auto [origin, direction] =
-        zavovi::World::primaryRay(m_zavovi.origin(), static_cast<int>(x), kitRow(y));
+    const auto [column, row] = kitPixel(x, y);
+    const auto [origin, direction] = zavovi::World::primaryRay(m_zavovi.origin(), column, row);
     return ViewRay{origin, direction};
 }
 
@@ -146,12 +187,12 @@ double ArtRenderTargetImpl::viewportFieldOfView(double fov, double ratio) const 
 bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
     const std::vector<entt::entity> selection =
         m_document->selectionManager().selection(std::uint64_t(SelectionContext::Camera));
-    if (selection.empty()) {
-        return false;
-    }
-    const entt::entity camera = selection.front();
+    const entt::entity camera = selection.empty() ? entt::entity(entt::null) : selection.front();
     const Registry& registry = m_document->registry();
-    if (!registry.valid(camera) || !registry.all_of<CameraComponent, TargetedTransform>(camera)) {
+    if (camera == entt::null || !registry.valid(camera) ||
+        !registry.all_of<CameraComponent, TargetedTransform>(camera)) {
+        // The view stays as it is, drawn whole.
+        drawWhole();
         return false;
     }
     const bool free =
@@ -163,6 +204,12 @@ bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
 
     m_elapsed = std::min(m_elapsed + delta, m_duration);
     m_current = interpolate(m_start, goal, sigmoid(m_elapsed / m_duration));
+    if (changed && !m_savedSize && !m_firstView) {
+        drawMoving();
+    } else {
+        drawWhole();
+    }
+    m_firstView = false;
 
     zavovi::World::setViewMatrix(m_zavovi.origin() * zavovi::toMatrix(m_current.transform.matrix()));
     zavovi::World::setFieldOfView(viewportFieldOfView(m_current.fov, m_current.ratio));

@@ -384,6 +384,13 @@ void RenderEngineImpl::update(double seconds) {
         const SunPosition sun = impl.selectedSun();
         const bool artMoved = impl.m_art && impl.m_art->updateView(sun, seconds);
         const bool auxMoved = impl.m_aux && impl.m_aux->updateView(seconds);
+        // The overlays that stand before the camera (the safe frame, the compass, the gizmo's
+        // size on screen) were placed for the view of the tick before: placed again for the view
+        // this frame shows, the first picture after a move is the settled one, not one frame
+        // late.
+        if (artMoved) {
+            impl.m_zavovi.updateOverlays(impl.m_art);
+        }
         drawFrame(artMoved || auxMoved);
         updateCameraThumbnail(seconds);
         return;

@@ -97,20 +97,25 @@ bool RenderTargetImpl::resize(const Size& size) {
     if (size == m_size || size.x == 0 || size.y == 0) {
         return false;
     }
-    const RED::State state = zavovi::ResourceManager::state();
-    const int width = static_cast<int>(size.x);
-    const int height = static_cast<int>(size.y);
-    // A detached target only remembers its size; attaching binds the framebuffer at it.
-    if (m_viewpointRenderList != nullptr) {
-        ZAVOVI_VERIFY(m_viewpointRenderList->SetSize(width, height, state));
-    }
-    if (m_framebuffer && m_viewpointRenderList != nullptr) {
-        ZAVOVI_VERIFY(m_framebuffer->SetRenderImage(m_viewpointRenderList, width, height, 0, 0,
-                                                    RED::TGT_TEX_2D, state));
-    }
+    bindAt(size);
     m_size = size;
     m_zavovi.addFrames();
     return true;
+}
+
+void RenderTargetImpl::bindAt(const Size& size) {
+    // A detached target only remembers its size; attaching binds the framebuffer at it.
+    if (m_viewpointRenderList == nullptr) {
+        return;
+    }
+    const RED::State state = zavovi::ResourceManager::state();
+    const int width = static_cast<int>(size.x);
+    const int height = static_cast<int>(size.y);
+    ZAVOVI_VERIFY(m_viewpointRenderList->SetSize(width, height, state));
+    if (m_framebuffer) {
+        ZAVOVI_VERIFY(m_framebuffer->SetRenderImage(m_viewpointRenderList, width, height, 0, 0,
+                                                    RED::TGT_TEX_2D, state));
+    }
 }
 
 RenderTargetImpl::Size RenderTargetImpl::size() const {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace RED {
 class IImage;
@@ -86,6 +87,8 @@ protected:
     // The kit counts rows from the top; the pixel queries count them from the bottom, as OpenGL
     // stores the picture. The row of a pixel inside the target, from the top.
     [[nodiscard]] int kitRow(std::uint32_t y) const { return static_cast<int>(m_size.y - 1 - y); }
+    // Sets the render list and the framebuffer to draw at that size.
+    void bindAt(const Size& size);
     // Takes the target's own viewpoint, showing `root`, off its render list and gives the list
     // back to the window.
     void detachViewpoint(RED::IWindow* window, RED::IViewpoint* viewpoint, RED::ITransformShape* root);
@@ -138,8 +141,18 @@ public:
 
     // The size the viewport had before a final picture; empty in real-time mode.
     [[nodiscard]] std::optional<Size> savedSize() const { return m_savedSize; }
+    // The size the world draws at: the target's own, or its share while the camera moves.
+    [[nodiscard]] Size drawnSize() const { return m_movingSize.value_or(m_size); }
 
 private:
+    // While the camera moves the world draws a picture of half the width and height, which the
+    // view stretches over the viewport: a quarter of the pixels to shade, so the moving view
+    // follows the pointer sooner. The first tick the camera stands still draws it whole again.
+    void drawMoving();
+    void drawWhole();
+    // The pixel of the picture the world draws now under the target's pixel (x, y), rows from
+    // the top.
+    [[nodiscard]] std::pair<int, int> kitPixel(std::uint32_t x, std::uint32_t y) const;
     // Gives the world the view: placement, field of view as given, sun and exposure.
     void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun,
                    double exposure) const;
@@ -153,6 +166,11 @@ private:
     double m_duration = 1.0;
     double m_elapsed = 1.0;
     std::optional<Size> m_savedSize;
+    // The size the world draws at while the camera moves; empty while it draws whole.
+    std::optional<Size> m_movingSize;
+    // No view was given to the world since the target was attached: a world that has just
+    // started shows its first view whole, however far it is from the one before.
+    bool m_firstView = true;
 };
 
 // The orthographic auxiliary views: its own viewpoint on the zavovi manager's auxiliary root,
