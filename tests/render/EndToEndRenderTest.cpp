@@ -789,6 +789,23 @@ TEST_F(EndToEndRender, TheProjectsPictureIsTheSceneWithoutTheSelectionsMarks) {
     ASSERT_EQ(selected.width, plain.width);
     EXPECT_EQ(differingPixels(plain, selected, 24.0F), 0) << "the marks are in the project's picture";
     EXPECT_EQ(differingPixels(markedView, viewAfterSave, 2.0F), 0) << "the view gets its marks back";
+
+    // Saved while the camera moves (the view drawing a share of its size), the project's picture
+    // is the whole one, as saved once the camera stands.
+    aimCamera(test::SunlitScene::kEye + glm::vec3(0.5F, 0.0F, 0.0F), test::SunlitScene::kTarget);
+    system->update(0.016);
+    auto* art = dynamic_cast<ArtRenderTargetImpl*>(view);
+    ASSERT_NE(art, nullptr);
+    ASSERT_NE(art->drawnSize(), art->size()) << "the view moves";
+    ASSERT_TRUE(document().saveAs(files.path() / "moving.slnx"));
+    const Picture moving = thumbnailPicture(document().metadata().thumbnail());
+    system->update(0.016);
+    ASSERT_EQ(art->drawnSize(), art->size()) << "the view stands";
+    ASSERT_TRUE(document().saveAs(files.path() / "standing.slnx"));
+    const Picture standing = thumbnailPicture(document().metadata().thumbnail());
+    savePicture(moving, pictures / "preview-saved-while-moving.png");
+    ASSERT_EQ(moving.width, standing.width);
+    EXPECT_EQ(differingPixels(moving, standing, 8.0F), 0) << "the picture saved while the camera moves";
 }
 
 // An 80 m grass site whose top lies at the ground's height, as almost every architect's model

@@ -119,6 +119,8 @@ void RenderEngineImpl::Impl::aboutToSave() {
     }
     // The project's picture is the scene: a frame without the overlays (the selection's boxes, the
     // gizmos, the compass) is drawn for it, as for a final image, then the view gets them back.
+    // It is drawn whole, even when the save comes while the camera moves.
+    m_art->drawWhole();
     m_zavovi.updateOverlays({});
     m_owner->drawFrame(true);
     ThumbnailImpl preview;

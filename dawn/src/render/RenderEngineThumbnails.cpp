@@ -208,7 +208,10 @@ void RenderEngineImpl::updateCameraThumbnail(double seconds) {
         !document.registry().all_of<TimedThumbnailImpl>(camera)) {
         return;
     }
-    if (archetypeThumbnail(document, camera).isOlderThan(cameraThumbnailInterval) && impl.m_art) {
+    // A moving view's picture is drawn at a share of the size: the thumbnail waits for the
+    // whole picture of the first tick the camera stands still.
+    if (archetypeThumbnail(document, camera).isOlderThan(cameraThumbnailInterval) && impl.m_art &&
+        impl.m_art->drawnSize() == impl.m_art->size()) {
         const zavovi::ImagePtr image = impl.m_art->readImage(true);
         const std::vector<Rgba> pixels = thumbnailPixels(image.get());
         if (!pixels.empty()) {

@@ -143,13 +143,15 @@ public:
     [[nodiscard]] std::optional<Size> savedSize() const { return m_savedSize; }
     // The size the world draws at: the target's own, or its share while the camera moves.
     [[nodiscard]] Size drawnSize() const { return m_movingSize.value_or(m_size); }
+    // The next pictures are drawn at the target's whole size (for one that is read: the
+    // project's picture), until the camera moves again.
+    void drawWhole();
 
 private:
     // While the camera moves the world draws a picture of half the width and height, which the
     // view stretches over the viewport: a quarter of the pixels to shade, so the moving view
     // follows the pointer sooner. The first tick the camera stands still draws it whole again.
     void drawMoving();
-    void drawWhole();
     // The pixel of the picture the world draws now under the target's pixel (x, y), rows from
     // the top.
     [[nodiscard]] std::pair<int, int> kitPixel(std::uint32_t x, std::uint32_t y) const;
