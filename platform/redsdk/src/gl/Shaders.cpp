@@ -103,18 +103,6 @@ uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
 
-// Four bilinear comparisons half a texel apart: a tent filter over 3 x 3 texels.
-float tentFiltered(sampler2DArrayShadow maps, vec3 c, int layer, float texel) {
-    float sum = 0.0;
-    for (int dx = 0; dx < 2; ++dx) {
-        for (int dy = 0; dy < 2; ++dy) {
-            vec2 offset = (vec2(dx, dy) - 0.5) * texel;
-            sum += texture(maps, vec4(c.xy + offset, float(layer), c.z));
-        }
-    }
-    return sum * 0.25;
-}
-
 // The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
 // two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
@@ -200,32 +188,35 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
-// A shadow map's comparison at c, filtered by `taps` bilinear comparisons: 1, the sampler's own
-// filter over 2 x 2 texels; 4, a tent over 3 x 3 texels; 9 (any other count), comparisons a texel
-// apart weighed 1 2 1 on each axis, a smooth filter over 5 x 5 texels, in which a magnified map's
-// stair-stepped edge averages out into a straight one.
+// A shadow map's comparison at c, filtered by `taps` bilinear comparisons on a grid of g x g
+// points: 1, the sampler's own filter over 2 x 2 texels; 4, a tent over 3 x 3 texels from points
+// half a texel apart; 9, points a texel apart weighed 1 2 1 on each axis, a smooth filter over
+// 5 x 5 texels, in which a magnified map's stair-stepped edge averages out into a straight one.
+// Each point is weighed (2 - |dx|) (2 - |dy|) by its offset in texels, which gives each of these
+// filters. The comparisons are one loop, the only place the shadow maps are read: a software
+// rasteriser runs the branches a group of fragments skips anyway, masked, so comparisons written
+// out per filter and per kind of light would all be paid by every fragment. 0 taps: fully lit.
 float filteredShadow(vec3 c, int layer, int taps) {
-    if (taps == 1) {
-        return texture(uShadowMaps, vec4(c.xy, float(layer), c.z));
-    }
-    if (taps == 4) {
-        return tentFiltered(uShadowMaps, c, layer, uShadowTexel);
-    }
+    int g = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
+    float centre = 0.5 * float(g - 1);
     float sum = 0.0;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            float w = (2.0 - abs(float(dx))) * (2.0 - abs(float(dy)));
-            sum += w * texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
-        }
+    for (int t = 0; t < g * g; ++t) {
+        vec2 d = vec2(float(t % g), float(t / g)) - centre;
+        vec2 w = 2.0 - abs(d);
+        sum += w.x * w.y * texture(uShadowMaps, vec4(c.xy + d * uShadowTexel, float(layer), c.z));
     }
-    return sum / 16.0;
+    return g == 0 ? 1.0 : sum / float((g + 1) * (g + 1));
 }
 
 // The share of the light i that reaches the fragment. The sun looks in the first of its cascades
 // that holds the fragment, from a point moved off the surface by one and a half texels of that
 // cascade along the normal: no self-shadowing streaks, and shadows stay attached to their casters.
+// The map and its filter are chosen first, then read once.
 float shadowFactor(int i, vec3 n) {
     int layer = uLightShadow[i];
+    vec3 c = vec3(0.0);
+    int map = 0;
+    int taps = 0;
     if (layer < 0) {
         return 1.0;
     }
@@ -234,29 +225,34 @@ float shadowFactor(int i, vec3 n) {
         for (int k = 0; k < uLightCascades[i]; ++k) {
             vec3 p = vWorld + n * (1.5 * uShadowTexelWorld[layer + k]);
             vec4 q = uShadowMatrix[layer + k] * vec4(p, 1.0);
-            vec3 c = q.xyz * 0.5 + 0.5;
-            if (c.x > margin && c.x < 1.0 - margin && c.y > margin && c.y < 1.0 - margin && c.z <= 1.0) {
+            vec3 ck = q.xyz * 0.5 + 0.5;
+            if (ck.x > margin && ck.x < 1.0 - margin && ck.y > margin && ck.y < 1.0 - margin && ck.z <= 1.0) {
                 // The nearest cascade's texels are about a pixel of the view: a tent over 3 x 3
                 // texels keeps its edges straight. The farther ones cover more of the scene each,
                 // their texels already smaller than what a pixel shows: the sampler's own 2 x 2
                 // filter suffices there.
-                return filteredShadow(c, layer + k, k == 0 ? 4 : 1);
+                c = ck;
+                map = layer + k;
+                taps = k == 0 ? 4 : 1;
+                break;
             }
         }
-        return 1.0;
+    } else {
+        if (uLightType[i] == 0) {
+            vec3 d = vWorld - uLightPosition[i];
+            vec3 a = abs(d);
+            int face = (a.x >= a.y && a.x >= a.z) ? (d.x > 0.0 ? 0 : 1) : (a.y >= a.z ? (d.y > 0.0 ? 2 : 3) : (d.z > 0.0 ? 4 : 5));
+            layer += face;
+        }
+        vec4 p = uShadowMatrix[layer] * vec4(vWorld, 1.0);
+        vec3 cp = p.xyz / p.w * 0.5 + 0.5;
+        if (cp.x >= 0.0 && cp.x <= 1.0 && cp.y >= 0.0 && cp.y <= 1.0 && cp.z <= 1.0) {
+            c = cp;
+            map = uShadowMapLayer[layer];
+            taps = 9;
+        }
     }
-    if (uLightType[i] == 0) {
-        vec3 d = vWorld - uLightPosition[i];
-        vec3 a = abs(d);
-        int face = (a.x >= a.y && a.x >= a.z) ? (d.x > 0.0 ? 0 : 1) : (a.y >= a.z ? (d.y > 0.0 ? 2 : 3) : (d.z > 0.0 ? 4 : 5));
-        layer += face;
-    }
-    vec4 p = uShadowMatrix[layer] * vec4(vWorld, 1.0);
-    vec3 c = p.xyz / p.w * 0.5 + 0.5;
-    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
-        return 1.0;
-    }
-    return filteredShadow(c, uShadowMapLayer[layer], 9);
+    return filteredShadow(c, map, taps);
 }
 
 void main() {
