@@ -29,7 +29,9 @@ void main() {
 )";
 
 // Shading: 0 generic (emissive + ambient + Lambert + Phong), 1 realistic (diffuse + normalised
-// Blinn-Phong from the glossiness), 2 unlit (emissive + diffuse colour).
+// Blinn-Phong from the glossiness), 2 unlit (emissive + diffuse colour). Built in variants (see
+// surfaceFragmentSource): TEXTURE_MAPS 0 leaves out the reads of a material's texture maps,
+// BAKED_LIGHT 0 those of a baked light volume.
 const char* const surfaceFragmentShader = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -258,6 +260,7 @@ float shadowFactor(int i, vec3 n) {
 void main() {
     vec3 base = uDiffuse;
     float alpha = uAlpha;
+#if TEXTURE_MAPS
     if (uUseDiffuseMap && uHasUvs) {
         vec4 t = texture(uDiffuseMap, mapUv(uDiffuseMatrix));
         base *= t.rgb;
@@ -265,10 +268,13 @@ void main() {
             alpha *= t.a;
         }
     }
+#endif
     vec3 emissive = uEmissive;
+#if TEXTURE_MAPS
     if (uUseEmissiveMap && uHasUvs) {
         emissive *= texture(uEmissiveMap, mapUv(uEmissiveMatrix)).rgb;
     }
+#endif
     if (uShading == 2) {
         oColor = vec4(emissive + base, alpha);
         return;
@@ -279,6 +285,7 @@ void main() {
         n = -n;
     }
     vec3 geometricNormal = n;
+#if TEXTURE_MAPS
     if (uUseBumpMap && uHasUvs && uHasTangents) {
         vec2 uv = mapUv(uBumpMatrix);
         vec2 texel = 1.0 / vec2(textureSize(uBumpMap, 0));
@@ -289,10 +296,13 @@ void main() {
         vec3 b = cross(n, t) * vTangent.w;
         n = normalize(n - 2.0 * (dx * t + dy * b));
     }
+#endif
     vec3 specularColor = uSpecular;
+#if TEXTURE_MAPS
     if (uUseReflectionMap && uHasUvs) {
         specularColor *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
     }
+#endif
     vec3 diffuseSum = vec3(0.0);
     vec3 specularSum = vec3(0.0);
     for (int i = 0; i < uLightCount; ++i) {
@@ -336,17 +346,21 @@ void main() {
         }
     }
     vec3 ambientLight = uAmbientLight + skyLight;
+#if BAKED_LIGHT
     if (uUseVolume) {
         float inside;
         vec3 baked = bakedIrradiance(n, inside);
         ambientLight = mix(ambientLight, baked, inside);
     }
+#endif
     float cosView = clamp(dot(n, v), 0.0, 1.0);
     float grazing = pow(1.0 - cosView, 5.0);
     vec3 reflectance = uReflection;
+#if TEXTURE_MAPS
     if (uUseReflectionMap && uHasUvs) {
         reflectance *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
     }
+#endif
     bool glass = uPass != 0;
     if (glass) {
         // Clear glass: a mirror-smooth surface whose reflectance comes from its index.
@@ -433,6 +447,16 @@ void main() {
     oColor = vec4(mapped, mix(uClearColor.a, 1.0, coverage));
 }
 )";
+
+std::string surfaceFragmentSource(unsigned int features) {
+    const std::string source = surfaceFragmentShader;
+    const std::size_t afterVersion = source.find('\n') + 1;
+    const auto define = [features](const char* name, unsigned int feature) {
+        return std::string("#define ") + name + ((features & feature) != 0 ? " 1\n" : " 0\n");
+    };
+    return source.substr(0, afterVersion) + define("TEXTURE_MAPS", surfaceTextureMaps) +
+           define("BAKED_LIGHT", surfaceBakedLight) + source.substr(afterVersion);
+}
 
 namespace {
 GLuint compile(GLenum kind, const char* source, std::string& error) {
