@@ -218,7 +218,7 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel, shadowMapLayer;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -468,7 +468,6 @@ bool Renderer::Impl::buildSurface(unsigned int features, std::string& error) {
                u("uSkyMatrix"),
                u("uSkyDirection"),
                u("uSkyTexel"),
-               u("uSkyMapTexel"),
                u("uShadowMapLayer")};
     glUseProgram(program);
     glUniform1i(surface.diffuseMap, 0);
@@ -999,7 +998,18 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
     texels.clear();
     for (int k = 0; k < skyDirections; ++k) {
         const Cascade& map = skyMaps[std::size_t(k)];
-        matrices.insert(matrices.end(), map.viewProjection.Data(), map.viewProjection.Data() + 16);
+        // From the map's clip space to its texture coordinates and depth, moved by half a texel
+        // in one of four ways, turn by turn over the directions, so that the directions' edges
+        // fall apart and average out (the shader reads each map once).
+        Matrix toTexture;
+        toTexture(0, 0) = 0.5f;
+        toTexture(1, 1) = 0.5f;
+        toTexture(2, 2) = 0.5f;
+        toTexture(0, 3) = float(0.5 + (double(k & 1) - 0.5) / skyMapSize);
+        toTexture(1, 3) = float(0.5 + (double((k >> 1) & 1) - 0.5) / skyMapSize);
+        toTexture(2, 3) = 0.5f;
+        const Matrix toMap = toTexture * map.viewProjection;
+        matrices.insert(matrices.end(), toMap.Data(), toMap.Data() + 16);
         const Vector3& d = directions[std::size_t(k)];
         towards.insert(towards.end(), {float(d._x), float(d._y), float(d._z)});
         texels.push_back(float(map.texelSize));
@@ -1023,7 +1033,6 @@ void Renderer::Impl::setViewUniforms() {
         glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, v.skyMatrices.data());
         glUniform3fv(surface.skyDirection, skyDirections, v.skyDirections.data());
         glUniform1fv(surface.skyTexel, skyDirections, v.skyTexels.data());
-        glUniform1f(surface.skyMapTexel, 1.0f / float(skyMapSize));
     }
     glUniform1i(surface.useSkyVisibility, v.skyVisibility ? 1 : 0);
     glUniform1i(surface.pass, 0);
@@ -1318,22 +1327,30 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     const Vector3 eye = viewpoint.GetViewingMatrix().GetTranslation();
     Vector3 viewDirection = viewpoint.GetViewingMatrix().TransformDirection({0.0, 0.0, -1.0});
     viewDirection.Normalize();
-    std::vector<const DrawItem*> opaque;
+    // How far from the eye an item's centre lies.
+    const auto distanceOf = [&](const DrawItem& item) {
+        const Vector3 offset = centerOf(item.worldBounds) - eye;
+        return viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection);
+    };
+    std::vector<std::pair<double, const DrawItem*>> opaque;
     std::vector<const DrawItem*> backdrops;
     std::vector<std::pair<double, const DrawItem*>> transparent;
     for (const DrawItem& item : scene.meshes) {
         if (item.backdrop) {
             backdrops.push_back(&item);
         } else if (item.material && item.material->data().alpha() < 0.999f) {
-            const Vector3 offset = centerOf(item.worldBounds) - eye;
-            transparent.emplace_back(
-                viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection), &item);
+            transparent.emplace_back(distanceOf(item), &item);
         } else {
-            opaque.push_back(&item);
+            // The farthest the item reaches from the eye.
+            opaque.emplace_back(distanceOf(item) + radiusOf(item.worldBounds), &item);
         }
     }
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem* a, const DrawItem* b) { return std::less<>()(a->material, b->material); });
+    // Opaque surfaces front to back, a large one reaching far behind the others (a ground, a
+    // floor) last: the depth test then drops the fragments hidden behind what is already drawn
+    // before they are shaded. Of two at the same reach, those of one material follow each other.
+    std::sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : std::less<>()(a.second->material, b.second->material);
+    });
     std::sort(transparent.begin(), transparent.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     frameStatistics.collectMilliseconds += millisecondsSince(collectStart);
@@ -1381,7 +1398,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     glDisable(GL_BLEND);
     const MaterialImpl* current = nullptr;
     bool first = true;
-    for (const DrawItem* item : opaque) {
+    for (const auto& [reach, item] : opaque) {
         if (first || item->material != current) {
             setMaterial(item->material, false);
             current = item->material;

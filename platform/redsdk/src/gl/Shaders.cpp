@@ -95,10 +95,9 @@ uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2
 uniform bool uUseSkyVisibility;
 uniform sampler2DArrayShadow uSkyMaps;
 const int SKY_DIRECTIONS = 23;
-uniform mat4 uSkyMatrix[SKY_DIRECTIONS];
+uniform mat4 uSkyMatrix[SKY_DIRECTIONS]; // world to each sky map's texture coordinates and depth
 uniform vec3 uSkyDirection[SKY_DIRECTIONS];
 uniform float uSkyTexel[SKY_DIRECTIONS];
-uniform float uSkyMapTexel;
 uniform bool uUseVolume;
 uniform sampler3D uVolume;
 uniform vec3 uVolumeOrigin;
@@ -116,16 +115,15 @@ float skyVisibility(vec3 n) {
         if (w <= 0.0) {
             continue;
         }
-        vec4 q = uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0);
-        vec3 c = q.xyz * 0.5 + 0.5;
+        vec3 c = (uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0)).xyz;
         float s = 1.0;
         if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
             // One comparison, filtered over 2 x 2 texels by the sampler itself, from a point
-            // moved by half a texel in one of four ways, turn by turn over the directions: the
-            // directions' stair-stepped edges fall half a texel apart and average out into a
-            // smooth gradient, as a filter over each map would make them, at the price of one.
-            vec2 stagger = (vec2(float(k & 1), float((k >> 1) & 1)) - 0.5) * uSkyMapTexel;
-            s = texture(uSkyMaps, vec4(c.xy + stagger, float(k), c.z));
+            // moved by half a texel in one of four ways, turn by turn over the directions (the
+            // matrices make that move): the directions' stair-stepped edges fall half a texel
+            // apart and average out into a smooth gradient, as a filter over each map would make
+            // them, at the price of one.
+            s = texture(uSkyMaps, vec4(c.xy, float(k), c.z));
         }
         seen += w * s;
         weights += w;
