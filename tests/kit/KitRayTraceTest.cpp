@@ -3,7 +3,9 @@
 #include "support/KitFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iostream>
 
 namespace kittest {
 namespace {
@@ -169,6 +171,42 @@ protected:
         for (RED::Object* shape : shapes) {
             ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
         }
+    }
+
+    // A sky of radiance 1 in every direction.
+    RED::ISkyLightShape* makeWhiteSky() {
+        RED::Object* image = nullptr;
+        EXPECT_EQ(resources().CreateImage2D(image, state()), RED_OK);
+        const std::vector<float> white(8 * 4 * 3, 1.0f);
+        EXPECT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
+                  RED_OK);
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        EXPECT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        return sky;
+    }
+
+    // A physical sky whose sun shines from towardsSun (normalised here), as the program makes one:
+    // its picture, without the sun's disc, textureWidth wide, lights the scene.
+    RED::ISkyLightShape* makePhysicalSky(RED::Vector3 towardsSun, double turbidity, int textureWidth) {
+        auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
+        towardsSun.Normalize();
+        EXPECT_EQ(sky->SetPhysicalModel(1.0, turbidity, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
+                                        -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
+                  RED_OK);
+        RED::Object* texture = nullptr;
+        EXPECT_EQ(sky->CreatePhysicalSkyTexture(texture, false, textureWidth, false, true, false, state()),
+                  RED_OK);
+        EXPECT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+        EXPECT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+        return sky;
+    }
+
+    // The tracer's bounce (global illumination) with the sampling of the program's stills.
+    void traceBounces(const Picture& picture) {
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI, 1, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_LIGHTS_SAMPLING_RATE, 12, state()), RED_OK);
+        EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
     }
 
     // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
@@ -452,16 +490,7 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesUnderTheSkyAndSunMatchInBrightness) 
         box->SetMaterial(
             makeRealistic(RED::Color{0.3, 0.5, 0.7}, RED::Color{0.1}, 0.6, RED::Color::BLACK, 1.0f), state()),
         RED_OK);
-    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-    RED::Vector3 towardsSun{0.4, -0.5, 0.75};
-    towardsSun.Normalize();
-    ASSERT_EQ(sky->SetPhysicalModel(1.0, 3.0, 1.0, 7, RED::Color{0.5}, 0.7, -0.7, towardsSun, 1.0, 1.0,
-                                    -towardsSun, 1.0, 1.0, 0.0, 0.7, state()),
-              RED_OK);
-    RED::Object* texture = nullptr;
-    ASSERT_EQ(sky->CreatePhysicalSkyTexture(texture, false, 128, false, true, false, state()), RED_OK);
-    ASSERT_EQ(sky->SetSkyTexture(texture, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
-    ASSERT_EQ(sky->SetEmissiveSky(true, state()), RED_OK);
+    RED::ISkyLightShape* sky = makePhysicalSky({0.4, -0.5, 0.75}, 3.0, 128);
     show(picture, {plane, box, sky, sky->GetSunLight()});
     const auto mean = [&](const std::vector<unsigned char>& rgba) {
         double sum = 0.0;
@@ -477,6 +506,70 @@ TEST_F(RayTrace, TracedAndRasterisedPicturesUnderTheSkyAndSunMatchInBrightness) 
     const double traced = mean(trace(picture));
     EXPECT_GT(traced, 20.0);
     EXPECT_NEAR(traced / rasterised, 1.0, 0.1);
+}
+
+// A wall standing on the scene's ground (a backdrop) under the sky and the sun: it is lit by the
+// sky above the horizon and by the ground below it, which the tracer finds by its bounce. The
+// rasteriser takes that ground, lit by the sky and the sun, for the lower half of what the wall
+// sees, not the sky model's own stand-in below the horizon; both pictures agree within a tenth in
+// each channel, the sun before the wall, grazing along it or behind it.
+TEST_F(RayTrace, AWallOnTheScenesGroundIsLitAlikeRasterisedAndTraced) {
+    const struct {
+        const char* name;
+        RED::Vector3 towardsSun;
+    } suns[] = {{"sun before the wall", {0.4, -0.5, 0.75}},
+                {"sun grazing along the wall", {0.6, 0.0, 0.8}},
+                {"sun behind the wall", {0.0, 0.8, 0.8}}};
+    for (const auto& each : suns) {
+        SCOPED_TRACE(each.name);
+        // From 6 m in front: the wall and the ground before it.
+        const Picture picture = makeRayPicture(48, 2.0);
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(lookFrom({0.0, -6.0, 1.5}, {0.0, 0.0, 1.5}), state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.4, 1.0, state()), RED_OK);
+        // The light the ground sends to the wall is the tracer's bounce.
+        traceBounces(picture);
+        RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
+        post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
+        post.SetToneMapping(RED::TMO_REINHARD_WHITE);
+        post.SetGamma(2.2);
+        // A wall 6 m wide and 3 m high facing the camera; the middle quarter of the picture is
+        // about 1.3 m of it either way around its middle.
+        RED::IMeshShape* wall = makeMesh({-3, 0, 0, 3, 0, 0, 3, 0, 3, -3, 0, 3},
+                                         {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0}, {0, 1, 2, 0, 2, 3});
+        ASSERT_EQ(wall->SetMaterial(makeDiffuseMaterial(RED::Color{0.7}), state()), RED_OK);
+        RED::ITransformShape* ground = makeTransform();
+        RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
+        ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.22, 0.13, 0.07}), state()), RED_OK);
+        ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
+        RED::ISkyLightShape* sky = makePhysicalSky(each.towardsSun, 1.8, 128);
+        // The sun casts its shadows in both pictures, as the program's does.
+        RED::ILightShape* sun = sky->GetSunLight();
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        show(picture, {wall, ground, sky, sun});
+        const auto mean = [&](const std::vector<unsigned char>& rgba) {
+            std::array<double, 3> sum{};
+            double pixels = 0.0;
+            for (int y = picture.height * 3 / 8; y < picture.height * 5 / 8; ++y) {
+                for (int x = picture.width * 3 / 8; x < picture.width * 5 / 8; ++x) {
+                    const Rgba p = pixel(rgba, picture, x, y);
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b;
+                    pixels += 1.0;
+                }
+            }
+            return std::array<double, 3>{sum[0] / pixels, sum[1] / pixels, sum[2] / pixels};
+        };
+        const std::array<double, 3> rasterised = mean(draw(picture));
+        const std::array<double, 3> traced = mean(trace(picture));
+        std::cout << each.name << ": rasterised " << rasterised[0] << ' ' << rasterised[1] << ' ' << rasterised[2]
+                  << ", traced " << traced[0] << ' ' << traced[1] << ' ' << traced[2] << '\n';
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            EXPECT_GT(traced[channel], 20.0) << "channel " << channel << " is lit";
+            EXPECT_NEAR(rasterised[channel], traced[channel], 0.1 * traced[channel]) << "channel " << channel;
+        }
+    }
 }
 
 // One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement
@@ -560,13 +653,7 @@ TEST_F(RayTrace, NeighbouringPixelsDrawUnrelatedSamples) {
 TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
     const Picture picture = makeRayPicture(40, 10.0);
     ASSERT_EQ(picture.list->SetSoftAntiAlias(4, state()), RED_OK);
-    RED::Object* image = nullptr;
-    ASSERT_EQ(resources().CreateImage2D(image, state()), RED_OK);
-    const std::vector<float> white(8 * 4 * 3, 1.0f);
-    ASSERT_EQ(image->As<RED::IImage2D>()->SetLocalPixels(white.data(), RED::FMT_FLOAT_RGB, 8, 4, state()),
-              RED_OK);
-    auto* sky = make<RED::ISkyLightShape>(RED::CID_LightShape);
-    ASSERT_EQ(sky->SetSkyTexture(image, true, RED::Vector3::XAXIS, RED::Vector3::ZAXIS, state()), RED_OK);
+    RED::ISkyLightShape* sky = makeWhiteSky();
     RED::IMeshShape* plane = makeQuad(-100.0, -100.0, 100.0, 100.0, 0.0);
     ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.5}), state()), RED_OK);
     RED::IMeshShape* box = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 3.0});
@@ -591,6 +678,45 @@ TEST_F(RayTrace, UniformSkyLightsAPlaneByItsAlbedoAndABoxOccludesIt) {
     EXPECT_LT(besideTheBox, open - 25);
     // The top of the box sees the whole sky too.
     EXPECT_NEAR(pixel(rgba, picture, pixelOf(0.0, 10.0, 40), pixelOf(0.0, 10.0, 40)).g, 0.5 * 255, 3);
+}
+
+// A site lying in the plane of a backdrop (the scene's ground) is what every ray meets there: the
+// backdrop is met only by rays that meet nothing else. Without the flag the two coplanar surfaces
+// fight and the ground's colour shows through the site's.
+TEST_F(RayTrace, ASiteInTheBackdropsPlaneIsWhatTheRaysMeetThere) {
+    const Picture picture = makeRayPicture(40, 10.0);
+    RED::ISkyLightShape* sky = makeWhiteSky();
+    RED::ITransformShape* ground = makeTransform();
+    RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
+    ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.6, 0.3, 0.1}), state()), RED_OK);
+    ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    // The site covers the left half of the view.
+    RED::IMeshShape* site = makeQuad(-40.0, -40.0, 0.0, 40.0, 0.0);
+    ASSERT_EQ(site->SetMaterial(makeDiffuseMaterial(RED::Color{0.1, 0.6, 0.1}), state()), RED_OK);
+    for (RED::Object* shape :
+         {static_cast<RED::Object*>(ground), static_cast<RED::Object*>(site), static_cast<RED::Object*>(sky)}) {
+        ASSERT_EQ(picture.viewpoint->AddShape(shape, state()), RED_OK);
+    }
+    EXPECT_FALSE(ground->IsBackdrop());
+    ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
+    EXPECT_EQ(ground->SetBackdrop(true), RED_NOTHING_CHANGED);
+    EXPECT_TRUE(ground->IsBackdrop());
+
+    const std::vector<unsigned char> rgba = trace(picture);
+    int siteWrong = 0;
+    int groundWrong = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgba p = pixel(rgba, picture, x, y);
+            if (x < pixelOf(-0.5, 10.0, 40)) {
+                siteWrong += p.g > p.r + 40 ? 0 : 1;
+            } else if (x > pixelOf(0.5, 10.0, 40)) {
+                groundWrong += p.r > p.g + 20 ? 0 : 1;
+            }
+        }
+    }
+    EXPECT_EQ(siteWrong, 0) << "pixels of the site that are not its green";
+    EXPECT_EQ(groundWrong, 0) << "pixels of the ground beyond the site that are not its brown";
 }
 
 TEST_F(RayTrace, PerspectiveViewSeesAQuadUnderItsAngle) {
@@ -1291,6 +1417,119 @@ TEST_F(RayTrace, StoppingKeepsThePictureAndCancellingRestartsIt) {
     ASSERT_EQ(window().FrameTracing(complete, &statistics, 0.0), RED_OK);
     EXPECT_TRUE(complete);
     EXPECT_EQ(window().StopFrameTracing(2), RED_BAD_PARAM);
+}
+
+// A plain diffuse ground seen from straight above under the sky and its sun, traced with the
+// options of the program's stills: its light changes smoothly from the point under the camera
+// outwards. Each ring of pixels one pixel wide around that point is averaged (the tracer's grain
+// falls away), and the rings' means are compared with a smooth fit of them: a faint pattern of
+// rings stands out of that fit. A site lying on the program's ground (its scene's backdrop, in
+// the same plane) looks exactly as the site alone: where the tracer met either surface, the
+// ground's brown came through as a brighter, olive grass and rings twice as strong.
+TEST_F(RayTrace, PlainGroundSeenFromAboveShowsNoRingsAroundThePointBelowTheCamera) {
+    struct Ground {
+        const char* name;
+        double half; // half of its side, in metres
+        bool tilted; // normals leaning away from its centre, as the program's infinite ground's
+        bool site;   // an 80 m green site lying on it at the same height
+    };
+    const Ground grounds[] = {{"a site on the program's ground", 2500.0, true, true},
+                              {"the program's 5 km ground", 2500.0, true, false},
+                              {"an 80 m site", 40.0, false, false}};
+    std::vector<double> means;
+    for (const Ground& ground : grounds) {
+        SCOPED_TRACE(ground.name);
+        constexpr int kSize = 160;
+        const Picture picture = makePicture(kSize, kSize, RED::Color::BLACK);
+        auto* options = picture.viewpoint->As<RED::IOptions>();
+        for (const auto& [option, value] : {std::pair{RED::OPTIONS_RAY_PRIMARY, 1}, {RED::OPTIONS_RAY_SHADOWS, 17},
+                                            {RED::OPTIONS_RAY_REFLECTIONS, 6},
+                                            {RED::OPTIONS_RAY_ENABLE_GLOSSY_EFFECTS, 1}}) {
+            ASSERT_EQ(options->SetOptionValue(option, value, state()), RED_OK);
+        }
+        traceBounces(picture);
+        ASSERT_EQ(picture.list->SetSoftAntiAlias(2, state()), RED_OK);
+        // 12 m above the ground, seeing about 14 m of it.
+        ASSERT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.3, -0.2, 12.0}), state()),
+                  RED_OK);
+        ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.52, 1.0, state()), RED_OK);
+        RED::IMeshShape* plane = nullptr;
+        {
+            const float h = float(ground.half);
+            const std::vector<float> positions = {-h, -h, 0, h, -h, 0, h, h, 0, -h, h, 0};
+            std::vector<float> normals;
+            for (int corner = 0; corner < 4; ++corner) {
+                double n[3] = {0.0, 0.0, 1.0};
+                if (ground.tilted) {
+                    const double length = std::sqrt(2.0) * ground.half;
+                    n[0] += 0.15 * positions[std::size_t(corner) * 3] / length;
+                    n[1] += 0.15 * positions[std::size_t(corner) * 3 + 1] / length;
+                }
+                const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                normals.insert(normals.end(), {float(n[0] / length), float(n[1] / length), float(n[2] / length)});
+            }
+            plane = makeMesh(positions, normals, {0, 1, 2, 0, 2, 3});
+        }
+        ASSERT_EQ(plane->SetMaterial(makeRealistic(RED::Color{0.07, 0.2, 0.05}, RED::Color::BLACK, 0.0,
+                                                   RED::Color::BLACK, 1.0f),
+                                     state()),
+                  RED_OK);
+        RED::ISkyLightShape* sky = makePhysicalSky({0.5, -0.6, 0.62}, 1.8, 256);
+        // The program's ground is its scene's backdrop.
+        RED::ITransformShape* node = makeTransform();
+        ASSERT_EQ(node->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        if (ground.tilted) {
+            ASSERT_EQ(node->SetBackdrop(true), RED_OK);
+        }
+        show(picture, {node, sky, sky->GetSunLight()});
+        if (ground.site) {
+            RED::IMeshShape* site = makeQuad(-40.0, -40.0, 40.0, 40.0, 0.0);
+            ASSERT_EQ(site->SetMaterial(makeRealistic(RED::Color{0.07, 0.2, 0.05}, RED::Color::BLACK, 0.0,
+                                                      RED::Color::BLACK, 1.0f),
+                                        state()),
+                      RED_OK);
+            ASSERT_EQ(plane->SetMaterial(makeRealistic(RED::Color{0.22, 0.13, 0.07}, RED::Color::BLACK, 0.0,
+                                                       RED::Color::BLACK, 1.0f),
+                                         state()),
+                      RED_OK);
+            show(picture, {site});
+        }
+        const std::vector<double> grey = traceGrey(picture);
+        // The point under the camera, and the mean of each ring of pixels around it.
+        const double cx = 0.5 * kSize;
+        const double cy = 0.5 * kSize;
+        constexpr int kRings = kSize / 2 - 4;
+        std::vector<double> sum(kRings, 0.0);
+        std::vector<int> count(kRings, 0);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const int ring = int(std::hypot(x + 0.5 - cx, y + 0.5 - cy));
+                if (ring < kRings) {
+                    sum[std::size_t(ring)] += grey[std::size_t(y) * kSize + x];
+                    ++count[std::size_t(ring)];
+                }
+            }
+        }
+        // From the fourth ring out (the inner ones hold few pixels), each ring's mean against the
+        // mean of the seven rings around it.
+        double largest = 0.0;
+        double overall = 0.0;
+        for (int ring = 6; ring + 3 < kRings; ++ring) {
+            double around = 0.0;
+            for (int k = ring - 3; k <= ring + 3; ++k) {
+                around += sum[std::size_t(k)] / count[std::size_t(k)];
+            }
+            const double mean = sum[std::size_t(ring)] / count[std::size_t(ring)];
+            largest = std::max(largest, std::abs(mean - around / 7.0));
+            overall += mean / (kRings - 9);
+        }
+        std::cout << ground.name << ": ground " << overall << ", rings stray by up to " << largest << '\n';
+        EXPECT_GT(overall, 20.0) << "the ground is lit";
+        EXPECT_LT(largest, 0.25) << "the rings around the point below the camera";
+        means.push_back(overall);
+    }
+    ASSERT_EQ(means.size(), 3U);
+    EXPECT_NEAR(means[0], means[2], 0.2) << "the site on the program's ground against the site alone";
 }
 
 } // namespace

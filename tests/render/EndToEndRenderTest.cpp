@@ -45,6 +45,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorin::dawn {
@@ -237,11 +238,12 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
         << storedLastMinusFirst;
 }
 
-// The GPU still and the ray-traced still of one camera and sun show a sunlit wall and the sunlit
-// ground in the same colours: both paths take the same sky and the same sun (its light reddened
-// by the air as the sky's model says), each channel of a region's mean within a tenth of the
-// ray-traced one (the tracer's grain averaged over the region).
-TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitWallAndGroundInTheSameColours) {
+// The GPU still and the ray-traced still of one camera and sun show a wall and the ground, in the
+// sun and in the shade, in the same colours: both paths take the same sky and the same sun (its
+// light reddened by the air as the sky's model says), and a wall sees the scene's ground below
+// the horizon in both, not the sky's lower half. Each channel of a region's mean is within a tenth
+// of the ray-traced one (the tracer's grain averaged over the region).
+TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSunAndInTheShade) {
     ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
     const Picture art = readPicture(scene->artOutput());
     const Picture ray = readPicture(scene->rayOutput());
@@ -265,7 +267,9 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitWallAndGroundInTheSameColours
         int half;
     };
     const Region regions[] = {{"sunlit wall", scene->sunlitFacePixel(320, 240), 5},
-                              {"sunlit ground", scene->sunlitGroundPixel(320, 240), 4}};
+                              {"sunlit ground", scene->sunlitGroundPixel(320, 240), 4},
+                              {"wall in the shade", scene->shadowedFacePixel(320, 240), 5},
+                              {"ground in the box's shadow", scene->castShadowPixel(320, 240), 2}};
     for (const Region& region : regions) {
         SCOPED_TRACE(region.name);
         const glm::vec3 drawn = meanColour(art, region.centre, region.half);
@@ -451,7 +455,8 @@ protected:
     // Shows the house from close to its walls in the view and renders its stills; checks the
     // walls' bands and the eaves' shadow edge against the ray-traced still. The pictures'
     // names start with `name`.
-    void expectWallsAsSmoothAsRayTraced(const std::string& name);
+    // Also compares the walls' light with the ray-traced one when `compareLight`.
+    void expectWallsAsSmoothAsRayTraced(const std::string& name, bool compareLight = true);
 };
 
 // A band of a wall's rows at heights from `top` down to `bottom` (every 2 cm), each from one
@@ -523,7 +528,7 @@ std::vector<double> edgeHeights(const Picture& picture, const glm::vec3& from, c
 // wall, as smooth along their rows as the ray-traced still (no teeth along the shadow's edge, no
 // blotches where the sky is hidden) and not much darker (the real-time path has no bounced light
 // without a bake, so somewhat darker, never near-black).
-void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name) {
+void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name, bool compareLight) {
     dawn::Camera camera(scene->camera(), &document());
     ASSERT_TRUE(camera.setPosition({-5.0F, 1.3F, 5.0F}));
     ASSERT_TRUE(camera.setTarget({-1.0F, 1.45F, 1.0F}));
@@ -600,8 +605,11 @@ void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name)
                       << traced.mean << "), row structure " << drawn.structure << " (ray-traced "
                       << traced.structure << ")\n";
             EXPECT_LE(drawn.structure, 1.5 * traced.structure);
-            if (band.brightness) {
+            // Neither dark blotches nor the glow of a sky seen where the eaves hide it or of a
+            // ground brighter than the scene's.
+            if (band.brightness && compareLight) {
                 EXPECT_GE(drawn.mean, 0.6 * traced.mean);
+                EXPECT_LE(drawn.mean, 1.2 * traced.mean);
             }
         }
     }
@@ -848,38 +856,58 @@ TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAn
         {"site-standing", {-6.0F, 1.7F, 6.0F}, {0.0F, 1.7F, 0.0F}},
         {"site-from-45m", {0.0F, 45.0F, 14.0F}, {0.0F, 0.0F, 0.0F}},
     };
-    for (const auto& each : views) {
-        SCOPED_TRACE(each.name);
-        aimCamera(each.eye, each.target);
-        RenderTargetImpl* view = settleView(320, 240);
-        ASSERT_NE(view, nullptr);
-        const Picture shown = viewPicture(*view);
-        ASSERT_TRUE(render({scene->artRender()}));
-        const Picture still = readPicture(scene->artOutput());
-        savePicture(shown, pictures / (std::string(each.name) + "-view.png"));
-        savePicture(still, pictures / (std::string(each.name) + "-art.png"));
-        const dawn::Camera camera(scene->camera(), &document());
-        struct Shown {
-            const char* what;
-            const Picture& picture;
-        };
-        const Shown pair[] = {{"view", shown}, {"GPU still", still}};
-        for (const auto& [what, picture] : pair) {
-            ASSERT_EQ(picture.width, 320) << what;
-            int site = 0;
-            int notGrass = 0;
-            for (int y = 0; y < picture.height; ++y) {
-                for (int x = 0; x < picture.width; ++x) {
-                    if (seesTheSite(camera, x, y, picture.width, picture.height)) {
-                        ++site;
-                        notGrass += green(picture.pixel(x, y)) ? 0 : 1;
+    const auto expectTheGrass = [&](const std::string& when) {
+        for (const auto& each : views) {
+            SCOPED_TRACE(when + ", " + each.name);
+            aimCamera(each.eye, each.target);
+            RenderTargetImpl* view = settleView(320, 240);
+            ASSERT_NE(view, nullptr);
+            const Picture shown = viewPicture(*view);
+            ASSERT_TRUE(render({scene->artRender()}));
+            const Picture still = readPicture(scene->artOutput());
+            savePicture(shown, pictures / (std::string(each.name) + when + "-view.png"));
+            savePicture(still, pictures / (std::string(each.name) + when + "-art.png"));
+            const dawn::Camera camera(scene->camera(), &document());
+            struct Shown {
+                const char* what;
+                const Picture& picture;
+            };
+            const Shown pair[] = {{"view", shown}, {"GPU still", still}};
+            for (const auto& [what, picture] : pair) {
+                ASSERT_EQ(picture.width, 320) << what;
+                int site = 0;
+                int notGrass = 0;
+                for (int y = 0; y < picture.height; ++y) {
+                    for (int x = 0; x < picture.width; ++x) {
+                        if (seesTheSite(camera, x, y, picture.width, picture.height)) {
+                            ++site;
+                            notGrass += green(picture.pixel(x, y)) ? 0 : 1;
+                        }
                     }
                 }
+                EXPECT_GT(site, 5000) << what;
+                EXPECT_EQ(notGrass, 0) << what << ": of " << site << " pixels of the site";
             }
-            EXPECT_GT(site, 5000) << what;
-            EXPECT_EQ(notGrass, 0) << what << ": of " << site << " pixels of the site";
         }
+    };
+    expectTheGrass("");
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The same after the project is saved and opened again: the ground read back is the
+    // backdrop as the ground made in this session was.
+    const fs::path file = files.path() / "site.slnx";
+    ASSERT_TRUE(document().saveAs(file));
+    ASSERT_TRUE(document().open(file));
+    // The project's geometry is read back on worker threads: each round of ticks gives them the
+    // rest of its time slice until the engine has mirrored it again.
+    bool shown = false;
+    for (int round = 0; round < 200 && !shown; ++round) {
+        shown = showScene();
+        std::this_thread::yield();
     }
+    ASSERT_TRUE(shown);
+    expectTheGrass("-reopened");
+    ASSERT_FALSE(HasFatalFailure());
 
     // The panorama's faces from standing height, the camera level: nothing of them is the
     // infinite ground's brown, but for the rows about the horizon, beyond which it lies.
@@ -907,6 +935,80 @@ TEST_F(SiteAtGroundHeight, TheGrassShowsOverTheInfiniteGroundInTheViewTheStillAn
         }
         EXPECT_EQ(brownPixels, 0);
     }
+}
+
+// Seen from straight above, away from the house, the ray-traced still shows the site's grass as
+// the GPU still shows it: each channel of the site's mean within a tenth of the GPU one. The
+// grass changes smoothly from the point below the camera outwards: the mean of each one-pixel
+// ring around that point (the tracer's grain averaged away) keeps close to the mean of the rings
+// around it, where a ground traced in the same plane as the site mixes its brown in as faint
+// rings.
+// The site traced, a suite (a test entry) of its own beside the real-time one.
+class TracedSiteAtGroundHeight : public SiteAtGroundHeight {};
+
+TEST_F(TracedSiteAtGroundHeight, TheRayTracedStillShowsTheGrassInTheGpuStillsColourWithoutRings) {
+    const glm::vec3 over{14.0F, 0.0F, 14.0F};
+    aimCamera(over + glm::vec3{0.0F, 12.0F, 0.0F}, over + glm::vec3{0.0F, 0.0F, 0.01F});
+    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
+    const Picture art = readPicture(scene->artOutput());
+    const Picture ray = readPicture(scene->rayOutput());
+    const fs::path pictures = test::testOutputDir("render");
+    savePicture(art, pictures / "site-from-above-art.png");
+    savePicture(ray, pictures / "site-from-above-ray.png");
+    ASSERT_EQ(art.width, 320);
+    ASSERT_EQ(ray.width, art.width);
+    ASSERT_EQ(ray.height, art.height);
+
+    const dawn::Camera camera(scene->camera(), &document());
+    glm::vec3 drawn(0.0F);
+    glm::vec3 traced(0.0F);
+    int site = 0;
+    for (int y = 0; y < ray.height; ++y) {
+        for (int x = 0; x < ray.width; ++x) {
+            if (seesTheSite(camera, x, y, ray.width, ray.height)) {
+                drawn += art.pixel(x, y);
+                traced += ray.pixel(x, y);
+                ++site;
+            }
+        }
+    }
+    ASSERT_GT(site, ray.width * ray.height * 9 / 10) << "the camera sees the site";
+    drawn /= float(site);
+    traced /= float(site);
+    std::cout << "grass: GPU " << drawn.r << ' ' << drawn.g << ' ' << drawn.b << ", ray-traced " << traced.r << ' '
+              << traced.g << ' ' << traced.b << '\n';
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_GT(drawn[channel], 10.0F) << "channel " << channel << " is lit";
+        EXPECT_NEAR(traced[channel], drawn[channel], 0.1F * drawn[channel]) << "channel " << channel;
+    }
+
+    // The rings around the pixel below the camera, from the sixth out (the inner ones hold few
+    // pixels), each against the mean of the seven around it.
+    const double cx = 0.5 * ray.width;
+    const double cy = 0.5 * ray.height;
+    const int rings = ray.height / 2 - 4;
+    std::vector<double> sum(std::size_t(rings), 0.0);
+    std::vector<int> count(std::size_t(rings), 0);
+    for (int y = 0; y < ray.height; ++y) {
+        for (int x = 0; x < ray.width; ++x) {
+            const int ring = int(std::hypot(x + 0.5 - cx, y + 0.5 - cy));
+            if (ring < rings) {
+                sum[std::size_t(ring)] += ray.luminance(x, y);
+                ++count[std::size_t(ring)];
+            }
+        }
+    }
+    const auto mean = [&](int ring) { return sum[std::size_t(ring)] / count[std::size_t(ring)]; };
+    double largest = 0.0;
+    for (int ring = 6; ring + 3 < rings; ++ring) {
+        double around = 0.0;
+        for (int k = ring - 3; k <= ring + 3; ++k) {
+            around += mean(k);
+        }
+        largest = std::max(largest, std::abs(mean(ring) - around / 7.0));
+    }
+    std::cout << "the rings stray from their neighbours by up to " << largest << " levels\n";
+    EXPECT_LT(largest, 1.5) << "rings around the point below the camera";
 }
 
 // A lamp beside the house, made in the program as a user makes one: a point light standing low
@@ -948,7 +1050,9 @@ TEST_F(HouseWithALampUnderTheEaves, TheLampCastsItsShadowFromItsCreationAndTheEa
     EXPECT_GT(lit.meanAround(reached, 2) - before.meanAround(reached, 2), 8.0) << "the lamp lights the ground";
     EXPECT_NEAR(lit.meanAround(shadowed, 2), before.meanAround(shadowed, 2), 3.0) << "the house's shadow";
 
-    expectWallsAsSmoothAsRayTraced("eaves-lamp");
+    // The ray tracer's lamp lights the west walls by its light's bounce off the ground, which the
+    // real-time view without a bake does not have: with the lamp only their smoothness compares.
+    expectWallsAsSmoothAsRayTraced("eaves-lamp", false);
     ASSERT_FALSE(HasFatalFailure());
 
     aimCamera(kAbove, {0.0F, 0.0F, 0.0F});

@@ -71,6 +71,11 @@ bool ZavoviManager::Impl::updateAwake() {
                           "!registry.all_of<RedComponent>(instanceId)");
         // An entity mirrored already keeps its component: one component of a type per entity.
         RedComponent& red = kitComponentOf<RedComponent>(entities, instance);
+        // The document's ground is the scene's backdrop in the ray-traced pictures too: a site
+        // the user laid in its plane is what the rays meet there.
+        if (red.transform && entities.all_of<GroundComponent>(instance)) {
+            static_cast<void>(red.transform->SetBackdrop(true));
+        }
         if (m_root && red.transform) {
             zavovi::detail::verifyHelper(m_root->AddChild(red.transform, RED_SHP_DAG_UPDATE, state),
                                          "_root->AddChild(red.transform, RED_SHP_DAG_UPDATE, state)");

@@ -4,7 +4,6 @@
 
 #include "RED/Factory.h"
 #include "RED/ITransformShape.h"
-#include "scene/TransformShapeImpl.h"
 
 #include <string>
 
@@ -50,20 +49,16 @@ RED::Object* GeometryInstanceImpl::GetGeometry() const {
 }
 
 RED_RC GeometryInstanceImpl::SetBackdrop(bool backdrop) {
-    auto* placement = dynamic_cast<RED::detail::TransformShapeImpl*>(transform());
+    RED::ITransformShape* placement = transform();
     if (!placement) {
         return fail(RED_INVALID_OBJECT, "ART::IGeometryInstance::SetBackdrop: the instance's transform is gone");
     }
-    if (placement->isBackdrop() == backdrop) {
-        return RED_NOTHING_CHANGED;
-    }
-    placement->setBackdrop(backdrop);
-    return RED_OK;
+    return placement->SetBackdrop(backdrop);
 }
 
 bool GeometryInstanceImpl::IsBackdrop() const {
-    const auto* placement = dynamic_cast<const RED::detail::TransformShapeImpl*>(transform());
-    return placement != nullptr && placement->isBackdrop();
+    const RED::ITransformShape* placement = transform();
+    return placement != nullptr && placement->IsBackdrop();
 }
 
 RED_RC GeometryInstanceImpl::SetLevelOfDetail(int level) {

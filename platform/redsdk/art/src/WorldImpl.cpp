@@ -13,7 +13,6 @@
 #include "RED/ITransformShape.h"
 #include "RED/IViewpoint.h"
 #include "image/Image2DImpl.h"
-#include "scene/TransformShapeImpl.h"
 #include "scene/ViewpointImpl.h"
 #include "window/Picking.h"
 #include "window/ViewpointRenderListImpl.h"
@@ -259,9 +258,7 @@ void WorldImpl::rebuildEnvironment() {
         // The scene's own ground lies in the ground's plane (a site at height 0): the world's
         // ground is the backdrop that fills what the scene leaves empty, never a surface that
         // fights it.
-        if (auto* backdrop = dynamic_cast<RED::detail::TransformShapeImpl*>(placement)) {
-            backdrop->setBackdrop(true);
-        }
+        static_cast<void>(placement->As<RED::ITransformShape>()->SetBackdrop(true));
         m_groundTransform = Handle<RED::Object>(placement);
         m_groundMaterial = Handle<RED::Object>(material);
     }

@@ -18,6 +18,14 @@ public:
     // The local matrix (child space to parent space); null sets the identity.
     virtual RED_RC SetMatrix(const Matrix* matrix, const State& state) = 0;
     [[nodiscard]] virtual const Matrix& GetMatrix() const = 0;
+
+    // Makes the meshes below this node a backdrop (the scene's ground): the real-time renderer
+    // shows them only where no other opaque surface is drawn, and the ray tracer lets a ray meet
+    // them only when it meets nothing else, so the scene's own surfaces win over them wherever
+    // they meet, in their plane too. They still cast and receive shadows. Answers
+    // RED_NOTHING_CHANGED when the node already is what is asked.
+    virtual RED_RC SetBackdrop(bool backdrop) = 0;
+    [[nodiscard]] virtual bool IsBackdrop() const = 0;
 };
 
 } // namespace RED

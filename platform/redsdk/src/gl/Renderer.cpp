@@ -218,7 +218,8 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer, groundBelow, groundRadiance,
+        groundSun, groundSunRadiance, groundHeight;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -381,7 +382,10 @@ struct Renderer::Impl {
     void setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers);
     void setMaterial(const MaterialImpl* material, bool line);
     // Binds the viewpoint's environment and sets the ambient light the shader adds.
-    void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint);
+    void setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint,
+                        const std::vector<ShaderLight>& lights);
+    void setGroundBelow(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                        const std::array<Color, 9>& skyIrradiance);
     // Binds the viewpoint's baked indirect light, when it has some.
     void setVolume(const ViewpointImpl& viewpoint);
     void drawItem(const DrawItem& item, bool line);
@@ -468,7 +472,12 @@ bool Renderer::Impl::buildSurface(unsigned int features, std::string& error) {
                u("uSkyMatrix"),
                u("uSkyDirection"),
                u("uSkyTexel"),
-               u("uShadowMapLayer")};
+               u("uShadowMapLayer"),
+               u("uGroundBelow"),
+               u("uGroundRadiance"),
+               u("uGroundSun"),
+               u("uGroundSunRadiance"),
+               u("uGroundHeight")};
     glUseProgram(program);
     glUniform1i(surface.diffuseMap, 0);
     glUniform1i(surface.emissiveMap, 1);
@@ -1027,7 +1036,7 @@ void Renderer::Impl::setViewUniforms() {
     glUniform3f(surface.viewDirection, float(v.viewDirection._x), float(v.viewDirection._y),
                 float(v.viewDirection._z));
     setLights(v.lights, v.shadowLayers);
-    setEnvironment(*v.scene, *v.viewpoint);
+    setEnvironment(*v.scene, *v.viewpoint, v.lights);
     setVolume(*v.viewpoint);
     if (v.skyVisibility) {
         glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, v.skyMatrices.data());
@@ -1086,7 +1095,8 @@ void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const Sha
     glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
 }
 
-void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint) {
+void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl& viewpoint,
+                                    const std::vector<ShaderLight>& lights) {
     // The environment: the scene's sky light, else the viewpoint's environment image, else the
     // ambient light seen in every direction (reflections only: it lights diffuse surfaces as the
     // constant it is).
@@ -1169,7 +1179,55 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
     upload(surface.environmentIrradiance, entry.irradiance);
     upload(surface.skyIrradiance, entry.skyIrradiance);
     glUniform1i(surface.useIrradiance, fromSky ? 1 : 0);
+    setGroundBelow(scene, lights, entry.skyIrradiance);
     glUniform3f(surface.ambientLight, ambient.R, ambient.G, ambient.B);
+}
+
+void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                                    const std::array<Color, 9>& skyIrradiance) {
+    // A scene standing on a backdrop (its ground) sees that ground below the horizon, not the
+    // environment's lower half: the ground sends back its colour times the light it gets from the
+    // sky and the suns, as the ray tracer finds it. Without a backdrop the environment stays whole.
+    const auto ground = std::find_if(scene.meshes.begin(), scene.meshes.end(),
+                                     [](const DrawItem& item) { return item.backdrop && item.material; });
+    if (ground == scene.meshes.end()) {
+        glUniform1i(surface.groundBelow, 0);
+        return;
+    }
+    const Color& albedo = ground->material->data().diffuse;
+    const auto sent = [&albedo](const Color& light) {
+        return std::array<float, 3>{std::max(0.0f, albedo.R * light.R), std::max(0.0f, albedo.G * light.G),
+                                    std::max(0.0f, albedo.B * light.B)};
+    };
+    // The sky's irradiance on a surface facing up (the harmonics at +Z), and each sun's. The
+    // first sun with a shadow map is kept apart: where it reaches the ground is read from its map
+    // (a wall facing away from it looks down at its own shadow).
+    Color light(skyIrradiance[0].R * 0.282095f + skyIrradiance[2].R * 0.488603f + skyIrradiance[6].R * 0.630784f,
+                skyIrradiance[0].G * 0.282095f + skyIrradiance[2].G * 0.488603f + skyIrradiance[6].G * 0.630784f,
+                skyIrradiance[0].B * 0.282095f + skyIrradiance[2].B * 0.488603f + skyIrradiance[6].B * 0.630784f);
+    int sun = -1;
+    Color sunLight = Color::BLACK;
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const LightItem& item = *lights[i].item;
+        if (item.kind != LightKind::Directional || item.direction._z >= 0.0) {
+            continue;
+        }
+        const float up = float(-item.direction._z);
+        const Color reaching(item.color.R * up, item.color.G * up, item.color.B * up);
+        if (sun < 0 && lights[i].shadowLayer >= 0) {
+            sun = int(i);
+            sunLight = reaching;
+        } else {
+            light = Color(light.R + reaching.R, light.G + reaching.G, light.B + reaching.B);
+        }
+    }
+    const std::array<float, 3> fromSky = sent(light);
+    const std::array<float, 3> fromSun = sent(sunLight);
+    glUniform1i(surface.groundBelow, 1);
+    glUniform3fv(surface.groundRadiance, 1, fromSky.data());
+    glUniform1i(surface.groundSun, sun);
+    glUniform3fv(surface.groundSunRadiance, 1, fromSun.data());
+    glUniform1f(surface.groundHeight, float(ground->worldBounds.maximum._z));
 }
 
 void Renderer::Impl::setVolume(const ViewpointImpl& viewpoint) {

@@ -86,6 +86,14 @@ uniform sampler2D uEnvironment;
 uniform vec3 uEnvironmentIrradiance[9];
 uniform vec3 uSkyIrradiance[9];
 uniform bool uUseIrradiance;
+// Whether the scene stands on a ground (a backdrop), the radiance that ground sends up under the
+// sky, the light whose shadow map says where its sun reaches the ground (-1: none), what that sun
+// adds there, and the ground's height.
+uniform bool uGroundBelow;
+uniform vec3 uGroundRadiance;
+uniform int uGroundSun;
+uniform vec3 uGroundSunRadiance;
+uniform float uGroundHeight;
 uniform vec3 uReflection;
 uniform float uReflectionLod;
 uniform float uReflectionGloss;
@@ -255,6 +263,32 @@ float shadowFactor(int i, vec3 n) {
     return filteredShadow(c, map, taps);
 }
 
+// The share of the sun on the ground that a surface facing n looks down at: the ground point as
+// far out along its facing as the surface stands above the ground (45 degrees down), as the sun's
+// shadow map says, one comparison. A wall facing away from the sun looks down at its own shadow.
+// The cascade is chosen first, then read once.
+float sunOnGroundBelow(vec3 n) {
+    int layer = uLightShadow[uGroundSun];
+    float reach = length(n.xy);
+    vec3 c = vec3(0.0);
+    int map = 0;
+    int taps = 0;
+    if (layer >= 0 && reach >= 1e-3) {
+        vec3 p = vec3(vWorld.xy + n.xy / reach * max(vWorld.z - uGroundHeight, 0.0), uGroundHeight);
+        for (int k = 0; k < uLightCascades[uGroundSun]; ++k) {
+            vec4 q = uShadowMatrix[layer + k] * vec4(p + vec3(0.0, 0.0, 1.5 * uShadowTexelWorld[layer + k]), 1.0);
+            vec3 ck = q.xyz * 0.5 + 0.5;
+            if (ck.x > 0.0 && ck.x < 1.0 && ck.y > 0.0 && ck.y < 1.0 && ck.z <= 1.0) {
+                c = ck;
+                map = layer + k;
+                taps = 1;
+                break;
+            }
+        }
+    }
+    return filteredShadow(c, map, taps);
+}
+
 void main() {
     vec3 base = uDiffuse;
     float alpha = uAlpha;
@@ -336,10 +370,21 @@ void main() {
     vec3 skyLight = vec3(0.0);
     if (uUseIrradiance) {
         skyLight = irradiance(n);
+        vec3 fromSky = min(harmonicIrradiance(uSkyIrradiance, n), skyLight);
+        if (uGroundBelow) {
+            // Below the horizon the surface sees the scene's ground, lit by the sky and the sun,
+            // not the environment's lower half: a uniform radiance over the lower half of the
+            // directions gives a surface facing n its (1 - n.z) / 2.
+            float below = 0.5 - 0.5 * n.z;
+            vec3 ground = uGroundRadiance;
+            if (uGroundSun >= 0 && below > 0.01) {
+                ground += uGroundSunRadiance * sunOnGroundBelow(n);
+            }
+            skyLight = fromSky + ground * below;
+        }
         if (uUseSkyVisibility) {
             // Only the sky above the horizon is hidden by what the maps see; the ground's half
             // of the light reaches the surface as it is.
-            vec3 fromSky = min(harmonicIrradiance(uSkyIrradiance, n), skyLight);
             skyLight += fromSky * (skyVisibility(geometricNormal) - 1.0);
         }
     }

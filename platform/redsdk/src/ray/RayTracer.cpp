@@ -525,7 +525,13 @@ public:
             rtcSetGeometryInstancedScene(geometry, meshScene);
             rtcSetGeometryTransform(geometry, 0, RTC_FORMAT_FLOAT4X4_COLUMN_MAJOR, item.world.Data());
             rtcCommitGeometry(geometry);
-            rtcAttachGeometryByID(m_top, geometry, unsigned(m_instances.size()));
+            // A backdrop (the scene's ground) is traced apart: a ray meets it only where it meets
+            // nothing else, so a surface lying in its plane (a site at the ground's height) is
+            // what every ray sees there, as in the real-time view.
+            if (item.backdrop && !m_backdrops) {
+                m_backdrops = rtcNewScene(device);
+            }
+            rtcAttachGeometryByID(item.backdrop ? m_backdrops : m_top, geometry, unsigned(m_instances.size()));
             rtcReleaseGeometry(geometry);
             if (!m.unlit && toRgb(m.emissive).maximum() > 0.0) {
                 instance.firstEmitter = int(m_emitters.size());
@@ -535,6 +541,9 @@ public:
             m_triangles += mesh->triangleCount();
         }
         rtcCommitScene(m_top);
+        if (m_backdrops) {
+            rtcCommitScene(m_backdrops);
+        }
         buildEmitterDistribution();
         for (const LightItem& item : scene.lights) {
             Light light;
@@ -571,11 +580,18 @@ public:
             }
         });
     }
-    ~Scene() { rtcReleaseScene(m_top); }
+    ~Scene() {
+        rtcReleaseScene(m_top);
+        if (m_backdrops) {
+            rtcReleaseScene(m_backdrops);
+        }
+    }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     [[nodiscard]] RTCScene top() const { return m_top; }
+    // The backdrops' own scene, null when there are none.
+    [[nodiscard]] RTCScene backdrops() const { return m_backdrops; }
     [[nodiscard]] const std::vector<Instance>& instances() const { return m_instances; }
     [[nodiscard]] const std::vector<Light>& lights() const { return m_lights; }
     [[nodiscard]] const Rgb& ambient() const { return m_ambient; }
@@ -676,6 +692,7 @@ private:
     double m_emitterPower = 0.0;
 
     RTCScene m_top = nullptr;
+    RTCScene m_backdrops = nullptr;
     std::vector<Instance> m_instances;
     std::vector<Light> m_lights;
     Rgb m_ambient;
@@ -836,6 +853,9 @@ private:
         rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
         rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
         rtcIntersect1(m_scene.top(), &context, &rh);
+        if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID && m_scene.backdrops()) {
+            rtcIntersect1(m_scene.backdrops(), &context, &rh);
+        }
         ++t_tracedRays;
         if (rh.hit.geomID == RTC_INVALID_GEOMETRY_ID || rh.hit.instID[0] >= m_scene.instances().size()) {
             return false;
@@ -1464,6 +1484,10 @@ private:
         ray.tfar = float(std::min(distance * (1.0 - 1e-4), 1e30));
         ray.mask = 0xFFFFFFFFu;
         rtcOccluded1(m_scene.top(), &context.context, &ray);
+        // The backdrops cast their shadows too.
+        if (ray.tfar >= 0.0f && m_scene.backdrops()) {
+            rtcOccluded1(m_scene.backdrops(), &context.context, &ray);
+        }
         ++t_tracedRays;
         return ray.tfar >= 0.0f ? context.passing : Rgb{};
     }

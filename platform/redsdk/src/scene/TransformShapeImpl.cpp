@@ -53,6 +53,14 @@ RED_RC TransformShapeImpl::SetMatrix(const Matrix* matrix, const State&) {
     return RED_OK;
 }
 
+RED_RC TransformShapeImpl::SetBackdrop(bool backdrop) {
+    if (m_backdrop == backdrop) {
+        return RED_NOTHING_CHANGED;
+    }
+    m_backdrop = backdrop;
+    return RED_OK;
+}
+
 void TransformShapeImpl::forgetChild(const ShapeImpl* child) {
     const auto found = std::find(m_children.begin(), m_children.end(), child);
     if (found != m_children.end()) {

@@ -21,11 +21,8 @@ public:
 
     // A child being destroyed leaves this transform.
     void forgetChild(const ShapeImpl* child);
-    // The meshes below a backdrop (the world's ground) show in the real-time view only where no
-    // other opaque surface is drawn: the scene's own surfaces win over them wherever they meet,
-    // in their plane too.
-    void setBackdrop(bool backdrop) { m_backdrop = backdrop; }
-    [[nodiscard]] bool isBackdrop() const { return m_backdrop; }
+    RED_RC SetBackdrop(bool backdrop) override;
+    [[nodiscard]] bool IsBackdrop() const override { return m_backdrop; }
 
 private:
     std::vector<ShapeImpl*> m_children;

@@ -109,7 +109,7 @@ SceneList collectScene(const ViewpointImpl& viewpoint) {
             DrawItem item{visit.leaf, *visit.world, material, mesh->bounds().transformed(*visit.world)};
             item.backdrop = std::any_of(visit.path->begin(), visit.path->end(), [](const ShapeImpl* shape) {
                 return shape->kind() == ShapeKind::Transform &&
-                       static_cast<const TransformShapeImpl*>(shape)->isBackdrop();
+                       static_cast<const TransformShapeImpl*>(shape)->IsBackdrop();
             });
             scene.bounds.add(item.worldBounds);
             scene.triangles += mesh->triangleCount();
