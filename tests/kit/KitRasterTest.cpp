@@ -733,6 +733,71 @@ TEST_F(Raster, DiffuseTexturesFollowTheirTextureMatrix) {
     }
 }
 
+// Surfaces with and without texture maps are drawn by different builds of the surface shader in
+// one frame; each is given the frame's lights, shadows and sky. Two grey halves of a ground, the
+// left one through a white texture, under the sun and its sky with a box casting its shadow
+// across both: mirrored pixels match, in the light and in the shadow.
+TEST_F(Raster, SurfacesWithAndWithoutTextureMapsAreLitAlikeInOneFrame) {
+    const unsigned char white[] = {255, 255, 255};
+    RED::IImage2D* texture = makeImage();
+    ASSERT_EQ(texture->SetPixels(white, RED::FMT_RGB, RED::TGT_TEX_2D, 1, 1, state()), RED_OK);
+    const auto greyMaterial = [&](RED::IImage2D* map) {
+        RED::IMaterial* material = makeMaterial();
+        const RED::Matrix& I = RED::Matrix::IDENTITY;
+        const int uv = RED::MCL_TEX0;
+        EXPECT_EQ(material->SetupRealisticMaterial(
+                      false, false, RED::Color{0.4}, map, I, uv, RED::Color::BLACK, nullptr, I, uv,
+                      RED::Color::BLACK, 0.0, false, false, nullptr, I, RED::Color::BLACK, nullptr, I, uv, 0.0,
+                      nullptr, I, uv, 1.0f, nullptr, I, uv, RED::Color::WHITE, 1.0, false, false,
+                      RED::Color{0.0}, nullptr, I, uv, 0.0, nullptr, I, uv, nullptr, I, uv, uv, 0.0, 0.0,
+                      nullptr, I, uv, nullptr, &RED::LayerSet::ALL_LAYERS, &resources(), state()),
+                  RED_OK);
+        return material;
+    };
+    const Picture picture = makePicture(80, 80, RED::Color::BLACK);
+    lookDown(picture.viewpoint, 8.0, 8.0, state());
+    RED::IMeshShape* textured = makeQuad(-4.0, -4.0, 0.0, 4.0, 0.0);
+    RED::IMeshShape* plain = makeQuad(0.0, -4.0, 4.0, 4.0, 0.0);
+    ASSERT_EQ(textured->SetMaterial(greyMaterial(texture), state()), RED_OK);
+    ASSERT_EQ(plain->SetMaterial(greyMaterial(nullptr), state()), RED_OK);
+    RED::IMeshShape* box = makeBox({-1.0, -0.5, 0.0}, {1.0, 0.5, 1.0});
+    ASSERT_EQ(box->SetMaterial(greyMaterial(nullptr), state()), RED_OK);
+    // The sun stands in the plane x = 0: the box's shadow falls towards -Y, the same on both halves.
+    RED::Vector3 towardsSun{0.0, 3.0, 4.0};
+    towardsSun.Normalize();
+    auto* sun = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(sun->SetDirectionalLight(-towardsSun, RED::Color::WHITE, RED::Color::WHITE, state()), RED_OK);
+    ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+    ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+    auto* sky = make<RED::ILightShape>(RED::CID_LightShape);
+    ASSERT_EQ(sky->As<RED::ISkyLightShape>()->SetPhysicalModel(1.0, 1.8, 1.0, 7, RED::Color{0.5}, 0.7, -0.7,
+                                                              towardsSun, 1.0, 1.0, -towardsSun, 1.0, 1.0, 0.0,
+                                                              0.7, state()),
+              RED_OK);
+    RED::ITransformShape* root = makeTransform();
+    for (RED::IShape* shape : {static_cast<RED::IShape*>(textured), static_cast<RED::IShape*>(plain),
+                               static_cast<RED::IShape*>(box), static_cast<RED::IShape*>(sun),
+                               static_cast<RED::IShape*>(sky)}) {
+        ASSERT_EQ(root->AddChild(shape, RED_SHP_DAG_UPDATE, state()), RED_OK);
+    }
+    ASSERT_EQ(picture.viewpoint->AddShape(root, state()), RED_OK);
+    const std::vector<unsigned char> rgba = draw(picture);
+    // 10 pixels per unit, origin between pixels 39 and 40: pixel x mirrors to 79 - x.
+    const Rgba lit = pixel(rgba, picture, 20, 60);
+    const Rgba shadowed = pixel(rgba, picture, 35, 31);
+    const Rgba litPlain = pixel(rgba, picture, 59, 60);
+    const Rgba shadowedPlain = pixel(rgba, picture, 44, 31);
+    EXPECT_GT(luminance(litPlain), 40);
+    EXPECT_LT(luminance(litPlain), 240) << "short of white, where a brighter half would show";
+    EXPECT_LT(luminance(shadowedPlain) + 20, luminance(litPlain)) << "the sun's shadow on the plain half";
+    EXPECT_LT(luminance(shadowed) + 20, luminance(lit)) << "the sun's shadow on the textured half";
+    for (const auto& [withMap, without] : {std::pair{lit, litPlain}, {shadowed, shadowedPlain}}) {
+        EXPECT_NEAR(withMap.r, without.r, 3);
+        EXPECT_NEAR(withMap.g, without.g, 3);
+        EXPECT_NEAR(withMap.b, without.b, 3);
+    }
+}
+
 // The wireframe refresh changes a generic material's colours in place: the next frame shows them.
 TEST_F(Raster, ControllerChangesShowInTheNextFrame) {
     const Picture picture = makePicture(8, 8, RED::Color::BLACK);

@@ -218,8 +218,8 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, skyMapTexel, shadowMapLayer, groundBelow,
-        groundRadiance, groundSun, groundSunRadiance, groundHeight;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer, groundBelow, groundRadiance,
+        groundSun, groundSunRadiance, groundHeight;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -285,13 +285,49 @@ struct ShadowLayers {
     std::vector<float> texelSizes;
     std::vector<int> textureLayers; // the layer of the shadow texture that holds each map
 };
+
+// A variant of the surface shader: its program and uniforms, and the viewpoint draw whose
+// uniforms it was last given.
+struct SurfaceProgram {
+    GLuint program = 0;
+    SurfaceUniforms uniforms{};
+    std::uint64_t view = 0;
+    bool failed = false; // did not build: the full variant draws instead
+};
+
+// What every variant of the surface shader drawing a viewpoint is given.
+struct ViewUniforms {
+    Matrix viewProjection;
+    bool perspective = true;
+    Vector3 eye;
+    Vector3 viewDirection;
+    std::vector<ShaderLight> lights;
+    ShadowLayers shadowLayers;
+    const SceneList* scene = nullptr;
+    const ViewpointImpl* viewpoint = nullptr;
+    bool bakedLight = false;
+    bool skyVisibility = false;
+    std::vector<float> skyMatrices, skyDirections, skyTexels;
+};
+
+constexpr unsigned int fullSurface = surfaceVariants - 1;
+
+// Whether a texture slot of a material has a picture to read.
+bool hasPicture(const TextureSlot& slot) {
+    const Image2DImpl* image = slot.image.get();
+    return image && !image->pixels().empty();
+}
 } // namespace
 
 struct Renderer::Impl {
-    GLuint surfaceProgram = 0;
+    // The surface shader's variants, each built when first drawn with (the full one at the
+    // start); `surface` holds the uniforms of the one in use.
+    std::array<SurfaceProgram, surfaceVariants> surfaces{};
+    SurfaceUniforms surface{};
+    std::uint64_t viewsDrawn = 0; // counts the viewpoints drawn
+    ViewUniforms viewUniforms;
     GLuint depthProgram = 0;
     GLuint postProgram = 0;
-    SurfaceUniforms surface{};
     GLint depthModel = -1;
     GLint depthViewProjection = -1;
     PostUniforms post{};
@@ -315,6 +351,11 @@ struct Renderer::Impl {
 
     bool init(std::string& error);
     void release();
+    bool buildSurface(unsigned int features, std::string& error);
+    // Uses the variant with the given features, giving it the uniforms of the viewpoint drawn
+    // when it has not had them yet.
+    void useSurface(unsigned int features);
+    void setViewUniforms();
 
     GLuint buffer(const std::shared_ptr<FloatArray>& array, GLenum kind);
     GLuint indexBuffer(const std::shared_ptr<IndexArray>& array);
@@ -353,16 +394,19 @@ struct Renderer::Impl {
     void postProcess(const ViewpointRenderListImpl& list, const ViewpointImpl* first, GLuint sceneTexture);
 };
 
-bool Renderer::Impl::init(std::string& error) {
-    surfaceProgram = buildProgram(surfaceVertexShader, surfaceFragmentShader, error);
-    depthProgram = surfaceProgram ? buildProgram(depthVertexShader, depthFragmentShader, error) : 0;
-    postProgram = depthProgram ? buildProgram(postVertexShader, postFragmentShader, error) : 0;
-    if (!postProgram) {
+bool Renderer::Impl::buildSurface(unsigned int features, std::string& error) {
+    SurfaceProgram& variant = surfaces[features];
+    const std::string fragmentSource = surfaceFragmentSource(features);
+    variant.program = buildProgram(surfaceVertexShader, fragmentSource.c_str(), error);
+    if (!variant.program) {
+        variant.failed = true;
         return false;
     }
-    const auto u = [this](const char* name) {
-        return glGetUniformLocation(surfaceProgram, name);
+    const GLuint program = variant.program;
+    const auto u = [program](const char* name) {
+        return glGetUniformLocation(program, name);
     };
+    SurfaceUniforms& surface = variant.uniforms;
     surface = {u("uModel"),
                u("uNormalMatrix"),
                u("uViewProjection"),
@@ -428,21 +472,13 @@ bool Renderer::Impl::init(std::string& error) {
                u("uSkyMatrix"),
                u("uSkyDirection"),
                u("uSkyTexel"),
-               u("uSkyMapTexel"),
                u("uShadowMapLayer"),
                u("uGroundBelow"),
                u("uGroundRadiance"),
                u("uGroundSun"),
                u("uGroundSunRadiance"),
                u("uGroundHeight")};
-    depthModel = glGetUniformLocation(depthProgram, "uModel");
-    depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
-    const auto p = [this](const char* name) {
-        return glGetUniformLocation(postProgram, name);
-    };
-    post = {p("uColor"), p("uOffset"),       p("uExposure"),         p("uToneMapping"),
-            p("uWhite"), p("uInverseGamma"), p("uIgnoreBackground"), p("uClearColor")};
-    glUseProgram(surfaceProgram);
+    glUseProgram(program);
     glUniform1i(surface.diffuseMap, 0);
     glUniform1i(surface.emissiveMap, 1);
     glUniform1i(surface.reflectionMap, 2);
@@ -451,6 +487,41 @@ bool Renderer::Impl::init(std::string& error) {
     glUniform1i(surface.environment, 5);
     glUniform1i(surface.volume, 6);
     glUniform1i(surface.skyMaps, 7);
+    glUseProgram(0);
+    return true;
+}
+
+void Renderer::Impl::useSurface(unsigned int features) {
+    if (surfaces[features].program == 0 && !surfaces[features].failed) {
+        std::string error;
+        buildSurface(features, error);
+    }
+    if (surfaces[features].failed) {
+        features = fullSurface;
+    }
+    SurfaceProgram& variant = surfaces[features];
+    glUseProgram(variant.program);
+    surface = variant.uniforms;
+    if (variant.view != viewsDrawn) {
+        variant.view = viewsDrawn;
+        setViewUniforms();
+    }
+}
+
+bool Renderer::Impl::init(std::string& error) {
+    const bool surfaceBuilt = buildSurface(fullSurface, error);
+    depthProgram = surfaceBuilt ? buildProgram(depthVertexShader, depthFragmentShader, error) : 0;
+    postProgram = depthProgram ? buildProgram(postVertexShader, postFragmentShader, error) : 0;
+    if (!postProgram) {
+        return false;
+    }
+    depthModel = glGetUniformLocation(depthProgram, "uModel");
+    depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
+    const auto p = [this](const char* name) {
+        return glGetUniformLocation(postProgram, name);
+    };
+    post = {p("uColor"), p("uOffset"),       p("uExposure"),         p("uToneMapping"),
+            p("uWhite"), p("uInverseGamma"), p("uIgnoreBackground"), p("uClearColor")};
     glUseProgram(postProgram);
     glUniform1i(post.color, 0);
     glUseProgram(0);
@@ -491,7 +562,9 @@ void Renderer::Impl::release() {
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteFramebuffers(1, &postFbo);
     glDeleteVertexArrays(1, &emptyVao);
-    glDeleteProgram(surfaceProgram);
+    for (const SurfaceProgram& variant : surfaces) {
+        glDeleteProgram(variant.program);
+    }
     glDeleteProgram(depthProgram);
     glDeleteProgram(postProgram);
     *this = Impl{};
@@ -926,22 +999,52 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
         }
         endDepthPasses();
     }
-    std::vector<float> matrices, towards, texels;
+    std::vector<float>& matrices = viewUniforms.skyMatrices;
+    std::vector<float>& towards = viewUniforms.skyDirections;
+    std::vector<float>& texels = viewUniforms.skyTexels;
+    matrices.clear();
+    towards.clear();
+    texels.clear();
     for (int k = 0; k < skyDirections; ++k) {
         const Cascade& map = skyMaps[std::size_t(k)];
-        matrices.insert(matrices.end(), map.viewProjection.Data(), map.viewProjection.Data() + 16);
+        // From the map's clip space to its texture coordinates and depth, moved by half a texel
+        // in one of four ways, turn by turn over the directions, so that the directions' edges
+        // fall apart and average out (the shader reads each map once).
+        Matrix toTexture;
+        toTexture(0, 0) = 0.5f;
+        toTexture(1, 1) = 0.5f;
+        toTexture(2, 2) = 0.5f;
+        toTexture(0, 3) = float(0.5 + (double(k & 1) - 0.5) / skyMapSize);
+        toTexture(1, 3) = float(0.5 + (double((k >> 1) & 1) - 0.5) / skyMapSize);
+        toTexture(2, 3) = 0.5f;
+        const Matrix toMap = toTexture * map.viewProjection;
+        matrices.insert(matrices.end(), toMap.Data(), toMap.Data() + 16);
         const Vector3& d = directions[std::size_t(k)];
         towards.insert(towards.end(), {float(d._x), float(d._y), float(d._z)});
         texels.push_back(float(map.texelSize));
     }
-    glUseProgram(surfaceProgram);
-    glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, matrices.data());
-    glUniform3fv(surface.skyDirection, skyDirections, towards.data());
-    glUniform1fv(surface.skyTexel, skyDirections, texels.data());
-    glUniform1f(surface.skyMapTexel, 1.0f / float(skyMapSize));
     glActiveTexture(GL_TEXTURE7);
     glBindTexture(GL_TEXTURE_2D_ARRAY, skyTexture);
     return true;
+}
+
+void Renderer::Impl::setViewUniforms() {
+    const ViewUniforms& v = viewUniforms;
+    glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, v.viewProjection.Data());
+    glUniform1i(surface.perspective, v.perspective ? 1 : 0);
+    glUniform3f(surface.eye, float(v.eye._x), float(v.eye._y), float(v.eye._z));
+    glUniform3f(surface.viewDirection, float(v.viewDirection._x), float(v.viewDirection._y),
+                float(v.viewDirection._z));
+    setLights(v.lights, v.shadowLayers);
+    setEnvironment(*v.scene, *v.viewpoint, v.lights);
+    setVolume(*v.viewpoint);
+    if (v.skyVisibility) {
+        glUniformMatrix4fv(surface.skyMatrix, skyDirections, GL_FALSE, v.skyMatrices.data());
+        glUniform3fv(surface.skyDirection, skyDirections, v.skyDirections.data());
+        glUniform1fv(surface.skyTexel, skyDirections, v.skyTexels.data());
+    }
+    glUniform1i(surface.useSkyVisibility, v.skyVisibility ? 1 : 0);
+    glUniform1i(surface.pass, 0);
 }
 
 void Renderer::Impl::setLights(const std::vector<ShaderLight>& lights, const ShadowLayers& layers) {
@@ -1182,7 +1285,7 @@ bool isGlass(const MaterialData& m) {
 
 bool bindTexture(const TextureSlot& slot, GLenum unit, GLint useLocation, GLint matrixLocation) {
     Image2DImpl* image = slot.image.get();
-    const bool use = image && !image->pixels().empty();
+    const bool use = hasPicture(slot);
     glUniform1i(useLocation, use ? 1 : 0);
     if (!use) {
         return false;
@@ -1197,6 +1300,9 @@ bool bindTexture(const TextureSlot& slot, GLenum unit, GLint useLocation, GLint 
 void Renderer::Impl::setMaterial(const MaterialImpl* material, bool line) {
     static const MaterialData fallback;
     const MaterialData& m = material ? material->data() : fallback;
+    const bool maps = hasPicture(m.diffuseMap) || hasPicture(m.emissiveMap) || hasPicture(m.reflectionMap) ||
+                      hasPicture(m.bumpMap);
+    useSurface((maps ? surfaceTextureMaps : 0u) | (viewUniforms.bakedLight ? surfaceBakedLight : 0u));
     const bool realistic = m.model == MaterialModel::Realistic;
     glUniform1i(surface.shading, line || m.unlit ? 2 : realistic ? 1 : 0);
     glUniform3f(surface.emissive, m.emissive.R, m.emissive.G, m.emissive.B);
@@ -1279,22 +1385,30 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     const Vector3 eye = viewpoint.GetViewingMatrix().GetTranslation();
     Vector3 viewDirection = viewpoint.GetViewingMatrix().TransformDirection({0.0, 0.0, -1.0});
     viewDirection.Normalize();
-    std::vector<const DrawItem*> opaque;
+    // How far from the eye an item's centre lies.
+    const auto distanceOf = [&](const DrawItem& item) {
+        const Vector3 offset = centerOf(item.worldBounds) - eye;
+        return viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection);
+    };
+    std::vector<std::pair<double, const DrawItem*>> opaque;
     std::vector<const DrawItem*> backdrops;
     std::vector<std::pair<double, const DrawItem*>> transparent;
     for (const DrawItem& item : scene.meshes) {
         if (item.backdrop) {
             backdrops.push_back(&item);
         } else if (item.material && item.material->data().alpha() < 0.999f) {
-            const Vector3 offset = centerOf(item.worldBounds) - eye;
-            transparent.emplace_back(
-                viewpoint.IsPerspective() ? offset.GetLength() : offset.Dot(viewDirection), &item);
+            transparent.emplace_back(distanceOf(item), &item);
         } else {
-            opaque.push_back(&item);
+            // The farthest the item reaches from the eye.
+            opaque.emplace_back(distanceOf(item) + radiusOf(item.worldBounds), &item);
         }
     }
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem* a, const DrawItem* b) { return std::less<>()(a->material, b->material); });
+    // Opaque surfaces front to back, a large one reaching far behind the others (a ground, a
+    // floor) last: the depth test then drops the fragments hidden behind what is already drawn
+    // before they are shaded. Of two at the same reach, those of one material follow each other.
+    std::sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : std::less<>()(a.second->material, b.second->material);
+    });
     std::sort(transparent.begin(), transparent.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
     frameStatistics.collectMilliseconds += millisecondsSince(collectStart);
@@ -1317,30 +1431,32 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
         }
     }
     ShadowLayers shadowLayers;
-    const std::vector<ShaderLight> lights = renderShadows(scene, camera, lowest, highest, shadowLayers);
+    std::vector<ShaderLight> lights = renderShadows(scene, camera, lowest, highest, shadowLayers);
     // The sky's light is occluded; plain ambient lights stay the constant they are.
     const bool skyLight = scene.sky || viewpoint.environmentImage();
     const bool skyVisibility = skyLight && renderSkyVisibility(scene, camera, lowest, highest);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
-    glUseProgram(surfaceProgram);
-    glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, viewProjection.Data());
-    glUniform1i(surface.perspective, viewpoint.IsPerspective() ? 1 : 0);
-    glUniform3f(surface.eye, float(eye._x), float(eye._y), float(eye._z));
-    glUniform3f(surface.viewDirection, float(viewDirection._x), float(viewDirection._y),
-                float(viewDirection._z));
-    setLights(lights, shadowLayers);
-    setEnvironment(scene, viewpoint, lights);
-    setVolume(viewpoint);
-    glUniform1i(surface.useSkyVisibility, skyVisibility ? 1 : 0);
-    glUniform1i(surface.pass, 0);
+    // Each variant of the surface shader drawing this viewpoint is given these when first used.
+    ++viewsDrawn;
+    viewUniforms.viewProjection = viewProjection;
+    viewUniforms.perspective = viewpoint.IsPerspective();
+    viewUniforms.eye = eye;
+    viewUniforms.viewDirection = viewDirection;
+    viewUniforms.lights = std::move(lights);
+    viewUniforms.shadowLayers = std::move(shadowLayers);
+    viewUniforms.scene = &scene;
+    viewUniforms.viewpoint = &viewpoint;
+    const std::shared_ptr<const IrradianceVolume>& volume = viewpoint.irradianceVolume();
+    viewUniforms.bakedLight = volume && !volume->empty();
+    viewUniforms.skyVisibility = skyVisibility;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     const MaterialImpl* current = nullptr;
     bool first = true;
-    for (const DrawItem* item : opaque) {
+    for (const auto& [reach, item] : opaque) {
         if (first || item->material != current) {
             setMaterial(item->material, false);
             current = item->material;

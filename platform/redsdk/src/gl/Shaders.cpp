@@ -29,7 +29,9 @@ void main() {
 )";
 
 // Shading: 0 generic (emissive + ambient + Lambert + Phong), 1 realistic (diffuse + normalised
-// Blinn-Phong from the glossiness), 2 unlit (emissive + diffuse colour).
+// Blinn-Phong from the glossiness), 2 unlit (emissive + diffuse colour). Built in variants (see
+// surfaceFragmentSource): TEXTURE_MAPS 0 leaves out the reads of a material's texture maps,
+// BAKED_LIGHT 0 those of a baked light volume.
 const char* const surfaceFragmentShader = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
@@ -101,27 +103,14 @@ uniform int uPass; // 0 opaque or blended, 1 glass transmittance (multiplied), 2
 uniform bool uUseSkyVisibility;
 uniform sampler2DArrayShadow uSkyMaps;
 const int SKY_DIRECTIONS = 23;
-uniform mat4 uSkyMatrix[SKY_DIRECTIONS];
+uniform mat4 uSkyMatrix[SKY_DIRECTIONS]; // world to each sky map's texture coordinates and depth
 uniform vec3 uSkyDirection[SKY_DIRECTIONS];
 uniform float uSkyTexel[SKY_DIRECTIONS];
-uniform float uSkyMapTexel;
 uniform bool uUseVolume;
 uniform sampler3D uVolume;
 uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
-
-// Four bilinear comparisons half a texel apart: a tent filter over 3 x 3 texels.
-float tentFiltered(sampler2DArrayShadow maps, vec3 c, int layer, float texel) {
-    float sum = 0.0;
-    for (int dx = 0; dx < 2; ++dx) {
-        for (int dy = 0; dy < 2; ++dy) {
-            vec2 offset = (vec2(dx, dy) - 0.5) * texel;
-            sum += texture(maps, vec4(c.xy + offset, float(layer), c.z));
-        }
-    }
-    return sum * 0.25;
-}
 
 // The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
 // each weighed by how much it faces the surface, each looked up in its shadow map from a point
@@ -134,16 +123,15 @@ float skyVisibility(vec3 n) {
         if (w <= 0.0) {
             continue;
         }
-        vec4 q = uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0);
-        vec3 c = q.xyz * 0.5 + 0.5;
+        vec3 c = (uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0)).xyz;
         float s = 1.0;
         if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
             // One comparison, filtered over 2 x 2 texels by the sampler itself, from a point
-            // moved by half a texel in one of four ways, turn by turn over the directions: the
-            // directions' stair-stepped edges fall half a texel apart and average out into a
-            // smooth gradient, as a filter over each map would make them, at the price of one.
-            vec2 stagger = (vec2(float(k & 1), float((k >> 1) & 1)) - 0.5) * uSkyMapTexel;
-            s = texture(uSkyMaps, vec4(c.xy + stagger, float(k), c.z));
+            // moved by half a texel in one of four ways, turn by turn over the directions (the
+            // matrices make that move): the directions' stair-stepped edges fall half a texel
+            // apart and average out into a smooth gradient, as a filter over each map would make
+            // them, at the price of one.
+            s = texture(uSkyMaps, vec4(c.xy, float(k), c.z));
         }
         seen += w * s;
         weights += w;
@@ -208,32 +196,35 @@ float height(vec2 uv) {
     return dot(texture(uBumpMap, uv).rgb, vec3(0.3333));
 }
 
-// A shadow map's comparison at c, filtered by `taps` bilinear comparisons: 1, the sampler's own
-// filter over 2 x 2 texels; 4, a tent over 3 x 3 texels; 9 (any other count), comparisons a texel
-// apart weighed 1 2 1 on each axis, a smooth filter over 5 x 5 texels, in which a magnified map's
-// stair-stepped edge averages out into a straight one.
+// A shadow map's comparison at c, filtered by `taps` bilinear comparisons on a grid of g x g
+// points: 1, the sampler's own filter over 2 x 2 texels; 4, a tent over 3 x 3 texels from points
+// half a texel apart; 9, points a texel apart weighed 1 2 1 on each axis, a smooth filter over
+// 5 x 5 texels, in which a magnified map's stair-stepped edge averages out into a straight one.
+// Each point is weighed (2 - |dx|) (2 - |dy|) by its offset in texels, which gives each of these
+// filters. The comparisons are one loop, the only place the shadow maps are read: a software
+// rasteriser runs the branches a group of fragments skips anyway, masked, so comparisons written
+// out per filter and per kind of light would all be paid by every fragment. 0 taps: fully lit.
 float filteredShadow(vec3 c, int layer, int taps) {
-    if (taps == 1) {
-        return texture(uShadowMaps, vec4(c.xy, float(layer), c.z));
-    }
-    if (taps == 4) {
-        return tentFiltered(uShadowMaps, c, layer, uShadowTexel);
-    }
+    int g = taps >= 9 ? 3 : taps >= 4 ? 2 : taps >= 1 ? 1 : 0;
+    float centre = 0.5 * float(g - 1);
     float sum = 0.0;
-    for (int dx = -1; dx <= 1; ++dx) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            float w = (2.0 - abs(float(dx))) * (2.0 - abs(float(dy)));
-            sum += w * texture(uShadowMaps, vec4(c.xy + vec2(dx, dy) * uShadowTexel, float(layer), c.z));
-        }
+    for (int t = 0; t < g * g; ++t) {
+        vec2 d = vec2(float(t % g), float(t / g)) - centre;
+        vec2 w = 2.0 - abs(d);
+        sum += w.x * w.y * texture(uShadowMaps, vec4(c.xy + d * uShadowTexel, float(layer), c.z));
     }
-    return sum / 16.0;
+    return g == 0 ? 1.0 : sum / float((g + 1) * (g + 1));
 }
 
 // The share of the light i that reaches the fragment. The sun looks in the first of its cascades
 // that holds the fragment, from a point moved off the surface by one and a half texels of that
 // cascade along the normal: no self-shadowing streaks, and shadows stay attached to their casters.
+// The map and its filter are chosen first, then read once.
 float shadowFactor(int i, vec3 n) {
     int layer = uLightShadow[i];
+    vec3 c = vec3(0.0);
+    int map = 0;
+    int taps = 0;
     if (layer < 0) {
         return 1.0;
     }
@@ -242,54 +233,66 @@ float shadowFactor(int i, vec3 n) {
         for (int k = 0; k < uLightCascades[i]; ++k) {
             vec3 p = vWorld + n * (1.5 * uShadowTexelWorld[layer + k]);
             vec4 q = uShadowMatrix[layer + k] * vec4(p, 1.0);
-            vec3 c = q.xyz * 0.5 + 0.5;
-            if (c.x > margin && c.x < 1.0 - margin && c.y > margin && c.y < 1.0 - margin && c.z <= 1.0) {
+            vec3 ck = q.xyz * 0.5 + 0.5;
+            if (ck.x > margin && ck.x < 1.0 - margin && ck.y > margin && ck.y < 1.0 - margin && ck.z <= 1.0) {
                 // The nearest cascade's texels are about a pixel of the view: a tent over 3 x 3
                 // texels keeps its edges straight. The farther ones cover more of the scene each,
                 // their texels already smaller than what a pixel shows: the sampler's own 2 x 2
                 // filter suffices there.
-                return filteredShadow(c, layer + k, k == 0 ? 4 : 1);
+                c = ck;
+                map = layer + k;
+                taps = k == 0 ? 4 : 1;
+                break;
             }
         }
-        return 1.0;
+    } else {
+        if (uLightType[i] == 0) {
+            vec3 d = vWorld - uLightPosition[i];
+            vec3 a = abs(d);
+            int face = (a.x >= a.y && a.x >= a.z) ? (d.x > 0.0 ? 0 : 1) : (a.y >= a.z ? (d.y > 0.0 ? 2 : 3) : (d.z > 0.0 ? 4 : 5));
+            layer += face;
+        }
+        vec4 p = uShadowMatrix[layer] * vec4(vWorld, 1.0);
+        vec3 cp = p.xyz / p.w * 0.5 + 0.5;
+        if (cp.x >= 0.0 && cp.x <= 1.0 && cp.y >= 0.0 && cp.y <= 1.0 && cp.z <= 1.0) {
+            c = cp;
+            map = uShadowMapLayer[layer];
+            taps = 9;
+        }
     }
-    if (uLightType[i] == 0) {
-        vec3 d = vWorld - uLightPosition[i];
-        vec3 a = abs(d);
-        int face = (a.x >= a.y && a.x >= a.z) ? (d.x > 0.0 ? 0 : 1) : (a.y >= a.z ? (d.y > 0.0 ? 2 : 3) : (d.z > 0.0 ? 4 : 5));
-        layer += face;
-    }
-    vec4 p = uShadowMatrix[layer] * vec4(vWorld, 1.0);
-    vec3 c = p.xyz / p.w * 0.5 + 0.5;
-    if (c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0 || c.z > 1.0) {
-        return 1.0;
-    }
-    return filteredShadow(c, uShadowMapLayer[layer], 9);
+    return filteredShadow(c, map, taps);
 }
 
 // The share of the sun on the ground that a surface facing n looks down at: the ground point as
 // far out along its facing as the surface stands above the ground (45 degrees down), as the sun's
 // shadow map says, one comparison. A wall facing away from the sun looks down at its own shadow.
+// The cascade is chosen first, then read once.
 float sunOnGroundBelow(vec3 n) {
     int layer = uLightShadow[uGroundSun];
     float reach = length(n.xy);
-    if (layer < 0 || reach < 1e-3) {
-        return 1.0;
-    }
-    vec3 p = vec3(vWorld.xy + n.xy / reach * max(vWorld.z - uGroundHeight, 0.0), uGroundHeight);
-    for (int k = 0; k < uLightCascades[uGroundSun]; ++k) {
-        vec4 q = uShadowMatrix[layer + k] * vec4(p + vec3(0.0, 0.0, 1.5 * uShadowTexelWorld[layer + k]), 1.0);
-        vec3 c = q.xyz * 0.5 + 0.5;
-        if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
-            return texture(uShadowMaps, vec4(c.xy, float(layer + k), c.z));
+    vec3 c = vec3(0.0);
+    int map = 0;
+    int taps = 0;
+    if (layer >= 0 && reach >= 1e-3) {
+        vec3 p = vec3(vWorld.xy + n.xy / reach * max(vWorld.z - uGroundHeight, 0.0), uGroundHeight);
+        for (int k = 0; k < uLightCascades[uGroundSun]; ++k) {
+            vec4 q = uShadowMatrix[layer + k] * vec4(p + vec3(0.0, 0.0, 1.5 * uShadowTexelWorld[layer + k]), 1.0);
+            vec3 ck = q.xyz * 0.5 + 0.5;
+            if (ck.x > 0.0 && ck.x < 1.0 && ck.y > 0.0 && ck.y < 1.0 && ck.z <= 1.0) {
+                c = ck;
+                map = layer + k;
+                taps = 1;
+                break;
+            }
         }
     }
-    return 1.0;
+    return filteredShadow(c, map, taps);
 }
 
 void main() {
     vec3 base = uDiffuse;
     float alpha = uAlpha;
+#if TEXTURE_MAPS
     if (uUseDiffuseMap && uHasUvs) {
         vec4 t = texture(uDiffuseMap, mapUv(uDiffuseMatrix));
         base *= t.rgb;
@@ -297,10 +300,13 @@ void main() {
             alpha *= t.a;
         }
     }
+#endif
     vec3 emissive = uEmissive;
+#if TEXTURE_MAPS
     if (uUseEmissiveMap && uHasUvs) {
         emissive *= texture(uEmissiveMap, mapUv(uEmissiveMatrix)).rgb;
     }
+#endif
     if (uShading == 2) {
         oColor = vec4(emissive + base, alpha);
         return;
@@ -311,6 +317,7 @@ void main() {
         n = -n;
     }
     vec3 geometricNormal = n;
+#if TEXTURE_MAPS
     if (uUseBumpMap && uHasUvs && uHasTangents) {
         vec2 uv = mapUv(uBumpMatrix);
         vec2 texel = 1.0 / vec2(textureSize(uBumpMap, 0));
@@ -321,10 +328,13 @@ void main() {
         vec3 b = cross(n, t) * vTangent.w;
         n = normalize(n - 2.0 * (dx * t + dy * b));
     }
+#endif
     vec3 specularColor = uSpecular;
+#if TEXTURE_MAPS
     if (uUseReflectionMap && uHasUvs) {
         specularColor *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
     }
+#endif
     vec3 diffuseSum = vec3(0.0);
     vec3 specularSum = vec3(0.0);
     for (int i = 0; i < uLightCount; ++i) {
@@ -379,17 +389,21 @@ void main() {
         }
     }
     vec3 ambientLight = uAmbientLight + skyLight;
+#if BAKED_LIGHT
     if (uUseVolume) {
         float inside;
         vec3 baked = bakedIrradiance(n, inside);
         ambientLight = mix(ambientLight, baked, inside);
     }
+#endif
     float cosView = clamp(dot(n, v), 0.0, 1.0);
     float grazing = pow(1.0 - cosView, 5.0);
     vec3 reflectance = uReflection;
+#if TEXTURE_MAPS
     if (uUseReflectionMap && uHasUvs) {
         reflectance *= texture(uReflectionMap, mapUv(uReflectionMatrix)).rgb;
     }
+#endif
     bool glass = uPass != 0;
     if (glass) {
         // Clear glass: a mirror-smooth surface whose reflectance comes from its index.
@@ -476,6 +490,16 @@ void main() {
     oColor = vec4(mapped, mix(uClearColor.a, 1.0, coverage));
 }
 )";
+
+std::string surfaceFragmentSource(unsigned int features) {
+    const std::string source = surfaceFragmentShader;
+    const std::size_t afterVersion = source.find('\n') + 1;
+    const auto define = [features](const char* name, unsigned int feature) {
+        return std::string("#define ") + name + ((features & feature) != 0 ? " 1\n" : " 0\n");
+    };
+    return source.substr(0, afterVersion) + define("TEXTURE_MAPS", surfaceTextureMaps) +
+           define("BAKED_LIGHT", surfaceBakedLight) + source.substr(afterVersion);
+}
 
 namespace {
 GLuint compile(GLenum kind, const char* source, std::string& error) {
