@@ -176,6 +176,30 @@ protected:
         ASSERT_TRUE(camera.setPosition(eye));
         ASSERT_TRUE(camera.setTarget(target));
     }
+
+    // The GPU and the ray-traced stills of the scene's camera, kept in the render pictures'
+    // folder as `name`-art.png and `name`-ray.png and read back at 320 pixels wide; empty
+    // pictures (and a failure) when the render does not end.
+    struct Stills {
+        Picture art;
+        Picture ray;
+    };
+    Stills renderStills(const std::string& name) {
+        Stills stills;
+        const bool rendered = render({scene->artRender(), scene->rayRender()});
+        EXPECT_TRUE(rendered);
+        if (!rendered) {
+            return stills;
+        }
+        const fs::path pictures = test::testOutputDir("render");
+        fs::copy_file(scene->artOutput(), pictures / (name + "-art.png"), fs::copy_options::overwrite_existing);
+        fs::copy_file(scene->rayOutput(), pictures / (name + "-ray.png"), fs::copy_options::overwrite_existing);
+        stills.art = readPicture(scene->artOutput());
+        stills.ray = readPicture(scene->rayOutput());
+        EXPECT_EQ(stills.art.width, 320);
+        EXPECT_EQ(stills.ray.width, 320);
+        return stills;
+    }
 };
 
 TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOneAtTheSameExposure) {
@@ -244,14 +268,8 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
 // the horizon in both, not the sky's lower half. Each channel of a region's mean is within a tenth
 // of the ray-traced one (the tracer's grain averaged over the region).
 TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSunAndInTheShade) {
-    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
-    const Picture art = readPicture(scene->artOutput());
-    const Picture ray = readPicture(scene->rayOutput());
-    ASSERT_EQ(art.width, 320);
-    ASSERT_EQ(ray.width, 320);
-    const fs::path pictures = test::testOutputDir("render");
-    fs::copy_file(scene->artOutput(), pictures / "sunlit-colours-art.png", fs::copy_options::overwrite_existing);
-    fs::copy_file(scene->rayOutput(), pictures / "sunlit-colours-ray.png", fs::copy_options::overwrite_existing);
+    const auto [art, ray] = renderStills("sunlit-colours");
+    ASSERT_FALSE(HasFailure());
     const auto meanColour = [](const Picture& picture, glm::ivec2 centre, int half) {
         glm::vec3 sum(0.0F);
         for (int y = centre.y - half; y <= centre.y + half; ++y) {
@@ -339,16 +357,8 @@ double streakContrast(const Picture& picture, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(RoofedHouseRender, TheSunlitWallUnderTheEavesIsAsSmoothInRealTimeAsRayTraced) {
-    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
-    const Picture art = readPicture(scene->artOutput());
-    const Picture ray = readPicture(scene->rayOutput());
-    ASSERT_EQ(art.width, 320);
-    ASSERT_EQ(ray.width, 320);
-    const fs::path pictures = test::testOutputDir("render");
-    fs::copy_file(scene->artOutput(), pictures / "roofed-house-art.png",
-                  fs::copy_options::overwrite_existing);
-    fs::copy_file(scene->rayOutput(), pictures / "roofed-house-ray.png",
-                  fs::copy_options::overwrite_existing);
+    const auto [art, ray] = renderStills("roofed-house");
+    ASSERT_FALSE(HasFailure());
     // The south wall's band right under the eaves, away from its corners: the sky it sees
     // shrinks towards the eaves, which both paths show as a smooth darkening.
     const glm::vec2 topLeft = scene->project({-0.8F, 1.96F, test::SunlitScene::kBoxHalfSide}, 320, 240);
@@ -547,15 +557,10 @@ void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name,
     ASSERT_EQ(RED::ImageTools::Save(shownImage.get(), true, (pictures / (name + "-view.png")).string().c_str(),
                                     true, false, 1.0F),
               RED_OK);
-    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
-    fs::copy_file(scene->artOutput(), pictures / (name + "-art.png"), fs::copy_options::overwrite_existing);
-    fs::copy_file(scene->rayOutput(), pictures / (name + "-ray.png"), fs::copy_options::overwrite_existing);
+    const auto [art, ray] = renderStills(name);
+    ASSERT_FALSE(HasFailure());
     const Picture shown = pictureOf(*shownImage);
-    const Picture art = readPicture(scene->artOutput());
-    const Picture ray = readPicture(scene->rayOutput());
     ASSERT_EQ(shown.width, kWidth);
-    ASSERT_EQ(art.width, kWidth);
-    ASSERT_EQ(ray.width, kWidth);
 
     using Scene = test::SunlitScene;
     constexpr float kSide = Scene::kBoxHalfSide - 0.1F; // away from the corners
@@ -966,14 +971,8 @@ class TracedSiteAtGroundHeight : public SiteAtGroundHeight {};
 TEST_F(TracedSiteAtGroundHeight, TheRayTracedStillShowsTheGrassInTheGpuStillsColourWithoutRings) {
     const glm::vec3 over{14.0F, 0.0F, 14.0F};
     aimCamera(over + glm::vec3{0.0F, 12.0F, 0.0F}, over + glm::vec3{0.0F, 0.0F, 0.01F});
-    ASSERT_TRUE(render({scene->artRender(), scene->rayRender()}));
-    const Picture art = readPicture(scene->artOutput());
-    const Picture ray = readPicture(scene->rayOutput());
-    const fs::path pictures = test::testOutputDir("render");
-    savePicture(art, pictures / "site-from-above-art.png");
-    savePicture(ray, pictures / "site-from-above-ray.png");
-    ASSERT_EQ(art.width, 320);
-    ASSERT_EQ(ray.width, art.width);
+    const auto [art, ray] = renderStills("site-from-above");
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(ray.height, art.height);
 
     const dawn::Camera camera(scene->camera(), &document());
