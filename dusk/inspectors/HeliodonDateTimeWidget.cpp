@@ -3,6 +3,8 @@
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/InspectorForms.h"
 
+#include "noon/widgets/LineEdit.h"
+
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace quorin::dusk {
 
@@ -31,6 +34,13 @@ QStringList numericDateFormats(const QLocale& locale) {
     }
     formats << QStringLiteral("yyyy-M-d");
     return formats;
+}
+
+// The forms a whole time of day may also be typed in beside the editor's own: an hour of one
+// digit or two, with or without its seconds ("1:30:00", "7:45"); minutes and seconds have two
+// digits, so that a time only begun ("07:4") is no time.
+QStringList numericTimeFormats() {
+    return {QStringLiteral("H:mm:ss"), QStringLiteral("H:mm")};
 }
 
 // Keys that only change what the next key types (modifiers, Caps Lock, dead keys): pressed in
@@ -63,10 +73,11 @@ bool isPartOfTyping(int key) {
 //
 // Typed over a selection of its whole text (or over an empty editor), the text is the user's
 // until Return, Tab, another key that is no part of typing, or focus out, when it is read whole:
-// in the editor's own format or, for a date, in a numeric form. A value that reads is set at once
-// (one change); anything else, or Escape, puts back what the editor showed. Qt's own editor would
-// take such typing section by section, keeping the sections whose keys it refused (the day of
-// "15 Mar 2023" typed over "21 Jun 2024").
+// in the editor's own format, for a date in a numeric form, for a time with an hour of one digit.
+// A value that reads is set at once (one change). Anything else is refused whole, as a number box
+// refuses: the editor puts back what it showed and says why on its frame. Escape puts back what
+// the editor showed. Qt's own editor would take such typing section by section, keeping the
+// sections whose keys it refused (the day of "15 Mar 2023" typed over "21 Jun 2024").
 //
 // Blank, it stands at its minimum with a blank special text, and its steps (arrow and page keys,
 // the wheel) do nothing: there is no value to step from. Its owner announces nothing from a blank
@@ -74,7 +85,18 @@ bool isPartOfTyping(int key) {
 // into it is announced even when it equals the minimum.
 template <class Edit> class BlankableEdit : public Edit {
 public:
-    using Edit::Edit;
+    template <class... Args>
+    explicit BlankableEdit(Args&&... args) : Edit(std::forward<Args>(args)...) {
+        // The toolkit's line edit, which can show a refusal.
+        this->setLineEdit(new noon::LineEdit(this));
+        this->setDateTime(this->dateTime());
+    }
+
+    // Shows why a typed value was refused; an empty reason takes it back.
+    void showRefusal(const QString& why) { static_cast<noon::LineEdit*>(this->lineEdit())->showRefusal(why); }
+    [[nodiscard]] QString refusal() const {
+        return static_cast<const noon::LineEdit*>(this->lineEdit())->refusal();
+    }
 
     [[nodiscard]] bool isBlank() const { return m_blank; }
 
@@ -168,8 +190,28 @@ private:
                     return QDateTime(date, this->time());
                 }
             }
+        } else {
+            for (const QString& format : numericTimeFormats()) {
+                const QTime time = QTime::fromString(text, format);
+                if (time.isValid()) {
+                    return QDateTime(this->date(), time);
+                }
+            }
         }
         return std::nullopt;
+    }
+
+    [[nodiscard]] QString refusalOf(const QString& text) const {
+        if constexpr (std::is_same_v<Edit, QDateEdit>) {
+            return text.isEmpty() ? translate("Environment", "TXT_TypeADate", "Type a date.")
+                                  : translate("Environment", "TXT_NotADate-%1", "\u201c%1\u201d is not a date.")
+                                        .arg(text);
+        } else {
+            return text.isEmpty()
+                       ? translate("Environment", "TXT_TypeATime", "Type a time of day.")
+                       : translate("Environment", "TXT_NotATime-%1", "\u201c%1\u201d is not a time of day.")
+                             .arg(text);
+        }
     }
 
     // Puts back what the editor showed before the typing began.
@@ -180,9 +222,11 @@ private:
 
     void commitWholeValue() {
         m_typingWhole = false;
-        const std::optional<QDateTime> typed = readWholeValue(this->lineEdit()->text().trimmed());
+        const QString text = this->lineEdit()->text().trimmed();
+        const std::optional<QDateTime> typed = readWholeValue(text);
         if (!typed) {
             abandonWholeValue();
+            showRefusal(refusalOf(text));
             return;
         }
         if (m_blank) {
@@ -240,6 +284,7 @@ void HeliodonDateTimeWidget::setDate(int day, int month, int year) {
     const bool representable =
         date.isValid() && date >= m_date->minimumDate() && date <= m_date->maximumDate();
     const QSignalBlocker blocker(m_date);
+    m_date->showRefusal(QString());
     m_date->setBlank(!representable);
     m_date->setDate(representable ? date : m_date->minimumDate());
 }
@@ -247,6 +292,7 @@ void HeliodonDateTimeWidget::setDate(int day, int month, int year) {
 void HeliodonDateTimeWidget::setTime(int hours, int minutes, int seconds) {
     const QTime time(hours, minutes, seconds, 0);
     const QSignalBlocker blocker(m_time);
+    m_time->showRefusal(QString());
     m_time->setBlank(!time.isValid());
     m_time->setTime(time.isValid() ? time : m_time->minimumTime());
 }

@@ -7,6 +7,8 @@
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
 
+#include <glm/geometric.hpp>
+
 #include <QApplication>
 #include <QFormLayout>
 
@@ -48,6 +50,15 @@ void onComponentEdited(ThreeDoubleSpinBoxWidget* editor, QObject* context,
                      [edit](float value) { edit(1, value); });
     QObject::connect(editor, &ThreeDoubleSpinBoxWidget::zValueChanged, context,
                      [edit](float value) { edit(2, value); });
+}
+
+bool aimsAtItself(const glm::vec3& target, const glm::vec3& position) {
+    constexpr float kMillimetre = 0.001f;
+    return glm::distance(target, position) < kMillimetre;
+}
+
+void refuseComponent(ThreeDoubleSpinBoxWidget* editor, int axis, const QString& why) {
+    editor->spinBox(axis)->behaviour().refuse(why);
 }
 
 } // namespace quorin::dusk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/vec3.hpp>
+
 #include <functional>
 
 class QFormLayout;
@@ -27,11 +29,18 @@ void fitAxesToSidebar(ThreeDoubleSpinBoxWidget* editor);
 inline constexpr double kCoordinateLimit = 16000.0;
 // Gives the editor of a point of the scene that range.
 void setCoordinateRange(ThreeDoubleSpinBoxWidget* editor);
+// True when a target typed for a camera or a light lies on the point it is aimed from: nearer than
+// the millimetre the boxes keep, which the components not typed may miss by a rounding, so that
+// there is no direction to aim along.
+[[nodiscard]] bool aimsAtItself(const glm::vec3& target, const glm::vec3& position);
 
 // Calls edit (axis, value) with the one component of the vector editor that an edit changed. The
 // pages write that component into the entity's own vector: the boxes show rounded and bounded
 // values, and writing them back would move the other components.
 void onComponentEdited(ThreeDoubleSpinBoxWidget* editor, QObject* context,
                        const std::function<void(int axis, float value)>& edit);
+// Says on the component's box, as a number box says of an entry it cannot read, why the entity
+// refused the value typed there; the page has shown the entity's own value in it again.
+void refuseComponent(ThreeDoubleSpinBoxWidget* editor, int axis, const QString& why);
 
 } // namespace quorin::dusk

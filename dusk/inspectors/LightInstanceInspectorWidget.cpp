@@ -98,7 +98,8 @@ void LightInstanceInspectorWidget::aim(int axis, float value) {
     glm::vec3 point = light.target();
     point[axis] = value;
     bool aimed = false;
-    if (point != light.transform().position()) {
+    const bool atItself = aimsAtItself(point, light.transform().position());
+    if (!atItself) {
         m_aiming = true;
         {
             // The distance and the rotation are two edits: the user made one.
@@ -111,6 +112,10 @@ void LightInstanceInspectorWidget::aim(int axis, float value) {
     // next component typed is added to the target the light has.
     if (!aimed) {
         showTarget();
+    }
+    if (atItself) {
+        refuseComponent(m_target, axis,
+                        translate("Sidebar", "TXT_TargetAtLight", "A light cannot aim at its own position."));
     }
 }
 

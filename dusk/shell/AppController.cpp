@@ -16,6 +16,7 @@
 #include "dusk/core/Translate.h"
 #include "dusk/core/TranslationManager.h"
 #include "dusk/widgets/BrowserPainting.h"
+#include "dusk/widgets/SliderGestures.h"
 #include "dusk/windows/ImporterOptionDialog.h"
 #include "noon/widgets/Action.h"
 
@@ -125,6 +126,8 @@ struct AppController::Impl {
     vintra::QtUpdateController updateController;
     CommandManager commandManager;
     AssetManagerModel assetManagerModel;
+    // A slider held anywhere in the program is one step of the document's history.
+    SliderGestures sliderGestures{systemController.document().commandStack()};
     std::unique_ptr<MenuBarManager> menuBarManager;
     std::optional<QString> scriptPath;
     std::optional<bool> ciLaunch;
@@ -144,6 +147,9 @@ AppController::AppController(BaseApplication* application, const QStringList& ar
     }
     m_impl->scriptPath = options.script;
     m_impl->ciLaunch = options.ciLaunch;
+    if (qApp != nullptr) {
+        qApp->installEventFilter(&m_impl->sliderGestures);
+    }
     m_impl->setupThemes();
     m_impl->setupTranslations();
     // After the translation, so that the commands' labels are translated when they are made.

@@ -20,7 +20,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quorin::dusk {
@@ -65,38 +65,6 @@ std::optional<dawn::Render> renderOf(dawn::Document& document, dawn::Id id) {
     return dawn::Render(id, &document);
 }
 
-// Takes whole numbers of the field's range as they are typed. A point or a comma is a decimal
-// point, as in every numeric box, never a group separator: "1,280" is no width. When the edit ends
-// (Return, or the focus leaves) on text the range refuses, a number is brought to its nearest bound
-// and anything else, a fraction included, gives back the field's last value: the field never keeps
-// text that nothing stores.
-class SizeValidator : public QIntValidator {
-public:
-    SizeValidator(const SpinBoxIcon& field)
-        : QIntValidator(SpinBoxIcon::kMinimum, SpinBoxIcon::kMaximum, nullptr), m_field(field) {}
-
-    State validate(QString& input, int& position) const override {
-        return noon::NumericBoxBehaviour::validateNumber(
-            input, locale(), true,
-            [this, &position](QString& number) { return QIntValidator::validate(number, position); });
-    }
-
-    void fixup(QString& input) const override {
-        // A width derived from the stored height may lie beyond the range: shown, it is no edit.
-        const QString shown = QString::number(m_field.value());
-        if (input == shown) {
-            return;
-        }
-        bool number = false;
-        const qlonglong value = locale().toLongLong(input.trimmed(), &number);
-        const bool whole = number && !noon::NumericBoxBehaviour::holdsFraction(input, locale());
-        input = whole ? QString::number(std::clamp<qlonglong>(value, bottom(), top())) : shown;
-    }
-
-private:
-    const SpinBoxIcon& m_field;
-};
-
 } // namespace
 
 QString overwriteRenderQuestion(const QString& path) {
@@ -106,34 +74,42 @@ QString overwriteRenderQuestion(const QString& path) {
 }
 
 SpinBoxIcon::SpinBoxIcon(const QIcon& icon, QWidget* parent) : noon::LineEdit(parent) {
-    auto* validator = new SizeValidator(*this);
-    validator->setParent(this);
-    setValidator(validator);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     setIcon(icon);
-    // The focus passing through the field finishes an edit too: the value shown is no new value.
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        const int value = locale().toInt(text(), &ok);
-        if (!ok) {
-            setValue(m_value);
-            return;
-        }
-        if (value == m_value) {
-            setValue(m_value);
-            return;
-        }
-        emit valueChanged(value);
-    });
+    // Escape gives back the size shown before the typing.
+    setCancellable(true);
+    connect(this, &QLineEdit::editingFinished, this, &SpinBoxIcon::commit);
 }
 
 SpinBoxIcon::~SpinBoxIcon() = default;
 
+void SpinBoxIcon::commit() {
+    const QString typed = text();
+    // The focus passing through the field finishes an edit too: the value shown is no new value,
+    // even a width derived beyond the range.
+    if (typed == QString::number(m_value)) {
+        return;
+    }
+    if (const std::optional<QString> why = noon::NumericBoxBehaviour::refusalOfNumber(typed, locale(), true)) {
+        setValue(m_value);
+        showRefusal(*why);
+        return;
+    }
+    const double number = noon::NumericBoxBehaviour::readNumber(typed, locale()).value_or(double(m_value));
+    const int value = int(std::clamp(number, double(kMinimum), double(kMaximum)));
+    if (value == m_value) {
+        setValue(m_value);
+        return;
+    }
+    emit valueChanged(value);
+}
+
 void SpinBoxIcon::setValue(int value) {
     m_value = value;
-    const QSignalBlocker blocker(this);
+    // Not silent: the line edit notes the text shown, which Escape gives back.
     setText(QString::number(value));
+    showRefusal(QString());
 }
 
 double aspectRatio(const dawn::Render& render) {
@@ -149,7 +125,11 @@ double aspectRatio(const dawn::Render& render) {
 }
 
 int derivedWidth(std::uint32_t height, double ratio) {
-    return static_cast<int>(static_cast<double>(height) * ratio);
+    // The nearest pixel, as the height of a typed width is: a width typed is the width derived
+    // back from its height whenever any height gives it (500 at 1.5 is 333 high, 499.5 wide).
+    const double width = std::round(static_cast<double>(height) * ratio);
+    return static_cast<int>(std::clamp(std::isfinite(width) ? width : 0.0, 0.0,
+                                       double(std::numeric_limits<int>::max())));
 }
 
 std::uint32_t derivedHeight(int width, double ratio) {

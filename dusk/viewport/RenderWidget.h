@@ -24,8 +24,11 @@ class RenderArchetypeSelectorWidget;
 class RenderThumbnailWidget;
 
 // An integer field of 64 to 64000 with a leading icon; reports the value when an edit is
-// finished. A number typed beyond the range is taken as its nearest bound; text that is no number
-// gives back the last value set.
+// finished. It follows the rule of every number box: no key typed is dropped, the text is judged
+// whole when the edit is committed (Return, Tab, the focus leaving), a number (the exponent form
+// too, "3e3") is taken and brought to the nearer bound beyond the range, and anything else is
+// refused whole with its reason shown on the field, which gives back the last value set. Escape
+// puts back the value shown before the typing.
 class SpinBoxIcon : public noon::LineEdit {
     Q_OBJECT
 
@@ -45,12 +48,14 @@ signals:
     void valueChanged(int value);
 
 private:
+    void commit();
+
     int m_value = kMinimum;
 };
 
 // The width-to-height ratio of a render's image: 1 for a panorama, else its camera's ratio, else 1.
 [[nodiscard]] double aspectRatio(const dawn::Render& render);
-// The width shown for a stored height.
+// The width of a stored height: the height times the ratio, to the nearest pixel.
 [[nodiscard]] int derivedWidth(std::uint32_t height, double ratio);
 // The height stored for a typed width, rounded to the nearest pixel and kept to 64..64000.
 [[nodiscard]] std::uint32_t derivedHeight(int width, double ratio);

@@ -18,7 +18,6 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSpinBox>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -160,35 +159,44 @@ bool NumericBoxBehaviour::holdsFraction(const QString& text) const {
     return holdsFraction(text.mid(start, length), m_box->locale());
 }
 
-std::optional<double> NumericBoxBehaviour::typedNumber(const QString& text) const {
-    const auto [start, length] = numberSpan(text);
-    QString number = text.mid(start, length).trimmed();
+std::optional<double> NumericBoxBehaviour::readNumber(QString number, const QLocale& locale) {
+    number = number.trimmed();
     // A point or a comma is the decimal point here too: the text may not have passed validate.
-    const QChar decimalPoint = m_box->locale().decimalPoint();
+    const QChar decimalPoint = locale.decimalPoint();
     number.replace(QLatin1Char('.'), decimalPoint).replace(QLatin1Char(','), decimalPoint);
     bool ok = false;
-    const double value = m_box->locale().toDouble(number, &ok);
+    const double value = locale.toDouble(number, &ok);
     if (!ok || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
 }
 
-std::optional<QString> NumericBoxBehaviour::refusalOf(const QString& text, bool whole) const {
-    const auto [start, length] = numberSpan(text);
-    const QString typed = text.mid(start, length).trimmed();
+std::optional<QString> NumericBoxBehaviour::refusalOfNumber(const QString& typed, const QLocale& locale,
+                                                            bool whole) {
+    const QString number = typed.trimmed();
     const char* const context = "quorin::noon::NumericBox";
-    if (typed.isEmpty()) {
+    if (number.isEmpty()) {
         return QCoreApplication::translate(context, "Type a number.");
     }
-    const std::optional<double> number = typedNumber(text);
-    if (!number) {
-        return QCoreApplication::translate(context, "\u201c%1\u201d is not a number.").arg(typed);
+    const std::optional<double> value = readNumber(number, locale);
+    if (!value) {
+        return QCoreApplication::translate(context, "\u201c%1\u201d is not a number.").arg(number);
     }
-    if (whole && (holdsFraction(text) || std::trunc(*number) != *number)) {
-        return QCoreApplication::translate(context, "\u201c%1\u201d is not a whole number.").arg(typed);
+    if (whole && (holdsFraction(number, locale) || std::trunc(*value) != *value)) {
+        return QCoreApplication::translate(context, "\u201c%1\u201d is not a whole number.").arg(number);
     }
     return std::nullopt;
+}
+
+std::optional<double> NumericBoxBehaviour::typedNumber(const QString& text) const {
+    const auto [start, length] = numberSpan(text);
+    return readNumber(text.mid(start, length), m_box->locale());
+}
+
+std::optional<QString> NumericBoxBehaviour::refusalOf(const QString& text, bool whole) const {
+    const auto [start, length] = numberSpan(text);
+    return refusalOfNumber(text.mid(start, length), m_box->locale(), whole);
 }
 
 double NumericBoxBehaviour::committedValue(const QString& text, bool whole, double minimum,
@@ -265,23 +273,21 @@ void NumericBoxBehaviour::judgeTyping(bool whole) {
 }
 
 void NumericBoxBehaviour::showRefusal(const QString& why) {
-    auto* edit = qobject_cast<LineEdit*>(m_edit);
-    if (edit == nullptr || (why.isEmpty() && edit->status() == LineEdit::None)) {
-        return;
+    if (auto* edit = qobject_cast<LineEdit*>(m_edit)) {
+        edit->showRefusal(why);
     }
-    edit->setStatus(why.isEmpty() ? LineEdit::None : LineEdit::Error);
-    edit->setToolTip(why);
-    if (why.isEmpty()) {
-        return;
-    }
-    if (m_box->isVisible()) {
-        QToolTip::showText(m_box->mapToGlobal(QPoint(0, m_box->height())), why, m_box);
-    }
+}
+
+void NumericBoxBehaviour::refuse(const QString& why) {
+    m_typing = false;
+    m_pending = false;
+    m_changed = false;
+    showRefusal(why);
 }
 
 QString NumericBoxBehaviour::refusal() const {
     const auto* edit = qobject_cast<const LineEdit*>(m_edit);
-    return edit != nullptr && edit->status() == LineEdit::Error ? edit->toolTip() : QString();
+    return edit != nullptr ? edit->refusal() : QString();
 }
 
 bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {

@@ -90,6 +90,14 @@ public:
                                             const Judge& judge, int start = 0, int length = -1);
     // True when the number holds a decimal point, as a whole-number field must refuse at commit.
     static bool holdsFraction(const QString& number, const QLocale& locale);
+    // The number a committed text gives, a point or a comma as its decimal point and the exponent
+    // form ("1e3") read; empty for a text that is no finite number.
+    [[nodiscard]] static std::optional<double> readNumber(QString number, const QLocale& locale);
+    // Why a number field refuses the committed text (nothing typed, no number, a fraction in a
+    // whole-number field); nullopt for a text it takes. Every number field, a spin box or a line
+    // edit that holds a number, judges a commit by this.
+    [[nodiscard]] static std::optional<QString> refusalOfNumber(const QString& typed, const QLocale& locale,
+                                                                bool whole);
 
     // The box's judgement of a text while it is typed: the base class's, where a text it refuses
     // (not a number yet, a number beyond the range, an exponent) is Intermediate, kept as typed.
@@ -117,6 +125,9 @@ public:
     void forgetChange();
     // Why the last committed text was refused; empty while no refusal is shown.
     [[nodiscard]] QString refusal() const;
+    // The owner refuses the value the box gave (a target at the very point it is aimed from): the
+    // box, which the owner has set back to the stored value, shows why as it shows its own refusals.
+    void refuse(const QString& why);
 
 private:
     // Where the number lies in the box's text: after the prefix, before the suffix.

@@ -4,10 +4,12 @@
 #include "noon/style/NoonStyle.h"
 #include "noon/style/StyleState.h"
 
+#include <QAbstractSpinBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QToolTip>
 
 namespace quorin::noon {
 
@@ -37,6 +39,8 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
     connect(this, &QLineEdit::editingFinished, this, [this] {
         if (m_cancellable) noteShownText();
     });
+    // The user typing again answers a refusal.
+    connect(this, &QLineEdit::textEdited, this, [this] { showRefusal(QString()); });
 }
 
 void LineEdit::setCancellable(bool cancellable) {
@@ -50,6 +54,30 @@ void LineEdit::noteShownText() {
 }
 
 LineEdit::~LineEdit() = default;
+
+void LineEdit::showRefusal(const QString& why) {
+    if (why.isEmpty()) {
+        if (!m_refused) return;
+        m_refused = false;
+        setStatus(None);
+        setToolTip(QString());
+        return;
+    }
+    m_refused = true;
+    setStatus(Error);
+    setToolTip(why);
+    // The box the user sees: a spin box's or a date editor's line edit lies inside it.
+    QWidget* box = parentWidget() != nullptr && qobject_cast<QAbstractSpinBox*>(parentWidget()) != nullptr
+                       ? parentWidget()
+                       : this;
+    if (box->isVisible()) {
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box);
+    }
+}
+
+QString LineEdit::refusal() const {
+    return m_refused ? toolTip() : QString();
+}
 
 void LineEdit::setIcon(const QIcon& icon) {
     m_icon = icon;

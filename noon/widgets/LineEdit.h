@@ -21,6 +21,10 @@ bool cancelsEditOnEscape(QEvent* event, bool pending, const std::function<void()
 // style reads status() when it draws the frame). A line edit that holds a value (a name) rather than
 // a search is made cancellable: Escape then gives back the text shown before the user's typing
 // (cancelsEditOnEscape), while Return and the focus leaving commit it as usual.
+//
+// Every box that refuses what the user typed says so the same way, through showRefusal: the frame
+// takes the error colour and the reason shows in a tool tip, until the user types again or the
+// owner takes the refusal back.
 class LineEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QIcon icon READ icon WRITE setIcon NOTIFY iconChanged)
@@ -38,6 +42,12 @@ public:
 
     void setCancellable(bool cancellable);
     [[nodiscard]] bool cancellable() const { return m_cancellable; }
+
+    // Shows why the entry was refused (the frame in the error colour, the reason in the tool tip and
+    // shown at once beside a visible box); an empty reason takes a shown refusal back.
+    void showRefusal(const QString& why);
+    // The reason of the refusal on show; empty when none is.
+    [[nodiscard]] QString refusal() const;
 
 public slots:
     void setIcon(const QIcon& icon);
@@ -58,6 +68,7 @@ private:
     QIcon m_icon;
     Status m_status{None};
     bool m_cancellable{false};
+    bool m_refused{false};
     QString m_shown;
 };
 

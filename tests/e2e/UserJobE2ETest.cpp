@@ -36,6 +36,8 @@ using Type = dawn::Archetype::Type;
 
 constexpr std::uint32_t renderHeight = 360;
 constexpr std::uint32_t renderWidth = 640;
+// The height of the next render, 2000 pixels wide at 16:9.
+constexpr std::uint32_t nextRenderHeight = 1125;
 // The render and the import run under the sanitizers on one rasteriser thread.
 constexpr std::chrono::seconds taskDeadline{120};
 
@@ -346,8 +348,26 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     fs::copy_file(m_render, outputFolder() / "render.png", fs::copy_options::overwrite_existing, ignored);
     ASSERT_TRUE(waitForPainted(*renderWindow, "dark"));
     picture("rendered");
+    // The next render's width typed in the exponent form and left with Tab: the field keeps every
+    // key, and the render takes the height of a 2000 pixel wide picture at 16:9.
+    {
+        ASSERT_TRUE(clickAt(layout::renderWidthFieldCentre(*renderPlace)));
+        ASSERT_TRUE(x.key("ctrl+a"));
+        ASSERT_TRUE(x.type("2e3"));
+        ASSERT_TRUE(x.waitForPainted(*renderWindow));
+        picture("render-width-typed");
+        ASSERT_TRUE(x.key("Tab"));
+    }
     ASSERT_TRUE(x.requestClose(*renderWindow));
     EXPECT_TRUE(x.waitUntilHidden(*renderWindow, windowDeadline)) << "the render window does not close";
+    // Opened again, the panel reads the size stored.
+    ASSERT_TRUE(keysTo(*main, "alt+r"));
+    const std::optional<Window> reopened = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(reopened) << "Alt+R shows no render window again";
+    ASSERT_TRUE(waitForPainted(*reopened, "dark"));
+    picture("render-window-reopened");
+    ASSERT_TRUE(x.requestClose(*reopened));
+    EXPECT_TRUE(x.waitUntilHidden(*reopened, windowDeadline)) << "the render window does not close";
 
     // 9. The tool bar's account: a click opens the sign-in form; the e-mail address, Tab, the
     // password and Return sign in, and the avatar shows the user's initials in the user's colour.
@@ -420,6 +440,8 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     const std::vector<entt::entity> renders = saved.entitiesOfType(Type::Render);
     ASSERT_EQ(renders.size(), 1U);
     EXPECT_EQ(dawn::Render(renders.front(), &saved).outputPath(), m_render);
+    EXPECT_EQ(dawn::Render(renders.front(), &saved).height(), nextRenderHeight)
+        << "the width typed as 2e3 gives 2000 x 1125";
 
     // The log tells of the sign-in but never holds the password.
     const std::string log = readWholeFile(x.logFile());

@@ -61,6 +61,7 @@
 #include "noon/style/StyleState.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
+#include "noon/widgets/LineEdit.h"
 
 #include "api/Baking.h"
 #include "api/BoundingBox3.h"
@@ -583,6 +584,82 @@ TEST(HeliodonWidgets, KeysThatOnlyModifyTheNextKeyNeverEndAWholeDateOrTime) {
     EXPECT_EQ(time->text(), QStringLiteral("11:30:00"));
     EXPECT_EQ(time->time(), QTime(11, 30, 0));
     EXPECT_EQ(dates.count() + times.count(), 0);
+}
+
+// A whole time or date typed as a keyboard sends it (Shift around each ":") is stored whenever it
+// reads as one, an hour of one digit included; what reads as none is refused whole, with the
+// reason on the editor's frame, as a number box refuses, and the editor keeps what it showed.
+TEST(HeliodonWidgets, AWholeTimeOrDateThatReadsIsStoredAndAnyOtherIsRefusedWithItsReason) {
+    HeliodonDateTimeWidget dateTime;
+    showAtInspectorWidth(&dateTime);
+    QSignalSpy dates(&dateTime, &HeliodonDateTimeWidget::dateChanged);
+    QSignalSpy times(&dateTime, &HeliodonDateTimeWidget::timeChanged);
+    struct Case {
+        const char* typed;
+        bool date;
+        QDate storedDate;
+        QTime storedTime;
+        const char* picture = nullptr;
+    } const cases[] = {
+        {"1:30:00", false, {}, QTime(1, 30, 0)},
+        {"0:30:00", false, {}, QTime(0, 30, 0)},
+        {"2:00:00", false, {}, QTime(2, 0, 0)},
+        {"5:00:00", false, {}, QTime(5, 0, 0)},
+        {"7:45", false, {}, QTime(7, 45, 0)},
+        {"23:59:59", false, {}, QTime(23, 59, 59)},
+        {"25:00:00", false, {}, {}, "refused-time"},
+        {"12:61:00", false, {}, {}},
+        {"noon", false, {}, {}},
+        {"31/02/2026", true, {}, {}, "refused-date"},
+        {"2026-02-28", true, QDate(2026, 2, 28), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dateTime.setDate(1, 1, 2024);
+        dateTime.setTime(11, 30, 0);
+        dates.clear();
+        times.clear();
+        QAbstractSpinBox* editor = c.date ? static_cast<QAbstractSpinBox*>(dateTime.dateEditor())
+                                          : static_cast<QAbstractSpinBox*>(dateTime.timeEditor());
+        const QString shown = editor->text();
+        editor->setFocus();
+        editor->selectAll();
+        test::typeAsKeyboard(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        const auto* edit = qobject_cast<const noon::LineEdit*>(editor->findChild<QLineEdit*>());
+        ASSERT_NE(edit, nullptr) << "the editor shows refusals as every box does";
+        const bool stored = c.date ? c.storedDate.isValid() : c.storedTime.isValid();
+        if (stored) {
+            EXPECT_TRUE(edit->refusal().isEmpty()) << edit->refusal().toStdString();
+            if (c.date) {
+                ASSERT_FALSE(dates.isEmpty());
+                EXPECT_EQ(dates.last().at(0).toDate(), c.storedDate);
+            } else {
+                ASSERT_FALSE(times.isEmpty());
+                EXPECT_EQ(times.last().at(0).toTime(), c.storedTime);
+                EXPECT_EQ(dateTime.timeEditor()->time(), c.storedTime);
+            }
+            continue;
+        }
+        // Qt's editor announces the value it shows again at Return: nothing else is announced.
+        for (const QList<QVariant>& announced : dates) {
+            EXPECT_EQ(announced.at(0).toDate(), QDate(2024, 1, 1)) << "nothing refused is announced";
+        }
+        for (const QList<QVariant>& announced : times) {
+            EXPECT_EQ(announced.at(0).toTime(), QTime(11, 30, 0)) << "nothing refused is announced";
+        }
+        EXPECT_EQ(editor->text(), shown) << "the editor shows its value again";
+        EXPECT_EQ(edit->status(), noon::LineEdit::Error);
+        EXPECT_TRUE(edit->refusal().contains(QString::fromLatin1(c.typed))) << edit->refusal().toStdString();
+        if (c.picture != nullptr) {
+            drawUnderBothThemes(&dateTime, c.picture);
+        }
+        // The owner showing another value takes the refusal back.
+        dateTime.setTime(10, 0, 0);
+        dateTime.setDate(2, 1, 2024);
+        EXPECT_TRUE(edit->refusal().isEmpty());
+        EXPECT_EQ(edit->status(), noon::LineEdit::None);
+    }
 }
 
 // --- City list ----------------------------------------------------------------------------------
@@ -1362,6 +1439,67 @@ TEST_F(ScenePages, TypingOneFarCoordinateChangesThatCoordinateOnly) {
         EXPECT_NEAR(c.stored().z, before.z, c.tolerance);
     }
     drawUnderBothThemes(&cameraPage, "camera-far");
+}
+
+// A target typed at the very point a camera or a light stands is refused as a number box refuses
+// an entry: nothing is stored, the box shows the stored value again, and its frame and tool tip
+// say why until the user types there again.
+TEST_F(ScenePages, APointTypedWhereItCannotAimIsRefusedWithItsReason) {
+    InterfaceSettings settings;
+    CameraInspectorWidget cameraPage(&document(), &settings);
+    const entt::entity cameraEntity = create(Type::Camera);
+    dawn::Camera camera(cameraEntity, &document());
+    ASSERT_TRUE(camera.setPosition(glm::vec3(1.0f, 2.0f, 3.0f)));
+    ASSERT_TRUE(camera.setTarget(glm::vec3(1.0f, 2.0f, 7.0f)));
+    LightInstanceInspectorWidget lightPage(&document());
+    dawn::LightInstance light(spotLight, &document());
+    ASSERT_TRUE(light.setTarget(glm::vec3(0.0f, 3.0f, 4.0f)));
+    for (QWidget* page : std::initializer_list<QWidget*>{&cameraPage, &lightPage}) {
+        page->resize(kInspectorWidth, 700);
+        page->show();
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> show;
+        ThreeDoubleSpinBoxWidget* editor;
+        std::function<glm::vec3()> stored;
+        // The component typed, at the value that puts the target on the position.
+        int axis;
+        const char* typed;
+        const char* picture;
+    } const cases[] = {
+        {"camera target", [&] { cameraPage.setSelection({cameraEntity}); }, cameraPage.targetEditor(),
+         [&] { return camera.target(); }, 2, "3", "refused-camera-target"},
+        {"spot light target", [&] { lightPage.setSelection({spotLight}); }, lightPage.targetEditor(),
+         [&] { return light.target(); }, 2, "0", "refused-light-target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.show();
+        forgetHistory();
+        const glm::vec3 before = c.stored();
+        noon::DoubleSpinBox* box = c.editor->spinBox(c.axis);
+        const QString shown = box->text();
+        test::typeAndReturn(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(steps(), 0u) << "nothing stored";
+        EXPECT_NEAR(glm::distance(c.stored(), before), 0.0f, 1e-4f);
+        EXPECT_EQ(box->text(), shown) << "the stored value shown again";
+        EXPECT_FALSE(box->behaviour().refusal().isEmpty()) << "the reason is shown";
+        const auto* edit = qobject_cast<const noon::LineEdit*>(box->findChild<QLineEdit*>());
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->status(), noon::LineEdit::Error);
+        drawUnderBothThemes(c.editor == lightPage.targetEditor() ? static_cast<QWidget*>(&lightPage)
+                                                                 : static_cast<QWidget*>(&cameraPage),
+                            c.picture);
+        // The focus leaving afterwards stores nothing either; typing again takes the refusal back.
+        box->clearFocus();
+        EXPECT_EQ(steps(), 0u);
+        box->setFocus();
+        box->selectAll();
+        test::typeAsKeyboard(box, QStringLiteral("9"));
+        EXPECT_TRUE(box->behaviour().refusal().isEmpty());
+        QTest::keyClick(box, Qt::Key_Escape);
+    }
 }
 
 // A coordinate up to the bound, negative or positive, is drawn whole in the narrow X/Y/Z boxes of

@@ -94,6 +94,12 @@ inline constexpr int browserHeaderHeight = 14 + 32 + 14 + 1;
 [[nodiscard]] inline int browserTreeTop(const ScreenRect& viewport) {
     return viewport.y + browserHeaderHeight;
 }
+// The width field of the render window's first panel, from the window's top-left corner.
+inline constexpr int renderWidthFieldX = 95;
+inline constexpr int renderWidthFieldY = 410;
+[[nodiscard]] inline std::pair<int, int> renderWidthFieldCentre(const ScreenRect& renderWindow) {
+    return {renderWindow.x + renderWidthFieldX, renderWindow.y + renderWidthFieldY};
+}
 // The render window's "Render All" button, from the window's bottom-right corner.
 [[nodiscard]] inline std::pair<int, int> renderAllCentre(const ScreenRect& renderWindow) {
     return {renderWindow.x + renderWindow.width - 91, renderWindow.y + renderWindow.height - 31};

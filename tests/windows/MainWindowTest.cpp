@@ -14,6 +14,7 @@
 #include "dusk/inspectors/ChannelWidget.h"
 #include "dusk/inspectors/InspectorSidebarWidget.h"
 #include "dusk/inspectors/MaterialInspectorWidget.h"
+#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/inspectors/RealisticMaterialWidget.h"
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/DoublePresetsWidget.h"
@@ -38,6 +39,7 @@
 
 #include "api/Archetype.h"
 #include "api/Material.h"
+#include "api/ProjectSettings.h"
 #include "asset/AssetLibrary.h"
 #include "asset/AssetLibraryImpl.h"
 #include "document/Document.h"
@@ -47,6 +49,7 @@
 #include "system/SystemImpl.h"
 
 #include "foundation/command/CommandStack.h"
+#include "foundation/time/SteadyClock.h"
 
 #include "noon/paint/TextDrawing.h"
 #include "noon/style/NoonStyle.h"
@@ -83,6 +86,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
@@ -645,6 +650,82 @@ TEST_F(MainWindowTest, EscapeInAnInspectorBoxCancelsTheTypingAndKeepsTheSelectio
     ASSERT_TRUE(settle());
     EXPECT_DOUBLE_EQ(realistic.value(1), 0.8123);
     EXPECT_EQ(app->document().commandStack().index(), steps);
+}
+
+// A slider held from its press to its release is one step of the history however slowly it is
+// dragged, as a drag in the view is: the project's latitude dragged a tick every two seconds, past
+// the window within which edits merge, is one step, which one undo takes back whole. The next
+// press is a step of its own.
+TEST_F(MainWindowTest, ASliderHeldFromPressToReleaseIsOneStepAtAnyPace) {
+    start();
+    MainWindowView& main = mainWindow();
+    dawn::Document& doc = app->document();
+    SelectionController& selection = app->selectionController();
+    const std::vector<dawn::Id> settingsIds = doc.entitiesOfType(dawn::Archetype::Type::ProjectSettings);
+    ASSERT_FALSE(settingsIds.empty());
+    selection.setCurrentContext(SelectionController::SceneGraphContext);
+    selection.select(SelectionController::SceneGraphContext, std::vector<dawn::Id>{settingsIds.front()});
+    ASSERT_TRUE(settle());
+    ProjectSettingsInspectorWidget* page = nullptr;
+    for (ProjectSettingsInspectorWidget* candidate : main.findChildren<ProjectSettingsInspectorWidget*>()) {
+        if (candidate->isVisible()) page = candidate;
+    }
+    ASSERT_NE(page, nullptr) << "the project settings' page is shown";
+    QSlider* slider = page->latitudeEditor()->slider();
+    QApplication::processEvents();
+
+    constexpr std::int64_t second = 1'000'000'000;
+    std::int64_t now = 1000 * second;
+    const foundation::ScopedClockOverride clock{[&now] { return now; }};
+    const auto mouse = [slider](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(slider, &event);
+    };
+    const auto handleCentre = [slider] {
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = slider->orientation();
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = slider->sliderPosition();
+        option.sliderValue = slider->value();
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+            .center();
+    };
+    const double latitude = doc.projectSettings().geoCoords().latitude;
+    foundation::CommandStack& history = doc.commandStack();
+    now += 10 * second;
+    const std::size_t before = history.index();
+    // A slow drag: five ticks, two seconds apart, each a few pixels on.
+    const QPoint grab = handleCentre();
+    mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    for (int tick = 1; tick <= 5; ++tick) {
+        now += 2 * second;
+        mouse(QEvent::MouseMove, grab + QPoint(6 * tick, 0), Qt::LeftButton);
+    }
+    now += 2 * second;
+    mouse(QEvent::MouseButtonRelease, grab + QPoint(30, 0), Qt::NoButton);
+    ASSERT_TRUE(settle());
+    const double dragged = doc.projectSettings().geoCoords().latitude;
+    EXPECT_NE(dragged, latitude) << "the drag moved the latitude";
+    EXPECT_EQ(history.index(), before + 1) << "one step for the whole drag";
+
+    // Released, the next drag is a step of its own.
+    now += 10 * second;
+    const QPoint again = handleCentre();
+    mouse(QEvent::MouseButtonPress, again, Qt::LeftButton);
+    now += 2 * second;
+    mouse(QEvent::MouseMove, again + QPoint(12, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, again + QPoint(12, 0), Qt::NoButton);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(history.index(), before + 2);
+    doc.undo();
+    history.processRequests();
+    EXPECT_DOUBLE_EQ(doc.projectSettings().geoCoords().latitude, dragged);
+    doc.undo();
+    history.processRequests();
+    EXPECT_DOUBLE_EQ(doc.projectSettings().geoCoords().latitude, latitude) << "one undo takes the slow drag back";
 }
 
 TEST_F(MainWindowTest, AHeldModeEndsWhenTheKeysGoToAnotherWindow) {

@@ -33,6 +33,7 @@
 #include "noon/widgets/Action.h"
 #include "noon/widgets/LineEdit.h"
 
+#include "support/ProgramDriver.h"
 #include "support/TempDir.h"
 #include "windows/support/Pictures.h"
 #include "windows/support/ShellFixture.h"
@@ -290,13 +291,14 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         const char* shownWidth;
         bool edit;
     };
-    // 16:9, 1080 high: 1920 wide.
+    // 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest pixel.
     const Case cases[] = {
-        {"a width whose height is below the range", true, "64", End::Return, 64, "113", true},
-        {"a width below the range", true, "10", End::FocusLeaves, 64, "113", true},
-        {"a height below the range", false, "5", End::Return, 64, "113", true},
-        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "113", true},
-        {"a width the ratio cannot give exactly", true, "1001", End::Return, 563, "1000", true},
+        {"a width whose height is below the range", true, "64", End::Return, 64, "114", true},
+        {"a width below the range", true, "10", End::FocusLeaves, 64, "114", true},
+        {"a height below the range", false, "5", End::Return, 64, "114", true},
+        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true},
+        {"a width of a height that is no whole pixel", true, "1001", End::Return, 563, "1001", true},
+        {"a width the ratio cannot give exactly", true, "1000", End::Return, 563, "1001", true},
         {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false},
         {"a cleared width", true, "", End::Return, 1080, "1920", false},
         {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false},
@@ -336,6 +338,75 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
         EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
         EXPECT_EQ(stack().index(), before + (c.edit ? 1 : 0));
+    }
+}
+
+// The size fields keep every key typed and judge the text whole when the edit ends, as every
+// number box does: a number in the exponent form is taken, anything else is refused whole with its
+// reason on the field, and Escape gives back what the field showed. A width typed is the width
+// stored whenever a height gives it: 500 at 1.5 is 333 high and comes back 500 wide.
+TEST_F(ViewportPanelsTest, TheSizeFieldsKeepEveryKeyAndRefuseWhatIsNoNumberWithItsReason) {
+    enum class End { Tab, Return, Escape };
+    struct Case {
+        const char* name;
+        bool width;
+        const char* typed;
+        End end;
+        std::uint32_t height;
+        const char* shownWidth;
+        bool refused;
+    };
+    // 1.5, 1000 high: 1500 wide.
+    const Case cases[] = {
+        {"a width in the exponent form", true, "3e3", End::Tab, 2000, "3000", false},
+        {"a height in the exponent form", false, "7e2", End::Return, 700, "1050", false},
+        {"a width whose height is no whole pixel", true, "500", End::Return, 333, "500", false},
+        {"letters in the width", true, "abc", End::Tab, 1000, "1500", true},
+        {"a number followed by letters", false, "12px", End::Return, 1000, "1500", true},
+        {"Escape after typing", true, "500", End::Escape, 1000, "1500", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entt::entity id = render(1.5, 1000);
+        RenderWidget panel(app.get(), id);
+        panel.show();
+        QApplication::setActiveWindow(&panel);
+        const dawn::Render handle(id, &doc());
+        const std::uint64_t before = stack().index();
+        nextEdit();
+        SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "every key typed stays";
+        if (c.end == End::Tab) {
+            QTest::keyClick(field, Qt::Key_Tab);
+            ASSERT_FALSE(field->hasFocus());
+        } else {
+            QTest::keyClick(field, c.end == End::Return ? Qt::Key_Return : Qt::Key_Escape);
+            // The next click elsewhere ends the edit.
+            panel.outputField()->setFocus();
+        }
+        EXPECT_EQ(handle.height(), c.height);
+        EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
+        EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
+        EXPECT_EQ(stack().index(), before + (c.height != 1000 ? 1 : 0));
+        EXPECT_EQ(field->refusal().isEmpty(), !c.refused) << field->refusal().toStdString();
+        EXPECT_EQ(field->status(), c.refused ? noon::LineEdit::Error : noon::LineEdit::None);
+        if (c.refused) {
+            EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed))) << "the reason names the entry";
+            EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-refused-size")));
+            // Typing again takes the refusal back.
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("7"));
+            EXPECT_TRUE(field->refusal().isEmpty());
+            EXPECT_EQ(field->status(), noon::LineEdit::None);
+        }
+        // Shown again by a panel made anew, as when the window is opened again.
+        RenderWidget again(app.get(), id);
+        EXPECT_EQ(again.heightField()->text(), QString::number(c.height));
+        EXPECT_EQ(again.widthField()->text(), QString::fromLatin1(c.shownWidth));
     }
 }
 
@@ -766,6 +837,24 @@ protected:
     }
     RenderMenuController& renderMenu() { return *app->menuBarManager()->renderMenuController(); }
 };
+
+// The end-to-end run types into the first panel's width field where the window lays it out.
+TEST_F(RenderWindowTest, TheFirstPanelsWidthFieldLiesWhereTheEndToEndRunTypes) {
+    render(16.0 / 9.0, 360);
+    RenderWindowWidget window(app.get());
+    window.show();
+    QApplication::processEvents();
+    const QList<RenderWidget*> panels = window.findChildren<RenderWidget*>();
+    ASSERT_FALSE(panels.isEmpty());
+    const RenderWidget* first = *std::min_element(panels.begin(), panels.end(), [&](auto* a, auto* b) {
+        return a->mapTo(&window, QPoint(0, 0)).x() < b->mapTo(&window, QPoint(0, 0)).x();
+    });
+    const SpinBoxIcon* field = first->widthField();
+    const auto [x, y] = test::layout::renderWidthFieldCentre(test::ScreenRect{0, 0, window.width(), window.height()});
+    const QPoint centre = field->mapTo(&window, field->rect().center());
+    EXPECT_TRUE(field->rect().contains(field->mapFrom(&window, QPoint(x, y))))
+        << "the field's centre lies at " << centre.x() << ", " << centre.y();
+}
 
 TEST(RenderWindowAnswers, OverwriteAnswersKeepSkipOrStopTheBatch) {
     const struct {

@@ -37,6 +37,7 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -488,7 +489,8 @@ void RenderEngineImpl::setupImageView(entt::entity render, FinalRenderTarget& ta
     const CameraView camera = cameraView(document, renderCamera(document, render));
     const SunPosition sun = m_impl->sunOf(renderEnvironment(document, render));
     const std::uint32_t height = renderHeight(document, render);
-    const auto width = static_cast<std::uint32_t>(static_cast<double>(height) * camera.ratio);
+    // The nearest pixel, as the render panel shows it: 333 high at 1.5 is 500 wide, not 499.
+    const auto width = static_cast<std::uint32_t>(std::llround(static_cast<double>(height) * camera.ratio));
     target.setupView(camera.transform, camera.fov, sun, camera.exposure, {width, height});
 }
 

@@ -1,0 +1,52 @@
+#include "dusk/widgets/SliderGestures.h"
+
+#include "foundation/command/CommandStack.h"
+
+#include <QAbstractSlider>
+#include <QEvent>
+#include <QMouseEvent>
+
+namespace quorin::dusk {
+
+SliderGestures::SliderGestures(foundation::CommandStack& history, QObject* parent)
+    : QObject(parent), m_history(history) {}
+
+SliderGestures::~SliderGestures() {
+    release();
+}
+
+bool SliderGestures::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        auto* slider = qobject_cast<QAbstractSlider*>(watched);
+        if (slider != nullptr && slider->isEnabled() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            hold(slider);
+        }
+    } else if (type == QEvent::MouseButtonRelease && m_held &&
+               static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+        release();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SliderGestures::hold(QAbstractSlider* slider) {
+    if (m_held) {
+        return;
+    }
+    m_held = true;
+    m_sliderGone = connect(slider, &QObject::destroyed, this, [this] { release(); });
+    // Opened before the slider reads the press, which may already move it.
+    m_history.beginGesture();
+}
+
+void SliderGestures::release() {
+    if (!m_held) {
+        return;
+    }
+    m_held = false;
+    disconnect(m_sliderGone);
+    m_history.endGesture();
+}
+
+} // namespace quorin::dusk
