@@ -107,9 +107,9 @@ CameraInspectorWidget::CameraInspectorWidget(dawn::Document* document, Interface
             // A camera cannot look at the point it stands on: it would have no direction.
             if (aimsAtItself(target, camera().position())) {
                 m_target->setValue(camera().target());
-                refuseComponent(m_target, axis,
-                                translate("Camera", "TXT_TargetAtPosition",
-                                          "A camera cannot look at its own position."));
+                refuseComponent(
+                    m_target, axis,
+                    translate("Camera", "TXT_TargetAtPosition", "A camera cannot look at its own position."));
                 return;
             }
             if (!camera().setTarget(target)) {

@@ -85,8 +85,7 @@ bool isPartOfTyping(int key) {
 // into it is announced even when it equals the minimum.
 template <class Edit> class BlankableEdit : public Edit {
 public:
-    template <class... Args>
-    explicit BlankableEdit(Args&&... args) : Edit(std::forward<Args>(args)...) {
+    template <class... Args> explicit BlankableEdit(Args&&... args) : Edit(std::forward<Args>(args)...) {
         // The toolkit's line edit, which can show a refusal.
         this->setLineEdit(new noon::LineEdit(this));
         this->setDateTime(this->dateTime());
@@ -203,9 +202,10 @@ private:
 
     [[nodiscard]] QString refusalOf(const QString& text) const {
         if constexpr (std::is_same_v<Edit, QDateEdit>) {
-            return text.isEmpty() ? translate("Environment", "TXT_TypeADate", "Type a date.")
-                                  : translate("Environment", "TXT_NotADate-%1", "\u201c%1\u201d is not a date.")
-                                        .arg(text);
+            return text.isEmpty()
+                       ? translate("Environment", "TXT_TypeADate", "Type a date.")
+                       : translate("Environment", "TXT_NotADate-%1", "\u201c%1\u201d is not a date.")
+                             .arg(text);
         } else {
             return text.isEmpty()
                        ? translate("Environment", "TXT_TypeATime", "Type a time of day.")

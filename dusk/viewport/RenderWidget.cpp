@@ -91,7 +91,8 @@ void SpinBoxIcon::commit() {
     if (typed == QString::number(m_value)) {
         return;
     }
-    if (const std::optional<QString> why = noon::NumericBoxBehaviour::refusalOfNumber(typed, locale(), true)) {
+    if (const std::optional<QString> why =
+            noon::NumericBoxBehaviour::refusalOfNumber(typed, locale(), true)) {
         setValue(m_value);
         showRefusal(*why);
         return;
@@ -128,8 +129,8 @@ int derivedWidth(std::uint32_t height, double ratio) {
     // The nearest pixel, as the height of a typed width is: a width typed is the width derived
     // back from its height whenever any height gives it (500 at 1.5 is 333 high, 499.5 wide).
     const double width = std::round(static_cast<double>(height) * ratio);
-    return static_cast<int>(std::clamp(std::isfinite(width) ? width : 0.0, 0.0,
-                                       double(std::numeric_limits<int>::max())));
+    return static_cast<int>(
+        std::clamp(std::isfinite(width) ? width : 0.0, 0.0, double(std::numeric_limits<int>::max())));
 }
 
 std::uint32_t derivedHeight(int width, double ratio) {

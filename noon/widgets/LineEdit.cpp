@@ -57,7 +57,8 @@ LineEdit::~LineEdit() = default;
 
 void LineEdit::showRefusal(const QString& why) {
     if (why.isEmpty()) {
-        if (!m_refused) return;
+        if (!m_refused)
+            return;
         m_refused = false;
         setStatus(None);
         setToolTip(QString());

@@ -16,9 +16,6 @@
 #include "dusk/inspectors/MaterialInspectorWidget.h"
 #include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/inspectors/RealisticMaterialWidget.h"
-#include "dusk/widgets/DoubleEditWidget.h"
-#include "dusk/widgets/DoublePresetsWidget.h"
-#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/shell/AppController.h"
 #include "dusk/shell/CommandPalette.h"
 #include "dusk/shell/FileMenuController.h"
@@ -27,6 +24,9 @@
 #include "dusk/shell/ViewMenuController.h"
 #include "dusk/shell/WindowMenuController.h"
 #include "dusk/store/UserWidgets.h"
+#include "dusk/widgets/DoubleEditWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
+#include "dusk/widgets/DoubleSegmentedWidget.h"
 #include "dusk/widgets/EventFilter.h"
 #include "dusk/widgets/SegmentedControl.h"
 #include "dusk/windows/AboutDialogView.h"
@@ -85,8 +85,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QStackedWidget>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -668,7 +668,8 @@ TEST_F(MainWindowTest, ASliderHeldFromPressToReleaseIsOneStepAtAnyPace) {
     ASSERT_TRUE(settle());
     ProjectSettingsInspectorWidget* page = nullptr;
     for (ProjectSettingsInspectorWidget* candidate : main.findChildren<ProjectSettingsInspectorWidget*>()) {
-        if (candidate->isVisible()) page = candidate;
+        if (candidate->isVisible())
+            page = candidate;
     }
     ASSERT_NE(page, nullptr) << "the project settings' page is shown";
     QSlider* slider = page->latitudeEditor()->slider();
@@ -676,7 +677,9 @@ TEST_F(MainWindowTest, ASliderHeldFromPressToReleaseIsOneStepAtAnyPace) {
 
     constexpr std::int64_t second = 1'000'000'000;
     std::int64_t now = 1000 * second;
-    const foundation::ScopedClockOverride clock{[&now] { return now; }};
+    const foundation::ScopedClockOverride clock{[&now] {
+        return now;
+    }};
     const auto mouse = [slider](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
         QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(slider, &event);
@@ -725,7 +728,8 @@ TEST_F(MainWindowTest, ASliderHeldFromPressToReleaseIsOneStepAtAnyPace) {
     EXPECT_DOUBLE_EQ(doc.projectSettings().geoCoords().latitude, dragged);
     doc.undo();
     history.processRequests();
-    EXPECT_DOUBLE_EQ(doc.projectSettings().geoCoords().latitude, latitude) << "one undo takes the slow drag back";
+    EXPECT_DOUBLE_EQ(doc.projectSettings().geoCoords().latitude, latitude)
+        << "one undo takes the slow drag back";
 }
 
 TEST_F(MainWindowTest, AHeldModeEndsWhenTheKeysGoToAnotherWindow) {

@@ -395,7 +395,8 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsKeepEveryKeyAndRefuseWhatIsNoNumberWithI
         EXPECT_EQ(field->refusal().isEmpty(), !c.refused) << field->refusal().toStdString();
         EXPECT_EQ(field->status(), c.refused ? noon::LineEdit::Error : noon::LineEdit::None);
         if (c.refused) {
-            EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed))) << "the reason names the entry";
+            EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed)))
+                << "the reason names the entry";
             EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-refused-size")));
             // Typing again takes the refusal back.
             field->setFocus();
@@ -850,7 +851,8 @@ TEST_F(RenderWindowTest, TheFirstPanelsWidthFieldLiesWhereTheEndToEndRunTypes) {
         return a->mapTo(&window, QPoint(0, 0)).x() < b->mapTo(&window, QPoint(0, 0)).x();
     });
     const SpinBoxIcon* field = first->widthField();
-    const auto [x, y] = test::layout::renderWidthFieldCentre(test::ScreenRect{0, 0, window.width(), window.height()});
+    const auto [x, y] =
+        test::layout::renderWidthFieldCentre(test::ScreenRect{0, 0, window.width(), window.height()});
     const QPoint centre = field->mapTo(&window, field->rect().center());
     EXPECT_TRUE(field->rect().contains(field->mapFrom(&window, QPoint(x, y))))
         << "the field's centre lies at " << centre.x() << ", " << centre.y();
