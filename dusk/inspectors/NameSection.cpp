@@ -76,6 +76,9 @@ SectionWidget* createNameSection(QLineEdit* edit, QWidget* parent) {
 }
 
 void showEntityName(QLineEdit* edit, const dawn::Archetype& entity) {
+    if (auto* box = qobject_cast<noon::LineEdit*>(edit)) {
+        box->showRefusal(QString());
+    }
     const QString name = QString::fromStdString(entity.name());
     edit->setText(name);
     // A name longer than the box starts at its first character, not at its end.
@@ -102,13 +105,18 @@ void showEntityName(QLineEdit* edit, const dawn::Archetype& entity) {
 }
 
 void commitEntityName(QLineEdit* edit, const dawn::Archetype& entity) {
-    if (edit->text() == QString::fromStdString(entity.name())) {
+    const QString typed = edit->text();
+    if (typed == QString::fromStdString(entity.name())) {
         return;
     }
     // A taken name comes back through the page's name notification; a refused one is shown again
-    // here, since nothing else will.
-    if (!renameEntity(entity, edit->text())) {
+    // here, since nothing else will, and the box says why, as a number box does.
+    if (!renameEntity(entity, typed)) {
         showEntityName(edit, entity);
+        auto* box = qobject_cast<noon::LineEdit*>(edit);
+        if (box != nullptr && !isAcceptableName(typed)) {
+            box->showRefusal(translate("Sidebar", "TXT_BlankName", "A name cannot be blank."));
+        }
     }
 }
 

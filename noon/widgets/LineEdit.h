@@ -23,8 +23,8 @@ bool cancelsEditOnEscape(QEvent* event, bool pending, const std::function<void()
 // (cancelsEditOnEscape), while Return and the focus leaving commit it as usual.
 //
 // Every box that refuses what the user typed says so the same way, through showRefusal: the frame
-// takes the error colour and the reason shows in a tool tip, until the user types again or the
-// owner takes the refusal back.
+// takes the error colour and the reason shows in its tool tip (which the box's own tool tip gives way
+// to), until the user types again or the owner takes the refusal back.
 class LineEdit : public QLineEdit {
     Q_OBJECT
     Q_PROPERTY(QIcon icon READ icon WRITE setIcon NOTIFY iconChanged)
@@ -69,6 +69,8 @@ private:
     Status m_status{None};
     bool m_cancellable{false};
     bool m_refused{false};
+    // The tool tip a refusal replaces, given back with it.
+    QString m_toolTipBeforeRefusal;
     QString m_shown;
 };
 

@@ -1868,8 +1868,17 @@ TEST_F(ScenePages, NameBoxesRefuseBlankNamesAndLockedRenamesAndShowNamesFromTheS
             QTest::keyClick(shown.name, Qt::Key_Return);
             EXPECT_EQ(entity.name(), "Before") << "'" << blank << "'";
             EXPECT_EQ(shown.name->text(), "Before") << "'" << blank << "'";
+            // The box says why, as a number box says of an entry it refuses.
+            const auto* box = qobject_cast<const noon::LineEdit*>(shown.name);
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->refusal().isEmpty()) << "'" << blank << "'";
+            EXPECT_EQ(box->status(), noon::LineEdit::Error);
         }
         EXPECT_EQ(steps(), 0u);
+        // The page showing the entity again takes the refusal back.
+        shown.select({shown.entity});
+        EXPECT_EQ(qobject_cast<const noon::LineEdit*>(shown.name)->status(), noon::LineEdit::None);
+        EXPECT_EQ(shown.name->toolTip(), QStringLiteral("Before"));
 
         // Locked from anywhere, the box takes no typing; unlocked, it does again.
         QApplication::setActiveWindow(shown.page);
