@@ -57,13 +57,15 @@ LineEdit::~LineEdit() = default;
 
 void LineEdit::showRefusal(const QString& why) {
     if (why.isEmpty()) {
-        if (!m_refused) return;
+        if (!m_refused)
+            return;
         m_refused = false;
         setStatus(None);
         setToolTip(m_toolTipBeforeRefusal);
         return;
     }
-    if (!m_refused) m_toolTipBeforeRefusal = toolTip();
+    if (!m_refused)
+        m_toolTipBeforeRefusal = toolTip();
     m_refused = true;
     setStatus(Error);
     setToolTip(why);
