@@ -484,6 +484,21 @@ TEST(HeliodonWidgets, SettersAreSilentAndEditsAreForwarded) {
     EXPECT_DOUBLE_EQ(sun.at(0).at(1).toDouble(), 200.0);
 }
 
+// The date or the time editor showing 1 Jan 2024, 11:30:00, its whole text selected to be typed
+// over, with nothing announced yet.
+QAbstractSpinBox* editorReadyForAWholeValue(HeliodonDateTimeWidget& dateTime, bool date, QSignalSpy& dates,
+                                            QSignalSpy& times) {
+    dateTime.setDate(1, 1, 2024);
+    dateTime.setTime(11, 30, 0);
+    dates.clear();
+    times.clear();
+    QAbstractSpinBox* editor = date ? static_cast<QAbstractSpinBox*>(dateTime.dateEditor())
+                                    : static_cast<QAbstractSpinBox*>(dateTime.timeEditor());
+    editor->setFocus();
+    editor->selectAll();
+    return editor;
+}
+
 // A keyboard sends more than characters while a whole date or time is typed: Shift around a
 // capital or ":", a Control, Alt or AltGr pressed and let go on its own, Caps Lock, a dead key.
 // None of them ends the typing; Return stores the value, Escape drops it.
@@ -550,14 +565,7 @@ TEST(HeliodonWidgets, KeysThatOnlyModifyTheNextKeyNeverEndAWholeDateOrTime) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        dateTime.setDate(1, 1, 2024);
-        dateTime.setTime(11, 30, 0);
-        dates.clear();
-        times.clear();
-        QAbstractSpinBox* editor = c.date ? static_cast<QAbstractSpinBox*>(dateTime.dateEditor())
-                                          : static_cast<QAbstractSpinBox*>(dateTime.timeEditor());
-        editor->setFocus();
-        editor->selectAll();
+        QAbstractSpinBox* editor = editorReadyForAWholeValue(dateTime, c.date, dates, times);
         press(editor, c.keys);
         EXPECT_EQ(dates.count() + times.count(), 0) << "nothing announced before Return";
         QTest::keyClick(editor, Qt::Key_Return);
@@ -615,15 +623,8 @@ TEST(HeliodonWidgets, AWholeTimeOrDateThatReadsIsStoredAndAnyOtherIsRefusedWithI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        dateTime.setDate(1, 1, 2024);
-        dateTime.setTime(11, 30, 0);
-        dates.clear();
-        times.clear();
-        QAbstractSpinBox* editor = c.date ? static_cast<QAbstractSpinBox*>(dateTime.dateEditor())
-                                          : static_cast<QAbstractSpinBox*>(dateTime.timeEditor());
+        QAbstractSpinBox* editor = editorReadyForAWholeValue(dateTime, c.date, dates, times);
         const QString shown = editor->text();
-        editor->setFocus();
-        editor->selectAll();
         test::typeAsKeyboard(editor, QString::fromLatin1(c.typed));
         QTest::keyClick(editor, Qt::Key_Return);
         const auto* edit = qobject_cast<const noon::LineEdit*>(editor->findChild<QLineEdit*>());

@@ -60,6 +60,7 @@
 #include "noon/widgets/IconWidget.h"
 #include "noon/widgets/LineEdit.h"
 
+#include "inspectors/support/WidgetInput.h"
 #include "support/NextMessageBox.h"
 #include "support/TempDir.h"
 #include "support/TestHome.h"
@@ -87,7 +88,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStyleOptionSlider>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
@@ -681,27 +681,14 @@ TEST_F(MainWindowTest, ASliderHeldFromPressToReleaseIsOneStepAtAnyPace) {
         return now;
     }};
     const auto mouse = [slider](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
-        QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-        QApplication::sendEvent(slider, &event);
-    };
-    const auto handleCentre = [slider] {
-        QStyleOptionSlider option;
-        option.initFrom(slider);
-        option.orientation = slider->orientation();
-        option.minimum = slider->minimum();
-        option.maximum = slider->maximum();
-        option.sliderPosition = slider->sliderPosition();
-        option.sliderValue = slider->value();
-        return slider->style()
-            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
-            .center();
+        test::sendMouse(slider, type, at, held);
     };
     const double latitude = doc.projectSettings().geoCoords().latitude;
     foundation::CommandStack& history = doc.commandStack();
     now += 10 * second;
     const std::size_t before = history.index();
     // A slow drag: five ticks, two seconds apart, each a few pixels on.
-    const QPoint grab = handleCentre();
+    const QPoint grab = test::sliderHandleCentre(slider);
     mouse(QEvent::MouseButtonPress, grab, Qt::LeftButton);
     for (int tick = 1; tick <= 5; ++tick) {
         now += 2 * second;
@@ -716,7 +703,7 @@ TEST_F(MainWindowTest, ASliderHeldFromPressToReleaseIsOneStepAtAnyPace) {
 
     // Released, the next drag is a step of its own.
     now += 10 * second;
-    const QPoint again = handleCentre();
+    const QPoint again = test::sliderHandleCentre(slider);
     mouse(QEvent::MouseButtonPress, again, Qt::LeftButton);
     now += 2 * second;
     mouse(QEvent::MouseMove, again + QPoint(12, 0), Qt::LeftButton);

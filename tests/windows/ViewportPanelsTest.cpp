@@ -68,6 +68,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include <sys/stat.h>
 
@@ -277,11 +278,15 @@ TEST_F(ViewportPanelsTest, WidthAndHeightFollowTheRatioAndEachEditIsOneCommand) 
     }
 }
 
-// Typed as a user types, ended with Return or by the focus leaving: both fields then show the size
-// that is stored. A number beyond the range is stored as its nearest bound; text that is no
-// number gives the stored value back and stores nothing.
+// Typed as a user types, ended with Return, Tab or the focus leaving: both fields then show the
+// size that is stored, and so does the panel made anew when the window is opened again. The fields
+// keep every key typed and judge the text whole when the edit ends, as every number box does: a
+// number, in the exponent form too, is taken, beyond the range as its nearest bound; anything else
+// is refused whole, stores nothing and says why on the field until the user types again. Escape
+// gives back what the field showed. A width typed is the width stored whenever a height gives it
+// (500 at 1.5 is 333 high, and 333 is 500 wide).
 TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
-    enum class End { Return, FocusLeaves };
+    enum class End { Return, Tab, FocusLeaves, Escape };
     struct Case {
         const char* name;
         bool width;
@@ -290,124 +295,96 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         std::uint32_t height;
         const char* shownWidth;
         bool edit;
-    };
-    // 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest pixel.
-    const Case cases[] = {
-        {"a width whose height is below the range", true, "64", End::Return, 64, "114", true},
-        {"a width below the range", true, "10", End::FocusLeaves, 64, "114", true},
-        {"a height below the range", false, "5", End::Return, 64, "114", true},
-        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true},
-        {"a width of a height that is no whole pixel", true, "1001", End::Return, 563, "1001", true},
-        {"a width the ratio cannot give exactly", true, "1000", End::Return, 563, "1001", true},
-        {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false},
-        {"a cleared width", true, "", End::Return, 1080, "1920", false},
-        {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false},
-        // A comma is a decimal point, as in every numeric box, and a size takes no fraction.
-        {"a width typed with a comma", true, "1,280", End::Return, 1080, "1920", false},
-        {"a width typed with a comma, the focus leaving", true, "1,280", End::FocusLeaves, 1080, "1920",
-         false},
-        {"a height typed with a comma", false, "1,5", End::Return, 1080, "1920", false},
-        {"a height typed with a point", false, "720.5", End::FocusLeaves, 1080, "1920", false},
-        {"a height typed whole after a comma was taken back", false, "7,\b20", End::Return, 720, "1280",
-         true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const entt::entity id = render(16.0 / 9.0, 1080);
-        RenderWidget panel(app.get(), id);
-        panel.show();
-        QApplication::setActiveWindow(&panel);
-        const dawn::Render handle(id, &doc());
-        const std::uint64_t before = stack().index();
-        nextEdit();
-        SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
-        field->setFocus();
-        ASSERT_TRUE(field->hasFocus());
-        if (c.typed != nullptr) {
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Backspace);
-            QTest::keyClicks(field, QString::fromLatin1(c.typed));
-        }
-        if (c.end == End::Return) {
-            QTest::keyClick(field, Qt::Key_Return);
-        } else {
-            panel.outputField()->setFocus();
-            ASSERT_FALSE(field->hasFocus());
-        }
-        EXPECT_EQ(handle.height(), c.height);
-        EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
-        EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
-        EXPECT_EQ(stack().index(), before + (c.edit ? 1 : 0));
-    }
-}
-
-// The size fields keep every key typed and judge the text whole when the edit ends, as every
-// number box does: a number in the exponent form is taken, anything else is refused whole with its
-// reason on the field, and Escape gives back what the field showed. A width typed is the width
-// stored whenever a height gives it: 500 at 1.5 is 333 high and comes back 500 wide.
-TEST_F(ViewportPanelsTest, TheSizeFieldsKeepEveryKeyAndRefuseWhatIsNoNumberWithItsReason) {
-    enum class End { Tab, Return, Escape };
-    struct Case {
-        const char* name;
-        bool width;
-        const char* typed;
-        End end;
-        std::uint32_t height;
-        const char* shownWidth;
         bool refused;
     };
-    // 1.5, 1000 high: 1500 wide.
-    const Case cases[] = {
-        {"a width in the exponent form", true, "3e3", End::Tab, 2000, "3000", false},
-        {"a height in the exponent form", false, "7e2", End::Return, 700, "1050", false},
-        {"a width whose height is no whole pixel", true, "500", End::Return, 333, "500", false},
-        {"letters in the width", true, "abc", End::Tab, 1000, "1500", true},
-        {"a number followed by letters", false, "12px", End::Return, 1000, "1500", true},
-        {"Escape after typing", true, "500", End::Escape, 1000, "1500", false},
+    // 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest pixel.
+    const Case wide[] = {
+        {"a width whose height is below the range", true, "64", End::Return, 64, "114", true, false},
+        {"a width below the range", true, "10", End::FocusLeaves, 64, "114", true, false},
+        {"a height below the range", false, "5", End::Return, 64, "114", true, false},
+        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true, false},
+        {"a width of a height that is no whole pixel", true, "1001", End::Return, 563, "1001", true, false},
+        {"a width the ratio cannot give exactly", true, "1000", End::Return, 563, "1001", true, false},
+        {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false, true},
+        {"a cleared width", true, "", End::Return, 1080, "1920", false, true},
+        {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false, false},
+        // A comma is a decimal point, as in every numeric box, and a size takes no fraction.
+        {"a width typed with a comma", true, "1,280", End::Return, 1080, "1920", false, true},
+        {"a width typed with a comma, the focus leaving", true, "1,280", End::FocusLeaves, 1080, "1920",
+         false, true},
+        {"a height typed with a comma", false, "1,5", End::Return, 1080, "1920", false, true},
+        {"a height typed with a point", false, "720.5", End::FocusLeaves, 1080, "1920", false, true},
+        {"a height typed whole after a comma was taken back", false, "7,\b20", End::Return, 720, "1280",
+         true, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const entt::entity id = render(1.5, 1000);
-        RenderWidget panel(app.get(), id);
-        panel.show();
-        QApplication::setActiveWindow(&panel);
-        const dawn::Render handle(id, &doc());
-        const std::uint64_t before = stack().index();
-        nextEdit();
-        SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
-        field->setFocus();
-        ASSERT_TRUE(field->hasFocus());
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, QString::fromLatin1(c.typed));
-        EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "every key typed stays";
-        if (c.end == End::Tab) {
-            QTest::keyClick(field, Qt::Key_Tab);
-            ASSERT_FALSE(field->hasFocus());
-        } else {
-            QTest::keyClick(field, c.end == End::Return ? Qt::Key_Return : Qt::Key_Escape);
-            // The next click elsewhere ends the edit.
-            panel.outputField()->setFocus();
-        }
-        EXPECT_EQ(handle.height(), c.height);
-        EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
-        EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
-        EXPECT_EQ(stack().index(), before + (c.height != 1000 ? 1 : 0));
-        EXPECT_EQ(field->refusal().isEmpty(), !c.refused) << field->refusal().toStdString();
-        EXPECT_EQ(field->status(), c.refused ? noon::LineEdit::Error : noon::LineEdit::None);
-        if (c.refused) {
-            EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed)))
-                << "the reason names the entry";
-            EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-refused-size")));
-            // Typing again takes the refusal back.
+    // 1.5, 1000 high: 1500 wide.
+    const Case threeByTwo[] = {
+        {"a width in the exponent form", true, "3e3", End::Tab, 2000, "3000", true, false},
+        {"a height in the exponent form", false, "7e2", End::Return, 700, "1050", true, false},
+        {"a width whose height is half a pixel short", true, "500", End::Return, 333, "500", true, false},
+        {"letters in the width", true, "abc", End::Tab, 1000, "1500", false, true},
+        {"a number followed by letters", false, "12px", End::Return, 1000, "1500", false, true},
+        {"Escape after typing", true, "500", End::Escape, 1000, "1500", false, false},
+    };
+    const struct {
+        double ratio;
+        std::uint32_t height;
+        const Case* begin;
+        const Case* end;
+    } groups[] = {{16.0 / 9.0, 1080, std::begin(wide), std::end(wide)},
+                  {1.5, 1000, std::begin(threeByTwo), std::end(threeByTwo)}};
+    for (const auto& group : groups) {
+        for (const Case& c : std::span(group.begin, group.end)) {
+            SCOPED_TRACE(c.name);
+            const entt::entity id = render(group.ratio, group.height);
+            RenderWidget panel(app.get(), id);
+            panel.show();
+            QApplication::setActiveWindow(&panel);
+            const dawn::Render handle(id, &doc());
+            const std::uint64_t before = stack().index();
+            nextEdit();
+            SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
             field->setFocus();
-            QTest::keyClicks(field, QStringLiteral("7"));
-            EXPECT_TRUE(field->refusal().isEmpty());
-            EXPECT_EQ(field->status(), noon::LineEdit::None);
+            ASSERT_TRUE(field->hasFocus());
+            if (c.typed != nullptr) {
+                field->selectAll();
+                QTest::keyClick(field, Qt::Key_Backspace);
+                QTest::keyClicks(field, QString::fromLatin1(c.typed));
+                if (QString::fromLatin1(c.typed).indexOf(QLatin1Char('\b')) < 0) {
+                    EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "every key typed stays";
+                }
+            }
+            if (c.end == End::Return || c.end == End::Escape) {
+                QTest::keyClick(field, c.end == End::Return ? Qt::Key_Return : Qt::Key_Escape);
+                // The next click elsewhere ends the edit too.
+                panel.outputField()->setFocus();
+            } else if (c.end == End::Tab) {
+                QTest::keyClick(field, Qt::Key_Tab);
+            } else {
+                panel.outputField()->setFocus();
+            }
+            ASSERT_FALSE(field->hasFocus());
+            EXPECT_EQ(handle.height(), c.height);
+            EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
+            EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
+            EXPECT_EQ(stack().index(), before + (c.edit ? 1 : 0));
+            EXPECT_EQ(field->refusal().isEmpty(), !c.refused) << field->refusal().toStdString();
+            EXPECT_EQ(field->status(), c.refused ? noon::LineEdit::Error : noon::LineEdit::None);
+            if (c.refused) {
+                EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed).trimmed()))
+                    << "the reason names the entry";
+                EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-refused-size")));
+                // Typing again takes the refusal back.
+                field->setFocus();
+                QTest::keyClicks(field, QStringLiteral("7"));
+                EXPECT_TRUE(field->refusal().isEmpty());
+                EXPECT_EQ(field->status(), noon::LineEdit::None);
+            }
+            // Shown again by a panel made anew, as when the window is opened again.
+            RenderWidget again(app.get(), id);
+            EXPECT_EQ(again.heightField()->text(), QString::number(c.height));
+            EXPECT_EQ(again.widthField()->text(), QString::fromLatin1(c.shownWidth));
         }
-        // Shown again by a panel made anew, as when the window is opened again.
-        RenderWidget again(app.get(), id);
-        EXPECT_EQ(again.heightField()->text(), QString::number(c.height));
-        EXPECT_EQ(again.widthField()->text(), QString::fromLatin1(c.shownWidth));
     }
 }
 

@@ -62,9 +62,9 @@ void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::M
     QApplication::sendEvent(widget, &event);
 }
 
-void dragSlider(QSlider* slider, int value, int tolerance) {
-    // A page just switched to lays itself out from a posted request.
-    QApplication::processEvents();
+namespace {
+
+QStyleOptionSlider sliderOption(QSlider* slider) {
     QStyleOptionSlider option;
     option.initFrom(slider);
     option.orientation = slider->orientation();
@@ -72,10 +72,24 @@ void dragSlider(QSlider* slider, int value, int tolerance) {
     option.maximum = slider->maximum();
     option.sliderPosition = slider->sliderPosition();
     option.sliderValue = slider->value();
+    return option;
+}
+
+} // namespace
+
+QPoint sliderHandleCentre(QSlider* slider) {
+    const QStyleOptionSlider option = sliderOption(slider);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+void dragSlider(QSlider* slider, int value, int tolerance) {
+    // A page just switched to lays itself out from a posted request.
+    QApplication::processEvents();
+    const QStyleOptionSlider option = sliderOption(slider);
     QStyle* style = slider->style();
     const QRect handle = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
     const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
-    const QPoint grab = handle.center();
+    const QPoint grab = sliderHandleCentre(slider);
     const int offset = grab.x() - handle.x();
     const int span = groove.width() - handle.width();
     const int target = groove.x() +

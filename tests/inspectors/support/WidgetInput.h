@@ -38,6 +38,9 @@ void typeAndReturn(QAbstractSpinBox* box, const QString& typed);
 // A left-button mouse event at a point of the widget, `held` the buttons down after it.
 void sendMouse(QWidget* widget, QEvent::Type type, const QPoint& position, Qt::MouseButtons held);
 
+// The centre of the slider's handle, where a user grabs it.
+[[nodiscard]] QPoint sliderHandleCentre(QSlider* slider);
+
 // Presses the slider's handle, drags it to where `value` lies and lets go; the slider must land
 // within `tolerance` of `value`.
 void dragSlider(QSlider* slider, int value, int tolerance = 0);
