@@ -1053,7 +1053,9 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     } const typed[] = {{"15 Mar 2023", {15, 3, 2023}, "07:45:30", {7, 45, 30}},
                        {"21 Jun 2026", {21, 6, 2026}, "12:00:00", {12, 0, 0}},
                        {"3 Nov 2031", {3, 11, 2031}, "23:05:09", {23, 5, 9}},
-                       {"29 Feb 2028", {29, 2, 2028}, "00:00:01", {0, 0, 1}}};
+                       {"29 Feb 2028", {29, 2, 2028}, "00:00:01", {0, 0, 1}},
+                       // An hour of one digit, as a user types an early time.
+                       {"1 Feb 2027", {1, 2, 2027}, "1:30:00", {1, 30, 0}}};
     for (const Typed& each : typed) {
         SCOPED_TRACE(each.date);
         heliodon.setDate(dawn::Date{21, 6, 2024});
