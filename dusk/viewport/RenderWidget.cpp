@@ -221,7 +221,8 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
     outputLayout->setSpacing(8);
     outputLayout->setContentsMargins(0, 0, 0, 0);
     m_output = new noon::LineEdit(m_outputRow);
-    m_output->setText(QFileInfo(fromFilePath(m_render.outputPath())).absoluteFilePath());
+    showOutputPath(QFileInfo(fromFilePath(m_render.outputPath())).absoluteFilePath());
+    m_output->setCancellable(true);
     m_folderButton = iconButton(":/dusk/resources/icons/16/Type/Folder.svg", QString(), m_outputRow);
     m_folderButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     outputLayout->addWidget(m_output);
@@ -290,10 +291,7 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
                                                                             : dawn::RenderType::Perspective);
         showDerivedWidth();
         m_thumbnail->setRatio(aspectRatio(m_render));
-        {
-            const QSignalBlocker blocker(m_output);
-            m_output->setText(fromFilePath(m_render.outputPath()));
-        }
+        showOutputPath(fromFilePath(m_render.outputPath()));
         updateOutputRow();
     });
     // After every edit both fields show the size stored: a typed width the ratio cannot give
@@ -311,8 +309,16 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
         }
         showStoredSize();
     });
-    connect(m_output, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_render.setOutputPath(toFilePath(text));
+    // The output file is a value typed as a number is: stored once the edit ends (Return, Tab, the
+    // focus leaving), not at every key, and Escape gives back the file shown before the typing.
+    connect(m_output, &QLineEdit::editingFinished, this, [this] {
+        // The focus passing through, or Escape before it, leaves the file shown: no edit, even where
+        // the field shows a stored relative path as an absolute one.
+        if (m_output->text() == m_outputShown) {
+            return;
+        }
+        showOutputPath(m_output->text());
+        m_render.setOutputPath(toFilePath(m_outputShown));
     });
     connect(m_folderButton, &QPushButton::clicked, this, &RenderWidget::chooseFolder);
     connect(m_duplicateButton, &QPushButton::clicked, this, [this] {
@@ -380,7 +386,13 @@ void RenderWidget::onFolderSelected(const QString& folder) {
                 .arg(folder));
     }
     const QString name = fromFilePath(m_render.outputPath().filename());
-    m_output->setText(info.absoluteFilePath() + QLatin1Char('/') + name);
+    showOutputPath(info.absoluteFilePath() + QLatin1Char('/') + name);
+    m_render.setOutputPath(toFilePath(m_outputShown));
+}
+
+void RenderWidget::showOutputPath(const QString& path) {
+    m_outputShown = path;
+    m_output->setText(path);
 }
 
 void RenderWidget::render() {

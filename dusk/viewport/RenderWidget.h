@@ -120,6 +120,8 @@ private:
     void showStoredSize();
     void showDerivedWidth();
     void updateOutputRow();
+    // Shows a file in the output field as the program's, not the user's.
+    void showOutputPath(const QString& path);
 
     AppServices* m_controller;
     dawn::Render m_render;
@@ -136,6 +138,8 @@ private:
     SpinBoxIcon* m_height = nullptr;
     QWidget* m_outputRow = nullptr;
     noon::LineEdit* m_output = nullptr;
+    // The file the output field showed last before any typing.
+    QString m_outputShown;
     QPushButton* m_folderButton = nullptr;
     QPushButton* m_duplicateButton = nullptr;
     QPushButton* m_deleteButton = nullptr;

@@ -507,6 +507,47 @@ TEST_F(ViewportPanelsTest, AnUnwritableFolderIsMarkedAndStillStored) {
     EXPECT_EQ(dawn::Render(id, &doc()).outputPath(), files.path() / "out.png");
 }
 
+// The output file is typed as any value is: nothing is stored key by key, Escape gives back the
+// file shown, and the end of the edit stores the file typed in one step.
+TEST_F(ViewportPanelsTest, TheOutputFileIsStoredOnceItsEditEndsAndEscapeGivesItBack) {
+    const entt::entity id = render(1.5, 1000);
+    RenderWidget panel(app.get(), id);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    const dawn::Render handle(id, &doc());
+    noon::LineEdit* field = panel.outputField();
+    const QString shown = field->text();
+    const QString typed = QString::fromStdString((files.path() / "Hall.png").string());
+    const std::uint64_t before = stack().index();
+    nextEdit();
+    struct Step {
+        const char* what;
+        Qt::Key end;
+        fs::path stored;
+        std::uint64_t steps;
+    } const steps[] = {
+        {"Escape", Qt::Key_Escape, files.path() / "out.png", 0},
+        {"Return", Qt::Key_Return, files.path() / "Hall.png", 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, typed);
+        EXPECT_EQ(handle.outputPath(), files.path() / "out.png") << "nothing stored while typing";
+        EXPECT_EQ(stack().index(), before);
+        QTest::keyClick(field, step.end);
+        EXPECT_EQ(field->text(), step.end == Qt::Key_Escape ? shown : typed);
+        panel.heightField()->setFocus();
+        EXPECT_EQ(handle.outputPath(), step.stored);
+        EXPECT_EQ(stack().index(), before + step.steps);
+    }
+    // Focusing and leaving the field writes nothing.
+    field->setFocus();
+    panel.heightField()->setFocus();
+    EXPECT_EQ(stack().index(), before + 1);
+}
+
 TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRunningTask) {
     // A preview for the pictures: sky above ground, stored bottom row first.
     std::vector<dawn::Rgba> preview(300 * 200);
@@ -1105,6 +1146,7 @@ TEST_F(RenderWindowTest, ADuplicatedRenderWritesItsOwnFileAndABatchNeverWritesOn
     // The copy given the source's file by hand, written another way: nothing starts.
     const std::size_t before = renderEngine().tasks().size();
     copyPanel->outputField()->setText(QString::fromStdString((files.path() / "." / "out.png").string()));
+    emit copyPanel->outputField()->editingFinished();
     window.renderAll();
     EXPECT_EQ(renderEngine().tasks().size(), before) << "one file would get both images";
     EXPECT_EQ(window.buttonStack()->currentIndex(), 0);
@@ -1115,6 +1157,7 @@ TEST_F(RenderWindowTest, ADuplicatedRenderWritesItsOwnFileAndABatchNeverWritesOn
 
     // Each with its own file again: the batch starts and the message goes.
     copyPanel->outputField()->setText(QString::fromStdString((files.path() / "copy.png").string()));
+    emit copyPanel->outputField()->editingFinished();
     window.renderAll();
     ASSERT_EQ(renderEngine().tasks().size(), before + 1);
     EXPECT_EQ(renderEngine().tasks().back(), std::make_pair(1, std::size_t{2}));
