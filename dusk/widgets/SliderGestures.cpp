@@ -2,7 +2,7 @@
 
 #include "foundation/command/CommandStack.h"
 
-#include <QAbstractSlider>
+#include <QSlider>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -18,7 +18,8 @@ SliderGestures::~SliderGestures() {
 bool SliderGestures::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-        auto* slider = qobject_cast<QAbstractSlider*>(watched);
+        // A slider, not a scroll bar: scrolling edits nothing.
+        auto* slider = qobject_cast<QSlider*>(watched);
         if (slider != nullptr && slider->isEnabled() &&
             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             hold(slider);
@@ -30,7 +31,7 @@ bool SliderGestures::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void SliderGestures::hold(QAbstractSlider* slider) {
+void SliderGestures::hold(QSlider* slider) {
     if (m_held) {
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class QAbstractSlider;
+class QSlider;
 class QEvent;
 
 namespace quorin::foundation {
@@ -29,7 +29,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void hold(QAbstractSlider* slider);
+    void hold(QSlider* slider);
     void release();
 
     foundation::CommandStack& m_history;
