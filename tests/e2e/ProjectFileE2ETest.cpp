@@ -60,21 +60,6 @@ protected:
         return waitForMainWindow();
     }
 
-    // The viewport, once the main window shows its editing page laid out: the viewport reaches
-    // the window's bottom edge (the loading page shows no viewport). Empty after the deadline.
-    std::optional<ScreenRect> waitUntilEditing(Window main) {
-        ProgramDriver& x = driver();
-        std::optional<ScreenRect> viewport;
-        const bool shown = x.waitUntil(
-            [&] {
-                const std::optional<ScreenRect> place = x.geometry(main);
-                viewport = x.largestForeignChild(main);
-                return place && viewport && viewport->y + viewport->height == place->y + place->height;
-            },
-            windowDeadline);
-        return shown ? viewport : std::nullopt;
-    }
-
     // Waits for a message box besides `known`, keeps its picture and dismisses it with Return.
     void dismissMessage(const std::vector<Window>& known, const std::string& name) {
         ProgramDriver& x = driver();
@@ -101,7 +86,7 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
     ASSERT_TRUE(main) << "the open shows no main window";
     ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + projectTitleSuffix; }),
               "tt" + projectTitleSuffix);
-    const std::optional<ScreenRect> viewport = waitUntilEditing(*main);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
     ASSERT_TRUE(viewport) << "the loading page stays";
     // The Camera page lists the free camera, the project's camera and its create row.
     const std::optional<ScreenRect> place = x.geometry(*main);
