@@ -193,6 +193,19 @@ QStringList uniqueHead(const QStringList& paths, int limit) {
     return result;
 }
 
+// Runs `box` as the program's warning, with its text and the reason in words, both as plain text.
+void showSaveWarning(QMessageBox& box, const QString& text, const QString& details) {
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setInformativeText(details);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
 } // namespace
 
 QString saveFailureText(const QString& reason) {
@@ -250,6 +263,13 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
         controller.updateActions();
     }
     void saved() override { updateRecentFiles(fromFilePath(document.path())); }
+    // The auto-save runs inside the engine's tick, where a modal box would tick the engine again
+    // from its own event loop: the box comes once the tick has returned.
+    void autoSaveFailed(const std::string& reason) override {
+        QMetaObject::invokeMethod(
+            &controller, [this, reason = QString::fromStdString(reason)] { showAutoSaveFailed(reason); },
+            Qt::QueuedConnection);
+    }
     // A project that cannot be loaded leaves the recent files, also while no welcome window
     // mirrors them.
     void loadFailed(const fs::path& path, const std::string& /*reason*/) override {
@@ -292,6 +312,7 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     bool save();
     bool saveAs();
     void showSaveFailed(const QString& path);
+    void showAutoSaveFailed(const QString& reason);
     void changeStoredRecentFiles(const std::function<void(QStringList&)>& change);
     // Puts the path first in the stored list.
     void updateRecentFiles(const QString& path);
@@ -619,20 +640,23 @@ bool FileMenuController::Impl::saveAs() {
 }
 
 void FileMenuController::Impl::showSaveFailed(const QString& path) {
-    qCWarning(fileMenuCategory).noquote() << "The project" << path << "could not be saved:" << lastError;
+    const QString cause = saveFailureText(lastError);
+    qCWarning(fileMenuCategory).noquote() << "The project" << path << "could not be saved:" << cause << lastError;
     // The box names the file and says why in words; a name too long for a line is shortened in
     // its middle, so that the box keeps a readable width. The full reason stays in the log.
     QMessageBox box;
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.setIcon(QMessageBox::Warning);
-    box.setTextFormat(Qt::PlainText);
     const QString name = QFontMetrics(box.font()).elidedText(QFileInfo(path).fileName(), Qt::ElideMiddle, 320);
-    box.setText(mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.").arg(name));
-    box.setInformativeText(saveFailureText(lastError));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    showSaveWarning(box, mainWindowText("TXT_SaveFailedMessage-%1", "The project %1 could not be saved.").arg(name),
+                cause);
+}
+
+void FileMenuController::Impl::showAutoSaveFailed(const QString& reason) {
+    qCWarning(fileMenuCategory).noquote() << "The automatic backup could not be written:" << reason;
+    QMessageBox box;
+    showSaveWarning(box,
+                mainWindowText("TXT_AutoSaveFailedMessage",
+                               "The automatic backup of your changes could not be written."),
+                saveFailureText(reason));
 }
 
 // The list is changed as it is stored at this moment, not as this instance last read it: another

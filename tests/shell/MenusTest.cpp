@@ -43,6 +43,7 @@
 #include "document/observers/DocumentObserver.h"
 #include "engine/Engine.h"
 #include "io/StorageManager.h"
+#include "io/StorageManagerImpl.h"
 #include "io/Thumbnail.h"
 #include "script/LuaEngine.h"
 #include "system/SystemImpl.h"
@@ -1418,6 +1419,47 @@ TEST_F(MenusTest, AFailedSaveShowsTheReasonAndQuitStaysOpen) {
     }
     EXPECT_TRUE(storedRecentFiles().isEmpty());
     EXPECT_NE(document().modifiedFlags(), 0u);
+}
+
+// An auto-save that cannot write its backup says so once, in a box that says why, however many
+// auto-saves go on failing; after one that succeeded, the next failure is told again.
+TEST_F(MenusTest, AFailingAutoSaveIsToldOnceInABox) {
+    putSetting("general/autoSave", true);
+    start();
+    // The start-up actions, which take the stored settings, run from the event loop.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(document().isAutoSaveEnabled());
+    const fs::path workingCopy = system().storageManagerImpl().workingCopyPath();
+    // A folder where the working copy's file was: no connection to it can be opened.
+    const auto breakWorkingCopy = [&workingCopy] {
+        fs::remove(workingCopy);
+        fs::create_directory(workingCopy);
+    };
+    const auto autoSave = [this] {
+        document().requestAutoSave();
+        tick();
+        QCoreApplication::processEvents();
+    };
+    ASSERT_TRUE(dawn::setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        breakWorkingCopy();
+        ModalAnswers told;
+        told.box(QMessageBox::Ok, QString("box-auto-save-failed-%1.png").arg(theme.toLower()));
+        autoSave();
+        ASSERT_EQ(told.seen.size(), 1u);
+        EXPECT_EQ(told.seen[0].toStdString(),
+                  "The automatic backup of your changes could not be written.|The file could not be written.");
+
+        ModalAnswers again;
+        again.box(QMessageBox::Ok);
+        autoSave();
+        autoSave();
+        EXPECT_TRUE(again.seen.empty()) << "the same run of failures is told again";
+        fs::remove(workingCopy);
+        autoSave();
+        EXPECT_TRUE(again.seen.empty()) << "an auto-save that succeeds is told as a failure";
+    }
 }
 
 // A Save As that fails on an unedited project: the box names the file, shortened when its name

@@ -313,6 +313,15 @@ TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
          savedWith("UPDATE _default SET isEncrypted=1, chunk=zeroblob(21) || x'05000000' "
                    "WHERE name='kMetadata';"),
          "the part 'kMetadata' (table '_default') is damaged"},
+        // The entities' snapshot without a live chunk: the open would read nothing.
+        {"unregistered.slnx", savedWith("DELETE FROM _default WHERE name='kRegistry';"),
+         "its part 'kRegistry' is missing"},
+        {"flagged.slnx", savedWith("UPDATE _default SET isDeleted=1 WHERE name='kRegistry';"),
+         "its part 'kRegistry' is marked as deleted"},
+        {"emptied.slnx", savedWith("UPDATE _default SET chunk=x'', originalSize=0 WHERE name='kRegistry';"),
+         "its part 'kRegistry' is empty"},
+        {"bare.slnx", savedWith("UPDATE _default SET chunk=NULL, originalSize=NULL WHERE name='kRegistry';"),
+         "its part 'kRegistry' is empty"},
         {"snapshot.slnx",
          [](const fs::path& f) {
              test::makeProject(
@@ -346,6 +355,7 @@ TEST_F(DocumentLifecycle, EveryRefusedOpenTellsItsReasonAndLeavesTheFileAlone) {
             << "the journal holds the refusal";
 
         EXPECT_TRUE(document().path().empty());
+        EXPECT_EQ(document().modifiedFlags(), 0U) << "a refused open leaves nothing to save";
         EXPECT_FALSE(document().save()) << "no project file to save the empty document into";
         EXPECT_EQ(test::readFileBytes(file), before);
     }
@@ -1022,6 +1032,89 @@ TEST_F(DocumentLifecycle, AFailedAutoSaveIsHeardAndTheTickGoesOn) {
         << errors.heard.front();
     EXPECT_NO_THROW(m_project.system().update(0.5));
     fs::remove(workingCopy);
+}
+
+// A failing auto-save is told to the document's observers with its reason once, however many
+// ticks it goes on failing; once one has succeeded, the next failure is told again.
+TEST_F(DocumentLifecycle, AFailingAutoSaveIsToldOnceUntilOneSucceeds) {
+    m_project.start();
+    const fs::path workingCopy = m_project.system().storageManagerImpl().workingCopyPath();
+    // A folder where the working copy's file was: no connection to it can be opened.
+    const auto breakWorkingCopy = [&workingCopy] {
+        fs::remove(workingCopy);
+        fs::create_directory(workingCopy);
+    };
+    document().setAutoSaveEnabled(true);
+    ASSERT_TRUE(setArchetypeName(document(), document().createArchetype(Type::Material), "Oak"));
+    const auto autoSave = [this] {
+        document().requestAutoSave();
+        m_project.system().update(0.5);
+    };
+
+    breakWorkingCopy();
+    autoSave();
+    autoSave();
+    autoSave();
+    ASSERT_EQ(m_events.autoSaveFailures.size(), 1U);
+    EXPECT_TRUE(contains(m_events.autoSaveFailures.front(), "Cannot open '" + workingCopy.string() + "'"))
+        << m_events.autoSaveFailures.front();
+
+    fs::remove(workingCopy);
+    autoSave();
+    EXPECT_EQ(m_events.autoSaveFailures.size(), 1U) << "the auto-save that succeeds is no failure";
+    breakWorkingCopy();
+    autoSave();
+    EXPECT_EQ(m_events.autoSaveFailures.size(), 2U) << "a new run of failures is told";
+    fs::remove(workingCopy);
+}
+
+// The open project's file damaged on disk after the open (cut short by a sync client, a dropped
+// share), with the document edited or not: no auto-save, save or Save As reads it where it need
+// not. The auto-save keeps the backup, Save says why it cannot write over the file and leaves it
+// as it is, and Save As writes the whole project from the working copy.
+TEST_F(DocumentLifecycle, AProjectFileDamagedAfterTheOpenIsAutoSavedAndSavedAsWhole) {
+    m_project.start();
+    const fs::path original = saveProjectSelecting("original.slnx", {});
+    const std::size_t cameras = document().entitiesOfType(Type::Camera).size();
+    const struct {
+        const char* name;
+        bool edited;
+    } cases[] = {{"edited", true}, {"unedited", false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        DocumentSystem reader;
+        const fs::path file = reader.file("tt.slnx");
+        fs::copy_file(original, file);
+        openIn(reader, file);
+        DocumentImpl& opened = reader.document();
+        DocumentEvents events(opened);
+        const ErrorReports errors(reader.system());
+        if (each.edited) {
+            opened.createArchetype(Type::Camera);
+        }
+        opened.setAutoSaveEnabled(true);
+        fs::resize_file(file, fs::file_size(file) / 2);
+        const DataBuffer damaged = test::readFileBytes(file);
+
+        opened.requestAutoSave();
+        reader.system().update(0.5);
+        EXPECT_TRUE(events.autoSaveFailures.empty()) << events.autoSaveFailures.front();
+        EXPECT_TRUE(errors.heard.empty()) << errors.heard.front();
+
+        EXPECT_FALSE(opened.save());
+        ASSERT_EQ(errors.heard.size(), 1U);
+        EXPECT_TRUE(contains(errors.heard.back(), StorageManager::sourceUnreadable)) << errors.heard.back();
+        EXPECT_EQ(test::readFileBytes(file), damaged) << "what may be written from outside is not replaced";
+
+        const fs::path other = reader.file("other");
+        fs::create_directory(other);
+        ASSERT_TRUE(opened.saveAs(other / "tt2.slnx")) << errors.heard.back();
+        EXPECT_EQ(opened.path(), other / "tt2.slnx");
+        EXPECT_EQ(opened.modifiedFlags(), 0U);
+        DocumentSystem third;
+        openIn(third, other / "tt2.slnx");
+        EXPECT_EQ(third.document().entitiesOfType(Type::Camera).size(), cameras + (each.edited ? 1 : 0));
+    }
 }
 
 TEST_F(DocumentLifecycle, HasBackupNeedsAutoSave) {

@@ -146,6 +146,22 @@ TEST_F(ProxyStorageTest, RemovingAProjectOnlyChunkMasksItUntilTheSaveDeletesIt) 
     EXPECT_EQ(storage->loadChunk("projectOnly", kDefault), std::nullopt);
 }
 
+// Right after the open the working copy holds every live chunk of the file: it answers alone
+// whether a chunk is there, so that a row the file keeps only as deleted is not taken for one,
+// and a file damaged on disk since the open is not read at all (nor when a proxy is made).
+TEST_F(ProxyStorageTest, AfterTheOpenTheWorkingCopyAloneAnswersWhetherAChunkIsThere) {
+    test::makeProject(m_file, {"asset_info"}, {{kDefault, "a", "1", {}}, {kDefault, "gone", "2", {}}});
+    test::executeRaw(m_file, "UPDATE _default SET isDeleted=1 WHERE name='gone';");
+    m_manager.open(m_file);
+    fs::resize_file(m_file, fs::file_size(m_file) / 2);
+
+    const auto storage = m_manager.createStorage();
+    EXPECT_TRUE(storage->contains("a", kDefault));
+    EXPECT_FALSE(storage->contains("gone", kDefault));
+    EXPECT_FALSE(storage->contains("never", kDefault));
+    EXPECT_TRUE(storage->tableExists("asset_info"));
+}
+
 TEST_F(ProxyStorageTest, ForEachChunkReportsTheWorkingCopyThenWhatOnlyTheProjectHolds) {
     openProject(
         {}, {{kDefault, "B", "project B", {}}, {kDefault, "C", "project C!!", {}}, {kDefault, "D", "d", {}}});

@@ -149,6 +149,10 @@ struct DocumentImpl::Impl {
     AutoSaveTimer autoSave;
     MetadataImpl metadata;
     StorageManagerImpl* storageManager;
+    // Why the last save, Save As or auto-save that failed did, and whether the latest auto-save
+    // failed (the user has then been told, and is not told again until one succeeds).
+    std::string lastSaveFailure;
+    bool autoSaveFailing = false;
     foundation::TaskList tasks;
     bool ready = false;
     // Whether a replacement of the content (a new document, an open, a backup reload) was asked
@@ -524,16 +528,18 @@ void DocumentImpl::writeToStorage() {
 template <typename Call>
 bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::path& source, Call&& call) {
     // A save that fails leaves in the working copy what it had written of an unchanged document:
-    // dropping that again keeps the document unmodified, as it was before the attempt.
+    // the same content again, so the working copy is kept (it may be the only whole copy left of
+    // a project whose file was damaged on disk) and only marked unmodified, as before the attempt.
     const bool unmodified = modifiedFlags() == 0;
     try {
         std::forward<Call>(call)();
         return true;
     } catch (...) {
-        m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, describeCurrentException());
+        m_impl->lastSaveFailure = describeCurrentException();
+        m_impl->logger.critical(source, saveFailedCode, "{}() : {}", operation, m_impl->lastSaveFailure);
     }
     if (unmodified) {
-        discardChanges();
+        m_impl->storageManager->setModified(false);
     }
     return false;
 }
@@ -564,7 +570,13 @@ void DocumentImpl::autoSave(double seconds) {
         return;
     }
     const std::filesystem::path project = path();
-    static_cast<void>(guardedSave("autoSave", project, [this] { writeToStorage(); }));
+    if (guardedSave("autoSave", project, [this] { writeToStorage(); })) {
+        m_impl->autoSaveFailing = false;
+        return;
+    }
+    if (!std::exchange(m_impl->autoSaveFailing, true)) {
+        notify<DocumentObserver>(&DocumentObserver::autoSaveFailed, m_impl->lastSaveFailure);
+    }
 }
 
 // --- State --------------------------------------------------------------------------------------

@@ -27,11 +27,9 @@ std::vector<std::string> merged(std::vector<std::string> first, const std::vecto
 ProxyStorage::ProxyStorage(StorageManagerImpl& manager, const std::filesystem::path& workingCopy)
     : m_manager(manager),
       m_workingCopy(std::make_unique<SqlStorage>(workingCopy, SqlStorage::Mode::Create, true)) {
-    if (const SqlStorage* project = m_manager.projectStorage()) {
-        for (const std::string& table : project->tables()) {
-            if (table != defaultTable) {
-                m_workingCopy->createTable(table);
-            }
+    for (const std::string& table : m_manager.projectTables()) {
+        if (table != defaultTable) {
+            m_workingCopy->createTable(table);
         }
     }
 }
@@ -42,8 +40,10 @@ bool ProxyStorage::contains(const std::string& name, const std::string& table) c
     if (m_workingCopy->contains(name, table)) {
         return true;
     }
+    // A chunk the working copy lacks while it holds the whole project is in no live row of the
+    // file either: the file, which may have been damaged on disk since the open, is not asked.
     const SqlStorage* project = m_manager.projectStorage();
-    return project != nullptr && project->contains(name, table);
+    return project != nullptr && !m_manager.workingCopyHoldsProject() && project->contains(name, table);
 }
 
 void ProxyStorage::write(const std::string& name, DataBuffer&& data, Options options,

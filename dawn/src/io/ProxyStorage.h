@@ -18,7 +18,8 @@ class StorageManagerImpl;
 class ProxyStorage final : public Storage {
 public:
     // Opens an own connection to the working copy and gives it every table of the open project
-    // file, so that a later save does not drop them; that does not mark the manager modified.
+    // file (as the manager last read or wrote it: the file is not read here), so that a later
+    // save does not drop them; that does not mark the manager modified.
     ProxyStorage(StorageManagerImpl& manager, const std::filesystem::path& workingCopy);
     ~ProxyStorage() override;
 

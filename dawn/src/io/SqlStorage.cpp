@@ -429,6 +429,23 @@ SqlStorage::ChunkRead SqlStorage::readChunk(const std::string& name, const std::
     return read;
 }
 
+SqlStorage::Presence SqlStorage::presence(const std::string& name, const std::string& table) const {
+    const std::string sql = "SELECT isDeleted, coalesce(originalSize, 0), coalesce(length(chunk), 0) FROM " +
+                            quoted(table, Error::SqlFailed) + " WHERE name=?;";
+    return guarded(m_path, "Looking for a chunk", Error::SqlFailed, [&] {
+        auto query = m_statements->lease(*m_database, sql);
+        query->bind(1, name);
+        if (!query->executeStep()) {
+            return Presence::Missing;
+        }
+        if (query->getColumn(0).getInt64() != 0) {
+            return Presence::Deleted;
+        }
+        const bool hasBytes = query->getColumn(1).getInt64() > 0 && query->getColumn(2).getInt64() > 0;
+        return hasBytes ? Presence::Present : Presence::Empty;
+    });
+}
+
 std::vector<std::string> SqlStorage::names(const std::string& table) const {
     const std::string sql = "SELECT name FROM " + quoted(table, Error::SqlFailed) + ";";
     return guarded(m_path, "Listing chunks", Error::SqlFailed, [&] {

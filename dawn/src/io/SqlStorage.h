@@ -73,6 +73,11 @@ public:
     // loadChunk, telling a damaged chunk from a missing one. Throws as loadChunk does.
     [[nodiscard]] ChunkRead readChunk(const std::string& name, const std::string& table) const;
 
+    // What a table holds under a name, without reading the bytes: no row, a row marked deleted,
+    // a live row without bytes, or a live chunk (`contains` counts marked rows as well).
+    enum class Presence { Missing, Deleted, Empty, Present };
+    [[nodiscard]] Presence presence(const std::string& name, const std::string& table) const;
+
     [[nodiscard]] std::vector<std::string> names(const std::string& table) const override;
     [[nodiscard]] bool tableExists(const std::string& table) const override;
     void createTable(const std::string& table) override;

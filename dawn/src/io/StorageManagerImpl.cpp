@@ -45,6 +45,20 @@ void removeDatabaseFile(const fs::path& path) {
     throw ManagerException(error, reason);
 }
 
+// How a required part that is not a live chunk with bytes is lacking, in words.
+std::string lackOf(SqlStorage::Presence presence) {
+    switch (presence) {
+    case SqlStorage::Presence::Deleted:
+        return "is marked as deleted";
+    case SqlStorage::Presence::Empty:
+        return "is empty";
+    case SqlStorage::Presence::Missing:
+    case SqlStorage::Presence::Present:
+        break;
+    }
+    return "is missing";
+}
+
 // Whether two spellings name the same file: the same path once made absolute and free of
 // links, "." and "..". Hard links stay apart: each is a name of its own that a save replaces.
 bool isSameFile(const fs::path& first, const fs::path& second) {
@@ -156,7 +170,8 @@ void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode 
     m_projectPath = path;
     try {
         m_project = std::make_unique<SqlStorage>(path, mode, false);
-    } catch (const ManagerException&) {
+        m_projectTables = m_project->tables();
+    } catch (...) {
         closeProjectFile();
         throw;
     }
@@ -165,6 +180,7 @@ void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode 
 void StorageManagerImpl::closeProjectFile() {
     m_project.reset();
     m_projectPath.clear();
+    m_projectTables.clear();
 }
 
 void StorageManagerImpl::createWorkingCopy() {
@@ -226,9 +242,15 @@ void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
                       "the file is damaged (it has no table '" + std::string(Storage::defaultTable) + "')",
                       ManagerError::ProjectUnavailable);
     }
+    // A required part counts only as a live chunk with bytes: a row marked deleted or an empty
+    // one gives the document nothing to read, and the next save would write the empty project
+    // over the user's file.
     for (const auto& [table, name] : m_required) {
-        if ((table != Storage::defaultTable && !file.tableExists(table)) || !file.contains(name, table)) {
-            refuseProject(path, "the file is damaged (its part '" + name + "' is missing)",
+        const SqlStorage::Presence presence = table != Storage::defaultTable && !file.tableExists(table)
+                                                  ? SqlStorage::Presence::Missing
+                                                  : file.presence(name, table);
+        if (presence != SqlStorage::Presence::Present) {
+            refuseProject(path, "the file is damaged (its part '" + name + "' " + lackOf(presence) + ")",
                           ManagerError::ProjectUnavailable);
         }
     }

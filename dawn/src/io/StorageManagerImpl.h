@@ -72,6 +72,13 @@ public:
     void setModified(bool modified);
     // The open project file's store, or null; proxy storages read through it.
     [[nodiscard]] const SqlStorage* projectStorage() const { return m_project.get(); }
+    // The open project file's tables as it was opened or last written (empty with none open), so
+    // that a proxy gives them to the working copy without reading the file again: it may have
+    // been damaged on disk since.
+    [[nodiscard]] const std::vector<std::string>& projectTables() const { return m_projectTables; }
+    // Whether the working copy holds every live chunk of the open project file (from an open
+    // until a discard empties it): the file behind it has then nothing to add.
+    [[nodiscard]] bool workingCopyHoldsProject() const { return m_workingCopyHoldsProject; }
     [[nodiscard]] const std::filesystem::path& workingCopyPath() const { return m_workingCopyPath; }
 
     // A chunk of the project file whose stored bytes cannot be read, with the reason.
@@ -114,6 +121,7 @@ private:
     std::unique_ptr<SqlStorage> m_workingCopy;
     std::filesystem::path m_projectPath;
     std::unique_ptr<SqlStorage> m_project;
+    std::vector<std::string> m_projectTables;
     bool m_modified = false;
     bool m_hasWorkingContent = false;
     // Whether the working copy holds every part of the project that the open read (it does

@@ -151,6 +151,18 @@ std::optional<Window> E2ESession::waitForMainWindow() {
     return m_driver.waitForWindow(" - Solvane Nox$", windowDeadline);
 }
 
+std::optional<ScreenRect> E2ESession::waitForEditingPage(Window main) {
+    std::optional<ScreenRect> viewport;
+    const bool shown = m_driver.waitUntil(
+        [&] {
+            const std::optional<ScreenRect> place = m_driver.geometry(main);
+            viewport = m_driver.largestForeignChild(main);
+            return place && viewport && viewport->y + viewport->height == place->y + place->height;
+        },
+        windowDeadline);
+    return shown ? viewport : std::nullopt;
+}
+
 void E2ESession::runFromPalette(Window window, const std::string& text) {
     ASSERT_TRUE(keysTo(window, "ctrl+shift+p"));
     const std::optional<Window> palette = m_driver.waitForWindow("^Command palette", windowDeadline);

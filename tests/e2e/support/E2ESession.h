@@ -73,6 +73,10 @@ protected:
     // The main window, waited for by its title's suffix.
     std::optional<Window> waitForMainWindow();
 
+    // The viewport, once the main window shows its editing page laid out: the viewport reaches
+    // the window's bottom edge (the loading page shows no viewport). Empty after the deadline.
+    std::optional<ScreenRect> waitForEditingPage(Window main);
+
     // Opens the command palette on `window`, types `text`, runs the first command found and
     // closes the palette.
     void runFromPalette(Window window, const std::string& text);

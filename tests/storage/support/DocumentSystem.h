@@ -47,6 +47,7 @@ public:
     void modifiedChanged() override { ++modifiedChanges; }
     void cleared() override { m_events.emplace_back("cleared"); }
     void aboutToReplace() override { m_events.emplace_back("aboutToReplace"); }
+    void autoSaveFailed(const std::string& reason) override { autoSaveFailures.push_back(reason); }
 
     [[nodiscard]] const std::vector<std::string>& events() const { return m_events; }
     void forget() {
@@ -60,6 +61,8 @@ public:
     std::vector<std::string> reasons;
     // The sentences of the last partsLeftOut.
     std::vector<std::string> leftOut;
+    // The reason of every autoSaveFailed, in order.
+    std::vector<std::string> autoSaveFailures;
 
 private:
     std::vector<std::string> m_events;

@@ -30,6 +30,9 @@ public:
     virtual void loadFailed(const std::filesystem::path& /*path*/, const std::string& /*reason*/) {}
     virtual void aboutToSave() {}
     virtual void saved() {}
+    // An auto-save could not write the backup, for the reason given. Told once for a run of
+    // failing auto-saves: the next failure after one that succeeded is told again.
+    virtual void autoSaveFailed(const std::string& /*reason*/) {}
     virtual void nameChanged(const std::string& /*name*/) {}
     virtual void historyChanged() {}
     virtual void modifiedChanged() {}

@@ -1,0 +1,171 @@
+// Projects whose file is not what the program left, with the real program on an X server of the
+// test's own: a file cut short from outside after the open, and a file whose entities' snapshot
+// is flagged deleted. The user's work reaches a file, and no file is written over with less than
+// it held. The files are made and read back with the storage tests' headless System. Pictures and
+// the program's records go to test-output/ui/document.
+#include "e2e/support/E2ESession.h"
+#include "storage/support/DocumentSystem.h"
+#include "storage/support/ProjectFiles.h"
+#include "storage/support/RawDatabase.h"
+
+#include "document/DocumentImpl.h"
+#include "io/StorageManager.h"
+
+#include <algorithm>
+
+namespace quorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = dawn::Archetype::Type;
+
+const std::string projectTitleSuffix = " - Solvane Nox";
+// The middle of the Camera page's create row below the page's search band, when the page lists
+// the free camera and one camera of the project.
+constexpr int createCameraRowCentre = 113;
+
+class ProjectFileE2E : public E2ESession {
+protected:
+    ProjectFileE2E() : E2ESession("document") {}
+
+    // A project of the default content saved at `project`; the number of its cameras.
+    static std::size_t writeDefaultProject(const fs::path& project) {
+        fs::create_directories(project.parent_path());
+        DocumentSystem writer;
+        writer.start();
+        EXPECT_TRUE(writer.settle());
+        EXPECT_TRUE(writer.document().saveAs(project));
+        return writer.document().entitiesOfType(Type::Camera).size();
+    }
+
+    // The cameras of a project file, read back headless; -1 when it does not open.
+    static int camerasIn(const fs::path& project) {
+        DocumentSystem reader;
+        reader.start();
+        if (!reader.document().open(project) || !reader.settle() || reader.document().path() != project) {
+            return -1;
+        }
+        return static_cast<int>(reader.document().entitiesOfType(Type::Camera).size());
+    }
+
+    // Opens `project` from the welcome window with Ctrl+O: the main window, once it exists.
+    std::optional<Window> openProjectFromWelcome(const fs::path& project) {
+        ProgramDriver& x = driver();
+        const std::optional<Window> welcome = startProgram();
+        if (!welcome || !x.waitForPainted(*welcome) || !keysTo(*welcome, "ctrl+o")) {
+            ADD_FAILURE() << "no welcome window";
+            return std::nullopt;
+        }
+        chooseFile({*welcome}, project);
+        return waitForMainWindow();
+    }
+
+    // Waits for a message box besides `known`, keeps its picture and dismisses it with Return.
+    void dismissMessage(const std::vector<Window>& known, const std::string& name) {
+        ProgramDriver& x = driver();
+        const std::optional<Window> message = x.waitForNewWindow(known, windowDeadline);
+        ASSERT_TRUE(message) << name << ": no message";
+        ASSERT_TRUE(x.waitForPainted(*message));
+        picture(name);
+        ASSERT_TRUE(keysTo(*message, "Return"));
+        EXPECT_TRUE(x.waitUntilHidden(*message, windowDeadline)) << name << ": Return leaves the message";
+    }
+};
+
+// Open a copy of a saved project, create a camera, cut the file short from outside: Ctrl+S says
+// that the file can no longer be read and leaves it as it is, the Save As that follows writes the
+// project into another, empty folder, and the copy holds the camera.
+TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "tt.slnx";
+    const std::size_t cameras = writeDefaultProject(project);
+    const fs::path other = files() / "other";
+    fs::create_directories(other);
+
+    const std::optional<Window> main = openProjectFromWelcome(project);
+    ASSERT_TRUE(main) << "the open shows no main window";
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + projectTitleSuffix; }),
+              "tt" + projectTitleSuffix);
+    const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
+    ASSERT_TRUE(viewport) << "the loading page stays";
+    // The Camera page lists the free camera, the project's camera and its create row.
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
+                         layout::browserTreeTop(*viewport) + createCameraRowCentre}));
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt*" + projectTitleSuffix; }),
+              "tt*" + projectTitleSuffix)
+        << "the camera made no change";
+
+    // As `truncate -s 100000` does to a project larger than that; a smaller one loses half.
+    fs::resize_file(project, std::min<std::uintmax_t>(100000, fs::file_size(project) / 2));
+    const foundation::DataBuffer damaged = readFileBytes(project);
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+s"));
+    dismissMessage({*main}, "save-into-damaged-file");
+    EXPECT_NE(readWholeFile(x.errorFile()).find("The file the project was opened from can no longer be read."),
+              std::string::npos)
+        << "the message does not name the cause";
+    EXPECT_EQ(readFileBytes(project), damaged) << "what may be written from outside is not replaced";
+
+    // The failed save goes on to Save As: the whole name of a file in the other folder.
+    const std::optional<Window> dialog = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(dialog) << "no Save As dialog after the failed save";
+    ASSERT_TRUE(x.waitForPainted(*dialog));
+    ASSERT_TRUE(x.focus(*dialog));
+    ASSERT_TRUE(x.key("ctrl+a"));
+    ASSERT_TRUE(x.type((other / "tt2.slnx").string()));
+    ASSERT_TRUE(x.key("Return"));
+    EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt2" + projectTitleSuffix; }),
+              "tt2" + projectTitleSuffix)
+        << "Save As into the other folder failed";
+    EXPECT_TRUE(x.waitForPainted(*main));
+    picture("saved-as-into-other-folder");
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
+    EXPECT_EQ(camerasIn(other / "tt2.slnx"), static_cast<int>(cameras + 1)) << "the copy lacks the camera";
+    // The save into the damaged file is the run's one error, and it names the cause.
+    for (const std::string& line : errorLines()) {
+        if (line.find(dawn::StorageManager::sourceUnreadable) == std::string::npos) {
+            ADD_FAILURE() << line;
+        }
+    }
+}
+
+// A saved project whose entities' snapshot is flagged deleted: Ctrl+O refuses it with a message,
+// the main window is on a new, unedited project, Ctrl+Q ends the program without a question, and
+// the file keeps every byte.
+TEST_F(ProjectFileE2E, AProjectWhoseSnapshotIsFlaggedDeletedIsRefusedAndLeftAlone) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "rd.slnx";
+    writeDefaultProject(project);
+    executeRaw(project, "update _default set isDeleted=1 where name='kRegistry'");
+    const foundation::DataBuffer before = readFileBytes(project);
+
+    const std::optional<Window> main = openProjectFromWelcome(project);
+    ASSERT_TRUE(main) << "the open shows no main window";
+    dismissMessage({*main}, "snapshot-flagged-deleted");
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + projectTitleSuffix; }),
+              "My Project" + projectTitleSuffix)
+        << "the refused project stays open or is marked edited";
+    picture("after-snapshot-flagged-deleted");
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q asks a question or does not end the program";
+    EXPECT_EQ(readFileBytes(project), before);
+    // The refusal, which names the file and its missing part, is the run's one error.
+    const std::vector<std::string> errors = errorLines();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [](const std::string& line) {
+        return line.find("its part 'kRegistry' is marked as deleted") != std::string::npos;
+    })) << "the refusal does not name the part";
+    for (const std::string& line : errors) {
+        if (line.find("rd.slnx") == std::string::npos) {
+            ADD_FAILURE() << line;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorin::test
