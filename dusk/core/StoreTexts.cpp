@@ -46,8 +46,7 @@ QString downloadFailureText(dawn::ReplyFault fault) {
     }
     if (fault == dawn::ReplyFault::NoUserStore) {
         return storeText("TXT_MediaNoAccountDetails",
-                         "The media could not be saved: your account's details have not arrived yet. They are "
-                         "asked for again; try once more in a moment.");
+                         "Your account's details have not arrived yet: try the download again in a moment.");
     }
     return storeText("TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded.");
 }
@@ -55,8 +54,7 @@ QString downloadFailureText(dawn::ReplyFault fault) {
 QString purchaseFailureText(foundation::HttpError error, dawn::ReplyFault fault) {
     if (fault == dawn::ReplyFault::PurchaseUnconfirmed) {
         return storeText("TXT_MediaBuyUnconfirmed",
-                         "The store did not answer in time: the purchase may have gone through. Check your "
-                         "credits before buying again.");
+                         "The store did not answer in time: the purchase may have gone through.");
     }
     // The store's "payment required": the user's credits are fewer than the price.
     constexpr int kCreditsShort = 402;

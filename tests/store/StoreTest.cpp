@@ -1095,8 +1095,7 @@ TEST_F(StorePage, ASignInWithoutUserInformationListsWhatTheUserOwns) {
     ASSERT_TRUE(settle());
     const MessageStatus status = model.item(dawn::MediaId("gift")).status;
     EXPECT_EQ(status.kind, MessageStatus::Error);
-    EXPECT_EQ(status.title, "The media could not be saved: your account's details have not arrived yet. They are "
-                            "asked for again; try once more in a moment.");
+    EXPECT_EQ(status.title, "Your account's details have not arrived yet: try the download again in a moment.");
     EXPECT_EQ(m_store.count("POST", "/api/media/gift/buy"), 0U) << "nothing owned is bought again";
 }
 
@@ -1115,20 +1114,27 @@ TEST_F(StorePage, APurchaseWithoutAnAnswerInTimeSaysItMayHaveGoneThrough) {
     m_media->buyMedia(dawn::MediaId("pending"));
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_store.count("GET", "/api/me/buy"), 1U) << "the purchases are asked for";
-    const QString unconfirmed =
-        "The store did not answer in time: the purchase may have gone through. Check your credits before buying again.";
+    const QString unconfirmed = "The store did not answer in time: the purchase may have gone through.";
     EXPECT_EQ(m_media->mediaStoreModel()->item(dawn::MediaId("pending")).status.title, unconfirmed);
     for (const ThemeFile& file : kThemes) {
-        SCOPED_TRACE(file.name);
-        useTheme(file);
-        MediaInspectorWidget inspector(m_media.get());
-        inspector.setAutoFillBackground(true);
-        inspector.resize(300, 300);
-        inspector.show();
-        inspector.showMedia({dawn::MediaId("pending")});
-        const QImage picture = grabOf(inspector);
-        EXPECT_EQ(inspector.statusWidget()->textLabel()->text(), unconfirmed);
-        savePicture(picture, std::string("inspector-purchase-unconfirmed-") + file.name);
+        for (const int width : {338, 220}) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
+            useTheme(file);
+            MediaInspectorWidget inspector(m_media.get());
+            inspector.setAutoFillBackground(true);
+            inspector.resize(width, 260);
+            inspector.show();
+            inspector.showMedia({dawn::MediaId("pending")});
+            const QImage picture = grabOf(inspector);
+            LabelWidget& label = *inspector.statusWidget()->textLabel();
+            EXPECT_EQ(label.text(), unconfirmed);
+            const QRect needed =
+                label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, unconfirmed);
+            EXPECT_LE(needed.height(), label.height()) << "every line of the text shows";
+            if (width == 220) {
+                savePicture(picture, std::string("inspector-purchase-unconfirmed-") + file.name);
+            }
+        }
     }
 }
 
