@@ -444,6 +444,8 @@ TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
         const std::string package = packageBytes(m_scratch.path(), json{{"id", "slow"}}.dump(), {{"main"}});
         m_store.addMedia(recordOf("slow", 0, "Slow download").dump(), package);
         m_store.setDownloadPartSize(256);
+        // The parts wait for the test again after an earlier case let everything go.
+        m_store.closeAll();
         m_media->download(MediaId("slow"));
         ASSERT_TRUE(tickUntil(
             [&] { return !m_recorder->progress.empty() && m_recorder->progress.back().received > 0; }));
@@ -547,7 +549,8 @@ TEST_F(MediaStoreTest, EveryEndOfASignInClosesTheUsersStoreAsALogOutDoes) {
         m_media->download(MediaId("bobs"));
         ASSERT_TRUE(settle());
         EXPECT_EQ(m_recorder->events, (Events{"downloadStarted bobs", "downloadFailed 403 bobs"}));
-        EXPECT_EQ(m_media->lastFault(), ReplyFault::LocalStore) << "the failure says the media was not kept";
+        EXPECT_EQ(m_media->lastFault(), ReplyFault::NoUserStore)
+            << "the failure says that the user's details, which name the store, have not arrived";
         {
             SqlStorage store(adaStore, SqlStorage::Mode::ReadOnly, false);
             for (const char* table : {"asset_info", "asset_content", "medx_info"}) {

@@ -574,8 +574,8 @@ void MediaManagerImpl::buyReceived(const MediaId& id, bool thenDownload, const H
         m_logger.warning("Media [{}]: the purchase got no answer ({}); the purchases are asked for", id.uuid,
                          response.text);
         m_client->requestPurchases(answerTo("purchases after an unanswered purchase", Owner::SignIn,
-                                            [this, id, thenDownload](const HttpResponse& purchases) {
-                                                unansweredPurchaseChecked(id, thenDownload, purchases);
+                                            [this, id, thenDownload, fault = m_lastFault](const HttpResponse& purchases) {
+                                                unansweredPurchaseChecked(id, thenDownload, fault, purchases);
                                             }));
         return;
     }
@@ -589,7 +589,8 @@ void MediaManagerImpl::purchaseConfirmed(const MediaId& id, bool thenDownload) {
     }
 }
 
-void MediaManagerImpl::unansweredPurchaseChecked(const MediaId& id, bool thenDownload, const HttpResponse& response) {
+void MediaManagerImpl::unansweredPurchaseChecked(const MediaId& id, bool thenDownload, ReplyFault fault,
+                                                  const HttpResponse& response) {
     bool bought = false;
     if (response.status == 200) {
         try {
@@ -608,8 +609,9 @@ void MediaManagerImpl::unansweredPurchaseChecked(const MediaId& id, bool thenDow
         purchaseConfirmed(id, thenDownload);
         return;
     }
-    // Not listed yet, or the list could not be had: the store may still be charging it.
-    m_lastFault = ReplyFault::PurchaseUnconfirmed;
+    // Not listed yet, or the list could not be had: the store may still be charging it. An
+    // answer cut off keeps its own fault, which says more.
+    m_lastFault = fault == ReplyFault::None ? ReplyFault::PurchaseUnconfirmed : fault;
     tellFailure(&MediaManagerObserver::buyFailed, static_cast<std::int32_t>(HttpError::NoReply), id.uuid);
 }
 

@@ -215,10 +215,12 @@ private:
     void downloadedRecordReceived(const MediaId& id, std::int32_t version, const HttpResponse& response);
     // A purchase answered with no usable reply that may have reached the store asks for the
     // user's purchases: listed there, it went through; otherwise it fails with the fault
-    // `PurchaseUnconfirmed`, for the store may still be charging it.
+    // `PurchaseUnconfirmed` (or the answer's own, `TooLarge`), for the store may still be
+    // charging it.
     void buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response);
     void purchaseConfirmed(const MediaId& id, bool thenDownload);
-    void unansweredPurchaseChecked(const MediaId& id, bool thenDownload, const HttpResponse& response);
+    void unansweredPurchaseChecked(const MediaId& id, bool thenDownload, ReplyFault fault,
+                                   const HttpResponse& response);
     void searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
                         const HttpResponse& response);
     void nextPageReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
