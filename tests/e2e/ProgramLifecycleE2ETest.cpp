@@ -199,11 +199,11 @@ TEST_F(ProgramLifecycleE2E, ARestoredSignInSetsAsideAStoreFileThatIsNoStoreAndLi
     online.clientSecret = IdentityServer::kClientSecret;
     online.mediaStore = store.baseUrl();
     fs::create_directories(x.dataFolder());
-    std::ofstream(x.dataFolder() / "online.json") << nlohmann::json{{"identityServer", online.identityServer},
-                                                                    {"clientId", online.clientId},
-                                                                    {"clientSecret", online.clientSecret},
-                                                                    {"mediaStore", online.mediaStore}}
-                                                         .dump();
+    std::ofstream(x.dataFolder() / "online.json") << nlohmann::json{
+        {"identityServer", online.identityServer},
+        {"clientId", online.clientId},
+        {"clientSecret", online.clientSecret},
+        {"mediaStore", online.mediaStore}}.dump();
     {
         // The earlier run signed in and saved its sign-in in the data folder.
         fs::create_directories(files() / "earlier run");

@@ -197,6 +197,17 @@ std::string packageBytes(const fs::path& folder, const std::string& record, cons
     return bytes;
 }
 
+// The importer of a media package path, as the asset library makes it.
+ImporterDescriptor medxImporterOf(const fs::path& path) {
+    ImporterDescriptor descriptor;
+    descriptor.type = ImporterType::Medx;
+    descriptor.id = foundation::Uid::generate();
+    descriptor.state = 1;
+    descriptor.path = path;
+    descriptor.name = path.filename().string();
+    return descriptor;
+}
+
 json recordOf(const std::string& id, int price, const std::string& label, const std::string& updatedAt = {}) {
     json record{{"id", id},
                 {"price", price},
@@ -825,8 +836,8 @@ TEST_F(MediaStoreTest, AStoreFileThatIsNoStoreOfItsUserIsSetAsideAndMadeAgain) {
         {StoreReplacement::DamagedWhereItLies, false, "damaged before the sign-in"},
     };
     for (const char* id : {"first", "second"}) {
-        m_store.addMedia(recordOf(id, 0, id).dump(),
-                         packageBytes(m_scratch.path(), json{{"id", id}}.dump(), {{(std::string(id) + "-main").c_str()}}));
+        m_store.addMedia(recordOf(id, 0, id).dump(), packageBytes(m_scratch.path(), json{{"id", id}}.dump(),
+                                                                  {{(std::string(id) + "-main").c_str()}}));
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1273,17 +1284,7 @@ TEST_F(MediaStoreTest, BuyAndDownloadShowsProgressStoresThePackageAndItImportsIn
 
     // The package path imports from the user's store.
     const MediaManager& manager = *m_media;
-    MedxAssetImporter importer(nullptr,
-                               [&] {
-                                   ImporterDescriptor descriptor;
-                                   descriptor.type = ImporterType::Medx;
-                                   descriptor.id = foundation::Uid::generate();
-                                   descriptor.state = 1;
-                                   descriptor.path = m_media->packagePath(MediaId("chair-1"));
-                                   descriptor.name = descriptor.path.filename().string();
-                                   return descriptor;
-                               }(),
-                               &manager);
+    MedxAssetImporter importer(nullptr, medxImporterOf(m_media->packagePath(MediaId("chair-1"))), &manager);
     ASSERT_TRUE(importer.runAllSteps());
     ASSERT_FALSE(importer.assets().empty());
     EXPECT_EQ(importer.assets().front()->descriptor().name, "wood");
@@ -1305,12 +1306,13 @@ TEST_F(MediaStoreTest, BuyAndDownloadShowsProgressStoresThePackageAndItImportsIn
 // identifier is a part of it.
 TEST_F(MediaStoreTest, EveryIdentifierNamesItsOwnPackage) {
     ASSERT_NO_FATAL_FAILURE(signIn());
-    const std::vector<std::string> ids = {"chair", "kit/chair", "kit\\chair", "..", ".hidden", "50%", "c:d",
-                                          std::string("tab\tbell\x07")};
+    const std::vector<std::string> ids = {"chair",   "kit/chair", "kit\\chair", "..",
+                                          ".hidden", "50%",       "c:d",        std::string("tab\tbell\x07")};
     for (const std::string& id : ids) {
         PackageAsset only("main");
         only.shownName = "asset of " + id;
-        m_store.addMedia(recordOf(id, 0, "Chair").dump(), packageBytes(m_scratch.path(), json{{"id", id}}.dump(), {only}));
+        m_store.addMedia(recordOf(id, 0, "Chair").dump(),
+                         packageBytes(m_scratch.path(), json{{"id", id}}.dump(), {only}));
         m_media->download(MediaId(id));
     }
     ASSERT_TRUE(settle());
@@ -1326,17 +1328,7 @@ TEST_F(MediaStoreTest, EveryIdentifierNamesItsOwnPackage) {
         const std::optional<MediaId> named = MediaManagerImpl::mediaIdOfPackagePath(path);
         ASSERT_TRUE(named);
         EXPECT_EQ(named->uuid, id);
-        MedxAssetImporter importer(nullptr,
-                                   [&] {
-                                       ImporterDescriptor descriptor;
-                                       descriptor.type = ImporterType::Medx;
-                                       descriptor.id = foundation::Uid::generate();
-                                       descriptor.state = 1;
-                                       descriptor.path = path;
-                                       descriptor.name = path.filename().string();
-                                       return descriptor;
-                                   }(),
-                                   &manager);
+        MedxAssetImporter importer(nullptr, medxImporterOf(path), &manager);
         ASSERT_TRUE(importer.runAllSteps());
         ASSERT_FALSE(importer.assets().empty());
         EXPECT_EQ(importer.assets().front()->descriptor().name, "asset of " + id);
@@ -1359,7 +1351,8 @@ TEST_F(MediaStoreTest, AnUnansweredPurchaseAsksThePurchasesWhetherItWentThrough)
     // The store charges the first at once but answers only when the test lets it; the second it
     // has not charged yet when the purchases are asked for.
     m_store.holdRoute("POST", "/api/media/charged/buy", "slow");
-    m_store.route("POST", "/api/media/pending/buy", Reply{200, "{}", "application/json", Reply::Timing::Never});
+    m_store.route("POST", "/api/media/pending/buy",
+                  Reply{200, "{}", "application/json", Reply::Timing::Never});
 
     m_media->buyAndDownload(MediaId("charged"));
     ASSERT_TRUE(tickUntil([&] { return heard("mediaDownloaded charged"); }));

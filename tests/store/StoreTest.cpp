@@ -35,8 +35,8 @@
 #include "noon/widgets/Popover.h"
 #include "noon/widgets/StatusBadge.h"
 
-#include "engine/Engine.h"
 #include "document/MediaPackageExport.h"
+#include "engine/Engine.h"
 #include "io/SqlStorage.h"
 #include "log/LogFile.h"
 #include "online/MediaManager.h"
@@ -1095,7 +1095,8 @@ TEST_F(StorePage, ASignInWithoutUserInformationListsWhatTheUserOwns) {
     ASSERT_TRUE(settle());
     const MessageStatus status = model.item(dawn::MediaId("gift")).status;
     EXPECT_EQ(status.kind, MessageStatus::Error);
-    EXPECT_EQ(status.title, "Your account's details have not arrived yet: try the download again in a moment.");
+    EXPECT_EQ(status.title,
+              "Your account's details have not arrived yet: try the download again in a moment.");
     EXPECT_EQ(m_store.count("POST", "/api/media/gift/buy"), 0U) << "nothing owned is bought again";
 }
 
@@ -1128,8 +1129,8 @@ TEST_F(StorePage, APurchaseWithoutAnAnswerInTimeSaysItMayHaveGoneThrough) {
             const QImage picture = grabOf(inspector);
             LabelWidget& label = *inspector.statusWidget()->textLabel();
             EXPECT_EQ(label.text(), unconfirmed);
-            const QRect needed =
-                label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, unconfirmed);
+            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000),
+                                                                  Qt::TextWordWrap, unconfirmed);
             EXPECT_LE(needed.height(), label.height()) << "every line of the text shows";
             if (width == 220) {
                 savePicture(picture, std::string("inspector-purchase-unconfirmed-") + file.name);

@@ -313,7 +313,8 @@ bool MediaManagerImpl::setAside(const fs::path& file) {
         }
         fs::rename(file, target, error);
         if (error) {
-            m_logger.warning("The local store {} could not be set aside : {}", file.string(), error.message());
+            m_logger.warning("The local store {} could not be set aside : {}", file.string(),
+                             error.message());
             return false;
         }
         // A journal left beside the file belongs to it, not to the store made in its place.
@@ -447,7 +448,8 @@ bool MediaManagerImpl::storeHolds(const std::string& name, const std::string& ta
 
 void MediaManagerImpl::storeUnreadable(const std::exception& error) const {
     if (!m_storeUnreadable) {
-        m_logger.warning("The local store {} cannot be read : {}", m_store->filePath().string(), error.what());
+        m_logger.warning("The local store {} cannot be read : {}", m_store->filePath().string(),
+                         error.what());
     }
     m_storeUnreadable = true;
 }

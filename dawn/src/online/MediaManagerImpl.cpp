@@ -41,9 +41,9 @@ bool mayHaveReachedTheStore(const HttpResponse& response) {
     if (response.status != static_cast<std::int32_t>(HttpError::NoReply)) {
         return false;
     }
-    constexpr std::array<std::string_view, 7> kNeverSent{"Connection",      "ConnectionTimeout",     "BindIPAddress",
-                                                         "SSLConnection",   "SSLLoadingCerts",
-                                                         "SSLServerVerification", "Canceled"};
+    constexpr std::array<std::string_view, 7> kNeverSent{
+        "Connection",      "ConnectionTimeout",     "BindIPAddress", "SSLConnection",
+        "SSLLoadingCerts", "SSLServerVerification", "Canceled"};
     return std::find(kNeverSent.begin(), kNeverSent.end(), response.text) == kNeverSent.end();
 }
 
@@ -573,10 +573,11 @@ void MediaManagerImpl::buyReceived(const MediaId& id, bool thenDownload, const H
         // through, rather than the user finding out at the next search.
         m_logger.warning("Media [{}]: the purchase got no answer ({}); the purchases are asked for", id.uuid,
                          response.text);
-        m_client->requestPurchases(answerTo("purchases after an unanswered purchase", Owner::SignIn,
-                                            [this, id, thenDownload, fault = m_lastFault](const HttpResponse& purchases) {
-                                                unansweredPurchaseChecked(id, thenDownload, fault, purchases);
-                                            }));
+        m_client->requestPurchases(
+            answerTo("purchases after an unanswered purchase", Owner::SignIn,
+                     [this, id, thenDownload, fault = m_lastFault](const HttpResponse& purchases) {
+                         unansweredPurchaseChecked(id, thenDownload, fault, purchases);
+                     }));
         return;
     }
     tellFailure(&MediaManagerObserver::buyFailed, response.status, id.uuid);
@@ -590,7 +591,7 @@ void MediaManagerImpl::purchaseConfirmed(const MediaId& id, bool thenDownload) {
 }
 
 void MediaManagerImpl::unansweredPurchaseChecked(const MediaId& id, bool thenDownload, ReplyFault fault,
-                                                  const HttpResponse& response) {
+                                                 const HttpResponse& response) {
     bool bought = false;
     if (response.status == 200) {
         try {
