@@ -1720,13 +1720,7 @@ TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm)
         std::ofstream out(file, std::ios::binary);
         out << deepPackage;
     }
-    ImporterDescriptor descriptor;
-    descriptor.type = ImporterType::Medx;
-    descriptor.id = foundation::Uid::generate();
-    descriptor.state = 1;
-    descriptor.path = file;
-    descriptor.name = file.filename().string();
-    MedxAssetImporter importer(nullptr, descriptor, nullptr);
+    MedxAssetImporter importer(nullptr, medxImporterOf(file), nullptr);
     EXPECT_FALSE(importer.runAllSteps());
     EXPECT_TRUE(importer.assets().empty());
 

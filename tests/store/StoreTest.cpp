@@ -730,6 +730,52 @@ TEST_F(CatalogTile, TheSpinnerRunsWhileAnyDownloadRuns) {
 
 using StorePage = StoreServers;
 
+// The media "bought" downloaded into the user's store at `file`, made when missing and then
+// marked as the store of `uid`, as an earlier run left it.
+void storeBoughtMedia(const std::filesystem::path& file, const std::optional<std::string>& uid = std::nullopt) {
+    dawn::SqlStorage local(file, dawn::SqlStorage::Mode::Create, false);
+    dawn::ensurePackageTables(local);
+    if (uid) {
+        local.write("id", foundation::DataBuffer(uid->begin(), uid->end()), {}, "id");
+    }
+    json record = json::parse(storeItemJson("bought", 5));
+    record["mediaStatus"] = 2;
+    const std::string info = record.dump();
+    local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
+    const std::string asset = R"({"type":"Material","uri":"storage://x"})";
+    local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
+    local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
+}
+
+// The inspector of the item shows its status bubble with the whole text, wrapped, at a wide and at
+// a narrow sidebar's width, under both themes; the narrow one's picture is saved under the name
+// followed by the theme's.
+void expectWholeBubble(MediaController& controller, const std::string& id, const QString& text,
+                       const std::string& pictureName) {
+    for (const ThemeFile& file : kThemes) {
+        for (const int width : {338, 220}) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
+            useTheme(file);
+            MediaInspectorWidget inspector(&controller);
+            inspector.setAutoFillBackground(true);
+            inspector.resize(width, 300);
+            inspector.show();
+            inspector.showMedia({dawn::MediaId(id)});
+            const QImage picture = grabOf(inspector);
+            LabelWidget& label = *inspector.statusWidget()->textLabel();
+            EXPECT_EQ(label.text(), text) << "shown as it stands, not elided";
+            const QRect needed =
+                label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, text);
+            EXPECT_LE(needed.height(), label.height()) << "every line of the text fits the label";
+            EXPECT_LE(needed.width(), label.width());
+            if (width == 220) {
+                EXPECT_GT(needed.height(), label.fontMetrics().height()) << "wrapped onto more than one line";
+                savePicture(picture, pictureName + file.name);
+            }
+        }
+    }
+}
+
 TEST_F(StorePage, SearchScrollNextPageAndNoResult) {
     addCatalogue(65);
     useTheme(kThemes[0]);
@@ -988,16 +1034,7 @@ TEST_F(StorePage, AUserStoreRemovedWhileRunningShowsNothingDownloadedAndSaysWhat
     ASSERT_TRUE(settle());
     const std::optional<std::filesystem::path> storePath = m_system->mediaManager().localStorePath();
     ASSERT_TRUE(storePath);
-    {
-        dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
-        json record = json::parse(storeItemJson("bought", 5));
-        record["mediaStatus"] = 2;
-        const std::string info = record.dump();
-        local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
-        const std::string asset = R"({"type":"Material","uri":"storage://x"})";
-        local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
-        local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
-    }
+    storeBoughtMedia(*storePath);
     MediaStoreModel& model = *m_media->mediaStoreModel();
     m_media->search();
     ASSERT_TRUE(settle());
@@ -1029,22 +1066,10 @@ TEST_F(StorePage, AUserStoreReplacedWhileRunningIsMadeAgainAndTheListFollows) {
     ASSERT_TRUE(settle());
     const std::optional<std::filesystem::path> storePath = m_system->mediaManager().localStorePath();
     ASSERT_TRUE(storePath);
-    const auto keep = [](const std::filesystem::path& file, const std::string& uid) {
-        dawn::SqlStorage local(file, dawn::SqlStorage::Mode::Create, false);
-        dawn::ensurePackageTables(local);
-        local.write("id", foundation::DataBuffer(uid.begin(), uid.end()), {}, "id");
-        json record = json::parse(storeItemJson("bought", 5));
-        record["mediaStatus"] = 2;
-        const std::string info = record.dump();
-        local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
-        const std::string asset = R"({"type":"Material","uri":"storage://x"})";
-        local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
-        local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
-    };
     MediaStoreModel& model = *m_media->mediaStoreModel();
     for (const bool randomBytes : {false, true}) {
         SCOPED_TRACE(randomBytes ? "random bytes" : "another user's store");
-        keep(*storePath, "uid-ada");
+        storeBoughtMedia(*storePath, "uid-ada");
         m_media->search();
         ASSERT_TRUE(settle());
         ASSERT_TRUE(m_media->isMediaDownloaded(dawn::MediaId("bought")));
@@ -1055,7 +1080,7 @@ TEST_F(StorePage, AUserStoreReplacedWhileRunningIsMadeAgainAndTheListFollows) {
             std::ofstream(other, std::ios::binary) << std::string(4096, '\x3C');
         } else {
             // Another user's store, holding the same media downloaded.
-            keep(other, "uid-bob");
+            storeBoughtMedia(other, "uid-bob");
         }
         std::filesystem::rename(other, *storePath);
         EXPECT_TRUE(runUntil([&] { return !m_media->isMediaDownloaded(dawn::MediaId("bought")); }));
@@ -1117,26 +1142,7 @@ TEST_F(StorePage, APurchaseWithoutAnAnswerInTimeSaysItMayHaveGoneThrough) {
     EXPECT_EQ(m_store.count("GET", "/api/me/buy"), 1U) << "the purchases are asked for";
     const QString unconfirmed = "The store did not answer in time: the purchase may have gone through.";
     EXPECT_EQ(m_media->mediaStoreModel()->item(dawn::MediaId("pending")).status.title, unconfirmed);
-    for (const ThemeFile& file : kThemes) {
-        for (const int width : {338, 220}) {
-            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
-            useTheme(file);
-            MediaInspectorWidget inspector(m_media.get());
-            inspector.setAutoFillBackground(true);
-            inspector.resize(width, 260);
-            inspector.show();
-            inspector.showMedia({dawn::MediaId("pending")});
-            const QImage picture = grabOf(inspector);
-            LabelWidget& label = *inspector.statusWidget()->textLabel();
-            EXPECT_EQ(label.text(), unconfirmed);
-            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000),
-                                                                  Qt::TextWordWrap, unconfirmed);
-            EXPECT_LE(needed.height(), label.height()) << "every line of the text shows";
-            if (width == 220) {
-                savePicture(picture, std::string("inspector-purchase-unconfirmed-") + file.name);
-            }
-        }
-    }
+    expectWholeBubble(*m_media, "pending", unconfirmed, "inspector-purchase-unconfirmed-");
 }
 
 // A purchase the store refuses for want of credits says so, rather than that it failed.
@@ -1591,28 +1597,7 @@ TEST_F(Inspector, TheFailureBubbleShowsItsWholeTextAtTheSidebarsWidth) {
     model.addItem(record("cut", 5, true), QPixmap());
     const QString failure = "Something wrong happened. No media downloaded.";
     model.setMessageStatus(dawn::MediaId("cut"), MessageStatus{MessageStatus::Error, failure, {}, {}});
-    for (const ThemeFile& file : kThemes) {
-        for (const int width : {338, 220}) {
-            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
-            useTheme(file);
-            MediaInspectorWidget inspector(m_media.get());
-            inspector.setAutoFillBackground(true);
-            inspector.resize(width, 300);
-            inspector.show();
-            inspector.showMedia({dawn::MediaId("cut")});
-            const QImage picture = grabOf(inspector);
-            LabelWidget& label = *inspector.statusWidget()->textLabel();
-            EXPECT_EQ(label.text(), failure) << "shown as it stands, not elided";
-            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000),
-                                                                  Qt::TextWordWrap, failure);
-            EXPECT_LE(needed.height(), label.height()) << "every line of the text fits the label";
-            EXPECT_LE(needed.width(), label.width());
-            if (width == 220) {
-                EXPECT_GT(needed.height(), label.fontMetrics().height()) << "wrapped onto more than one line";
-                savePicture(picture, std::string("inspector-failure-bubble-") + file.name);
-            }
-        }
-    }
+    expectWholeBubble(*m_media, "cut", failure, "inspector-failure-bubble-");
 }
 
 // The whole road against the servers: sign in, search, buy from the list, a refused purchase, a

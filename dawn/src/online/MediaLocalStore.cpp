@@ -8,6 +8,7 @@
 #include "io/StorageManager.h"
 
 #include "foundation/system/RegularFile.h"
+#include "foundation/util/Conversions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -149,19 +150,6 @@ std::string packageElementOf(const std::string& id) {
     return element;
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 // The identifier of a package path element: every "%" followed by two hexadecimal digits is the
 // byte they give; any other "%" stays as it is.
 std::string mediaIdOfElement(const std::string& element) {
@@ -169,8 +157,8 @@ std::string mediaIdOfElement(const std::string& element) {
     id.reserve(element.size());
     for (std::size_t i = 0; i < element.size(); ++i) {
         if (element[i] == '%' && i + 2 < element.size()) {
-            const int high = hexValue(element[i + 1]);
-            const int low = hexValue(element[i + 2]);
+            const int high = foundation::hexDigitValue(element[i + 1]);
+            const int low = foundation::hexDigitValue(element[i + 2]);
             if (high >= 0 && low >= 0) {
                 id += static_cast<char>(high * 16 + low);
                 i += 2;
