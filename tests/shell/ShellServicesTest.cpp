@@ -810,7 +810,7 @@ TEST(LeakSuppressions, StartedProgramsInheritThemAndTheyNameOnlyTheSystemsLibrar
 }
 
 // Every entry below a folder, folders included, relative to it.
-std::vector<std::string> entriesBelow(const fs::path& folder) {
+std::vector<std::string> entriesLeftBelow(const fs::path& folder) {
     std::vector<std::string> found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         found.push_back(fs::relative(entry.path(), folder).string());
@@ -855,7 +855,7 @@ TEST_F(ProgramRunTest, HelpAndVersionPrintTheirTextAndWriteNothing) {
             test::runProgram(SOLVANE_PROGRAM_PATH, c.arguments, environment, scratch.path() / "output.txt");
         EXPECT_EQ(result.exitCode, 0) << result.output;
         EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
-        EXPECT_EQ(entriesBelow(empty.path()), std::vector<std::string>{"home"});
+        EXPECT_EQ(entriesLeftBelow(empty.path()), std::vector<std::string>{"home"});
         EXPECT_FALSE(fs::exists(scratch.path() / "named home"));
     }
 }

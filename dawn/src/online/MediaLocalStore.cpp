@@ -105,7 +105,7 @@ bool isNoStore(const fs::path& file) {
 
 // The device and the file number of a file; none when it cannot be looked at. A file put in
 // another's place under its name has other numbers.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> identityOf(const fs::path& file) {
+std::optional<std::pair<std::uint64_t, std::uint64_t>> storeFileIdentity(const fs::path& file) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) {
         return std::nullopt;
@@ -247,7 +247,7 @@ MediaManagerImpl::StoreOpening MediaManagerImpl::tryOpenUserStore(const std::str
         m_store = std::move(store);
         ++m_storeGeneration;
         m_storeSignIn = m_idManager.signInGeneration();
-        m_storeIdentity = identityOf(file);
+        m_storeIdentity = storeFileIdentity(file);
         m_storeUnreadable = false;
         m_lostStore.reset();
     } catch (const StorageManager::Exception& error) {
@@ -342,7 +342,7 @@ bool MediaManagerImpl::restoreLostStore(bool retry) {
             return true;
         }
         if (status.type() == fs::file_type::regular) {
-            if (identityOf(*file) == m_storeIdentity && !m_storeUnreadable) {
+            if (storeFileIdentity(*file) == m_storeIdentity && !m_storeUnreadable) {
                 return true;
             }
             m_logger.warning("The local store {} was replaced or damaged while open : it is opened again",
