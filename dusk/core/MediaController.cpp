@@ -125,6 +125,8 @@ struct MediaController::Private {
     // The uuids of the purchases sent and not answered yet: a second purchase of the same item
     // would be refused by the store at best and charged twice at worst.
     std::set<std::string> purchasing;
+    // The account client's sign-in under which the list was last searched.
+    std::uint64_t searchedSignIn = 0;
     std::optional<StoreFailure> storeFailure;
     // The text whose suggestions were asked for last: suggestions for another text than the
     // one in the line are not offered. None once a search was made since: the search ends the
@@ -177,6 +179,17 @@ MediaController::MediaController(QuorinIdController* account, dawn::System* syst
         connect(account, qOverload<>(&QuorinIdController::logOutDone), this, &MediaController::onLogOutDone);
         connect(account, qOverload<foundation::HttpError>(&QuorinIdController::logOutFailed), this,
                 &MediaController::onLogOutFailed);
+        // The list follows the sign-in. The media manager, which hears the account client first,
+        // announces its list once it opened the user's store; when the user's information failed,
+        // or named no store that could be opened, nothing is announced, and the list is searched
+        // with the new sign-in all the same, so that it shows what that user owns.
+        connect(account, qOverload<foundation::HttpError>(&QuorinIdController::userInfoFailed), this,
+                &MediaController::listForThisSignIn);
+        connect(account, qOverload<dawn::UserInfo>(&QuorinIdController::userInfoAvailable), this, [this] {
+            if (!m_mediaManager->localStorePath()) {
+                listForThisSignIn();
+            }
+        });
     }
 }
 
@@ -247,12 +260,20 @@ void MediaController::setStoreFailure(std::optional<StoreFailure> failure) {
 
 void MediaController::search() {
     d->suggestedText.reset();
+    d->searchedSignIn = m_mediaManager->idManager().signInGeneration();
     const std::string tags = d->tagFilter();
     d->model.clear();
     setStoreFailure(std::nullopt);
     m_mediaManager->search(static_cast<dawn::Language>(d->storeLanguage.key), d->searchText.toStdString(),
                            tags, static_cast<dawn::MediaType>(d->typeFilter), kPageSize,
                            static_cast<dawn::MediaSort>(d->sortOrder));
+}
+
+void MediaController::listForThisSignIn() {
+    // Once per sign-in: a later search would forget what the items say of the user's actions.
+    if (d->searchedSignIn != m_mediaManager->idManager().signInGeneration()) {
+        search();
+    }
 }
 
 void MediaController::nextPage() {
@@ -477,13 +498,7 @@ void MediaController::downloadFailed(dawn::MediaManager& sender, foundation::Htt
 void MediaController::buyFailed(dawn::MediaManager& sender, foundation::HttpError error,
                                 const std::string& id) {
     d->purchasing.erase(id);
-    // The store's "payment required": the user's credits are fewer than the price.
-    constexpr int kCreditsShort = 402;
-    const QString text =
-        static_cast<int>(error) == kCreditsShort
-            ? translate("MediaStore", "TXT_MediaBuyCreditsShort", "The credits do not cover the price.")
-            : translate("MediaStore", "TXT_MediaBuyFailed", "The purchase couldn't be completed");
-    setStatus(id, MessageStatus::Error, text);
+    setStatus(id, MessageStatus::Error, purchaseFailureText(error, sender.lastFault()));
     emit mediaBoughtFailed(error, id);
     sender.requestCredits();
 }

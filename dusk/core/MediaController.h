@@ -131,6 +131,9 @@ private:
     struct Private;
     class ManagerObserver;
 
+    // Searches the list unless it was searched under the sign-in held.
+    void listForThisSignIn();
+
     // The media manager's answers, relayed by the observer that Private holds.
     void searchDone(dawn::MediaManager& sender, const std::vector<dawn::MediaInfo>& page,
                     const std::vector<dawn::TagInfo>& tags);

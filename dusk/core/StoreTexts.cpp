@@ -44,7 +44,24 @@ QString downloadFailureText(dawn::ReplyFault fault) {
         return storeText("TXT_MediaNotKeptLocally",
                          "The media could not be saved on this computer: its local store could not be written.");
     }
+    if (fault == dawn::ReplyFault::NoUserStore) {
+        return storeText("TXT_MediaNoAccountDetails",
+                         "Your account's details have not arrived yet: try the download again in a moment.");
+    }
     return storeText("TXT_MediaDownloadFailed", "Something wrong happened. No media downloaded.");
+}
+
+QString purchaseFailureText(foundation::HttpError error, dawn::ReplyFault fault) {
+    if (fault == dawn::ReplyFault::PurchaseUnconfirmed) {
+        return storeText("TXT_MediaBuyUnconfirmed",
+                         "The store did not answer in time: the purchase may have gone through.");
+    }
+    // The store's "payment required": the user's credits are fewer than the price.
+    constexpr int kCreditsShort = 402;
+    if (static_cast<int>(error) == kCreditsShort) {
+        return storeText("TXT_MediaBuyCreditsShort", "The credits do not cover the price.");
+    }
+    return storeText("TXT_MediaBuyFailed", "The purchase couldn't be completed");
 }
 
 std::string storeLanguageCode(std::int32_t key) { return dawn::languageCode(static_cast<dawn::Language>(key)); }

@@ -23,9 +23,14 @@ namespace quorin::dusk {
                                        dawn::ReplyFault fault = dawn::ReplyFault::None);
 
 // What an item says when its download failed: that the media could not be kept on this
-// computer when the user's local store could not be made or written, else that nothing was
-// downloaded.
+// computer when the user's local store could not be made or written, that the account's details
+// have not arrived when no store was named yet, else that nothing was downloaded.
 [[nodiscard]] QString downloadFailureText(dawn::ReplyFault fault);
+
+// What an item says when its purchase failed: that the credits do not cover the price, that the
+// purchase may have gone through when the store did not answer in time and does not list it yet,
+// else that it could not be completed.
+[[nodiscard]] QString purchaseFailureText(foundation::HttpError error, dawn::ReplyFault fault);
 
 // The language code ("en", "fr") of a store language key.
 [[nodiscard]] std::string storeLanguageCode(std::int32_t key);

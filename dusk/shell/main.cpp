@@ -3,6 +3,7 @@
 #include "dusk/core/AppInfo.h"
 #include "dusk/core/CommandLineParser.h"
 #include "dusk/core/HomeFolder.h"
+#include "dusk/shell/BaseApplication.h"
 #include "dusk/shell/GUIApplication.h"
 
 #include <QByteArray>
@@ -57,6 +58,18 @@ bool displayReachable(const QStringList& words) {
     return true;
 }
 
+// Help and version only print a text: no settings, log, data folder or account is made for them.
+// They run on the offscreen platform, so that they answer where no display can be opened (a
+// console, a build machine) instead of aborting; the application object is still the one whose
+// help lists the platform's own options.
+int printTextOnly(int& argc, char** argv, const QStringList& words) {
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    quorin::dusk::app::initAppInfo();
+    const quorin::dusk::BaseApplication application(argc, argv);
+    const quorin::dusk::CommandLineParser::Result result = quorin::dusk::CommandLineParser().process(words);
+    return result.exitCode.value_or(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +77,13 @@ int main(int argc, char** argv) {
     if (home.error) {
         std::cerr << "solvanenox: " << *home.error << "\n";
         return 2;
+    }
+    QStringList words;
+    for (int i = 0; i < argc; ++i) {
+        words.append(QString::fromLocal8Bit(argv[i]));
+    }
+    if (quorin::dusk::CommandLineParser::asksForTextOnly(words)) {
+        return printTextOnly(argc, argv, words);
     }
     try {
         if (home.folder) {
@@ -75,15 +95,7 @@ int main(int argc, char** argv) {
         std::cerr << "Solvane Nox could not start: " << error.what() << "\n";
         return 1;
     }
-    // Help and version only print a text: they run on the offscreen platform, so that they answer
-    // where no display can be opened (a console, a build machine) instead of aborting.
-    QStringList words;
-    for (int i = 0; i < argc; ++i) {
-        words.append(QString::fromLocal8Bit(argv[i]));
-    }
-    if (quorin::dusk::CommandLineParser::asksForTextOnly(words)) {
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    } else if (!displayReachable(words)) {
+    if (!displayReachable(words)) {
         // A malformed command line is reported as the start-up would report it, then the one
         // reason the program cannot start.
         static_cast<void>(quorin::dusk::CommandLineParser().process(words));

@@ -153,7 +153,10 @@ UserWidget::~UserWidget() = default;
 
 void UserWidget::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (m_account->idManager()->isTokenValid()) {
+    // The avatar shows the user as long as the sign-in is held, also while its token waits for a
+    // refresh the server failed: a click then shows that user's account, Logout included, and
+    // the form only once the sign-in has ended and the avatar shows it.
+    if (m_account->idManager()->userName().has_value()) {
         m_popover->openPopover();
         return;
     }

@@ -107,7 +107,11 @@ void BgMessageWidget::paintEvent(QPaintEvent* /*event*/) {
 MessageStatusWidget::MessageStatusWidget(const MessageStatus& status, QWidget* parent)
     : QWidget(parent), m_text(new LabelWidget), m_badge(new noon::StatusBadgeWidget),
       m_background(new BgMessageWidget(this)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As high as the wrapped message needs at the width given: a fixed height would hold the
+    // lines the text takes at its preferred width and clip the rest in a narrow sidebar.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(16, 12, 16, 0);

@@ -1,5 +1,7 @@
 #include "foundation/id/Uid.h"
 
+#include "foundation/util/Conversions.h"
+
 #include <openssl/rand.h>
 
 #include <ostream>
@@ -10,19 +12,6 @@ namespace quorin::foundation {
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
-
-std::optional<std::uint8_t> hexValue(char character) {
-    if (character >= '0' && character <= '9') {
-        return static_cast<std::uint8_t>(character - '0');
-    }
-    if (character >= 'a' && character <= 'f') {
-        return static_cast<std::uint8_t>(character - 'a' + 10);
-    }
-    if (character >= 'A' && character <= 'F') {
-        return static_cast<std::uint8_t>(character - 'A' + 10);
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -64,15 +53,16 @@ std::optional<Uid> Uid::fromString(const std::string& text) {
         if (filled == bytes.size()) {
             return std::nullopt;
         }
-        const auto nibble = hexValue(character);
-        if (!nibble) {
+        const int value = hexDigitValue(character);
+        if (value < 0) {
             return std::nullopt;
         }
+        const auto nibble = static_cast<std::uint8_t>(value);
         if (highPending) {
-            bytes[filled] = static_cast<std::uint8_t>(bytes[filled] | *nibble);
+            bytes[filled] = static_cast<std::uint8_t>(bytes[filled] | nibble);
             ++filled;
         } else {
-            bytes[filled] = static_cast<std::uint8_t>(*nibble << 4);
+            bytes[filled] = static_cast<std::uint8_t>(nibble << 4);
         }
         highPending = !highPending;
     }

@@ -89,6 +89,19 @@ std::string toUtf8(const char16_t* text) {
     return result;
 }
 
+int hexDigitValue(char character) {
+    if (character >= '0' && character <= '9') {
+        return character - '0';
+    }
+    if (character >= 'a' && character <= 'f') {
+        return character - 'a' + 10;
+    }
+    if (character >= 'A' && character <= 'F') {
+        return character - 'A' + 10;
+    }
+    return -1;
+}
+
 std::string join(const std::vector<std::string>& parts, const std::string& separator) {
     std::string result;
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -20,6 +20,9 @@ namespace quorin::foundation {
 // surrogate (EILSEQ).
 [[nodiscard]] std::string toUtf8(const char16_t* text);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+[[nodiscard]] int hexDigitValue(char character);
+
 // The parts in order with the separator between each two.
 [[nodiscard]] std::string join(const std::vector<std::string>& parts, const std::string& separator);
 

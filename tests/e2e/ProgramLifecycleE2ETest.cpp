@@ -2,8 +2,9 @@
 // driven with xdotool: the main window closed with the window system's close request (not a call
 // from inside the program) while the welcome window and the 2D view show, then shown again; and
 // the program ended by SIGTERM with an imported model in its working copy, which stays on disk;
-// and, with the auto-save on, that working copy offered as a backup at the next start and loaded.
-// The pictures go to test-output/ui/lifecycle.
+// and, with the auto-save on, that working copy offered as a backup at the next start and loaded;
+// and a sign-in saved by an earlier run restored at the start over a media store file that is no
+// store. The pictures go to test-output/ui/lifecycle.
 #include "e2e/support/E2ESession.h"
 
 #include "storage/support/DocumentSystem.h"
@@ -13,7 +14,14 @@
 #include "io/RegistrySnapshot.h"
 #include "io/SqlStorage.h"
 #include "io/WorkingCopyLocation.h"
+#include "online/OnlineConfiguration.h"
+#include "online/QuorinIdManagerImpl.h"
+#include "support/IdentityServer.h"
+#include "support/MediaStoreServer.h"
 #include "support/ObjFixtures.h"
+#include "system/System.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QImage>
 
@@ -167,6 +175,83 @@ TEST_F(ProgramLifecycleE2E, SigtermEndsTheProgramAndLeavesItsWorkingCopy) {
         << "SIGTERM does not end the program";
     EXPECT_EQ(x.waitForExit(exitDeadline), -1) << "the program did not end by the signal";
     EXPECT_TRUE(holdsContent()) << "the working copy is gone";
+}
+
+// A sign-in saved by an earlier run, restored at the start, finds random bytes in the place of the
+// user's media store: the file is set aside whole, the user gets a store of their own, and the
+// store is listed with the restored sign-in.
+TEST_F(ProgramLifecycleE2E, ARestoredSignInSetsAsideAStoreFileThatIsNoStoreAndListsTheStore) {
+    ProgramDriver& x = driver();
+    IdentityServer identity;
+    MediaStoreServer store;
+    ASSERT_TRUE(identity.isRunning() && store.isRunning());
+    identity.addUser("ada", "secret");
+    store.addUser("access-1", 10);
+    store.addMedia(nlohmann::json{{"id", "gift"},
+                                  {"price", 0},
+                                  {"translations", {{"en", {{"label", "Gift"}, {"description", ""}}}}},
+                                  {"type", "slns"}}
+                       .dump(),
+                   "package");
+    dawn::OnlineConfiguration online = dawn::OnlineConfiguration::defaults();
+    online.identityServer = identity.baseUrl();
+    online.clientId = IdentityServer::kClientId;
+    online.clientSecret = IdentityServer::kClientSecret;
+    online.mediaStore = store.baseUrl();
+    fs::create_directories(x.dataFolder());
+    std::ofstream(x.dataFolder() / "online.json") << nlohmann::json{
+        {"identityServer", online.identityServer},
+        {"clientId", online.clientId},
+        {"clientSecret", online.clientSecret},
+        {"mediaStore", online.mediaStore}}.dump();
+    {
+        // The earlier run signed in and saved its sign-in in the data folder.
+        fs::create_directories(files() / "earlier run");
+        dawn::System earlier(files() / "earlier run");
+        dawn::QuorinIdManagerImpl ids(earlier, x.dataFolder(), online);
+        ids.requestConfig();
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!ids.isConfigured() && Clock::now() < deadline) {
+            ids.update();
+        }
+        ids.connect("ada", "secret");
+        while (!ids.isTokenValid() && Clock::now() < deadline) {
+            ids.update();
+        }
+        ASSERT_TRUE(ids.isTokenValid());
+    }
+    const fs::path storeFile = x.dataFolder() / "mediaStore" / "uid-ada";
+    fs::create_directories(storeFile.parent_path());
+    std::string garbage(6000, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i) {
+        garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+    }
+    std::ofstream(storeFile, std::ios::binary) << garbage;
+
+    const std::optional<Window> welcome = startProgram();
+    ASSERT_TRUE(welcome) << "no welcome window";
+    const fs::path setAside = storeFile.parent_path() / "uid-ada~set-aside-1";
+    EXPECT_TRUE(x.waitUntil([&] { return readWholeFile(setAside) == garbage; }, windowDeadline))
+        << "the file in the store's place is not kept beside it";
+    EXPECT_TRUE(x.waitUntil(
+        [&] {
+            return readsCopyOf(storeFile, [](dawn::SqlStorage& made) {
+                const std::optional<foundation::DataBuffer> owner = made.loadChunk("id", "id");
+                return owner && std::string(owner->begin(), owner->end()) == "uid-ada";
+            });
+        },
+        windowDeadline))
+        << "the user's store is not made again";
+    EXPECT_TRUE(x.waitUntil(
+        [&] {
+            const std::optional<ReceivedRequest> search = store.last("GET", "/api/medias");
+            return search && search->header("authorization") == "bearer access-1";
+        },
+        windowDeadline))
+        << "the store is not listed with the restored sign-in";
+    picture("store-set-aside");
+    ASSERT_TRUE(x.requestClose(*welcome));
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0);
 }
 
 // With the auto-save on, the end of an import writes the document itself into the working copy;

@@ -166,6 +166,8 @@ struct PackageAsset {
     bool withContent = true;
     // The content's bytes; a material when empty.
     DataBuffer content;
+    // The name the asset is imported under.
+    std::string shownName = "wood";
 };
 
 // The bytes of a media package made with our own chunk store: the record text under the first
@@ -178,7 +180,7 @@ std::string packageBytes(const fs::path& folder, const std::string& record, cons
         storage.write(assets.front().name, bytesOf(record), {}, "medx_info");
         for (const PackageAsset& asset : assets) {
             const json info{{"uri", "storage://" + asset.name},
-                            {"name", "wood"},
+                            {"name", asset.shownName},
                             {"type", "Material"},
                             {"dependencies", asset.dependencies},
                             {"metadata", json::object()}};
@@ -193,6 +195,17 @@ std::string packageBytes(const fs::path& folder, const std::string& record, cons
     std::string bytes = readFile(file);
     fs::remove(file);
     return bytes;
+}
+
+// The importer of a media package path, as the asset library makes it.
+ImporterDescriptor medxImporterOf(const fs::path& path) {
+    ImporterDescriptor descriptor;
+    descriptor.type = ImporterType::Medx;
+    descriptor.id = foundation::Uid::generate();
+    descriptor.state = 1;
+    descriptor.path = path;
+    descriptor.name = path.filename().string();
+    return descriptor;
 }
 
 json recordOf(const std::string& id, int price, const std::string& label, const std::string& updatedAt = {}) {
@@ -263,9 +276,10 @@ protected:
         return std::find(m_recorder->events.begin(), m_recorder->events.end(), event) != m_recorder->events.end();
     }
 
-    // Signed in as "ada" with the user's store open; the recorder starts empty afterwards.
-    void signIn() {
-        start();
+    // Fresh clients, signed in as "ada", the user information asked for and answered, whatever
+    // it brought.
+    void startSignedIn(std::optional<OnlineConfiguration> online = std::nullopt) {
+        start(std::move(online));
         m_ids->requestConfig();
         ASSERT_TRUE(settle());
         m_ids->connect("ada", "secret");
@@ -273,6 +287,11 @@ protected:
         ASSERT_TRUE(m_ids->isTokenValid());
         m_ids->requestUserInfo();
         ASSERT_TRUE(settle());
+    }
+
+    // Signed in as "ada" with the user's store open; the recorder starts empty afterwards.
+    void signIn(std::optional<OnlineConfiguration> online = std::nullopt) {
+        ASSERT_NO_FATAL_FAILURE(startSignedIn(std::move(online)));
         ASSERT_TRUE(m_media->storePath());
         m_recorder->events.clear();
     }
@@ -436,6 +455,8 @@ TEST_F(MediaStoreTest, ADownloadBelongsToTheUserWhoStartedIt) {
         const std::string package = packageBytes(m_scratch.path(), json{{"id", "slow"}}.dump(), {{"main"}});
         m_store.addMedia(recordOf("slow", 0, "Slow download").dump(), package);
         m_store.setDownloadPartSize(256);
+        // The parts wait for the test again after an earlier case let everything go.
+        m_store.closeAll();
         m_media->download(MediaId("slow"));
         ASSERT_TRUE(tickUntil(
             [&] { return !m_recorder->progress.empty() && m_recorder->progress.back().received > 0; }));
@@ -539,7 +560,8 @@ TEST_F(MediaStoreTest, EveryEndOfASignInClosesTheUsersStoreAsALogOutDoes) {
         m_media->download(MediaId("bobs"));
         ASSERT_TRUE(settle());
         EXPECT_EQ(m_recorder->events, (Events{"downloadStarted bobs", "downloadFailed 403 bobs"}));
-        EXPECT_EQ(m_media->lastFault(), ReplyFault::LocalStore) << "the failure says the media was not kept";
+        EXPECT_EQ(m_media->lastFault(), ReplyFault::NoUserStore)
+            << "the failure says that the user's details, which name the store, have not arrived";
         {
             SqlStorage store(adaStore, SqlStorage::Mode::ReadOnly, false);
             for (const char* table : {"asset_info", "asset_content", "medx_info"}) {
@@ -752,6 +774,137 @@ TEST_F(MediaStoreTest, AUserStoreRemovedWhileOpenIsMadeAgain) {
     EXPECT_EQ(*m_media->storePath(), file);
 }
 
+// What takes the place of a user's store file in `AStoreFileThatIsNoStoreOfItsUserIsSetAsideAndMadeAgain`.
+enum class StoreReplacement { RandomBytes, OtherUsersStore, DamagedWhereItLies };
+
+// Puts the replacement in the store's place and gives back the bytes the store's name holds then.
+std::string replaceStoreFile(const fs::path& store, const fs::path& scratch, StoreReplacement replacement) {
+    const fs::path made = scratch / "replacement";
+    fs::remove(made);
+    switch (replacement) {
+    case StoreReplacement::RandomBytes: {
+        std::string bytes(8192, '\0');
+        std::uint32_t seed = 12345;
+        for (char& c : bytes) {
+            seed = seed * 1664525U + 1013904223U;
+            c = static_cast<char>(seed >> 24U);
+        }
+        std::ofstream(made, std::ios::binary) << bytes;
+        fs::rename(made, store);
+        break;
+    }
+    case StoreReplacement::OtherUsersStore: {
+        {
+            SqlStorage other(made, SqlStorage::Mode::Create, false);
+            ensurePackageTables(other);
+            other.write("id", bytesOf("uid-bob"), {}, "id");
+            other.write("bobs", bytesOf(recordOf("bobs", 0, "Bob's").dump()), {}, "medx_info");
+            other.write("bobs", bytesOf(R"({"type":"Material","uri":"storage://x"})"), {}, "asset_info");
+            other.write("bobs", materialContent(), {}, "asset_content");
+        }
+        fs::rename(made, store);
+        break;
+    }
+    case StoreReplacement::DamagedWhereItLies: {
+        // The first page's header overwritten in the file itself: the same file, no store any more.
+        std::fstream file(store, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(0);
+        file << std::string(100, '\x5A');
+        break;
+    }
+    }
+    return readFile(store);
+}
+
+// A file in the place of the user's store that is no store of that user (random bytes, another
+// user's store moved over it, the store damaged where it lies) is set aside, kept whole beside it,
+// and the user's store is made again, whether the file was put there before the sign-in or while
+// the store was open: nothing of it shows as downloaded, the observers hear that the list
+// changed, and the next download goes into the user's new store.
+TEST_F(MediaStoreTest, AStoreFileThatIsNoStoreOfItsUserIsSetAsideAndMadeAgain) {
+    struct Case {
+        StoreReplacement replacement;
+        bool whileOpen;
+        const char* name;
+    };
+    const Case cases[] = {
+        {StoreReplacement::RandomBytes, true, "random bytes while open"},
+        {StoreReplacement::OtherUsersStore, true, "another user's store moved over it while open"},
+        {StoreReplacement::DamagedWhereItLies, true, "damaged where it lies while open"},
+        {StoreReplacement::RandomBytes, false, "random bytes before the sign-in"},
+        {StoreReplacement::OtherUsersStore, false, "another user's store before the sign-in"},
+        {StoreReplacement::DamagedWhereItLies, false, "damaged before the sign-in"},
+    };
+    for (const char* id : {"first", "second"}) {
+        m_store.addMedia(recordOf(id, 0, id).dump(), packageBytes(m_scratch.path(), json{{"id", id}}.dump(),
+                                                                  {{(std::string(id) + "-main").c_str()}}));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root.path() / "mediaStore");
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        const fs::path file = *m_media->storePath();
+        m_media->download(MediaId("first"));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(m_media->isDownloaded(MediaId("first")));
+
+        std::string replaced;
+        if (c.whileOpen) {
+            replaced = replaceStoreFile(file, m_scratch.path(), c.replacement);
+            m_recorder->events.clear();
+            // The list asks what is downloaded as it is drawn.
+            static_cast<void>(m_media->isDownloaded(MediaId("first")));
+            ASSERT_TRUE(tickUntil([&] { return heard("mediaListChanged"); }));
+        } else {
+            m_ids->logOut();
+            ASSERT_TRUE(settle());
+            replaced = replaceStoreFile(file, m_scratch.path(), c.replacement);
+            ASSERT_NO_FATAL_FAILURE(signInAgain("ada", "secret"));
+            EXPECT_TRUE(heard("mediaListChanged"));
+        }
+        ASSERT_EQ(m_media->storePath(), file);
+        EXPECT_FALSE(m_media->isDownloaded(MediaId("first")));
+        EXPECT_FALSE(m_media->isDownloaded(MediaId("bobs")));
+        {
+            SqlStorage store(file, SqlStorage::Mode::ReadOnly, false);
+            EXPECT_EQ(store.loadChunk("id", "id"), bytesOf("uid-ada"));
+        }
+        const fs::path setAside = m_root.path() / "mediaStore" / "uid-ada~set-aside-1";
+        ASSERT_TRUE(fs::is_regular_file(setAside)) << testing::PrintToString(storeFiles());
+        EXPECT_EQ(readFile(setAside), replaced) << "the file is kept as it was";
+
+        m_recorder->events.clear();
+        m_media->download(MediaId("second"));
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(heard("mediaDownloaded second")) << testing::PrintToString(m_recorder->events);
+        EXPECT_TRUE(m_media->isDownloaded(MediaId("second")));
+    }
+}
+
+// A sign-in whose user information fails opens no store: a download then says that the
+// account's details have not arrived, rather than blaming the disk, and asks for them again, so
+// that the next download finds the user's store.
+TEST_F(MediaStoreTest, ADownloadWithoutTheUsersInformationSaysSoAndAsksForItAgain) {
+    m_store.addMedia(recordOf("gift", 0, "Gift").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "gift"}}.dump(), {{"main"}}));
+    m_identity.route("GET", IdentityServer::kUserInfo, Reply{503, "busy", "text/plain"});
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
+    ASSERT_FALSE(m_media->storePath());
+    const std::size_t asked = m_identity.count("GET", IdentityServer::kUserInfo);
+
+    m_identity.installStandardRoutes();
+    m_recorder->events.clear();
+    m_media->download(MediaId("gift"));
+    ASSERT_TRUE(tickUntil([&] { return heard("downloadFailed 403 gift"); }));
+    EXPECT_EQ(m_media->lastFault(), ReplyFault::NoUserStore);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_identity.count("GET", IdentityServer::kUserInfo), asked + 1);
+    ASSERT_TRUE(m_media->storePath());
+    m_media->download(MediaId("gift"));
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(heard("mediaDownloaded gift"));
+}
+
 // Signed out, nothing of the user's store is listed or offered; the same user signing in again
 // finds it all.
 TEST_F(MediaStoreTest, SignedOutTheUsersStoreShowsNothingUntilTheUserSignsInAgain) {
@@ -811,13 +964,7 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
 
     // The identity server's uid reaches no file outside the store's folder.
     m_identity.route("GET", IdentityServer::kUserInfo, Reply{200, R"({"UID":"../../escaped"})", "application/json"});
-    start();
-    m_ids->requestConfig();
-    ASSERT_TRUE(settle());
-    m_ids->connect("ada", "secret");
-    ASSERT_TRUE(settle());
-    m_ids->requestUserInfo();
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     EXPECT_FALSE(m_media->storePath());
     EXPECT_FALSE(heard("mediaListChanged"));
     EXPECT_FALSE(fs::exists(m_root.path().parent_path() / "escaped"));
@@ -826,13 +973,7 @@ TEST_F(MediaStoreTest, TheUserStoreBelongsToOneUidAndAUidThatIsNoPlainNameOpensN
     // A store named like the download of a media would be written over by that download: such a
     // uid opens no store, and the download of that media goes nowhere.
     m_identity.route("GET", IdentityServer::kUserInfo, Reply{200, R"({"UID":"m.medx"})", "application/json"});
-    start();
-    m_ids->requestConfig();
-    ASSERT_TRUE(settle());
-    m_ids->connect("ada", "secret");
-    ASSERT_TRUE(settle());
-    m_ids->requestUserInfo();
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(startSignedIn());
     EXPECT_FALSE(m_media->storePath());
     EXPECT_FALSE(fs::exists(m_root.path() / "mediaStore" / "m.medx"));
     m_store.addMedia(recordOf("m", 0, "M").dump(),
@@ -1143,17 +1284,7 @@ TEST_F(MediaStoreTest, BuyAndDownloadShowsProgressStoresThePackageAndItImportsIn
 
     // The package path imports from the user's store.
     const MediaManager& manager = *m_media;
-    MedxAssetImporter importer(nullptr,
-                               [&] {
-                                   ImporterDescriptor descriptor;
-                                   descriptor.type = ImporterType::Medx;
-                                   descriptor.id = foundation::Uid::generate();
-                                   descriptor.state = 1;
-                                   descriptor.path = m_media->packagePath(MediaId("chair-1"));
-                                   descriptor.name = descriptor.path.filename().string();
-                                   return descriptor;
-                               }(),
-                               &manager);
+    MedxAssetImporter importer(nullptr, medxImporterOf(m_media->packagePath(MediaId("chair-1"))), &manager);
     ASSERT_TRUE(importer.runAllSteps());
     ASSERT_FALSE(importer.assets().empty());
     EXPECT_EQ(importer.assets().front()->descriptor().name, "wood");
@@ -1168,6 +1299,88 @@ TEST_F(MediaStoreTest, BuyAndDownloadShowsProgressStoresThePackageAndItImportsIn
     m_media->requestPurchases();
     ASSERT_TRUE(settle());
     EXPECT_EQ(m_recorder->events.back(), "purchasesReceived 1");
+}
+
+// A media's identifier names that media's package whatever characters it holds: its package
+// path keeps it in one element, and importing the path imports that media, never another whose
+// identifier is a part of it.
+TEST_F(MediaStoreTest, EveryIdentifierNamesItsOwnPackage) {
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const std::vector<std::string> ids = {"chair",   "kit/chair", "kit\\chair", "..",
+                                          ".hidden", "50%",       "c:d",        std::string("tab\tbell\x07")};
+    for (const std::string& id : ids) {
+        PackageAsset only("main");
+        only.shownName = "asset of " + id;
+        m_store.addMedia(recordOf(id, 0, "Chair").dump(),
+                         packageBytes(m_scratch.path(), json{{"id", id}}.dump(), {only}));
+        m_media->download(MediaId(id));
+    }
+    ASSERT_TRUE(settle());
+    const MediaManager& manager = *m_media;
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(heard("mediaDownloaded " + id));
+        const fs::path path = m_media->packagePath(MediaId(id));
+        const std::vector<fs::path> elements(path.begin(), path.end());
+        ASSERT_EQ(elements.size(), 3U) << path;
+        EXPECT_EQ(elements[1], "mediastore.medx");
+        EXPECT_NE(elements[0].string().front(), '.') << path;
+        const std::optional<MediaId> named = MediaManagerImpl::mediaIdOfPackagePath(path);
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->uuid, id);
+        MedxAssetImporter importer(nullptr, medxImporterOf(path), &manager);
+        ASSERT_TRUE(importer.runAllSteps());
+        ASSERT_FALSE(importer.assets().empty());
+        EXPECT_EQ(importer.assets().front()->descriptor().name, "asset of " + id);
+    }
+    // An ordinary identifier keeps the path it always had.
+    EXPECT_EQ(m_media->packagePath(MediaId("chair")), fs::path("chair") / "mediastore.medx" / "Chair.medx");
+}
+
+// A purchase the store answers later than the read time-out may have gone through all the same:
+// the user's purchases say whether it did. Listed there, it counts as bought and its download
+// starts; not listed yet, it fails with the fault that says it may have gone through. A purchase
+// that never reached the store fails as it always did, and asks nothing more.
+TEST_F(MediaStoreTest, AnUnansweredPurchaseAsksThePurchasesWhetherItWentThrough) {
+    OnlineConfiguration online = configuration();
+    online.readTimeout = 1s;
+    ASSERT_NO_FATAL_FAILURE(signIn(online));
+    m_store.addMedia(recordOf("charged", 10, "Charged").dump(),
+                     packageBytes(m_scratch.path(), json{{"id", "charged"}}.dump(), {{"main"}}));
+    m_store.addMedia(recordOf("pending", 10, "Pending").dump(), "package");
+    // The store charges the first at once but answers only when the test lets it; the second it
+    // has not charged yet when the purchases are asked for.
+    m_store.holdRoute("POST", "/api/media/charged/buy", "slow");
+    m_store.route("POST", "/api/media/pending/buy",
+                  Reply{200, "{}", "application/json", Reply::Timing::Never});
+
+    m_media->buyAndDownload(MediaId("charged"));
+    ASSERT_TRUE(tickUntil([&] { return heard("mediaDownloaded charged"); }));
+    EXPECT_EQ(m_recorder->events.at(0), "mediaBought charged");
+    EXPECT_EQ(m_recorder->events.at(1), "downloadStarted charged");
+    EXPECT_EQ(m_store.count("GET", "/api/me/buy"), 1U);
+    EXPECT_EQ(m_store.credits("access-1"), 90);
+    EXPECT_TRUE(m_media->isDownloaded(MediaId("charged")));
+    m_store.openGate("slow");
+
+    m_recorder->events.clear();
+    m_media->buy(MediaId("pending"));
+    ASSERT_TRUE(tickUntil([&] { return !m_recorder->events.empty(); }));
+    EXPECT_EQ(m_recorder->events, Events{"buyFailed -2 pending"});
+    EXPECT_EQ(m_media->lastFault(), ReplyFault::PurchaseUnconfirmed);
+    EXPECT_EQ(m_store.count("GET", "/api/me/buy"), 2U);
+
+    // A store that cannot be reached was never asked to charge anything.
+    test::RefusingPort refusing;
+    online.mediaStore = "http://127.0.0.1:" + std::to_string(refusing.port());
+    ASSERT_NO_FATAL_FAILURE(signIn(online));
+    m_media->buy(MediaId("pending"));
+    ASSERT_TRUE(tickUntil([&] { return !m_recorder->events.empty(); }));
+    EXPECT_EQ(m_recorder->events, Events{"buyFailed -2 pending"});
+    EXPECT_NE(m_media->lastFault(), ReplyFault::PurchaseUnconfirmed);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_recorder->events, Events{"buyFailed -2 pending"});
+    EXPECT_EQ(m_store.count("GET", "/api/me/buy"), 2U);
 }
 
 TEST_F(MediaStoreTest, ADownloadCanBeCancelledAndLeavesNothingBehind) {
@@ -1507,13 +1720,7 @@ TEST_F(MediaStoreTest, DeeplyNestedJsonInPackagesAndRepliesIsRefusedWithoutHarm)
         std::ofstream out(file, std::ios::binary);
         out << deepPackage;
     }
-    ImporterDescriptor descriptor;
-    descriptor.type = ImporterType::Medx;
-    descriptor.id = foundation::Uid::generate();
-    descriptor.state = 1;
-    descriptor.path = file;
-    descriptor.name = file.filename().string();
-    MedxAssetImporter importer(nullptr, descriptor, nullptr);
+    MedxAssetImporter importer(nullptr, medxImporterOf(file), nullptr);
     EXPECT_FALSE(importer.runAllSteps());
     EXPECT_TRUE(importer.assets().empty());
 

@@ -1,12 +1,15 @@
 // Runs the built program the way a user starts it and looks at the log file it leaves behind.
 #include "log/LogFile.h"
 
+#include "support/ProgramDriver.h"
 #include "support/ProgramRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,13 +34,19 @@ std::string readRunFile(const fs::path& path) {
     return text.str();
 }
 
+// A run as a user makes it: the program starts on an X server of the test's own, shows its
+// welcome window, and ends when that window is closed as a window manager closes it.
 TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
     const test::TempDir dir;
-    const fs::path home = dir.path() / "home dir";
-    const fs::path data = home / ".local/share/Tessary";
-    ASSERT_EQ(runProgram({"--home", home.string(), "--version"}, dir.path() / "output.txt"), 0)
-        << readRunFile(dir.path() / "output.txt");
+    test::ProgramDriver driver(SOLVANE_PROGRAM_PATH, dir.path(), "home dir");
+    ASSERT_TRUE(driver.serverRunning());
+    ASSERT_TRUE(driver.start());
+    const std::optional<test::Window> welcome = driver.waitForNewWindow({}, std::chrono::seconds(120));
+    ASSERT_TRUE(welcome) << readRunFile(driver.errorFile());
+    ASSERT_TRUE(driver.requestClose(*welcome));
+    ASSERT_EQ(driver.waitForExit(std::chrono::seconds(120)), 0) << readRunFile(driver.errorFile());
 
+    const fs::path data = driver.dataFolder();
     std::vector<fs::path> runs;
     for (const fs::directory_entry& entry : fs::directory_iterator(data / "logs")) {
         runs.push_back(entry.path());
@@ -55,9 +64,6 @@ TEST(ProgramRun, LeavesADatedLogFileWithReportAndClosingLine) {
               std::string::npos);
     // The System's own lines come between the report and the closing line.
     EXPECT_TRUE(text.ends_with("\n---> Ending Solvane Nox application")) << text;
-
-    const std::string output = readRunFile(dir.path() / "output.txt");
-    EXPECT_NE(output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << output;
 }
 
 TEST(ProgramRun, HomeOptionWithoutAFolderStopsTheRun) {

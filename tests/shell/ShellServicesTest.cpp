@@ -743,17 +743,6 @@ TEST(JsonRpc, ErrorNamesComeFromTheEnumeration) {
 
 using test::ProgramRun;
 
-// Every regular file below a folder, relative to it.
-std::vector<std::string> filesBelow(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            found.push_back(fs::relative(entry.path(), folder).string());
-        }
-    }
-    return found;
-}
-
 // A sandbox for the program's home and a decoy environment that points HOME, the XDG folders
 // and the temporary folder elsewhere: with --home the program must write below the sandbox
 // only.
@@ -777,28 +766,6 @@ protected:
                                 scratch.path() / "output.txt");
     }
     fs::path home() const { return sandbox.path() / "user home"; }
-    // The lines of the run's one log file.
-    std::vector<std::string> logLines() const {
-        std::vector<std::string> lines;
-        const fs::path logs = home() / ".local/share/Tessary/logs";
-        for (const fs::directory_entry& run : fs::directory_iterator(logs)) {
-            std::ifstream file(run.path() / (run.path().filename().string() + ".log"));
-            for (std::string line; std::getline(file, line);) {
-                lines.push_back(line);
-            }
-        }
-        return lines;
-    }
-    // Files left in the temporary folder besides the working copy's lock.
-    std::vector<std::string> leftInTemporary() const {
-        std::vector<std::string> left;
-        for (const std::string& file : filesBelow(home() / "tmp")) {
-            if (!file.ends_with(".lock")) {
-                left.push_back(file);
-            }
-        }
-        return left;
-    }
 
     test::TempDir sandbox;
     test::TempDir decoy;
@@ -842,14 +809,55 @@ TEST(LeakSuppressions, StartedProgramsInheritThemAndTheyNameOnlyTheSystemsLibrar
     EXPECT_NE(("\n" + run.output).find("\nLSAN_OPTIONS=" + given + "\n"), std::string::npos) << run.output;
 }
 
-TEST_F(ProgramRunTest, VersionPrintsTheFullVersionAndEndsThroughTeardown) {
-    const ProgramRun result = run({"--version"});
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    EXPECT_NE(result.output.find("Solvane Nox 1.0.1.65535"), std::string::npos) << result.output;
-    const std::vector<std::string> lines = logLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "---> Ending Solvane Nox application");
-    EXPECT_TRUE(leftInTemporary().empty());
+// Every entry below a folder, folders included, relative to it.
+std::vector<std::string> entriesLeftBelow(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        found.push_back(fs::relative(entry.path(), folder).string());
+    }
+    return found;
+}
+
+// Help and version only print their text: run in an empty home, with the XDG folders and the
+// temporary folder below it, or with a home folder named on the command line, they leave no
+// settings, log, identifier file, store folder or folder of any kind behind. The session's
+// runtime folder exists, as the system makes it for every session.
+TEST_F(ProgramRunTest, HelpAndVersionPrintTheirTextAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{"--version"}, "Solvane Nox 1.0.1.65535"},
+        {{"-v"}, "Solvane Nox 1.0.1.65535"},
+        {{"--help"}, "--gitlab-ci-launch"},
+        {{"-h"}, "Photorealistic rendering application"},
+        {{"--help-all"}, "-platform"},
+        {{"--home", (scratch.path() / "named home").string(), "--version"}, "Solvane Nox 1.0.1.65535"},
+    };
+    const fs::path runtime = scratch.path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        test::TempDir empty;
+        const fs::path home = empty.path() / "home";
+        fs::create_directories(home);
+        const std::map<std::string, std::string> environment = {
+            {"HOME", home.string()},
+            {"XDG_DATA_HOME", (home / ".local/share").string()},
+            {"XDG_CONFIG_HOME", (home / ".config").string()},
+            {"XDG_CACHE_HOME", (home / ".cache").string()},
+            {"XDG_RUNTIME_DIR", runtime.string()},
+            {"TMPDIR", (home / "tmp").string()},
+        };
+        const ProgramRun result =
+            test::runProgram(SOLVANE_PROGRAM_PATH, c.arguments, environment, scratch.path() / "output.txt");
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_NE(result.output.find(c.expected), std::string::npos) << result.output;
+        EXPECT_EQ(entriesLeftBelow(empty.path()), std::vector<std::string>{"home"});
+        EXPECT_FALSE(fs::exists(scratch.path() / "named home"));
+    }
 }
 
 TEST_F(ProgramRunTest, HelpListsTheOptionsButNotTheTestOne) {

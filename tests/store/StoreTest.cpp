@@ -35,6 +35,7 @@
 #include "noon/widgets/Popover.h"
 #include "noon/widgets/StatusBadge.h"
 
+#include "document/MediaPackageExport.h"
 #include "engine/Engine.h"
 #include "io/SqlStorage.h"
 #include "log/LogFile.h"
@@ -468,7 +469,7 @@ protected:
         online.clientSecret = test::IdentityServer::kClientSecret;
         online.mediaStore = m_store.baseUrl();
         online.connectTimeout = std::chrono::seconds(2);
-        online.readTimeout = std::chrono::seconds(5);
+        online.readTimeout = m_readTimeout;
         m_system = std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(),
                                                       &dawn::SystemImpl::makeHeadlessEngine, online);
         m_account = std::make_unique<QuorinIdController>(&m_system->idManager());
@@ -546,6 +547,8 @@ protected:
     std::unique_ptr<MediaController> m_media;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
     std::size_t m_startSearches = 0;
+    // How long a request waits for each part of its answer.
+    std::chrono::milliseconds m_readTimeout{5000};
 };
 
 using CatalogTile = StoreServers;
@@ -726,6 +729,52 @@ TEST_F(CatalogTile, TheSpinnerRunsWhileAnyDownloadRuns) {
 // --- the store page and list against the loopback store -----------------------------------------
 
 using StorePage = StoreServers;
+
+// The media "bought" downloaded into the user's store at `file`, made when missing and then
+// marked as the store of `uid`, as an earlier run left it.
+void storeBoughtMedia(const std::filesystem::path& file, const std::optional<std::string>& uid = std::nullopt) {
+    dawn::SqlStorage local(file, dawn::SqlStorage::Mode::Create, false);
+    dawn::ensurePackageTables(local);
+    if (uid) {
+        local.write("id", foundation::DataBuffer(uid->begin(), uid->end()), {}, "id");
+    }
+    json record = json::parse(storeItemJson("bought", 5));
+    record["mediaStatus"] = 2;
+    const std::string info = record.dump();
+    local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
+    const std::string asset = R"({"type":"Material","uri":"storage://x"})";
+    local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
+    local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
+}
+
+// The inspector of the item shows its status bubble with the whole text, wrapped, at a wide and at
+// a narrow sidebar's width, under both themes; the narrow one's picture is saved under the name
+// followed by the theme's.
+void expectWholeBubble(MediaController& controller, const std::string& id, const QString& text,
+                       const std::string& pictureName) {
+    for (const ThemeFile& file : kThemes) {
+        for (const int width : {338, 220}) {
+            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
+            useTheme(file);
+            MediaInspectorWidget inspector(&controller);
+            inspector.setAutoFillBackground(true);
+            inspector.resize(width, 300);
+            inspector.show();
+            inspector.showMedia({dawn::MediaId(id)});
+            const QImage picture = grabOf(inspector);
+            LabelWidget& label = *inspector.statusWidget()->textLabel();
+            EXPECT_EQ(label.text(), text) << "shown as it stands, not elided";
+            const QRect needed =
+                label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000), Qt::TextWordWrap, text);
+            EXPECT_LE(needed.height(), label.height()) << "every line of the text fits the label";
+            EXPECT_LE(needed.width(), label.width());
+            if (width == 220) {
+                EXPECT_GT(needed.height(), label.fontMetrics().height()) << "wrapped onto more than one line";
+                savePicture(picture, pictureName + file.name);
+            }
+        }
+    }
+}
 
 TEST_F(StorePage, SearchScrollNextPageAndNoResult) {
     addCatalogue(65);
@@ -985,16 +1034,7 @@ TEST_F(StorePage, AUserStoreRemovedWhileRunningShowsNothingDownloadedAndSaysWhat
     ASSERT_TRUE(settle());
     const std::optional<std::filesystem::path> storePath = m_system->mediaManager().localStorePath();
     ASSERT_TRUE(storePath);
-    {
-        dawn::SqlStorage local(*storePath, dawn::SqlStorage::Mode::OpenExisting, false);
-        json record = json::parse(storeItemJson("bought", 5));
-        record["mediaStatus"] = 2;
-        const std::string info = record.dump();
-        local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
-        const std::string asset = R"({"type":"Material","uri":"storage://x"})";
-        local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
-        local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
-    }
+    storeBoughtMedia(*storePath);
     MediaStoreModel& model = *m_media->mediaStoreModel();
     m_media->search();
     ASSERT_TRUE(settle());
@@ -1014,6 +1054,95 @@ TEST_F(StorePage, AUserStoreRemovedWhileRunningShowsNothingDownloadedAndSaysWhat
     EXPECT_EQ(status.kind, MessageStatus::Error);
     EXPECT_EQ(status.title,
               "The media could not be saved on this computer: its local store could not be written.");
+}
+
+// A user's store that another file replaces while the program runs (another user's store moved
+// over it, random bytes) is set aside and made again: the list no longer marks what it held as
+// downloaded.
+TEST_F(StorePage, AUserStoreReplacedWhileRunningIsMadeAgainAndTheListFollows) {
+    m_store.addMedia(storeItemJson("bought", 5), "package");
+    m_store.own("access-1", "bought");
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    ASSERT_TRUE(settle());
+    const std::optional<std::filesystem::path> storePath = m_system->mediaManager().localStorePath();
+    ASSERT_TRUE(storePath);
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    for (const bool randomBytes : {false, true}) {
+        SCOPED_TRACE(randomBytes ? "random bytes" : "another user's store");
+        storeBoughtMedia(*storePath, "uid-ada");
+        m_media->search();
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(m_media->isMediaDownloaded(dawn::MediaId("bought")));
+        ASSERT_EQ(model.mediaInfo(dawn::MediaId("bought")).status, dawn::MediaStatus::Downloaded);
+
+        const std::filesystem::path other = m_temporary.path() / "other store";
+        if (randomBytes) {
+            std::ofstream(other, std::ios::binary) << std::string(4096, '\x3C');
+        } else {
+            // Another user's store, holding the same media downloaded.
+            storeBoughtMedia(other, "uid-bob");
+        }
+        std::filesystem::rename(other, *storePath);
+        EXPECT_TRUE(runUntil([&] { return !m_media->isMediaDownloaded(dawn::MediaId("bought")); }));
+        ASSERT_TRUE(settle());
+        EXPECT_NE(model.mediaInfo(dawn::MediaId("bought")).status, dawn::MediaStatus::Downloaded)
+            << "the list no longer marks it downloaded";
+        dawn::SqlStorage made(*storePath, dawn::SqlStorage::Mode::ReadOnly, false);
+        const std::optional<foundation::DataBuffer> owner = made.loadChunk("id", "id");
+        ASSERT_TRUE(owner);
+        EXPECT_EQ(std::string(owner->begin(), owner->end()), "uid-ada");
+    }
+}
+
+// A sign-in whose user information fails lists the store with the new sign-in all the same:
+// what the user owns shows as owned, and a download of it says that the account's details have
+// not arrived rather than that the disk failed.
+TEST_F(StorePage, ASignInWithoutUserInformationListsWhatTheUserOwns) {
+    m_store.addMedia(storeItemJson("gift", 0), "package");
+    m_store.own("access-1", "gift");
+    m_identity.route("GET", test::IdentityServer::kUserInfo, test::Reply{503, "busy", "text/plain"});
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    m_media->search();
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(model.mediaInfo(dawn::MediaId("gift")).owned);
+
+    const std::size_t before = searches();
+    QSignalSpy failed(m_account.get(), qOverload<HttpError>(&QuorinIdController::userInfoFailed));
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    ASSERT_TRUE(runUntil([&] { return failed.count() >= 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(m_system->mediaManager().localStorePath());
+    ASSERT_GT(searches(), before) << "the list is searched with the new sign-in";
+    EXPECT_EQ(m_store.last("GET", "/api/medias")->header("authorization"), "bearer access-1");
+    EXPECT_TRUE(model.mediaInfo(dawn::MediaId("gift")).owned);
+
+    m_media->downloadMedia("gift");
+    ASSERT_TRUE(settle());
+    const MessageStatus status = model.item(dawn::MediaId("gift")).status;
+    EXPECT_EQ(status.kind, MessageStatus::Error);
+    EXPECT_EQ(status.title,
+              "Your account's details have not arrived yet: try the download again in a moment.");
+    EXPECT_EQ(m_store.count("POST", "/api/media/gift/buy"), 0U) << "nothing owned is bought again";
+}
+
+// A purchase the store answers later than the read time-out says that it may have gone through,
+// once the user's purchases do not list it yet.
+TEST_F(StorePage, APurchaseWithoutAnAnswerInTimeSaysItMayHaveGoneThrough) {
+    stop();
+    m_readTimeout = std::chrono::milliseconds(1000);
+    start(m_identity.baseUrl());
+    m_store.addMedia(storeItemJson("pending", 10), "package");
+    m_store.route("POST", "/api/media/pending/buy",
+                  test::Reply{200, "{}", "application/json", test::Reply::Timing::Never});
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    m_media->search();
+    ASSERT_TRUE(settle());
+    m_media->buyMedia(dawn::MediaId("pending"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(m_store.count("GET", "/api/me/buy"), 1U) << "the purchases are asked for";
+    const QString unconfirmed = "The store did not answer in time: the purchase may have gone through.";
+    EXPECT_EQ(m_media->mediaStoreModel()->item(dawn::MediaId("pending")).status.title, unconfirmed);
+    expectWholeBubble(*m_media, "pending", unconfirmed, "inspector-purchase-unconfirmed-");
 }
 
 // A purchase the store refuses for want of credits says so, rather than that it failed.
@@ -1468,28 +1597,7 @@ TEST_F(Inspector, TheFailureBubbleShowsItsWholeTextAtTheSidebarsWidth) {
     model.addItem(record("cut", 5, true), QPixmap());
     const QString failure = "Something wrong happened. No media downloaded.";
     model.setMessageStatus(dawn::MediaId("cut"), MessageStatus{MessageStatus::Error, failure, {}, {}});
-    for (const ThemeFile& file : kThemes) {
-        for (const int width : {338, 220}) {
-            SCOPED_TRACE(std::string(file.name) + " " + std::to_string(width));
-            useTheme(file);
-            MediaInspectorWidget inspector(m_media.get());
-            inspector.setAutoFillBackground(true);
-            inspector.resize(width, 300);
-            inspector.show();
-            inspector.showMedia({dawn::MediaId("cut")});
-            const QImage picture = grabOf(inspector);
-            LabelWidget& label = *inspector.statusWidget()->textLabel();
-            EXPECT_EQ(label.text(), failure) << "shown as it stands, not elided";
-            const QRect needed = label.fontMetrics().boundingRect(QRect(0, 0, label.width(), 10000),
-                                                                  Qt::TextWordWrap, failure);
-            EXPECT_LE(needed.height(), label.height()) << "every line of the text fits the label";
-            EXPECT_LE(needed.width(), label.width());
-            if (width == 220) {
-                EXPECT_GT(needed.height(), label.fontMetrics().height()) << "wrapped onto more than one line";
-                savePicture(picture, std::string("inspector-failure-bubble-") + file.name);
-            }
-        }
-    }
+    expectWholeBubble(*m_media, "cut", failure, "inspector-failure-bubble-");
 }
 
 // The whole road against the servers: sign in, search, buy from the list, a refused purchase, a
@@ -2016,6 +2124,59 @@ TEST_F(Account, ARefusedRefreshSignsEveryWidgetOutAndTheStoreFollows) {
     ASSERT_TRUE(settle());
     EXPECT_GT(searches(), beforeAgain) << "the store is listed for the user signed in again";
     EXPECT_TRUE(m_system->mediaManager().localStorePath());
+}
+
+// While refreshes fail with a server error the sign-in is held: both avatars keep the user, a
+// click shows the account (the welcome window's with Logout) rather than the sign-in form, and
+// Logout signs out.
+TEST_F(Account, WhileRefreshesFailTheAvatarShowsTheAccountItStillHolds) {
+    auto& ids = dynamic_cast<dawn::QuorinIdManagerImpl&>(m_system->idManager());
+    const auto now = std::make_shared<std::int64_t>(1'700'000'000);
+    ids.setClock([now] { return *now; });
+    UserWindow users(m_account.get(), m_media.get());
+    ASSERT_NO_FATAL_FAILURE(signIn(7));
+    ASSERT_TRUE(runUntil([&] { return users.showsUser("Ada Lovelace"); }));
+    ASSERT_TRUE(settle());
+
+    m_identity.route("POST", test::IdentityServer::kToken, test::Reply{500, "down", "text/plain"});
+    QSignalSpy refreshFailed(m_account.get(), qOverload<HttpError>(&QuorinIdController::refreshFailed));
+    *now += 3600;
+    ASSERT_TRUE(runUntil([&] { return refreshFailed.count() >= 1; }));
+    ASSERT_FALSE(ids.isTokenValid());
+    ASSERT_TRUE(ids.userName().has_value()) << "the sign-in is held for a later refresh";
+    EXPECT_TRUE(users.showsUser("Ada Lovelace"));
+
+    for (const ThemeFile& file : kThemes) {
+        SCOPED_TRACE(file.name);
+        useTheme(file);
+        for (UserWidget* user : {users.toolBar, users.welcome}) {
+            QTest::mouseClick(user, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_TRUE(user->popover()->isOpened());
+            EXPECT_EQ(openForm(), nullptr) << "no sign-in form while the sign-in is held";
+            closeForms();
+            if (user == users.welcome) {
+                ASSERT_NE(user->infoWidget()->logoutButton(), nullptr);
+                EXPECT_TRUE(user->infoWidget()->logoutButton()->isVisible());
+                user->popover()->adjustSize();
+                savePicture(strip({grabOf(users.window), grabOf(*user->popover())}),
+                            std::string("avatar-refresh-failing-") + file.name);
+            }
+            user->popover()->closePopover();
+        }
+    }
+
+    QTest::mouseClick(users.welcome, Qt::LeftButton);
+    QApplication::processEvents();
+    QSignalSpy loggedOut(m_account.get(), qOverload<>(&QuorinIdController::logOutDone));
+    QTest::mouseClick(users.welcome->infoWidget()->logoutButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return loggedOut.count() == 1; }));
+    EXPECT_EQ(users.welcome->avatar()->discColour(), QColor(128, 128, 128));
+    QTest::mouseClick(users.toolBar, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(users.toolBar->popover()->isOpened());
+    EXPECT_NE(openForm(), nullptr) << "signed out, a click signs in again";
+    closeForms();
 }
 
 TEST_F(Account, TheFormSignsInOrSaysWhyNot) {

@@ -301,6 +301,11 @@ void ScriptedServer::openAll() {
     m_impl->changed.notify_all();
 }
 
+void ScriptedServer::closeAll() {
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->open = false;
+}
+
 RefusingPort::RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;

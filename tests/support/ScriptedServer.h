@@ -104,6 +104,9 @@ public:
     void release();
     // Lets every held and every later reply go at once.
     void openAll();
+    // Ends `openAll`: replies held from now on, and the parts of replies sent in parts, wait for
+    // `release` again.
+    void closeAll();
 
 private:
     struct Impl;

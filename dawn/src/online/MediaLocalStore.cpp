@@ -5,15 +5,23 @@
 #include "document/MediaPackageExport.h"
 #include "document/Uri.h"
 #include "io/SqlStorage.h"
+#include "io/StorageManager.h"
+
+#include "foundation/system/RegularFile.h"
+#include "foundation/util/Conversions.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace quorin::dawn {
 namespace {
@@ -67,8 +75,99 @@ bool isPlainFileName(const std::string& name) {
                                  [&](std::string_view end) { return endsWithIgnoringCase(name, end); });
 }
 
+// What a user's store is renamed to when it is no store of its user: the uid, this mark and a
+// number. No uid holds "~", so no user's store ever takes such a name.
+constexpr const char* kSetAsideMark = "~set-aside-";
+constexpr int kMaxSetAside = 1000;
+
+// Whether a file that could not be opened as a user's store is no store at all, rather than one
+// that could not be opened this time (no right, a lock held by another program): a regular file
+// that can be read and that does not start as a chunk store's database does (random bytes,
+// another kind of file), or that does but is damaged.
+bool isNoStore(const fs::path& file) {
+    const foundation::OpenedFile opened = foundation::openRegularFile(file);
+    if (opened.fault != foundation::FileFault::None) {
+        return false;
+    }
+    constexpr std::string_view kDatabaseStart{"SQLite format 3\0", 16};
+    std::array<char, 16> start{};
+    const std::size_t read = std::fread(start.data(), 1, start.size(), opened.file.get());
+    if (read < start.size() || std::string_view(start.data(), start.size()) != kDatabaseStart) {
+        return true;
+    }
+    try {
+        const SqlStorage store(file, SqlStorage::Mode::ReadOnly, false);
+        return !store.isIntact();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The device and the file number of a file; none when it cannot be looked at. A file put in
+// another's place under its name has other numbers.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> storeFileIdentity(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::pair<std::uint64_t, std::uint64_t>{static_cast<std::uint64_t>(status.st_dev),
+                                                   static_cast<std::uint64_t>(status.st_ino)};
+}
+
 foundation::DataBuffer bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
+}
+
+// Whether a byte of a media's identifier is written encoded in its package path element: what
+// would split the element or lead out of it ("/", "\\"), what a file system refuses in a name
+// (control characters, ":", "*", "?", '"', "<", ">", "|"), and "%" itself, so that decoding gives
+// back the identifier.
+bool encodedInElement(unsigned char byte) {
+    constexpr std::string_view kSpecial = "/\\%:*?\"<>|";
+    return byte < 0x20 || byte == 0x7F || kSpecial.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// A media's identifier as one element of its package path. Identifiers of letters, digits and
+// "-" keep the element they always had, so that the paths recorded by earlier imports still name
+// their media; the bytes `encodedInElement` names, and the dots an identifier starts with, are
+// written as "%" and two hexadecimal digits.
+std::string packageElementOf(const std::string& id) {
+    static constexpr std::array<char, 16> kHex{'0', '1', '2', '3', '4', '5', '6', '7',
+                                               '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    const std::size_t leadingDots = std::min(id.find_first_not_of('.'), id.size());
+    std::string element;
+    element.reserve(id.size());
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(id[i]);
+        if (i < leadingDots || encodedInElement(byte)) {
+            element += '%';
+            element += kHex[byte >> 4U];
+            element += kHex[byte & 0x0FU];
+        } else {
+            element += id[i];
+        }
+    }
+    return element;
+}
+
+// The identifier of a package path element: every "%" followed by two hexadecimal digits is the
+// byte they give; any other "%" stays as it is.
+std::string mediaIdOfElement(const std::string& element) {
+    std::string id;
+    id.reserve(element.size());
+    for (std::size_t i = 0; i < element.size(); ++i) {
+        if (element[i] == '%' && i + 2 < element.size()) {
+            const int high = foundation::hexDigitValue(element[i + 1]);
+            const int low = foundation::hexDigitValue(element[i + 2]);
+            if (high >= 0 && low >= 0) {
+                id += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        id += element[i];
+    }
+    return id;
 }
 
 } // namespace
@@ -133,26 +232,92 @@ bool MediaManagerImpl::mayStoreAsset(PreparedAsset& asset, const MediaId& id) co
 }
 
 bool MediaManagerImpl::openUserStore(const std::string& uid) {
+    return tryOpenUserStore(uid) == StoreOpening::Opened;
+}
+
+MediaManagerImpl::StoreOpening MediaManagerImpl::tryOpenUserStore(const std::string& uid) {
     if (!isPlainFileName(uid)) {
         m_logger.warning("The user's uid [{}] is no plain file name: no local store is opened", uid);
-        return false;
+        return StoreOpening::Refused;
     }
+    const fs::path file = m_storeFolder / fs::path(uid);
     try {
-        auto store = std::make_unique<SqlStorage>(m_storeFolder / fs::path(uid), SqlStorage::Mode::Create, false);
+        auto store = std::make_unique<SqlStorage>(file, SqlStorage::Mode::Create, false);
         ensurePackageTables(*store);
         m_store = std::move(store);
         ++m_storeGeneration;
         m_storeSignIn = m_idManager.signInGeneration();
+        m_storeIdentity = storeFileIdentity(file);
+        m_storeUnreadable = false;
         m_lostStore.reset();
+    } catch (const StorageManager::Exception& error) {
+        m_logger.warning("The local store of [{}] cannot be opened : {}", uid, error.what());
+        // A store written by a later version of the program is left as it is.
+        const bool noStore = error.value() != StorageManager::Error::VersionTooNew && isNoStore(file);
+        return noStore ? StoreOpening::Unreadable : StoreOpening::Failed;
     } catch (const std::exception& error) {
         m_logger.warning("The local store of [{}] cannot be opened : {}", uid, error.what());
+        return isNoStore(file) ? StoreOpening::Unreadable : StoreOpening::Failed;
+    }
+    try {
+        if (const std::optional<foundation::DataBuffer> owner = m_store->loadChunk(kIdTable, kIdTable)) {
+            if (*owner == bytesOf(uid)) {
+                return StoreOpening::Opened;
+            }
+            m_logger.warning("The local store {} belongs to another user", file.string());
+            return StoreOpening::Foreign;
+        }
+        m_store->write(kIdTable, bytesOf(uid), {}, kIdTable);
+    } catch (const std::exception& error) {
+        m_logger.warning("The local store {} cannot be read : {}", file.string(), error.what());
+        return isNoStore(file) ? StoreOpening::Unreadable : StoreOpening::Failed;
+    }
+    return StoreOpening::Opened;
+}
+
+bool MediaManagerImpl::openOwnStore(const std::string& uid) {
+    const StoreOpening opening = tryOpenUserStore(uid);
+    if (opening == StoreOpening::Opened) {
+        return true;
+    }
+    if (opening != StoreOpening::Unreadable && opening != StoreOpening::Foreign) {
         return false;
     }
-    if (const std::optional<foundation::DataBuffer> owner = m_store->loadChunk(kIdTable, kIdTable)) {
-        return *owner == bytesOf(uid);
+    // The file is kept for whoever wants what it holds; the user gets a store of their own.
+    closeStore();
+    if (!setAside(m_storeFolder / fs::path(uid))) {
+        return false;
     }
-    m_store->write(kIdTable, bytesOf(uid), {}, kIdTable);
-    return true;
+    return tryOpenUserStore(uid) == StoreOpening::Opened;
+}
+
+bool MediaManagerImpl::setAside(const fs::path& file) {
+    const std::string base = file.filename().string() + kSetAsideMark;
+    for (int index = 1; index <= kMaxSetAside; ++index) {
+        const fs::path target = file.parent_path() / (base + std::to_string(index));
+        std::error_code error;
+        if (fs::exists(target, error) || error) {
+            continue;
+        }
+        fs::rename(file, target, error);
+        if (error) {
+            m_logger.warning("The local store {} could not be set aside : {}", file.string(),
+                             error.message());
+            return false;
+        }
+        // A journal left beside the file belongs to it, not to the store made in its place.
+        for (const char* companion : {"-journal", "-wal", "-shm"}) {
+            const fs::path from = file.string() + companion;
+            if (fs::exists(from, error)) {
+                fs::rename(from, target.string() + companion, error);
+            }
+        }
+        m_logger.warning("The local store {} is no store of its user : it is kept as {} and made again",
+                         file.string(), target.filename().string());
+        return true;
+    }
+    m_logger.warning("The local store {} could not be set aside : too many earlier ones", file.string());
+    return false;
 }
 
 void MediaManagerImpl::closeStore() {
@@ -171,11 +336,20 @@ bool MediaManagerImpl::restoreLostStore(bool retry) {
         std::error_code error;
         const fs::file_status status = fs::status(*file, error);
         // A file that cannot be looked at is left to the writes, which say what failed; one that
-        // is gone, or that something else took the name of, is made again.
-        if (!fs::status_known(status) || status.type() == fs::file_type::regular) {
+        // is gone, or that something else took the name of, is made again, and so is one that
+        // another file replaced: the connection would go on reading the file that went away.
+        if (!fs::status_known(status)) {
             return true;
         }
-        m_logger.warning("The local store {} went away while open : it is made again", file->string());
+        if (status.type() == fs::file_type::regular) {
+            if (storeFileIdentity(*file) == m_storeIdentity && !m_storeUnreadable) {
+                return true;
+            }
+            m_logger.warning("The local store {} was replaced or damaged while open : it is opened again",
+                             file->string());
+        } else {
+            m_logger.warning("The local store {} went away while open : it is made again", file->string());
+        }
     } else if (retry && m_lostStore) {
         file = m_lostStore;
     } else {
@@ -188,7 +362,7 @@ bool MediaManagerImpl::restoreLostStore(bool retry) {
     m_store.reset();
     std::error_code error;
     fs::create_directories(m_storeFolder, error);
-    const bool reopened = openUserStore(file->filename().string());
+    const bool reopened = openOwnStore(file->filename().string());
     // Nothing of the removed file is listed any more: the next search reads the new store.
     m_localMedias.clear();
     m_downloadedMedias.clear();
@@ -218,6 +392,7 @@ void MediaManagerImpl::closeUserStore() {
     closeStore();
     m_openedUid.reset();
     m_lostStore.reset();
+    m_storeOpenFailed = false;
     // Nothing of the user's store shows until that user signs in again.
     m_localMedias.clear();
     m_downloadedMedias.clear();
@@ -247,12 +422,32 @@ std::optional<fs::path> MediaManagerImpl::storePath() const {
     return m_store->filePath();
 }
 
+bool MediaManagerImpl::storeHolds(const std::string& name, const std::string& table) const {
+    if (!m_store) {
+        return false;
+    }
+    try {
+        return m_store->contains(name, table);
+    } catch (const std::exception& error) {
+        storeUnreadable(error);
+        return false;
+    }
+}
+
+void MediaManagerImpl::storeUnreadable(const std::exception& error) const {
+    if (!m_storeUnreadable) {
+        m_logger.warning("The local store {} cannot be read : {}", m_store->filePath().string(),
+                         error.what());
+    }
+    m_storeUnreadable = true;
+}
+
 bool MediaManagerImpl::hasPackageInfo(const MediaId& id) const {
-    return m_store && m_store->contains(id.uuid, kInfoTable);
+    return storeHolds(id.uuid, kInfoTable);
 }
 
 bool MediaManagerImpl::hasPackageAssets(const MediaId& id) const {
-    return m_store && m_store->contains(id.uuid, kContentTable) && m_store->contains(id.uuid, kAssetInfoTable);
+    return storeHolds(id.uuid, kContentTable) && storeHolds(id.uuid, kAssetInfoTable);
 }
 
 bool MediaManagerImpl::isDownloaded(const MediaId& id) const {
@@ -261,10 +456,15 @@ bool MediaManagerImpl::isDownloaded(const MediaId& id) const {
 
 std::optional<foundation::DataBuffer> MediaManagerImpl::readStoreChunk(const MediaId& id,
                                                                        const std::string& table) const {
-    if (!m_store || !m_store->contains(id.uuid, table)) {
+    if (!storeHolds(id.uuid, table)) {
         return std::nullopt;
     }
-    return m_store->loadChunk(id.uuid, table);
+    try {
+        return m_store->loadChunk(id.uuid, table);
+    } catch (const std::exception& error) {
+        storeUnreadable(error);
+        return std::nullopt;
+    }
 }
 
 ThumbnailImpl MediaManagerImpl::readStoredCover(const MediaId& id) const {
@@ -459,7 +659,7 @@ std::filesystem::path MediaManagerImpl::packagePath(const MediaId& id) const {
         }
         fileName = label + ".medx";
     }
-    return fs::path(id.uuid) / kPackageElement / fileName;
+    return fs::path(packageElementOf(id.uuid)) / kPackageElement / fileName;
 }
 
 std::optional<MediaId> MediaManagerImpl::mediaIdOfPackagePath(const fs::path& path) {
@@ -470,7 +670,7 @@ std::optional<MediaId> MediaManagerImpl::mediaIdOfPackagePath(const fs::path& pa
     if (elements.size() < 3 || elements[elements.size() - 2] != kPackageElement) {
         return std::nullopt;
     }
-    return MediaId(elements[elements.size() - 3]);
+    return MediaId(mediaIdOfElement(elements[elements.size() - 3]));
 }
 
 } // namespace quorin::dawn

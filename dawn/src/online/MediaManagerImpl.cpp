@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -30,6 +32,19 @@ constexpr std::int32_t kRefusedPackage = 403;
 
 std::span<const std::uint8_t> byteSpan(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Whether a request that got no usable answer may still have reached the store and been acted on:
+// its answer timed out, broke off or was too large, as opposed to a connection never made, a
+// server not trusted, or a request cancelled before it went.
+bool mayHaveReachedTheStore(const HttpResponse& response) {
+    if (response.status != static_cast<std::int32_t>(HttpError::NoReply)) {
+        return false;
+    }
+    constexpr std::array<std::string_view, 7> kNeverSent{
+        "Connection",      "ConnectionTimeout",     "BindIPAddress", "SSLConnection",
+        "SSLLoadingCerts", "SSLServerVerification", "Canceled"};
+    return std::find(kNeverSent.begin(), kNeverSent.end(), response.text) == kNeverSent.end();
 }
 
 } // namespace
@@ -119,12 +134,14 @@ void MediaManagerImpl::userInfoAvailable(QuorinIdManager& /*client*/, const User
     }
     // Another user's downloads must not land in this user's store.
     abandonDownloads();
-    if (openUserStore(info.uid)) {
+    if (openOwnStore(info.uid)) {
         m_openedUid = info.uid;
+        m_storeOpenFailed = false;
         tellPlain(&MediaManagerObserver::mediaListChanged);
     } else {
         closeStore();
         m_openedUid.reset();
+        m_storeOpenFailed = true;
     }
 }
 
@@ -266,7 +283,7 @@ void MediaManagerImpl::requestCover(const MediaId& id) {
         tell(&MediaManagerObserver::coverReceived, id.uuid, entry.thumbnail);
         return;
     }
-    if (m_store && m_store->contains(id.uuid, "medx_cover") && hasPackageAssets(id)) {
+    if (storeHolds(id.uuid, "medx_cover") && hasPackageAssets(id)) {
         try {
             entry.thumbnail = readStoredCover(id);
             entry.state = CoverState::Loaded;
@@ -372,6 +389,12 @@ std::optional<fs::path> MediaManagerImpl::writeDownloadFile(const MediaId& id, c
 
 void MediaManagerImpl::failLocally(const MediaId& id) {
     m_lastFault = ReplyFault::LocalStore;
+    if (!m_store && !m_lostStore && !m_storeOpenFailed) {
+        // No store was ever tried for this sign-in: the user's information, which names it, has
+        // not arrived. It is asked for again, so that a later download finds the store.
+        m_lastFault = ReplyFault::NoUserStore;
+        m_idManager.requestUserInfo();
+    }
     tellFailure(&MediaManagerObserver::downloadFailed, kRefusedPackage, id.uuid);
 }
 
@@ -541,14 +564,56 @@ void MediaManagerImpl::buyAndDownload(const MediaId& id) {
 }
 
 void MediaManagerImpl::buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response) {
-    if (response.status != 200) {
-        tellFailure(&MediaManagerObserver::buyFailed, response.status, id.uuid);
+    if (response.status == 200) {
+        purchaseConfirmed(id, thenDownload);
         return;
     }
+    if (mayHaveReachedTheStore(response) && !m_closing) {
+        // The store may be charging the purchase still: the user's purchases say whether it went
+        // through, rather than the user finding out at the next search.
+        m_logger.warning("Media [{}]: the purchase got no answer ({}); the purchases are asked for", id.uuid,
+                         response.text);
+        m_client->requestPurchases(
+            answerTo("purchases after an unanswered purchase", Owner::SignIn,
+                     [this, id, thenDownload, fault = m_lastFault](const HttpResponse& purchases) {
+                         unansweredPurchaseChecked(id, thenDownload, fault, purchases);
+                     }));
+        return;
+    }
+    tellFailure(&MediaManagerObserver::buyFailed, response.status, id.uuid);
+}
+
+void MediaManagerImpl::purchaseConfirmed(const MediaId& id, bool thenDownload) {
     tell(&MediaManagerObserver::mediaBought, id.uuid);
     if (thenDownload && !m_closing) {
         download(id);
     }
+}
+
+void MediaManagerImpl::unansweredPurchaseChecked(const MediaId& id, bool thenDownload, ReplyFault fault,
+                                                 const HttpResponse& response) {
+    bool bought = false;
+    if (response.status == 200) {
+        try {
+            const json reply = parseJsonText(response.data);
+            if (reply.is_object() && reply.contains("purchases")) {
+                const std::vector<MediaInfo> medias = readMediaList(reply.at("purchases"));
+                bought = std::any_of(medias.begin(), medias.end(),
+                                     [&](const MediaInfo& media) { return media.id.uuid == id.uuid; });
+            }
+        } catch (const std::exception& error) {
+            m_logger.warning("Unusable purchases : {}", error.what());
+        }
+    }
+    if (bought) {
+        m_logger.info("Media [{}]: the unanswered purchase went through", id.uuid);
+        purchaseConfirmed(id, thenDownload);
+        return;
+    }
+    // Not listed yet, or the list could not be had: the store may still be charging it. An
+    // answer cut off keeps its own fault, which says more.
+    m_lastFault = fault == ReplyFault::None ? ReplyFault::PurchaseUnconfirmed : fault;
+    tellFailure(&MediaManagerObserver::buyFailed, static_cast<std::int32_t>(HttpError::NoReply), id.uuid);
 }
 
 // A list that is no array is unusable as a whole; within it, a record that cannot be read or

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorin::foundation {
@@ -55,10 +56,13 @@ class System;
 // nothing is written into any. A search reply answers only the latest search, a suggestions reply
 // only the latest suggestions: a reply to a superseded one is dropped.
 //
-// A user's store whose file goes away while it is open (removed by hand, its folder emptied) is
-// made again, empty, for the same user at the next tick, and the observers hear that the list
-// changed; when it cannot be made again, the next download tries once more and its failure says
-// that the media could not be kept on this computer (`ReplyFault::LocalStore`).
+// A user's store whose file goes away while it is open (removed by hand, its folder emptied), or
+// that another file replaces, is opened again for the same user at the next tick, and the
+// observers hear that the list changed; when it cannot be made again, the next download tries
+// once more and its failure says that the media could not be kept on this computer
+// (`ReplyFault::LocalStore`). A file in the place of the user's store that is no store (random
+// bytes, a damaged file) or that is another user's store is set aside, renamed beside it, and
+// the user's store is made again: the list always shows the signed-in user's own records.
 //
 // Replies and packages are outside input. A reply that is not what the store should send is
 // reported as a failure with 500 and never escapes the tick; a downloaded package is written to a
@@ -123,7 +127,7 @@ public:
     // --- local package store ---
     // Opens or creates the store of `uid` and makes it the manager's; false when the uid is no
     // plain file name, the file cannot be opened, or it belongs to another uid (the store then
-    // stays open; the caller closes it).
+    // stays open; the caller closes it). The user's information opens it with `openOwnStore`.
     [[nodiscard]] bool openUserStore(const std::string& uid);
     [[nodiscard]] bool hasPackageInfo(const MediaId& id) const;
     [[nodiscard]] bool hasPackageAssets(const MediaId& id) const;
@@ -202,12 +206,21 @@ private:
     void coverReceivedFor(const MediaId& id, const HttpResponse& response);
     void downloadReceived(const MediaId& id, std::uint64_t serial, const HttpResponse& response);
     // A download whose package could not be kept: no store of the signed-in user is open, or it
-    // could not be written. The failure's fault says so.
+    // could not be written. The failure's fault says which: the store could not be opened or
+    // written (`LocalStore`), or the user's information that names it never arrived
+    // (`NoUserStore`), which is then asked for again.
     void failLocally(const MediaId& id);
     // A download of a user who signed out, or whose store another's took the place of.
     void downloadAbandoned(const MediaId& id, std::uint64_t serial);
     void downloadedRecordReceived(const MediaId& id, std::int32_t version, const HttpResponse& response);
+    // A purchase answered with no usable reply that may have reached the store asks for the
+    // user's purchases: listed there, it went through; otherwise it fails with the fault
+    // `PurchaseUnconfirmed` (or the answer's own, `TooLarge`), for the store may still be
+    // charging it.
     void buyReceived(const MediaId& id, bool thenDownload, const HttpResponse& response);
+    void purchaseConfirmed(const MediaId& id, bool thenDownload);
+    void unansweredPurchaseChecked(const MediaId& id, bool thenDownload, ReplyFault fault,
+                                   const HttpResponse& response);
     void searchReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
                         const HttpResponse& response);
     void nextPageReceived(std::uint32_t pageSize, MediaSort sort, std::uint64_t search,
@@ -223,7 +236,32 @@ private:
     [[nodiscard]] std::optional<std::filesystem::path> writeDownloadFile(const MediaId& id, const std::string& bytes);
 
     // --- local store ---
+    // What opening a user's store found.
+    enum class StoreOpening : std::int32_t {
+        Opened = 0,
+        // The uid names no file of the store's folder.
+        Refused = 1,
+        // The file could not be opened or made (a folder of its name, no room, no right).
+        Failed = 2,
+        // The file can be read but is no store: random bytes, a damaged file, another database.
+        Unreadable = 3,
+        // A store of another uid.
+        Foreign = 4,
+    };
+    [[nodiscard]] StoreOpening tryOpenUserStore(const std::string& uid);
+    // Opens the store of `uid`; a file in its place that is no store of that user is set aside
+    // and the store made again, so that the user always gets a store of their own.
+    [[nodiscard]] bool openOwnStore(const std::string& uid);
+    // Renames a user's store that is no store of its user, with its journal, beside it: nothing
+    // of it is deleted. False when it cannot be renamed.
+    [[nodiscard]] bool setAside(const std::filesystem::path& file);
     void closeStore();
+    // Whether the open store holds the chunk; false, and the store marked unreadable, when it
+    // cannot be read.
+    [[nodiscard]] bool storeHolds(const std::string& name, const std::string& table) const;
+    // Marks the open store unreadable: the next tick opens it again, and sets it aside when it is
+    // no store any more.
+    void storeUnreadable(const std::exception& error) const;
     // Whether the store open is the one of the sign-in held: the only store anything is written
     // into.
     [[nodiscard]] bool isSignedInUsersStore() const;
@@ -287,8 +325,15 @@ private:
     std::uint64_t m_storeGeneration = 0;
     // The account client's sign-in generation when the store opened.
     std::uint64_t m_storeSignIn = 0;
+    // A read of the open store failed: its file was damaged in place.
+    mutable bool m_storeUnreadable = false;
+    // Opening the store of the user signed in failed.
+    bool m_storeOpenFailed = false;
     // The file of the user's store whose file went away and could not be made again.
     std::optional<std::filesystem::path> m_lostStore;
+    // The device and file number of the open store's file when it was opened: another file put
+    // in its place has others.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> m_storeIdentity;
     // One download in flight: the media and the request.
     struct Download {
         std::string media;

@@ -202,7 +202,7 @@ void MediaManagerImpl::searchLocal(Language language, const std::string& term, c
     try {
         names = m_store->names("medx_info");
     } catch (const std::exception& error) {
-        m_logger.warning("The local store cannot be listed : {}", error.what());
+        storeUnreadable(error);
     }
     for (const std::string& name : names) {
         std::optional<MediaInfo> record;

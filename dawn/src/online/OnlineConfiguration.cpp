@@ -1,5 +1,7 @@
 #include "online/OnlineConfiguration.h"
 
+#include "foundation/util/Conversions.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,19 +27,6 @@ constexpr std::array<std::uint8_t, 16> kDefaultSignInIv{0x1a, 0x26, 0xe4, 0x54, 
     throw std::runtime_error("Online configuration " + file.string() + ": " + what);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 template <std::size_t Size>
 void readHex(const json& object, const char* name, std::array<std::uint8_t, Size>& out,
              const fs::path& file) {
@@ -51,8 +40,8 @@ void readHex(const json& object, const char* name, std::array<std::uint8_t, Size
     }
     const std::string& text = value.get_ref<const std::string&>();
     for (std::size_t i = 0; i < Size; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+        const int high = foundation::hexDigitValue(text[2 * i]);
+        const int low = foundation::hexDigitValue(text[2 * i + 1]);
         if (high < 0 || low < 0) {
             fail(file,
                  std::string("\"") + name + "\" must be " + std::to_string(Size * 2) + " hexadecimal digits");

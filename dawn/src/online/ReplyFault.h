@@ -20,6 +20,12 @@ enum class ReplyFault : std::int32_t {
     // The answer came whole, but what it brought could not be kept on this computer: the user's
     // local store could not be opened, made again or written.
     LocalStore = 4,
+    // The answer came whole, but no store of the signed-in user is open to keep it: the user's
+    // information, which names the store, has not arrived.
+    NoUserStore = 5,
+    // A purchase got no answer in time and the user's purchases do not list it yet: the store may
+    // still be charging it.
+    PurchaseUnconfirmed = 6,
 };
 
 // The fault of the transport that a response reports: an untrusted server, a reply too large,
