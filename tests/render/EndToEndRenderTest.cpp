@@ -301,6 +301,67 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSun
     }
 }
 
+// A point light by the shaded wall and a spot before the sunlit one light both stills; once their
+// definitions are switched off ("Enabled" cleared), neither still shows them: each light's region
+// is as it is without the lights, in the GPU still and in the ray-traced one alike. (A suite of
+// its own: its three pairs of stills would stretch the first suite's entry.)
+class SwitchedOffLights : public EndToEndRender {};
+
+TEST_F(SwitchedOffLights, LightNeitherTheGpuNorTheRayTracedStill) {
+    const auto [darkArt, darkRay] = renderStills("lights-none");
+    ASSERT_FALSE(HasFailure());
+    struct Lamp {
+        const char* name;
+        LightType type;
+        glm::vec3 position;
+        float intensity;
+        glm::ivec2 region; // the pixel around which it lights the scene
+        entt::entity definition = entt::null;
+    };
+    Lamp lamps[] = {{"point light by the shaded wall", LightType::Point, {-2.2F, 1.0F, 0.0F}, 20.0F,
+                     scene->shadowedFacePixel(320, 240)},
+                    // An unturned spot shines along the document's -Z, onto the south wall.
+                    {"spot before the sunlit wall", LightType::Spot, {0.0F, 1.0F, 4.5F}, 100.0F,
+                     scene->sunlitFacePixel(320, 240)}};
+    for (Lamp& lamp : lamps) {
+        lamp.definition = document().createArchetype(Archetype::Type::LightDefinition);
+        ASSERT_NE(lamp.definition, entt::null);
+        static_cast<void>(setLightDefinitionType(document(), lamp.definition, lamp.type));
+        ASSERT_EQ(lightDefinitionType(document(), lamp.definition), lamp.type);
+        ASSERT_TRUE(setLightDefinitionIntensity(document(), lamp.definition, lamp.intensity));
+        ASSERT_TRUE(
+            document().instantiate(lamp.definition, ArchetypeLevel::Public, lamp.position, entt::null).has_value());
+    }
+    const auto [litArt, litRay] = renderStills("lights-on");
+    ASSERT_FALSE(HasFailure());
+    for (const Lamp& lamp : lamps) {
+        ASSERT_TRUE(editLightDefinitionEnabled(document(), lamp.definition, false));
+    }
+    const auto [offArt, offRay] = renderStills("lights-off");
+    ASSERT_FALSE(HasFailure());
+    struct Still {
+        const char* name;
+        const Picture& without;
+        const Picture& lit;
+        const Picture& off;
+    };
+    const Still stills[] = {{"GPU still", darkArt, litArt, offArt}, {"ray-traced still", darkRay, litRay, offRay}};
+    for (const Still& still : stills) {
+        SCOPED_TRACE(still.name);
+        for (const Lamp& lamp : lamps) {
+            SCOPED_TRACE(lamp.name);
+            const double without = still.without.meanAround(lamp.region, 4);
+            const double lit = still.lit.meanAround(lamp.region, 4);
+            const double off = still.off.meanAround(lamp.region, 4);
+            std::cout << still.name << ", " << lamp.name << ": without " << without << ", on " << lit << ", off "
+                      << off << '\n';
+            EXPECT_GT(lit - without, 8.0) << "the light, switched on, lights its region";
+            EXPECT_NEAR(off, without, 2.0) << "the light, switched off, lights nothing";
+        }
+        EXPECT_NEAR(still.off.meanLuminance(), still.without.meanLuminance(), 0.5);
+    }
+}
+
 // The same roofed house through both paths: the sunlit wall below the eaves is as smooth in the
 // real-time still as in the ray-traced one. Its local deviation (each pixel against the mean of
 // its eight neighbours) shows streaks or blotches that the ray-traced still does not have.
