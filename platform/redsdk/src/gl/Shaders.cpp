@@ -119,60 +119,55 @@ uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
 
-// Whether the point p is seen from the sky along direction k, by the shadow map of that
-// direction: one comparison, filtered over 2 x 2 texels by the sampler itself, from a point moved
-// by half a texel in one of four ways, turn by turn over the directions (the matrices make that
-// move): the directions' stair-stepped edges fall half a texel apart and average out into a smooth
-// gradient, as a filter over each map would make them, at the price of one. Seen beyond the map.
-float seenFromSky(int k, vec3 p) {
-    vec3 c = (uSkyMatrix[k] * vec4(p, 1.0)).xyz;
-    if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
-        return texture(uSkyMaps, vec4(c.xy, float(k), c.z));
-    }
-    return 1.0;
-}
-
-// The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
-// each weighed by how much it faces the surface, each looked up in its shadow map from a point
-// two texels off the surface. `facingNone` for a surface facing down, which faces none of them.
-float skyVisibility(vec3 n, float facingNone) {
-    float seen = 0.0;
-    float weights = 0.0;
-    for (int k = 0; k < SKY_DIRECTIONS; ++k) {
-        float w = dot(n, uSkyDirection[k]);
-        if (w <= 0.0) {
-            continue;
-        }
-        seen += w * seenFromSky(k, vWorld + n * (2.0 * uSkyTexel[k]));
-        weights += w;
-    }
-    return weights > 0.0 ? seen / weights : facingNone;
-}
-
 // The renderer lists the lowest ring of sky directions last, this many directions 10 degrees
 // above the horizon.
 const int SKY_LOW_RING = 8;
 
-// How far a surface facing n sees out to the world around it, from `drop` below it: the lowest
-// ring of sky directions, those before a wall, all around a floor or a ceiling, looked up from a
-// point two texels off the surface and that far down, towards the ground its light from below
-// comes from. Walls around it hide those directions (a room, a closed box), an eave or a balcony
-// above it does not (below their edges); a surface facing down is looked at from below its own
-// slab, which the maps see edge-on along those directions, too coarsely to hide a point just
-// under it.
-float outlook(vec3 n, float drop) {
+// The share of the sky a surface facing n sees, without a bake (x), and its outlook (y):
+// directions of the upper sky, each weighed by how much it faces the surface, each looked up in
+// its shadow map from a point two texels off the surface. The outlook is how far the surface
+// sees out to the world around it: the lowest ring of directions, those before a wall, all around
+// a floor or a ceiling, looked up from `drop` further down, towards the ground the surface's
+// light from below comes from. Walls around it hide those directions (a room, a closed box); an
+// eave or a balcony above it does not, below its edge, and a surface facing down is looked at
+// from below its own slab, which the maps see edge-on along those directions, too coarsely to
+// hide a point just under it. The ring counts in the share from there too. A surface facing
+// straight down faces none of the directions: what the sky's harmonics still give it spreads from
+// around it, and its outlook is its share. One comparison per direction, the outlook's included.
+vec2 skyVisibility(vec3 n, float drop) {
     float seen = 0.0;
     float weights = 0.0;
+    float outlook = 0.0;
+    float outlookWeights = 0.0;
     float upright = 1.0 - length(n.xy); // 1 facing up or down, 0 a wall
-    for (int k = SKY_DIRECTIONS - SKY_LOW_RING; k < SKY_DIRECTIONS; ++k) {
-        float o = max(dot(n.xy, uSkyDirection[k].xy), 0.0) + upright;
-        if (o <= 0.0) {
+    for (int k = 0; k < SKY_DIRECTIONS; ++k) {
+        bool low = k >= SKY_DIRECTIONS - SKY_LOW_RING;
+        float w = max(dot(n, uSkyDirection[k]), 0.0);
+        float o = low ? max(dot(n.xy, uSkyDirection[k].xy), 0.0) + upright : 0.0;
+        if (w <= 0.0 && o <= 0.0) {
             continue;
         }
-        seen += o * seenFromSky(k, vWorld + n * (2.0 * uSkyTexel[k]) - vec3(0.0, 0.0, drop));
-        weights += o;
+        vec3 p = vWorld + n * (2.0 * uSkyTexel[k]);
+        if (low) {
+            p.z -= min(drop, 10.0 * uSkyTexel[k]);
+        }
+        vec3 c = (uSkyMatrix[k] * vec4(p, 1.0)).xyz;
+        float s = 1.0;
+        if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
+            // One comparison, filtered over 2 x 2 texels by the sampler itself, from a point
+            // moved by half a texel in one of four ways, turn by turn over the directions (the
+            // matrices make that move): the directions' stair-stepped edges fall half a texel
+            // apart and average out into a smooth gradient, as a filter over each map would make
+            // them, at the price of one.
+            s = texture(uSkyMaps, vec4(c.xy, float(k), c.z));
+        }
+        seen += w * s;
+        weights += w;
+        outlook += o * s;
+        outlookWeights += o;
     }
-    return weights > 0.0 ? seen / weights : 1.0;
+    float around = outlookWeights > 0.0 ? outlook / outlookWeights : 1.0;
+    return vec2(weights > 0.0 ? seen / weights : around, around);
 }
 
 // The baked indirect light at the fragment for a normal, and how far inside the grid it is (1
@@ -301,10 +296,11 @@ float shadowFactor(int i, vec3 n) {
 
 // The share of the sun on the ground that a surface facing n looks down at: around the ground
 // point as far out along its facing as the surface stands above the ground (45 degrees down; the
-// point below a surface facing down), over an area about half as wide as that height, which is
-// how far what the surface sees of the ground spreads. A wall facing away from the sun looks down
-// at its own shadow, and the light it has from there changes as smoothly along it as that area
-// moves. One read of the mipmapped share; without it the sun counts in full.
+// point below a surface facing down), over an area as wide as what the surface sees of the
+// ground spreads: about half its height for a wall, which looks at the ground ahead of it, more
+// for a surface facing down, which sees the ground all around. A wall facing away from the sun
+// looks down at its own shadow, and the light it has from there changes as smoothly along it as
+// that area moves. One read of the mipmapped share; without it the sun counts in full.
 float sunOnGroundBelow(vec3 n) {
     if (!uUseGroundSunMap) {
         return 1.0;
@@ -313,7 +309,8 @@ float sunOnGroundBelow(vec3 n) {
     float reach = length(n.xy);
     vec2 ahead = reach >= 1e-3 ? n.xy / reach * above : vec2(0.0);
     vec2 uv = (uGroundSunMatrix * vec4(vWorld.xy + ahead, uGroundHeight, 1.0)).xy;
-    float lod = log2(max(0.5 * above, uGroundSunTexel) / uGroundSunTexel);
+    float spread = above * (0.5 + max(-n.z, 0.0));
+    float lod = log2(max(spread, uGroundSunTexel) / uGroundSunTexel);
     return textureLod(uGroundSunMap, uv, lod).r;
 }
 
@@ -414,11 +411,11 @@ void main() {
         }
         if (uUseSkyVisibility) {
             // The sky above the horizon is hidden by what the maps see; the ground's light
-            // reaches the surface as far as it sees out, from half its height above the ground.
-            // What the sky's harmonics give a surface facing down spreads from around it too.
+            // reaches the surface as far as it sees out, looked at from half way down to the
+            // ground.
             float drop = uGroundBelow ? 0.5 * max(vWorld.z - uGroundHeight, 0.0) : 0.0;
-            float around = outlook(geometricNormal, drop);
-            skyLight += fromSky * (skyVisibility(geometricNormal, around) - 1.0) + groundLight * (around - 1.0);
+            vec2 seen = skyVisibility(geometricNormal, drop);
+            skyLight += fromSky * (seen.x - 1.0) + groundLight * (seen.y - 1.0);
         }
         skyLight += groundLight;
     }
