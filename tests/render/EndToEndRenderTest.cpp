@@ -318,10 +318,16 @@ TEST_F(SwitchedOffLights, LightNeitherTheGpuNorTheRayTracedStill) {
         glm::ivec2 region; // the pixel around which it lights the scene
         entt::entity definition = entt::null;
     };
-    Lamp lamps[] = {{"point light by the shaded wall", LightType::Point, {-2.2F, 1.0F, 0.0F}, 20.0F,
+    Lamp lamps[] = {{"point light by the shaded wall",
+                     LightType::Point,
+                     {-2.2F, 1.0F, 0.0F},
+                     20.0F,
                      scene->shadowedFacePixel(320, 240)},
                     // An unturned spot shines along the document's -Z, onto the south wall.
-                    {"spot before the sunlit wall", LightType::Spot, {0.0F, 1.0F, 4.5F}, 100.0F,
+                    {"spot before the sunlit wall",
+                     LightType::Spot,
+                     {0.0F, 1.0F, 4.5F},
+                     100.0F,
                      scene->sunlitFacePixel(320, 240)}};
     for (Lamp& lamp : lamps) {
         lamp.definition = document().createArchetype(Archetype::Type::LightDefinition);
@@ -329,8 +335,9 @@ TEST_F(SwitchedOffLights, LightNeitherTheGpuNorTheRayTracedStill) {
         static_cast<void>(setLightDefinitionType(document(), lamp.definition, lamp.type));
         ASSERT_EQ(lightDefinitionType(document(), lamp.definition), lamp.type);
         ASSERT_TRUE(setLightDefinitionIntensity(document(), lamp.definition, lamp.intensity));
-        ASSERT_TRUE(
-            document().instantiate(lamp.definition, ArchetypeLevel::Public, lamp.position, entt::null).has_value());
+        ASSERT_TRUE(document()
+                        .instantiate(lamp.definition, ArchetypeLevel::Public, lamp.position, entt::null)
+                        .has_value());
     }
     const auto [litArt, litRay] = renderStills("lights-on");
     ASSERT_FALSE(HasFailure());
@@ -345,7 +352,8 @@ TEST_F(SwitchedOffLights, LightNeitherTheGpuNorTheRayTracedStill) {
         const Picture& lit;
         const Picture& off;
     };
-    const Still stills[] = {{"GPU still", darkArt, litArt, offArt}, {"ray-traced still", darkRay, litRay, offRay}};
+    const Still stills[] = {{"GPU still", darkArt, litArt, offArt},
+                            {"ray-traced still", darkRay, litRay, offRay}};
     for (const Still& still : stills) {
         SCOPED_TRACE(still.name);
         for (const Lamp& lamp : lamps) {
@@ -353,8 +361,8 @@ TEST_F(SwitchedOffLights, LightNeitherTheGpuNorTheRayTracedStill) {
             const double without = still.without.meanAround(lamp.region, 4);
             const double lit = still.lit.meanAround(lamp.region, 4);
             const double off = still.off.meanAround(lamp.region, 4);
-            std::cout << still.name << ", " << lamp.name << ": without " << without << ", on " << lit << ", off "
-                      << off << '\n';
+            std::cout << still.name << ", " << lamp.name << ": without " << without << ", on " << lit
+                      << ", off " << off << '\n';
             EXPECT_GT(lit - without, 8.0) << "the light, switched on, lights its region";
             EXPECT_NEAR(off, without, 2.0) << "the light, switched off, lights nothing";
         }

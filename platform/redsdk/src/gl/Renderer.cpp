@@ -215,6 +215,17 @@ GLuint makeDepthArray(int size, int layers) {
     return texture;
 }
 
+// The bound 2D texture is read through its levels 0 to levels - 1, filtered between them, wrapped
+// across as `wrapS` says and clamped at its top and bottom.
+void sampleMipmaps(int levels, GLint wrapS) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 struct SurfaceUniforms {
     GLint model, normalMatrix, viewProjection, shading, hasNormals, hasUvs, hasTangents, perspective, eye,
         viewDirection, emissive, ambient, diffuse, specular, shininess, specularScale, alpha, useDiffuseMap,
@@ -224,14 +235,14 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer, groundBelow, groundRadiance,
-        groundSun, groundSunRadiance, groundHeight, useGroundSunMap, groundSunMap, groundSunMatrix,
-        groundSunTexel;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer, groundBelow,
+        groundRadiance, groundSun, groundSunRadiance, groundHeight, useGroundSunMap, groundSunMap,
+        groundSunMatrix, groundSunTexel;
 };
 
 struct GroundSunUniforms {
-    GLint mapToWorld, mapSize, groundHeight, cascades, firstLayer, shadowMatrix, shadowTexelWorld, shadowTexel,
-        shadowMaps;
+    GLint mapToWorld, mapSize, groundHeight, cascades, firstLayer, shadowMatrix, shadowTexelWorld,
+        shadowTexel, shadowMaps;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -568,8 +579,8 @@ bool Renderer::Impl::init(std::string& error) {
     const auto g = [this](const char* name) {
         return glGetUniformLocation(groundSunProgram, name);
     };
-    groundSun = {g("uMapToWorld"),  g("uMapSize"),          g("uGroundHeight"),
-                 g("uCascades"),    g("uFirstLayer"),       g("uShadowMatrix"),
+    groundSun = {g("uMapToWorld"),       g("uMapSize"),     g("uGroundHeight"),
+                 g("uCascades"),         g("uFirstLayer"),  g("uShadowMatrix"),
                  g("uShadowTexelWorld"), g("uShadowTexel"), g("uShadowMaps")};
     glUseProgram(groundSunProgram);
     glUniform1i(groundSun.shadowMaps, 4);
@@ -1111,19 +1122,13 @@ bool Renderer::Impl::renderGroundSun(const SceneList& scene, const std::vector<S
     toTexture(2, 3) = 0.5f;
     const Matrix worldToMap = toTexture * skyMaps[0].viewProjection;
     viewUniforms.groundSunMatrix = worldToMap;
-    viewUniforms.groundSunTexel =
-        float(skyMaps[0].texelSize * double(skyMapSize) / double(groundSunMapSize));
+    viewUniforms.groundSunTexel = float(skyMaps[0].texelSize * double(skyMapSize) / double(groundSunMapSize));
     if (groundSunTexture == 0) {
         glGenTextures(1, &groundSunTexture);
         glBindTexture(GL_TEXTURE_2D, groundSunTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, groundSunMapSize, groundSunMapSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                      nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, groundSunLevels - 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        sampleMipmaps(groundSunLevels, GL_CLAMP_TO_EDGE);
         groundSunSignature = 0;
     }
     KeyHash signature;
@@ -1311,12 +1316,7 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
                          filtered.levels[std::size_t(level)].data());
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, environmentLevels - 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        sampleMipmaps(environmentLevels, GL_REPEAT);
     }
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, entry.texture);
