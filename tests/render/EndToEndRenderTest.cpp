@@ -37,6 +37,7 @@
 #include <glm/vec3.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -267,6 +268,31 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
 // light reddened by the air as the sky's model says), and a wall sees the scene's ground below
 // the horizon in both, not the sky's lower half. Each channel of a region's mean is within a tenth
 // of the ray-traced one (the tracer's grain averaged over the region).
+// The largest difference in a channel between two pixels side by side whose centres both lie in
+// a convex quadrilateral of the picture (its corners in order, in pixels).
+float largestStepAlongRows(const Picture& picture, const std::array<glm::vec2, 4>& quad) {
+    const auto inside = [&quad](const glm::vec2& point) {
+        int turns = 0;
+        for (std::size_t k = 0; k < quad.size(); ++k) {
+            const glm::vec2 edge = quad[(k + 1) % quad.size()] - quad[k];
+            const glm::vec2 toPoint = point - quad[k];
+            turns += edge.x * toPoint.y - edge.y * toPoint.x > 0.0F ? 1 : -1;
+        }
+        return std::abs(turns) == int(quad.size());
+    };
+    float largest = 0.0F;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x + 1 < picture.width; ++x) {
+            const glm::vec2 centre(float(x) + 0.5F, float(y) + 0.5F);
+            if (inside(centre) && inside(centre + glm::vec2(1.0F, 0.0F))) {
+                const glm::vec3 step = glm::abs(picture.pixel(x + 1, y) - picture.pixel(x, y));
+                largest = std::max({largest, step.r, step.g, step.b});
+            }
+        }
+    }
+    return largest;
+}
+
 TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSunAndInTheShade) {
     const auto [art, ray] = renderStills("sunlit-colours");
     ASSERT_FALSE(HasFailure());
@@ -299,6 +325,19 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSun
             EXPECT_NEAR(drawn[channel], traced[channel], 0.1F * traced[channel]) << "channel " << channel;
         }
     }
+    // The wall in the shade takes the light of the ground before it, part of which lies in the
+    // box's shadow. That light changes smoothly along the wall, as the ray tracer's bounce shows
+    // it, with no step where the shadow's outline lies: away from its edges, no two pixels of the
+    // wall side by side differ by more than a few levels in a channel.
+    using Scene = test::SunlitScene;
+    const float side = Scene::kBoxHalfSide - 0.1F;
+    const std::array<glm::vec2, 4> wall = {scene->project({-Scene::kBoxHalfSide, 0.1F, -side}, 320, 240),
+                                           scene->project({-Scene::kBoxHalfSide, 0.1F, side}, 320, 240),
+                                           scene->project({-Scene::kBoxHalfSide, 1.9F, side}, 320, 240),
+                                           scene->project({-Scene::kBoxHalfSide, 1.9F, -side}, 320, 240)};
+    const float step = largestStepAlongRows(art, wall);
+    std::cout << "wall in the shade: largest step along its rows " << step << '\n';
+    EXPECT_LE(step, 4.0F);
 }
 
 // A point light by the shaded wall and a spot before the sunlit one light both stills; once their
