@@ -111,9 +111,15 @@ struct Scene {
         sun->As<RED::ILightShape>()->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state);
         sun->As<RED::ILightShape>()->SetRenderMode(RED::RM_SHADOW_MAP, 1, state);
         rootShape->AddChild(sun, RED_SHP_DAG_UPDATE, state);
-        rootShape->AddChild(makeQuad({-2500, -2500, -0.3}, {2500, -2500, -0.3}, {2500, 2500, -0.3},
-                                     {-2500, 2500, -0.3}, state),
-                            RED_SHP_DAG_UPDATE, state);
+        // The ground stands under a backdrop transform, as the program's own ground does: the
+        // surfaces see it below the horizon, lit by the sky and the sun.
+        RED::Object* ground = RED::Factory::CreateInstance(RED::CID_TransformShape);
+        ground->As<RED::ITransformShape>()->AddChild(makeQuad({-2500, -2500, -0.3}, {2500, -2500, -0.3},
+                                                              {2500, 2500, -0.3}, {-2500, 2500, -0.3}, state),
+                                                     RED_SHP_DAG_UPDATE, state);
+        ground->As<RED::IShape>()->SetMaterial(material, state);
+        ground->As<RED::ITransformShape>()->SetBackdrop(true);
+        rootShape->AddChild(ground, RED_SHP_DAG_UPDATE, state);
         resources->CreateMaterial(glass, state);
         const RED::Matrix& I = RED::Matrix::IDENTITY;
         const int uv = RED::MCL_TEX0;

@@ -209,6 +209,26 @@ protected:
         EXPECT_EQ(options->SetOptionValue(RED::OPTIONS_RAY_GI_CACHE_HEMI_SAMPLING_RATE, 25, state()), RED_OK);
     }
 
+    // Puts the picture's scene on a ground (a backdrop 5 km wide, brown) under the physical sky
+    // with its sun shining from towardsSun, casting its shadows as the program's does, and exposes
+    // the picture as the program exposes its stills.
+    void standOnSunlitGround(const Picture& picture, const RED::Vector3& towardsSun) {
+        RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
+        post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
+        post.SetToneMapping(RED::TMO_REINHARD_WHITE);
+        post.SetGamma(2.2);
+        RED::ITransformShape* ground = makeTransform();
+        RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
+        ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.22, 0.13, 0.07}), state()), RED_OK);
+        ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
+        ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
+        RED::ISkyLightShape* sky = makePhysicalSky(towardsSun, 1.8, 128);
+        RED::ILightShape* sun = sky->GetSunLight();
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
+        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
+        show(picture, {ground, sky, sun});
+    }
+
     // Pixel column or row of a plane coordinate in a picture seeing size x size around the origin.
     static int pixelOf(double coordinate, double size, int pixels) {
         return int((coordinate / size + 0.5) * pixels);
@@ -529,26 +549,14 @@ TEST_F(RayTrace, AWallOnTheScenesGroundIsLitAlikeRasterisedAndTraced) {
         ASSERT_EQ(picture.viewpoint->SetFrustumPerspective(0.4, 1.0, state()), RED_OK);
         // The light the ground sends to the wall is the tracer's bounce.
         traceBounces(picture);
-        RED::PostProcess& post = picture.viewpoint->GetPostProcessSettings();
-        post.OverrideLuminance(4.0, 4.0, 1, 0.0, 15.0);
-        post.SetToneMapping(RED::TMO_REINHARD_WHITE);
-        post.SetGamma(2.2);
         // A wall 6 m wide and 3 m high facing the camera; the middle quarter of the picture is
         // about 1.3 m of it either way around its middle.
         RED::IMeshShape* wall = makeMesh({-3, 0, 0, 3, 0, 0, 3, 0, 3, -3, 0, 3},
                                          {0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0}, {0, 1, 2, 0, 2, 3});
         ASSERT_EQ(wall->SetMaterial(makeDiffuseMaterial(RED::Color{0.7}), state()), RED_OK);
-        RED::ITransformShape* ground = makeTransform();
-        RED::IMeshShape* plane = makeQuad(-2500.0, -2500.0, 2500.0, 2500.0, 0.0);
-        ASSERT_EQ(plane->SetMaterial(makeDiffuseMaterial(RED::Color{0.22, 0.13, 0.07}), state()), RED_OK);
-        ASSERT_EQ(ground->AddChild(plane, RED_SHP_DAG_UPDATE, state()), RED_OK);
-        ASSERT_EQ(ground->SetBackdrop(true), RED_OK);
-        RED::ISkyLightShape* sky = makePhysicalSky(each.towardsSun, 1.8, 128);
+        show(picture, {wall});
         // The sun casts its shadows in both pictures, as the program's does.
-        RED::ILightShape* sun = sky->GetSunLight();
-        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_CASTER, 1, state()), RED_OK);
-        ASSERT_EQ(sun->SetRenderMode(RED::RM_SHADOW_MAP, 1, state()), RED_OK);
-        show(picture, {wall, ground, sky, sun});
+        standOnSunlitGround(picture, each.towardsSun);
         const auto mean = [&](const std::vector<unsigned char>& rgba) {
             std::array<double, 3> sum{};
             double pixels = 0.0;
@@ -570,6 +578,90 @@ TEST_F(RayTrace, AWallOnTheScenesGroundIsLitAlikeRasterisedAndTraced) {
             EXPECT_NEAR(rasterised[channel], traced[channel], 0.1 * traced[channel]) << "channel " << channel;
         }
     }
+}
+
+// A house on the ground with the sun behind it: its wall in the shade is lit by the sky and by the
+// ground before it, part of which lies in the house's shadow. Where that shadow's edge lies
+// under the wall, the light the wall has from below changes over a stretch of the wall as wide as
+// the ground it sees, as the ray tracer's bounce shows it: along each row of the wall no pixel
+// differs from its neighbour by more than a few levels (the shadow's outline copied onto the wall
+// was a step of a dozen).
+TEST_F(RayTrace, AWallInTheShadeIsLitSmoothlyByTheGroundAroundTheHousesShadow) {
+    constexpr int size = 96;
+    const RED::Vector3 eye{6.0, 0.0, 1.0};
+    const RED::Vector3 target{1.0, 0.0, 1.0};
+    constexpr double halfAngle = 0.2;
+    const Picture picture = makePicture(size, size, RED::Color::BLACK);
+    aim(picture, eye, target, halfAngle);
+    RED::IMeshShape* house = makeBox({-1.0, -1.0, 0.0}, {1.0, 1.0, 2.0});
+    ASSERT_EQ(house->SetMaterial(makeDiffuseMaterial(RED::Color{0.7}), state()), RED_OK);
+    show(picture, {house});
+    // The sun south-west of the house, high: the +X wall is in the shade and the house's shadow
+    // falls north-east, its edge crossing the ground before that wall.
+    standOnSunlitGround(picture, {-0.5, -0.6, 0.62});
+    const std::vector<unsigned char> rgba = draw(picture);
+    savePicture(picture, "wall-in-the-shade");
+    const auto grey = [&](int x, int y) {
+        const Rgba p = pixel(rgba, picture, x, y);
+        return (p.r + p.g + p.b) / 3.0;
+    };
+    double largestStep = 0.0;
+    double darkest = 255.0;
+    double brightest = 0.0;
+    for (double height = 0.2; height <= 1.8; height += 0.05) {
+        const std::array<int, 2> from = project(picture, eye, target, halfAngle, {1.0, -0.9, height});
+        const std::array<int, 2> to = project(picture, eye, target, halfAngle, {1.0, 0.9, height});
+        ASSERT_GE(std::min(from[0], to[0]), 0);
+        ASSERT_LT(std::max(from[0], to[0]), size);
+        for (int x = std::min(from[0], to[0]); x < std::max(from[0], to[0]); ++x) {
+            largestStep = std::max(largestStep, std::abs(grey(x + 1, from[1]) - grey(x, from[1])));
+            darkest = std::min(darkest, grey(x, from[1]));
+            brightest = std::max(brightest, grey(x, from[1]));
+        }
+    }
+    std::cout << "wall in the shade: " << darkest << " to " << brightest << ", largest step " << largestStep
+              << '\n';
+    EXPECT_GT(darkest, 20.0) << "the wall is lit by the sky and the ground";
+    EXPECT_LE(largestStep, 3.0);
+}
+
+// A closed box standing on the sunlit ground: nothing of the sky, the sun or the ground reaches
+// inside, so its ceiling and walls are as dark as the ray tracer finds them, not lit by the ground
+// outside. (Along the box's inner edges the sky's maps see the faces edge-on and let a line of the
+// sky's light in; nearly all the rest of the picture is black.)
+TEST_F(RayTrace, InsideAClosedBoxOnTheSunlitGroundCeilingAndWallsAreDark) {
+    constexpr int size = 32;
+    const RED::Vector3 eye{-1.5, -1.5, 1.0};
+    const RED::Vector3 target{1.0, 1.0, 2.5};
+    const Picture picture = makePicture(size, size, RED::Color::BLACK);
+    aim(picture, eye, target, 0.6);
+    RED::IMeshShape* box = makeBox({-2.0, -2.0, 0.0}, {2.0, 2.0, 3.0});
+    ASSERT_EQ(box->SetMaterial(makeDiffuseMaterial(RED::Color{0.7}), state()), RED_OK);
+    show(picture, {box});
+    standOnSunlitGround(picture, {0.4, -0.5, 0.75});
+    const std::vector<unsigned char> rgba = draw(picture);
+    savePicture(picture, "inside-a-closed-box");
+    const std::array<int, 2> ceiling = project(picture, eye, target, 0.6, {0.8, 0.8, 3.0});
+    const std::array<int, 2> wall = project(picture, eye, target, 0.6, {2.0, 0.0, 1.5});
+    struct Region {
+        const char* name;
+        std::array<int, 2> at;
+    };
+    for (const Region& region : {Region{"ceiling", ceiling}, Region{"wall", wall}}) {
+        SCOPED_TRACE(region.name);
+        ASSERT_GE(std::min(region.at[0], region.at[1]), 2);
+        ASSERT_LT(std::max(region.at[0], region.at[1]), size - 2);
+        const Rgba p = pixel(rgba, picture, region.at[0], region.at[1]);
+        std::cout << region.name << ": " << p.r << ' ' << p.g << ' ' << p.b << '\n';
+        EXPECT_LE(meanLuminance(rgba, picture, region.at[0], region.at[1], 2), 3.0);
+    }
+    int lit = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            lit += meanLuminance(rgba, picture, x, y, 0) > 3.0 ? 1 : 0;
+        }
+    }
+    EXPECT_LE(lit, size * size / 5) << "pixels lit inside";
 }
 
 // One mesh placed by several transforms is traced at each place, scaled by its matrix; a placement

@@ -37,6 +37,7 @@
 #include <glm/vec3.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -267,6 +268,31 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowTheSunlitFaceBrighterThanTheShadowedOn
 // light reddened by the air as the sky's model says), and a wall sees the scene's ground below
 // the horizon in both, not the sky's lower half. Each channel of a region's mean is within a tenth
 // of the ray-traced one (the tracer's grain averaged over the region).
+// The largest difference in a channel between two pixels side by side whose centres both lie in
+// a convex quadrilateral of the picture (its corners in order, in pixels).
+float largestStepAlongRows(const Picture& picture, const std::array<glm::vec2, 4>& quad) {
+    const auto inside = [&quad](const glm::vec2& point) {
+        int turns = 0;
+        for (std::size_t k = 0; k < quad.size(); ++k) {
+            const glm::vec2 edge = quad[(k + 1) % quad.size()] - quad[k];
+            const glm::vec2 toPoint = point - quad[k];
+            turns += edge.x * toPoint.y - edge.y * toPoint.x > 0.0F ? 1 : -1;
+        }
+        return std::abs(turns) == int(quad.size());
+    };
+    float largest = 0.0F;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x + 1 < picture.width; ++x) {
+            const glm::vec2 centre(float(x) + 0.5F, float(y) + 0.5F);
+            if (inside(centre) && inside(centre + glm::vec2(1.0F, 0.0F))) {
+                const glm::vec3 step = glm::abs(picture.pixel(x + 1, y) - picture.pixel(x, y));
+                largest = std::max({largest, step.r, step.g, step.b});
+            }
+        }
+    }
+    return largest;
+}
+
 TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSunAndInTheShade) {
     const auto [art, ray] = renderStills("sunlit-colours");
     ASSERT_FALSE(HasFailure());
@@ -298,6 +324,88 @@ TEST_F(EndToEndRender, ArtAndRayStillsShowWallsAndGroundInTheSameColoursInTheSun
             EXPECT_GT(traced[channel], 20.0F) << "channel " << channel << " is lit";
             EXPECT_NEAR(drawn[channel], traced[channel], 0.1F * traced[channel]) << "channel " << channel;
         }
+    }
+    // The wall in the shade takes the light of the ground before it, part of which lies in the
+    // box's shadow. That light changes smoothly along the wall, as the ray tracer's bounce shows
+    // it, with no step where the shadow's outline lies: away from its edges, no two pixels of the
+    // wall side by side differ by more than a few levels in a channel.
+    using Scene = test::SunlitScene;
+    const float side = Scene::kBoxHalfSide - 0.1F;
+    const std::array<glm::vec2, 4> wall = {scene->project({-Scene::kBoxHalfSide, 0.1F, -side}, 320, 240),
+                                           scene->project({-Scene::kBoxHalfSide, 0.1F, side}, 320, 240),
+                                           scene->project({-Scene::kBoxHalfSide, 1.9F, side}, 320, 240),
+                                           scene->project({-Scene::kBoxHalfSide, 1.9F, -side}, 320, 240)};
+    const float step = largestStepAlongRows(art, wall);
+    std::cout << "wall in the shade: largest step along its rows " << step << '\n';
+    EXPECT_LE(step, 4.0F);
+}
+
+// A point light by the shaded wall and a spot before the sunlit one light both stills; once their
+// definitions are switched off ("Enabled" cleared), neither still shows them: each light's region
+// is as it is without the lights, in the GPU still and in the ray-traced one alike. (A suite of
+// its own: its three pairs of stills would stretch the first suite's entry.)
+class SwitchedOffLights : public EndToEndRender {};
+
+TEST_F(SwitchedOffLights, LightNeitherTheGpuNorTheRayTracedStill) {
+    const auto [darkArt, darkRay] = renderStills("lights-none");
+    ASSERT_FALSE(HasFailure());
+    struct Lamp {
+        const char* name;
+        LightType type;
+        glm::vec3 position;
+        float intensity;
+        glm::ivec2 region; // the pixel around which it lights the scene
+        entt::entity definition = entt::null;
+    };
+    Lamp lamps[] = {{"point light by the shaded wall",
+                     LightType::Point,
+                     {-2.2F, 1.0F, 0.0F},
+                     20.0F,
+                     scene->shadowedFacePixel(320, 240)},
+                    // An unturned spot shines along the document's -Z, onto the south wall.
+                    {"spot before the sunlit wall",
+                     LightType::Spot,
+                     {0.0F, 1.0F, 4.5F},
+                     100.0F,
+                     scene->sunlitFacePixel(320, 240)}};
+    for (Lamp& lamp : lamps) {
+        lamp.definition = document().createArchetype(Archetype::Type::LightDefinition);
+        ASSERT_NE(lamp.definition, entt::null);
+        static_cast<void>(setLightDefinitionType(document(), lamp.definition, lamp.type));
+        ASSERT_EQ(lightDefinitionType(document(), lamp.definition), lamp.type);
+        ASSERT_TRUE(setLightDefinitionIntensity(document(), lamp.definition, lamp.intensity));
+        ASSERT_TRUE(document()
+                        .instantiate(lamp.definition, ArchetypeLevel::Public, lamp.position, entt::null)
+                        .has_value());
+    }
+    const auto [litArt, litRay] = renderStills("lights-on");
+    ASSERT_FALSE(HasFailure());
+    for (const Lamp& lamp : lamps) {
+        ASSERT_TRUE(editLightDefinitionEnabled(document(), lamp.definition, false));
+    }
+    const auto [offArt, offRay] = renderStills("lights-off");
+    ASSERT_FALSE(HasFailure());
+    struct Still {
+        const char* name;
+        const Picture& without;
+        const Picture& lit;
+        const Picture& off;
+    };
+    const Still stills[] = {{"GPU still", darkArt, litArt, offArt},
+                            {"ray-traced still", darkRay, litRay, offRay}};
+    for (const Still& still : stills) {
+        SCOPED_TRACE(still.name);
+        for (const Lamp& lamp : lamps) {
+            SCOPED_TRACE(lamp.name);
+            const double without = still.without.meanAround(lamp.region, 4);
+            const double lit = still.lit.meanAround(lamp.region, 4);
+            const double off = still.off.meanAround(lamp.region, 4);
+            std::cout << still.name << ", " << lamp.name << ": without " << without << ", on " << lit
+                      << ", off " << off << '\n';
+            EXPECT_GT(lit - without, 8.0) << "the light, switched on, lights its region";
+            EXPECT_NEAR(off, without, 2.0) << "the light, switched off, lights nothing";
+        }
+        EXPECT_NEAR(still.off.meanLuminance(), still.without.meanLuminance(), 0.5);
     }
 }
 

@@ -68,6 +68,10 @@ void RenderLightManager::setupLight(RED::ILightShape& ilight, entt::entity entit
     const float intensity = lightDefinitionIntensity(document(), entity);
     constexpr int attenuation = 5;
     ZAVOVI_VERIFY(ilight.SetPointLight(attenuation, &intensity, position, diffuse, specular, state));
+    // A light that is switched off lights nothing in any picture drawn or traced from this shape
+    // (the real-time world's copy is switched by updateArtLight).
+    ZAVOVI_VERIFY(ilight.SetRenderMode(RED::RENDER_MODE::RM_ACTIVATED,
+                                       lightDefinitionEnabled(document(), entity) ? 1 : 0, state));
     ZAVOVI_VERIFY(ilight.SetRenderMode(RED::RENDER_MODE::RM_SHADOW_CASTER, 1, state));
     ZAVOVI_VERIFY(ilight.SetRenderMode(RED::RENDER_MODE::RM_SHADOW_MAP, m_shadowMaps ? 1 : 0, state));
     if (lightDefinitionType(document(), entity) != LightType::Spot) {

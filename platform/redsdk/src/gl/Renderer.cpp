@@ -123,6 +123,12 @@ struct SkyRing {
 constexpr std::array<SkyRing, 3> skyRings{{{1.047, 6}, {0.524, 8}, {0.175, 8}}};
 static_assert(skyDirections == 1 + 6 + 8 + 8, "the zenith and every ring's directions");
 constexpr double skyVisibilityDistance = 40.0;
+// The share of the sun on the ground over the zenith's sky map, mipmapped: a surface reads it
+// over the area of the ground it sees below, so the edge of a shadow there lights a wall in the
+// shade smoothly rather than copying its outline onto the wall.
+constexpr int groundSunMapSize = 256;
+constexpr int groundSunLevels = 9; // 256 x 256 down to 1 x 1
+constexpr GLint groundSunUnit = 8;
 constexpr std::uint64_t unusedFramesBeforeRelease = 240;
 
 Matrix lookAt(const Vector3& eye, const Vector3& target, const Vector3& upHint) {
@@ -209,6 +215,17 @@ GLuint makeDepthArray(int size, int layers) {
     return texture;
 }
 
+// The bound 2D texture is read through its levels 0 to levels - 1, filtered between them, wrapped
+// across as `wrapS` says and clamped at its top and bottom.
+void sampleMipmaps(int levels, GLint wrapS) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 struct SurfaceUniforms {
     GLint model, normalMatrix, viewProjection, shading, hasNormals, hasUvs, hasTangents, perspective, eye,
         viewDirection, emissive, ambient, diffuse, specular, shininess, specularScale, alpha, useDiffuseMap,
@@ -218,8 +235,14 @@ struct SurfaceUniforms {
         lightShadow, lightCascades, shadowMatrix, shadowTexelWorld, shadowMaps, shadowTexel, environment,
         environmentIrradiance, skyIrradiance, useIrradiance, reflection, reflectionLod, reflectionGloss,
         transmission, glassReflectance, pass, useVolume, volume, volumeOrigin, volumeSpacing, volumeSize,
-        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer, groundBelow, groundRadiance,
-        groundSun, groundSunRadiance, groundHeight;
+        useSkyVisibility, skyMaps, skyMatrix, skyDirection, skyTexel, shadowMapLayer, groundBelow,
+        groundRadiance, groundSun, groundSunRadiance, groundHeight, useGroundSunMap, groundSunMap,
+        groundSunMatrix, groundSunTexel;
+};
+
+struct GroundSunUniforms {
+    GLint mapToWorld, mapSize, groundHeight, cascades, firstLayer, shadowMatrix, shadowTexelWorld,
+        shadowTexel, shadowMaps;
 };
 
 // A baked irradiance volume uploaded as one 3D texture: the six directions side by side along X.
@@ -308,7 +331,29 @@ struct ViewUniforms {
     bool bakedLight = false;
     bool skyVisibility = false;
     std::vector<float> skyMatrices, skyDirections, skyTexels;
+    bool groundSunMap = false;
+    Matrix groundSunMatrix; // world to the map's texture coordinates
+    float groundSunTexel = 1.0f;
 };
+
+// The backdrop a scene stands on (its first with a material), or null.
+const DrawItem* backdropGround(const SceneList& scene) {
+    const auto ground = std::find_if(scene.meshes.begin(), scene.meshes.end(),
+                                     [](const DrawItem& item) { return item.backdrop && item.material; });
+    return ground == scene.meshes.end() ? nullptr : &*ground;
+}
+
+// The light whose shadow map says where the sun reaches the ground: the first sun shining down
+// with a shadow map; -1 when none.
+int groundSunOf(const std::vector<ShaderLight>& lights) {
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const LightItem& item = *lights[i].item;
+        if (item.kind == LightKind::Directional && item.direction._z < 0.0 && lights[i].shadowLayer >= 0) {
+            return int(i);
+        }
+    }
+    return -1;
+}
 
 constexpr unsigned int fullSurface = surfaceVariants - 1;
 
@@ -346,6 +391,11 @@ struct Renderer::Impl {
     GLuint skyTexture = 0;
     std::uint64_t skySignature = 0; // of the scene and maps the sky maps hold
     std::array<Cascade, skyDirections> skyMaps{};
+    GLuint groundSunProgram = 0;
+    GroundSunUniforms groundSun{};
+    GLuint groundSunFbo = 0;
+    GLuint groundSunTexture = 0;
+    std::uint64_t groundSunSignature = 0; // of the shadow maps and the area the map holds
     std::uint64_t frame = 0;
     int drawCalls = 0;
 
@@ -371,6 +421,11 @@ struct Renderer::Impl {
     // the viewpoint takes no sky light.
     bool renderSkyVisibility(const SceneList& scene, const CameraVolume& camera, double lowest,
                              double highest);
+    // Renders (when the sun's maps or the area moved) and binds the share of the ground sun on
+    // the ground under the zenith's sky map; false when there is no ground, no such sun or no sky
+    // maps.
+    bool renderGroundSun(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                         const ShadowLayers& layers, bool skyMapsDrawn);
     void drawDepth(const SceneList& scene, const Cascade* cascade);
     // The state of drawing depth maps of size x size into layers attached to the shadow
     // framebuffer, and back.
@@ -477,7 +532,11 @@ bool Renderer::Impl::buildSurface(unsigned int features, std::string& error) {
                u("uGroundRadiance"),
                u("uGroundSun"),
                u("uGroundSunRadiance"),
-               u("uGroundHeight")};
+               u("uGroundHeight"),
+               u("uUseGroundSunMap"),
+               u("uGroundSunMap"),
+               u("uGroundSunMatrix"),
+               u("uGroundSunTexel")};
     glUseProgram(program);
     glUniform1i(surface.diffuseMap, 0);
     glUniform1i(surface.emissiveMap, 1);
@@ -487,6 +546,7 @@ bool Renderer::Impl::buildSurface(unsigned int features, std::string& error) {
     glUniform1i(surface.environment, 5);
     glUniform1i(surface.volume, 6);
     glUniform1i(surface.skyMaps, 7);
+    glUniform1i(surface.groundSunMap, groundSunUnit);
     glUseProgram(0);
     return true;
 }
@@ -512,9 +572,18 @@ bool Renderer::Impl::init(std::string& error) {
     const bool surfaceBuilt = buildSurface(fullSurface, error);
     depthProgram = surfaceBuilt ? buildProgram(depthVertexShader, depthFragmentShader, error) : 0;
     postProgram = depthProgram ? buildProgram(postVertexShader, postFragmentShader, error) : 0;
-    if (!postProgram) {
+    groundSunProgram = postProgram ? buildProgram(postVertexShader, groundSunFragmentShader, error) : 0;
+    if (!groundSunProgram) {
         return false;
     }
+    const auto g = [this](const char* name) {
+        return glGetUniformLocation(groundSunProgram, name);
+    };
+    groundSun = {g("uMapToWorld"),       g("uMapSize"),     g("uGroundHeight"),
+                 g("uCascades"),         g("uFirstLayer"),  g("uShadowMatrix"),
+                 g("uShadowTexelWorld"), g("uShadowTexel"), g("uShadowMaps")};
+    glUseProgram(groundSunProgram);
+    glUniform1i(groundSun.shadowMaps, 4);
     depthModel = glGetUniformLocation(depthProgram, "uModel");
     depthViewProjection = glGetUniformLocation(depthProgram, "uViewProjection");
     const auto p = [this](const char* name) {
@@ -528,6 +597,7 @@ bool Renderer::Impl::init(std::string& error) {
     glGenVertexArrays(1, &emptyVao);
     glGenFramebuffers(1, &postFbo);
     glGenFramebuffers(1, &shadowFbo);
+    glGenFramebuffers(1, &groundSunFbo);
     ensureShadowLayers(1, shadowMapSize);
     if (glGetError() != GL_NO_ERROR) {
         error = "OpenGL objects of the renderer could not be made";
@@ -559,6 +629,8 @@ void Renderer::Impl::release() {
     targets.clear();
     glDeleteTextures(1, &shadowTexture);
     glDeleteTextures(1, &skyTexture);
+    glDeleteTextures(1, &groundSunTexture);
+    glDeleteFramebuffers(1, &groundSunFbo);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteFramebuffers(1, &postFbo);
     glDeleteVertexArrays(1, &emptyVao);
@@ -567,6 +639,7 @@ void Renderer::Impl::release() {
     }
     glDeleteProgram(depthProgram);
     glDeleteProgram(postProgram);
+    glDeleteProgram(groundSunProgram);
     *this = Impl{};
 }
 
@@ -1028,6 +1101,86 @@ bool Renderer::Impl::renderSkyVisibility(const SceneList& scene, const CameraVol
     return true;
 }
 
+bool Renderer::Impl::renderGroundSun(const SceneList& scene, const std::vector<ShaderLight>& lights,
+                                     const ShadowLayers& layers, bool skyMapsDrawn) {
+    const DrawItem* ground = backdropGround(scene);
+    const int sun = groundSunOf(lights);
+    if (!skyMapsDrawn || !ground || sun < 0) {
+        return false;
+    }
+    const int first = lights[std::size_t(sun)].shadowLayer;
+    const int cascades = std::min(lights[std::size_t(sun)].cascades, 4);
+    const float height = float(ground->worldBounds.maximum._z);
+    // The zenith's sky map looks straight down over the ground around the view: its texture
+    // coordinates, without the stagger of its reads, are the ground map's.
+    Matrix toTexture;
+    toTexture(0, 0) = 0.5f;
+    toTexture(1, 1) = 0.5f;
+    toTexture(2, 2) = 0.5f;
+    toTexture(0, 3) = 0.5f;
+    toTexture(1, 3) = 0.5f;
+    toTexture(2, 3) = 0.5f;
+    const Matrix worldToMap = toTexture * skyMaps[0].viewProjection;
+    viewUniforms.groundSunMatrix = worldToMap;
+    viewUniforms.groundSunTexel = float(skyMaps[0].texelSize * double(skyMapSize) / double(groundSunMapSize));
+    if (groundSunTexture == 0) {
+        glGenTextures(1, &groundSunTexture);
+        glBindTexture(GL_TEXTURE_2D, groundSunTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, groundSunMapSize, groundSunMapSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     nullptr);
+        sampleMipmaps(groundSunLevels, GL_CLAMP_TO_EDGE);
+        groundSunSignature = 0;
+    }
+    KeyHash signature;
+    signature.add(worldToMap.Data(), 16 * sizeof(float));
+    signature.add(shadowSignature);
+    signature.add(height);
+    signature.add(first);
+    signature.add(cascades);
+    if (signature.value() != groundSunSignature) {
+        // Drawn only when the sun's maps or the area moved: a still view costs nothing more.
+        groundSunSignature = signature.value();
+        Matrix mapToWorld = worldToMap;
+        mapToWorld.Invert();
+        glBindFramebuffer(GL_FRAMEBUFFER, groundSunFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, groundSunTexture, 0);
+        glViewport(0, 0, groundSunMapSize, groundSunMapSize);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(groundSunProgram);
+        glUniformMatrix4fv(groundSun.mapToWorld, 1, GL_FALSE, mapToWorld.Data());
+        glUniform2f(groundSun.mapSize, float(groundSunMapSize), float(groundSunMapSize));
+        glUniform1f(groundSun.groundHeight, height);
+        glUniform1i(groundSun.cascades, cascades);
+        glUniform1i(groundSun.firstLayer, first);
+        std::vector<float> matrices;
+        for (int k = 0; k < cascades; ++k) {
+            const Matrix& m = layers.matrices[std::size_t(first + k)];
+            matrices.insert(matrices.end(), m.Data(), m.Data() + 16);
+        }
+        if (cascades > 0) {
+            glUniformMatrix4fv(groundSun.shadowMatrix, cascades, GL_FALSE, matrices.data());
+            glUniform1fv(groundSun.shadowTexelWorld, cascades, &layers.texelSizes[std::size_t(first)]);
+        }
+        glUniform1f(groundSun.shadowTexel, 1.0f / float(shadowSize));
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, shadowTexture);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++drawCalls;
+        glBindVertexArray(0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glActiveTexture(GL_TEXTURE0 + groundSunUnit);
+        glBindTexture(GL_TEXTURE_2D, groundSunTexture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0 + groundSunUnit);
+    glBindTexture(GL_TEXTURE_2D, groundSunTexture);
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+}
+
 void Renderer::Impl::setViewUniforms() {
     const ViewUniforms& v = viewUniforms;
     glUniformMatrix4fv(surface.viewProjection, 1, GL_FALSE, v.viewProjection.Data());
@@ -1044,6 +1197,11 @@ void Renderer::Impl::setViewUniforms() {
         glUniform1fv(surface.skyTexel, skyDirections, v.skyTexels.data());
     }
     glUniform1i(surface.useSkyVisibility, v.skyVisibility ? 1 : 0);
+    if (v.groundSunMap) {
+        glUniformMatrix4fv(surface.groundSunMatrix, 1, GL_FALSE, v.groundSunMatrix.Data());
+        glUniform1f(surface.groundSunTexel, v.groundSunTexel);
+    }
+    glUniform1i(surface.useGroundSunMap, v.groundSunMap ? 1 : 0);
     glUniform1i(surface.pass, 0);
 }
 
@@ -1158,12 +1316,7 @@ void Renderer::Impl::setEnvironment(const SceneList& scene, const ViewpointImpl&
                          filtered.levels[std::size_t(level)].data());
         }
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, environmentLevels - 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        sampleMipmaps(environmentLevels, GL_REPEAT);
     }
     glActiveTexture(GL_TEXTURE5);
     glBindTexture(GL_TEXTURE_2D, entry.texture);
@@ -1188,9 +1341,8 @@ void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::vector<Sh
     // A scene standing on a backdrop (its ground) sees that ground below the horizon, not the
     // environment's lower half: the ground sends back its colour times the light it gets from the
     // sky and the suns, as the ray tracer finds it. Without a backdrop the environment stays whole.
-    const auto ground = std::find_if(scene.meshes.begin(), scene.meshes.end(),
-                                     [](const DrawItem& item) { return item.backdrop && item.material; });
-    if (ground == scene.meshes.end()) {
+    const DrawItem* ground = backdropGround(scene);
+    if (!ground) {
         glUniform1i(surface.groundBelow, 0);
         return;
     }
@@ -1205,7 +1357,7 @@ void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::vector<Sh
     Color light(skyIrradiance[0].R * 0.282095f + skyIrradiance[2].R * 0.488603f + skyIrradiance[6].R * 0.630784f,
                 skyIrradiance[0].G * 0.282095f + skyIrradiance[2].G * 0.488603f + skyIrradiance[6].G * 0.630784f,
                 skyIrradiance[0].B * 0.282095f + skyIrradiance[2].B * 0.488603f + skyIrradiance[6].B * 0.630784f);
-    int sun = -1;
+    const int sun = groundSunOf(lights);
     Color sunLight = Color::BLACK;
     for (std::size_t i = 0; i < lights.size(); ++i) {
         const LightItem& item = *lights[i].item;
@@ -1214,8 +1366,7 @@ void Renderer::Impl::setGroundBelow(const SceneList& scene, const std::vector<Sh
         }
         const float up = float(-item.direction._z);
         const Color reaching(item.color.R * up, item.color.G * up, item.color.B * up);
-        if (sun < 0 && lights[i].shadowLayer >= 0) {
-            sun = int(i);
+        if (int(i) == sun) {
             sunLight = reaching;
         } else {
             light = Color(light.R + reaching.R, light.G + reaching.G, light.B + reaching.B);
@@ -1435,6 +1586,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     // The sky's light is occluded; plain ambient lights stay the constant they are.
     const bool skyLight = scene.sky || viewpoint.environmentImage();
     const bool skyVisibility = skyLight && renderSkyVisibility(scene, camera, lowest, highest);
+    const bool groundSunMap = renderGroundSun(scene, lights, shadowLayers, skyVisibility);
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, width, height);
     // Each variant of the surface shader drawing this viewpoint is given these when first used.
@@ -1450,6 +1602,7 @@ void Renderer::Impl::drawViewpoint(const ViewpointImpl& viewpoint, int width, in
     const std::shared_ptr<const IrradianceVolume>& volume = viewpoint.irradianceVolume();
     viewUniforms.bakedLight = volume && !volume->empty();
     viewUniforms.skyVisibility = skyVisibility;
+    viewUniforms.groundSunMap = groundSunMap;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);

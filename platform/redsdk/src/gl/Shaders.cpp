@@ -94,6 +94,13 @@ uniform vec3 uGroundRadiance;
 uniform int uGroundSun;
 uniform vec3 uGroundSunRadiance;
 uniform float uGroundHeight;
+// The share of that sun on the ground around the view, mipmapped (see groundSunFragmentShader):
+// whether there is one, world to its texture coordinates, and the world size of a texel of its
+// finest level.
+uniform bool uUseGroundSunMap;
+uniform sampler2D uGroundSunMap;
+uniform mat4 uGroundSunMatrix;
+uniform float uGroundSunTexel;
 uniform vec3 uReflection;
 uniform float uReflectionLod;
 uniform float uReflectionGloss;
@@ -112,18 +119,39 @@ uniform vec3 uVolumeOrigin;
 uniform float uVolumeSpacing;
 uniform vec3 uVolumeSize;
 
-// The share of the sky a surface facing n sees, without a bake: directions of the upper sky,
-// each weighed by how much it faces the surface, each looked up in its shadow map from a point
-// two texels off the surface. 1 for a surface facing down (the maps know only the upper sky).
-float skyVisibility(vec3 n) {
+// The renderer lists the lowest ring of sky directions last, this many directions 10 degrees
+// above the horizon.
+const int SKY_LOW_RING = 8;
+
+// The share of the sky a surface facing n sees, without a bake (x), and its outlook (y):
+// directions of the upper sky, each weighed by how much it faces the surface, each looked up in
+// its shadow map from a point two texels off the surface. The outlook is how far the surface
+// sees out to the world around it: the lowest ring of directions, those before a wall, all around
+// a floor or a ceiling, looked up from `drop` further down, towards the ground the surface's
+// light from below comes from. Walls around it hide those directions (a room, a closed box); an
+// eave or a balcony above it does not, below its edge, and a surface facing down is looked at
+// from below its own slab, which the maps see edge-on along those directions, too coarsely to
+// hide a point just under it. The ring counts in the share from there too. A surface facing
+// straight down faces none of the directions: what the sky's harmonics still give it spreads from
+// around it, and its outlook is its share. One comparison per direction, the outlook's included.
+vec2 skyVisibility(vec3 n, float drop) {
     float seen = 0.0;
     float weights = 0.0;
+    float outlook = 0.0;
+    float outlookWeights = 0.0;
+    float upright = 1.0 - length(n.xy); // 1 facing up or down, 0 a wall
     for (int k = 0; k < SKY_DIRECTIONS; ++k) {
-        float w = dot(n, uSkyDirection[k]);
-        if (w <= 0.0) {
+        bool low = k >= SKY_DIRECTIONS - SKY_LOW_RING;
+        float w = max(dot(n, uSkyDirection[k]), 0.0);
+        float o = low ? max(dot(n.xy, uSkyDirection[k].xy), 0.0) + upright : 0.0;
+        if (w <= 0.0 && o <= 0.0) {
             continue;
         }
-        vec3 c = (uSkyMatrix[k] * vec4(vWorld + n * (2.0 * uSkyTexel[k]), 1.0)).xyz;
+        vec3 p = vWorld + n * (2.0 * uSkyTexel[k]);
+        if (low) {
+            p.z -= min(drop, 10.0 * uSkyTexel[k]);
+        }
+        vec3 c = (uSkyMatrix[k] * vec4(p, 1.0)).xyz;
         float s = 1.0;
         if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
             // One comparison, filtered over 2 x 2 texels by the sampler itself, from a point
@@ -135,8 +163,11 @@ float skyVisibility(vec3 n) {
         }
         seen += w * s;
         weights += w;
+        outlook += o * s;
+        outlookWeights += o;
     }
-    return weights > 0.0 ? seen / weights : 1.0;
+    float around = outlookWeights > 0.0 ? outlook / outlookWeights : 1.0;
+    return vec2(weights > 0.0 ? seen / weights : around, around);
 }
 
 // The baked indirect light at the fragment for a normal, and how far inside the grid it is (1
@@ -263,30 +294,24 @@ float shadowFactor(int i, vec3 n) {
     return filteredShadow(c, map, taps);
 }
 
-// The share of the sun on the ground that a surface facing n looks down at: the ground point as
-// far out along its facing as the surface stands above the ground (45 degrees down), as the sun's
-// shadow map says, one comparison. A wall facing away from the sun looks down at its own shadow.
-// The cascade is chosen first, then read once.
+// The share of the sun on the ground that a surface facing n looks down at: around the ground
+// point as far out along its facing as the surface stands above the ground (45 degrees down; the
+// point below a surface facing down), over an area as wide as what the surface sees of the
+// ground spreads: about half its height for a wall, which looks at the ground ahead of it, more
+// for a surface facing down, which sees the ground all around. A wall facing away from the sun
+// looks down at its own shadow, and the light it has from there changes as smoothly along it as
+// that area moves. One read of the mipmapped share; without it the sun counts in full.
 float sunOnGroundBelow(vec3 n) {
-    int layer = uLightShadow[uGroundSun];
-    float reach = length(n.xy);
-    vec3 c = vec3(0.0);
-    int map = 0;
-    int taps = 0;
-    if (layer >= 0 && reach >= 1e-3) {
-        vec3 p = vec3(vWorld.xy + n.xy / reach * max(vWorld.z - uGroundHeight, 0.0), uGroundHeight);
-        for (int k = 0; k < uLightCascades[uGroundSun]; ++k) {
-            vec4 q = uShadowMatrix[layer + k] * vec4(p + vec3(0.0, 0.0, 1.5 * uShadowTexelWorld[layer + k]), 1.0);
-            vec3 ck = q.xyz * 0.5 + 0.5;
-            if (ck.x > 0.0 && ck.x < 1.0 && ck.y > 0.0 && ck.y < 1.0 && ck.z <= 1.0) {
-                c = ck;
-                map = layer + k;
-                taps = 1;
-                break;
-            }
-        }
+    if (!uUseGroundSunMap) {
+        return 1.0;
     }
-    return filteredShadow(c, map, taps);
+    float above = max(vWorld.z - uGroundHeight, 0.0);
+    float reach = length(n.xy);
+    vec2 ahead = reach >= 1e-3 ? n.xy / reach * above : vec2(0.0);
+    vec2 uv = (uGroundSunMatrix * vec4(vWorld.xy + ahead, uGroundHeight, 1.0)).xy;
+    float spread = above * (0.5 + max(-n.z, 0.0));
+    float lod = log2(max(spread, uGroundSunTexel) / uGroundSunTexel);
+    return textureLod(uGroundSunMap, uv, lod).r;
 }
 
 void main() {
@@ -371,6 +396,7 @@ void main() {
     if (uUseIrradiance) {
         skyLight = irradiance(n);
         vec3 fromSky = min(harmonicIrradiance(uSkyIrradiance, n), skyLight);
+        vec3 groundLight = vec3(0.0);
         if (uGroundBelow) {
             // Below the horizon the surface sees the scene's ground, lit by the sky and the sun,
             // not the environment's lower half: a uniform radiance over the lower half of the
@@ -380,13 +406,18 @@ void main() {
             if (uGroundSun >= 0 && below > 0.01) {
                 ground += uGroundSunRadiance * sunOnGroundBelow(n);
             }
-            skyLight = fromSky + ground * below;
+            groundLight = ground * below;
+            skyLight = fromSky;
         }
         if (uUseSkyVisibility) {
-            // Only the sky above the horizon is hidden by what the maps see; the ground's half
-            // of the light reaches the surface as it is.
-            skyLight += fromSky * (skyVisibility(geometricNormal) - 1.0);
+            // The sky above the horizon is hidden by what the maps see; the ground's light
+            // reaches the surface as far as it sees out, looked at from half way down to the
+            // ground.
+            float drop = uGroundBelow ? 0.5 * max(vWorld.z - uGroundHeight, 0.0) : 0.0;
+            vec2 seen = skyVisibility(geometricNormal, drop);
+            skyLight += fromSky * (seen.x - 1.0) + groundLight * (seen.y - 1.0);
         }
+        skyLight += groundLight;
     }
     vec3 ambientLight = uAmbientLight + skyLight;
 #if BAKED_LIGHT
@@ -431,6 +462,41 @@ void main() {
                 reflected;
     }
     oColor = vec4(color, glass ? 1.0 : alpha);
+}
+)";
+
+// The share of the sun on the ground, one texel of the map a fragment: the ground point under the
+// texel, lifted by one and a half texels of the first of the sun's cascades that holds it, read
+// through a tent over 3 x 3 of that cascade's texels (four bilinear comparisons half a texel
+// apart). Points that no cascade holds are counted sunlit. Drawn with postVertexShader.
+const char* const groundSunFragmentShader = R"(#version 330 core
+uniform mat4 uMapToWorld; // the map's texture coordinates to a world point above them
+uniform vec2 uMapSize;
+uniform float uGroundHeight;
+uniform int uCascades;
+uniform int uFirstLayer;
+uniform mat4 uShadowMatrix[4];
+uniform float uShadowTexelWorld[4];
+uniform float uShadowTexel;
+uniform sampler2DArrayShadow uShadowMaps;
+out vec4 oColor;
+void main() {
+    vec4 w = uMapToWorld * vec4(gl_FragCoord.xy / uMapSize, 0.5, 1.0);
+    vec3 p = vec3(w.xy / w.w, uGroundHeight);
+    float lit = 1.0;
+    for (int k = 0; k < uCascades; ++k) {
+        vec4 q = uShadowMatrix[k] * vec4(p + vec3(0.0, 0.0, 1.5 * uShadowTexelWorld[k]), 1.0);
+        vec3 c = q.xyz * 0.5 + 0.5;
+        if (c.x > 0.0 && c.x < 1.0 && c.y > 0.0 && c.y < 1.0 && c.z <= 1.0) {
+            lit = 0.0;
+            for (int t = 0; t < 4; ++t) {
+                vec2 d = vec2(float(t % 2), float(t / 2)) - 0.5;
+                lit += 0.25 * texture(uShadowMaps, vec4(c.xy + d * uShadowTexel, float(uFirstLayer + k), c.z));
+            }
+            break;
+        }
+    }
+    oColor = vec4(lit, lit, lit, 1.0);
 }
 )";
 

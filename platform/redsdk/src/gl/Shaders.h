@@ -25,6 +25,7 @@ extern const char* const depthVertexShader;
 extern const char* const depthFragmentShader;
 extern const char* const postVertexShader;
 extern const char* const postFragmentShader;
+extern const char* const groundSunFragmentShader;
 
 // A linked program, or 0 with the compiler's log in error.
 unsigned int buildProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
