@@ -81,21 +81,6 @@ protected:
         return reader.document().entitiesOfType(Type::Material).size();
     }
 
-    // The main window once its editing page is laid out: the viewport reaches the window's
-    // bottom edge (the loading page shows no viewport).
-    std::optional<ScreenRect> waitForEditingPage(Window main) {
-        ProgramDriver& x = driver();
-        std::optional<ScreenRect> viewport;
-        const bool shown = x.waitUntil(
-            [&] {
-                const std::optional<ScreenRect> place = x.geometry(main);
-                viewport = x.largestForeignChild(main);
-                return place && viewport && viewport->y + viewport->height == place->y + place->height;
-            },
-            windowDeadline);
-        return shown ? viewport : std::nullopt;
-    }
-
     // Starts the program and makes a new project from its welcome window with Ctrl+N: the main
     // window once its editing page is laid out; empty, with the failure recorded, otherwise.
     std::optional<Window> startWithANewProject() {

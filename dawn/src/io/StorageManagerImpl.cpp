@@ -1,5 +1,6 @@
 #include "io/StorageManagerImpl.h"
 
+#include "io/ProjectClaim.h"
 #include "io/ProxyStorage.h"
 #include "io/StagedFile.h"
 #include "io/StorageObserver.h"
@@ -61,6 +62,7 @@ bool isSameFile(const fs::path& first, const fs::path& second) {
 
 StorageManagerImpl::StorageManagerImpl(const fs::path& temporaryFolder, PartStateCallback reportPartState)
     : m_location(std::make_unique<WorkingCopyLocation>(temporaryFolder)),
+      m_claim(std::make_unique<ProjectClaim>(temporaryFolder)),
       m_reportPartState(std::move(reportPartState)) {
     openLeftoverWorkingCopy();
 }
@@ -113,6 +115,11 @@ void StorageManagerImpl::save() {
     if (!m_modified) {
         return;
     }
+    if (projectFileChanged()) {
+        const std::string reason = "Cannot save to '" + m_projectPath.string() + "': " + changedOnDisk;
+        QUORIN_LOG(reason);
+        throw ManagerException(ManagerError::ChangedOnDisk, reason);
+    }
     writeProjectFile(m_projectPath);
     // The connection still reads the replaced file; the new one takes its place.
     openProjectFile(m_projectPath, SqlStorage::Mode::OpenExisting);
@@ -152,6 +159,24 @@ void StorageManagerImpl::setModified(bool modified) {
     notify(&StorageObserver::modifiedChanged);
 }
 
+bool StorageManagerImpl::projectFileChanged() const {
+    std::error_code error;
+    return m_project && m_projectFingerprint && fs::exists(m_projectPath, error) &&
+           !m_projectFingerprint->matches(m_projectPath);
+}
+
+void StorageManagerImpl::acceptProjectFileChange() {
+    if (m_project) {
+        m_projectFingerprint = foundation::FileFingerprint::of(m_projectPath);
+    }
+}
+
+bool StorageManagerImpl::isOpenElsewhere(const fs::path& path) const {
+    return m_claim->isClaimedElsewhere(path);
+}
+
+// Every open, save and save-as ends here with the file just read or written: what it holds now is
+// what a later save may replace without asking.
 void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode mode) {
     m_projectPath = path;
     try {
@@ -160,11 +185,15 @@ void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode 
         closeProjectFile();
         throw;
     }
+    m_projectFingerprint = foundation::FileFingerprint::of(path);
+    m_claim->claim(path);
 }
 
 void StorageManagerImpl::closeProjectFile() {
     m_project.reset();
     m_projectPath.clear();
+    m_projectFingerprint.reset();
+    m_claim->release();
 }
 
 void StorageManagerImpl::createWorkingCopy() {
