@@ -1036,6 +1036,7 @@ struct OutsideWrite {
 
 // The save of an open project never writes over its file changed on disk since the open: save
 // refuses, says why and leaves the file as the other writer left it; saveOverChangedFile writes it.
+// The auto-save, due meanwhile, writes only the working copy.
 // A file only touched, written back with the same bytes or removed holds nothing to lose; a file
 // rewritten with the same size and its old modification time set back does.
 TEST(DocumentChangedOnDisk, ASaveNeverWritesOverTheProjectFileChangedSinceTheOpenUnasked) {
@@ -1086,6 +1087,12 @@ TEST(DocumentChangedOnDisk, ASaveNeverWritesOverTheProjectFileChangedSinceTheOpe
         outside.write(file);
         const DataBuffer written = fs::exists(file) ? test::readFileBytes(file) : DataBuffer{};
         const ErrorReports errors(project.system());
+
+        // The auto-save writes the working copy only: it neither asks nor writes over the change.
+        document.setAutoSaveEnabled(true);
+        document.requestAutoSave();
+        project.system().update(0.5);
+        EXPECT_EQ(fs::exists(file) ? test::readFileBytes(file) : DataBuffer{}, written);
 
         EXPECT_EQ(document.projectFileChanged(), outside.changed);
         EXPECT_EQ(document.save(), !outside.changed);
