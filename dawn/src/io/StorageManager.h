@@ -52,7 +52,8 @@ public:
     // The open project file, empty when none is open.
     [[nodiscard]] virtual const std::filesystem::path& projectPath() const = 0;
     // Whether the project file holds other bytes than this manager last read or wrote there. A
-    // file only touched is the same; a file that is gone has nothing a save could write over.
+    // file only touched is the same; a file that is gone, or damaged so that it no longer reads as
+    // a project, has nothing a save could write over (a save into a damaged file says why it fails).
     [[nodiscard]] virtual bool projectFileChanged() const = 0;
     // Takes the project file as it is now on disk as the one the next save replaces: the user
     // chose to write over the change.

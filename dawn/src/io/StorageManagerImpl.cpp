@@ -58,6 +58,17 @@ bool isSameFile(const fs::path& first, const fs::path& second) {
     return !error && firstResolved == secondResolved;
 }
 
+// Whether the file reads whole as a chunk store. A file damaged since the open holds nothing a
+// save could write over: the save refuses it for that reason of its own.
+bool readsAsProject(const fs::path& path) {
+    try {
+        const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
+        return file.isIntact();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 StorageManagerImpl::StorageManagerImpl(const fs::path& temporaryFolder, PartStateCallback reportPartState)
@@ -162,7 +173,7 @@ void StorageManagerImpl::setModified(bool modified) {
 bool StorageManagerImpl::projectFileChanged() const {
     std::error_code error;
     return m_project && m_projectFingerprint && fs::exists(m_projectPath, error) &&
-           !m_projectFingerprint->matches(m_projectPath);
+           !m_projectFingerprint->matches(m_projectPath) && readsAsProject(m_projectPath);
 }
 
 void StorageManagerImpl::acceptProjectFileChange() {
