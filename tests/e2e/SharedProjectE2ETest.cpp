@@ -115,13 +115,17 @@ TEST_F(SharedProjectE2E, TwoInstancesOnOneProjectAreToldAndNeitherSaveWritesOver
 
     std::optional<Window> question = openAndWaitForQuestion(second, *secondWelcome, project);
     ASSERT_TRUE(question);
-    picture(second, "open-elsewhere-question");
+    picture(second, "open-elsewhere-question-light");
     ASSERT_TRUE(keysTo(second, *question, "Escape"));
     EXPECT_TRUE(second.waitUntilHidden(*question, windowDeadline));
     EXPECT_EQ(second.visibleWindows(), std::vector<Window>{*secondWelcome}) << "Cancel opened the project";
 
+    // Asked again in the dark theme, Open Anyway opens it.
+    ASSERT_TRUE(keysTo(second, *secondWelcome, "ctrl+alt+t"));
+    ASSERT_TRUE(waitForTheme("Dark"));
     question = openAndWaitForQuestion(second, *secondWelcome, project);
     ASSERT_TRUE(question);
+    picture(second, "open-elsewhere-question-dark");
     ASSERT_TRUE(keysTo(second, *question, "alt+o"));
     const std::optional<Window> secondMain = second.waitForWindow(" - Solvane Nox$", windowDeadline);
     ASSERT_TRUE(secondMain && waitForTitleOf(second, *secondMain, sharedTitle))
@@ -135,20 +139,28 @@ TEST_F(SharedProjectE2E, TwoInstancesOnOneProjectAreToldAndNeitherSaveWritesOver
     ASSERT_EQ(countsInSharedProject(project),
               (SharedProjectCounts{written.lights + 1, written.materials + 1}));
 
-    // The first saves after it: asked, and Cancel writes nothing.
+    // The first saves after it: asked, and Cancel writes nothing; asked again in the dark theme,
+    // Overwrite writes.
     runFromPalette(*firstMain, "create material");
     ASSERT_TRUE(waitForTitleOf(first, *firstMain, sharedModifiedTitle));
-    for (const char* answer : {"Escape", "alt+o"}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        const char* keys;
+        const char* theme;
+    } answers[] = {{"Escape", "light"}, {"alt+o", "dark"}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.keys);
+        if (answer.keys[0] != 'E') {
+            ASSERT_TRUE(keysTo(*firstMain, "ctrl+alt+t"));
+        }
         ASSERT_TRUE(keysTo(*firstMain, "ctrl+s"));
         question = first.waitForNewWindow({*firstMain}, windowDeadline);
         ASSERT_TRUE(question) << "the save over the second's file asks nothing";
         EXPECT_EQ(first.title(*question), "Solvane Nox");
         ASSERT_TRUE(first.waitForPainted(*question));
-        picture(std::string("changed-on-disk-question-") + (answer[0] == 'E' ? "cancel" : "overwrite"));
-        ASSERT_TRUE(keysTo(*question, answer));
+        picture(std::string("changed-on-disk-question-") + answer.theme);
+        ASSERT_TRUE(keysTo(*question, answer.keys));
         EXPECT_TRUE(first.waitUntilHidden(*question, windowDeadline));
-        if (answer[0] == 'E') {
+        if (answer.keys[0] == 'E') {
             EXPECT_EQ(first.title(*firstMain), sharedModifiedTitle);
             EXPECT_EQ(readFileBytes(project), readFileBytes(secondSaved)) << "Cancel wrote the project";
         }
