@@ -142,13 +142,26 @@ void commitPendingEdit() {
     }
 }
 
+// Gives a box the program's name as its title and keeps it on top, with the icon.
+void frameMessageBox(QMessageBox& box, QMessageBox::Icon icon) {
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setIcon(icon);
+}
+
+// A warning box framed as above, with its text (shown as it is) and its details.
+void frameWarning(QMessageBox& box, const QString& text, const QString& details) {
+    frameMessageBox(box, QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setInformativeText(details);
+}
+
 // Tells that a recent project no longer exists where it was and offers to remove its entry; true
 // when the user chose to remove it.
 bool askToRemoveMissingProject(const QString& path) {
     QMessageBox box;
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-    box.setIcon(QMessageBox::Warning);
+    frameMessageBox(box, QMessageBox::Warning);
     box.setText(translate("Welcome", "TXT_ProjectNoLongerExists-%1", "The project %1 no longer exists.")
                     .arg(QFileInfo(path).completeBaseName()));
     box.setInformativeText(translate("Welcome", "TXT_ProjectNoLongerExistsDetails-%1",
@@ -161,6 +174,52 @@ bool askToRemoveMissingProject(const QString& path) {
     box.setDefaultButton(remove);
     box.exec();
     return box.clickedButton() == remove;
+}
+
+// Tells that another running instance of the program has the project open; true when the user
+// opens it all the same. Cancel, the default, leaves everything as it is.
+bool askToOpenProjectOpenElsewhere(const QString& path) {
+    QMessageBox box;
+    frameWarning(box,
+                 mainWindowText("TXT_ProjectOpenElsewhere-%1-%2",
+                                "The project %1 is already open in another running %2.")
+                     .arg(QFileInfo(path).completeBaseName(), QGuiApplication::applicationDisplayName()),
+                 mainWindowText("TXT_ProjectOpenElsewhereDetails",
+                                "If both save it, the later save writes over the changes of the other. Open "
+                                "it here all the same?"));
+    QPushButton* openAnyway =
+        box.addButton(mainWindowText("TXT_OpenAnyway", "&Open Anyway"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == openAnyway;
+}
+
+enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
+
+// Asks what a save does with a project file that someone else wrote since this program read or
+// wrote it. Cancel, the default, writes nothing.
+ChangedFileAnswer askAboutChangedProjectFile(const QString& path) {
+    QMessageBox box;
+    frameWarning(
+        box,
+        mainWindowText("TXT_ProjectChangedOnDisk-%1",
+                       "The project %1 was changed on disk since you opened or saved it.")
+            .arg(QFileInfo(path).completeBaseName()),
+        mainWindowText("TXT_ProjectChangedOnDiskDetails",
+                       "Another program or window wrote it. Overwrite replaces what it wrote with your "
+                       "project; Save As keeps both."));
+    QPushButton* overwrite =
+        box.addButton(mainWindowText("TXT_Overwrite", "&Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* saveAs =
+        box.addButton(mainWindowText("TXT_SaveAsButton", "Save &As..."), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) {
+        return ChangedFileAnswer::Overwrite;
+    }
+    return box.clickedButton() == saveAs ? ChangedFileAnswer::SaveAs : ChangedFileAnswer::Cancel;
 }
 
 RecentFileModel::RecentFileItem recentFileItem(const QString& path) {
@@ -216,6 +275,11 @@ QString saveFailureText(const QString& reason) {
                                    Qt::CaseInsensitive);
         });
     };
+    if (reason.contains(QLatin1String(dawn::StorageManager::changedOnDisk))) {
+        return mainWindowText("TXT_SaveFailedChangedOnDisk",
+                              "The file was changed on disk since the project was opened. Save As "
+                              "writes the project under another name.");
+    }
     if (reason.contains(QLatin1String(dawn::StorageManager::sourceUnreadable))) {
         return mainWindowText("TXT_SaveFailedSourceUnreadable",
                               "The file the project was opened from can no longer be read. Save As "
@@ -543,6 +607,10 @@ void FileMenuController::Impl::open(const QString& path) {
         static_cast<void>(askUser(QMessageBox::Warning, menuText(12), {}, QMessageBox::Ok, QMessageBox::Ok));
         return;
     }
+    // Two instances that save one project write over each other's changes.
+    if (document.isOpenElsewhere(toFilePath(path)) && !askToOpenProjectOpenElsewhere(path)) {
+        return;
+    }
     showMainWindow();
     // The load runs as the document's tasks and ends with its notifications.
     static_cast<void>(document.open(toFilePath(path)));
@@ -588,7 +656,20 @@ bool FileMenuController::Impl::save() {
     }
     const bool hasFile = !document.path().empty();
     lastError.clear();
-    if (!document.save()) {
+    bool saved = false;
+    if (hasFile && document.projectFileChanged()) {
+        const ChangedFileAnswer answer = askAboutChangedProjectFile(fromFilePath(document.path()));
+        if (answer == ChangedFileAnswer::Cancel) {
+            return false;
+        }
+        if (answer == ChangedFileAnswer::SaveAs) {
+            return saveAs();
+        }
+        saved = document.saveOverChangedFile();
+    } else {
+        saved = document.save();
+    }
+    if (!saved) {
         if (hasFile) {
             showSaveFailed(fromFilePath(document.path()));
         }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -36,6 +37,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorin::dawn {
@@ -1114,6 +1116,92 @@ TEST_F(DocumentLifecycle, AProjectFileDamagedAfterTheOpenIsAutoSavedAndSavedAsWh
         DocumentSystem third;
         openIn(third, other / "tt2.slnx");
         EXPECT_EQ(third.document().entitiesOfType(Type::Camera).size(), cameras + (each.edited ? 1 : 0));
+// What someone else does to an open project's file between its open and its save, and whether
+// that is a change the save must not write over unasked.
+struct OutsideWrite {
+    const char* what;
+    std::function<void(const fs::path&)> write;
+    bool changed;
+};
+
+// The save of an open project never writes over its file changed on disk since the open: save
+// refuses, says why and leaves the file as the other writer left it; saveOverChangedFile writes it.
+// The auto-save, due meanwhile, writes only the working copy.
+// A file only touched, written back with the same bytes or removed holds nothing to lose; a file
+// rewritten with the same size and its old modification time set back does.
+TEST(DocumentChangedOnDisk, ASaveNeverWritesOverTheProjectFileChangedSinceTheOpenUnasked) {
+    const OutsideWrite writes[] = {
+        {"touched",
+         [](const fs::path& file) {
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(1));
+         },
+         false},
+        {"written back with the same bytes",
+         [](const fs::path& file) {
+             const DataBuffer bytes = test::readFileBytes(file);
+             test::writeFileBytes(
+                 file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+         },
+         false},
+        {"removed", [](const fs::path& file) { fs::remove(file); }, false},
+        {"rewritten with the same size and its old time set back",
+         [](const fs::path& file) {
+             const fs::file_time_type time = fs::last_write_time(file);
+             const std::uintmax_t size = fs::file_size(file);
+             test::executeRaw(file, "PRAGMA user_version = 7");
+             fs::last_write_time(file, time);
+             ASSERT_EQ(fs::file_size(file), size);
+         },
+         true},
+        {"saved by another program",
+         [](const fs::path& file) {
+             DocumentSystem other;
+             openIn(other, file);
+             ASSERT_TRUE(setArchetypeName(other.document(), other.document().createArchetype(Type::Material),
+                                          "Outside"));
+             ASSERT_TRUE(other.document().save());
+         },
+         true},
+    };
+    for (const OutsideWrite& outside : writes) {
+        SCOPED_TRACE(outside.what);
+        DocumentSystem writer;
+        writer.start();
+        const fs::path file = writer.file("site.slnx");
+        ASSERT_TRUE(writer.document().saveAs(file));
+        DocumentSystem project;
+        openIn(project, file);
+        DocumentImpl& document = project.document();
+        const entt::entity camera = document.createArchetype(Type::Camera);
+        ASSERT_TRUE(setArchetypeName(document, camera, "Street view"));
+        outside.write(file);
+        const DataBuffer written = fs::exists(file) ? test::readFileBytes(file) : DataBuffer{};
+        const ErrorReports errors(project.system());
+
+        // The auto-save writes the working copy only: it neither asks nor writes over the change.
+        document.setAutoSaveEnabled(true);
+        document.requestAutoSave();
+        project.system().update(0.5);
+        EXPECT_EQ(fs::exists(file) ? test::readFileBytes(file) : DataBuffer{}, written);
+
+        EXPECT_EQ(document.projectFileChanged(), outside.changed);
+        EXPECT_EQ(document.save(), !outside.changed);
+        if (outside.changed) {
+            EXPECT_EQ(test::readFileBytes(file), written) << "the save wrote over the change";
+            ASSERT_EQ(errors.heard.size(), 1U);
+            EXPECT_TRUE(contains(errors.heard.front(), StorageManager::changedOnDisk))
+                << errors.heard.front();
+            EXPECT_NE(document.modifiedFlags() & DocumentImpl::workingCopyModified, 0U);
+            ASSERT_TRUE(document.saveOverChangedFile());
+        }
+        EXPECT_FALSE(document.projectFileChanged());
+        DocumentSystem reader;
+        openIn(reader, file);
+        EXPECT_EQ(nameOf(reader.document(), camera), "Street view");
+        // The file this save wrote is the one the next save replaces without asking.
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::hours(2));
+        ASSERT_TRUE(setArchetypeName(document, camera, "Side street"));
+        EXPECT_TRUE(document.save());
     }
 }
 

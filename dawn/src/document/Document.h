@@ -116,6 +116,14 @@ public:
     [[nodiscard]] virtual bool save() { return false; }
     // Saves into `path`, which becomes the project file; false when the save failed.
     [[nodiscard]] virtual bool saveAs(const std::filesystem::path& /*path*/) { return false; }
+    // Whether the open project's file was changed on disk since this document read or wrote it
+    // (by another instance of the program, a sync client, a colleague on a shared folder): save
+    // refuses to write over that change, and saveOverChangedFile does it.
+    [[nodiscard]] virtual bool projectFileChanged() const { return false; }
+    // Saves as save does, over the project file as it is now on disk, changed or not.
+    [[nodiscard]] virtual bool saveOverChangedFile() { return false; }
+    // Whether another running instance of the program has the project file at `path` open.
+    [[nodiscard]] virtual bool isOpenElsewhere(const std::filesystem::path& /*path*/) const { return false; }
     // 8: the working copy holds uncommitted changes, 4: the entities changed, 1: an import runs.
     [[nodiscard]] virtual std::uint32_t modifiedFlags() const { return 0; }
     // Forgets the working copy's changes and clears the entities' modified flag.

@@ -50,6 +50,8 @@ std::string describe(StorageManager::Error error) {
         return "the file is not a project file (it has no version)";
     case StorageManager::Error::VersionTooNew:
         return "the file was written by a newer version of the program";
+    case StorageManager::Error::ChangedOnDisk:
+        return StorageManager::changedOnDisk;
     case StorageManager::Error::ProjectUnavailable:
         break;
     }
@@ -563,6 +565,19 @@ bool DocumentImpl::saveAs(const std::filesystem::path& path) {
         m_impl->storageManager->saveAs(path);
         setName(documentNameOf(path));
     });
+}
+
+bool DocumentImpl::projectFileChanged() const {
+    return m_impl->storageManager->projectFileChanged();
+}
+
+bool DocumentImpl::saveOverChangedFile() {
+    m_impl->storageManager->acceptProjectFileChange();
+    return save();
+}
+
+bool DocumentImpl::isOpenElsewhere(const std::filesystem::path& path) const {
+    return m_impl->storageManager->isOpenElsewhere(path);
 }
 
 void DocumentImpl::autoSave(double seconds) {

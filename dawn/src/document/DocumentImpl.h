@@ -101,6 +101,9 @@ public:
     [[nodiscard]] bool open(const std::filesystem::path& path) override;
     [[nodiscard]] bool save() override;
     [[nodiscard]] bool saveAs(const std::filesystem::path& path) override;
+    [[nodiscard]] bool projectFileChanged() const override;
+    [[nodiscard]] bool saveOverChangedFile() override;
+    [[nodiscard]] bool isOpenElsewhere(const std::filesystem::path& path) const override;
     [[nodiscard]] std::uint32_t modifiedFlags() const override;
     void discardChanges() override;
     [[nodiscard]] bool isReady() const override;

@@ -14,11 +14,20 @@ namespace quorin::dawn {
 // and saving commits the working copy into the project file.
 class StorageManager {
 public:
-    enum class Error { CopyFailed = 0, NoVersion = 1, VersionTooNew = 2, ProjectUnavailable = 3 };
+    enum class Error {
+        CopyFailed = 0,
+        NoVersion = 1,
+        VersionTooNew = 2,
+        ProjectUnavailable = 3,
+        ChangedOnDisk = 4
+    };
     using Exception = foundation::Exception<Error>;
     // The cause a save gives when the open project's file can no longer be read.
     static constexpr const char* sourceUnreadable =
         "the file the project was opened from can no longer be read";
+    // The cause a save gives when the project file was changed on disk since it was read or written.
+    static constexpr const char* changedOnDisk =
+        "the file was changed on disk since the project was opened or saved";
 
     virtual ~StorageManager() = default;
 
@@ -28,7 +37,9 @@ public:
     virtual void open(const std::filesystem::path& path) = 0;
     // Writes the project with the working copy's changes to `path`, which becomes the project file.
     virtual void saveAs(const std::filesystem::path& path) = 0;
-    // Writes the working copy's changes into the project file, when there are any.
+    // Writes the working copy's changes into the project file, when there are any. Throws
+    // ChangedOnDisk, writing nothing, when the file was changed on disk since this manager read or
+    // wrote it (another instance, a sync client, a colleague on a shared folder).
     virtual void save() = 0;
     [[nodiscard]] virtual bool isModified() const = 0;
     // Forgets the working copy's changes.
@@ -40,6 +51,15 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Storage> createStorage() = 0;
     // The open project file, empty when none is open.
     [[nodiscard]] virtual const std::filesystem::path& projectPath() const = 0;
+    // Whether the project file holds other bytes than this manager last read or wrote there. A
+    // file only touched is the same; a file that is gone, or damaged so that it no longer reads as
+    // a project, has nothing a save could write over (a save into a damaged file says why it fails).
+    [[nodiscard]] virtual bool projectFileChanged() const = 0;
+    // Takes the project file as it is now on disk as the one the next save replaces: the user
+    // chose to write over the change.
+    virtual void acceptProjectFileChange() = 0;
+    // Whether another running instance of the program has the project file at `path` open.
+    [[nodiscard]] virtual bool isOpenElsewhere(const std::filesystem::path& path) const = 0;
 };
 
 } // namespace quorin::dawn

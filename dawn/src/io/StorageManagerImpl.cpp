@@ -1,5 +1,6 @@
 #include "io/StorageManagerImpl.h"
 
+#include "io/ProjectClaim.h"
 #include "io/ProxyStorage.h"
 #include "io/StagedFile.h"
 #include "io/StorageObserver.h"
@@ -71,10 +72,22 @@ bool isSameFile(const fs::path& first, const fs::path& second) {
     return !error && firstResolved == secondResolved;
 }
 
+// Whether the file reads whole as a chunk store. A file damaged since the open holds nothing a
+// save could write over: the save refuses it for that reason of its own.
+bool readsAsProject(const fs::path& path) {
+    try {
+        const SqlStorage file(path, SqlStorage::Mode::ReadOnly, false);
+        return file.isIntact();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 } // namespace
 
 StorageManagerImpl::StorageManagerImpl(const fs::path& temporaryFolder, PartStateCallback reportPartState)
     : m_location(std::make_unique<WorkingCopyLocation>(temporaryFolder)),
+      m_claim(std::make_unique<ProjectClaim>(temporaryFolder)),
       m_reportPartState(std::move(reportPartState)) {
     openLeftoverWorkingCopy();
 }
@@ -127,6 +140,11 @@ void StorageManagerImpl::save() {
     if (!m_modified) {
         return;
     }
+    if (projectFileChanged()) {
+        const std::string reason = "Cannot save to '" + m_projectPath.string() + "': " + changedOnDisk;
+        QUORIN_LOG(reason);
+        throw ManagerException(ManagerError::ChangedOnDisk, reason);
+    }
     writeProjectFile(m_projectPath);
     // The connection still reads the replaced file; the new one takes its place.
     openProjectFile(m_projectPath, SqlStorage::Mode::OpenExisting);
@@ -166,6 +184,24 @@ void StorageManagerImpl::setModified(bool modified) {
     notify(&StorageObserver::modifiedChanged);
 }
 
+bool StorageManagerImpl::projectFileChanged() const {
+    std::error_code error;
+    return m_project && m_projectFingerprint && fs::exists(m_projectPath, error) &&
+           !m_projectFingerprint->matches(m_projectPath) && readsAsProject(m_projectPath);
+}
+
+void StorageManagerImpl::acceptProjectFileChange() {
+    if (m_project) {
+        m_projectFingerprint = foundation::FileFingerprint::of(m_projectPath);
+    }
+}
+
+bool StorageManagerImpl::isOpenElsewhere(const fs::path& path) const {
+    return m_claim->isClaimedElsewhere(path);
+}
+
+// Every open, save and save-as ends here with the file just read or written: what it holds now is
+// what a later save may replace without asking.
 void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode mode) {
     m_projectPath = path;
     try {
@@ -175,12 +211,16 @@ void StorageManagerImpl::openProjectFile(const fs::path& path, SqlStorage::Mode 
         closeProjectFile();
         throw;
     }
+    m_projectFingerprint = foundation::FileFingerprint::of(path);
+    m_claim->claim(path);
 }
 
 void StorageManagerImpl::closeProjectFile() {
     m_project.reset();
     m_projectPath.clear();
     m_projectTables.clear();
+    m_projectFingerprint.reset();
+    m_claim->release();
 }
 
 void StorageManagerImpl::createWorkingCopy() {

@@ -4,11 +4,13 @@
 #include "io/StorageManager.h"
 
 #include "foundation/observer/Subject.h"
+#include "foundation/system/FileFingerprint.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -16,6 +18,7 @@
 
 namespace quorin::dawn {
 
+class ProjectClaim;
 class StorageObserver;
 class WorkingCopyLocation;
 
@@ -67,6 +70,9 @@ public:
     [[nodiscard]] bool isOpen() const override { return m_project != nullptr; }
     [[nodiscard]] std::unique_ptr<Storage> createStorage() override;
     [[nodiscard]] const std::filesystem::path& projectPath() const override { return m_projectPath; }
+    [[nodiscard]] bool projectFileChanged() const override;
+    void acceptProjectFileChange() override;
+    [[nodiscard]] bool isOpenElsewhere(const std::filesystem::path& path) const override;
 
     // Sets the modified flag and tells the observers when it changes.
     void setModified(bool modified);
@@ -117,11 +123,15 @@ private:
     [[nodiscard]] bool copyProjectFileTo(const std::filesystem::path& target) const;
 
     std::unique_ptr<WorkingCopyLocation> m_location;
+    // Tells the other running instances which project this one has open.
+    std::unique_ptr<ProjectClaim> m_claim;
     std::filesystem::path m_workingCopyPath;
     std::unique_ptr<SqlStorage> m_workingCopy;
     std::filesystem::path m_projectPath;
     std::unique_ptr<SqlStorage> m_project;
     std::vector<std::string> m_projectTables;
+    // The project file as this manager last read or wrote it; empty when it could not be read.
+    std::optional<foundation::FileFingerprint> m_projectFingerprint;
     bool m_modified = false;
     bool m_hasWorkingContent = false;
     // Whether the working copy holds every part of the project that the open read (it does

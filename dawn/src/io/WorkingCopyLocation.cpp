@@ -17,11 +17,7 @@ namespace quorin::dawn {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Whether `folder` is a real folder (not a link) that only this user can enter. Made when
-// missing. Anything else may be another user's trap and is not used.
-bool isPrivateFolder(const fs::path& folder) {
+bool WorkingCopyLocation::isPrivateFolder(const fs::path& folder) {
     if (::mkdir(folder.c_str(), 0700) == 0) {
         return true;
     }
@@ -40,8 +36,6 @@ bool isPrivateFolder(const fs::path& folder) {
     }
     return ours;
 }
-
-} // namespace
 
 fs::path WorkingCopyLocation::sharedFolder(const fs::path& temporaryFolder) {
     return temporaryFolder / ("slvnox-user-" + std::to_string(::geteuid()));

@@ -29,6 +29,9 @@ public:
 
     // The folder of the user's own that holds the recoverable working copy.
     [[nodiscard]] static std::filesystem::path sharedFolder(const std::filesystem::path& temporaryFolder);
+    // Whether `folder` is a real folder (not a link) that only this user can enter; made when
+    // missing. Anything else may be another user's trap and is not used.
+    [[nodiscard]] static bool isPrivateFolder(const std::filesystem::path& folder);
 
 private:
     bool claimSharedFolder(const std::filesystem::path& folder);

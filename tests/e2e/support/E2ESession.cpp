@@ -77,7 +77,11 @@ void E2ESession::TearDown() {
 }
 
 QImage E2ESession::picture(const std::string& name) {
-    const QImage screen = m_driver.grabScreen();
+    return picture(m_driver, name);
+}
+
+QImage E2ESession::picture(ProgramDriver& x, const std::string& name) {
+    const QImage screen = x.grabScreen();
     std::ostringstream file;
     file << std::setw(2) << std::setfill('0') << ++m_pictures << '-' << name << ".png";
     EXPECT_TRUE(!screen.isNull() &&
@@ -120,7 +124,11 @@ bool E2ESession::waitForTheme(const std::string& theme) {
 }
 
 bool E2ESession::keysTo(Window window, const std::string& keys) {
-    return m_driver.focus(window) && m_driver.key(keys);
+    return keysTo(m_driver, window, keys);
+}
+
+bool E2ESession::keysTo(ProgramDriver& x, Window window, const std::string& keys) {
+    return x.focus(window) && x.key(keys);
 }
 
 bool E2ESession::clickAt(std::pair<int, int> point) {
@@ -151,12 +159,12 @@ std::optional<Window> E2ESession::waitForMainWindow() {
     return m_driver.waitForWindow(" - Solvane Nox$", windowDeadline);
 }
 
-std::optional<ScreenRect> E2ESession::waitForEditingPage(Window main) {
+std::optional<ScreenRect> E2ESession::waitForEditingPage(ProgramDriver& x, Window main) {
     std::optional<ScreenRect> viewport;
-    const bool shown = m_driver.waitUntil(
+    const bool shown = x.waitUntil(
         [&] {
-            const std::optional<ScreenRect> place = m_driver.geometry(main);
-            viewport = m_driver.largestForeignChild(main);
+            const std::optional<ScreenRect> place = x.geometry(main);
+            viewport = x.largestForeignChild(main);
             return place && viewport && viewport->y + viewport->height == place->y + place->height;
         },
         windowDeadline);
@@ -164,34 +172,42 @@ std::optional<ScreenRect> E2ESession::waitForEditingPage(Window main) {
 }
 
 void E2ESession::runFromPalette(Window window, const std::string& text) {
-    ASSERT_TRUE(keysTo(window, "ctrl+shift+p"));
-    const std::optional<Window> palette = m_driver.waitForWindow("^Command palette", windowDeadline);
+    runFromPalette(m_driver, window, text);
+}
+
+void E2ESession::runFromPalette(ProgramDriver& x, Window window, const std::string& text) {
+    ASSERT_TRUE(keysTo(x, window, "ctrl+shift+p"));
+    const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
     ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
     // The typed text replaces what the last search left.
-    ASSERT_TRUE(m_driver.key("ctrl+a"));
-    ASSERT_TRUE(m_driver.type(text));
-    ASSERT_TRUE(m_driver.key("Return"));
+    ASSERT_TRUE(x.key("ctrl+a"));
+    ASSERT_TRUE(x.type(text));
+    ASSERT_TRUE(x.key("Return"));
     // The palette stays open for a next command, unless the command moved the focus to another
     // window; Escape closes it.
-    if (!m_driver.waitUntilHidden(*palette, std::chrono::milliseconds(0))) {
-        static_cast<void>(keysTo(*palette, "Escape"));
+    if (!x.waitUntilHidden(*palette, std::chrono::milliseconds(0))) {
+        static_cast<void>(keysTo(x, *palette, "Escape"));
     }
-    EXPECT_TRUE(m_driver.waitUntilHidden(*palette, windowDeadline)) << "Escape leaves the palette open";
+    EXPECT_TRUE(x.waitUntilHidden(*palette, windowDeadline)) << "Escape leaves the palette open";
 }
 
 void E2ESession::chooseFile(const std::vector<Window>& known, const fs::path& file) {
-    const std::optional<Window> dialog = m_driver.waitForNewWindow(known, windowDeadline);
+    chooseFile(m_driver, known, file);
+}
+
+void E2ESession::chooseFile(ProgramDriver& x, const std::vector<Window>& known, const fs::path& file) {
+    const std::optional<Window> dialog = x.waitForNewWindow(known, windowDeadline);
     ASSERT_TRUE(dialog) << "no file dialog";
-    ASSERT_TRUE(m_driver.waitForPainted(*dialog));
-    ASSERT_TRUE(m_driver.focus(*dialog));
+    ASSERT_TRUE(x.waitForPainted(*dialog));
+    ASSERT_TRUE(x.focus(*dialog));
     // The file name field has the focus; the dialog starts in the file's folder.
-    ASSERT_EQ(file.parent_path(), m_driver.desktop());
-    ASSERT_TRUE(m_driver.key("ctrl+a"));
-    ASSERT_TRUE(m_driver.type(file.filename().string()));
-    EXPECT_TRUE(m_driver.waitForPainted(*dialog));
-    picture("choose-" + file.stem().string());
-    ASSERT_TRUE(m_driver.key("Return"));
-    EXPECT_TRUE(m_driver.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
+    ASSERT_EQ(file.parent_path(), x.desktop());
+    ASSERT_TRUE(x.key("ctrl+a"));
+    ASSERT_TRUE(x.type(file.filename().string()));
+    EXPECT_TRUE(x.waitForPainted(*dialog));
+    picture(x, "choose-" + file.stem().string());
+    ASSERT_TRUE(x.key("Return"));
+    EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
 }
 
 } // namespace quorin::test

@@ -46,8 +46,9 @@ protected:
     [[nodiscard]] std::filesystem::path files() const { return m_sandbox.path() / "files"; }
 
     // Saves the screen as "<NN>-<name>.png" in the output folder (NN counts the pictures) and
-    // returns the picture.
+    // returns the picture: the screen of this run's program, or of another driver's.
     QImage picture(const std::string& name);
+    QImage picture(ProgramDriver& x, const std::string& name);
 
     // Starts the program (with `environment` besides the sandbox's) and waits for its first
     // window, the welcome window; empty when it does not map.
@@ -61,6 +62,7 @@ protected:
 
     // Focuses the window and sends it keys; false when either fails.
     bool keysTo(Window window, const std::string& keys);
+    static bool keysTo(ProgramDriver& x, Window window, const std::string& keys);
 
     // Clicks at the point, then parks the pointer in the screen's corner, where it neither hovers
     // a widget nor raises a tool tip.
@@ -73,17 +75,20 @@ protected:
     // The main window, waited for by its title's suffix.
     std::optional<Window> waitForMainWindow();
 
-    // The viewport, once the main window shows its editing page laid out: the viewport reaches
-    // the window's bottom edge (the loading page shows no viewport). Empty after the deadline.
-    std::optional<ScreenRect> waitForEditingPage(Window main);
+    // The viewport of the main window once its editing page is laid out: the viewport reaches the
+    // window's bottom edge (the loading page shows no viewport); empty after the deadline.
+    std::optional<ScreenRect> waitForEditingPage(Window main) { return waitForEditingPage(m_driver, main); }
+    static std::optional<ScreenRect> waitForEditingPage(ProgramDriver& x, Window main);
 
     // Opens the command palette on `window`, types `text`, runs the first command found and
-    // closes the palette.
+    // closes the palette. The forms with a driver drive another program than this run's own.
     void runFromPalette(Window window, const std::string& text);
+    void runFromPalette(ProgramDriver& x, Window window, const std::string& text);
 
     // Chooses a file of the Desktop in the program's file dialog, a new window besides `known`:
     // waits for it, types the file's name, confirms.
     void chooseFile(const std::vector<Window>& known, const std::filesystem::path& file);
+    void chooseFile(ProgramDriver& x, const std::vector<Window>& known, const std::filesystem::path& file);
 
 private:
     TempDir m_sandbox;

@@ -1,0 +1,194 @@
+// A project that others write too, with the real program on X servers of the test's own: a second
+// running instance of the program on the same home, and the file written from outside between an
+// open and a save. Nothing any of them saved is written over unasked, and every question has a
+// Cancel after which nothing was written. Pictures and the program's records go to
+// test-output/ui/document.
+#include "e2e/support/E2ESession.h"
+#include "storage/support/DocumentSystem.h"
+#include "storage/support/RawDatabase.h"
+
+#include "api/Archetype.h"
+
+#include <csignal>
+
+namespace quorin::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = dawn::Archetype::Type;
+
+const std::string sharedTitle = "Shared - Solvane Nox";
+const std::string sharedModifiedTitle = "Shared* - Solvane Nox";
+
+// The lights and materials of a project file, read back headless.
+struct SharedProjectCounts {
+    std::size_t lights = 0;
+    std::size_t materials = 0;
+    bool operator==(const SharedProjectCounts&) const = default;
+};
+
+SharedProjectCounts countsInSharedProject(const fs::path& project) {
+    DocumentSystem reader;
+    reader.start();
+    EXPECT_TRUE(reader.document().open(project));
+    EXPECT_TRUE(reader.settle());
+    return {reader.document().entitiesOfType(Type::LightInstance).size(),
+            reader.document().entitiesOfType(Type::Material).size()};
+}
+
+class SharedProjectE2E : public E2ESession {
+protected:
+    SharedProjectE2E() : E2ESession("document") {}
+
+    // Waits until the window's title is `expected`; false, with the failure recorded, otherwise.
+    static bool waitForTitleOf(ProgramDriver& x, Window window, const std::string& expected) {
+        const std::string last = x.waitForTitle(
+            window, [&](const std::string& t) { return t == expected; }, windowDeadline);
+        EXPECT_EQ(last, expected);
+        return last == expected;
+    }
+
+    // Makes a change in the project, saves it with Ctrl+S and sees it saved without a question.
+    void changeAndSaveUnasked(ProgramDriver& x, Window main, const std::string& command) {
+        runFromPalette(x, main, command);
+        ASSERT_TRUE(waitForTitleOf(x, main, sharedModifiedTitle))
+            << command << " leaves the project unmodified";
+        ASSERT_TRUE(keysTo(x, main, "ctrl+s"));
+        ASSERT_TRUE(waitForTitleOf(x, main, sharedTitle)) << "Ctrl+S does not save";
+        EXPECT_EQ(x.visibleWindows(), std::vector<Window>{main}) << "Ctrl+S asked something";
+    }
+
+    // Opens the project with Ctrl+O from `from` and waits for the question that another instance
+    // has it open.
+    std::optional<Window> openAndWaitForQuestion(ProgramDriver& x, Window from, const fs::path& project) {
+        EXPECT_TRUE(keysTo(x, from, "ctrl+o"));
+        chooseFile(x, {from}, project);
+        const std::optional<Window> question = x.waitForNewWindow({from}, windowDeadline);
+        EXPECT_TRUE(question) << "the open says nothing of the other instance";
+        if (question) {
+            EXPECT_EQ(x.title(*question), "Solvane Nox");
+            EXPECT_TRUE(x.waitForPainted(*question));
+        }
+        return question;
+    }
+};
+
+// Two instances on one home open one project. The second is told that the first has it open:
+// Cancel leaves it on its welcome window, Open Anyway opens it. The second saves a light; the
+// first, saving a material after it, is asked first: Cancel keeps the second's file as it is,
+// Overwrite writes the first's project. A touch from outside is no change and asks nothing. Once
+// the first has crashed, the project opens in the second without a question.
+TEST_F(SharedProjectE2E, TwoInstancesOnOneProjectAreToldAndNeitherSaveWritesOverTheOtherUnasked) {
+    ProgramDriver& first = driver();
+    const fs::path project = first.desktop() / "Shared.slnx";
+    {
+        DocumentSystem writer;
+        writer.start();
+        ASSERT_TRUE(writer.settle());
+        ASSERT_TRUE(writer.document().saveAs(project));
+    }
+    const SharedProjectCounts written = countsInSharedProject(project);
+
+    const std::optional<Window> firstWelcome = startProgram();
+    ASSERT_TRUE(firstWelcome && first.waitForPainted(*firstWelcome)) << "no welcome window";
+    ASSERT_TRUE(keysTo(*firstWelcome, "ctrl+o"));
+    chooseFile({*firstWelcome}, project);
+    const std::optional<Window> firstMain = waitForMainWindow();
+    ASSERT_TRUE(firstMain && waitForTitleOf(first, *firstMain, sharedTitle));
+    ASSERT_TRUE(waitForEditingPage(*firstMain)) << "the main window shows no editing page";
+
+    // A touch changes no byte: the save asks nothing.
+    fs::last_write_time(project, fs::last_write_time(project) + std::chrono::hours(1));
+    changeAndSaveUnasked(first, *firstMain, "create material");
+    const SharedProjectCounts firstSaved = countsInSharedProject(project);
+    ASSERT_EQ(firstSaved, (SharedProjectCounts{written.lights, written.materials + 1}));
+
+    // The second instance, on the same home.
+    const fs::path secondSandbox = files() / "second";
+    fs::create_directories(secondSandbox);
+    ProgramDriver second(SOLVANE_PROGRAM_PATH, secondSandbox, first.home().string());
+    ASSERT_TRUE(second.serverRunning());
+    ASSERT_TRUE(second.start());
+    const std::optional<Window> secondWelcome = second.waitForNewWindow({}, windowDeadline);
+    ASSERT_TRUE(secondWelcome && second.waitForPainted(*secondWelcome))
+        << "the second instance shows nothing";
+
+    std::optional<Window> question = openAndWaitForQuestion(second, *secondWelcome, project);
+    ASSERT_TRUE(question);
+    picture(second, "open-elsewhere-question-light");
+    ASSERT_TRUE(keysTo(second, *question, "Escape"));
+    EXPECT_TRUE(second.waitUntilHidden(*question, windowDeadline));
+    EXPECT_EQ(second.visibleWindows(), std::vector<Window>{*secondWelcome}) << "Cancel opened the project";
+
+    // Asked again in the dark theme, Open Anyway opens it.
+    ASSERT_TRUE(keysTo(second, *secondWelcome, "ctrl+alt+t"));
+    ASSERT_TRUE(waitForTheme("Dark"));
+    question = openAndWaitForQuestion(second, *secondWelcome, project);
+    ASSERT_TRUE(question);
+    picture(second, "open-elsewhere-question-dark");
+    ASSERT_TRUE(keysTo(second, *question, "alt+o"));
+    const std::optional<Window> secondMain = second.waitForWindow(" - Solvane Nox$", windowDeadline);
+    ASSERT_TRUE(secondMain && waitForTitleOf(second, *secondMain, sharedTitle))
+        << "Open Anyway opens nothing";
+    ASSERT_TRUE(waitForEditingPage(second, *secondMain)) << "the second's main window shows no editing page";
+
+    // The second read the file the first saved: its save asks nothing.
+    changeAndSaveUnasked(second, *secondMain, "create light");
+    const fs::path secondSaved = files() / "second-saved.slnx";
+    fs::copy_file(project, secondSaved);
+    ASSERT_EQ(countsInSharedProject(project),
+              (SharedProjectCounts{written.lights + 1, written.materials + 1}));
+
+    // The first saves after it: asked, and Cancel writes nothing; asked again in the dark theme,
+    // Overwrite writes.
+    runFromPalette(*firstMain, "create material");
+    ASSERT_TRUE(waitForTitleOf(first, *firstMain, sharedModifiedTitle));
+    const struct {
+        const char* keys;
+        const char* theme;
+    } answers[] = {{"Escape", "light"}, {"alt+o", "dark"}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.keys);
+        if (answer.keys[0] != 'E') {
+            ASSERT_TRUE(keysTo(*firstMain, "ctrl+alt+t"));
+        }
+        ASSERT_TRUE(keysTo(*firstMain, "ctrl+s"));
+        question = first.waitForNewWindow({*firstMain}, windowDeadline);
+        ASSERT_TRUE(question) << "the save over the second's file asks nothing";
+        EXPECT_EQ(first.title(*question), "Solvane Nox");
+        ASSERT_TRUE(first.waitForPainted(*question));
+        picture(std::string("changed-on-disk-question-") + answer.theme);
+        ASSERT_TRUE(keysTo(*question, answer.keys));
+        EXPECT_TRUE(first.waitUntilHidden(*question, windowDeadline));
+        if (answer.keys[0] == 'E') {
+            EXPECT_EQ(first.title(*firstMain), sharedModifiedTitle);
+            EXPECT_EQ(readFileBytes(project), readFileBytes(secondSaved)) << "Cancel wrote the project";
+        }
+    }
+    EXPECT_TRUE(waitForTitleOf(first, *firstMain, sharedTitle)) << "Overwrite does not save";
+    EXPECT_EQ(countsInSharedProject(project), (SharedProjectCounts{written.lights, written.materials + 2}));
+
+    // A crash leaves nothing that holds the project: the second opens it again unasked.
+    ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
+    EXPECT_EQ(first.waitForExit(exitDeadline), -1);
+    ASSERT_TRUE(keysTo(second, *secondMain, "ctrl+n"));
+    ASSERT_TRUE(waitForTitleOf(second, *secondMain, "My Project - Solvane Nox"));
+    ASSERT_TRUE(keysTo(second, *secondMain, "ctrl+o"));
+    chooseFile(second, {*secondMain}, project);
+    ASSERT_TRUE(second.waitUntil(
+        [&] { return second.title(*secondMain) == sharedTitle || second.visibleWindows().size() > 1; },
+        windowDeadline));
+    EXPECT_EQ(second.visibleWindows(), std::vector<Window>{*secondMain})
+        << "a crashed instance still holds it";
+    EXPECT_TRUE(waitForTitleOf(second, *secondMain, sharedTitle));
+    EXPECT_TRUE(waitForEditingPage(second, *secondMain)) << "the loading page stays";
+    EXPECT_TRUE(second.waitForPainted(*secondMain));
+    picture(second, "reopened-after-crash");
+    ASSERT_TRUE(keysTo(second, *secondMain, "ctrl+q"));
+    EXPECT_EQ(second.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the second instance";
+    fs::copy_file(second.errorFile(), outputFolder() / "SharedProject-second-stderr.txt",
+                  fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+} // namespace quorin::test
