@@ -1116,6 +1116,9 @@ TEST_F(DocumentLifecycle, AProjectFileDamagedAfterTheOpenIsAutoSavedAndSavedAsWh
         DocumentSystem third;
         openIn(third, other / "tt2.slnx");
         EXPECT_EQ(third.document().entitiesOfType(Type::Camera).size(), cameras + (each.edited ? 1 : 0));
+    }
+}
+
 // What someone else does to an open project's file between its open and its save, and whether
 // that is a change the save must not write over unasked.
 struct OutsideWrite {
