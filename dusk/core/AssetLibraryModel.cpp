@@ -68,6 +68,27 @@ public:
         addAsset(id, uri);
     }
 
+    // The rows of an import's assets are made apart from the model and join it in one insertion:
+    // the views and proxies over the model work through the rows at each insertion they hear of.
+    void assetsAdded(dawn::AssetLibrary& /*library*/, const foundation::Uid& id,
+                     const std::vector<dawn::Uri>& uris) override {
+        std::vector<QStandardItem*> made;
+        m_madeRows = &made;
+        for (const dawn::Uri& uri : uris) {
+            addAsset(id, uri);
+        }
+        m_madeRows = nullptr;
+        QList<QStandardItem*> rows;
+        rows.reserve(static_cast<int>(made.size()));
+        for (QStandardItem* row : made) {
+            // A row taken in since by a row made after it is in place already.
+            if (row->parent() == nullptr) {
+                rows.append(row);
+            }
+        }
+        importRow(id)->appendRows(rows);
+    }
+
     void assetRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& /*id*/, const dawn::Uri& uri) override {
         removeAsset(uri);
     }
@@ -109,6 +130,12 @@ private:
         return row;
     }
 
+    // The row of the import, or the root when the import has none.
+    QStandardItem* importRow(const foundation::Uid& importer) const {
+        const auto import = m_imports.find(key(importer));
+        return import != m_imports.end() ? import->second : m_model->invisibleRootItem();
+    }
+
     void addAsset(const foundation::Uid& importer, const dawn::Uri& uri) {
         if (m_topLevel.contains(uri.toString()) || m_dependencies.contains(uri.toString())) {
             return;
@@ -135,13 +162,18 @@ private:
         row->setData(QVariant::fromValue(descriptor->type), TypeRole);
         row->setData(QVariant::fromValue(static_cast<AssetLibraryModel::State>(descriptor->state)),
                      AssetLibraryModel::StateRole);
+        // A nested row is placed by its caller, a top-level one under the import, at once or with
+        // the block it was made in.
         if (nested) {
             m_dependencies[text].push_back(row);
         } else {
             m_topLevel.emplace(text, row);
+            if (m_madeRows != nullptr) {
+                m_madeRows->push_back(row);
+            } else {
+                moveItem(row, importRow(importer));
+            }
         }
-        const auto import = m_imports.find(key(importer));
-        moveItem(row, import != m_imports.end() ? import->second : m_model->invisibleRootItem());
         path.insert(text);
         for (const dawn::Uri& dependency : library.assetDependencies(uri)) {
             const std::string dependencyText = dependency.toString();
@@ -214,6 +246,9 @@ private:
     std::unordered_map<std::string, QStandardItem*> m_topLevel;
     std::unordered_map<std::string, std::vector<QStandardItem*>> m_dependencies;
     QHash<QString, QIcon> m_icons;
+    // While the assets of one import are added in one block: the top-level rows made for it,
+    // not yet in the model.
+    std::vector<QStandardItem*>* m_madeRows = nullptr;
 };
 
 AssetLibraryModel::AssetLibraryModel(dawn::Document* document, QObject* parent)

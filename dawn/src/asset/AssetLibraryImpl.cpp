@@ -518,9 +518,12 @@ void AssetLibraryImpl::announceLoadedImporters() {
         [&](const std::shared_ptr<AssetImporter>& importer) {
             const foundation::Uid id = importer->descriptor().id;
             notify(&ImporterObserver::importerAdded, std::ref(library), id);
+            std::vector<Uri> uris;
+            uris.reserve(importer->assets().size());
             for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
-                notify(&ImporterObserver::assetAdded, std::ref(library), id, asset->descriptor().uri);
+                uris.push_back(asset->descriptor().uri);
             }
+            notify(&ImporterObserver::assetsAdded, std::ref(library), id, uris);
         },
         ImporterDatabase::Active);
 }
