@@ -86,11 +86,30 @@ public:
                 rows.append(row);
             }
         }
-        importRow(id)->appendRows(rows);
+        appendTree(importRow(id), rows);
     }
 
     void assetRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& /*id*/, const dawn::Uri& uri) override {
         removeAsset(uri);
+    }
+
+    // The import's row leaves the model while the rows of its assets go, last first, and comes
+    // back after them: the views hear of two changes instead of one for each row.
+    void assetsRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& id,
+                       const std::vector<dawn::Uri>& uris) override {
+        const auto import = m_imports.find(key(id));
+        QStandardItem* root = m_model->invisibleRootItem();
+        QStandardItem* row = import != m_imports.end() ? import->second : nullptr;
+        const int position = row != nullptr ? row->row() : -1;
+        if (row != nullptr) {
+            static_cast<void>(root->takeRow(position));
+        }
+        for (auto uri = uris.rbegin(); uri != uris.rend(); ++uri) {
+            removeAsset(*uri);
+        }
+        if (row != nullptr) {
+            root->insertRow(position, row);
+        }
     }
 
     void importFailed(const dawn::ImporterDescriptor& descriptor) override {
@@ -128,6 +147,26 @@ private:
         m_imports.emplace(key(descriptor.id), row);
         m_model->invisibleRootItem()->appendRow(row);
         return row;
+    }
+
+    // Appends the rows under `parent` in one insertion, then the rows below each of them in the
+    // same way. QStandardItem::appendRows gives its rows the model but not the rows below them, so
+    // those are taken off first and join afterwards.
+    static void appendTree(QStandardItem* parent, const QList<QStandardItem*>& rows) {
+        std::vector<QList<QStandardItem*>> below(static_cast<std::size_t>(rows.size()));
+        for (int index = 0; index < rows.size(); ++index) {
+            QStandardItem* row = rows[index];
+            QList<QStandardItem*>& children = below[static_cast<std::size_t>(index)];
+            for (int child = row->rowCount() - 1; child >= 0; --child) {
+                children.prepend(row->takeRow(child).front());
+            }
+        }
+        parent->appendRows(rows);
+        for (int index = 0; index < rows.size(); ++index) {
+            if (!below[static_cast<std::size_t>(index)].isEmpty()) {
+                appendTree(rows[index], below[static_cast<std::size_t>(index)]);
+            }
+        }
     }
 
     // The row of the import, or the root when the import has none.

@@ -865,6 +865,7 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
     ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("%d materials were imported and shown in %.2f s\n", kMaterials, seconds);
+    ASSERT_TRUE(m_system.settle());
     ASSERT_EQ(tree.rowCount(), 1);
     // The file's row, which holds the used material, and a row of each unused one.
     const QModelIndex import = tree.index(0, 0);
@@ -876,6 +877,16 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
     EXPECT_EQ(unused, kMaterials - 1);
     EXPECT_EQ(shown.rowCount(shown.index(0, 0)), tree.rowCount(import) - 1) << "the file's row is hidden";
     EXPECT_LT(seconds, 20.0);
+
+    // Undone, the import leaves the tree as quickly.
+    const auto undone = std::chrono::steady_clock::now();
+    document().undo();
+    m_system.tick();
+    ASSERT_TRUE(m_system.settle());
+    const double undoSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - undone).count();
+    std::printf("the import of %d materials was undone in %.2f s\n", kMaterials, undoSeconds);
+    EXPECT_EQ(tree.rowCount(), 0);
+    EXPECT_LT(undoSeconds, 20.0);
 }
 
 } // namespace

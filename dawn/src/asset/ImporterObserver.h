@@ -33,6 +33,13 @@ public:
         }
     }
     virtual void assetRemoved(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/, const Uri& /*uri*/) {}
+    // Every asset of an import leaves at once (the import undone); by default each leaves on its
+    // own, in order.
+    virtual void assetsRemoved(AssetLibrary& library, const foundation::Uid& importer, const std::vector<Uri>& uris) {
+        for (const Uri& uri : uris) {
+            assetRemoved(library, importer, uri);
+        }
+    }
     virtual void importCancelled(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     virtual void importStarted(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     virtual void importCancelling(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
