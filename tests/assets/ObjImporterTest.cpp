@@ -741,6 +741,28 @@ TEST_F(ObjImport, AFaceOfManyCornersIsTriangulatedInTimeCloseToProportionalToIt)
     EXPECT_NEAR(area, signedAreaOfOutline(outline), 1e-4 * signedAreaOfOutline(outline));
 }
 
+// An outline whose every edge crosses half of the others (a star drawn in one stroke): cut into
+// ears, or split at each of its millions of crossings, it took minutes; it is refused as an
+// outline at its first crossing and kept as a fan of triangles.
+TEST_F(ObjImport, AFaceWhoseOutlineCrossesItselfEverywhereIsCutInBoundedTime) {
+    constexpr std::size_t kCorners = 5001;
+    std::string text;
+    for (std::size_t k = 0; k < kCorners; ++k) {
+        const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(kCorners);
+        text += "v " + std::to_string(100.0 * std::cos(angle)) + " " + std::to_string(100.0 * std::sin(angle)) + " 0\n";
+    }
+    text += "f";
+    for (std::size_t k = 0; k < kCorners; ++k) {
+        text += " " + std::to_string(1 + k * (kCorners / 2) % kCorners);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    const Imported result = importWithinDeadline(write("star.obj", text + "\n"));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(result.succeeded);
+    std::printf("the crossing outline of %zu corners was imported in %.2f s\n", kCorners, seconds);
+    EXPECT_EQ(result.section("star_1", 0).triangles.size(), kCorners - 2);
+}
+
 // Cancelling an import while it reads a large file stops the reading where it is, rather than
 // once the whole file is read.
 TEST_F(ObjImport, CancellingStopsTheReadingOfTheFileAsItGoes) {
