@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
