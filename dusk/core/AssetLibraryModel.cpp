@@ -68,8 +68,48 @@ public:
         addAsset(id, uri);
     }
 
+    // The rows of an import's assets are made apart from the model and join it in one insertion:
+    // the views and proxies over the model work through the rows at each insertion they hear of.
+    void assetsAdded(dawn::AssetLibrary& /*library*/, const foundation::Uid& id,
+                     const std::vector<dawn::Uri>& uris) override {
+        std::vector<QStandardItem*> made;
+        m_madeRows = &made;
+        for (const dawn::Uri& uri : uris) {
+            addAsset(id, uri);
+        }
+        m_madeRows = nullptr;
+        QList<QStandardItem*> rows;
+        rows.reserve(static_cast<int>(made.size()));
+        for (QStandardItem* row : made) {
+            // A row taken in since by a row made after it is in place already.
+            if (row->parent() == nullptr) {
+                rows.append(row);
+            }
+        }
+        appendTree(importRow(id), rows);
+    }
+
     void assetRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& /*id*/, const dawn::Uri& uri) override {
         removeAsset(uri);
+    }
+
+    // The import's row leaves the model while the rows of its assets go, last first, and comes
+    // back after them: the views hear of two changes instead of one for each row.
+    void assetsRemoved(dawn::AssetLibrary& /*library*/, const foundation::Uid& id,
+                       const std::vector<dawn::Uri>& uris) override {
+        const auto import = m_imports.find(key(id));
+        QStandardItem* root = m_model->invisibleRootItem();
+        QStandardItem* row = import != m_imports.end() ? import->second : nullptr;
+        const int position = row != nullptr ? row->row() : -1;
+        if (row != nullptr) {
+            static_cast<void>(root->takeRow(position));
+        }
+        for (auto uri = uris.rbegin(); uri != uris.rend(); ++uri) {
+            removeAsset(*uri);
+        }
+        if (row != nullptr) {
+            root->insertRow(position, row);
+        }
     }
 
     void importFailed(const dawn::ImporterDescriptor& descriptor) override {
@@ -109,6 +149,32 @@ private:
         return row;
     }
 
+    // Appends the rows under `parent` in one insertion, then the rows below each of them in the
+    // same way. QStandardItem::appendRows gives its rows the model but not the rows below them, so
+    // those are taken off first and join afterwards.
+    static void appendTree(QStandardItem* parent, const QList<QStandardItem*>& rows) {
+        std::vector<QList<QStandardItem*>> below(static_cast<std::size_t>(rows.size()));
+        for (int index = 0; index < rows.size(); ++index) {
+            QStandardItem* row = rows[index];
+            QList<QStandardItem*>& children = below[static_cast<std::size_t>(index)];
+            for (int child = row->rowCount() - 1; child >= 0; --child) {
+                children.prepend(row->takeRow(child).front());
+            }
+        }
+        parent->appendRows(rows);
+        for (int index = 0; index < rows.size(); ++index) {
+            if (!below[static_cast<std::size_t>(index)].isEmpty()) {
+                appendTree(rows[index], below[static_cast<std::size_t>(index)]);
+            }
+        }
+    }
+
+    // The row of the import, or the root when the import has none.
+    QStandardItem* importRow(const foundation::Uid& importer) const {
+        const auto import = m_imports.find(key(importer));
+        return import != m_imports.end() ? import->second : m_model->invisibleRootItem();
+    }
+
     void addAsset(const foundation::Uid& importer, const dawn::Uri& uri) {
         if (m_topLevel.contains(uri.toString()) || m_dependencies.contains(uri.toString())) {
             return;
@@ -135,13 +201,18 @@ private:
         row->setData(QVariant::fromValue(descriptor->type), TypeRole);
         row->setData(QVariant::fromValue(static_cast<AssetLibraryModel::State>(descriptor->state)),
                      AssetLibraryModel::StateRole);
+        // A nested row is placed by its caller, a top-level one under the import, at once or with
+        // the block it was made in.
         if (nested) {
             m_dependencies[text].push_back(row);
         } else {
             m_topLevel.emplace(text, row);
+            if (m_madeRows != nullptr) {
+                m_madeRows->push_back(row);
+            } else {
+                moveItem(row, importRow(importer));
+            }
         }
-        const auto import = m_imports.find(key(importer));
-        moveItem(row, import != m_imports.end() ? import->second : m_model->invisibleRootItem());
         path.insert(text);
         for (const dawn::Uri& dependency : library.assetDependencies(uri)) {
             const std::string dependencyText = dependency.toString();
@@ -214,6 +285,9 @@ private:
     std::unordered_map<std::string, QStandardItem*> m_topLevel;
     std::unordered_map<std::string, std::vector<QStandardItem*>> m_dependencies;
     QHash<QString, QIcon> m_icons;
+    // While the assets of one import are added in one block: the top-level rows made for it,
+    // not yet in the model.
+    std::vector<QStandardItem*>* m_madeRows = nullptr;
 };
 
 AssetLibraryModel::AssetLibraryModel(dawn::Document* document, QObject* parent)

@@ -14,7 +14,9 @@
 #include "io/Thumbnail.h"
 #include "system/System.h"
 
+#include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QMap>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -405,6 +407,9 @@ void MediaController::suggestionsReceived(dawn::MediaManager& /*sender*/,
     d->tagSuggestions.clear();
     d->mediaSuggestions.clear();
     const std::string code = d->languageCode();
+    // The rows go into the model in one insertion: the completer that watches it works through
+    // the whole list at every insertion it hears of.
+    QList<QStandardItem*> rows;
     const QIcon tagIcon(QStringLiteral(":/dusk/resources/icons/16/Action/Search.svg"));
     for (const dawn::TagInfo& tag : tags) {
         // A tag without a label in the store language shows its English one; without either it
@@ -417,18 +422,24 @@ void MediaController::suggestionsReceived(dawn::MediaManager& /*sender*/,
             continue;
         }
         const QString text = QString::fromStdString(label->second);
-        d->suggestionModel->appendRow(new QStandardItem(tagIcon, text));
+        rows.append(new QStandardItem(tagIcon, text));
         d->tagSuggestions.insert(text, tag);
     }
+    QHash<std::int32_t, QIcon> typeIcons;
     for (const dawn::MediaInfo& media : medias) {
         const QString text = QString::fromStdString(media.localizedName(code));
         if (text.isEmpty()) {
             continue;
         }
-        const QIcon icon(AssetHelper::mediaTypeStoreIconPath(static_cast<std::int32_t>(media.type)));
-        d->suggestionModel->appendRow(new QStandardItem(icon, text));
+        const auto type = static_cast<std::int32_t>(media.type);
+        auto icon = typeIcons.find(type);
+        if (icon == typeIcons.end()) {
+            icon = typeIcons.insert(type, QIcon(AssetHelper::mediaTypeStoreIconPath(type)));
+        }
+        rows.append(new QStandardItem(*icon, text));
         d->mediaSuggestions.insert(text, media);
     }
+    d->suggestionModel->invisibleRootItem()->appendRows(rows);
     emit suggestionsReceivedFromServer();
 }
 

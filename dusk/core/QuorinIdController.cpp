@@ -1,7 +1,11 @@
 #include "dusk/core/QuorinIdController.h"
 
 #include "foundation/diagnostics/Log.h"
+#include "foundation/util/ImageBudget.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -184,9 +188,27 @@ void QuorinIdController::avatarReceived(QNetworkReply* reply) {
     if (bytes.size() > kMaxAvatarBytes) {
         return;
     }
-    QPixmap pixmap;
-    if (pixmap.loadFromData(bytes)) {
-        emit avatarPictureLoaded(pixmap);
+    emitAvatarPicture(bytes);
+}
+
+// The picture comes from outside: a few bytes may declare any size. Its header is read first,
+// and a picture whose pixels, at the four bytes a pixel of the pixmap that shows it, would pass
+// the image budget is refused before any of them is decoded.
+void QuorinIdController::emitAvatarPicture(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    constexpr std::uint64_t kPixmapBytesPerPixel = 4;
+    if (!size.isValid() || !foundation::fitsImageBudget(static_cast<std::uint64_t>(size.width()),
+                                                        static_cast<std::uint64_t>(size.height()),
+                                                        kPixmapBytesPerPixel)) {
+        QUORIN_LOG("The account picture is not shown: its size is unknown or beyond the image budget");
+        return;
+    }
+    const QImage image = reader.read();
+    if (!image.isNull()) {
+        emit avatarPictureLoaded(QPixmap::fromImage(image));
     }
 }
 

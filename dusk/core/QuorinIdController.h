@@ -6,6 +6,7 @@
 
 #include <QMetaType>
 #include <QObject>
+#include <QByteArray>
 #include <QPixmap>
 
 #include <memory>
@@ -86,6 +87,7 @@ private:
     void configurationKnown();
     void signInEnded(std::optional<foundation::HttpError> failure);
     void avatarReceived(QNetworkReply* reply);
+    void emitAvatarPicture(QByteArray bytes);
     void dropAvatarReplies();
 
     dawn::QuorinIdManager* m_idManager;

@@ -10,10 +10,13 @@ namespace quorin::dusk {
 
 namespace {
 
-// The item's parent as rows are taken from it: the model's invisible root for a top-level item.
+// The item's parent as rows are taken from it: the model's invisible root for a top-level item;
+// none for an item under no item and in no model.
 QStandardItem* parentOf(QStandardItem* item) {
-    QStandardItem* parent = item->parent();
-    return parent != nullptr ? parent : item->model()->invisibleRootItem();
+    if (QStandardItem* parent = item->parent()) {
+        return parent;
+    }
+    return item->model() != nullptr ? item->model()->invisibleRootItem() : nullptr;
 }
 
 } // namespace
@@ -39,8 +42,7 @@ QStandardItem* makeNewAssetItem() {
 }
 
 void moveItem(QStandardItem* item, QStandardItem* newParent) {
-    if (item->model() != nullptr) {
-        QStandardItem* parent = parentOf(item);
+    if (QStandardItem* parent = parentOf(item)) {
         const QList<QStandardItem*> taken = parent->takeRow(item->row());
         static_cast<void>(taken);
     }
@@ -57,11 +59,11 @@ void removeChildRows(QStandardItem* item) {
 }
 
 void dissolveItem(QStandardItem* item) {
-    if (item->model() == nullptr) {
+    QStandardItem* parent = parentOf(item);
+    if (parent == nullptr) {
         delete item;
         return;
     }
-    QStandardItem* parent = parentOf(item);
     while (item->rowCount() > 0) {
         parent->appendRow(item->takeRow(0));
     }

@@ -645,6 +645,160 @@ TEST_F(ObjImport, AFolderWithAColonInItsNameKeepsTheModelsMaterialsAndTextures) 
     EXPECT_EQ(definition->materials(), std::vector<Uri>{wood->descriptor().uri});
 }
 
+struct BlankNameCase {
+    const char* what;
+    // The MTL files of the folder, each holding the material "wood" textured by "cape wall.png".
+    std::vector<std::string> files;
+    std::string statement;
+};
+
+TEST_F(ObjImport, FileNamesWithBlanksAreTakenWholeWhenTheyNameAFile) {
+    const std::vector<BlankNameCase> cases = {
+        {"a name with a blank", {"cape house.mtl"}, "mtllib cape house.mtl"},
+        {"a name with a blank, blanks after it", {"cape house.mtl"}, "mtllib  cape house.mtl \t"},
+        {"two names, both there", {"cape.mtl", "house.mtl"}, "mtllib cape.mtl house.mtl"},
+        {"two names, no file of the whole text", {"house.mtl"}, "mtllib cape house.mtl"},
+    };
+    int number = 0;
+    for (const BlankNameCase& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string folder = "blanks" + std::to_string(++number) + "/";
+        for (const std::string& file : test.files) {
+            write(folder + file, "newmtl wood\nKd 0.5 0.25 0.125\nmap_Kd cape wall.png\n");
+        }
+        ASSERT_TRUE(saveBitmap(patternBitmap(4, 4, 24), FIF_PNG, m_dir.path() / folder / "cape wall.png"));
+        const Imported result = importWithinDeadline(
+            write(folder + "house.obj", test.statement + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\nf 1 2 3\n"));
+        ASSERT_TRUE(result.succeeded);
+        const auto definition = result.byName<ObjectDefinitionAsset>("house_1");
+        ASSERT_NE(definition, nullptr);
+        ASSERT_EQ(definition->materials().size(), 1u);
+        const auto wood = result.byUri<MaterialAsset>(definition->materials()[0]);
+        EXPECT_EQ(wood->descriptor().name, "wood");
+        const RealisticMaterialAsset& realistic = result.realistic(wood->descriptor().uri);
+        ASSERT_TRUE(realistic.channels.diffuse.texture.isValid());
+        EXPECT_EQ(result.byUri<TextureAsset>(realistic.channels.diffuse.texture)->size(), glm::uvec2(4, 4));
+    }
+}
+
+// A site outline of `corners` corners in the plane z = 0, counter-clockwise: a star whose points
+// alternate between two radii, so that every other corner is reflex.
+std::string starOutline(std::size_t corners) {
+    std::string text;
+    text.reserve(corners * 40);
+    for (std::size_t k = 0; k < corners; ++k) {
+        const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(corners);
+        const double radius = k % 2 == 0 ? 100.0 : 99.0;
+        text += "v " + std::to_string(radius * std::cos(angle)) + " " + std::to_string(radius * std::sin(angle)) +
+                " 0\n";
+    }
+    text += "f";
+    for (std::size_t k = 1; k <= corners; ++k) {
+        text += " " + std::to_string(k);
+    }
+    return text + "\n";
+}
+
+double signedAreaOfOutline(const std::vector<glm::vec3>& outline) {
+    double area = 0.0;
+    for (std::size_t k = 0; k < outline.size(); ++k) {
+        const glm::vec3& a = outline[k];
+        const glm::vec3& b = outline[(k + 1) % outline.size()];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return area / 2.0;
+}
+
+// Cutting ears takes the square of the corners or more: an outline of 50,000 corners took over a
+// minute, and is now triangulated well within the import's deadline, into a sound cover of the
+// outline.
+TEST_F(ObjImport, AFaceOfManyCornersIsTriangulatedInTimeCloseToProportionalToIt) {
+    constexpr std::size_t kCorners = 50'000;
+    const auto begin = std::chrono::steady_clock::now();
+    const Imported result = importWithinDeadline(write("site.obj", starOutline(kCorners)));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(result.succeeded);
+    std::printf("the outline of %zu corners was imported in %.2f s\n", kCorners, seconds);
+    const SubMesh& section = result.section("site_1", 0);
+    ASSERT_EQ(section.triangles.size(), kCorners - 2);
+    std::vector<glm::vec3> outline;
+    for (std::size_t k = 0; k < kCorners; ++k) {
+        const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(kCorners);
+        const double radius = k % 2 == 0 ? 100.0 : 99.0;
+        outline.emplace_back(radius * std::cos(angle), radius * std::sin(angle), 0.0);
+    }
+    double area = 0.0;
+    std::size_t turned = 0;
+    for (const glm::uvec3& triangle : section.triangles) {
+        const std::vector<glm::vec3> corners = {section.vertices[triangle.x], section.vertices[triangle.y],
+                                                section.vertices[triangle.z]};
+        const double each = signedAreaOfOutline(corners);
+        // Slivers between corners that lie almost in line may turn within rounding.
+        turned += each < -1e-6 ? 1 : 0;
+        area += each;
+    }
+    EXPECT_EQ(turned, 0u) << "every triangle turns as the outline does";
+    EXPECT_NEAR(area, signedAreaOfOutline(outline), 1e-4 * signedAreaOfOutline(outline));
+}
+
+// An outline whose every edge crosses half of the others (a star drawn in one stroke): cut into
+// ears, or split at each of its millions of crossings, it took minutes; it is refused as an
+// outline at its first crossing and kept as a fan of triangles.
+TEST_F(ObjImport, AFaceWhoseOutlineCrossesItselfEverywhereIsCutInBoundedTime) {
+    constexpr std::size_t kCorners = 5001;
+    std::string text;
+    for (std::size_t k = 0; k < kCorners; ++k) {
+        const double angle = 2.0 * 3.14159265358979323846 * static_cast<double>(k) / static_cast<double>(kCorners);
+        text += "v " + std::to_string(100.0 * std::cos(angle)) + " " + std::to_string(100.0 * std::sin(angle)) + " 0\n";
+    }
+    text += "f";
+    for (std::size_t k = 0; k < kCorners; ++k) {
+        text += " " + std::to_string(1 + k * (kCorners / 2) % kCorners);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    const Imported result = importWithinDeadline(write("star.obj", text + "\n"));
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    ASSERT_TRUE(result.succeeded);
+    std::printf("the crossing outline of %zu corners was imported in %.2f s\n", kCorners, seconds);
+    EXPECT_EQ(result.section("star_1", 0).triangles.size(), kCorners - 2);
+}
+
+// Cancelling an import while it reads a large file stops the reading where it is, rather than
+// once the whole file is read.
+TEST_F(ObjImport, CancellingStopsTheReadingOfTheFileAsItGoes) {
+    constexpr std::size_t kPositions = 2'000'000;
+    std::string text;
+    text.reserve(kPositions * 8 + 16);
+    for (std::size_t k = 0; k < kPositions; ++k) {
+        text += "v 0 0 0\n";
+    }
+    text += "f 1 2 3\n";
+    const std::shared_ptr<AssetImporter> importer = importerOf(write("contours.obj", text));
+    std::atomic<bool> ended{false};
+    bool succeeded = true;
+    std::thread step([&] {
+        succeeded = importer->runNextStep();
+        ended = true;
+    });
+    // The user's Cancel, pressed again and again until the step ends: the first one the step
+    // hears of ends it.
+    while (!ended) {
+        importer->cancel();
+        std::this_thread::yield();
+    }
+    step.join();
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(importer->isCancelled());
+    const auto& entries = importer->journal().entries();
+    const auto cancelled = std::find_if(entries.begin(), entries.end(), [](const JournalEntry& entry) {
+        return entry.message.find("cancelled on line") != std::string::npos;
+    });
+    ASSERT_NE(cancelled, entries.end());
+    EXPECT_FALSE(std::any_of(entries.begin(), entries.end(),
+                             [](const JournalEntry& entry) { return entry.level >= LogLevel::Critical; }));
+    EXPECT_TRUE(importer->assets().empty());
+}
+
 struct MalformedCase {
     std::string name;
     std::string content;
@@ -927,6 +1081,7 @@ TEST_F(ObjImport, TheReaderMakesWhatTinyobjloaderMakesOfWellFormedFiles) {
          "g \nf 1 2\nusemtl unknown\nf 1 2 3\n"},
         {"a quad past the end of the positions", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3 9\n"},
         {"no final line end", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3"},
+        {"a star of the most corners cut into ears", starOutline(kMaxEarCutCorners)},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);

@@ -420,6 +420,17 @@ TEST(CdtTriangulation, ConstraintsBecomeSidesAndSplitWhereTheyMeetVerticesOrEach
         const double covered = expectConstrainedDelaunay(triangulation, constraints);
         const double hull = twiceHullArea(plain(each.points));
         EXPECT_NEAR(covered, hull, 1e-9 * hull);
+
+        // Refusing crossings, the constraints that need no vertex of their own go in alike, the
+        // others stop at their first crossing.
+        Triangulation refusing;
+        refusing.insertVertices(each.points);
+        if (each.vertices > each.points.size()) {
+            EXPECT_THROW(refusing.insertEdges(each.edges, CDT::CrossingEdges::Refuse), CDT::CrossingEdgesError);
+        } else {
+            refusing.insertEdges(each.edges, CDT::CrossingEdges::Refuse);
+            EXPECT_EQ(refusing.triangles.size(), triangulation.triangles.size());
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The asset display functions, the asset manager model, the asset library model and the import
 // relay, over the real headless System: real imports of an OBJ whose texture is missing, the
 // folder question answered in Qt's own file dialog, and every model checked by Qt's model tester.
+#include "dusk/browsers/AssetLibraryTreeWidget.h"
 #include "dusk/core/AssetHelper.h"
 #include "dusk/core/AssetLibraryModel.h"
 #include "dusk/core/AssetManagerModel.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -833,6 +835,58 @@ TEST_F(ImportRelay, StepLabelsAndDetachingOnDestruction) {
     // address sanitizer would stop on it).
     m_system.system().record(dawn::ImporterDescriptor{},
                              dawn::JournalEntry(5, dawn::LogLevel::Error, "test", "test", "after the relay"));
+}
+
+// An MTL of tens of thousands of materials: every asset's row finds the asset by its address,
+// and the rows join the library tree, as the Library page shows it, in one block. Either done
+// one by one over all the assets took minutes.
+TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportionalToIt) {
+    constexpr int kMaterials = 20'000;
+    std::string materials;
+    for (int index = 0; index < kMaterials; ++index) {
+        materials += "newmtl m" + std::to_string(index) + "\nKd 0.5 0.5 0.5\n";
+    }
+    writeText(m_system.file("site/site.mtl"), materials);
+    const fs::path obj = m_system.file("site/site.obj");
+    writeText(obj, "mtllib site.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m0\nf 1 2 3\n");
+    ImporterController relay(&m_system.system());
+    relay.setFolderChooser(&askForMissingFileFolder);
+    BrowserServices services;
+    services.document = &document();
+    AssetLibraryTreeView view(services);
+    view.resize(340, 400);
+    view.show();
+    const QAbstractItemModel& tree = *view.proxy()->sourceModel();
+    const AssetLibraryProxyModel& shown = *view.proxy();
+    QSignalSpy finished(&relay, &ImporterController::importFinished);
+
+    const auto begin = std::chrono::steady_clock::now();
+    document().assetLibrary().import(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("%d materials were imported and shown in %.2f s\n", kMaterials, seconds);
+    ASSERT_TRUE(m_system.settle());
+    ASSERT_EQ(tree.rowCount(), 1);
+    // The file's row, which holds the used material, and a row of each unused one.
+    const QModelIndex import = tree.index(0, 0);
+    EXPECT_EQ(tree.index(0, 0, import).data().toString(), "site.obj");
+    int unused = 0;
+    for (int row = 0; row < tree.rowCount(import); ++row) {
+        unused += tree.index(row, 0, import).data().toString().startsWith('m') ? 1 : 0;
+    }
+    EXPECT_EQ(unused, kMaterials - 1);
+    EXPECT_EQ(shown.rowCount(shown.index(0, 0)), tree.rowCount(import) - 1) << "the file's row is hidden";
+    EXPECT_LT(seconds, 20.0);
+
+    // Undone, the import leaves the tree as quickly.
+    const auto undone = std::chrono::steady_clock::now();
+    document().undo();
+    m_system.tick();
+    ASSERT_TRUE(m_system.settle());
+    const double undoSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - undone).count();
+    std::printf("the import of %d materials was undone in %.2f s\n", kMaterials, undoSeconds);
+    EXPECT_EQ(tree.rowCount(), 0);
+    EXPECT_LT(undoSeconds, 20.0);
 }
 
 } // namespace

@@ -6,12 +6,14 @@
 #include "dusk/core/MediaStoreModel.h"
 #include "dusk/core/QuorinIdController.h"
 #include "dusk/core/SearchProxyModel.h"
+#include "support/ImageHeaders.h"
 #include "support/MediaStoreServer.h"
 #include "support/ScriptedServer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 
 #include "engine/Engine.h"
+#include "foundation/util/ImageBudget.h"
 #include "online/MediaManager.h"
 #include "online/MediaManagerImpl.h"
 #include "online/OnlineConfiguration.h"
@@ -381,6 +383,36 @@ protected:
         return bytes;
     }
 
+    // A whole PNG of `side` x `side` black pixels of one bit: some kilobytes that decode to
+    // pixels of any size.
+    static QByteArray blackPng(int side) {
+        const int rowBytes = 1 + (side + 7) / 8;
+        // qCompress puts the length before the zlib stream that the PNG data is.
+        const QByteArray pixels = qCompress(QByteArray(rowBytes * side, '\0'), 9).mid(4);
+        const auto big = [](quint32 value) {
+            QByteArray four;
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                four.append(static_cast<char>(value >> shift));
+            }
+            return four;
+        };
+        QByteArray bytes("\x89PNG\r\n\x1A\n", 8);
+        const auto chunk = [&](const char* type, const QByteArray& data) {
+            const QByteArray typed = QByteArray(type) + data;
+            bytes.append(big(static_cast<quint32>(data.size())));
+            bytes.append(typed);
+            bytes.append(big(test::crc32(reinterpret_cast<const std::uint8_t*>(typed.constData()),
+                                         static_cast<std::size_t>(typed.size()))));
+        };
+        // One bit of grey a pixel.
+        const QByteArray header = big(static_cast<quint32>(side)) + big(static_cast<quint32>(side)) +
+                                  QByteArray("\x01\x00\x00\x00\x00", 5);
+        chunk("IHDR", header);
+        chunk("IDAT", pixels);
+        chunk("IEND", {});
+        return bytes;
+    }
+
     QSslConfiguration m_saved = QSslConfiguration::defaultConfiguration();
     test::TestCertificates m_certificates;
     test::ScriptedServer m_server{m_certificates.localPath(), m_certificates.keyPath()};
@@ -452,6 +484,13 @@ TEST_F(Account, TheAvatarComesOnlyOverHttpsWithinItsBound) {
     m_server.route("GET", "/avatar.png", test::Reply{200, png(24).toStdString(), "image/png"});
     m_server.route("GET", "/huge.png", test::Reply{200, std::string(6 * 1024 * 1024, 'x'), "image/png"});
     m_server.route("GET", "/text.png", test::Reply{200, "not a picture", "image/png"});
+    // 12,000 x 12,000 pixels: 576 MB as the pixmap that shows them, past the image budget.
+    constexpr int kVastSide = 12'000;
+    ASSERT_FALSE(foundation::fitsImageBudget(kVastSide, kVastSide, 4));
+    const QByteArray vast = blackPng(kVastSide);
+    ASSERT_LT(vast.size(), 64 * 1024);
+    ASSERT_EQ(QImage::fromData(blackPng(16)).size(), QSize(16, 16)) << "the picture is a sound PNG";
+    m_server.route("GET", "/vast.png", test::Reply{200, vast.toStdString(), "image/png"});
     QuorinIdController account(&client());
     QSignalSpy loaded(&account, &QuorinIdController::avatarPictureLoaded);
     const std::string base = m_server.baseUrl();
@@ -471,10 +510,16 @@ TEST_F(Account, TheAvatarComesOnlyOverHttpsWithinItsBound) {
     EXPECT_EQ(replies(), 0);
     EXPECT_EQ(m_server.requests().size(), asked);
 
-    // A reply that is too long, or no picture: nothing is announced, and every reply is freed.
+    // A reply that is too long, no picture, or a picture past the image budget: nothing is
+    // announced, and every reply is freed.
     tellUser(base + "/huge.png");
     tellUser(base + "/text.png");
-    ASSERT_TRUE(runUntil(*m_system, [&] { return m_server.requests().size() == asked + 2 && replies() == 0; }));
+    tellUser(base + "/vast.png");
+    ASSERT_TRUE(runUntil(*m_system, [&] { return m_server.requests().size() == asked + 3 && replies() == 0; }));
+    for (const QList<QVariant>& each : loaded) {
+        const QSize shown = each.at(0).value<QPixmap>().size();
+        EXPECT_TRUE(foundation::fitsImageBudget(shown.width(), shown.height(), 4)) << shown.width();
+    }
     EXPECT_EQ(loaded.count(), 1);
 }
 

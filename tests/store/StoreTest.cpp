@@ -71,6 +71,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -989,6 +990,44 @@ TEST_F(StorePage, SuggestionsOfATextNoLongerInTheLineAreNotOffered) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(offered.count(), 1) << "the answer to the text in the line is offered";
     EXPECT_EQ(m_media->suggestionModel()->rowCount(), 1);
+}
+
+// An answer of 20,000 suggestions is read and joins the completer's list in time proportional
+// to it: read with a parser that went through a list at each of its records, and put into the
+// list a row at a time, 5,000 records held the program for 11 s.
+TEST_F(StorePage, AnAnswerOfTwentyThousandSuggestionsIsOfferedWithinSeconds) {
+    MediaStoreWidget page(m_media.get(), nullptr);
+    page.resize(360, 500);
+    page.show();
+    ASSERT_TRUE(settle());
+    constexpr int kRecords = 20'000;
+    json medias = json::array();
+    for (int index = 0; index < kRecords; ++index) {
+        medias.push_back(json{{"id", "oak-" + std::to_string(index)},
+                              {"price", 1},
+                              {"translations", {{"en", {{"label", "Oak " + std::to_string(index)}, {"description", ""}}}}},
+                              {"type", "slns"}});
+    }
+    const json few{{"medias", json::array({medias[0], medias[1], medias[2]})}};
+    m_store.route("GET", "/api/suggest/en/oa", test::Reply{200, few.dump(), "application/json"});
+    m_store.route("GET", "/api/suggest/en/oak",
+                  test::Reply{200, json{{"medias", medias}}.dump(), "application/json"});
+    m_store.holdRoute("GET", "/api/suggest/en/oak", "oak");
+    QSignalSpy offered(m_media.get(), &MediaController::suggestionsReceivedFromServer);
+    // The user types on while the suggestions of the text so far are offered.
+    QTest::keyClicks(page.searchLine(), "oa");
+    ASSERT_TRUE(runUntil([&] { return offered.count() == 1; }));
+    ASSERT_TRUE(page.completer()->popup()->isVisible());
+    QTest::keyClicks(page.searchLine(), "k");
+    ASSERT_TRUE(runUntil([&] { return m_store.count("GET", "/api/suggest/en/oak") == 1; }));
+    const auto begin = std::chrono::steady_clock::now();
+    m_store.openGate("oak");
+    ASSERT_TRUE(runUntil([&] { return offered.count() == 2; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("%d suggestions were offered in %.2f s\n", kRecords, seconds);
+    EXPECT_EQ(m_media->suggestionModel()->rowCount(), kRecords);
+    EXPECT_TRUE(page.completer()->popup()->isVisible());
+    EXPECT_LT(seconds, 10.0);
 }
 
 // Return ends the suggestions of the text it searched: their answer, coming after it, opens no

@@ -158,6 +158,7 @@ bool AssetImporter::reset() {
         return false;
     }
     m_assets.clear();
+    reindexAssets();
     m_nameCounts.clear();
     m_useCounts.clear();
     const std::lock_guard lock(m_fileMutex);
@@ -222,14 +223,32 @@ bool AssetImporter::finalizeStep() {
 }
 
 std::shared_ptr<BaseAsset> AssetImporter::findAsset(const Uri& uri) const {
-    const auto found = std::find_if(m_assets.begin(), m_assets.end(), [&](const auto& asset) {
-        return asset != nullptr && asset->descriptor().uri == uri;
-    });
-    return found == m_assets.end() ? nullptr : *found;
+    const std::lock_guard lock(m_assetIndexMutex);
+    const auto found = m_assetIndex.find(uri);
+    return found == m_assetIndex.end() ? nullptr : found->second;
+}
+
+void AssetImporter::appendAsset(const std::shared_ptr<BaseAsset>& asset) {
+    m_assets.push_back(asset);
+    if (asset != nullptr) {
+        const std::lock_guard lock(m_assetIndexMutex);
+        m_assetIndex.try_emplace(asset->descriptor().uri, asset);
+    }
+}
+
+void AssetImporter::reindexAssets() {
+    const std::lock_guard lock(m_assetIndexMutex);
+    m_assetIndex.clear();
+    for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
+        if (asset != nullptr) {
+            m_assetIndex.try_emplace(asset->descriptor().uri, asset);
+        }
+    }
 }
 
 void AssetImporter::dropAssetsOfType(AssetType kind) {
     std::erase_if(m_assets, [kind](const auto& asset) { return asset != nullptr && asset->descriptor().type == kind; });
+    reindexAssets();
     const auto kindKey = static_cast<std::int64_t>(kind);
     std::erase_if(m_nameCounts, [kindKey](const auto& entry) { return entry.first.first == kindKey; });
 }
@@ -419,18 +438,13 @@ void AssetImporter::keepNestedJournal(const AssetImporter& nested, bool imported
 }
 
 Uri AssetImporter::adopt(const std::shared_ptr<BaseAsset>& nested, const std::filesystem::path& resolved) {
-    std::shared_ptr<BaseAsset> taken;
-    const auto same = std::find_if(m_assets.begin(), m_assets.end(), [&](const auto& asset) {
-        return asset != nullptr && asset->descriptor().uri == nested->descriptor().uri;
-    });
-    if (same != m_assets.end()) {
-        taken = *same;
-    } else {
+    std::shared_ptr<BaseAsset> taken = findAsset(nested->descriptor().uri);
+    if (taken == nullptr) {
         taken = createAssetOfKind(*nested);
         if (taken == nullptr) {
             return {};
         }
-        m_assets.push_back(taken);
+        appendAsset(taken);
     }
     taken->setName(resolved.filename().string());
     taken->setPrivate(true);

@@ -76,7 +76,8 @@ public:
     void abandonSteps();
 
     [[nodiscard]] const std::vector<std::shared_ptr<BaseAsset>>& assets() const noexcept { return m_assets; }
-    // The asset of this import whose address is `uri`; null when it made none.
+    // The first asset of this import whose address is `uri`; null when it made none. Looked up
+    // by address, so that a walk over every asset of a large import stays proportional to it.
     [[nodiscard]] std::shared_ptr<BaseAsset> findAsset(const Uri& uri) const;
     // Removes this import's assets of `kind` (the others keep their order) and forgets the names
     // handed out for that kind, so that new names of it start afresh.
@@ -132,7 +133,7 @@ public:
         const AssetDescriptor assetDescriptor(kind, uri, name, m_descriptor.id, isPrivate, state, ref);
         auto asset = std::dynamic_pointer_cast<T>(::quorin::dawn::createAsset(assetDescriptor));
         if (asset != nullptr) {
-            m_assets.push_back(asset);
+            appendAsset(asset);
         }
         return asset;
     }
@@ -165,6 +166,10 @@ private:
                                                        std::uint32_t version, AssetLibrary* library);
 
     [[nodiscard]] bool isEnabled(std::int32_t id) const;
+    // Appends to the assets and indexes the asset by its address.
+    void appendAsset(const std::shared_ptr<BaseAsset>& asset);
+    // Indexes the assets again after some of them were taken out.
+    void reindexAssets();
     [[nodiscard]] bool beginStep();
     [[nodiscard]] bool finalizeStep();
     [[nodiscard]] std::optional<Uri> createMissingTextureAsset(const std::string& text);
@@ -182,6 +187,10 @@ private:
     std::atomic<bool> m_cancelled{false};
     ImporterDescriptor m_descriptor;
     std::vector<std::shared_ptr<BaseAsset>> m_assets;
+    // The first asset of each address among m_assets. Steps add to it on the import's thread
+    // while the GUI thread looks assets up, hence its own mutex.
+    mutable std::mutex m_assetIndexMutex;
+    std::unordered_map<Uri, std::shared_ptr<BaseAsset>> m_assetIndex;
     std::map<std::pair<std::int64_t, std::string>, std::uint32_t> m_nameCounts;
     std::unordered_map<Uri, std::uint32_t> m_useCounts;
     mutable std::mutex m_fileMutex;

@@ -461,15 +461,17 @@ void AssetLibraryImpl::clear() {
                 return;
             }
             const foundation::Uid id = importer->descriptor().id;
-            const bool active = importer->isActive();
+            std::vector<Uri> uris;
+            uris.reserve(importer->assets().size());
             for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
-                if (active) {
-                    notify(&ImporterObserver::assetRemoved, std::ref(library), id, asset->descriptor().uri);
-                }
-                m_cache.erase(asset->descriptor().uri);
+                uris.push_back(asset->descriptor().uri);
             }
-            if (active) {
+            if (importer->isActive()) {
+                notify(&ImporterObserver::assetsRemoved, std::ref(library), id, uris);
                 notify(&ImporterObserver::importerRemoved, std::ref(library), id);
+            }
+            for (const Uri& uri : uris) {
+                m_cache.erase(uri);
             }
         },
         ImporterDatabase::All);
@@ -518,9 +520,12 @@ void AssetLibraryImpl::announceLoadedImporters() {
         [&](const std::shared_ptr<AssetImporter>& importer) {
             const foundation::Uid id = importer->descriptor().id;
             notify(&ImporterObserver::importerAdded, std::ref(library), id);
+            std::vector<Uri> uris;
+            uris.reserve(importer->assets().size());
             for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
-                notify(&ImporterObserver::assetAdded, std::ref(library), id, asset->descriptor().uri);
+                uris.push_back(asset->descriptor().uri);
             }
+            notify(&ImporterObserver::assetsAdded, std::ref(library), id, uris);
         },
         ImporterDatabase::Active);
 }

@@ -14,6 +14,7 @@
 #include "foundation/command/CommandBatch.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace quorin::dawn {
 namespace {
@@ -33,15 +34,15 @@ entt::entity AssetLibraryImpl::assetEntity(const Uri& uri) {
 }
 
 std::vector<entt::entity> AssetLibraryImpl::importEntities(const foundation::Uid& importer) {
-    std::vector<Uri> topLevel = importerAssets(importer);
+    // The assets no other asset of the import depends on, in the import's order.
+    std::unordered_set<Uri> dependencies;
     m_database.forEachAsset(importer, [&](const std::shared_ptr<BaseAsset>& asset) {
         for (const Uri& dependency : asset->dependencies()) {
-            const auto found = std::find(topLevel.begin(), topLevel.end(), dependency);
-            if (found != topLevel.end()) {
-                topLevel.erase(found);
-            }
+            dependencies.insert(dependency);
         }
     });
+    std::vector<Uri> topLevel = importerAssets(importer);
+    std::erase_if(topLevel, [&](const Uri& uri) { return dependencies.contains(uri); });
     std::vector<entt::entity> entities;
     entities.reserve(topLevel.size());
     for (const Uri& uri : topLevel) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace quorin::dawn::detail {
 namespace {
@@ -33,9 +34,11 @@ void ImportVisibility::activate() const {
     }
     AssetLibrary& library = *m_library;
     library.notify(&ImporterObserver::importerAdded, std::ref(library), m_importer);
-    m_database->forEachAsset(m_importer, [&](const std::shared_ptr<BaseAsset>& asset) {
-        library.notify(&ImporterObserver::assetAdded, std::ref(library), asset->descriptor().importer, asset->descriptor().uri);
-    });
+    std::vector<Uri> uris;
+    uris.reserve(importer->assets().size());
+    m_database->forEachAsset(m_importer,
+                             [&](const std::shared_ptr<BaseAsset>& asset) { uris.push_back(asset->descriptor().uri); });
+    library.notify(&ImporterObserver::assetsAdded, std::ref(library), m_importer, uris);
 }
 
 void ImportVisibility::deactivate() const {
@@ -48,10 +51,11 @@ void ImportVisibility::deactivate() const {
     }
     m_database->setActive(m_importer, false);
     AssetLibrary& library = *m_library;
-    m_database->forEachAsset(m_importer, [&](const std::shared_ptr<BaseAsset>& asset) {
-        library.notify(&ImporterObserver::assetRemoved, std::ref(library), asset->descriptor().importer,
-                       asset->descriptor().uri);
-    });
+    std::vector<Uri> uris;
+    uris.reserve(importer->assets().size());
+    m_database->forEachAsset(m_importer,
+                             [&](const std::shared_ptr<BaseAsset>& asset) { uris.push_back(asset->descriptor().uri); });
+    library.notify(&ImporterObserver::assetsRemoved, std::ref(library), m_importer, uris);
     library.notify(&ImporterObserver::importerRemoved, std::ref(library), m_importer);
 }
 

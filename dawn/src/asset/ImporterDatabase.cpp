@@ -164,13 +164,8 @@ foundation::Uid ImporterDatabase::findByPath(const std::filesystem::path& path, 
 }
 
 std::shared_ptr<BaseAsset> ImporterDatabase::asset(const foundation::Uid& id, const Uri& uri) const {
-    std::shared_ptr<BaseAsset> match;
-    forEachAsset(id, [&](const std::shared_ptr<BaseAsset>& each) {
-        if (match == nullptr && each->descriptor().uri.toString() == uri.toString()) {
-            match = each;
-        }
-    });
-    return match;
+    const std::shared_ptr<AssetImporter> found = importer(id);
+    return found == nullptr ? nullptr : found->findAsset(uri);
 }
 
 std::optional<ImporterDescriptor> ImporterDatabase::descriptor(const foundation::Uid& id, Mask mask) const {
@@ -183,13 +178,11 @@ std::optional<ImporterDescriptor> ImporterDatabase::descriptor(const foundation:
 
 std::optional<AssetDescriptor> ImporterDatabase::assetDescriptor(const foundation::Uid& id,
                                                                  const Uri& uri) const {
-    std::optional<AssetDescriptor> match;
-    forEachAssetDescriptor(id, [&](const AssetDescriptor& each) {
-        if (each.uri.toString() == uri.toString()) {
-            match = each;
-        }
-    });
-    return match;
+    const std::shared_ptr<BaseAsset> found = asset(id, uri);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    return found->descriptor();
 }
 
 bool ImporterDatabase::allSettled() const {

@@ -88,7 +88,7 @@ public:
     // The import's first asset whose address is `uri`; null when there is none.
     [[nodiscard]] std::shared_ptr<BaseAsset> asset(const foundation::Uid& id, const Uri& uri) const;
     [[nodiscard]] std::optional<ImporterDescriptor> descriptor(const foundation::Uid& id, Mask mask) const;
-    // The descriptor of the import's last asset whose address is `uri`.
+    // The descriptor of the import's first asset whose address is `uri`.
     [[nodiscard]] std::optional<AssetDescriptor> assetDescriptor(const foundation::Uid& id,
                                                                  const Uri& uri) const;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ImporterDescriptor.h"
+#include "document/Uri.h"
 #include "foundation/id/Uid.h"
 #include "foundation/observer/SubjectObserver.h"
 
@@ -12,7 +13,6 @@
 namespace quorin::dawn {
 
 class AssetLibrary;
-class Uri;
 
 // Follows the imports of one asset library: imports that start, progress, ask for a missing
 // file, end or are cancelled, and importers and assets that join or leave the document (an
@@ -25,7 +25,21 @@ public:
     virtual void importerAdded(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     virtual void importerRemoved(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     virtual void assetAdded(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/, const Uri& /*uri*/) {}
+    // Every asset of an import joins at once (the import recorded or redone, a project loaded),
+    // so that an observer can take them in one block; by default each is added on its own.
+    virtual void assetsAdded(AssetLibrary& library, const foundation::Uid& importer, const std::vector<Uri>& uris) {
+        for (const Uri& uri : uris) {
+            assetAdded(library, importer, uri);
+        }
+    }
     virtual void assetRemoved(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/, const Uri& /*uri*/) {}
+    // Every asset of an import leaves at once (the import undone); by default each leaves on its
+    // own, in order.
+    virtual void assetsRemoved(AssetLibrary& library, const foundation::Uid& importer, const std::vector<Uri>& uris) {
+        for (const Uri& uri : uris) {
+            assetRemoved(library, importer, uri);
+        }
+    }
     virtual void importCancelled(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     virtual void importStarted(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     virtual void importCancelling(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}

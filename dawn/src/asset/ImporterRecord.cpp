@@ -116,27 +116,32 @@ void AssetImporter::writeEmbeddedAssets(Storage& storage) const {
     if (!isEmbedded()) {
         return;
     }
-    for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
-        const std::string& name = asset->descriptor().uri.toString();
-        if (storage.contains(name, Storage::defaultTable)) {
-            storage.restore(name, Storage::defaultTable);
-            continue;
+    // An import may hold hundreds of thousands of assets: their chunks are written together.
+    storage.runAsOneTransaction([&] {
+        for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
+            const std::string& name = asset->descriptor().uri.toString();
+            if (storage.contains(name, Storage::defaultTable)) {
+                storage.restore(name, Storage::defaultTable);
+                continue;
+            }
+            foundation::DataBuffer data;
+            OutputArchive out(data);
+            writeVersion(out);
+            saveAsset(*asset, out);
+            storage.write(name, std::move(data), {}, Storage::defaultTable);
         }
-        foundation::DataBuffer data;
-        OutputArchive out(data);
-        writeVersion(out);
-        saveAsset(*asset, out);
-        storage.write(name, std::move(data), {}, Storage::defaultTable);
-    }
+    });
 }
 
 void AssetImporter::removeEmbeddedAssets(Storage& storage) const {
     if (!isEmbedded()) {
         return;
     }
-    for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
-        storage.remove(asset->descriptor().uri.toString(), Storage::defaultTable);
-    }
+    storage.runAsOneTransaction([&] {
+        for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
+            storage.remove(asset->descriptor().uri.toString(), Storage::defaultTable);
+        }
+    });
 }
 
 std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive& in, std::uint32_t version,
@@ -183,7 +188,7 @@ std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive
         InputArchive assetIn(*chunk);
         const auto assetVersion = assetIn.read<std::uint32_t>();
         if (std::shared_ptr<BaseAsset> asset = loadAsset(assetIn, assetVersion)) {
-            importer->m_assets.push_back(std::move(asset));
+            importer->appendAsset(asset);
         }
     }
     {

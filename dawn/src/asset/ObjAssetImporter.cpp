@@ -47,8 +47,20 @@ struct ObjImportState {
     std::size_t indexOffset = 0;
     std::vector<Group> groups;
     Group* group = nullptr;
+    // The position in `groups` of each material id's group: faces may change material at each
+    // face, among as many materials as the MTL holds.
+    std::unordered_map<std::int32_t, std::size_t> groupIndex;
     // Summed face normals per smoothing group and position, for corners that bring no normal.
     std::unordered_map<std::uint64_t, glm::vec3> smoothNormals;
+
+    // The group of the material id, made at the end when the shape has none yet.
+    Group& groupOf(std::int32_t materialId) {
+        const auto [found, made] = groupIndex.try_emplace(materialId, groups.size());
+        if (made) {
+            groups.push_back({materialId});
+        }
+        return groups[found->second];
+    }
 
     void resetShape() {
         mesh.reset();
@@ -57,6 +69,7 @@ struct ObjImportState {
         indexOffset = 0;
         groups.clear();
         group = nullptr;
+        groupIndex.clear();
         smoothNormals.clear();
     }
 };
@@ -185,26 +198,19 @@ void collectSmoothNormals(const tinyobj::attrib_t& attributes, const tinyobj::me
 }
 
 // Makes the groups of a shape in order of first appearance, each with room for its triangles.
-void reserveGroups(const tinyobj::mesh_t& mesh, std::vector<ObjImportState::Group>& groups) {
+void reserveGroups(const tinyobj::mesh_t& mesh, ObjImportState& state) {
+    std::vector<ObjImportState::Group>& groups = state.groups;
     std::vector<std::size_t> counts;
     std::int32_t current = 0;
-    ObjImportState::Group* group = nullptr;
+    std::size_t group = 0;
     for (std::size_t face = 0; face < mesh.num_face_vertices.size(); ++face) {
         const std::int32_t materialId = face < mesh.material_ids.size() ? mesh.material_ids[face] : -1;
-        if (group == nullptr || materialId != current) {
+        if (face == 0 || materialId != current) {
             current = materialId;
-            const auto found = std::find_if(groups.begin(), groups.end(), [&](const auto& candidate) {
-                return candidate.materialId == materialId;
-            });
-            if (found == groups.end()) {
-                groups.push_back({materialId});
-                counts.push_back(0);
-                group = &groups.back();
-            } else {
-                group = &*found;
-            }
+            group = static_cast<std::size_t>(&state.groupOf(materialId) - groups.data());
+            counts.resize(groups.size());
         }
-        ++counts[static_cast<std::size_t>(group - groups.data())];
+        ++counts[group];
     }
     for (std::size_t i = 0; i < groups.size(); ++i) {
         SubMesh& section = *groups[i].section;
@@ -241,7 +247,12 @@ bool ObjAssetImporter::import() {
     ObjImportState& state = *m_state;
     state = ObjImportState{};
     ObjContents contents;
-    const ObjReadResult read = readObjFile(path, path.parent_path(), contents);
+    const ObjReadResult read =
+        readObjFile(path, path.parent_path(), contents, kObjReadBlock, [this] { return isCancelled(); });
+    if (read.fault == ObjReadResult::Fault::Cancelled) {
+        logger().info("The reading of the file was cancelled on line {} : {}", read.line, path.string());
+        return false;
+    }
     if (read.fault == ObjReadResult::Fault::Unreadable || read.fault == ObjReadResult::Fault::Unparsable) {
         logger().critical(kParseFailed, "Failed to parse the OBJ file : {}", path.string());
         return false;
@@ -373,9 +384,14 @@ bool ObjAssetImporter::readMesh(std::uint32_t shape) {
     if (needsSmoothNormals(state.attributes, mesh)) {
         collectSmoothNormals(state.attributes, mesh, state.smoothNormals);
     }
-    reserveGroups(mesh, state.groups);
+    reserveGroups(mesh, state);
 
+    // A shape may hold millions of faces: the import's cancellation is looked at as they go.
+    constexpr std::size_t kFacesPerQuestion = std::size_t{1} << 16;
     for (std::size_t face = 0; face < mesh.num_face_vertices.size(); ++face) {
+        if (face % kFacesPerQuestion == kFacesPerQuestion - 1 && isCancelled()) {
+            return false;
+        }
         readFace(shape, face);
     }
     return true;
@@ -386,14 +402,7 @@ void ObjAssetImporter::readFace(std::size_t shape, std::size_t face) {
     const tinyobj::mesh_t& mesh = state.shapes[shape].mesh;
     const std::int32_t materialId = face < mesh.material_ids.size() ? mesh.material_ids[face] : -1;
     if (state.group == nullptr || materialId != state.group->materialId) {
-        const auto found = std::find_if(state.groups.begin(), state.groups.end(),
-                                        [&](const auto& group) { return group.materialId == materialId; });
-        if (found != state.groups.end()) {
-            state.group = &*found;
-        } else {
-            state.groups.push_back({materialId});
-            state.group = &state.groups.back();
-        }
+        state.group = &state.groupOf(materialId);
     }
 
     const std::size_t count = std::max<std::size_t>(mesh.num_face_vertices[face], 3);

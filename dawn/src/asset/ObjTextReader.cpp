@@ -1,6 +1,9 @@
 #include "asset/ObjTextReader.h"
 
+#include "bridge/FaceTriangulation.h"
 #include "foundation/system/RegularFile.h"
+
+#include <glm/vec3.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -220,12 +223,17 @@ std::vector<std::string> splitEscaped(std::string_view text, char delimiter, cha
 // tinyobjloader does.
 class Reader {
 public:
-    Reader(ObjContents& contents, const std::filesystem::path& mtlFolder, std::filesystem::path objPath)
-        : m_contents(contents), m_materialFolder(materialFolder(mtlFolder)), m_objPath(std::move(objPath)) {}
+    Reader(ObjContents& contents, const std::filesystem::path& mtlFolder, std::filesystem::path objPath,
+           const std::function<bool()>& cancelled)
+        : m_contents(contents), m_materialFolder(materialFolder(mtlFolder)), m_objPath(std::move(objPath)),
+          m_cancelled(cancelled) {}
 
     // Reads the lines of [p, end); `end` follows a line end.
     [[nodiscard]] Fault readLines(const char* p, const char* end) {
         while (p < end) {
+            if (stopping()) {
+                return Fault::Cancelled;
+            }
             ++m_line;
             const char* lineEnd = nullptr;
             if (const Fault fault = readLine(skipBlanks(p), lineEnd); fault != Fault::None) {
@@ -249,6 +257,18 @@ public:
     }
 
     [[nodiscard]] std::size_t line() const { return m_line; }
+
+    // Whether the caller asked the reading to stop. It is asked once every few hundred lines or
+    // faces, so that the question costs nothing next to them.
+    [[nodiscard]] bool stopping() {
+        constexpr unsigned kCallsPerQuestion = 256;
+        if (!m_stopped && m_cancelled && ++m_sinceQuestion >= kCallsPerQuestion) {
+            m_sinceQuestion = 0;
+            m_stopped = m_cancelled();
+        }
+        return m_stopped;
+    }
+    [[nodiscard]] bool stopped() const { return m_stopped; }
 
 private:
     struct Face {
@@ -428,7 +448,7 @@ private:
     void loadMaterials(const char* p, const char*& end) {
         end = skipToLineEnd(p);
         const std::vector<std::string> names =
-            splitEscaped(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)), ' ', '\\');
+            materialFileNames(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
         bool found = false;
         std::vector<SkippedMaterialFile> skipped;
         for (const std::string& name : names) {
@@ -449,6 +469,22 @@ private:
             m_contents.skippedMaterialFiles.insert(m_contents.skippedMaterialFiles.end(), skipped.begin(),
                                                    skipped.end());
         }
+    }
+
+    // The MTL files a "mtllib" statement names. Exporters write one name with blanks in it as
+    // it is, so the whole of the statement's text is taken when it names a file of the material
+    // folder; otherwise the text is a list of names apart at spaces.
+    std::vector<std::string> materialFileNames(std::string_view text) const {
+        const std::size_t first = text.find_first_not_of(" \t");
+        if (first != std::string_view::npos) {
+            const std::string_view whole = text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+            std::error_code error;
+            if (whole.find_first_of(" \t") != std::string_view::npos &&
+                std::filesystem::exists(std::filesystem::path(m_materialFolder + std::string(whole)), error)) {
+                return {std::string(whole)};
+            }
+        }
+        return splitEscaped(text, ' ', '\\');
     }
 
     // Parses the MTL file `name` of the material folder; the reason when it is not read. The
@@ -590,6 +626,9 @@ private:
         } else {
             std::size_t offset = 0;
             for (const Face& face : m_faces) {
+                if (stopping()) {
+                    break;
+                }
                 const std::span<const tinyobj::index_t> corners(m_faceCorners.data() + offset, face.corners);
                 offset += face.corners;
                 if (corners.size() < 3) {
@@ -648,8 +687,12 @@ private:
     }
 
     // A polygon of five corners or more is cut into ears in the plane of the two axes across
-    // its first corner that is not flat.
+    // its first corner that is not flat; a larger one is triangulated under its outline.
     void addPolygon(std::span<const tinyobj::index_t> corners, unsigned smoothingGroup) {
+        if (corners.size() > kMaxEarCutCorners) {
+            addLargePolygon(corners, smoothingGroup);
+            return;
+        }
         const std::vector<float>& v = m_contents.attributes.vertices;
         const std::size_t n = corners.size();
         std::size_t axes[2] = {1, 2};
@@ -739,6 +782,34 @@ private:
         }
     }
 
+    // A polygon whose outline crosses itself, lies on a line or names a missing position becomes
+    // a fan from its first corner, so that its surface is kept in time proportional to it.
+    void addLargePolygon(std::span<const tinyobj::index_t> corners, unsigned smoothingGroup) {
+        const std::vector<float>& v = m_contents.attributes.vertices;
+        std::vector<glm::vec3> outline;
+        outline.reserve(corners.size());
+        for (const tinyobj::index_t& corner : corners) {
+            const auto at = static_cast<std::size_t>(corner.vertex_index);
+            if (corner.vertex_index < 0 || 3 * at + 2 >= v.size()) {
+                break;
+            }
+            outline.emplace_back(v[3 * at], v[3 * at + 1], v[3 * at + 2]);
+        }
+        FaceTriangles cut;
+        if (outline.size() == corners.size()) {
+            cut = triangulateFace(outline, {});
+        }
+        if (outline.size() != corners.size() || cut.fault != FaceFault::None) {
+            for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+                addTriangle(corners[0], corners[k], corners[k + 1], smoothingGroup);
+            }
+            return;
+        }
+        for (const glm::uvec3& triangle : cut.triangles) {
+            addTriangle(corners[triangle.x], corners[triangle.y], corners[triangle.z], smoothingGroup);
+        }
+    }
+
     void warnPastEnd(int greatest, std::size_t count, const char* what) {
         if (greatest >= static_cast<int>(count)) {
             m_contents.warning +=
@@ -750,6 +821,9 @@ private:
     // The OBJ's folder with a separator at its end; empty for the working folder.
     std::string m_materialFolder;
     std::filesystem::path m_objPath;
+    const std::function<bool()>& m_cancelled;
+    unsigned m_sinceQuestion = 0;
+    bool m_stopped = false;
     std::map<std::string, int> m_materialIds;
     std::set<std::string> m_materialFiles;
     std::size_t m_line = 0;
@@ -792,14 +866,14 @@ std::size_t completeLines(const char* data, std::size_t size) {
 } // namespace
 
 ObjReadResult readObjFile(const std::filesystem::path& path, const std::filesystem::path& mtlFolder,
-                          ObjContents& contents, std::size_t blockSize) {
+                          ObjContents& contents, std::size_t blockSize, const std::function<bool()>& cancelled) {
     contents = ObjContents{};
     const foundation::OpenedFile opened = foundation::openRegularFile(path);
     if (opened.fault != foundation::FileFault::None) {
         return {ObjReadResult::Fault::Unreadable, 0};
     }
     std::FILE* const file = opened.file.get();
-    Reader reader(contents, mtlFolder, path);
+    Reader reader(contents, mtlFolder, path, cancelled);
     // One byte stays free for the line end that a last line without one is given.
     std::vector<char> buffer(std::max<std::size_t>(blockSize, 2) + 1);
     std::size_t filled = 0;
@@ -841,6 +915,9 @@ ObjReadResult readObjFile(const std::filesystem::path& path, const std::filesyst
         filled -= usable;
     }
     reader.finish();
+    if (reader.stopped()) {
+        return {ObjReadResult::Fault::Cancelled, reader.line()};
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ struct ObjReadResult {
         MalformedNumber,
         // A relative index that reaches before the first element of its list.
         MissingVertex,
+        // The caller asked the reading to stop.
+        Cancelled,
     };
     Fault fault = Fault::None;
     // The line of the fault, from 1.
@@ -64,15 +67,23 @@ struct ObjReadResult {
 // The bytes read from the file at a time; a line longer than this grows the buffer.
 inline constexpr std::size_t kObjReadBlock = std::size_t{1} << 20;
 
+// Polygons of up to this many corners are cut into ears as tinyobjloader cuts them. Cutting ears
+// costs the square of the corners or more, so a larger polygon (a site outline, a contour line)
+// is triangulated under its outline as constraints instead, in time close to proportional to its
+// corners.
+inline constexpr std::size_t kMaxEarCutCorners = 64;
+
 // Reads an OBJ file in one pass over blocks of its bytes, and its MTL files (found in
 // `mtlFolder`, taken whole whatever characters it holds) with tinyobjloader's MTL parser. The OBJ
-// and its MTL files are read only when they are regular files. Shapes, triangulation and warnings
-// follow tinyobjloader's LoadObj with triangulation on; numbers are read strictly: an optional
-// sign, decimal digits, an optional fraction and exponent, coordinates finite in double precision,
-// indices within 32 bits. Lines end at "\n", "\r\n" or a lone "\r". Reading stops at the first
-// fault.
+// and its MTL files are read only when they are regular files. Shapes, triangulation (up to
+// kMaxEarCutCorners corners a polygon) and warnings follow tinyobjloader's LoadObj with
+// triangulation on; numbers are read strictly: an optional sign, decimal digits, an optional
+// fraction and exponent, coordinates finite in double precision, indices within 32 bits. Lines
+// end at "\n", "\r\n" or a lone "\r". Reading stops at the first fault, and soon after
+// `cancelled` (when given) answers true.
 [[nodiscard]] ObjReadResult readObjFile(const std::filesystem::path& path,
                                         const std::filesystem::path& mtlFolder, ObjContents& contents,
-                                        std::size_t blockSize = kObjReadBlock);
+                                        std::size_t blockSize = kObjReadBlock,
+                                        const std::function<bool()>& cancelled = {});
 
 } // namespace quorin::dawn

@@ -123,7 +123,8 @@ FaceTriangles triangulateFace(const std::vector<glm::vec3>& outer,
     try {
         triangulation.insertVertices(points, getX, getY);
         CDT::RemapEdges(edges, duplicates.mapping);
-        triangulation.insertEdges(edges);
+        // Loops that cross make no sound face: the insertion stops at their first crossing.
+        triangulation.insertEdges(edges, CDT::CrossingEdges::Refuse);
         triangulation.eraseOuterTrianglesAndHoles();
     } catch (const std::exception&) {
         result.fault = FaceFault::WrongTopology;

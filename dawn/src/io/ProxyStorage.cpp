@@ -46,6 +46,10 @@ bool ProxyStorage::contains(const std::string& name, const std::string& table) c
     return project != nullptr && !m_manager.workingCopyHoldsProject() && project->contains(name, table);
 }
 
+void ProxyStorage::runAsOneTransaction(const std::function<void()>& work) {
+    m_workingCopy->runAsOneTransaction(work);
+}
+
 void ProxyStorage::write(const std::string& name, DataBuffer&& data, Options options,
                          const std::string& table) {
     m_workingCopy->write(name, std::move(data), options, table);

@@ -59,6 +59,10 @@ public:
     virtual void dropTable(const std::string& table) = 0;
     [[nodiscard]] virtual std::vector<std::string> tables() const = 0;
     virtual void forEachChunk(const ChunkCallback& callback, const std::string& table) const = 0;
+    // Runs `work`, which writes through this storage. A storage on a file takes all its changes
+    // as one: kept together, or none when `work` throws (the exception passes on), and much
+    // faster than one at a time for many writes. By default the work just runs.
+    virtual void runAsOneTransaction(const std::function<void()>& work) { work(); }
 };
 
 } // namespace quorin::dawn

@@ -2,20 +2,54 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 namespace quorin::dawn {
 namespace {
 
 using nlohmann::json;
 
-// Refuses a container that would open below the deepest level allowed. The parser reports the
-// number of containers already open as the depth of each new one.
-bool limitDepth(int depth, json::parse_event_t event, json& /*parsed*/) {
-    const bool opens =
-        event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-    if (opens && depth >= kMaxJsonDepth) {
-        throw JsonTooDeep();
+// Builds the value as the library's own parser does, and refuses a container that would open
+// below the deepest level allowed. The library's parser with a callback would do the same but
+// looks through every element of a container each time one of its elements ends, which costs
+// the square of a long list of records.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit DepthLimitedBuilder(json& result) : json_sax_dom_parser(result, true) {}
+
+    bool start_object(std::size_t elements) {
+        open();
+        return json_sax_dom_parser::start_object(elements);
     }
-    return true;
+    bool end_object() {
+        --m_open;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t elements) {
+        open();
+        return json_sax_dom_parser::start_array(elements);
+    }
+    bool end_array() {
+        --m_open;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    void open() {
+        if (m_open >= kMaxJsonDepth) {
+            throw JsonTooDeep();
+        }
+        ++m_open;
+    }
+
+    int m_open = 0;
+};
+
+template <typename Input> json parseLimited(Input&& input) {
+    json result;
+    DepthLimitedBuilder builder(result);
+    json::sax_parse(std::forward<Input>(input), &builder, json::input_format_t::json, true, false);
+    return result;
 }
 
 } // namespace
@@ -25,11 +59,11 @@ JsonTooDeep::JsonTooDeep()
                          " levels of arrays and objects and is refused") {}
 
 json parseJsonBytes(const std::vector<std::uint8_t>& bytes) {
-    return json::parse(bytes.begin(), bytes.end(), limitDepth, true, false);
+    return parseLimited(bytes);
 }
 
 json parseJsonText(const std::string& text) {
-    return json::parse(text, limitDepth, true, false);
+    return parseLimited(text);
 }
 
 std::vector<std::uint8_t> compactJsonBytes(const json& value) {

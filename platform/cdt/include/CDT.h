@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,23 @@ private:
 };
 
 using EdgeVec = std::vector<Edge>;
+
+// What inserting constraint edges does where two of them cross.
+enum class CrossingEdges {
+    // A vertex is added at the crossing, after the inserted ones.
+    Split,
+    // The insertion stops with CrossingEdgesError at the first crossing that needs a vertex of
+    // its own. Constraints may cross each other about as many times as the square of their
+    // number, and each crossing costs a walk through the mesh: a caller that cannot use the
+    // crossings stops at once.
+    Refuse,
+};
+
+// Thrown by an insertion of edges with CrossingEdges::Refuse at their first crossing.
+class CrossingEdgesError : public std::runtime_error {
+public:
+    CrossingEdgesError() : std::runtime_error("CDT: constraint edges cross") {}
+};
 
 // Three vertex indices, counter-clockwise; neighbors[i] is the triangle across the side opposite
 // vertices[i], or noNeighbor.
@@ -86,8 +104,9 @@ public:
     // outer triangles have been erased.
     void insertVertices(const std::vector<Point>& points);
     // Throws std::out_of_range for an index past the vertices (inserted ones and crossings); an
-    // edge from a vertex to itself is ignored.
-    void insertEdges(const EdgeVec& edges);
+    // edge from a vertex to itself is ignored. `crossings` holds for the edges that wait for the
+    // vertices to leave one line too.
+    void insertEdges(const EdgeVec& edges, CrossingEdges crossings);
     void eraseOuterTrianglesAndHoles();
 
     // The inserted vertices, then those made where constraint edges cross.
@@ -167,9 +186,9 @@ public:
             points, [](const V2d<T>& p) { return p.x; }, [](const V2d<T>& p) { return p.y; });
     }
     // Constraint edges: each becomes a side of triangles. Where two of them cross, a vertex is
-    // added at the crossing (after the inserted ones).
-    void insertEdges(const EdgeVec& edges) {
-        m_engine->insertEdges(edges);
+    // added at the crossing (after the inserted ones), or the insertion stops (CrossingEdges).
+    void insertEdges(const EdgeVec& edges, CrossingEdges crossings = CrossingEdges::Split) {
+        m_engine->insertEdges(edges, crossings);
         refresh();
     }
     // Keeps the triangles inside the outer boundary and outside every hole: those reached from

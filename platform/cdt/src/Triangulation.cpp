@@ -111,6 +111,8 @@ struct Engine::Private {
     // A triangle at every vertex of the mesh; kNone for a vertex not (yet) in it.
     std::vector<TriInd> faceAt;
     std::vector<Face> faces;
+    // Whether a crossing of constraints that needs a vertex of its own stops the insertion.
+    bool refuseCrossings = false;
     // While every vertex lies on one line there is no mesh: the vertices and constraints wait.
     bool planar = false;
     std::vector<VertInd> waiting;
@@ -697,6 +699,9 @@ struct Engine::Private {
         };
         VertInd middle = distance(pr) <= distance(pl) ? right : left;
         if (at(middle) != crossing) {
+            if (refuseCrossings) {
+                throw CrossingEdgesError();
+            }
             const VertInd made = addVertex(crossing);
             const SideRef side = findSide(right, left);
             try {
@@ -807,8 +812,9 @@ void Engine::insertVertices(const std::vector<Point>& points) {
     p.addUntilPlanar(added);
 }
 
-void Engine::insertEdges(const EdgeVec& edges) {
+void Engine::insertEdges(const EdgeVec& edges, CrossingEdges crossings) {
     Private& p = *m_private;
+    p.refuseCrossings = crossings == CrossingEdges::Refuse;
     if (p.erased) {
         throw std::logic_error("CDT: edges inserted after the outer triangles were erased");
     }
