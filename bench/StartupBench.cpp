@@ -10,7 +10,8 @@
 //   the PNG is written whole;
 // - a house with an overhanging roof and a balcony under the sun, orbited by right drags in the
 //   viewport: from the drag's move to the first picture that shows the move, and to the
-//   picture settled.
+//   picture settled;
+// - with a 1,000,000-triangle scene shown, a key to the File menu or the Save As dialog painted.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
@@ -589,6 +590,145 @@ void BM_ArtRender640x360(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArtRender640x360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// A scene of 1,000,000 triangles: a 1000 x 500 grid of quads, two triangles each, gently waved,
+// placed once in a project saved with the headless System.
+struct DearSceneFixture {
+    DearSceneFixture() {
+        fs::create_directories(folder);
+        {
+            std::ofstream out(obj);
+            constexpr int kColumns = 1000;
+            constexpr int kRows = 500;
+            for (int row = 0; row <= kRows; ++row) {
+                for (int column = 0; column <= kColumns; ++column) {
+                    const double x = column * 0.02 - 10.0;
+                    const double z = row * 0.02 - 5.0;
+                    out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z
+                        << '\n';
+                }
+            }
+            const auto index = [](int row, int column) { return row * (kColumns + 1) + column + 1; };
+            for (int row = 0; row < kRows; ++row) {
+                for (int column = 0; column < kColumns; ++column) {
+                    out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' '
+                        << index(row + 1, column + 1) << '\n';
+                    out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' '
+                        << index(row, column + 1) << '\n';
+                }
+            }
+        }
+        test::DocumentSystem system;
+        system.start();
+        require(system.settle(), "starting the System");
+        dawn::DocumentImpl& document = system.document();
+        const entt::entity definition = Fixtures::importObj(system, obj);
+        require(document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
+                    .has_value(),
+                "placing the grid");
+        std::optional<dawn::Camera> camera = document.currentCamera();
+        require(camera.has_value(), "finding the view's camera");
+        require(camera->setPosition(glm::vec3(0.0f, 6.0f, 12.0f)) && camera->setTarget(glm::vec3(0.0f, 0.0f, 0.0f)),
+                "aiming the view's camera");
+        document.commandStack().clear();
+        require(system.settle(), "making the scene");
+        require(document.saveAs(project), "saving the scene");
+        require(system.settle(), "saving the scene");
+    }
+    ~DearSceneFixture() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    DearSceneFixture(const DearSceneFixture&) = delete;
+    DearSceneFixture& operator=(const DearSceneFixture&) = delete;
+
+    fs::path folder = fs::temp_directory_path() / "solvane-dear-scene-bench";
+    fs::path obj = folder / "grid1m.obj";
+    fs::path project = folder / "grid1m.slnx";
+};
+
+std::unique_ptr<DearSceneFixture> g_dearScene;
+
+DearSceneFixture& dearSceneFixture() {
+    if (!g_dearScene) {
+        g_dearScene = std::make_unique<DearSceneFixture>();
+    }
+    return *g_dearScene;
+}
+
+// With the 1,000,000-triangle scene shown, a key and what it opens: the File menu (Alt+F, argument
+// 0) or the Save As dialog (Ctrl+Shift+S, argument 1). The keys are pressed five times, from the
+// moment the editing page shows the scene; each is timed from the key to the menu or the dialog
+// painted, then closed with Escape. The time is the median of the five, the counter "max_s" the
+// longest. Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=DearScene
+void BM_DearSceneKeyToWindow(benchmark::State& state) {
+    const fs::path project = dearSceneFixture().project;
+    const bool dialog = state.range(0) == 1;
+    constexpr int kPresses = 5;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("dear");
+            ProgramDriver& x = *run.driver;
+            const Window welcome = run.startToWelcome();
+            const Window main = run.open(welcome, project).first;
+            const std::optional<ScreenRect> place = x.geometry(main);
+            if (!place) {
+                run.fail("the main window has no place");
+            }
+            // The File menu drops below its title at the menu bar's left end.
+            const ScreenRect below{place->x + 4, place->y + 30, 120, 60};
+            std::vector<double> took;
+            for (int press = 0; press < kPresses; ++press) {
+                const std::vector<Window> known = x.visibleWindows();
+                const QImage before = x.grabArea(below);
+                if (!x.focus(main)) {
+                    run.fail("the main window takes no focus");
+                }
+                const Clock::time_point pressed = Clock::now();
+                if (dialog) {
+                    if (!x.key("ctrl+shift+s")) {
+                        run.fail("Ctrl+Shift+S did not reach the program");
+                    }
+                    const std::optional<Window> shown = x.waitForNewWindow(known, seconds(600));
+                    if (!shown || !run.painted(*shown)) {
+                        run.fail("Ctrl+Shift+S shows no dialog");
+                    }
+                    took.push_back(secondsOf(Clock::now() - pressed));
+                    if (!x.focus(*shown) || !x.key("Escape") || !x.waitUntilHidden(*shown, seconds(600))) {
+                        run.fail("Escape does not close the dialog");
+                    }
+                } else {
+                    if (!x.key("alt+f")) {
+                        run.fail("Alt+F did not reach the program");
+                    }
+                    if (!pollUntil([&] { return x.grabArea(below) != before; }, seconds(600),
+                                   std::chrono::milliseconds(5))) {
+                        run.fail("Alt+F shows no menu");
+                    }
+                    took.push_back(secondsOf(Clock::now() - pressed));
+                    if (!x.key("Escape") ||
+                        !pollUntil([&] { return x.grabArea(below) == before; }, seconds(600),
+                                   std::chrono::milliseconds(5))) {
+                        run.fail("Escape does not close the menu");
+                    }
+                }
+            }
+            std::vector<double> sorted = took;
+            std::sort(sorted.begin(), sorted.end());
+            state.SetIterationTime(sorted[sorted.size() / 2]);
+            state.counters["max_s"] = sorted.back();
+            state.counters["first_s"] = took.front();
+        });
+    }
+}
+BENCHMARK(BM_DearSceneKeyToWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1);
 
 // A right drag across the viewport of the house project orbits the camera. Each drag is pressed,
 // nudged until the view turns (the program has seen the press) and left to settle; then the
