@@ -224,12 +224,16 @@ void writeHouseObj(const fs::path& path) {
     box(-1.5, 1.4, 3.0, 1.5, 1.55, 4.4);     // balcony
 }
 
-// The house project, made once: the house at the origin and the view's camera 14 m away,
-// looking at it from a little above its eaves.
-struct HouseFixture {
-    HouseFixture() {
+// A project of one model, made once in a folder of its own: the OBJ that `write` makes, imported
+// and placed at the origin, the view's camera at `eye` aimed at `target`, saved with the
+// headless System.
+struct ModelProject {
+    ModelProject(const std::string& name, const std::function<void(const fs::path&)>& write, const glm::vec3& eye,
+                 const glm::vec3& target)
+        : folder(fs::temp_directory_path() / ("solvane-" + name + "-bench")), obj(folder / (name + ".obj")),
+          project(folder / (name + ".slnx")) {
         fs::create_directories(folder);
-        writeHouseObj(obj);
+        write(obj);
         test::DocumentSystem system;
         system.start();
         require(system.settle(), "starting the System");
@@ -237,35 +241,32 @@ struct HouseFixture {
         const entt::entity definition = Fixtures::importObj(system, obj);
         require(document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
                     .has_value(),
-                "placing the house");
+                "placing the " + name);
         std::optional<dawn::Camera> camera = document.currentCamera();
         require(camera.has_value(), "finding the view's camera");
-        require(camera->setPosition(glm::vec3(10.0f, 4.0f, 10.0f)) && camera->setTarget(glm::vec3(0.0f, 1.5f, 0.0f)),
-                "aiming the view's camera");
+        require(camera->setPosition(eye) && camera->setTarget(target), "aiming the view's camera");
         document.commandStack().clear();
-        require(system.settle(), "making the house");
-        require(document.saveAs(project), "saving the house project");
-        require(system.settle(), "saving the house project");
+        require(system.settle(), "making the " + name);
+        require(document.saveAs(project), "saving the " + name + " project");
+        require(system.settle(), "saving the " + name + " project");
     }
-    ~HouseFixture() {
+    ~ModelProject() {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
-    HouseFixture(const HouseFixture&) = delete;
-    HouseFixture& operator=(const HouseFixture&) = delete;
+    ModelProject(const ModelProject&) = delete;
+    ModelProject& operator=(const ModelProject&) = delete;
 
-    fs::path folder = fs::temp_directory_path() / "solvane-orbit-bench";
-    fs::path obj = folder / "house.obj";
-    fs::path project = folder / "house.slnx";
+    fs::path folder;
+    fs::path obj;
+    fs::path project;
 };
 
-std::unique_ptr<HouseFixture> g_house;
-
-HouseFixture& houseFixture() {
-    if (!g_house) {
-        g_house = std::make_unique<HouseFixture>();
-    }
-    return *g_house;
+// The house project: the house at the origin and the view's camera 14 m away, looking at it from
+// a little above its eaves.
+ModelProject& houseFixture() {
+    static ModelProject house("house", writeHouseObj, glm::vec3(10.0f, 4.0f, 10.0f), glm::vec3(0.0f, 1.5f, 0.0f));
+    return house;
 }
 
 // Asks `condition` again every `interval` until it holds; false after the deadline. The driver
@@ -591,69 +592,13 @@ void BM_ArtRender640x360(benchmark::State& state) {
 }
 BENCHMARK(BM_ArtRender640x360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
 
-// A scene of 1,000,000 triangles: a 1000 x 500 grid of quads, two triangles each, gently waved,
-// placed once in a project saved with the headless System.
-struct DearSceneFixture {
-    DearSceneFixture() {
-        fs::create_directories(folder);
-        {
-            std::ofstream out(obj);
-            constexpr int kColumns = 1000;
-            constexpr int kRows = 500;
-            for (int row = 0; row <= kRows; ++row) {
-                for (int column = 0; column <= kColumns; ++column) {
-                    const double x = column * 0.02 - 10.0;
-                    const double z = row * 0.02 - 5.0;
-                    out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z
-                        << '\n';
-                }
-            }
-            const auto index = [](int row, int column) { return row * (kColumns + 1) + column + 1; };
-            for (int row = 0; row < kRows; ++row) {
-                for (int column = 0; column < kColumns; ++column) {
-                    out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' '
-                        << index(row + 1, column + 1) << '\n';
-                    out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' '
-                        << index(row, column + 1) << '\n';
-                }
-            }
-        }
-        test::DocumentSystem system;
-        system.start();
-        require(system.settle(), "starting the System");
-        dawn::DocumentImpl& document = system.document();
-        const entt::entity definition = Fixtures::importObj(system, obj);
-        require(document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
-                    .has_value(),
-                "placing the grid");
-        std::optional<dawn::Camera> camera = document.currentCamera();
-        require(camera.has_value(), "finding the view's camera");
-        require(camera->setPosition(glm::vec3(0.0f, 6.0f, 12.0f)) && camera->setTarget(glm::vec3(0.0f, 0.0f, 0.0f)),
-                "aiming the view's camera");
-        document.commandStack().clear();
-        require(system.settle(), "making the scene");
-        require(document.saveAs(project), "saving the scene");
-        require(system.settle(), "saving the scene");
-    }
-    ~DearSceneFixture() {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    DearSceneFixture(const DearSceneFixture&) = delete;
-    DearSceneFixture& operator=(const DearSceneFixture&) = delete;
-
-    fs::path folder = fs::temp_directory_path() / "solvane-dear-scene-bench";
-    fs::path obj = folder / "grid1m.obj";
-    fs::path project = folder / "grid1m.slnx";
-};
-
-std::unique_ptr<DearSceneFixture> g_dearScene;
-
-DearSceneFixture& dearSceneFixture() {
-    if (!g_dearScene) {
-        g_dearScene = std::make_unique<DearSceneFixture>();
-    }
-    return *g_dearScene;
+// A scene of 1,000,000 triangles: a 1000 x 500 grid of quads of 2 cm, gently waved, seen from
+// 12 m away.
+ModelProject& dearSceneFixture() {
+    static ModelProject grid(
+        "grid1m", [](const fs::path& obj) { test::writeWavedGridObj(obj, 1000, 500, 0.02); },
+        glm::vec3(0.0f, 6.0f, 12.0f), glm::vec3(0.0f));
+    return grid;
 }
 
 // With the 1,000,000-triangle scene shown, a key and what it opens: the File menu (Alt+F, argument
