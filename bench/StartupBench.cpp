@@ -635,25 +635,28 @@ void BM_DearSceneKeyToWindow(benchmark::State& state) {
                     if (!x.key("ctrl+shift+s")) {
                         run.fail("Ctrl+Shift+S did not reach the program");
                     }
-                    const std::optional<Window> shown = x.waitForNewWindow(known, seconds(600));
+                    const std::optional<Window> shown = x.waitForNewWindow(known, seconds(120));
                     if (!shown || !run.painted(*shown)) {
                         run.fail("Ctrl+Shift+S shows no dialog");
                     }
                     took.push_back(secondsOf(Clock::now() - pressed));
-                    if (!x.focus(*shown) || !x.key("Escape") || !x.waitUntilHidden(*shown, seconds(600))) {
+                    if (!x.focus(*shown) || !x.key("Escape") || !x.waitUntilHidden(*shown, seconds(120))) {
                         run.fail("Escape does not close the dialog");
                     }
                 } else {
                     if (!x.key("alt+f")) {
                         run.fail("Alt+F did not reach the program");
                     }
-                    if (!pollUntil([&] { return x.grabArea(below) != before; }, seconds(600),
+                    if (!pollUntil([&] { return x.grabArea(below) != before; }, seconds(120),
                                    std::chrono::milliseconds(5))) {
                         run.fail("Alt+F shows no menu");
                     }
                     took.push_back(secondsOf(Clock::now() - pressed));
+                    // The menu bar may keep its title marked: the menu is gone when the place
+                    // below no longer shows it.
+                    const QImage open = x.grabArea(below);
                     if (!x.key("Escape") ||
-                        !pollUntil([&] { return x.grabArea(below) == before; }, seconds(600),
+                        !pollUntil([&] { return x.grabArea(below) != open; }, seconds(120),
                                    std::chrono::milliseconds(5))) {
                         run.fail("Escape does not close the menu");
                     }
