@@ -71,6 +71,18 @@ void require(bool condition, const std::string& what) {
     }
 }
 
+// Ticks the headless System until its tasks are done: a large import parses on a worker for
+// longer than one settle's ticks last. False after ten minutes.
+bool settleLong(test::DocumentSystem& system) {
+    const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
+    while (!system.settle()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The fixtures, made once with the headless System: the 100,000-triangle grid, a project of
 // 10,000 boxes in 100 groups, and a project whose only render (Art, 360 lines high, through the
 // selected 16:9 camera "Street" aimed at a few boxes) writes a PNG into the folder.
@@ -98,7 +110,7 @@ struct Fixtures {
         dawn::DocumentImpl& document = system.document();
         dawn::AssetLibrary& library = document.assetLibrary();
         library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
-        require(system.settle(), "importing " + obj.filename().string());
+        require(settleLong(system), "importing " + obj.filename().string());
         entt::entity definition = entt::null;
         for (const entt::entity entity : library.importEntities(library.importerOfFile(obj))) {
             if (document.isOfType(Type::ObjectDefinition, entity)) {
