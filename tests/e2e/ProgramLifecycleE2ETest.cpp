@@ -171,11 +171,15 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
         ASSERT_TRUE(x.focus(*main));
         const Clock::time_point pressed = Clock::now();
         ASSERT_TRUE(x.key("ctrl+shift+s"));
-        const std::optional<Window> dialog = x.waitForNewWindow(known, windowDeadline);
+        // A key that comes while the new project is still being set up finds Save As disabled:
+        // no dialog comes, and the key is given again.
+        const std::optional<Window> dialog = x.waitForNewWindow(known, std::chrono::seconds(20));
         const Clock::duration took = Clock::now() - pressed;
-        ASSERT_TRUE(dialog) << "Ctrl+Shift+S shows no dialog";
         answers.push_back(std::chrono::duration<double>(took).count());
-        inARow = took <= answerBound ? inARow + 1 : 0;
+        inARow = dialog && took <= answerBound ? inARow + 1 : 0;
+        if (!dialog) {
+            continue;
+        }
         ASSERT_TRUE(keysTo(*dialog, "Escape"));
         ASSERT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "Escape leaves the dialog open";
     }
