@@ -11,7 +11,8 @@
 // - a house with an overhanging roof and a balcony under the sun, orbited by right drags in the
 //   viewport: from the drag's move to the first picture that shows the move, and to the
 //   picture settled;
-// - with a 1,000,000-triangle scene shown, a key to the File menu or the Save As dialog painted.
+// - with a 1,000,000-triangle scene shown, a click or a key to the File menu or the Save As dialog
+//   painted.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
@@ -613,9 +614,9 @@ ModelProject& dearSceneFixture() {
     return grid;
 }
 
-// With the 1,000,000-triangle scene shown, a key and what it opens: the File menu (Alt+F, argument
-// 0) or the Save As dialog (Ctrl+Shift+S, argument 1). The keys are pressed five times, from the
-// moment the editing page shows the scene; each is timed from the key to the menu or the dialog
+// With the 1,000,000-triangle scene shown, the File menu opened by a click on its title (argument
+// 0) or the Save As dialog by its key (Ctrl+Shift+S, argument 1), five times from the moment the
+// editing page shows the scene; each is timed from the click or the key to the menu or the dialog
 // painted, then closed with Escape. The time is the median of the five, the counter "max_s" the
 // longest. Run it on two quiet cores:
 // taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=DearScene
@@ -634,6 +635,7 @@ void BM_DearSceneKeyToWindow(benchmark::State& state) {
                 run.fail("the main window has no place");
             }
             // The File menu drops below its title at the menu bar's left end.
+            const std::pair<int, int> fileTitle{place->x + 18, place->y + 12};
             const ScreenRect below{place->x + 4, place->y + 30, 120, 60};
             std::vector<double> took;
             for (int press = 0; press < kPresses; ++press) {
@@ -642,7 +644,7 @@ void BM_DearSceneKeyToWindow(benchmark::State& state) {
                 if (!x.focus(main)) {
                     run.fail("the main window takes no focus");
                 }
-                const Clock::time_point pressed = Clock::now();
+                Clock::time_point pressed = Clock::now();
                 if (dialog) {
                     if (!x.key("ctrl+shift+s")) {
                         run.fail("Ctrl+Shift+S did not reach the program");
@@ -656,12 +658,18 @@ void BM_DearSceneKeyToWindow(benchmark::State& state) {
                         run.fail("Escape does not close the dialog");
                     }
                 } else {
-                    if (!x.key("alt+f")) {
-                        run.fail("Alt+F did not reach the program");
+                    // xdotool waits for a move to a place the pointer is already at: it goes
+                    // away first, along the bar, untimed.
+                    if (!x.moveMouse(fileTitle.first + 400, fileTitle.second)) {
+                        run.fail("the pointer could not be moved");
+                    }
+                    pressed = Clock::now();
+                    if (!x.click(fileTitle.first, fileTitle.second)) {
+                        run.fail("the File menu's title could not be clicked");
                     }
                     if (!pollUntil([&] { return x.grabArea(below) != before; }, seconds(120),
                                    std::chrono::milliseconds(5))) {
-                        run.fail("Alt+F shows no menu");
+                        run.fail("a click on File shows no menu");
                     }
                     took.push_back(secondsOf(Clock::now() - pressed));
                     // The menu bar may keep its title marked: the menu is gone when the place
