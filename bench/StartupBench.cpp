@@ -10,7 +10,9 @@
 //   the PNG is written whole;
 // - a house with an overhanging roof and a balcony under the sun, orbited by right drags in the
 //   viewport: from the drag's move to the first picture that shows the move, and to the
-//   picture settled.
+//   picture settled;
+// - with a 1,000,000-triangle scene shown, a click or a key to the File menu or the Save As dialog
+//   painted.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
@@ -70,6 +72,18 @@ void require(bool condition, const std::string& what) {
     }
 }
 
+// Ticks the headless System until its tasks are done: a large import parses on a worker for
+// longer than one settle's ticks last. False after ten minutes.
+bool settleLong(test::DocumentSystem& system) {
+    const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
+    while (!system.settle()) {
+        if (Clock::now() > end) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The fixtures, made once with the headless System: the 100,000-triangle grid, a project of
 // 10,000 boxes in 100 groups, and a project whose only render (Art, 360 lines high, through the
 // selected 16:9 camera "Street" aimed at a few boxes) writes a PNG into the folder.
@@ -97,7 +111,7 @@ struct Fixtures {
         dawn::DocumentImpl& document = system.document();
         dawn::AssetLibrary& library = document.assetLibrary();
         library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
-        require(system.settle(), "importing " + obj.filename().string());
+        require(settleLong(system), "importing " + obj.filename().string());
         entt::entity definition = entt::null;
         for (const entt::entity entity : library.importEntities(library.importerOfFile(obj))) {
             if (document.isOfType(Type::ObjectDefinition, entity)) {
@@ -223,12 +237,16 @@ void writeHouseObj(const fs::path& path) {
     box(-1.5, 1.4, 3.0, 1.5, 1.55, 4.4);     // balcony
 }
 
-// The house project, made once: the house at the origin and the view's camera 14 m away,
-// looking at it from a little above its eaves.
-struct HouseFixture {
-    HouseFixture() {
+// A project of one model, made once in a folder of its own: the OBJ that `write` makes, imported
+// and placed at the origin, the view's camera at `eye` aimed at `target`, saved with the
+// headless System.
+struct ModelProject {
+    ModelProject(const std::string& name, const std::function<void(const fs::path&)>& write, const glm::vec3& eye,
+                 const glm::vec3& target)
+        : folder(fs::temp_directory_path() / ("solvane-" + name + "-bench")), obj(folder / (name + ".obj")),
+          project(folder / (name + ".slnx")) {
         fs::create_directories(folder);
-        writeHouseObj(obj);
+        write(obj);
         test::DocumentSystem system;
         system.start();
         require(system.settle(), "starting the System");
@@ -236,35 +254,32 @@ struct HouseFixture {
         const entt::entity definition = Fixtures::importObj(system, obj);
         require(document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
                     .has_value(),
-                "placing the house");
+                "placing the " + name);
         std::optional<dawn::Camera> camera = document.currentCamera();
         require(camera.has_value(), "finding the view's camera");
-        require(camera->setPosition(glm::vec3(10.0f, 4.0f, 10.0f)) && camera->setTarget(glm::vec3(0.0f, 1.5f, 0.0f)),
-                "aiming the view's camera");
+        require(camera->setPosition(eye) && camera->setTarget(target), "aiming the view's camera");
         document.commandStack().clear();
-        require(system.settle(), "making the house");
-        require(document.saveAs(project), "saving the house project");
-        require(system.settle(), "saving the house project");
+        require(system.settle(), "making the " + name);
+        require(document.saveAs(project), "saving the " + name + " project");
+        require(system.settle(), "saving the " + name + " project");
     }
-    ~HouseFixture() {
+    ~ModelProject() {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
     }
-    HouseFixture(const HouseFixture&) = delete;
-    HouseFixture& operator=(const HouseFixture&) = delete;
+    ModelProject(const ModelProject&) = delete;
+    ModelProject& operator=(const ModelProject&) = delete;
 
-    fs::path folder = fs::temp_directory_path() / "solvane-orbit-bench";
-    fs::path obj = folder / "house.obj";
-    fs::path project = folder / "house.slnx";
+    fs::path folder;
+    fs::path obj;
+    fs::path project;
 };
 
-std::unique_ptr<HouseFixture> g_house;
-
-HouseFixture& houseFixture() {
-    if (!g_house) {
-        g_house = std::make_unique<HouseFixture>();
-    }
-    return *g_house;
+// The house project: the house at the origin and the view's camera 14 m away, looking at it from
+// a little above its eaves.
+ModelProject& houseFixture() {
+    static ModelProject house("house", writeHouseObj, glm::vec3(10.0f, 4.0f, 10.0f), glm::vec3(0.0f, 1.5f, 0.0f));
+    return house;
 }
 
 // Asks `condition` again every `interval` until it holds; false after the deadline. The driver
@@ -589,6 +604,99 @@ void BM_ArtRender640x360(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ArtRender640x360)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// A scene of 1,000,000 triangles: a 1000 x 500 grid of quads of 2 cm, gently waved, seen from
+// 12 m away.
+ModelProject& dearSceneFixture() {
+    static ModelProject grid(
+        "grid1m", [](const fs::path& obj) { test::writeWavedGridObj(obj, 1000, 500, 0.02); },
+        glm::vec3(0.0f, 6.0f, 12.0f), glm::vec3(0.0f));
+    return grid;
+}
+
+// With the 1,000,000-triangle scene shown, the File menu opened by a click on its title (argument
+// 0) or the Save As dialog by its key (Ctrl+Shift+S, argument 1), five times from the moment the
+// editing page shows the scene; each is timed from the click or the key to the menu or the dialog
+// painted, then closed with Escape. The time is the median of the five, the counter "max_s" the
+// longest. Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=DearScene
+void BM_DearSceneKeyToWindow(benchmark::State& state) {
+    const fs::path project = dearSceneFixture().project;
+    const bool dialog = state.range(0) == 1;
+    constexpr int kPresses = 5;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("dear");
+            ProgramDriver& x = *run.driver;
+            const Window welcome = run.startToWelcome();
+            const Window main = run.open(welcome, project).first;
+            const std::optional<ScreenRect> place = x.geometry(main);
+            if (!place) {
+                run.fail("the main window has no place");
+            }
+            // The File menu drops below its title at the menu bar's left end.
+            const std::pair<int, int> fileTitle{place->x + 18, place->y + 12};
+            const ScreenRect below{place->x + 4, place->y + 30, 120, 60};
+            std::vector<double> took;
+            for (int press = 0; press < kPresses; ++press) {
+                const std::vector<Window> known = x.visibleWindows();
+                const QImage before = x.grabArea(below);
+                if (!x.focus(main)) {
+                    run.fail("the main window takes no focus");
+                }
+                Clock::time_point pressed = Clock::now();
+                if (dialog) {
+                    if (!x.key("ctrl+shift+s")) {
+                        run.fail("Ctrl+Shift+S did not reach the program");
+                    }
+                    const std::optional<Window> shown = x.waitForNewWindow(known, seconds(120));
+                    if (!shown || !run.painted(*shown)) {
+                        run.fail("Ctrl+Shift+S shows no dialog");
+                    }
+                    took.push_back(secondsOf(Clock::now() - pressed));
+                    if (!x.focus(*shown) || !x.key("Escape") || !x.waitUntilHidden(*shown, seconds(120))) {
+                        run.fail("Escape does not close the dialog");
+                    }
+                } else {
+                    // xdotool waits for a move to a place the pointer is already at: it goes
+                    // away first, along the bar, untimed.
+                    if (!x.moveMouse(fileTitle.first + 400, fileTitle.second)) {
+                        run.fail("the pointer could not be moved");
+                    }
+                    pressed = Clock::now();
+                    if (!x.click(fileTitle.first, fileTitle.second)) {
+                        run.fail("the File menu's title could not be clicked");
+                    }
+                    if (!pollUntil([&] { return x.grabArea(below) != before; }, seconds(120),
+                                   std::chrono::milliseconds(5))) {
+                        run.fail("a click on File shows no menu");
+                    }
+                    took.push_back(secondsOf(Clock::now() - pressed));
+                    // The menu bar may keep its title marked: the menu is gone when the place
+                    // below no longer shows it.
+                    const QImage open = x.grabArea(below);
+                    if (!x.key("Escape") ||
+                        !pollUntil([&] { return x.grabArea(below) != open; }, seconds(120),
+                                   std::chrono::milliseconds(5))) {
+                        run.fail("Escape does not close the menu");
+                    }
+                }
+            }
+            std::vector<double> sorted = took;
+            std::sort(sorted.begin(), sorted.end());
+            state.SetIterationTime(sorted[sorted.size() / 2]);
+            state.counters["max_s"] = sorted.back();
+            state.counters["first_s"] = took.front();
+        });
+    }
+}
+BENCHMARK(BM_DearSceneKeyToWindow)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1);
 
 // A right drag across the viewport of the house project orbits the camera. Each drag is pressed,
 // nudged until the view turns (the program has seen the press) and left to settle; then the

@@ -45,11 +45,16 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace quorin::dusk {
 
 namespace {
+
+// How often a view whose picture did not change is presented again.
+constexpr std::chrono::milliseconds kRepresentInterval{250};
 
 using Type = dawn::Archetype::Type;
 
@@ -258,6 +263,22 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
     // its target hold a picture of the document.
     bool tickedSinceResume = false;
     CursorShape cursorShape = CursorShape::Arrow;
+    // What the window shows since its last present: a still view is not presented again on every
+    // tick, only once in a while, to mend what a menu or a window over it left behind.
+    struct Shown {
+        std::uint32_t texture = 0;
+        std::uint64_t picture = 0;
+        dawn::RenderWindow::Size size{};
+        std::chrono::steady_clock::time_point at{};
+    };
+    std::optional<Shown> shown;
+
+    // Whether the window shows something else than the target's picture now, or has not been
+    // presented for a while.
+    [[nodiscard]] bool presentDue(const Shown& now) const {
+        return !shown || shown->texture != now.texture || shown->picture != now.picture ||
+               shown->size != now.size || now.at - shown->at >= kRepresentInterval;
+    }
 };
 
 RenderTargetWidget::RenderTargetWidget(AppServices* controller, std::shared_ptr<dawn::RenderTarget> target,
@@ -375,11 +396,18 @@ void RenderTargetWidget::tick(float delta) {
 }
 
 void RenderTargetWidget::present() {
-    if (m_impl->renderTarget && m_impl->presenter) {
-        m_impl->presenter->present(m_impl->renderTarget->textureHandle());
-        if (m_impl->tickedSinceResume) {
-            emit framePresented();
-        }
+    if (!m_impl->renderTarget || !m_impl->presenter) {
+        return;
+    }
+    const Impl::Shown now{m_impl->renderTarget->textureHandle(), m_impl->renderTarget->pictureSerial(),
+                          m_impl->renderWindow.size(), std::chrono::steady_clock::now()};
+    if (!m_impl->presentDue(now)) {
+        return;
+    }
+    m_impl->presenter->present(now.texture);
+    m_impl->shown = now;
+    if (m_impl->tickedSinceResume) {
+        emit framePresented();
     }
 }
 

@@ -195,7 +195,10 @@ int RenderWindowWidget::panelCount() const {
 }
 
 void RenderWindowWidget::addRenderWidget(dawn::Id render) {
-    addPanel(render, RenderWidget::Preview::Now);
+    // The panel answers the click that asked for it; its preview, a render of its own, is drawn
+    // on the next turn of the event loop, once the panel shows.
+    addPanel(render, RenderWidget::Preview::Later);
+    QTimer::singleShot(0, this, &RenderWindowWidget::drawNextPreview);
 }
 
 void RenderWindowWidget::drawNextPreview() {

@@ -3,8 +3,9 @@
 // from inside the program) while the welcome window and the 2D view show, then shown again; and
 // the program ended by SIGTERM with an imported model in its working copy, which stays on disk;
 // and, with the auto-save on, that working copy offered as a backup at the next start and loaded;
-// and a sign-in saved by an earlier run restored at the start over a media store file that is no
-// store. The pictures go to test-output/ui/lifecycle.
+// a sign-in saved by an earlier run restored at the start over a media store file that is no
+// store; and, with frames that cost seconds, keys answered at once and Quit ending within a bound.
+// The pictures go to test-output/ui/lifecycle.
 #include "e2e/support/E2ESession.h"
 
 #include "storage/support/DocumentSystem.h"
@@ -28,9 +29,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace quorin::test {
 namespace {
@@ -144,6 +149,59 @@ TEST_F(ProgramLifecycleE2E, CloseButtonHidesTheMainWindowWithTheAuxiliaryOneAndK
     ASSERT_TRUE(x.running());
     ASSERT_TRUE(x.requestClose(*main));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "closing the last window does not end the program with 0";
+}
+
+// On a machine where a frame costs seconds (the kit's test hook makes each pixel dear), the
+// program answers keys between frames: once the new project's view has drawn what it shows, it
+// draws nothing more, so Save As (Ctrl+Shift+S) shows its dialog at once, again and again, and
+// Ctrl+Q ends the program within a bound.
+TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) {
+    using std::chrono::milliseconds;
+    // About six seconds for a whole picture of a viewport of 1.5 million pixels.
+    const std::map<std::string, std::string> dearFrames{{"RED_TEST_PIXEL_NANOSECONDS", "4000"}};
+    // What a dialog may take under the sanitizers on a loaded machine, and the program's end.
+    constexpr milliseconds answerBound{1500};
+    constexpr milliseconds quitBound{10000};
+    constexpr int answersInARow = 3;
+    ProgramDriver& x = driver();
+    const std::optional<Window> welcome = startProgram(dearFrames);
+    ASSERT_TRUE(welcome) << "no welcome window";
+    const std::optional<Window> main = newProject(*welcome);
+    ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
+
+    // While frames follow one another, a key waits for the one under way; a view with nothing
+    // new to show draws none, and every key is answered at once.
+    int inARow = 0;
+    std::vector<double> answers;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(90);
+    while (inARow < answersInARow && Clock::now() < deadline) {
+        const std::vector<Window> known = x.visibleWindows();
+        ASSERT_TRUE(x.focus(*main));
+        const Clock::time_point pressed = Clock::now();
+        ASSERT_TRUE(x.key("ctrl+shift+s"));
+        // A key that comes while the new project is still being set up finds Save As disabled:
+        // no dialog comes, and the key is given again.
+        const std::optional<Window> dialog = x.waitForNewWindow(known, std::chrono::seconds(20));
+        const Clock::duration took = Clock::now() - pressed;
+        answers.push_back(std::chrono::duration<double>(took).count());
+        inARow = dialog && took <= answerBound ? inARow + 1 : 0;
+        if (!dialog) {
+            continue;
+        }
+        ASSERT_TRUE(keysTo(*dialog, "Escape"));
+        ASSERT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "Escape leaves the dialog open";
+    }
+    std::string seconds;
+    for (const double answer : answers) {
+        seconds += " " + std::to_string(answer);
+    }
+    EXPECT_EQ(inARow, answersInARow) << "Save As answered after (s):" << seconds;
+    picture("dear-frames-still-view");
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    const Clock::time_point quit = Clock::now();
+    EXPECT_EQ(x.waitForExit(quitBound), 0) << "Ctrl+Q does not end the program within the bound";
+    EXPECT_LE(Clock::now() - quit, quitBound);
 }
 
 TEST_F(ProgramLifecycleE2E, SigtermEndsTheProgramAndLeavesItsWorkingCopy) {

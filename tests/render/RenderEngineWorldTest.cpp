@@ -4,6 +4,7 @@
 
 #include "engine/EngineImpl.h"
 #include "render/RenderEngineImpl.h"
+#include "render/RenderTargets.h"
 #include "render/RedComponent.h"
 #include "render/RenderWindow.h"
 #include "render/ZavoviManager.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +136,59 @@ TEST_F(EngineWorld, FramesAreDrawnOnlyWhileBudgeted) {
     EXPECT_EQ(world.frameBudget(), 4u);
     renderEngine().drawFrames(0);
     EXPECT_EQ(world.frameBudget(), 4u);
+}
+
+// The kit draws the same picture again from the same scene: a change is drawn once, the frames
+// its budget holds beyond that pass without a picture, and a still view is not drawn again.
+TEST_F(EngineWorld, AChangeIsDrawnOnceAndAStillViewIsNotDrawnAgain) {
+    ZavoviManager& world = renderEngine().zavovi();
+    ticks(20);
+    ASSERT_FALSE(world.needsUpdate()) << "the start's frames are used up";
+    int frames = 0;
+    const auto count = [](const RED::FrameStatistics& /*statistics*/, void* data) {
+        ++*static_cast<int*>(data);
+    };
+    ASSERT_TRUE(renderEngine().setFrameCallback(count, &frames));
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        int pictures;
+    };
+    const Case cases[] = {
+        {"a new instance", [&] { document.makeObjectInstance("Chair"); }, 1},
+        {"a resized view", [&] { ASSERT_TRUE(renderEngine().artRenderTarget()->resize({64, 48})); }, 1},
+        {"a forced frame", [&] { renderEngine().drawFrame(true); }, 1},
+        {"nothing", [] {}, 0},
+    };
+    for (const Case& c : cases) {
+        frames = 0;
+        c.make();
+        ticks(30);
+        EXPECT_EQ(frames, c.pictures) << c.change;
+        EXPECT_FALSE(world.needsUpdate()) << c.change << ": the budget is spent all the same";
+    }
+    ASSERT_TRUE(renderEngine().setFrameCallback(nullptr, nullptr));
+}
+
+// The engine times each picture it draws: one that costs more than the hand can wait for makes
+// the view's pictures dear, and a cheap one makes them cheap again.
+TEST_F(EngineWorld, APictureThatCostsMuchMakesTheViewDear) {
+    auto art = std::dynamic_pointer_cast<ArtRenderTargetImpl>(renderEngine().artRenderTarget());
+    ASSERT_TRUE(art);
+    ASSERT_TRUE(art->resize({64, 32}));
+    // The first pictures build the kit's shaders; then a small picture of an empty scene is cheap.
+    for (int frame = 0; frame < 5 && (frame == 0 || art->framesAreDear()); ++frame) {
+        renderEngine().drawFrame(true);
+    }
+    EXPECT_FALSE(art->framesAreDear()) << "a small picture of an empty scene";
+    // Thirty microseconds a pixel: about a third of a second for the view's and the auxiliary
+    // target's pictures.
+    ASSERT_EQ(setenv("RED_TEST_PIXEL_NANOSECONDS", "30000", 1), 0);
+    renderEngine().drawFrame(true);
+    ASSERT_EQ(unsetenv("RED_TEST_PIXEL_NANOSECONDS"), 0);
+    EXPECT_TRUE(art->framesAreDear());
+    renderEngine().drawFrame(true);
+    EXPECT_FALSE(art->framesAreDear()) << "cheap again";
 }
 
 TEST_F(EngineWorld, PickingTheCentreOfACubeGivesItsFrontFaceInDocumentSpace) {

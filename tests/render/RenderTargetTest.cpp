@@ -705,6 +705,59 @@ TEST_F(RenderTargets, WhileTheCameraMovesTheWorldDrawsHalfAsWideAndHighAndWholeO
     art.detach(window());
 }
 
+// Dear pictures make the moving share smaller, so that a moving picture costs about the same
+// whatever the scene costs. While the scene changes from tick to tick and pictures are dear, a
+// view whose camera stands is drawn as a share too, and whole on the first tick nothing changes.
+TEST_F(RenderTargets, WhenPicturesAreDearAChangingViewDrawsASmallerShareUntilItStands) {
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({400, 200}));
+    const SunPosition sun{30.0, 10.0};
+    const entt::entity camera = cameraAt({0.0f, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f});
+    selectCamera(camera);
+    ASSERT_TRUE(art.updateView(sun, 0.016));
+    ASSERT_EQ(art.drawnSize(), Size(400, 200));
+
+    // Seconds of the last whole picture; the share a moving view draws then.
+    struct Case {
+        double seconds;
+        bool dear;
+        Size moving;
+    };
+    const Case cases[] = {
+        {0.02, false, {200, 100}}, // cheap: half as wide and high, as always
+        {0.5, true, {100, 50}},    // a quarter as wide: a sixteenth of the cost
+        {30.0, true, {50, 25}},    // an eighth as wide at most
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        art.noteFrameCost(c.seconds);
+        EXPECT_EQ(art.framesAreDear(), c.dear);
+        x += 1.0f;
+        ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed({x, 2.0f, 10.0f}, {0.0f, 2.0f, 0.0f})));
+        ASSERT_TRUE(art.updateView(sun, 0.016));
+        EXPECT_EQ(art.drawnSize(), c.moving) << "the moving view";
+        ASSERT_FALSE(art.updateView(sun, 0.016));
+        EXPECT_EQ(art.drawnSize(), Size(400, 200)) << "the view stands";
+    }
+
+    // The camera stands while the scene changes: a share only while pictures are dear.
+    art.noteFrameCost(0.02);
+    art.setSceneChanging(true);
+    ASSERT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(art.drawnSize(), Size(400, 200)) << "cheap pictures are drawn whole";
+    art.noteFrameCost(0.5);
+    ASSERT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(art.drawnSize(), Size(100, 50)) << "dear pictures of a changing scene";
+    art.setSceneChanging(false);
+    const std::uint32_t budget = zavovi().frameBudget();
+    ASSERT_FALSE(art.updateView(sun, 0.016));
+    EXPECT_EQ(art.drawnSize(), Size(400, 200)) << "the scene stands: drawn whole";
+    EXPECT_GT(zavovi().frameBudget(), budget) << "with a frame for it";
+    art.detach(window());
+}
+
 TEST_F(RenderTargets, PixelQueriesOfAMovingViewAnswerForThePlaceTheyAnswerForOnceItStands) {
     const entt::entity quad = quadInstance();
     ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));

@@ -29,23 +29,25 @@ f 1 2 6
 f 1 6 5
 )";
 
-// A 250 x 200 grid of quads, two triangles each: 100,000 triangles, gently waved.
-inline void writeWavedGridObj(const std::filesystem::path& path) {
+// A grid of quads, two triangles each, gently waved: by default 250 x 200 quads of 4 cm, 100,000
+// triangles, centred near the origin.
+inline void writeWavedGridObj(const std::filesystem::path& path, int columns = 250, int rows = 200,
+                              double step = 0.04) {
     std::ofstream out(path);
-    constexpr int kColumns = 250;
-    constexpr int kRows = 200;
-    for (int row = 0; row <= kRows; ++row) {
-        for (int column = 0; column <= kColumns; ++column) {
-            const double x = column * 0.04 - 5.0;
-            const double z = row * 0.04 - 4.0;
+    const double left = -columns * step / 2.0;
+    const double back = -rows * step / 2.0;
+    for (int row = 0; row <= rows; ++row) {
+        for (int column = 0; column <= columns; ++column) {
+            const double x = column * step + left;
+            const double z = row * step + back;
             out << "v " << x << ' ' << 0.3 + 0.2 * std::sin(x * 2.0) * std::cos(z * 2.0) << ' ' << z << '\n';
         }
     }
-    const auto index = [](int row, int column) {
-        return row * (kColumns + 1) + column + 1;
+    const auto index = [columns](int row, int column) {
+        return row * (columns + 1) + column + 1;
     };
-    for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
             out << "f " << index(row, column) << ' ' << index(row + 1, column) << ' '
                 << index(row + 1, column + 1) << '\n';
             out << "f " << index(row, column) << ' ' << index(row + 1, column + 1) << ' '

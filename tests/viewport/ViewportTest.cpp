@@ -435,6 +435,25 @@ TEST_F(ViewportPicture, PresentShowsTheTargetsPictureInTheWindow) {
     EXPECT_EQ(differing, 0) << "the window shows the target's texture pixel for pixel";
 }
 
+// A view whose picture stands still is not presented on every tick: only a new picture (here
+// the one drawn at the window's new size) is presented at once.
+TEST_F(ViewportPicture, AStillPictureIsNotPresentedAgainOnEveryTick) {
+    auto& engine = dynamic_cast<dawn::RenderEngineImpl&>(controller->renderEngine());
+    ASSERT_TRUE(runUntil([&] { return !engine.zavovi().needsUpdate(); })) << "the view comes to rest";
+    QSignalSpy presented(view, &RenderTargetWidget::framePresented);
+    view->present();
+    presented.clear();
+    for (int tick = 0; tick < 2; ++tick) {
+        view->tick(0.0f);
+        controller->systemController().system().update(0.0);
+        view->present();
+    }
+    EXPECT_EQ(presented.count(), 0) << "the same picture was presented again";
+    window->resize(1200, 700);
+    ASSERT_TRUE(runUntil([&] { return presented.count() > 0; })) << "the new picture is presented";
+    EXPECT_EQ(renderTarget().size(), dawn::RenderTarget::Size(1200, 700));
+}
+
 // The imported box shows whole: from the camera at (7, 1.5, 7) its two sides that face the camera
 // are picked on the box in "paint" and drawn in that red, lit.
 TEST_F(ViewportPicture, TheImportedBoxShowsItsSidesInTheirMaterial) {

@@ -1166,8 +1166,8 @@ TEST_F(RenderWindowTest, ADuplicatedRenderWritesItsOwnFileAndABatchNeverWritesOn
 }
 
 // A window over many renders shows before their previews: each is drawn on a later turn of the
-// event loop, one per turn, until every panel has its own; a render added in the window draws
-// its preview at once.
+// event loop, one per turn, until every panel has its own; a render added in the window shows
+// its panel at once and draws its preview on the next turn, so the click is answered first.
 TEST_F(RenderWindowTest, PreviewsAreDrawnOnePerTurnAfterTheWindowIsBuilt) {
     noRenders();
     for (int index = 0; index < 3; ++index) {
@@ -1187,7 +1187,12 @@ TEST_F(RenderWindowTest, PreviewsAreDrawnOnePerTurnAfterTheWindowIsBuilt) {
         EXPECT_FALSE(panel->previewPending());
     }
     window.addRender();
-    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + 4) << "a new panel draws at once";
+    EXPECT_EQ(window.panelCount(), 4) << "the new panel shows at once";
+    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + 3) << "its preview waits for the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + 4) << "the new panel draws its preview then";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renderEngine().thumbnailRequests().size(), before + 4) << "and only once";
 }
 
 TEST_F(RenderWindowTest, ARefusedStartKeepsTheIdleLookAndSaysWhy) {

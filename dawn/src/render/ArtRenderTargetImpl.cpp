@@ -29,8 +29,14 @@ namespace {
 // How far a subtree left out of a pick is moved away behind the camera.
 constexpr float kIgnoredDistance = 5000.0f;
 
-// The moving picture's width and height are the viewport's divided by this.
+// The moving picture's width and height are the viewport's divided by this, at least.
 constexpr std::uint32_t kMovingDivisor = 2;
+// When pictures are dear the divisor grows, up to this, so that a moving picture costs about
+// kMovingFrameSeconds.
+constexpr std::uint32_t kMaxMovingDivisor = 8;
+constexpr double kMovingFrameSeconds = 0.05;
+// A picture that costs more than this holds the hand: the view draws a share while it changes.
+constexpr double kDearFrameSeconds = 0.1;
 
 ToneMapping toneMapping(double exposure) {
     ToneMapping tm;
@@ -77,7 +83,15 @@ void ArtRenderTargetImpl::drawMoving() {
     if (m_movingSize || m_viewpointRenderList == nullptr) {
         return;
     }
-    const Size moving(std::max(m_size.x / kMovingDivisor, 1u), std::max(m_size.y / kMovingDivisor, 1u));
+    std::uint32_t divisor = kMovingDivisor;
+    if (framesAreDear()) {
+        // The cost grows with the pixels drawn: the share whose cost is the moving frame's.
+        const double whole = m_pixelSeconds * double(m_size.x) * double(m_size.y);
+        const double wanted = std::ceil(std::sqrt(whole / kMovingFrameSeconds));
+        divisor = std::clamp(static_cast<std::uint32_t>(std::min(wanted, double(kMaxMovingDivisor))),
+                             kMovingDivisor, kMaxMovingDivisor);
+    }
+    const Size moving(std::max(m_size.x / divisor, 1u), std::max(m_size.y / divisor, 1u));
     if (moving == m_size) {
         return;
     }
@@ -93,6 +107,16 @@ void ArtRenderTargetImpl::drawWhole() {
     bindAt(m_size);
     // The still picture is drawn even when nothing else asks for a frame.
     m_zavovi.addFrames();
+}
+
+void ArtRenderTargetImpl::noteFrameCost(double seconds) {
+    const Size drawn = drawnSize();
+    m_frameSeconds = seconds;
+    m_pixelSeconds = seconds / std::max(double(drawn.x) * double(drawn.y), 1.0);
+}
+
+bool ArtRenderTargetImpl::framesAreDear() const {
+    return m_frameSeconds > kDearFrameSeconds;
 }
 
 std::pair<int, int> ArtRenderTargetImpl::kitPixel(std::uint32_t x, std::uint32_t y) const {
@@ -204,7 +228,7 @@ bool ArtRenderTargetImpl::updateView(const SunPosition& sun, double delta) {
 
     m_elapsed = std::min(m_elapsed + delta, m_duration);
     m_current = interpolate(m_start, goal, sigmoid(m_elapsed / m_duration));
-    if (changed && !m_savedSize && !m_firstView) {
+    if ((changed || (m_sceneChanging && framesAreDear())) && !m_savedSize && !m_firstView) {
         drawMoving();
     } else {
         drawWhole();

@@ -38,6 +38,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <cmath>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -385,6 +386,12 @@ void RenderEngineImpl::update(double seconds) {
         updateThumbnails();
         impl.m_zavovi.update(impl.m_kitWindow.get(), impl.m_art);
         const SunPosition sun = impl.selectedSun();
+        // A change that follows the picture of the tick before is one of a series (a drag, an
+        // edit per tick).
+        const std::uint64_t drawn = impl.m_zavovi.picturesDrawn();
+        if (impl.m_art) {
+            impl.m_art->setSceneChanging(drawn != impl.m_picturesBefore && impl.m_zavovi.hasChanges());
+        }
         const bool artMoved = impl.m_art && impl.m_art->updateView(sun, seconds);
         const bool auxMoved = impl.m_aux && impl.m_aux->updateView(seconds);
         // The overlays that stand before the camera (the safe frame, the compass, the gizmo's
@@ -394,6 +401,7 @@ void RenderEngineImpl::update(double seconds) {
         if (artMoved) {
             impl.m_zavovi.updateOverlays(impl.m_art);
         }
+        impl.m_picturesBefore = drawn;
         drawFrame(artMoved || auxMoved);
         updateCameraThumbnail(seconds);
         return;
@@ -444,13 +452,23 @@ void RenderEngineImpl::drawFrame(bool force) {
     if (!impl.m_kitWindow || !impl.m_window.makeCurrent()) {
         return;
     }
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t before = impl.m_zavovi.picturesDrawn();
     try {
         impl.m_zavovi.update(force);
     } catch (...) {
         impl.m_window.swapBuffers();
         throw;
     }
+    // A step with nothing new to show drew nothing: there is nothing to swap either.
+    if (impl.m_zavovi.picturesDrawn() == before) {
+        return;
+    }
+    // The swap waits until the driver has drawn the picture: its cost is the frame's.
     impl.m_window.swapBuffers();
+    if (impl.m_art) {
+        impl.m_art->noteFrameCost(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
 }
 
 void RenderEngineImpl::drawFrames(int n) {

@@ -93,6 +93,8 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     std::vector<double> m_progress;
     TaskFactory m_taskFactory;
     bool m_videoStarted = false;
+    // The world's picture count when the last idle tick began to draw.
+    std::uint64_t m_picturesBefore = 0;
 };
 
 // The placement, field of view (degrees), ratio and exposure of a camera entity; those of a

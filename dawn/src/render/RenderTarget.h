@@ -39,6 +39,9 @@ public:
     [[nodiscard]] virtual Size size() const = 0;
     // The OpenGL texture name of the target's picture; 0 when the kit gives none.
     [[nodiscard]] virtual std::uint32_t textureHandle() const = 0;
+    // Moves on whenever a new picture may have been drawn into the texture; a target that does
+    // not count its pictures answers 0.
+    [[nodiscard]] virtual std::uint64_t pictureSerial() const { return 0; }
     // The pixel queries take device pixels with the origin at the bottom left of the picture.
     // What lies under pixel (x, y), not counting the scene-graph subtree of `ignored` (the null
     // entity for none); empty outside the target or when nothing is hit.

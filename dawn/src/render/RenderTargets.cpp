@@ -131,6 +131,10 @@ std::uint32_t RenderTargetImpl::textureHandle() const {
     return handle;
 }
 
+std::uint64_t RenderTargetImpl::picturesDrawn() const {
+    return m_zavovi.picturesDrawn();
+}
+
 bool RenderTargetImpl::attach(RED::IWindow* window) {
     m_window = window;
     if (!m_framebuffer) {

@@ -68,6 +68,8 @@ public:
     virtual bool resize(const Size& size);
     [[nodiscard]] virtual Size size() const;
     [[nodiscard]] virtual std::uint32_t textureHandle() const;
+    // The pictures the world has drawn: every target of the kit window is drawn in each.
+    [[nodiscard]] std::uint64_t picturesDrawn() const;
     // Binds the framebuffer to the target's render list on the window; the result of that call.
     virtual bool attach(RED::IWindow* window);
     // Gives the render list back to the window. The auxiliary and Ray targets also do so when
@@ -113,6 +115,7 @@ public:
     bool resize(const Size& size) override;
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
+    [[nodiscard]] std::uint64_t pictureSerial() const override { return picturesDrawn(); }
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
 
@@ -147,10 +150,21 @@ public:
     // project's picture), until the camera moves again.
     void drawWhole();
 
+    // What the last picture of the world cost, in seconds, drawn at `drawnSize`.
+    void noteFrameCost(double seconds);
+    // Whether the last picture cost more than a view that follows the hand can wait for.
+    [[nodiscard]] bool framesAreDear() const;
+    // The scene is being changed from tick to tick (a drag, an edit per tick): while the last
+    // pictures were dear, the view is then drawn at a share of its size as while the camera
+    // moves, and whole again on the first tick nothing changes.
+    void setSceneChanging(bool changing) { m_sceneChanging = changing; }
+
 private:
     // While the camera moves the world draws a picture of half the width and height, which the
     // view stretches over the viewport: a quarter of the pixels to shade, so the moving view
-    // follows the pointer sooner. The first tick the camera stands still draws it whole again.
+    // follows the pointer sooner. When the last pictures were dear, a smaller share, so that a
+    // moving picture costs about what the hand can wait for. The first tick the camera stands
+    // still draws it whole again.
     void drawMoving();
     // The pixel of the picture the world draws now under the target's pixel (x, y), rows from
     // the top.
@@ -170,6 +184,10 @@ private:
     std::optional<Size> m_savedSize;
     // The size the world draws at while the camera moves; empty while it draws whole.
     std::optional<Size> m_movingSize;
+    // The last picture's cost: in all, and per pixel drawn.
+    double m_frameSeconds = 0.0;
+    double m_pixelSeconds = 0.0;
+    bool m_sceneChanging = false;
     // No view was given to the world since the target was attached: a world that has just
     // started shows its first view whole, however far it is from the one before.
     bool m_firstView = true;
@@ -187,6 +205,7 @@ public:
     bool resize(const Size& size) override { return RenderTargetImpl::resize(size); }
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
+    [[nodiscard]] std::uint64_t pictureSerial() const override { return picturesDrawn(); }
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
 

@@ -50,7 +50,9 @@ void writeOverlayChannel(Registry& registry, entt::entity material, glm::vec3 Ov
 } // namespace
 
 void ZavoviManager::Impl::setHoveredMaterial(entt::entity material) {
-    if (m_hoveredMaterial && *m_hoveredMaterial == material) {
+    const bool live = isLive<MaterialComponent>(registry(), material);
+    // The overlays ask for no highlight on every tick they show nothing: no change, no picture.
+    if ((m_hoveredMaterial && *m_hoveredMaterial == material) || (!m_hoveredMaterial && !live)) {
         return;
     }
     m_instanceGeometries.forEach([](std::uint32_t /*instance*/, const zavovi::ARTGeometry::Pointer& geometry) {
@@ -63,7 +65,8 @@ void ZavoviManager::Impl::setHoveredMaterial(entt::entity material) {
             ZAVOVI_VERIFY(slots->SetMaterialHighlight(index, false));
         }
     });
-    if (!isLive<MaterialComponent>(registry(), material)) {
+    m_pictureStale = true;
+    if (!live) {
         m_hoveredMaterial.reset();
         return;
     }

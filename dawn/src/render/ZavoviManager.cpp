@@ -113,10 +113,15 @@ void ZavoviManager::Impl::setOrigin(const RED::Matrix& origin) {
 
 void ZavoviManager::Impl::draw(bool force) {
     if (force) {
-        m_frameBudget += kFramesForForcedUpdate;
+        addFrames(kFramesForForcedUpdate);
     }
     if (zavovi::World::isStarted()) {
-        zavovi::World::update(m_frameBudget == 0);
+        const bool render = m_frameBudget > 0 && m_pictureStale;
+        zavovi::World::update(!render);
+        if (render) {
+            m_pictureStale = false;
+            ++m_picturesDrawn;
+        }
     }
     if (m_frameBudget > 0) {
         --m_frameBudget;
@@ -223,6 +228,14 @@ std::uint32_t ZavoviManager::frameBudget() const {
     return m_impl->m_frameBudget;
 }
 
+std::uint64_t ZavoviManager::picturesDrawn() const {
+    return m_impl->m_picturesDrawn;
+}
+
+bool ZavoviManager::hasChanges() const {
+    return m_impl->m_pictureStale && m_impl->m_frameBudget > 0;
+}
+
 void ZavoviManager::addFrames() {
     m_impl->addFrames(kFramesForResize);
 }
@@ -313,10 +326,16 @@ void ZavoviManager::setHighlightedSubmesh(entt::entity definition, std::int32_t 
 }
 
 void ZavoviManager::setCompassVisible(bool visible) {
+    if (m_impl->m_compassVisible != visible) {
+        m_impl->m_pictureStale = true;
+    }
     m_impl->m_compassVisible = visible;
 }
 
 void ZavoviManager::setSelectionBoxesVisible(bool visible) {
+    if (m_impl->m_selectionBoxesVisible != visible) {
+        m_impl->m_pictureStale = true;
+    }
     m_impl->m_selectionBoxesVisible = visible;
 }
 

@@ -70,7 +70,9 @@ public:
     // Stores the placement of the document in the world and sets it on the overlay root.
     void setOrigin(const RED::Matrix& origin);
 
-    // One step of the real-time world: drawn while frames are budgeted (a forced step adds two).
+    // One step of the real-time world: drawn while frames are budgeted (a forced step adds two)
+    // and something it shows changed since its last picture; a step with nothing new to show
+    // only spends a frame of the budget.
     void update(bool force);
     // The per-tick mirror update: the document's change markers reach the kit. `art` may be
     // empty.
@@ -81,6 +83,11 @@ public:
     void updateOverlays(const std::shared_ptr<ArtRenderTarget>& art);
     [[nodiscard]] bool needsUpdate() const;
     [[nodiscard]] std::uint32_t frameBudget() const;
+    // How many pictures `update` has drawn: a view shows a new picture when this moved on.
+    [[nodiscard]] std::uint64_t picturesDrawn() const;
+    // Whether the next `update` draws a picture even unforced: something changed and frames are
+    // budgeted.
+    [[nodiscard]] bool hasChanges() const;
     // Two more frames (a render target was resized).
     void addFrames();
     void addFrames(std::uint32_t frames);

@@ -39,7 +39,10 @@ public:
     void release();
     void setOrigin(const RED::Matrix& origin);
     void draw(bool force);
-    void addFrames(std::uint32_t frames) { m_frameBudget += frames; }
+    void addFrames(std::uint32_t frames) {
+        m_frameBudget += frames;
+        m_pictureStale = true;
+    }
     void touchEnvironment();
     void touchVisibilityConfig();
     [[nodiscard]] Registry& registry() const;
@@ -188,6 +191,12 @@ public:
     zavovi::KitPtr<RED::ITransformShape> m_rootAuxiliary;
     zavovi::KitPtr<RED::ITransformShape> m_rootCustomShape;
     std::uint32_t m_frameBudget = 0;
+    // Something the world draws changed since its last picture. The kit draws the same picture
+    // again from the same scene, so a budgeted frame is drawn only while this is set; the frames
+    // left in the budget then pass without a picture.
+    bool m_pictureStale = false;
+    // The pictures the budget has drawn, counted from the start.
+    std::uint64_t m_picturesDrawn = 0;
     std::optional<ART::GICaches> m_giCaches;
     // Set on the GUI thread, read and cleared on the bake's thread.
     std::atomic<bool> m_bakeCancelled{false};

@@ -13,11 +13,34 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace RED::detail {
 
 namespace {
+
+#ifdef RED_TEST_HOOKS
+// Test builds only: RED_TEST_PIXEL_NANOSECONDS makes every pixel of a real-time list cost that
+// many nanoseconds more, so that a test can stand for a machine on which a frame costs seconds
+// without a scene that takes as long to build. Read at each frame.
+void spendTestPixelCost(int width, int height) {
+    const char* value = std::getenv("RED_TEST_PIXEL_NANOSECONDS");
+    if (value == nullptr) {
+        return;
+    }
+    char* end = nullptr;
+    const long long nanoseconds = std::strtoll(value, &end, 10);
+    if (end == value || nanoseconds <= 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(nanoseconds * width * height));
+}
+#else
+void spendTestPixelCost(int /*width*/, int /*height*/) {}
+#endif
+
 // Makes the window's context current for a kit call and puts the caller's back afterwards.
 class ContextScope {
 public:
@@ -243,6 +266,7 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
             }
             if (!traced || (!list->image() && list->offscreen())) {
                 m_renderer->drawList(*list, listStatistics, m_statistics);
+                spendTestPixelCost(list->width(), list->height());
                 continue;
             }
             const auto start = std::chrono::steady_clock::now();
