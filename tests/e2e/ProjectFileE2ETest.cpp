@@ -2,7 +2,7 @@
 // test's own: a file cut short from outside after the open, and a file whose entities' snapshot
 // is flagged deleted. The user's work reaches a file, and no file is written over with less than
 // it held. The files are made and read back with the storage tests' headless System. Pictures and
-// the program's records go to test-output/ui/document.
+// the program's records go to test-output/ui/project-file.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
 #include "storage/support/ProjectFiles.h"
@@ -26,7 +26,7 @@ constexpr int createCameraRowCentre = 113;
 
 class ProjectFileE2E : public E2ESession {
 protected:
-    ProjectFileE2E() : E2ESession("document") {}
+    ProjectFileE2E() : E2ESession("project-file") {}
 
     // A project of the default content saved at `project`; the number of its cameras.
     static std::size_t writeDefaultProject(const fs::path& project) {

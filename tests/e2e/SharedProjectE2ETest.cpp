@@ -2,7 +2,7 @@
 // running instance of the program on the same home, and the file written from outside between an
 // open and a save. Nothing any of them saved is written over unasked, and every question has a
 // Cancel after which nothing was written. Pictures and the program's records go to
-// test-output/ui/document.
+// test-output/ui/shared-project.
 #include "e2e/support/E2ESession.h"
 #include "storage/support/DocumentSystem.h"
 #include "storage/support/RawDatabase.h"
@@ -38,7 +38,7 @@ SharedProjectCounts countsInSharedProject(const fs::path& project) {
 
 class SharedProjectE2E : public E2ESession {
 protected:
-    SharedProjectE2E() : E2ESession("document") {}
+    SharedProjectE2E() : E2ESession("shared-project") {}
 
     // Waits until the window's title is `expected`; false, with the failure recorded, otherwise.
     static bool waitForTitleOf(ProgramDriver& x, Window window, const std::string& expected) {
