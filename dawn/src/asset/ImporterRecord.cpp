@@ -112,31 +112,37 @@ void AssetImporter::save(OutputArchive& out) const {
     }
 }
 
+// The chunks of an import's assets are written, and removed, in one transaction: one commit for
+// thousands of meshes, rather than one each.
 void AssetImporter::writeEmbeddedAssets(Storage& storage) const {
     if (!isEmbedded()) {
         return;
     }
-    for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
-        const std::string& name = asset->descriptor().uri.toString();
-        if (storage.contains(name, Storage::defaultTable)) {
-            storage.restore(name, Storage::defaultTable);
-            continue;
+    storage.runAsOneTransaction([&] {
+        for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
+            const std::string& name = asset->descriptor().uri.toString();
+            if (storage.contains(name, Storage::defaultTable)) {
+                storage.restore(name, Storage::defaultTable);
+                continue;
+            }
+            foundation::DataBuffer data;
+            OutputArchive out(data);
+            writeVersion(out);
+            saveAsset(*asset, out);
+            storage.write(name, std::move(data), {}, Storage::defaultTable);
         }
-        foundation::DataBuffer data;
-        OutputArchive out(data);
-        writeVersion(out);
-        saveAsset(*asset, out);
-        storage.write(name, std::move(data), {}, Storage::defaultTable);
-    }
+    });
 }
 
 void AssetImporter::removeEmbeddedAssets(Storage& storage) const {
     if (!isEmbedded()) {
         return;
     }
-    for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
-        storage.remove(asset->descriptor().uri.toString(), Storage::defaultTable);
-    }
+    storage.runAsOneTransaction([&] {
+        for (const std::shared_ptr<BaseAsset>& asset : m_assets) {
+            storage.remove(asset->descriptor().uri.toString(), Storage::defaultTable);
+        }
+    });
 }
 
 std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive& in, std::uint32_t version,

@@ -58,6 +58,10 @@ void ProxyStorage::writeCopy(const std::string& name, const DataBuffer& data, Op
     m_manager.setModified(true);
 }
 
+void ProxyStorage::runAsOneTransaction(const std::function<void()>& work) {
+    m_workingCopy->runAsOneTransaction(work);
+}
+
 void ProxyStorage::remove(const std::string& name, const std::string& table) {
     m_workingCopy->remove(name, table);
     m_manager.setModified(true);

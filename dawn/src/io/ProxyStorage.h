@@ -42,6 +42,8 @@ public:
     // Every live chunk of the working copy, in its order, then the live chunks found only in the
     // project file; never reports a deleted one.
     void forEachChunk(const ChunkCallback& callback, const std::string& table) const override;
+    // One transaction of the working copy.
+    void runAsOneTransaction(const std::function<void()>& work) override;
 
 private:
     StorageManagerImpl& m_manager;

@@ -93,7 +93,7 @@ public:
 
     // Runs `work` as one SQLite transaction: all of its changes are kept, or none when it throws
     // (the exception passes on). Much faster than one transaction per statement for many writes.
-    void runAsOneTransaction(const std::function<void()>& work);
+    void runAsOneTransaction(const std::function<void()>& work) override;
     // True when SQLite's quick check finds every page of the file sound.
     [[nodiscard]] bool isIntact() const;
     // Writes a consistent copy of the whole database into the file at `target`, replacing what

@@ -59,6 +59,9 @@ public:
     virtual void dropTable(const std::string& table) = 0;
     [[nodiscard]] virtual std::vector<std::string> tables() const = 0;
     virtual void forEachChunk(const ChunkCallback& callback, const std::string& table) const = 0;
+    // Runs `work`, whose writes to this store are kept all together or, when it throws, not at
+    // all where the store can; a store that writes each change at once just runs it.
+    virtual void runAsOneTransaction(const std::function<void()>& work) { work(); }
 };
 
 } // namespace quorin::dawn
