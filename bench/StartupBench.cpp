@@ -522,6 +522,11 @@ void importToLibraryRow(benchmark::State& state, const fs::path& obj) {
             if (!x.key("Return")) {
                 run.fail("Return did not reach the Import dialog");
             }
+            // Where the dialog lay over the page, the page shows again as it was once the dialog
+            // has gone: only then does a change of the page tell of the row.
+            if (!x.waitUntilHidden(dialog, seconds(60))) {
+                run.fail("the Import dialog stays");
+            }
             // The import options, when the level asks for them: Return answers Yes, given again to a
             // dialog that is still there half a second later.
             int answers = 0;

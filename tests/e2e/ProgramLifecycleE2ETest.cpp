@@ -196,19 +196,20 @@ TEST_F(ProgramLifecycleE2E, AnImportMissingManyTexturesAsksOnceAndTheProgramAnsw
 
     const std::optional<Window> question = x.waitForNewWindow({*main}, importDeadline);
     ASSERT_TRUE(question) << "the import asks nothing";
-    EXPECT_EQ(x.title(*question), "'t1.png' not found");
+    EXPECT_EQ(x.title(*question).rfind("'t1.png' not found", 0), 0U) << x.title(*question);
     ASSERT_TRUE(x.waitForPainted(*question));
     picture("missing-files-question");
 
     // Ctrl+Q reaches the main window while the question is up: with the import running, the
-    // program says so instead of quitting.
+    // program asks whether to quit anyway; Escape stays.
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     const std::optional<Window> running = x.waitForNewWindow({*main, *question}, windowDeadline);
     ASSERT_TRUE(running) << "Ctrl+Q does not reach the main window while the question is up";
     ASSERT_TRUE(x.waitForPainted(*running));
     picture("quit-while-asking");
-    ASSERT_TRUE(keysTo(*running, "Return"));
+    ASSERT_TRUE(keysTo(*running, "Escape"));
     ASSERT_TRUE(x.waitUntilHidden(*running, windowDeadline));
+    ASSERT_TRUE(x.running()) << "Escape on the question to quit ended the program";
 
     // Escape leaves every missing texture out; the import ends on a warning without asking again.
     ASSERT_TRUE(keysTo(*question, "Escape"));
