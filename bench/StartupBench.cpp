@@ -31,6 +31,8 @@
 #include "document/ImporterDescriptor.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "io/SqlStorage.h"
+#include "io/WorkingCopyLocation.h"
 
 #include "foundation/command/CommandStack.h"
 
@@ -475,8 +477,31 @@ BENCHMARK(BM_Open10000InstanceProjectToEditingPage)
     ->Iterations(1)
     ->Repetitions(3);
 
+// Whether the program's working copy holds the record of a finished import: a chunk named by an
+// import's id, which the import writes when it ends, just before its row is added. The copy is
+// read, not the file itself, which the program may be writing.
+bool recorded(ProgramDriver& x) {
+    const fs::path workingCopy = dawn::WorkingCopyLocation::sharedFolder(x.home() / "tmp") /
+                                 std::string(dawn::WorkingCopyLocation::fileName);
+    const fs::path copy = x.home() / "working-copy-read";
+    std::error_code error;
+    fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        return false;
+    }
+    try {
+        const dawn::SqlStorage storage(copy, dawn::SqlStorage::Mode::ReadOnly, false);
+        const std::vector<std::string> names = storage.names(dawn::Storage::defaultTable);
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return foundation::Uid::fromString(name).has_value();
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Return on the OBJ in the Import dialog of a new project, to its row painted on the Library page
-// (the row comes when the import ends).
+// (the row comes when the import ends, when its record is in the working copy).
 void importToLibraryRow(benchmark::State& state, const fs::path& obj) {
     for (auto _ : state) {
         guarded(state, [&] {
@@ -542,9 +567,9 @@ void importToLibraryRow(benchmark::State& state, const fs::path& obj) {
                             lastAnswer = Clock::now();
                         }
                     }
-                    return area(x.grabScreen(), page) != shown;
+                    return recorded(x) && area(x.grabScreen(), page) != shown;
                 },
-                seconds(120), std::chrono::milliseconds(20));
+                seconds(300), std::chrono::milliseconds(20));
             if (!rowShown) {
                 run.fail("no library row for the import");
             }

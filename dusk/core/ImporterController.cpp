@@ -206,11 +206,17 @@ void ImporterController::fileNotFound(const foundation::Uid& importer, const std
         return;
     }
     const QPointer<ImporterController> alive(this);
-    m_questions[key] = m_question(QString::fromStdString(name), [alive, importer](const QString& folder) {
+    QObject* question = m_question(QString::fromStdString(name), [alive, importer](const QString& folder) {
         if (alive) {
             alive->keepAnswer(importer, folder);
         }
     });
+    if (question == nullptr) {
+        // Nothing was asked: the files are left out at the next poll.
+        keepAnswer(importer, {});
+        return;
+    }
+    m_questions[key] = question;
 }
 
 void ImporterController::setMissingFilesQuestion(MissingFilesQuestion question) {
