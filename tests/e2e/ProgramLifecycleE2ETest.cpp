@@ -70,6 +70,20 @@ protected:
         }
     }
 
+    // The program started, then Ctrl+N: the main window with its first frame drawn, and the
+    // welcome window gone.
+    std::optional<Window> startToNewProject() {
+        const std::optional<Window> welcome = startProgram();
+        if (!welcome) {
+            return std::nullopt;
+        }
+        const std::optional<Window> main = newProject(*welcome);
+        if (!main || !driver().waitUntilHidden(*welcome, windowDeadline)) {
+            return std::nullopt;
+        }
+        return main;
+    }
+
     // Ctrl+N on the welcome window: the main window with its first frame drawn.
     std::optional<Window> newProject(Window welcome) {
         if (!keysTo(welcome, "ctrl+n")) {
@@ -184,11 +198,8 @@ TEST_F(ProgramLifecycleE2E, AnImportMissingManyTexturesAsksOnceAndTheProgramAnsw
     }
     materials.close();
 
-    const std::optional<Window> welcome = startProgram();
-    ASSERT_TRUE(welcome) << "no welcome window";
-    const std::optional<Window> main = newProject(*welcome);
-    ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
-    ASSERT_TRUE(x.waitUntilHidden(*welcome, windowDeadline));
+    const std::optional<Window> main = startToNewProject();
+    ASSERT_TRUE(main) << "no main window with a view after the start and Ctrl+N";
     const std::optional<ScreenRect> place = x.geometry(*main);
     ASSERT_TRUE(place);
     ASSERT_TRUE(keysTo(*main, "ctrl+i"));
