@@ -6,6 +6,9 @@
 //   mapped) painted; the engine starts within it, as it does for a user's first project;
 // - a 100,000-triangle OBJ imported from the Import dialog (Return on its path, the options
 //   answered with Return) until its row shows on the Library page;
+// - an OBJ of 2,000 groups and 200,000 triangles imported the same way, beside the same file
+//   imported by the headless System alone (the import's own cost, with no frame drawn): the
+//   program's import should stay within twice the headless one;
 // - the 640 x 360 Art render of a project's only render, from the click on "Render All" until
 //   the PNG is written whole;
 // - a house with an overhanging roof and a balcony under the sun, orbited by right drags in the
@@ -16,6 +19,7 @@
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
+// SOLVANE_BENCH_PROGRAM names another build of the program to drive (an earlier one, to compare).
 #include "storage/support/DocumentSystem.h"
 #include "support/ObjFixtures.h"
 #include "support/ProgramDriver.h"
@@ -29,6 +33,8 @@
 #include "document/ImporterDescriptor.h"
 #include "document/SelectionContext.h"
 #include "document/SelectionManager.h"
+#include "io/SqlStorage.h"
+#include "io/WorkingCopyLocation.h"
 
 #include "foundation/command/CommandStack.h"
 
@@ -39,6 +45,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -60,7 +67,12 @@ using test::Window;
 using Type = dawn::Archetype::Type;
 using std::chrono::seconds;
 
-constexpr const char* kProgram = SOLVANE_PROGRAM_PATH;
+// The program driven: the one built beside the benchmark unless SOLVANE_BENCH_PROGRAM names
+// another.
+std::string programPath() {
+    const char* other = std::getenv("SOLVANE_BENCH_PROGRAM");
+    return other != nullptr && *other != '\0' ? std::string(other) : std::string(SOLVANE_PROGRAM_PATH);
+}
 
 double secondsOf(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -91,6 +103,7 @@ struct Fixtures {
     Fixtures() {
         fs::create_directories(folder);
         test::writeWavedGridObj(grid);
+        test::writeGroupedStripsObj(groups, 2000, 50);
         std::ofstream(box) << test::kBoxObj;
         makeLargeProject();
         makeStreetProject();
@@ -196,6 +209,7 @@ struct Fixtures {
 
     fs::path folder = fs::temp_directory_path() / "solvane-startup-bench";
     fs::path grid = folder / "grid100k.obj";
+    fs::path groups = folder / "groups2000.obj";
     fs::path box = folder / "box.obj";
     fs::path largeProject = folder / "large.slnx";
     fs::path streetProject = folder / "street.slnx";
@@ -327,7 +341,7 @@ public:
         std::error_code ignored;
         fs::remove_all(m_sandbox, ignored);
         fs::create_directories(m_sandbox);
-        driver = std::make_unique<ProgramDriver>(kProgram, m_sandbox);
+        driver = std::make_unique<ProgramDriver>(programPath(), m_sandbox);
         if (!driver->serverRunning()) {
             throw std::runtime_error("Xvfb did not start");
         }
@@ -478,10 +492,32 @@ BENCHMARK(BM_Open10000InstanceProjectToEditingPage)
     ->Iterations(1)
     ->Repetitions(3);
 
-// Return on the 100,000-triangle OBJ in the Import dialog of a new project, to its row painted
-// on the Library page (the row comes when the import ends).
-void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
-    const fs::path grid = fixtures().grid;
+// Whether the program's working copy holds the record of a finished import: a chunk named by an
+// import's id, which the import writes when it ends, just before its row is added. The copy is
+// read, not the file itself, which the program may be writing.
+bool recorded(ProgramDriver& x) {
+    const fs::path workingCopy = dawn::WorkingCopyLocation::sharedFolder(x.home() / "tmp") /
+                                 std::string(dawn::WorkingCopyLocation::fileName);
+    const fs::path copy = x.home() / "working-copy-read";
+    std::error_code error;
+    fs::copy_file(workingCopy, copy, fs::copy_options::overwrite_existing, error);
+    if (error) {
+        return false;
+    }
+    try {
+        const dawn::SqlStorage storage(copy, dawn::SqlStorage::Mode::ReadOnly, false);
+        const std::vector<std::string> names = storage.names(dawn::Storage::defaultTable);
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return foundation::Uid::fromString(name).has_value();
+        });
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Return on the OBJ in the Import dialog of a new project, to its row painted on the Library page
+// (the row comes when the import ends, when its record is in the working copy).
+void importToLibraryRow(benchmark::State& state, const fs::path& obj) {
     for (auto _ : state) {
         guarded(state, [&] {
             Run run("import");
@@ -521,10 +557,15 @@ void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
                 run.fail("the Library page does not settle");
             }
             const std::vector<Window> before = x.visibleWindows();
-            const Window dialog = run.fileDialog(*main, "ctrl+i", grid);
+            const Window dialog = run.fileDialog(*main, "ctrl+i", obj);
             const Clock::time_point pressed = Clock::now();
             if (!x.key("Return")) {
                 run.fail("Return did not reach the Import dialog");
+            }
+            // Where the dialog lay over the page, the page shows again as it was once the dialog
+            // has gone: only then does a change of the page tell of the row.
+            if (!x.waitUntilHidden(dialog, seconds(60))) {
+                run.fail("the Import dialog stays");
             }
             // The import options, when the level asks for them: Return answers Yes, given again to a
             // dialog that is still there half a second later.
@@ -541,9 +582,9 @@ void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
                             lastAnswer = Clock::now();
                         }
                     }
-                    return area(x.grabScreen(), page) != shown;
+                    return recorded(x) && area(x.grabScreen(), page) != shown;
                 },
-                seconds(120), std::chrono::milliseconds(20));
+                seconds(300), std::chrono::milliseconds(20));
             if (!rowShown) {
                 run.fail("no library row for the import");
             }
@@ -552,7 +593,45 @@ void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
         });
     }
 }
+
+void BM_Import100kTriangleObjToLibraryRow(benchmark::State& state) {
+    importToLibraryRow(state, fixtures().grid);
+}
 BENCHMARK(BM_Import100kTriangleObjToLibraryRow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+void BM_Import2000GroupObjToLibraryRow(benchmark::State& state) {
+    importToLibraryRow(state, fixtures().groups);
+}
+BENCHMARK(BM_Import2000GroupObjToLibraryRow)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// The same OBJ imported by the headless System, from the call until the import is recorded:
+// what the import costs without a window.
+void BM_Import2000GroupObjHeadless(benchmark::State& state) {
+    const fs::path obj = fixtures().groups;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            test::DocumentSystem system;
+            system.start();
+            require(system.settle(), "starting the System");
+            dawn::AssetLibrary& library = system.document().assetLibrary();
+            const Clock::time_point started = Clock::now();
+            library.importList(obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+            require(system.settle(), "importing " + obj.filename().string());
+            state.SetIterationTime(secondsOf(Clock::now() - started));
+            require(!library.importerOfFile(obj).isNull(), "recording the import");
+            state.counters["assets"] = static_cast<double>(library.importerAssets(library.importerOfFile(obj)).size());
+        });
+    }
+}
+BENCHMARK(BM_Import2000GroupObjHeadless)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(1)

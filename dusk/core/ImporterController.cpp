@@ -8,8 +8,7 @@
 #include "document/Document.h"
 #include "log/JournalEntry.h"
 
-#include <QPointer>
-#include <QTimer>
+#include <utility>
 
 namespace quorin::dusk {
 
@@ -69,8 +68,13 @@ ImporterController::ImporterController(dawn::System* system, QObject* parent)
 }
 
 // The observer bases detach in reverse order of construction: from the System first, then from
-// the library.
-ImporterController::~ImporterController() = default;
+// the library. A question still up goes with the controller that would take its answer.
+ImporterController::~ImporterController() {
+    const auto questions = std::exchange(m_questions, {});
+    for (const auto& [key, question] : questions) {
+        closeQuestion(question);
+    }
+}
 
 void ImporterController::importStarted(dawn::AssetLibrary& library, const foundation::Uid& importer) {
     const auto descriptor = library.importerDescriptor(importer);
@@ -106,7 +110,7 @@ void ImporterController::importerAdded(dawn::AssetLibrary& library, const founda
     MessageStatus status{MessageStatus::Success, importFinishedTitle(), name, {}};
     if (leftOut != m_leftOut.end()) {
         status.kind = MessageStatus::Warning;
-        status.message = leftOutSummary(leftOut->second);
+        status.message = leftOutSummary(leftOut->second.texts);
     }
     importEnded(importer);
     emit importFinished(importer, status);
@@ -136,11 +140,25 @@ foundation::Uid ImporterController::importOf(const dawn::ImporterDescriptor& sou
 }
 
 void ImporterController::importEnded(const foundation::Uid& import) {
-    m_running.erase(uidKey(import));
-    m_leftOut.erase(uidKey(import));
-    if (m_running.empty()) {
-        m_answers.clear();
+    const std::string key = uidKey(import);
+    // Its question, when still up, asks about nothing any more: it goes at once.
+    if (const auto question = m_questions.find(key); question != m_questions.end()) {
+        const QPointer<QObject> window = question->second;
+        m_questions.erase(question);
+        closeQuestion(window);
     }
+    m_running.erase(key);
+    m_leftOut.erase(key);
+    m_answers.erase(key);
+}
+
+void ImporterController::closeQuestion(QObject* question) {
+    if (question == nullptr) {
+        return;
+    }
+    // A window closes through its slot, which the controller reaches without knowing widgets.
+    QMetaObject::invokeMethod(question, "close", Qt::DirectConnection);
+    question->deleteLater();
 }
 
 void ImporterController::errorRecorded(std::uint32_t code, const dawn::ImporterDescriptor& source) {
@@ -162,54 +180,55 @@ void ImporterController::warningReported(const dawn::JournalEntry& entry,
         return;
     }
     const QString text = leftOutText(static_cast<int>(entry.code), QString::fromStdString(entry.subject));
-    QStringList& texts = m_leftOut[key];
-    if (!texts.contains(text)) {
-        texts.append(text);
+    LeftOut& leftOut = m_leftOut[key];
+    if (!leftOut.seen.contains(text)) {
+        leftOut.seen.insert(text);
+        leftOut.texts.append(text);
     }
 }
 
-void ImporterController::fileNotFound(const std::string& name, std::vector<std::filesystem::path>& paths) {
-    const auto answer = m_answers.find(name);
-    if (answer != m_answers.end()) {
+void ImporterController::fileNotFound(const foundation::Uid& importer, const std::string& name,
+                                      std::vector<std::filesystem::path>& paths) {
+    const std::string key = uidKey(importer);
+    if (const auto answer = m_answers.find(key); answer != m_answers.end()) {
         if (!answer->second.empty()) {
             paths.push_back(answer->second);
         }
         m_answers.erase(answer);
         return;
     }
-    // The question comes inside the engine's tick: a modal dialog there would run the event
-    // loop, and with it further ticks, inside this one. The dialog opens once the tick has
-    // returned; the import waits and asks again at a later tick.
+    if (!m_question) {
+        return;
+    }
+    // The import waits and is asked again at the library's next poll, until the user answers.
     m_library->postponeMissingFileAnswer();
-    if (m_asking.insert(name).second) {
-        QTimer::singleShot(0, this, [this, name] { askForFolder(name); });
+    if (m_questions.count(key) != 0) {
+        return;
     }
-}
-
-void ImporterController::setFolderChooser(FolderChooser chooser) {
-    m_folderChooser = std::move(chooser);
-}
-
-void ImporterController::askForFolder(const std::string& name) {
-    QString chosen;
-    if (m_folderChooser) {
-        const QPointer<ImporterController> alive(this);
-        chosen = m_folderChooser(QString::fromStdString(name));
-        if (alive.isNull()) {
-            return;
+    const QPointer<ImporterController> alive(this);
+    QObject* question = m_question(QString::fromStdString(name), [alive, importer](const QString& folder) {
+        if (alive) {
+            alive->keepAnswer(importer, folder);
         }
+    });
+    if (question == nullptr) {
+        // Nothing was asked: the files are left out at the next poll.
+        keepAnswer(importer, {});
+        return;
     }
-    std::filesystem::path folder;
-    if (!chosen.isEmpty()) {
-        // The same conversion the File > Import command applies to the files it imports: any
-        // letter of the folder's name crosses as UTF-8.
-        folder = toFilePath(chosen);
-    }
-    m_asking.erase(name);
-    // An import that ended while the dialog was open needs no answer any more.
-    if (!m_running.empty()) {
-        m_answers[name] = folder;
-    }
+    m_questions[key] = question;
+}
+
+void ImporterController::setMissingFilesQuestion(MissingFilesQuestion question) {
+    m_question = std::move(question);
+}
+
+void ImporterController::keepAnswer(const foundation::Uid& import, const QString& folder) {
+    const std::string key = uidKey(import);
+    m_questions.erase(key);
+    // The same conversion the File > Import command applies to the files it imports: any
+    // letter of the folder's name crosses as UTF-8.
+    m_answers[key] = folder.isEmpty() ? std::filesystem::path() : toFilePath(folder);
 }
 
 } // namespace quorin::dusk

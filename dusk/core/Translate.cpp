@@ -69,6 +69,9 @@ constexpr std::array leftOutTexts = {
     NumberedText{26, "TXT_TextureTooLarge-%1", "Texture %1 is left out: its size exceeds the limit"},
     NumberedText{27, "TXT_TextureUnreadable-%1", "Texture %1 is not an image that can be read"},
     NumberedText{28, "TXT_TextureNotWritten-%1", "Texture %1 could not be written out of the model"},
+    NumberedText{29, "TXT_TextureMissing-%1", "Texture %1 not found"},
+    NumberedText{30, "TXT_ReferencedFileMissing-%1", "Referenced file %1 not found"},
+    NumberedText{31, "TXT_ReferencedFileNotLoaded-%1", "Referenced file %1 could not be loaded"},
 };
 
 } // namespace

@@ -84,7 +84,7 @@ struct AppController::Impl {
           assetManagerModel(&systemController.document()) {
         // The core's models and controllers draw and ask through the widgets and windows.
         assetManagerModel.setKindIconPainter(&themedKindIcon);
-        systemController.importerController().setFolderChooser(&askForMissingFileFolder);
+        systemController.importerController().setMissingFilesQuestion(&askAboutMissingFiles);
         bindAssetModelToSettings();
         systemController.start();
     }

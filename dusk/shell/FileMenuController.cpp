@@ -265,6 +265,47 @@ void showSaveWarning(QMessageBox& box, const QString& text, const QString& detai
     box.exec();
 }
 
+// A file imported before is imported again only in place of its earlier import, which must not
+// be in use: the user is told why, and asked before the earlier import is replaced. Whether to
+// import the file.
+bool askToImportAgain(dawn::AssetLibrary& library, const fs::path& file) {
+    using Earlier = dawn::AssetLibrary::EarlierImport;
+    const Earlier earlier = library.earlierImport(file);
+    if (earlier == Earlier::None) {
+        return true;
+    }
+    const QString name = QString::fromStdString(file.filename().string());
+    if (earlier == Earlier::Running) {
+        static_cast<void>(
+            askUser(QMessageBox::Information,
+                    translate("Notification", "TXT_ImportRunning-%1", "%1 is being imported.").arg(name), {},
+                    QMessageBox::Ok, QMessageBox::Ok));
+        return false;
+    }
+    const QString already =
+        translate("Notification", "TXT_ImportedAlready-%1", "%1 is already imported.").arg(name);
+    if (earlier == Earlier::Used) {
+        static_cast<void>(
+            askUser(QMessageBox::Information, already,
+                    translate("Notification", "TXT_ImportInUse",
+                              "Objects of the scene use it: remove them to import the file again."),
+                    QMessageBox::Ok, QMessageBox::Ok));
+        return false;
+    }
+    QMessageBox box;
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setIcon(QMessageBox::Question);
+    box.setText(already);
+    box.setInformativeText(QStringLiteral("<nobr>%1</nobr>")
+                               .arg(translate("Notification", "TXT_ReplaceImport",
+                                              "Replace the earlier import with the file as it is now?")));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(translate("Notification", "TXT_Replace", "Replace"));
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace
 
 QString saveFailureText(const QString& reason) {
@@ -624,11 +665,16 @@ void FileMenuController::Impl::importFiles() {
 void FileMenuController::Impl::importFiles(const QStringList& paths) {
     const InterfaceLevel level = app.settings().interfaceSettings().level();
     std::map<dawn::ImporterDescriptor::Type, std::vector<dawn::ImporterOption>> keptForType;
+    dawn::AssetLibrary& library = document.assetLibrary();
     for (const QString& path : paths) {
         if (path.isEmpty()) {
             continue;
         }
         const fs::path file = toFilePath(path);
+        const bool replacing = library.earlierImport(file) != dawn::AssetLibrary::EarlierImport::None;
+        if (!askToImportAgain(library, file)) {
+            continue;
+        }
         const dawn::ImporterDescriptor::Type type = dawn::fileTypeOfPath(file);
         std::vector<dawn::ImporterOption> options = dawn::importerOptionsFor(type);
         if (const auto kept = keptForType.find(type); kept != keptForType.end()) {
@@ -643,7 +689,11 @@ void FileMenuController::Impl::importFiles(const QStringList& paths) {
                 keptForType[type] = options;
             }
         }
-        document.assetLibrary().importList(file, options);
+        if (replacing) {
+            static_cast<void>(library.replaceImport(file, options));
+        } else {
+            library.importList(file, options);
+        }
         lastImportDirectory = QFileInfo(path);
     }
 }

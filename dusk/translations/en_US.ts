@@ -117,6 +117,21 @@
         <translation>Add to search</translation>
     </message>
     <message>
+        <source>TXT_MissingFiles-%1</source>
+        <comment>The model refers to files that are not beside it, %1 first. Search a folder for them, or leave every missing file of this import out: the files not found are listed when the import ends.</comment>
+        <translation>The model refers to files that are not beside it, %1 first. Search a folder for them, or leave every missing file of this import out: the files not found are listed when the import ends.</translation>
+    </message>
+    <message>
+        <source>TXT_SearchFolder</source>
+        <comment>Search a Folder...</comment>
+        <translation>Search a Folder...</translation>
+    </message>
+    <message>
+        <source>TXT_LeaveOutMissing</source>
+        <comment>Leave Out Missing Files</comment>
+        <translation>Leave Out Missing Files</translation>
+    </message>
+    <message>
         <source>TXT_NotFound-%1</source>
         <comment>'%1' not found</comment>
         <translation>'%1' not found</translation>
@@ -780,9 +795,49 @@
         <translation>Texture %1 could not be written out of the model</translation>
     </message>
     <message>
+        <source>TXT_TextureMissing-%1</source>
+        <comment>Texture %1 not found</comment>
+        <translation>Texture %1 not found</translation>
+    </message>
+    <message>
+        <source>TXT_ReferencedFileMissing-%1</source>
+        <comment>Referenced file %1 not found</comment>
+        <translation>Referenced file %1 not found</translation>
+    </message>
+    <message>
+        <source>TXT_ReferencedFileNotLoaded-%1</source>
+        <comment>Referenced file %1 could not be loaded</comment>
+        <translation>Referenced file %1 could not be loaded</translation>
+    </message>
+    <message>
         <source>TXT_LeftOut-%1</source>
         <comment>%1 is left out</comment>
         <translation>%1 is left out</translation>
+    </message>
+    <message>
+        <source>TXT_ImportRunning-%1</source>
+        <comment>%1 is being imported.</comment>
+        <translation>%1 is being imported.</translation>
+    </message>
+    <message>
+        <source>TXT_ImportedAlready-%1</source>
+        <comment>%1 is already imported.</comment>
+        <translation>%1 is already imported.</translation>
+    </message>
+    <message>
+        <source>TXT_ImportInUse</source>
+        <comment>Objects of the scene use it: remove them to import the file again.</comment>
+        <translation>Objects of the scene use it: remove them to import the file again.</translation>
+    </message>
+    <message>
+        <source>TXT_ReplaceImport</source>
+        <comment>Replace the earlier import with the file as it is now?</comment>
+        <translation>Replace the earlier import with the file as it is now?</translation>
+    </message>
+    <message>
+        <source>TXT_Replace</source>
+        <comment>Replace</comment>
+        <translation>Replace</translation>
     </message>
     <message>
         <source>TXT_AndMoreLeftOut-%1</source>

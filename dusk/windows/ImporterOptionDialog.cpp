@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -119,15 +120,61 @@ std::vector<dawn::ImporterOption> ImporterOptionDialog::options() const {
     return result;
 }
 
-QString askForMissingFileFolder(const QString& fileName) {
-    QFileDialog dialog(nullptr, QString(), QString(), QString());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, translate("Common", "TXT_AddToSearch", "Add to search"));
-    dialog.setWindowTitle(translate("Common", "TXT_NotFound-%1", "'%1' not found").arg(fileName));
-    const int result = dialog.exec();
-    const QStringList chosen = dialog.selectedFiles();
-    return result == QDialog::Accepted && !chosen.isEmpty() ? chosen.front() : QString();
+namespace {
+
+// Qt's folder dialog, titled "'<file>' not found" and accepted with "Add to search", shown without
+// blocking: `answer` gets the folder chosen, or an empty text when the dialog is closed. The
+// dialog goes with `question`.
+void askForMissingFileFolder(QWidget* question, const QString& fileName,
+                             std::function<void(const QString& folder)> answer) {
+    auto* dialog = new QFileDialog(question, QString(), QString(), QString());
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, translate("Common", "TXT_AddToSearch", "Add to search"));
+    dialog->setWindowTitle(translate("Common", "TXT_NotFound-%1", "'%1' not found").arg(fileName));
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        answer(result == QDialog::Accepted && !chosen.isEmpty() ? chosen.front() : QString());
+    });
+    dialog->show();
+}
+
+} // namespace
+
+QObject* askAboutMissingFiles(const QString& fileName, std::function<void(const QString& folder)> answer) {
+    auto* box = new QMessageBox(
+        QMessageBox::Question, translate("Common", "TXT_NotFound-%1", "'%1' not found").arg(fileName),
+        translate("Common", "TXT_MissingFiles-%1",
+                  "The model refers to files that are not beside it, %1 first. Search a folder for "
+                  "them, or leave every missing file of this import out: the files not found are "
+                  "listed when the import ends.")
+            .arg(fileName),
+        QMessageBox::NoButton);
+    // Not modal, and neither is the folder dialog it opens: while they are up, the program
+    // answers, and the import can be cancelled.
+    box->setWindowModality(Qt::NonModal);
+    QPushButton* search = box->addButton(translate("Common", "TXT_SearchFolder", "Search a Folder..."),
+                                         QMessageBox::AcceptRole);
+    QPushButton* leaveOut = box->addButton(
+        translate("Common", "TXT_LeaveOutMissing", "Leave Out Missing Files"), QMessageBox::RejectRole);
+    box->setDefaultButton(search);
+    box->setEscapeButton(leaveOut);
+    // The box stays, hidden, while its folder dialog is up, so that closing the question closes
+    // both.
+    const auto answered = [box, answer = std::move(answer)](const QString& folder) {
+        answer(folder);
+        box->deleteLater();
+    };
+    QObject::connect(box, &QMessageBox::finished, box, [box, search, fileName, answered] {
+        if (box->clickedButton() == search) {
+            askForMissingFileFolder(box, fileName, answered);
+        } else {
+            answered(QString());
+        }
+    });
+    box->show();
+    return box;
 }
 
 } // namespace quorin::dusk

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <vector>
 
 class QDialogButtonBox;
@@ -47,9 +48,12 @@ private:
     std::vector<ImporterOptionWidget*> m_optionWidgets;
 };
 
-// Asks, in Qt's modal folder dialog, which folder to search for the missing file `fileName`
-// (titled "'<file>' not found", accepted with "Add to search"): the folder chosen, empty when the
-// dialog is closed. The import controller's folder chooser (ImporterController::setFolderChooser).
-[[nodiscard]] QString askForMissingFileFolder(const QString& fileName);
+// The import's one question about the files it misses, `fileName` the first of them, in a box
+// that does not block the program (titled "'<file>' not found"): "Search a Folder..." opens Qt's
+// folder dialog (with the same title, accepted with "Add to search") and gives the folder chosen
+// to `answer`; "Leave Out Missing Files", the box's close button, or a folder dialog closed
+// without a folder give it an empty text. The import controller's question
+// (ImporterController::setMissingFilesQuestion).
+QObject* askAboutMissingFiles(const QString& fileName, std::function<void(const QString& folder)> answer);
 
 } // namespace quorin::dusk

@@ -1,5 +1,6 @@
 #include "support/ImageFixtures.h"
 #include "support/LibraryProject.h"
+#include "support/ObjFixtures.h"
 
 #include "api/Archetype.h"
 #include "asset/AssetImporter.h"
@@ -145,6 +146,31 @@ TEST_F(AssetLibraryImport, ImportsGoOnWhileTheEngineIsSuspended) {
     ASSERT_FALSE(id.isNull());
     EXPECT_EQ(library().importers(), std::vector<foundation::Uid>{id});
     EXPECT_EQ(library().importerAssets(id).size(), 1U);
+}
+
+// An OBJ of many small groups runs two steps a group. The engine's tick comes with the frame,
+// which may take seconds: the steps are launched as soon as the one before ends, not one a tick.
+TEST_F(AssetLibraryImport, AnImportOfManySmallStepsNeedsFarFewerTicksThanSteps) {
+    constexpr int kGroups = 400;
+    const fs::path obj = m_project.file("parts.obj");
+    test::writeGroupedStripsObj(obj, kGroups, 2);
+    // Not embedded: the assets are not written into the project one by one at the end.
+    library().importList(obj, {});
+    int ticks = 0;
+    ASSERT_TRUE(m_project.tickUntil([&] {
+        ++ticks;
+        return library().tasks().empty();
+    }));
+    ASSERT_EQ(m_events.changes().at(1), "importerAdded");
+    int meshes = 0;
+    for (const Uri& uri : library().importerAssets(library().importerOfFile(obj))) {
+        meshes += library().assetDescriptor(uri)->type == AssetType::Mesh ? 1 : 0;
+    }
+    EXPECT_EQ(meshes, kGroups);
+    // Two steps a group, each launched by a poll and taken by the next: paced by the tick, the
+    // import would need four ticks a group.
+    EXPECT_LT(ticks, kGroups) << "the import's steps are paced by the tick";
+    EXPECT_TRUE(m_errors.entries.empty());
 }
 
 TEST_F(AssetLibraryImport, ImportingAFileThatIsImportedAlreadyIsRefused) {

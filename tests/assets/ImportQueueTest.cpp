@@ -286,12 +286,41 @@ TEST_F(ImportQueue, AMissingFileNobodyLocatesIsSkippedOnce) {
     EXPECT_EQ(library().importerCount(), 1U);
 }
 
-// The user keeps pointing at a folder without the file: the step keeps waiting between the
-// answers. Cancelling the import, or closing the program, ends the wait.
+// One question per import: a folder that does not hold the file answers it, and the file and
+// every file missing after it are left out without asking again or waiting.
+TEST_F(ImportQueue, AnImportAsksOnceAndLeavesOutWhatTheAnswerDoesNotFind) {
+    test::TempDir elsewhere;
+    std::ofstream(elsewhere.path() / "moss.png") << "png";
+    m_events.folders.push_back({elsewhere.path()});
+    std::vector<std::optional<fs::path>> answers;
+    start([&](ScriptedImporter& importer) {
+        importer.addImportSteps(
+            1,
+            {stepOf(kStepA,
+                    [&] {
+                        for (const char* name : {"/gone/leaf.png", "/gone/bark.png", "/gone/moss.png"}) {
+                            answers.push_back(importer.relocateMissingFile(name));
+                        }
+                        return true;
+                    })},
+            1);
+        return true;
+    });
+    ASSERT_TRUE(m_project.settle());
+    // The folder answers the question about the first file; the last one is found there.
+    EXPECT_EQ(answers, (std::vector<std::optional<fs::path>>{std::nullopt, std::nullopt,
+                                                             elsewhere.path() / "moss.png"}));
+    EXPECT_EQ(m_events.questions.load(), 1);
+    EXPECT_EQ(m_events.changes(), (Strings{"importStarted", "fileNotFound:leaf.png", "importerAdded",
+                                           "assetAdded:" + m_made.toString()}));
+}
+
+// The question is up and the user has not answered it: the step waits. Cancelling the import,
+// or closing the program, ends the wait.
 class WaitingImport : public ImportQueue {
 protected:
     WaitingImport() {
-        m_events.fallback = {m_empty.path()};
+        m_events.postpone = true;
         m_id = start([this](ScriptedImporter& importer) {
             importer.addImportSteps(1, {stepOf(kStepA, [this, &importer] {
                                         const auto found = importer.relocateMissingFile("/gone/stone.png");
@@ -310,7 +339,6 @@ protected:
         return m_ended;
     }
 
-    test::TempDir m_empty;
     foundation::Uid m_id;
     std::mutex m_mutex;
     bool m_ended = false;

@@ -504,6 +504,14 @@ TEST_F(ObjImport, ASkippedTextureLeavesAPlaceholderAndTheImportGoesOn) {
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->descriptor().state, AssetState::Unfound);
     EXPECT_NE(result.byName<MeshAsset>("cube_1"), nullptr);
+    // The entry that says what the import left out names the texture.
+    std::vector<std::string> leftOut;
+    for (const JournalEntry& entry : importer->journal().entries()) {
+        if (isLeftOutCode(entry.code)) {
+            leftOut.push_back(std::to_string(entry.code) + ":" + entry.subject);
+        }
+    }
+    EXPECT_EQ(leftOut, std::vector<std::string>{std::to_string(codeOf(LeftOutCode::TextureMissing)) + ":lost.png"});
 }
 
 // What an OBJ or its MTL names, made by the test in the OBJ's folder; the name to write in the

@@ -15,6 +15,7 @@
 #include "api/Texture.h"
 #include "api/Transform.h"
 #include "asset/AssetImporter.h"
+#include "asset/ImportCodes.h"
 #include "asset/asset/FileAsset.h"
 #include "asset/asset/FileConfigAsset.h"
 #include "asset/asset/LightDefinitionAsset.h"
@@ -37,8 +38,10 @@
 #include "document/VisibilityConfig.h"
 #include "document/components/Components.h"
 #include "foundation/system/KnownFolders.h"
+#include "log/JournalEntry.h"
 
 #include "QrSln/CSlnFileWriteStream.h"
+#include "QrSln/CSlnLoader.h"
 #include "QrSln/CSlnURLTool.h"
 #include "QrSln/XCXMLShader.h"
 #include "QuorinXML/XMLStream.h"
@@ -736,6 +739,17 @@ TEST(SlnImport, MissingFilesAreRecordedOnceAndWarningsKeepTheirText) {
         braces = braces || (warning.rfind("4:", 0) == 0 && warning.find("{A1}.slna") != std::string::npos);
     }
     EXPECT_TRUE(braces) << ::testing::PrintToString(imported.entries(LogLevel::Warning));
+    // Both files left out are named, each once, by the entries that say so.
+    std::vector<std::string> leftOut;
+    for (const JournalEntry& entry : imported.importer->journal().entries()) {
+        if (isLeftOutCode(entry.code)) {
+            leftOut.push_back(std::to_string(entry.code) + ":" + entry.subject);
+        }
+    }
+    std::sort(leftOut.begin(), leftOut.end());
+    EXPECT_EQ(leftOut, (std::vector<std::string>{
+                           std::to_string(codeOf(LeftOutCode::ReferencedFileMissing)) + ":stone.png",
+                           std::to_string(codeOf(LeftOutCode::ReferencedFileNotLoaded)) + ":{A1}.slna"}));
 
     const auto configuration = imported.byName<FileConfigAsset>("yard.sln");
     ASSERT_NE(configuration, nullptr);
@@ -746,31 +760,49 @@ TEST(SlnImport, MissingFilesAreRecordedOnceAndWarningsKeepTheirText) {
     EXPECT_EQ(configuration->views[0].output, fs::path(foundation::desktopPath()) / "Top_Down.png");
 }
 
-// What a scene names that is no regular file (a FIFO, a device, a link that loops) is left out
-// with a warning that names it, without waiting for a writer or reading for ever; the scene
-// comes in with the rest.
+// What a scene names that cannot be loaded (a FIFO, a device, a folder, a link that loops, a file
+// past the import's size bound, the scene itself) is left out with a warning that names it,
+// without waiting for a writer or reading for ever: the entry that says what was left out names
+// the file, and the scene comes in with the rest.
 TEST(SlnImport, FilesASceneNamesAreReadOnlyWhenTheyAreRegularFiles) {
     struct Case {
         const char* what;
         std::string name;
         std::function<void(const fs::path&)> make;
         bool texture;
+        LeftOutCode code;
     };
     const auto fifo = [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path; };
     const auto zeros = [](const fs::path& path) { fs::create_symlink("/dev/zero", path); };
     const auto loop = [](const fs::path& path) { fs::create_symlink(path.filename(), path); };
+    const auto folder = [](const fs::path& path) {
+        fs::create_directory(path);
+    };
+    // Sparse: past the bound of what one import opens without taking the disk's room.
+    const auto huge = [](const fs::path& path) {
+        std::ofstream(path).put('<');
+        fs::resize_file(path, QrSln::CSlnLoader::kMaxImportBytes + 1);
+    };
+    // The scene refers to itself; the case names the scene's own file.
+    const auto itself = [](const fs::path&) {
+    };
     const Case cases[] = {
-        {"a FIFO scene", "pipe.sln", fifo, false},
-        {"a link to a device as a scene", "zeros.sln", zeros, false},
-        {"a link that loops as a scene", "loop.sln", loop, false},
-        {"a FIFO texture", "pipe.png", fifo, true},
-        {"a link that loops as a texture", "loop.png", loop, true},
+        {"a FIFO scene", "pipe.sln", fifo, false, LeftOutCode::ReferencedFileNotLoaded},
+        {"a link to a device as a scene", "zeros.sln", zeros, false, LeftOutCode::ReferencedFileNotLoaded},
+        {"a link that loops as a scene", "loop.sln", loop, false, LeftOutCode::ReferencedFileNotLoaded},
+        {"a folder as a scene", "folder.sln", folder, false, LeftOutCode::ReferencedFileNotLoaded},
+        {"a scene past the size bound", "huge.sln", huge, false, LeftOutCode::ReferencedFileNotLoaded},
+        {"the scene itself", "", itself, false, LeftOutCode::ReferencedFileNotLoaded},
+        {"a FIFO texture", "pipe.png", fifo, true, LeftOutCode::TextureNotRegular},
+        {"a link that loops as a texture", "loop.png", loop, true, LeftOutCode::TextureUnreadable},
     };
     int number = 0;
     for (const Case& each : cases) {
         SCOPED_TRACE(each.what);
         quorin::test::TempDir dir;
-        const fs::path named = dir.path() / each.name;
+        const fs::path scene = dir.path() / ("scene" + std::to_string(++number) + ".sln");
+        const std::string name = each.name.empty() ? scene.filename().string() : each.name;
+        const fs::path named = dir.path() / name;
         each.make(named);
         auto manager = quorin::test::newManager();
         addTriangleObject(*manager, id(0x10), "Box");
@@ -783,7 +815,6 @@ TEST(SlnImport, FilesASceneNamesAreReadOnlyWhenTheyAreRegularFiles) {
             reference->createFileReference()->setURL(urlOf(named).c_str());
         }
         manager->getViews()->createItem(-1)->getInfo()->setName("Front");
-        const fs::path scene = dir.path() / ("scene" + std::to_string(++number) + ".sln");
         save(*manager, scene);
 
         std::future<SlnImported> outcome = std::async(std::launch::async, [&] { return importAlone(scene); });
@@ -797,9 +828,16 @@ TEST(SlnImport, FilesASceneNamesAreReadOnlyWhenTheyAreRegularFiles) {
         EXPECT_TRUE(imported.entries(LogLevel::Critical).empty());
         EXPECT_TRUE(imported.entries(LogLevel::Error).empty());
         const std::vector<std::string> warnings = imported.entries(LogLevel::Warning);
-        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(),
-                                [&](const std::string& warning) { return warning.find(each.name) != std::string::npos; }))
-            << ::testing::PrintToString(warnings);
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&](const std::string& warning) {
+            return warning.find(name) != std::string::npos;
+        })) << ::testing::PrintToString(warnings);
+        std::vector<std::string> leftOut;
+        for (const JournalEntry& entry : imported.importer->journal().entries()) {
+            if (isLeftOutCode(entry.code)) {
+                leftOut.push_back(std::to_string(entry.code) + ":" + entry.subject);
+            }
+        }
+        EXPECT_EQ(leftOut, std::vector<std::string>{std::to_string(codeOf(each.code)) + ":" + name});
         EXPECT_EQ(imported.all<ObjectDefinitionAsset>().size(), 1U);
         EXPECT_TRUE(imported.all<TextureAsset>().empty());
     }

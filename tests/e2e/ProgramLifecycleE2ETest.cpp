@@ -4,7 +4,8 @@
 // the program ended by SIGTERM with an imported model in its working copy, which stays on disk;
 // and, with the auto-save on, that working copy offered as a backup at the next start and loaded;
 // a sign-in saved by an earlier run restored at the start over a media store file that is no
-// store; and, with frames that cost seconds, keys answered at once and Quit ending within a bound.
+// store; with frames that cost seconds, keys answered at once and Quit ending within a bound;
+// and an import missing many textures asking one question while the program answers.
 // The pictures go to test-output/ui/lifecycle.
 #include "e2e/support/E2ESession.h"
 
@@ -81,6 +82,20 @@ protected:
         } catch (const std::exception&) {
             return false;
         }
+    }
+
+    // The program started, then Ctrl+N: the main window with its first frame drawn, and the
+    // welcome window gone.
+    std::optional<Window> startToNewProject() {
+        const std::optional<Window> welcome = startProgram();
+        if (!welcome) {
+            return std::nullopt;
+        }
+        const std::optional<Window> main = newProject(*welcome);
+        if (!main || !driver().waitUntilHidden(*welcome, windowDeadline)) {
+            return std::nullopt;
+        }
+        return main;
     }
 
     // Ctrl+N on the welcome window: the main window with its first frame drawn.
@@ -310,6 +325,69 @@ TEST_F(ProgramLifecycleE2E, ARestoredSignInSetsAsideAStoreFileThatIsNoStoreAndLi
     picture("store-set-aside");
     ASSERT_TRUE(x.requestClose(*welcome));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0);
+}
+
+// A model received without its texture folder: its materials name 50 textures that are nowhere.
+// The import asks one question, which leaves the program answering: Ctrl+Q reaches the main
+// window while it is up. Escape on the question leaves every missing texture out; no other
+// question follows, and the import ends on a warning.
+TEST_F(ProgramLifecycleE2E, AnImportMissingManyTexturesAsksOnceAndTheProgramAnswersMeanwhile) {
+    ProgramDriver& x = driver();
+    const fs::path model = x.desktop() / "received.obj";
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << "mtllib received.mtl\nusemtl m1\n" << kBoxObj;
+    std::ofstream materials(x.desktop() / "received.mtl");
+    for (int i = 1; i <= 50; ++i) {
+        materials << "newmtl m" << i << "\nmap_Kd maps/t" << i << ".png\n";
+    }
+    materials.close();
+
+    const std::optional<Window> main = startToNewProject();
+    ASSERT_TRUE(main) << "no main window with a view after the start and Ctrl+N";
+    const std::optional<ScreenRect> place = x.geometry(*main);
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(keysTo(*main, "ctrl+i"));
+    chooseFile({*main}, model);
+
+    const std::optional<Window> question = x.waitForNewWindow({*main}, importDeadline);
+    ASSERT_TRUE(question) << "the import asks nothing";
+    EXPECT_EQ(x.title(*question).rfind("'t1.png' not found", 0), 0U) << x.title(*question);
+    ASSERT_TRUE(x.waitForPainted(*question));
+    picture("missing-files-question");
+
+    // Ctrl+Q reaches the main window while the question is up: with the import running, the
+    // program asks whether to quit anyway; Escape stays.
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    const std::optional<Window> running = x.waitForNewWindow({*main, *question}, windowDeadline);
+    ASSERT_TRUE(running) << "Ctrl+Q does not reach the main window while the question is up";
+    ASSERT_TRUE(x.waitForPainted(*running));
+    picture("quit-while-asking");
+    ASSERT_TRUE(keysTo(*running, "Escape"));
+    ASSERT_TRUE(x.waitUntilHidden(*running, windowDeadline));
+    ASSERT_TRUE(x.running()) << "Escape on the question to quit ended the program";
+
+    // Escape leaves every missing texture out; the import ends on a warning without asking again.
+    ASSERT_TRUE(keysTo(*question, "Escape"));
+    ASSERT_TRUE(x.waitUntilHidden(*question, windowDeadline)) << "Escape does not answer the question";
+    // The task list, which Ctrl+Q opened, shows the import's row in the warning colour.
+    const ScreenRect page{place->x + layout::sidebarColumn + 1, place->y, layout::sidebarPage - 2,
+                          place->height};
+    const QColor warning = themeColour("light", "statusColorWarning");
+    const auto warned = [&] {
+        const QImage shown = x.grabArea(page);
+        int marked = 0;
+        for (int py = 0; py < shown.height(); ++py) {
+            for (int px = 0; px < shown.width(); ++px) {
+                marked += closeColours(shown.pixelColor(px, py), warning, 24) ? 1 : 0;
+            }
+        }
+        return marked > 20;
+    };
+    EXPECT_TRUE(x.waitUntil(warned, importDeadline)) << "the import does not end on a warning";
+    picture("missing-files-left-out");
+    EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*main}) << "another question follows the answer";
+    const std::string log = readWholeFile(x.logFile());
+    EXPECT_NE(log.find("t50.png"), std::string::npos) << "the last texture left out is not named";
 }
 
 // With the auto-save on, the end of an import writes the document itself into the working copy;

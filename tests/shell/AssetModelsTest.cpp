@@ -31,6 +31,8 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QImage>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItem>
@@ -592,11 +594,12 @@ void writePng(const fs::path& path) {
     ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
 }
 
-// Answers Qt's own folder dialog, whenever one is the active modal widget, from a zero-delay
-// timer: with `folder`, or by closing it when `folder` is empty.
-class FolderAnswer {
+// The user at the import's question about missing files, from a zero-delay timer: answers the
+// question's box when one is up, with "Search a Folder..." when `folder` is given, else with
+// "Leave Out Missing Files"; then Qt's own folder dialog, when one is up, with `folder`.
+class MissingFilesAnswer {
 public:
-    explicit FolderAnswer(fs::path folder) : m_folder(std::move(folder)) {
+    explicit MissingFilesAnswer(fs::path folder) : m_folder(std::move(folder)) {
         m_timer.setInterval(0);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { answer(); });
         m_timer.start();
@@ -604,21 +607,39 @@ public:
 
     int asked = 0;
     QString title;
+    QString folderTitle;
     QString acceptLabel;
 
 private:
     void answer() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+                answerFolderDialog(dialog);
+                return;
+            }
         }
-        ++asked;
-        title = dialog->windowTitle();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box == nullptr || !box->isVisible()) {
+                continue;
+            }
+            ++asked;
+            title = box->windowTitle();
+            const QString wanted = m_folder.empty() ? "Leave Out Missing Files" : "Search a Folder...";
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == wanted) {
+                    button->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "the question has no button " << wanted.toStdString();
+            box->reject();
+        }
+    }
+
+    void answerFolderDialog(QFileDialog* dialog) {
+        folderTitle = dialog->windowTitle();
         acceptLabel = dialog->labelText(QFileDialog::Accept);
-        if (m_folder.empty()) {
-            dialog->reject();
-            return;
-        }
         dialog->setDirectory(QString::fromStdString(m_folder.string()));
         // The user's click on the accept button.
         for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
@@ -681,10 +702,10 @@ protected:
 
 using FinishedSpy = QSignalSpy;
 
-TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFolder) {
+TEST_F(ImportRelay, AMissingTextureIsAskedForOnceAndFoundInTheChosenFolderOrLeftOut) {
     struct Case {
         const char* name;
-        // The folder chosen, holding the texture; none when the dialog is closed.
+        // The folder chosen, holding the texture; none when the files are left out.
         const char* folder;
         dawn::AssetState texture;
     };
@@ -692,7 +713,7 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
     const Case cases[] = {{"folder chosen", "maps", dawn::AssetState::None},
                           {"accented folder", "Téléchargements", dawn::AssetState::None},
                           {"folder in Han characters", "椅子", dawn::AssetState::None},
-                          {"dialog closed", nullptr, dawn::AssetState::Unfound}};
+                          {"left out", nullptr, dawn::AssetState::Unfound}};
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
         const bool answered = each.folder != nullptr;
@@ -700,14 +721,14 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
             writePng(m_system.file(std::string(each.folder) + "/wood.png"));
         }
         ImporterController relay(&m_system.system());
-        relay.setFolderChooser(&askForMissingFileFolder);
+        relay.setMissingFilesQuestion(&askAboutMissingFiles);
         AssetLibraryModel tree(&document());
         QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
         QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
         QSignalSpy finished(&relay, &ImporterController::importFinished);
         QSignalSpy steps(&relay, &ImporterController::taskProgressed);
         QSignalSpy progress(&relay, qOverload<foundation::Uid, double>(&ImporterController::importProgressed));
-        FolderAnswer answer(answered ? m_system.file(each.folder) : fs::path());
+        MissingFilesAnswer answer(answered ? m_system.file(each.folder) : fs::path());
 
         document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
         ASSERT_TRUE(runUntil([&] { return finished.count() > 0; }));
@@ -718,11 +739,18 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
         EXPECT_EQ(started.at(0).at(1).toString(), "cube.obj");
         EXPECT_EQ(answer.asked, 1);
         EXPECT_EQ(answer.title, "'wood.png' not found");
-        EXPECT_EQ(answer.acceptLabel, "Add to search");
+        if (answered) {
+            EXPECT_EQ(answer.folderTitle, "'wood.png' not found");
+            EXPECT_EQ(answer.acceptLabel, "Add to search");
+        }
         ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(finished.at(0).at(0).value<foundation::Uid>(), id);
         const auto status = finished.at(0).at(1).value<MessageStatus>();
-        EXPECT_EQ(status, (MessageStatus{MessageStatus::Success, "Import finished", "cube.obj", {}}));
+        // A texture left out is named on the import's row.
+        EXPECT_EQ(status, answered
+                              ? (MessageStatus{MessageStatus::Success, "Import finished", "cube.obj", {}})
+                              : (MessageStatus{MessageStatus::Warning, "Import finished", "cube.obj",
+                                               "Texture wood.png not found"}));
         EXPECT_EQ(textureState(id), each.texture);
         ASSERT_GT(steps.count(), 0);
         EXPECT_EQ(steps.at(0).at(0).value<foundation::Uid>(), id);
@@ -741,14 +769,72 @@ TEST_F(ImportRelay, AMissingTextureIsAskedForOutsideTheTickAndFoundInTheChosenFo
     }
 }
 
+// An OBJ whose materials name 50 textures that are nowhere asks one question for the whole
+// import. The question leaves the program answering: the import can be cancelled while it is up,
+// which takes it away. Answered with "Leave Out Missing Files", the import finishes without the
+// textures and its row names them.
+TEST_F(ImportRelay, ManyMissingTexturesMakeOneQuestionThatCanLeaveThemAllOut) {
+    std::string materials;
+    for (int i = 1; i <= 50; ++i) {
+        materials += "newmtl m" + std::to_string(i) + "\nmap_Kd t" + std::to_string(i) + ".png\n";
+    }
+    writeText(m_system.file("scene/cube.mtl"), materials);
+    ImporterController relay(&m_system.system());
+    int questions = 0;
+    QPointer<QMessageBox> shown;
+    relay.setMissingFilesQuestion([&](const QString& name, std::function<void(const QString&)> answer) {
+        ++questions;
+        QObject* question = askAboutMissingFiles(name, std::move(answer));
+        shown = qobject_cast<QMessageBox*>(question);
+        return question;
+    });
+    QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(
+                                   &ImporterController::importStarted));
+    QSignalSpy finished(&relay, &ImporterController::importFinished);
+    QSignalSpy cancelled(&relay, qOverload<foundation::Uid>(&ImporterController::importCancelled));
+    const auto questionUp = [&] {
+        return shown && shown->isVisible();
+    };
+
+    // Cancelled while its question is up.
+    document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(runUntil(questionUp));
+    EXPECT_EQ(shown->windowTitle(), "'t1.png' not found");
+    EXPECT_FALSE(shown->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    started.at(0).at(2).value<std::function<void()>>()();
+    ASSERT_TRUE(runUntil([&] { return cancelled.count() == 1; }));
+    ASSERT_TRUE(m_system.settle());
+    EXPECT_FALSE(questionUp()) << "the question of a cancelled import stays up";
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(finished.count(), 0);
+
+    // Answered with "Leave Out Missing Files": no other question for the other 49.
+    document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+    ASSERT_TRUE(runUntil(questionUp));
+    QAbstractButton* leaveOut = nullptr;
+    for (QAbstractButton* button : shown->buttons()) {
+        leaveOut = button->text() == "Leave Out Missing Files" ? button : leaveOut;
+    }
+    ASSERT_NE(leaveOut, nullptr);
+    leaveOut->click();
+    ASSERT_TRUE(runUntil([&] { return finished.count() == 1; }));
+    ASSERT_TRUE(m_system.settle());
+    EXPECT_EQ(questions, 2) << "one question for each of the two imports";
+    EXPECT_EQ(finished.at(0).at(1).value<MessageStatus>(),
+              (MessageStatus{MessageStatus::Warning, "Import finished", "cube.obj",
+                             "Texture t1.png not found\nTexture t2.png not found\nTexture t3.png not found\n"
+                             "and 47 more"}));
+}
+
 TEST_F(ImportRelay, EveryStartedImportEndsFinishedOrCancelled) {
     ImporterController relay(&m_system.system());
-    relay.setFolderChooser(&askForMissingFileFolder);
+    relay.setMissingFilesQuestion(&askAboutMissingFiles);
     QSignalSpy started(&relay, qOverload<foundation::Uid, QString, std::function<void()>>(&ImporterController::importStarted));
     QSignalSpy finished(&relay, &ImporterController::importFinished);
     QSignalSpy cancelling(&relay, qOverload<foundation::Uid>(&ImporterController::importCancelling));
     QSignalSpy cancelled(&relay, qOverload<foundation::Uid>(&ImporterController::importCancelled));
-    FolderAnswer answer(m_system.file("maps"));
+    MissingFilesAnswer answer(m_system.file("maps"));
 
     // Cancelled through the function the start announced, while it waits for the folder.
     document().assetLibrary().import(m_obj, dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));

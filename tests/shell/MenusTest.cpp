@@ -1665,6 +1665,58 @@ TEST_F(ImportTest, AnObjAtTheStandardLevelImportsWithoutAnEmptyDialog) {
     EXPECT_EQ(done.at("model.obj"), dawn::importerOptionsFor(dawn::ImporterDescriptor::Type::WavefrontObj));
 }
 
+// A file imported before is imported again in place of its earlier import when nothing of the
+// scene uses that one: the user is told and asked first. An import the scene uses stays, and the
+// user is told why.
+TEST_F(ImportTest, AFileImportedAgainReplacesItsUnusedImportWhenTheUserSaysSo) {
+    start();
+    const QString model = obj("model.obj");
+    const fs::path modelPath = files.path() / "model.obj";
+    dawn::AssetLibrary& library = document().assetLibrary();
+    ModalAnswers first;
+    first.files({model});
+    run(first, [&] { file().importAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    const foundation::Uid earlier = library.importerOfFile(modelPath);
+    ASSERT_FALSE(earlier.isNull());
+
+    // Cancel keeps the earlier import; Replace imports the file anew in its place.
+    ModalAnswers kept;
+    kept.files({model}).box(QMessageBox::Cancel);
+    run(kept, [&] { file().importAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(kept.seen,
+              std::vector<QString>{"model.obj is already imported.|<nobr>Replace the earlier import "
+                                   "with the file as it is now?</nobr>"});
+    EXPECT_EQ(library.importers(), std::vector<foundation::Uid>{earlier});
+    ModalAnswers replaced;
+    replaced.files({model}).box(QMessageBox::Yes);
+    run(replaced, [&] { file().importAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    const foundation::Uid again = library.importerOfFile(modelPath);
+    EXPECT_FALSE(again.isNull());
+    EXPECT_NE(again, earlier);
+    EXPECT_EQ(library.importers(), std::vector<foundation::Uid>{again});
+    EXPECT_EQ(library.importerCount(), 1U);
+
+    // Placed in the scene, the import stays: the user is told why the file is not imported.
+    ASSERT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), 0U);
+    for (const entt::entity entity : library.importEntities(again)) {
+        if (document().isOfType(Type::ObjectDefinition, entity)) {
+            document().instantiate(entity, glm::vec3(0.0f), entt::null);
+        }
+    }
+    ASSERT_EQ(document().entitiesOfType(Type::ObjectInstance).size(), 1U);
+    ModalAnswers used;
+    used.files({model}).box(QMessageBox::Ok);
+    run(used, [&] { file().importAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(used.seen,
+              std::vector<QString>{"model.obj is already imported.|<nobr>Objects of the scene use it: "
+                                   "remove them to import the file again.</nobr>"});
+    EXPECT_EQ(library.importers(), std::vector<foundation::Uid>{again});
+}
+
 // --- The import options dialog -----------------------------------------------------------------
 
 TEST(ImporterOptionDialogTest, FinalizeShowsOnlyInTheDebugFormWhateverItsFlag) {

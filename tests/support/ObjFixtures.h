@@ -56,4 +56,25 @@ inline void writeWavedGridObj(const std::filesystem::path& path, int columns = 2
     }
 }
 
+// `groups` groups ("g part<N>"), each a strip of `quadsPerGroup` quads (two triangles each) of its
+// own, side by side on the ground: a model of many small parts, as exporters write buildings.
+inline void writeGroupedStripsObj(const std::filesystem::path& path, int groups, int quadsPerGroup) {
+    std::ofstream out(path);
+    int first = 1;
+    for (int group = 0; group < groups; ++group) {
+        out << "g part" << group + 1 << '\n';
+        const double z = group * 0.5;
+        for (int column = 0; column <= quadsPerGroup; ++column) {
+            out << "v " << column * 0.1 << " 0 " << z << '\n';
+            out << "v " << column * 0.1 << " 0 " << z + 0.4 << '\n';
+        }
+        for (int quad = 0; quad < quadsPerGroup; ++quad) {
+            const int a = first + quad * 2;
+            out << "f " << a << ' ' << a + 1 << ' ' << a + 3 << '\n';
+            out << "f " << a << ' ' << a + 3 << ' ' << a + 2 << '\n';
+        }
+        first += (quadsPerGroup + 1) * 2;
+    }
+}
+
 } // namespace quorin::test

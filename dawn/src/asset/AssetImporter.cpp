@@ -203,6 +203,7 @@ bool AssetImporter::beginStep() {
         const std::lock_guard lock(m_fileMutex);
         m_searchPaths.push_back(m_descriptor.path.parent_path());
         m_skippedFiles.clear();
+        m_questionAnswered = false;
     }
     // No importer opens a FIFO or a device as its file: a FIFO would hold the import until a
     // writer came, a device would be read to no end. A missing file or a folder, which fail at
@@ -301,7 +302,8 @@ std::optional<std::filesystem::path> AssetImporter::relocateMissingFile(const st
     const std::string name = path.filename().string();
     while (!result) {
         std::unique_lock lock(m_fileMutex);
-        if (std::find(m_skippedFiles.begin(), m_skippedFiles.end(), name) != m_skippedFiles.end()) {
+        if (m_questionAnswered ||
+            std::find(m_skippedFiles.begin(), m_skippedFiles.end(), name) != m_skippedFiles.end()) {
             return std::nullopt;
         }
         m_missingFileName = name;
@@ -339,6 +341,7 @@ void AssetImporter::answer() {
     {
         const std::lock_guard lock(m_fileMutex);
         m_missingFileName.clear();
+        m_questionAnswered = true;
     }
     m_fileAnswered.notify_all();
 }
@@ -466,6 +469,7 @@ std::optional<Uri> AssetImporter::createMissingTextureAsset(const std::string& t
                                                    AssetDescriptor::State::Unfound, "n/a");
     texture->setPath(text);
     m_reportedMissingTextures.insert(hash);
+    m_logger.leftOut(codeOf(LeftOutCode::TextureMissing), name, "The texture was not found : {}", text);
     return uri;
 }
 

@@ -103,7 +103,8 @@ public:
 
     // Where a referenced file is: as given, or below a search folder; otherwise the importer
     // publishes its name (missingFileName) and waits for an answer, until the file is found or
-    // skipped (none). Called from a step.
+    // skipped (none). The user is asked once per run of the import: once an answer has come,
+    // every file still missing is left out without a wait. Called from a step.
     [[nodiscard]] std::optional<std::filesystem::path> relocateMissingFile(const std::filesystem::path& path);
     // The search alone: the path itself when it is there (also when what it leads to cannot be
     // looked at, such as a link that loops), else breadth-first below every search folder for a
@@ -116,7 +117,7 @@ public:
     // Appends the folders not yet searched, in order.
     void addSearchPaths(const std::vector<std::filesystem::path>& folders);
     void skipFile(const std::string& name);
-    // Ends the wait of the step for its missing file.
+    // Ends the wait of the step for its missing file; the import's one question is answered.
     void answer();
     [[nodiscard]] std::vector<std::filesystem::path> searchPaths() const;
 
@@ -198,6 +199,8 @@ private:
     std::vector<std::filesystem::path> m_searchPaths;
     std::vector<std::string> m_skippedFiles;
     std::string m_missingFileName;
+    // Whether this run's question about missing files has been answered.
+    bool m_questionAnswered = false;
     std::vector<std::int32_t> m_enabledSteps;
     std::map<std::filesystem::path, Uri> m_textureCache;
     std::unordered_set<std::uint64_t> m_reportedMissingTextures;

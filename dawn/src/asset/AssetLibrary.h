@@ -61,6 +61,27 @@ public:
     // The same for a file that may be recorded in the library already: such a file is reported
     // ("already exists in the list", code 1) instead of being imported a second time.
     virtual void importList(const std::filesystem::path& /*path*/, const std::vector<ImporterOption>& /*options*/) {}
+    // What the library holds of an earlier import of the file, for a user who imports it again:
+    // a file has one import at a time.
+    enum class EarlierImport {
+        None,
+        // Its steps still run.
+        Running,
+        // Recorded, and no entity of the document uses its assets: it can be replaced.
+        Unused,
+        // Recorded, and the document's entities use its assets.
+        Used,
+    };
+    [[nodiscard]] virtual EarlierImport earlierImport(const std::filesystem::path& /*path*/) const {
+        return EarlierImport::None;
+    }
+    // Imports the file anew in place of its earlier import, which no entity uses: the earlier
+    // one and its assets leave the library, then the file is imported as it is now. False, with
+    // nothing done, when the file has no such earlier import.
+    virtual bool replaceImport(const std::filesystem::path& /*path*/,
+                               const std::vector<ImporterOption>& /*options*/) {
+        return false;
+    }
     // Called by an ImporterObserver from fileNotFound when it will answer later (it asks the user
     // outside the engine's tick): the step keeps waiting and the question comes again at a later
     // tick, instead of the file being skipped.

@@ -188,10 +188,49 @@ void AssetLibraryImpl::dropStaleImporter(const std::filesystem::path& path) {
     if (importer == nullptr || !importer->isFinished()) {
         return;
     }
+    dropImporter(stale);
+}
+
+void AssetLibraryImpl::dropImporter(const foundation::Uid& id) {
+    const std::shared_ptr<AssetImporter> importer = m_database.importer(id);
+    if (importer == nullptr) {
+        return;
+    }
+    AssetLibrary& library = *this;
+    const bool active = importer->isActive();
     for (const std::shared_ptr<BaseAsset>& asset : importer->assets()) {
+        if (active) {
+            notify(&ImporterObserver::assetRemoved, std::ref(library), id, asset->descriptor().uri);
+        }
         m_cache.erase(asset->descriptor().uri);
     }
-    m_database.remove(stale);
+    if (active) {
+        notify(&ImporterObserver::importerRemoved, std::ref(library), id);
+    }
+    m_database.remove(id);
+}
+
+AssetLibrary::EarlierImport AssetLibraryImpl::earlierImport(const std::filesystem::path& path) const {
+    const foundation::Uid id = importerOfFile(path);
+    const std::shared_ptr<AssetImporter> importer = id.isNull() ? nullptr : m_database.importer(id);
+    if (importer == nullptr) {
+        return EarlierImport::None;
+    }
+    if (!importer->isFinished()) {
+        return EarlierImport::Running;
+    }
+    return importer->usedAssets().empty() ? EarlierImport::Unused : EarlierImport::Used;
+}
+
+bool AssetLibraryImpl::replaceImport(const std::filesystem::path& path,
+                                     const std::vector<ImporterOption>& options) {
+    if (earlierImport(path) != EarlierImport::Unused) {
+        return false;
+    }
+    // A file has one import at a time: the earlier one goes before the new one is registered.
+    dropImporter(importerOfFile(path));
+    import(path, options);
+    return true;
 }
 
 foundation::Uid AssetLibraryImpl::createImporter(const std::filesystem::path& path,
@@ -236,6 +275,7 @@ std::vector<std::weak_ptr<Task>> AssetLibraryImpl::appendStepTasks(const Importe
         const std::shared_ptr<AssetImporter> importer = lookup();
         return importer == nullptr ? Code::Cancelled : runImportStep(importer);
     });
+    m_stepRunners.push_back(StepRunner{runner, lookup});
     const auto relay = m_tasks.add(kDeferred, [this, lookup] {
         const std::shared_ptr<AssetImporter> importer = lookup();
         return importer == nullptr ? Code::Finished : answerMissingFile(importer);
@@ -273,7 +313,7 @@ AssetLibraryImpl::Code AssetLibraryImpl::answerMissingFile(const std::shared_ptr
         std::vector<std::filesystem::path> paths;
         try {
             m_answerPostponed = false;
-            notify(&ImporterObserver::fileNotFound, name, std::ref(paths));
+            notify(&ImporterObserver::fileNotFound, importer->descriptor().id, name, std::ref(paths));
             // A cancelled import is answered at once: nobody is to wait for the user's answer.
             if (std::exchange(m_answerPostponed, false) && !importer->isCancelled()) {
                 return Code::Running;
@@ -415,7 +455,50 @@ void AssetLibraryImpl::cancelImport(const foundation::Uid& importer) {
 }
 
 void AssetLibraryImpl::runTasks() {
+    // A frame may take seconds: were the steps launched once a tick, the frame would set the
+    // pace of an import of a thousand small steps.
+    // The budget is real time spent waiting, whatever clock the document's behaviour reads.
+    const Deadline deadline = std::chrono::steady_clock::now() + kStepBudget;
     m_tasks.update(0.0);
+    while (awaitStepEnd(deadline)) {
+        m_tasks.update(0.0);
+    }
+}
+
+bool AssetLibraryImpl::awaitStepEnd(Deadline deadline) {
+    std::erase_if(m_stepRunners, [](const StepRunner& runner) {
+        const std::shared_ptr<Task> task = runner.task.lock();
+        return task == nullptr || task->isFinished();
+    });
+    std::vector<std::shared_ptr<Task>> running;
+    for (const StepRunner& runner : m_stepRunners) {
+        const std::shared_ptr<Task> task = runner.task.lock();
+        if (!task->hasPendingRun()) {
+            // Its step has ended and been taken: the next poll launches the next one.
+            return std::chrono::steady_clock::now() < deadline;
+        }
+        // A step that waits for the user's answer ends only after a later tick has asked.
+        const std::shared_ptr<AssetImporter> importer = runner.lookup();
+        if (importer != nullptr && importer->missingFileName().empty()) {
+            running.push_back(task);
+        }
+    }
+    // Each running step in turn, in slices, so that whichever ends first is taken.
+    constexpr std::chrono::microseconds kSlice{500};
+    while (!running.empty()) {
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero()) {
+            return false;
+        }
+        const std::chrono::nanoseconds wait =
+            running.size() == 1 ? left : std::min<std::chrono::nanoseconds>(kSlice, left);
+        for (const std::shared_ptr<Task>& task : running) {
+            if (task->awaitPendingRun(wait)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void AssetLibraryImpl::resumeImport(const std::shared_ptr<AssetImporter>& importer) {

@@ -9,6 +9,7 @@
 
 #include "foundation/task/TaskList.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,11 +29,12 @@ class System;
 // The asset library of a document. An import of a file registers one importer in the library's
 // importer database and runs its steps as tasks polled by `runTasks` on every engine tick: one
 // step per launch on a worker thread, while the GUI thread relays the importer's progress and
-// its questions about missing files to the ImporterObservers. A finished import is pushed on the
-// document's history as one ImportCommand, in a batch with whatever is placed with it, so that
-// one undo takes it back; a cancelled or failed import leaves nothing behind. The assets of the
-// imports, and those of the generated and overlay schemes, are handed out by Uri through the
-// library's provider and cache.
+// its questions about missing files to the ImporterObservers. The tick does not set the pace of
+// the steps: within a small budget, `runTasks` launches the next step as soon as one ends. A
+// finished import is pushed on the document's history as one ImportCommand, in a batch with
+// whatever is placed with it, so that one undo takes it back; a cancelled or failed import leaves
+// nothing behind. The assets of the imports, and those of the generated and overlay schemes, are
+// handed out by Uri through the library's provider and cache.
 class AssetLibraryImpl final : public AssetLibrary {
 public:
     // The library's bit in the document's readiness table, and the states it reports.
@@ -57,15 +59,21 @@ public:
     [[nodiscard]] bool isImporting() const override;
     [[nodiscard]] std::size_t importerCount() const override;
     [[nodiscard]] bool isIdle() const override;
+    [[nodiscard]] EarlierImport earlierImport(const std::filesystem::path& path) const override;
     [[nodiscard]] std::shared_ptr<BaseAsset> findAsset(const Uri& uri) override { return getAsset(uri); }
 
     // AssetLibrary: imports.
     void import(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
     void importList(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
+    bool replaceImport(const std::filesystem::path& path,
+                       const std::vector<ImporterOption>& options) override;
     void postponeMissingFileAnswer() override { m_answerPostponed = true; }
     void importAndInstantiate(const std::filesystem::path& path, const std::vector<ImporterOption>& options) override;
     void cancelImport(const foundation::Uid& importer) override;
+    // Polls the tasks; while an import's step has just ended, polls again at once so that the
+    // next one starts, and waits for a running step, all within `kStepBudget`.
     void runTasks() override;
+    static constexpr std::chrono::milliseconds kStepBudget{16};
 
     // AssetLibrary: placing assets in the document (AssetPlacement.cpp).
     std::vector<entt::entity> importEntities(const foundation::Uid& importer) override;
@@ -127,11 +135,18 @@ private:
 
     void registerFactories();
     void dropStaleImporter(const std::filesystem::path& path);
+    // Takes the finished importer out of the library: its assets leave the cache, and the
+    // observers hear of it when it was active.
+    void dropImporter(const foundation::Uid& id);
     // Drops a finished importer of the file and makes a new one; null when it could not be made.
     [[nodiscard]] foundation::Uid createImporter(const std::filesystem::path& path, const std::vector<ImporterOption>& options);
     TaskPointer startImport(const std::filesystem::path& path);
     // Appends the step runner, the question relay and the progress reporter of an import.
     std::vector<std::weak_ptr<foundation::Task>> appendStepTasks(const ImporterLookup& lookup);
+    using Deadline = std::chrono::steady_clock::time_point;
+    // Whether a step runner is ready for its next launch, or its running step (one that does not
+    // wait for the user's answer) ended before `deadline`.
+    [[nodiscard]] bool awaitStepEnd(Deadline deadline);
     Code runImportStep(const std::shared_ptr<AssetImporter>& importer);
     Code answerMissingFile(const std::shared_ptr<AssetImporter>& importer);
     Code reportImportProgress(const std::shared_ptr<AssetImporter>& importer);
@@ -162,6 +177,12 @@ private:
     std::uint64_t m_generation = 0;
     // The addresses of the overlay gizmos whose entities a document gets, in kind order.
     std::vector<Uri> m_overlayUris;
+    // The step runners of the running imports, with the way to their importers.
+    struct StepRunner {
+        std::weak_ptr<foundation::Task> task;
+        ImporterLookup lookup;
+    };
+    std::vector<StepRunner> m_stepRunners;
     foundation::TaskList m_tasks;
 };
 

@@ -23,6 +23,14 @@ enum class LeftOutCode : std::uint32_t {
     TextureUnreadable = 27,
     // A texture inside the model (SketchUp) that could not be written out for its import.
     TextureNotWritten = 28,
+    // Found neither where the model names it nor in the folders searched, and left out.
+    TextureMissing = 29,
+    // A file a scene refers to (another scene, an object, a picture) that was not found.
+    ReferencedFileMissing = 30,
+    // A file a scene refers to that was found but not loaded: a folder, a FIFO or a device, a
+    // link that loops, a file that refers back to the scene, one past the import's size bounds
+    // or one that cannot be read.
+    ReferencedFileNotLoaded = 31,
 };
 
 [[nodiscard]] constexpr std::uint32_t codeOf(LeftOutCode code) noexcept {
@@ -30,7 +38,8 @@ enum class LeftOutCode : std::uint32_t {
 }
 
 [[nodiscard]] constexpr bool isLeftOutCode(std::uint32_t code) noexcept {
-    return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureNotWritten);
+    return code >= codeOf(LeftOutCode::MaterialFileMissing) &&
+           code <= codeOf(LeftOutCode::ReferencedFileNotLoaded);
 }
 
 // Codes of the CRITICAL entries that end an import, beyond those each importer keeps for itself:

@@ -45,10 +45,12 @@ public:
     virtual void importCancelling(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/) {}
     // An import read back from the project could not be run again from its file.
     virtual void importFailed(const ImporterDescriptor& /*descriptor*/) {}
-    // A step waits for the referenced file `name`, found neither where referenced nor below the
-    // import's search folders. Appending folders to `paths` has them searched; leaving it empty
-    // skips the file.
-    virtual void fileNotFound(const std::string& /*name*/, std::vector<std::filesystem::path>& /*paths*/) {}
+    // A step of the import `importer` waits for the referenced file `name`, found neither where
+    // referenced nor below the import's search folders. Appending folders to `paths` has them
+    // searched; leaving it empty skips the file. This is the import's one question: once it is
+    // answered, the files still missing are left out without asking.
+    virtual void fileNotFound(const foundation::Uid& /*importer*/, const std::string& /*name*/,
+                              std::vector<std::filesystem::path>& /*paths*/) {}
     // `number` is the 1-based position of step `stepId` among the import's steps (-1 when it
     // is not one of them).
     virtual void stepProgressed(AssetLibrary& /*library*/, const foundation::Uid& /*importer*/,

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 namespace quorin::dawn {
 namespace {
@@ -324,6 +325,20 @@ std::string SlnAssetImporter::onRelocateFile(const std::string& url) {
 
 void SlnAssetImporter::onLoaderWarning(const std::string& text) {
     logger().warning(kImportFailed, "{}", text);
+    // The loader names each referenced file it could not load in this form; the warnings beside
+    // it say why, in the journal.
+    constexpr std::string_view kNotLoaded = "CSlnLoader: Init file failed with ";
+    if (text.starts_with(kNotLoaded) && text.size() > kNotLoaded.size()) {
+        leaveOut(LeftOutCode::ReferencedFileNotLoaded, text.substr(kNotLoaded.size()));
+    }
+}
+
+void SlnAssetImporter::leaveOut(LeftOutCode code, const std::string& path) {
+    if (!m_leftOut.insert(path).second) {
+        return;
+    }
+    logger().leftOut(codeOf(code), std::filesystem::path(path).filename().string(),
+                     "The referenced file is left out : {}", path);
 }
 
 std::optional<Uri> SlnAssetImporter::registerMissingFile(const std::string& path) {
@@ -337,6 +352,7 @@ std::optional<Uri> SlnAssetImporter::registerMissingFile(const std::string& path
         return std::nullopt;
     }
     file->text = path;
+    leaveOut(LeftOutCode::ReferencedFileMissing, path);
     return uri;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "asset/AssetImporter.h"
+#include "asset/ImportCodes.h"
 #include "asset/asset/FileConfigAsset.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,9 +64,14 @@ private:
 
     // The loader's callbacks.
     std::string onRelocateFile(const std::string& url);
+    // Keeps the warning in the journal; a referenced file that did not load is left out with an
+    // entry that names it.
     void onLoaderWarning(const std::string& text);
-    // Records a referenced file that stays missing as a file asset, once per path.
+    // Records a referenced file that stays missing as a file asset, once per path, and leaves it
+    // out with an entry that names it.
     std::optional<Uri> registerMissingFile(const std::string& path);
+    // The entry that says the import goes on without the file at `path`, once per file.
+    void leaveOut(LeftOutCode code, const std::string& path);
 
     // Steps; each gets its repetition index.
     bool importScene(std::uint32_t index);
@@ -126,6 +133,8 @@ private:
     std::map<std::string, foundation::Uid> m_groups;
     std::map<std::string, foundation::Uid> m_nodes;
     int m_fileType = 4;
+    // The referenced files left out so far, by path.
+    std::set<std::string> m_leftOut;
 };
 
 } // namespace quorin::dawn

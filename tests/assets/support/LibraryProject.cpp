@@ -99,9 +99,14 @@ void ImportEvents::importFailed(const dawn::ImporterDescriptor& descriptor) {
     add(descriptor.id, "importFailed:" + descriptor.path.filename().string());
 }
 
-void ImportEvents::fileNotFound(const std::string& name, std::vector<std::filesystem::path>& paths) {
+void ImportEvents::fileNotFound(const foundation::Uid& importer, const std::string& name,
+                                std::vector<std::filesystem::path>& paths) {
     ++questions;
-    m_events.push_back("fileNotFound:" + name);
+    add(importer, "fileNotFound:" + name);
+    if (postpone) {
+        subject().postponeMissingFileAnswer();
+        return;
+    }
     if (!folders.empty()) {
         paths = folders.front();
         folders.pop_front();

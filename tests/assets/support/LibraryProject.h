@@ -76,7 +76,8 @@ private:
 // "importCancelled", "importerAdded", "importerRemoved", "assetAdded:<uri>", "assetRemoved:<uri>",
 // "importFailed:<file name>", "fileNotFound:<name>", "step:<progress>:<number>:<id>",
 // "import:<progress>". The answers to fileNotFound are taken in order from `folders`; with none
-// left, `fallback` is given, and when that is empty the file is skipped.
+// left, `fallback` is given, and when that is empty the file is skipped. With `postpone` set, no
+// answer comes: the question stays up, as while the user has not answered it.
 class ImportEvents final : public dawn::ImporterObserver {
 public:
     explicit ImportEvents(dawn::AssetLibrary& library) : ImporterObserver(library) {}
@@ -90,7 +91,8 @@ public:
     void importStarted(dawn::AssetLibrary& library, const foundation::Uid& importer) override;
     void importCancelling(dawn::AssetLibrary& library, const foundation::Uid& importer) override;
     void importFailed(const dawn::ImporterDescriptor& descriptor) override;
-    void fileNotFound(const std::string& name, std::vector<std::filesystem::path>& paths) override;
+    void fileNotFound(const foundation::Uid& importer, const std::string& name,
+                      std::vector<std::filesystem::path>& paths) override;
     void stepProgressed(dawn::AssetLibrary& library, const foundation::Uid& importer, const double& progress,
                         std::int32_t number, std::int32_t stepId) override;
     void importProgressed(dawn::AssetLibrary& library, const foundation::Uid& importer,
@@ -106,6 +108,7 @@ public:
 
     std::deque<std::vector<std::filesystem::path>> folders;
     std::vector<std::filesystem::path> fallback;
+    bool postpone = false;
     std::atomic<int> questions{0};
 
 private:
