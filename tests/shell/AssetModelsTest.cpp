@@ -936,7 +936,7 @@ TEST_F(ImportRelay, AnImportOfManyMaterialsJoinsTheLibraryTreeInTimeProportional
     const fs::path obj = m_system.file("site/site.obj");
     writeText(obj, "mtllib site.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl m0\nf 1 2 3\n");
     ImporterController relay(&m_system.system());
-    relay.setFolderChooser(&askForMissingFileFolder);
+    relay.setMissingFilesQuestion(&askAboutMissingFiles);
     BrowserServices services;
     services.document = &document();
     AssetLibraryTreeView view(services);
