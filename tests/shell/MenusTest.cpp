@@ -1680,15 +1680,20 @@ TEST_F(ImportTest, AFileImportedAgainReplacesItsUnusedImportWhenTheUserSaysSo) {
     const foundation::Uid earlier = library.importerOfFile(modelPath);
     ASSERT_FALSE(earlier.isNull());
 
-    // Cancel keeps the earlier import; Replace imports the file anew in its place.
-    ModalAnswers kept;
-    kept.files({model}).box(QMessageBox::Cancel);
-    run(kept, [&] { file().importAction()->trigger(); });
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(kept.seen,
-              std::vector<QString>{"model.obj is already imported.|<nobr>Replace the earlier import "
-                                   "with the file as it is now?</nobr>"});
-    EXPECT_EQ(library.importers(), std::vector<foundation::Uid>{earlier});
+    // Cancel keeps the earlier import, under either theme; Replace imports the file anew in its
+    // place.
+    for (const QString theme : {"Light", "Dark"}) {
+        controller->themeManager().setCurrentTheme(theme);
+        ModalAnswers kept;
+        kept.files({model}).box(QMessageBox::Cancel,
+                                QString("box-already-imported-%1.png").arg(theme.toLower()));
+        run(kept, [&] { file().importAction()->trigger(); });
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(kept.seen,
+                  std::vector<QString>{"model.obj is already imported.|<nobr>Replace the earlier import "
+                                       "with the file as it is now?</nobr>"});
+        EXPECT_EQ(library.importers(), std::vector<foundation::Uid>{earlier});
+    }
     ModalAnswers replaced;
     replaced.files({model}).box(QMessageBox::Yes);
     run(replaced, [&] { file().importAction()->trigger(); });
