@@ -179,6 +179,10 @@ void E2ESession::runFromPalette(ProgramDriver& x, Window window, const std::stri
     ASSERT_TRUE(keysTo(x, window, "ctrl+shift+p"));
     const std::optional<Window> palette = x.waitForWindow("^Command palette", windowDeadline);
     ASSERT_TRUE(palette) << "Ctrl+Shift+P shows no command palette";
+    // On a loaded machine the palette maps before it has drawn and taken the keyboard: keys typed
+    // then reach the window below it. A hand types once it sees the palette.
+    ASSERT_TRUE(x.waitForPainted(*palette)) << "the command palette is never drawn";
+    ASSERT_TRUE(x.focus(*palette));
     // The typed text replaces what the last search left.
     ASSERT_TRUE(x.key("ctrl+a"));
     ASSERT_TRUE(x.type(text));
