@@ -812,6 +812,56 @@ TEST_F(RenderTargets, PixelQueriesOfAMovingViewAnswerForThePlaceTheyAnswerForOnc
     art.detach(window());
 }
 
+// While dear pictures of a changing scene draw a share of the view, the camera stands: a pick or a
+// ray answers for the pixel asked about exactly as when the view is drawn whole, not for the
+// share's coarser pixel around it (an eighth as wide: ten of the view's pixels). A material
+// dropped by the edge between two slots goes into the slot under the cursor.
+TEST_F(RenderTargets, PixelQueriesOfAShareDrawnForDearPicturesAnswerForThePixelAskedAbout) {
+    const entt::entity quad = quadInstance();
+    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
+    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
+    zavovi().update(window(), nullptr);
+
+    ArtRenderTargetImpl art(zavovi(), scene.document);
+    ASSERT_TRUE(art.attach(window()));
+    ASSERT_TRUE(art.resize({80, 80}));
+    const entt::entity camera = cameraAt({0.0f, 0.0f, 6.0f}, {0.0f, 0.0f, 0.0f});
+    selectCamera(camera);
+    ASSERT_TRUE(art.updateView(SunPosition{}, 0.016));
+    ASSERT_FALSE(art.updateView(SunPosition{}, 0.016));
+    // Pixels inside the quad, by its edge, and past it.
+    const std::pair<std::uint32_t, std::uint32_t> pixels[] = {{40, 40}, {23, 57}, {61, 19}, {77, 40}, {40, 2}};
+    const auto ask = [&] {
+        std::vector<std::pair<std::optional<PickResult>, std::optional<ViewRay>>> answers;
+        for (const auto& [x, y] : pixels) {
+            answers.emplace_back(art.pickAt(x, y, entt::null), art.rayAt(x, y));
+        }
+        return answers;
+    };
+    ASSERT_EQ(art.drawnSize(), Size(80, 80));
+    const auto whole = ask();
+
+    art.noteFrameCost(30.0);
+    art.setSceneChanging(true);
+    ASSERT_FALSE(art.updateView(SunPosition{}, 0.016));
+    ASSERT_EQ(art.drawnSize(), Size(10, 10)) << "dear pictures of a changing scene draw an eighth";
+    const auto share = ask();
+    EXPECT_EQ(art.drawnSize(), Size(10, 10)) << "the questions leave the share as it was";
+
+    for (std::size_t i = 0; i < std::size(pixels); ++i) {
+        SCOPED_TRACE(std::to_string(pixels[i].first) + "," + std::to_string(pixels[i].second));
+        ASSERT_EQ(share[i].first.has_value(), whole[i].first.has_value());
+        if (whole[i].first) {
+            EXPECT_EQ(share[i].first->instance, whole[i].first->instance);
+            EXPECT_LT(glm::distance(share[i].first->position, whole[i].first->position), 1e-4f);
+        }
+        ASSERT_TRUE(share[i].second && whole[i].second);
+        EXPECT_LT(glm::distance(share[i].second->direction, whole[i].second->direction), 1e-5f);
+    }
+    art.setSceneChanging(false);
+    art.detach(window());
+}
+
 TEST_F(RenderTargets, TheStillPictureAfterAMoveIsTheOneDrawnWithoutTheMove) {
     const entt::entity quad = quadInstance();
     ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));

@@ -5,6 +5,8 @@
 #include "render/zavovi/REDhelpers.h"
 #include "render/zavovi/World.h"
 
+#include "RED/IViewpointRenderList.h"
+
 #include "api/Focus.h"
 #include "document/Camera.h"
 #include "document/CameraTransform.h"
@@ -120,14 +122,24 @@ bool ArtRenderTargetImpl::framesAreDear() const {
 }
 
 std::pair<int, int> ArtRenderTargetImpl::kitPixel(std::uint32_t x, std::uint32_t y) const {
-    if (!m_movingSize) {
-        return {static_cast<int>(x), kitRow(y)};
+    return {static_cast<int>(x), kitRow(y)};
+}
+
+ArtRenderTargetImpl::WholeSizeForQuestions::WholeSizeForQuestions(const ArtRenderTargetImpl& target)
+    : m_list(target.m_movingSize ? target.m_viewpointRenderList : nullptr),
+      m_drawn(target.m_movingSize.value_or(target.m_size)) {
+    if (m_list != nullptr) {
+        ZAVOVI_VERIFY(m_list->SetSize(static_cast<int>(target.m_size.x), static_cast<int>(target.m_size.y),
+                                      zavovi::ResourceManager::state()));
     }
-    const Size drawn = *m_movingSize;
-    const auto share = [](std::uint32_t at, std::uint32_t whole, std::uint32_t part) {
-        return static_cast<int>(std::uint64_t(at) * part / whole);
-    };
-    return {share(x, m_size.x, drawn.x), static_cast<int>(drawn.y) - 1 - share(y, m_size.y, drawn.y)};
+}
+
+ArtRenderTargetImpl::WholeSizeForQuestions::~WholeSizeForQuestions() {
+    if (m_list != nullptr) {
+        // The share's size was the list's a moment ago: setting it back cannot be refused.
+        static_cast<void>(m_list->SetSize(static_cast<int>(m_drawn.x), static_cast<int>(m_drawn.y),
+                                          zavovi::ResourceManager::state()));
+    }
 }
 
 glm::vec3 ArtRenderTargetImpl::viewDirection() const {
@@ -155,6 +167,7 @@ std::optional<PickResult> ArtRenderTargetImpl::pickAt(std::uint32_t x, std::uint
     }
     std::optional<PickResult> result;
     const auto [column, row] = kitPixel(x, y);
+    const WholeSizeForQuestions whole(*this);
     if (const std::optional<zavovi::WorldPick> pick = zavovi::World::pick(m_zavovi.origin(), column, row)) {
         result = m_zavovi.resolvePick(*pick);
         if (glm::dot(result->normal, direction) > 0.0f) {
@@ -176,6 +189,7 @@ std::optional<PickResult> ArtRenderTargetImpl::handleAt(std::uint32_t x, std::ui
         return std::nullopt;
     }
     const auto [column, row] = kitPixel(x, y);
+    const WholeSizeForQuestions whole(*this);
     const std::optional<zavovi::WorldPick> pick =
         zavovi::World::pickCustomShapes(m_zavovi.origin(), column, row);
     if (!pick) {
@@ -189,6 +203,7 @@ std::optional<ViewRay> ArtRenderTargetImpl::rayAt(std::uint32_t x, std::uint32_t
         return std::nullopt;
     }
     const auto [column, row] = kitPixel(x, y);
+    const WholeSizeForQuestions whole(*this);
     const auto [origin, direction] = zavovi::World::primaryRay(m_zavovi.origin(), column, row);
     return ViewRay{origin, direction};
 }

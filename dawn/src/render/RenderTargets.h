@@ -166,9 +166,23 @@ private:
     // moving picture costs about what the hand can wait for. The first tick the camera stands
     // still draws it whole again.
     void drawMoving();
-    // The pixel of the picture the world draws now under the target's pixel (x, y), rows from
-    // the top.
+    // The world's pixel for the target's pixel (x, y), rows from the top, at the whole size.
     [[nodiscard]] std::pair<int, int> kitPixel(std::uint32_t x, std::uint32_t y) const;
+    // The kit casts picks and rays through its list's size. While the view draws a share of
+    // itself, a question about a pixel is asked at the whole size for as long as this lives, so
+    // that it answers for the pixel under the cursor rather than for the share's coarser pixel
+    // around it (a material dropped by an edge of two slots would go into the other one).
+    class WholeSizeForQuestions {
+    public:
+        explicit WholeSizeForQuestions(const ArtRenderTargetImpl& target);
+        ~WholeSizeForQuestions();
+        WholeSizeForQuestions(const WholeSizeForQuestions&) = delete;
+        WholeSizeForQuestions& operator=(const WholeSizeForQuestions&) = delete;
+
+    private:
+        RED::IViewpointRenderList* m_list;
+        Size m_drawn;
+    };
     // Gives the world the view: placement, field of view as given, sun and exposure.
     void applyView(const TargetedTransform& transform, double fov, const SunPosition& sun,
                    double exposure) const;
