@@ -132,6 +132,15 @@ protected:
         return quad;
     }
 
+    // A quad of 4 by 4 units centred on the origin, facing +Z.
+    entt::entity centredQuadInstance() {
+        const entt::entity quad = quadInstance();
+        EXPECT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
+        EXPECT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
+        zavovi().update(window(), nullptr);
+        return quad;
+    }
+
     test::ManagerScene scene;
     foundation::TaskList tasks;
     RenderEngineImpl engine{scene.document, tasks};
@@ -454,10 +463,7 @@ TEST_F(RenderTargets, AFinalPictureTakesItsSizeAndRestoringGivesTheViewportItsOw
 }
 
 TEST_F(RenderTargets, PickingAroundAnIgnoredObjectLeavesItWhereItWas) {
-    const entt::entity quad = quadInstance();
-    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
-    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
-    zavovi().update(window(), nullptr);
+    const entt::entity quad = centredQuadInstance();
     RED::Object* geometry = zavovi().instanceGeometry(quad);
     ASSERT_NE(geometry, nullptr);
 
@@ -759,10 +765,7 @@ TEST_F(RenderTargets, WhenPicturesAreDearAChangingViewDrawsASmallerShareUntilItS
 }
 
 TEST_F(RenderTargets, PixelQueriesOfAMovingViewAnswerForThePlaceTheyAnswerForOnceItStands) {
-    const entt::entity quad = quadInstance();
-    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
-    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
-    zavovi().update(window(), nullptr);
+    const entt::entity quad = centredQuadInstance();
 
     ArtRenderTargetImpl art(zavovi(), scene.document);
     ASSERT_TRUE(art.attach(window()));
@@ -817,10 +820,7 @@ TEST_F(RenderTargets, PixelQueriesOfAMovingViewAnswerForThePlaceTheyAnswerForOnc
 // share's coarser pixel around it (an eighth as wide: ten of the view's pixels). A material
 // dropped by the edge between two slots goes into the slot under the cursor.
 TEST_F(RenderTargets, PixelQueriesOfAShareDrawnForDearPicturesAnswerForThePixelAskedAbout) {
-    const entt::entity quad = quadInstance();
-    ASSERT_TRUE(setInstanceScaleDirect(scene.document, quad, {4.0f, 4.0f, 1.0f}));
-    ASSERT_TRUE(setInstancePositionDirect(scene.document, quad, {-2.0f, -2.0f, 0.0f}));
-    zavovi().update(window(), nullptr);
+    static_cast<void>(centredQuadInstance());
 
     ArtRenderTargetImpl art(zavovi(), scene.document);
     ASSERT_TRUE(art.attach(window()));
