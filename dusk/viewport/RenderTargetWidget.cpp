@@ -190,6 +190,8 @@ struct RenderTargetWidget::Impl : public QObject, public dawn::DocumentObserver 
         if (!renderTarget) {
             return;
         }
+        // The presenter shows the engine's textures: its context is made to share the engine's.
+        static_cast<void>(controller.renderEngine().makeContextCurrent());
         if (renderWindow.create()) {
             presenter = std::make_unique<GlPresenter>(renderWindow);
         }
@@ -396,7 +398,9 @@ void RenderTargetWidget::tick(float delta) {
 }
 
 void RenderTargetWidget::present() {
-    if (!m_impl->renderTarget || !m_impl->presenter) {
+    // A picture drawn on the kit's thread is shown once it has ended; the texture is not read
+    // while it is written.
+    if (!m_impl->renderTarget || !m_impl->presenter || m_impl->renderTarget->pictureUnderWay()) {
         return;
     }
     const Impl::Shown now{m_impl->renderTarget->textureHandle(), m_impl->renderTarget->pictureSerial(),

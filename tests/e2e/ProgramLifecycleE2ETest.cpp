@@ -167,9 +167,10 @@ TEST_F(ProgramLifecycleE2E, CloseButtonHidesTheMainWindowWithTheAuxiliaryOneAndK
 }
 
 // On a machine where a frame costs seconds (the kit's test hook makes each pixel dear), the
-// program answers keys between frames: once the new project's view has drawn what it shows, it
-// draws nothing more, so Save As (Ctrl+Shift+S) shows its dialog at once, again and again, and
-// Ctrl+Q ends the program within a bound.
+// program answers keys whatever the picture under way costs: the picture is drawn on the kit's own
+// thread, so Save As (Ctrl+Shift+S) shows its dialog at once, again and again, while the new
+// project's first whole picture (about six seconds) is still being drawn, and Ctrl+Q ends the
+// program within a bound.
 TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) {
     using std::chrono::milliseconds;
     // About six seconds for a whole picture of a viewport of 1.5 million pixels.
@@ -177,32 +178,56 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     // What a dialog may take under the sanitizers on a loaded machine, and the program's end.
     constexpr milliseconds answerBound{1500};
     constexpr milliseconds quitBound{10000};
-    constexpr int answersInARow = 3;
+    constexpr int answersWanted = 3;
+    constexpr int pressesAtMost = 8;
     ProgramDriver& x = driver();
     const std::optional<Window> welcome = startProgram(dearFrames);
     ASSERT_TRUE(welcome) << "no welcome window";
     const std::optional<Window> main = newProject(*welcome);
     ASSERT_TRUE(main) << "Ctrl+N shows no main window with a view";
 
-    // While frames follow one another, a key waits for the one under way; a view with nothing
-    // new to show draws none, and every key is answered at once.
-    int inARow = 0;
+    const std::optional<ScreenRect> viewport = waitForViewport(*main);
+    ASSERT_TRUE(viewport) << "the main window shows no view";
+    const ScreenRect middle{viewport->centreX() - 100, viewport->centreY() - 100, 200, 200};
+
+    // Before each key the wheel turns over the view: the view shows the turn in small pictures,
+    // then, once it stands, draws a whole one (about six seconds) and shows nothing new until it
+    // has ended. The key comes when the view has shown the same for a while, so within the whole
+    // picture. Every key is answered within the bound: none waits for a picture.
+    int answered = 0;
     std::vector<double> answers;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(90);
-    while (inARow < answersInARow && Clock::now() < deadline) {
+    for (int press = 0; press < pressesAtMost && answered < answersWanted; ++press) {
+        const QImage before = x.grabArea(middle);
+        ASSERT_TRUE(x.click(viewport->centreX(), viewport->centreY(), press % 2 == 0 ? 4 : 5));
+        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) != before; }, std::chrono::seconds(30)))
+            << "the wheel does not change the view";
+        QImage shown = x.grabArea(middle);
+        Clock::time_point since = Clock::now();
+        ASSERT_TRUE(x.waitUntil(
+            [&] {
+                QImage now = x.grabArea(middle);
+                if (now != shown) {
+                    shown = std::move(now);
+                    since = Clock::now();
+                }
+                return Clock::now() - since >= milliseconds(500);
+            },
+            std::chrono::seconds(60)))
+            << "the view never stands";
         const std::vector<Window> known = x.visibleWindows();
         ASSERT_TRUE(x.focus(*main));
         const Clock::time_point pressed = Clock::now();
         ASSERT_TRUE(x.key("ctrl+shift+s"));
         // A key that comes while the new project is still being set up finds Save As disabled:
-        // no dialog comes, and the key is given again.
+        // no dialog comes, and the key is given again. A dialog that comes late was held.
         const std::optional<Window> dialog = x.waitForNewWindow(known, std::chrono::seconds(20));
         const Clock::duration took = Clock::now() - pressed;
-        answers.push_back(std::chrono::duration<double>(took).count());
-        inARow = dialog && took <= answerBound ? inARow + 1 : 0;
         if (!dialog) {
             continue;
         }
+        answers.push_back(std::chrono::duration<double>(took).count());
+        ++answered;
+        EXPECT_LE(took, answerBound) << "Save As answered after " << answers.back() << " s, press " << press;
         ASSERT_TRUE(keysTo(*dialog, "Escape"));
         ASSERT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "Escape leaves the dialog open";
     }
@@ -210,12 +235,22 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     for (const double answer : answers) {
         seconds += " " + std::to_string(answer);
     }
-    EXPECT_EQ(inARow, answersInARow) << "Save As answered after (s):" << seconds;
+    EXPECT_EQ(answered, answersWanted) << "Save As answered after (s):" << seconds;
     picture("dear-frames-still-view");
 
+    // The wheel moved the project's camera: Ctrl+Q asks about the change at once, and Discard
+    // (Tab, Space) ends the program within the bound, the picture under way included.
+    const std::vector<Window> beforeQuit = x.visibleWindows();
+    const Clock::time_point asked = Clock::now();
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    const std::optional<Window> question = x.waitForNewWindow(beforeQuit, windowDeadline);
+    ASSERT_TRUE(question) << "Ctrl+Q asks nothing about the moved camera";
+    EXPECT_LE(Clock::now() - asked, answerBound) << "the question came late";
+    picture("dear-frames-quit-question");
+    ASSERT_TRUE(x.focus(*question));
+    ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "Tab", "space"}).status, 0);
     const Clock::time_point quit = Clock::now();
-    EXPECT_EQ(x.waitForExit(quitBound), 0) << "Ctrl+Q does not end the program within the bound";
+    EXPECT_EQ(x.waitForExit(quitBound), 0) << "Discard does not end the program within the bound";
     EXPECT_LE(Clock::now() - quit, quitBound);
 }
 

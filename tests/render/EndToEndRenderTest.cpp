@@ -134,7 +134,7 @@ protected:
                    zavovi().instanceGeometry(scene->ground()) != nullptr;
         };
         for (int tick = 0; tick < 100 && !mirrored(); ++tick) {
-            system->update(0.016);
+            test::tickDrawn(*system, 0.016);
         }
         return mirrored();
     }
@@ -154,7 +154,7 @@ protected:
         }
         constexpr int kMaxTicks = 100000;
         for (int tick = 0; tick < kMaxTicks && renderEngine().state() != 0; ++tick) {
-            system->update(0.016);
+            test::tickDrawn(*system, 0.016);
         }
         return renderEngine().state() == 0;
     }
@@ -166,7 +166,7 @@ protected:
             view->resize({std::uint32_t(width), std::uint32_t(height)});
         }
         for (int tick = 0; tick < 4; ++tick) {
-            system->update(0.5);
+            test::tickDrawn(*system, 0.5);
         }
         return view;
     }
@@ -657,7 +657,7 @@ void HouseUnderTheEaves::expectWallsAsSmoothAsRayTraced(const std::string& name,
     ASSERT_NE(view, nullptr);
     view->resize({kWidth, kHeight});
     for (int tick = 0; tick < 4; ++tick) {
-        system->update(0.5); // past the camera's one-second glide
+        test::tickDrawn(*system, 0.5); // past the camera's one-second glide
     }
     const zavovi::ImagePtr shownImage = view->readImage(false);
     ASSERT_NE(shownImage, nullptr);
@@ -782,7 +782,7 @@ TEST_F(EndToEndRender, AThumbnailDrawnInOneFrameIsThePictureOfTenFrames) {
     const entt::entity otherEnvironment = createEnvironment(doc, ArchetypeLevel::Public);
     const entt::entity hidingTheBox = createVisibilityConfig(doc, ArchetypeLevel::Public);
     ASSERT_TRUE(setVisibilityConfigHiddenEntities(doc, hidingTheBox, {scene->box()}));
-    system->update(0.016);
+    test::tickDrawn(*system, 0.016);
     struct Case {
         const char* name;
         std::function<void()> change;
@@ -906,13 +906,13 @@ TEST_F(EndToEndRender, TheProjectsPictureIsTheSceneWithoutTheSelectionsMarks) {
     // Saved while the camera moves (the view drawing a share of its size), the project's picture
     // is the whole one, as saved once the camera stands.
     aimCamera(test::SunlitScene::kEye + glm::vec3(0.5F, 0.0F, 0.0F), test::SunlitScene::kTarget);
-    system->update(0.016);
+    test::tickDrawn(*system, 0.016);
     auto* art = dynamic_cast<ArtRenderTargetImpl*>(view);
     ASSERT_NE(art, nullptr);
     ASSERT_NE(art->drawnSize(), art->size()) << "the view moves";
     ASSERT_TRUE(document().saveAs(files.path() / "moving.slnx"));
     const Picture moving = thumbnailPicture(document().metadata().thumbnail());
-    system->update(0.016);
+    test::tickDrawn(*system, 0.016);
     ASSERT_EQ(art->drawnSize(), art->size()) << "the view stands";
     ASSERT_TRUE(document().saveAs(files.path() / "standing.slnx"));
     const Picture standing = thumbnailPicture(document().metadata().thumbnail());

@@ -99,7 +99,7 @@ protected:
         camera = addCamera(scene.document, ArchetypeLevel::Public);
         environment = addEnvironment(scene.document, ArchetypeLevel::Public);
         ASSERT_TRUE(setCameraRatio(scene.document, camera, 1.5));
-        engine.update(0.0);
+        test::tickDrawn(engine, 0.0);
         ASSERT_NE(engine.zavovi().instanceGeometry(instance), nullptr);
     }
     void TearDown() override { engine.release(); }
@@ -119,7 +119,7 @@ protected:
     // One engine tick as far as renders go: poll the tasks, then the render engine's update.
     void tick(double seconds = 0.016) {
         tasks.update(seconds);
-        engine.update(seconds);
+        test::tickDrawn(engine, seconds);
     }
     // Ticks until the engine is idle again; false when it is still busy after `limit` ticks.
     bool tickUntilIdle(int limit = 400) {
@@ -283,16 +283,16 @@ TEST_F(RenderEngineImages, SelectingAnotherCameraGlidesTheRealTimeViewOverOneSec
     const glm::vec3 from = targetedTransformPosition(scene.document, camera);
     const glm::vec3 to = targetedTransformPosition(scene.document, other);
     select(camera, SelectionContext::Camera);
-    engine.update(2.0);
-    engine.update(2.0);
+    test::tickDrawn(engine, 2.0);
+    test::tickDrawn(engine, 2.0);
     const std::shared_ptr<ArtRenderTarget> art = engine.artRenderTarget();
     ASSERT_EQ(art->camera().position(), from);
 
     select(other, SelectionContext::Camera);
-    engine.update(0.5);
+    test::tickDrawn(engine, 0.5);
     EXPECT_GT(glm::distance(art->camera().position(), from), 1.0f) << "the view has set off";
     EXPECT_GT(glm::distance(art->camera().position(), to), 1.0f) << "and has not arrived yet";
-    engine.update(0.6);
+    test::tickDrawn(engine, 0.6);
     EXPECT_LT(glm::distance(art->camera().position(), to), 1e-4f);
 }
 
@@ -328,7 +328,7 @@ TEST_F(RenderEngineImages, TheQueueMakesTwoThumbnailsAFrameNewestFirst) {
     for (int i = 0; i < 3; ++i) {
         materials.push_back(scene.material(MaterialModel::Realistic));
     }
-    engine.update(0.0);
+    test::tickDrawn(engine, 0.0);
     registry.clear<Changed<TimedThumbnailImpl>>();
     for (const entt::entity material : materials) {
         ASSERT_TRUE(setThumbnail(scene.document, material, TimedThumbnailImpl()));
@@ -340,7 +340,7 @@ TEST_F(RenderEngineImages, TheQueueMakesTwoThumbnailsAFrameNewestFirst) {
     };
     ASSERT_TRUE(makeMaterialThumbnail(scene.document, materials[0]).isValid());
 
-    engine.update(0.0);
+    test::tickDrawn(engine, 0.0);
     EXPECT_FALSE(madeFor(materials[0]));
     EXPECT_TRUE(registry.all_of<Changed<TimedThumbnailImpl>>(materials[0])) << "it waits for the next frame";
     for (const entt::entity newer : {materials[1], materials[2]}) {
@@ -348,7 +348,7 @@ TEST_F(RenderEngineImages, TheQueueMakesTwoThumbnailsAFrameNewestFirst) {
         EXPECT_FALSE(registry.all_of<Changed<TimedThumbnailImpl>>(newer));
     }
 
-    engine.update(0.0);
+    test::tickDrawn(engine, 0.0);
     EXPECT_TRUE(madeFor(materials[0]));
     EXPECT_TRUE(registry.storage<Changed<TimedThumbnailImpl>>().empty());
 }
@@ -359,7 +359,7 @@ TEST_F(RenderEngineImages, ADefinitionWaitsForTheMirrorWithoutTakingAQueueSlot) 
     const entt::entity second = scene.material(MaterialModel::Realistic);
     const entt::entity definition = scene.definition(scene.mesh({test::quadSection(true, false)}), {first});
     while (engine.zavovi().needsUpdate()) {
-        engine.update(0.0);
+        test::tickDrawn(engine, 0.0);
     }
     registry.clear<Changed<TimedThumbnailImpl>>();
     for (const entt::entity entity : {first, second, definition}) {
@@ -392,7 +392,7 @@ TEST_F(RenderEngineImages, TheSelectedCamerasThumbnailIsTakenAtMostEvery10Second
         std::vector<int> refreshedOn;
         for (int frame = 1; frame <= 10; ++frame) {
             const int before = count.made[selected];
-            engine.update(tick);
+            test::tickDrawn(engine, tick);
             if (count.made[selected] > before) {
                 refreshedOn.push_back(frame);
             }

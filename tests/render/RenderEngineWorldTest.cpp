@@ -74,9 +74,11 @@ protected:
         zavovi::World::setFieldOfView(60.0);
     }
 
+    // `count` ticks of the engine, each waiting for the picture it began on the kit's thread.
     void ticks(int count) {
         for (int i = 0; i < count; ++i) {
             engine.update(0.016);
+            renderEngine().finishPicture(true);
         }
     }
 

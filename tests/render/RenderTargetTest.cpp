@@ -931,13 +931,13 @@ TEST_F(RenderTargets, TheFrameAfterAMoveShowsTheOverlaysPlacedForTheViewItDraws)
         return zavovi::toGlm(registry().get<RedComponent>(safeFrame).transform->GetMatrix());
     };
     // Long ticks: the glide to the newly selected camera is over.
-    engine.update(2.0);
-    engine.update(2.0);
+    test::tickDrawn(engine, 2.0);
+    test::tickDrawn(engine, 2.0);
     ASSERT_TRUE(registry().all_of<RedComponent>(safeFrame));
 
     const glm::vec3 moved(6.0f, 3.0f, 8.0f);
     ASSERT_TRUE(setTargetedTransform(scene.document, camera, aimed(moved, {0.0f, 2.0f, 0.0f})));
-    engine.update(0.016);
+    test::tickDrawn(engine, 0.016);
     ASSERT_EQ(art->cameraState().transform.position(), moved) << "the view took the camera in one tick";
     const glm::mat4 drawn = placedFrame();
     // Placing the overlays again for the view now shown moves nothing: the frame drawn in the

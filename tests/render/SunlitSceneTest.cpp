@@ -130,7 +130,7 @@ TEST_F(SunlitSceneBuild, TheCameraSeesTheShadowedFaceLeftOfTheSunlitFaceAndTheRe
 
 TEST_F(SunlitSceneBuild, TheEngineMirrorsTheBoxAndTheGroundIntoTheKit) {
     for (int tick = 0; tick < 10; ++tick) {
-        system->update(0.016);
+        test::tickDrawn(*system, 0.016);
     }
     for (const entt::entity instance : {scene->box(), scene->ground()}) {
         SCOPED_TRACE(archetypeName(document(), instance));

@@ -55,7 +55,7 @@ TEST_F(SystemEngine, TheApplicationsEngineStartsTheDocumentAndBindsItsScripts) {
     system->documentImpl().newDocument();
     EXPECT_TRUE(engine->isSuspended());
     for (int tick = 0; tick < 20 && engine->isSuspended(); ++tick) {
-        system->update(0.01);
+        test::tickDrawn(*system, 0.01);
     }
     EXPECT_FALSE(engine->isSuspended()) << "the new document's defaults resume the engine";
 
@@ -74,10 +74,10 @@ TEST_F(SystemEngine, TheTickRunsStepTasksAndEntityScriptsBeforeTheRenderEngine) 
     setScriptDirect(document, material, "function main(t) nox_ior = 2.5 return true end");
     constexpr auto kIor = static_cast<std::uint32_t>(RealisticMaterialChannel::Ior);
 
-    system->update(0.01); // the first step; the material's task is made
+    test::tickDrawn(*system, 0.01); // the first step; the material's task is made
     EXPECT_NE(materialChannelValue(document, material, MaterialModel::Realistic, kIor), 2.5);
-    system->update(0.01); // the second step ends the step task; the material's script runs
-    system->update(0.01);
+    test::tickDrawn(*system, 0.01); // the second step ends the step task; the material's script runs
+    test::tickDrawn(*system, 0.01);
     EXPECT_EQ(materialChannelValue(document, material, MaterialModel::Realistic, kIor), 2.5);
     EXPECT_FALSE(document.registry().all_of<Changed<RealisticMaterialComponent<Reference>>>(material));
     EXPECT_TRUE(lua.runString("assert(steps == 2)")) << lua.lastError();
@@ -88,7 +88,7 @@ TEST_F(SystemEngine, SavingStoresTheRealTimeViewAsA400PixelPreview) {
     DocumentImpl& document = system->documentImpl();
     ASSERT_FALSE(document.metadata().hasThumbnail());
     for (int tick = 0; tick < 5; ++tick) {
-        system->update(0.01);
+        test::tickDrawn(*system, 0.01);
     }
 
     ASSERT_TRUE(document.saveAs(data.path() / "previewed.slnx"));

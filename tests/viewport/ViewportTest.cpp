@@ -231,8 +231,12 @@ protected:
         QApplication::processEvents();
         view->tick(delta);
         controller->systemController().system().update(delta);
+        drawn();
         view->present();
     }
+    // As on a machine whose pictures end before the views present: the picture the tick began on
+    // the kit's thread is waited for.
+    void drawn() { dynamic_cast<dawn::RenderEngineImpl&>(controller->renderEngine()).finishPicture(true); }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             frame();
@@ -254,8 +258,10 @@ protected:
                                       system.documentImpl().assetLibraryImpl().tasks().empty());
              ++i) {
             system.update(0.01);
+            drawn();
         }
         system.update(0.01);
+        drawn();
     }
 
     void placeBox() {

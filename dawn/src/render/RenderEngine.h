@@ -39,6 +39,10 @@ public:
     [[nodiscard]] virtual bool initialize() = 0;
     // Stops the real-time world and destroys the hidden window; safe to call again.
     virtual void release() = 0;
+    // Makes the OpenGL context of the hidden window current on the calling thread, once the
+    // picture drawn on the kit's own thread has ended: a window whose context is made now shares
+    // the engine's objects, the textures of the targets among them. False without one.
+    virtual bool makeContextCurrent() = 0;
     // Queues a render (kind 1 or 3) or a bake (kind 2) of the entities while idle; kind 0
     // cancels the running task. False when nothing was queued.
     virtual bool startTask(std::int32_t kind, const std::vector<std::uint32_t>& entities) = 0;

@@ -41,6 +41,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace quorin::dawn {
 
@@ -68,6 +69,8 @@ RenderEngineImpl::Impl::~Impl() {
         m_progress.clear();
     }
     m_running.reset();
+    // The kit's thread may still use the hidden window's context: it ends its picture first.
+    finishPicture(true);
     // The document's kit components go first, then the targets (their render lists live on the
     // kit window), then the world's render list with the kit window.
     m_zavovi.release();
@@ -95,6 +98,27 @@ bool RenderEngineImpl::Impl::startVideo() {
         return false;
     }
     m_videoStarted = true;
+    return true;
+}
+
+bool RenderEngineImpl::Impl::finishPicture(bool wait) {
+    if (!m_zavovi.pictureUnderWay()) {
+        return true;
+    }
+    RED::IWindow* window = m_kitWindow.get();
+    if (window != nullptr && !wait && window->IsFrameDrawing()) {
+        return false;
+    }
+    double milliseconds = 0.0;
+    if (window != nullptr) {
+        ZAVOVI_VERIFY(window->EndFrameDrawing(milliseconds));
+    }
+    m_zavovi.pictureFinished();
+    if (m_art) {
+        m_art->noteFrameCost(milliseconds / 1000.0);
+    }
+    // As after a frame drawn here: the kit's context is current for what reads the pictures.
+    m_window.makeCurrent();
     return true;
 }
 
@@ -333,8 +357,14 @@ bool RenderEngineImpl::initialize() {
 }
 
 void RenderEngineImpl::release() {
+    m_impl->finishPicture(true);
     m_impl->m_zavovi.release();
     m_impl->m_window.destroy();
+}
+
+bool RenderEngineImpl::makeContextCurrent() {
+    m_impl->finishPicture(true);
+    return m_impl->m_window.makeCurrent();
 }
 
 bool RenderEngineImpl::startTask(std::int32_t kind, const std::vector<std::uint32_t>& entities) {
@@ -383,6 +413,16 @@ void RenderEngineImpl::update(double seconds) {
     Impl& impl = *m_impl;
     switch (impl.m_state) {
     case Idle: {
+        // While a picture is drawn on the kit's thread nothing of the tick reaches the kit, so the
+        // program answers the hand whatever the picture costs. The tick that takes a finished
+        // picture back starts no other: the views show it after this update, before the kit's
+        // thread writes the next one.
+        if (impl.m_zavovi.pictureUnderWay()) {
+            impl.m_secondsWhileDrawing += seconds;
+            impl.finishPicture(false);
+            return;
+        }
+        seconds += std::exchange(impl.m_secondsWhileDrawing, 0.0);
         updateThumbnails();
         impl.m_zavovi.update(impl.m_kitWindow.get(), impl.m_art);
         const SunPosition sun = impl.selectedSun();
@@ -402,7 +442,7 @@ void RenderEngineImpl::update(double seconds) {
             impl.m_zavovi.updateOverlays(impl.m_art);
         }
         impl.m_picturesBefore = drawn;
-        drawFrame(artMoved || auxMoved);
+        startFrame(artMoved || auxMoved);
         updateCameraThumbnail(seconds);
         return;
     }
@@ -449,6 +489,7 @@ void RenderEngineImpl::setTaskFactory(TaskFactory factory) {
 
 void RenderEngineImpl::drawFrame(bool force) {
     Impl& impl = *m_impl;
+    impl.finishPicture(true);
     if (!impl.m_kitWindow || !impl.m_window.makeCurrent()) {
         return;
     }
@@ -469,6 +510,18 @@ void RenderEngineImpl::drawFrame(bool force) {
     if (impl.m_art) {
         impl.m_art->noteFrameCost(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+}
+
+void RenderEngineImpl::startFrame(bool force) {
+    Impl& impl = *m_impl;
+    if (!impl.m_kitWindow || !impl.finishPicture(false)) {
+        return;
+    }
+    impl.m_zavovi.startPicture(force);
+}
+
+bool RenderEngineImpl::finishPicture(bool wait) {
+    return m_impl->finishPicture(wait);
 }
 
 void RenderEngineImpl::drawFrames(int n) {
@@ -591,6 +644,7 @@ zavovi::ImagePtr RenderEngineImpl::pollRayImage() {
         return {};
     }
     zavovi::ImagePtr result;
+    impl.finishPicture(true);
     impl.m_window.makeCurrent();
     if (zavovi::traceFrame(impl.m_kitWindow.get())) {
         result = impl.m_ray->readImage(false);

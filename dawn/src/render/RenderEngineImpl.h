@@ -54,6 +54,7 @@ public:
 
     bool initialize() override;
     void release() override;
+    bool makeContextCurrent() override;
     bool startTask(std::int32_t kind, const std::vector<std::uint32_t>& entities) override;
     [[nodiscard]] std::uint32_t state() const override;
     void setHoveredMaterial(entt::entity material) override;
@@ -91,8 +92,16 @@ public:
     void setTaskFactory(TaskFactory factory);
 
     // Draws one frame of the real-time world on the hidden window (always when forced, else only
-    // while frames are budgeted) and swaps its buffers.
+    // while frames are budgeted) and swaps its buffers; a picture still drawn on the kit's thread
+    // is waited for first.
     void drawFrame(bool force);
+    // The same step of the idle tick, but its picture is drawn on the kit's thread while the
+    // program goes on answering; `finishPicture` takes it back.
+    void startFrame(bool force);
+    // Takes back the picture drawn on the kit's thread once it has ended (waiting for it when
+    // `wait`): it counts as drawn, and its cost tells the real-time target how dear pictures are.
+    // False while it is still being drawn and `wait` is false; true without one.
+    bool finishPicture(bool wait);
     // n forced frames; nothing for n < 1.
     void drawFrames(int n);
     // The thumbnail through a camera, read after `frames` forced frames.

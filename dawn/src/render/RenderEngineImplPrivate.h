@@ -60,6 +60,8 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     void useCountChanged(entt::entity entity, std::uint32_t previous, std::uint32_t current) override;
 
     void documentReady();
+    // See RenderEngineImpl::finishPicture.
+    bool finishPicture(bool wait);
 
     // The running task, or null once the task list released it.
     [[nodiscard]] std::shared_ptr<foundation::Task> runningTask() const { return m_running.lock(); }
@@ -95,6 +97,9 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     bool m_videoStarted = false;
     // The world's picture count when the last idle tick began to draw.
     std::uint64_t m_picturesBefore = 0;
+    // The time of the ticks that passed while a picture was drawn on the kit's thread: the
+    // next tick that reaches the kit moves the views by it.
+    double m_secondsWhileDrawing = 0.0;
 };
 
 // The placement, field of view (degrees), ratio and exposure of a camera entity; those of a

@@ -42,6 +42,9 @@ public:
     // Moves on whenever a new picture may have been drawn into the texture; a target that does
     // not count its pictures answers 0.
     [[nodiscard]] virtual std::uint64_t pictureSerial() const { return 0; }
+    // Whether a picture is being drawn into the texture away from the caller's thread: until it
+    // has ended, the texture is neither shown nor asked for (asking waits for the picture).
+    [[nodiscard]] virtual bool pictureUnderWay() const { return false; }
     // The pixel queries take device pixels with the origin at the bottom left of the picture.
     // What lies under pixel (x, y), not counting the scene-graph subtree of `ignored` (the null
     // entity for none); empty outside the target or when nothing is hit.

@@ -135,6 +135,10 @@ std::uint64_t RenderTargetImpl::picturesDrawn() const {
     return m_zavovi.picturesDrawn();
 }
 
+bool RenderTargetImpl::pictureUnderWay() const {
+    return m_zavovi.pictureUnderWay();
+}
+
 bool RenderTargetImpl::attach(RED::IWindow* window) {
     m_window = window;
     if (!m_framebuffer) {

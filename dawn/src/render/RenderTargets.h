@@ -70,6 +70,7 @@ public:
     [[nodiscard]] virtual std::uint32_t textureHandle() const;
     // The pictures the world has drawn: every target of the kit window is drawn in each.
     [[nodiscard]] std::uint64_t picturesDrawn() const;
+    [[nodiscard]] virtual bool pictureUnderWay() const;
     // Binds the framebuffer to the target's render list on the window; the result of that call.
     virtual bool attach(RED::IWindow* window);
     // Gives the render list back to the window. The auxiliary and Ray targets also do so when
@@ -116,6 +117,7 @@ public:
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
     [[nodiscard]] std::uint64_t pictureSerial() const override { return picturesDrawn(); }
+    [[nodiscard]] bool pictureUnderWay() const override { return RenderTargetImpl::pictureUnderWay(); }
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
 
@@ -220,6 +222,7 @@ public:
     [[nodiscard]] Size size() const override { return RenderTargetImpl::size(); }
     [[nodiscard]] std::uint32_t textureHandle() const override { return RenderTargetImpl::textureHandle(); }
     [[nodiscard]] std::uint64_t pictureSerial() const override { return picturesDrawn(); }
+    [[nodiscard]] bool pictureUnderWay() const override { return RenderTargetImpl::pictureUnderWay(); }
     bool attach(RED::IWindow* window) override;
     void detach(RED::IWindow* window) override;
 

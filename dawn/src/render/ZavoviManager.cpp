@@ -22,6 +22,8 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <utility>
+
 namespace quorin::dawn {
 
 namespace {
@@ -111,16 +113,21 @@ void ZavoviManager::Impl::setOrigin(const RED::Matrix& origin) {
     }
 }
 
-void ZavoviManager::Impl::draw(bool force) {
+void ZavoviManager::Impl::draw(bool force, bool inBackground) {
     if (force) {
         addFrames(kFramesForForcedUpdate);
     }
     if (zavovi::World::isStarted()) {
         const bool render = m_frameBudget > 0 && m_pictureStale;
-        zavovi::World::update(!render);
-        if (render) {
+        if (render && inBackground && zavovi::World::startUpdate()) {
             m_pictureStale = false;
-            ++m_picturesDrawn;
+            m_pictureUnderWay = true;
+        } else {
+            zavovi::World::update(!render);
+            if (render) {
+                m_pictureStale = false;
+                ++m_picturesDrawn;
+            }
         }
     }
     if (m_frameBudget > 0) {
@@ -226,6 +233,21 @@ bool ZavoviManager::needsUpdate() const {
 
 std::uint32_t ZavoviManager::frameBudget() const {
     return m_impl->m_frameBudget;
+}
+
+bool ZavoviManager::startPicture(bool force) {
+    m_impl->draw(force, true);
+    return m_impl->m_pictureUnderWay;
+}
+
+bool ZavoviManager::pictureUnderWay() const {
+    return m_impl->m_pictureUnderWay;
+}
+
+void ZavoviManager::pictureFinished() {
+    if (std::exchange(m_impl->m_pictureUnderWay, false)) {
+        ++m_impl->m_picturesDrawn;
+    }
 }
 
 std::uint64_t ZavoviManager::picturesDrawn() const {

@@ -83,7 +83,15 @@ public:
     void updateOverlays(const std::shared_ptr<ArtRenderTarget>& art);
     [[nodiscard]] bool needsUpdate() const;
     [[nodiscard]] std::uint32_t frameBudget() const;
-    // How many pictures `update` has drawn: a view shows a new picture when this moved on.
+    // The same step, but a picture is drawn on the kit's own thread: true when one was started.
+    // Until `pictureFinished`, nothing may show it, and every call of the kit waits for it.
+    bool startPicture(bool force);
+    // Whether a picture started by `startPicture` has not been taken back by `pictureFinished`.
+    [[nodiscard]] bool pictureUnderWay() const;
+    // The picture drawn on the kit's thread has ended (the kit window said so): it counts as drawn.
+    void pictureFinished();
+    // How many pictures `update` and `startPicture` have drawn to the end: a view shows a new
+    // picture when this moved on.
     [[nodiscard]] std::uint64_t picturesDrawn() const;
     // Whether the next `update` draws a picture even unforced: something changed and frames are
     // budgeted.

@@ -38,7 +38,8 @@ public:
     bool initialize();
     void release();
     void setOrigin(const RED::Matrix& origin);
-    void draw(bool force);
+    // One step of the frame budget; `inBackground` draws its picture on the kit's thread.
+    void draw(bool force, bool inBackground = false);
     void addFrames(std::uint32_t frames) {
         m_frameBudget += frames;
         m_pictureStale = true;
@@ -197,6 +198,8 @@ public:
     bool m_pictureStale = false;
     // The pictures the budget has drawn, counted from the start.
     std::uint64_t m_picturesDrawn = 0;
+    // A picture drawn on the kit's thread that has not been taken back yet.
+    bool m_pictureUnderWay = false;
     std::optional<ART::GICaches> m_giCaches;
     // Set on the GUI thread, read and cleared on the bake's thread.
     std::atomic<bool> m_bakeCancelled{false};

@@ -119,9 +119,15 @@ private:
 [[maybe_unused]] const GlEnvironment& registered = GlEnvironment::instance();
 } // namespace
 
+void KitFixture::makeContextCurrent() {
+    const GlEnvironment& gl = GlEnvironment::instance();
+    ASSERT_EQ(SDL_GL_MakeCurrent(gl.window(), gl.context()), 0) << SDL_GetError();
+}
+
 void KitFixture::SetUp() {
     const GlEnvironment& gl = GlEnvironment::instance();
     ASSERT_TRUE(gl.context()) << gl.error();
+    makeContextCurrent();
     m_resources = RED::Factory::CreateInstance(RED::CID_ResourceManager)->As<RED::IResourceManager>();
     ASSERT_NE(m_resources, nullptr);
     m_liveBefore = RED::Factory::GetLiveObjectsCount();

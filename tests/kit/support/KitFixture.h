@@ -32,6 +32,9 @@ protected:
     [[nodiscard]] RED::State state() const { return m_resources->GetState(); }
     [[nodiscard]] RED::IResourceManager& resources() const { return *m_resources; }
     [[nodiscard]] RED::IWindow& window() const { return *m_window; }
+    // Makes the test program's context current on this thread again (a frame drawn on the kit's
+    // thread takes it away).
+    static void makeContextCurrent();
 
     // Objects made by the factory, deleted at tear-down unless the test deleted them.
     template <class I> I* make(unsigned int classID) {

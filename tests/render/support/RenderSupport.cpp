@@ -2,6 +2,9 @@
 
 #include "document/Document.h"
 #include "document/observers/DocumentObserver.h"
+#include "engine/EngineImpl.h"
+#include "render/RenderEngineImpl.h"
+#include "system/System.h"
 
 #include "RED/RED.h"
 
@@ -55,6 +58,18 @@ int LogCapture::count(const std::string& needle) {
         ++found;
     }
     return found;
+}
+
+void tickDrawn(dawn::RenderEngineImpl& engine, double seconds) {
+    engine.update(seconds);
+    engine.finishPicture(true);
+}
+
+void tickDrawn(dawn::System& system, double seconds) {
+    system.update(seconds);
+    if (auto* engine = dynamic_cast<dawn::EngineImpl*>(&system.engine())) {
+        engine->renderEngineImpl().finishPicture(true);
+    }
 }
 
 bool warmUpVideo(std::string& error) {

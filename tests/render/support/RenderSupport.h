@@ -11,7 +11,9 @@
 
 namespace quorin::dawn {
 class Document;
-}
+class RenderEngineImpl;
+class System;
+} // namespace quorin::dawn
 
 namespace quorin::test {
 
@@ -34,6 +36,11 @@ private:
 };
 
 using Events = std::vector<std::string>;
+
+// One tick as on a machine whose pictures end before the next tick: the picture the tick began
+// on the kit's thread is waited for, so that every tick does the whole of its work.
+void tickDrawn(dawn::RenderEngineImpl& engine, double seconds);
+void tickDrawn(dawn::System& system, double seconds);
 
 // Starts SDL video once for the test program and draws one kit frame on a throw-away OpenGL
 // window, with leak detection paused: the system's D-Bus connection and the OpenGL driver make

@@ -27,7 +27,7 @@ protected:
         system = std::make_unique<dawn::SystemImpl>(data.path() / "Org", temporary.path());
         ASSERT_TRUE(system->engine().initialize());
         ASSERT_NO_THROW(scene = std::make_unique<SunlitScene>(*system, files.path(), 240, 64,
-                                                              [this] { system->update(0.0); }, sceneMoment()));
+                                                              [this] { tickDrawn(*system, 0.0); }, sceneMoment()));
     }
     // The moment and shape of the scene a test builds.
     [[nodiscard]] virtual SunlitMoment sceneMoment() const { return {}; }

@@ -22,6 +22,7 @@
 #include "document/SelectionManager.h"
 #include "engine/Engine.h"
 #include "render/RenderEngine.h"
+#include "render/RenderEngineImpl.h"
 #include "render/RenderTarget.h"
 #include "system/SystemImpl.h"
 
@@ -130,6 +131,9 @@ protected:
         QApplication::processEvents();
         view->tick(delta);
         app->systemController().system().update(delta);
+        // As on a machine whose pictures end before the views present: the picture the tick
+        // began on the kit's thread is waited for.
+        dynamic_cast<dawn::RenderEngineImpl&>(app->renderEngine()).finishPicture(true);
         view->present();
     }
     void frames(int count) {

@@ -22,6 +22,7 @@ class TestRenderEngine final : public dawn::RenderEngine {
 public:
     [[nodiscard]] bool initialize() override { return true; }
     void release() override {}
+    bool makeContextCurrent() override { return false; }
     bool startTask(std::int32_t kind, const std::vector<std::uint32_t>& entities) override;
     [[nodiscard]] std::uint32_t state() const override { return m_state; }
 

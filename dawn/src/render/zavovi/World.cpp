@@ -146,6 +146,17 @@ bool World::update(bool skipRender) {
     return ZAVOVI_VERIFY(world->Update(world->IsLandscapeUpdateDone() && skipRender));
 }
 
+bool World::startUpdate() {
+    ART::IWorld* world = worldOf();
+    if (world == nullptr) {
+        return false;
+    }
+    if (!foundation::verify(world->IsStarted(), here("zavovi::World::startUpdate", 791), "world->IsStarted()")) {
+        return false;
+    }
+    return ZAVOVI_VERIFY(world->UpdateInBackground());
+}
+
 void World::shutdown() {
     ART::IWorld* world = worldOf();
     if (world != nullptr && world->IsStarted()) {

@@ -73,6 +73,9 @@ public:
     static bool start(RED::IWindow* window);
     // One step of the world; its picture is drawn unless skipRender (and the landscape is done).
     static bool update(bool skipRender);
+    // Brings the world's picture up to date and starts drawing it on the kit's own thread; false
+    // when no frame was started. The kit window tells when it has ended.
+    static bool startUpdate();
     static void shutdown();
     static void resize(int width, int height);
     // The world's quality setting: 2096 for the real-time view, 4096 for final pictures.

@@ -8,6 +8,7 @@
 #include "PlanetImpl.h"
 #include "ShapeWalk.h"
 #include "WorldImpl.h"
+#include "core/FrameGate.h"
 
 #include "RED/IMeshShape.h"
 #include "RED/IShape.h"
@@ -111,6 +112,7 @@ AssetManagerImpl& AssetManagerImpl::instance() {
 
 RED_RC AssetManagerImpl::LoadAtlas(RED::Object*& atlas, std::vector<AtlasCamera>& cameras, void*,
                                    const wchar_t* path, PROGRESS_CALLBACK progress, void* userData) {
+    RED_KIT_ENTRY();
     atlas = nullptr;
     cameras.clear();
     if (!path || !*path) {
@@ -145,11 +147,13 @@ RED_RC AssetManagerImpl::LoadAtlas(RED::Object*& atlas, std::vector<AtlasCamera>
 }
 
 RED_RC AssetManagerImpl::CreateAtlas(RED::Object*& atlas, const RED::Color& groundColor) {
+    RED_KIT_ENTRY();
     atlas = static_cast<IAtlas*>(Registry::instance().make<AtlasImpl>(groundColor));
     return RED_OK;
 }
 
 RED_RC AssetManagerImpl::DeleteAtlas(RED::ObjectRef atlas) {
+    RED_KIT_ENTRY();
     RED::Object* raw = atlas.get();
     if (!isLive(raw) || !dynamic_cast<AtlasImpl*>(raw)) {
         return fail(RED_INVALID_OBJECT, "ART::IAssetManager::DeleteAtlas: not a live atlas");
@@ -163,6 +167,7 @@ RED_RC AssetManagerImpl::CreateGeometry(RED::Object*& geometry, RED::ObjectRef r
                                         const std::vector<std::string>& excludedNames,
                                         const std::unordered_map<std::string, std::string>& idToNames,
                                         bool mergeMeshes) {
+    RED_KIT_ENTRY();
     geometry = nullptr;
     RED::Object* source = root.get();
     if (!isLive(source) || !source->As<RED::IShape>()) {
@@ -181,6 +186,7 @@ RED_RC AssetManagerImpl::CreateGeometry(RED::Object*& geometry, RED::ObjectRef r
 }
 
 RED_RC AssetManagerImpl::CreateGeometryInstance(RED::Object*& instance, RED::ObjectRef geometry) {
+    RED_KIT_ENTRY();
     instance = nullptr;
     auto* source = dynamic_cast<GeometryImpl*>(geometry.get());
     if (!source || !isLive(geometry.get())) {
@@ -191,6 +197,7 @@ RED_RC AssetManagerImpl::CreateGeometryInstance(RED::Object*& instance, RED::Obj
 }
 
 RED_RC AssetManagerImpl::DeleteGeometry(RED::ObjectRef geometry) {
+    RED_KIT_ENTRY();
     RED::Object* raw = geometry.get();
     if (!isLive(raw) || (!dynamic_cast<GeometryImpl*>(raw) && !dynamic_cast<GeometryInstanceImpl*>(raw))) {
         return fail(RED_INVALID_OBJECT, "ART::IAssetManager::DeleteGeometry: not a live geometry");
@@ -206,6 +213,7 @@ RED_RC AssetManagerImpl::GenerateGIFilteringPositions(GIFilteringPositions& posi
                                                       const RED::Vector3& reference, bool indoor,
                                                       RED::ObjectRef root, double spacing,
                                                       double groundAltitude) {
+    RED_KIT_ENTRY();
     positions = GIFilteringPositions{};
     if (!isLive(root.get()) || !root.get()->As<RED::IShape>() || !(spacing > 0.0) ||
         !std::isfinite(spacing)) {
@@ -246,6 +254,7 @@ RED_RC AssetManagerImpl::GenerateGeometryGICache(
     const std::vector<RED::Object*>& bakedLightsShared, bool hasGround, const RED::Color& groundColor,
     double groundAltitude, int, int lightsRate, int hemiRate, int, int, int, double, bool directLighting,
     const RED::Vector3& sunDirection, GI_PROGRESS_CALLBACK progress, void* userData) {
+    RED_KIT_ENTRY();
     giCaches.clear();
     giCachesBakedLights.clear();
     aoCaches.clear();
@@ -301,6 +310,7 @@ RED_RC AssetManagerImpl::GenerateGeometryGICache(
 }
 
 RED_RC AssetManagerImpl::StopGenerateGeometryGICache() {
+    RED_KIT_ENTRY();
     const std::lock_guard lock(m_bakeMutex);
     if (!m_baking) {
         return RED_NOTHING_CHANGED;

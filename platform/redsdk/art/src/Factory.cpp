@@ -4,12 +4,14 @@
 #include "KitAccess.h"
 #include "ObserverImpl.h"
 #include "WorldImpl.h"
+#include "core/FrameGate.h"
 
 #include <string>
 
 namespace ART {
 
 RED::Object* Factory::CreateInstance(unsigned int classID) {
+    RED_KIT_ENTRY();
     switch (classID) {
     case CID_AssetManager:
         return static_cast<IAssetManager*>(&detail::AssetManagerImpl::instance());

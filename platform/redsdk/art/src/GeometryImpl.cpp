@@ -2,6 +2,7 @@
 
 #include "WorldLightImpl.h"
 #include "WorldMaterialImpl.h"
+#include "core/FrameGate.h"
 
 #include "RED/Factory.h"
 #include "RED/IMaterial.h"
@@ -330,6 +331,7 @@ void GeometryImpl::refreshAll() {
 }
 
 RED_RC GeometryImpl::SetLevelOfDetail(int level) {
+    RED_KIT_ENTRY();
     if (level < 0) {
         return fail(RED_BAD_PARAM, "ART::IGeometry::SetLevelOfDetail: the level cannot be negative");
     }
@@ -338,6 +340,7 @@ RED_RC GeometryImpl::SetLevelOfDetail(int level) {
 }
 
 RED_RC GeometryImpl::SetPickingTolerance(double tolerance) {
+    RED_KIT_ENTRY();
     if (!(tolerance >= 0.0)) {
         return fail(RED_BAD_PARAM, "ART::IGeometry::SetPickingTolerance: the tolerance cannot be negative");
     }
@@ -346,6 +349,7 @@ RED_RC GeometryImpl::SetPickingTolerance(double tolerance) {
 }
 
 RED_RC GeometryImpl::RefreshMaterial(bool& needPlanetRefresh, int index) {
+    RED_KIT_ENTRY();
     // The slots' kit materials change in place: the earth draws the change without a refresh.
     needPlanetRefresh = false;
     if (index == -1) {
@@ -363,11 +367,13 @@ RED_RC GeometryImpl::RefreshMaterial(bool& needPlanetRefresh, int index) {
 }
 
 RED_RC GeometryImpl::GetMaterialsCount(int& count) const {
+    RED_KIT_ENTRY();
     count = int(m_slots.size());
     return RED_OK;
 }
 
 RED_RC GeometryImpl::GetMaterial(RED::Object*& material, RED::Object*& source, int index) const {
+    RED_KIT_ENTRY();
     material = nullptr;
     source = nullptr;
     if (index < 0 || index >= int(m_slots.size())) {
@@ -379,6 +385,7 @@ RED_RC GeometryImpl::GetMaterial(RED::Object*& material, RED::Object*& source, i
 }
 
 RED_RC GeometryImpl::SetMaterialHighlight(int index, bool on) {
+    RED_KIT_ENTRY();
     if (index < 0 || index >= int(m_slots.size())) {
         return fail(RED_BAD_PARAM, "ART::IGeometry::SetMaterialHighlight: no slot " + std::to_string(index));
     }
@@ -391,6 +398,7 @@ RED_RC GeometryImpl::SetMaterialHighlight(int index, bool on) {
 }
 
 RED_RC GeometryImpl::GetHighlightedMaterials(std::vector<int>& indices) const {
+    RED_KIT_ENTRY();
     indices.clear();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
         if (m_slots[i].highlighted) {
@@ -401,11 +409,13 @@ RED_RC GeometryImpl::GetHighlightedMaterials(std::vector<int>& indices) const {
 }
 
 RED_RC GeometryImpl::GetLightsCount(int& count) const {
+    RED_KIT_ENTRY();
     count = int(m_lights.size());
     return RED_OK;
 }
 
 RED_RC GeometryImpl::GetLight(RED::Object*& light, int index) const {
+    RED_KIT_ENTRY();
     light = nullptr;
     if (index < 0 || index >= int(m_lights.size())) {
         return fail(RED_BAD_PARAM, "ART::IGeometry::GetLight: no light " + std::to_string(index));
@@ -415,6 +425,7 @@ RED_RC GeometryImpl::GetLight(RED::Object*& light, int index) const {
 }
 
 GEOMETRY_TYPE GeometryImpl::GetGeometryType() const {
+    RED_KIT_ENTRY();
     return m_meshes == 0 && !m_lights.empty() ? GT_LIGHT : GT_MESH;
 }
 

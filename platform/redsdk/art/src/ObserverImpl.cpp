@@ -3,6 +3,7 @@
 #include "KitAccess.h"
 #include "PlanetImpl.h"
 #include "WorldImpl.h"
+#include "core/FrameGate.h"
 
 #include <cmath>
 #include <numbers>
@@ -16,6 +17,7 @@ ObserverImpl& ObserverImpl::instance() {
 }
 
 RED_RC ObserverImpl::SetParentCelestialBody(RED::ObjectRef planet) {
+    RED_KIT_ENTRY();
     if (planet.get() != static_cast<RED::Object*>(&PlanetImpl::instance())) {
         return fail(RED_INVALID_OBJECT, "ART::IObserver::SetParentCelestialBody: not a planet of the world");
     }
@@ -24,6 +26,7 @@ RED_RC ObserverImpl::SetParentCelestialBody(RED::ObjectRef planet) {
 }
 
 RED_RC ObserverImpl::SetViewMatrix(const RED::Matrix& cameraToPlanet) {
+    RED_KIT_ENTRY();
     RED::Matrix inverse = cameraToPlanet;
     if (!inverse.Invert()) {
         return fail(RED_BAD_PARAM, "ART::IObserver::SetViewMatrix: the matrix cannot be inverted");
@@ -33,6 +36,7 @@ RED_RC ObserverImpl::SetViewMatrix(const RED::Matrix& cameraToPlanet) {
 }
 
 RED_RC ObserverImpl::SetFOV(double halfAngle) {
+    RED_KIT_ENTRY();
     if (!(halfAngle > 0.0 && halfAngle < std::numbers::pi / 2.0)) {
         return fail(RED_BAD_PARAM, "ART::IObserver::SetFOV: the half angle must lie between 0 and pi/2");
     }
@@ -52,6 +56,7 @@ void ObserverImpl::rayThrough(double x, double y, int width, int height, RED::Ve
 }
 
 RED_RC ObserverImpl::GetPrimaryRay(RED::Vector3& eye, RED::Vector3& point, int x, int y) const {
+    RED_KIT_ENTRY();
     int width = 0, height = 0;
     if (!WorldImpl::instance().IsStarted()) {
         return fail(RED_WORKFLOW_ERROR, "ART::IObserver::GetPrimaryRay: the world is not started");
@@ -67,11 +72,13 @@ RED_RC ObserverImpl::GetPrimaryRay(RED::Vector3& eye, RED::Vector3& point, int x
 }
 
 RED_RC ObserverImpl::GetMatrix(RED::Matrix& matrix) const {
+    RED_KIT_ENTRY();
     matrix = RED::Matrix::IDENTITY;
     return RED_OK;
 }
 
 RED::Object* ObserverImpl::GetViewpoint() const {
+    RED_KIT_ENTRY();
     return WorldImpl::instance().sceneViewpoint();
 }
 

@@ -3,6 +3,7 @@
 #include "AtlasImpl.h"
 #include "GeometryImpl.h"
 #include "GeometryInstanceImpl.h"
+#include "core/FrameGate.h"
 
 #include "RED/IImage.h"
 #include "image/Image2DImpl.h"
@@ -76,6 +77,7 @@ PlanetImpl& PlanetImpl::instance() {
 }
 
 RED_RC PlanetImpl::GetTangentAxisSystem(RED::Matrix& frame, const double* position) const {
+    RED_KIT_ENTRY();
     frame = RED::Matrix::IDENTITY;
     if (!position) {
         return fail(RED_BAD_PARAM, "ART::IPlanet::GetTangentAxisSystem: no position");
@@ -88,6 +90,7 @@ RED_RC PlanetImpl::GetTangentAxisSystem(RED::Matrix& frame, const double* positi
 }
 
 RED_RC PlanetImpl::SetSunMatrix(const RED::Matrix& planetToSun) {
+    RED_KIT_ENTRY();
     const RED::Matrix placement = planetToSun.Inverse();
     RED::Vector3 towardsSun = placement.GetTranslation();
     if (!(towardsSun.Normalize() > 0.0) || !std::isfinite(towardsSun._x)) {
@@ -99,6 +102,7 @@ RED_RC PlanetImpl::SetSunMatrix(const RED::Matrix& planetToSun) {
 }
 
 RED_RC PlanetImpl::SetAtlas(RED::ObjectRef atlas) {
+    RED_KIT_ENTRY();
     RED::Object* raw = atlas.get();
     if (raw && (!isLive(raw) || !dynamic_cast<AtlasImpl*>(raw))) {
         return fail(RED_INVALID_OBJECT, "ART::IPlanet::SetAtlas: not a live atlas");
@@ -132,6 +136,7 @@ std::shared_ptr<const RED::detail::IrradianceVolume> PlanetImpl::irradianceVolum
 
 RED_RC PlanetImpl::SetEnvironment(RED::ObjectRef image, double intensityScale, const RED::Matrix&,
                                   double radius) {
+    RED_KIT_ENTRY();
     RED::Object* raw = image.get();
     auto* picture = raw && isLive(raw) ? raw->As<RED::IImage2D>() : nullptr;
     if (raw && !picture) {
@@ -161,6 +166,7 @@ RED_RC PlanetImpl::SetEnvironment(RED::ObjectRef image, double intensityScale, c
 }
 
 RED_RC PlanetImpl::AddGeometry(RED::ObjectRef instance, const RED::Matrix& matrix) {
+    RED_KIT_ENTRY();
     auto* placed = dynamic_cast<GeometryInstanceImpl*>(instance.get());
     if (!placed || !isLive(instance.get())) {
         return fail(RED_INVALID_OBJECT, "ART::IPlanet::AddGeometry: not a live geometry instance");
@@ -179,6 +185,7 @@ RED_RC PlanetImpl::AddGeometry(RED::ObjectRef instance, const RED::Matrix& matri
 }
 
 RED_RC PlanetImpl::RemoveGeometry(RED::ObjectRef instance) {
+    RED_KIT_ENTRY();
     RED::Object* raw = instance.get();
     const auto before = m_instances.size();
     std::erase_if(m_instances, [&](const Handle<GeometryInstanceImpl>& h) {
@@ -192,6 +199,7 @@ RED_RC PlanetImpl::RemoveGeometry(RED::ObjectRef instance) {
 }
 
 RED_RC PlanetImpl::RefreshGeometry(RED::ObjectRef geometry) {
+    RED_KIT_ENTRY();
     RED::Object* raw = geometry.get();
     if (!isLive(raw)) {
         return fail(RED_INVALID_OBJECT, "ART::IPlanet::RefreshGeometry: not a live geometry");
@@ -208,6 +216,7 @@ RED_RC PlanetImpl::RefreshGeometry(RED::ObjectRef geometry) {
 }
 
 RED_RC PlanetImpl::GetGeometriesCount(int& count) const {
+    RED_KIT_ENTRY();
     count = int(std::count_if(m_instances.begin(), m_instances.end(),
                               [](const Handle<GeometryInstanceImpl>& h) { return h.get() != nullptr; }));
     return RED_OK;

@@ -5,6 +5,7 @@
 #include "GeometryInstanceImpl.h"
 #include "ObserverImpl.h"
 #include "PlanetImpl.h"
+#include "core/FrameGate.h"
 
 #include "RED/Factory.h"
 #include "RED/ILightShape.h"
@@ -84,6 +85,7 @@ RED::Color WorldImpl::ambientSky() const {
 }
 
 RED_RC WorldImpl::SetupEarthSystem() {
+    RED_KIT_ENTRY();
     if (m_earth) {
         return RED_NOTHING_CHANGED;
     }
@@ -92,6 +94,7 @@ RED_RC WorldImpl::SetupEarthSystem() {
 }
 
 RED::Object* WorldImpl::GetPlanet(PLANET_ID planet) {
+    RED_KIT_ENTRY();
     if (!m_earth || planet != PID_EARTH) {
         fail(RED_NOT_FOUND, "ART::IWorld::GetPlanet: no planet " + std::to_string(int(planet)));
         return nullptr;
@@ -100,6 +103,7 @@ RED::Object* WorldImpl::GetPlanet(PLANET_ID planet) {
 }
 
 RED_RC WorldImpl::SetRenderListNumber(int number) {
+    RED_KIT_ENTRY();
     if (number != 1) {
         return fail(RED_BAD_PARAM, "ART::IWorld::SetRenderListNumber: the world draws into list number 1");
     }
@@ -108,6 +112,7 @@ RED_RC WorldImpl::SetRenderListNumber(int number) {
 }
 
 RED_RC WorldImpl::Start(RED::ObjectRef window) {
+    RED_KIT_ENTRY();
     if (m_started) {
         return fail(RED_WORKFLOW_ERROR, "ART::IWorld::Start: the world is already started");
     }
@@ -156,6 +161,7 @@ void WorldImpl::deleteEnvironment() {
 }
 
 RED_RC WorldImpl::Shutdown() {
+    RED_KIT_ENTRY();
     if (!m_started) {
         return RED_NOTHING_CHANGED;
     }
@@ -280,6 +286,7 @@ void WorldImpl::syncGeometries(const std::vector<GeometryInstanceImpl*>& instanc
 }
 
 RED_RC WorldImpl::Update(bool skipRender) {
+    RED_KIT_ENTRY();
     if (!m_started) {
         return fail(RED_WORKFLOW_ERROR, "ART::IWorld::Update: the world is not started");
     }
@@ -289,7 +296,19 @@ RED_RC WorldImpl::Update(bool skipRender) {
     return skipRender ? RED_OK : m_window.get()->FrameDrawing(kitState());
 }
 
+RED_RC WorldImpl::UpdateInBackground() {
+    RED_KIT_ENTRY();
+    if (!m_started) {
+        return fail(RED_WORKFLOW_ERROR, "ART::IWorld::UpdateInBackground: the world is not started");
+    }
+    if (const RED_RC rc = sync(); rc != RED_OK) {
+        return rc;
+    }
+    return m_window.get()->StartFrameDrawing(kitState());
+}
+
 RED_RC WorldImpl::GetWindowSize(int& width, int& height) const {
+    RED_KIT_ENTRY();
     width = height = 0;
     const ViewpointRenderListImpl* list = m_started ? m_list.get() : nullptr;
     if (!list) {
@@ -301,6 +320,7 @@ RED_RC WorldImpl::GetWindowSize(int& width, int& height) const {
 }
 
 RED_RC WorldImpl::ResizeWindow(int width, int height) {
+    RED_KIT_ENTRY();
     ViewpointRenderListImpl* list = m_started ? m_list.get() : nullptr;
     if (!list) {
         return fail(RED_WORKFLOW_ERROR, "ART::IWorld::ResizeWindow: the world is not started");
@@ -309,6 +329,7 @@ RED_RC WorldImpl::ResizeWindow(int width, int height) {
 }
 
 RED_RC WorldImpl::AddCustomShape(RED::ObjectRef root) {
+    RED_KIT_ENTRY();
     RED::Object* shape = root.get();
     if (!shape || !isLive(shape) || !shape->As<RED::IShape>()) {
         return fail(RED_INVALID_OBJECT, "ART::IWorld::AddCustomShape: not a live shape");
@@ -326,6 +347,7 @@ RED_RC WorldImpl::AddCustomShape(RED::ObjectRef root) {
 }
 
 RED_RC WorldImpl::RemoveCustomShape(RED::ObjectRef root) {
+    RED_KIT_ENTRY();
     RED::Object* shape = root.get();
     const auto before = m_customRoots.size();
     std::erase_if(m_customRoots, [&](const Handle<RED::Object>& h) { return !h.get() || h.get() == shape; });
@@ -339,6 +361,7 @@ RED_RC WorldImpl::RemoveCustomShape(RED::ObjectRef root) {
 }
 
 RED_RC WorldImpl::GetCustomShapes(std::vector<RED::Object*>& roots) const {
+    RED_KIT_ENTRY();
     roots.clear();
     for (const Handle<RED::Object>& root : m_customRoots) {
         if (RED::Object* shape = root.get()) {
@@ -404,6 +427,7 @@ std::optional<WorldImpl::GeometryHit> WorldImpl::pickNearestGeometry(int x, int 
 
 RED_RC WorldImpl::PickGeometry(bool& hasPicked, RED::Vector3& point, RED::Vector3& normal,
                                RED::Object*& geometry, RED::ShapePath& path, int x, int y) {
+    RED_KIT_ENTRY();
     hasPicked = false;
     geometry = nullptr;
     if (const RED_RC rc = checkPixel("ART::IWorld::PickGeometry", x, y); rc != RED_OK) {
@@ -432,6 +456,7 @@ std::vector<RED::ShapePath> WorldImpl::pickOverlay(int x, int y) const {
 
 RED_RC WorldImpl::Pick(bool& hasPicked, RED::Vector3& point, int x, int y, bool ground, bool geometries,
                        bool customShapes) {
+    RED_KIT_ENTRY();
     hasPicked = false;
     if (const RED_RC rc = checkPixel("ART::IWorld::Pick", x, y); rc != RED_OK) {
         return rc;
@@ -472,6 +497,7 @@ RED_RC WorldImpl::Pick(bool& hasPicked, RED::Vector3& point, int x, int y, bool 
 }
 
 RED_RC WorldImpl::PickCustomShapes(bool& hasPicked, std::vector<RED::ShapePath>& shapes, int x, int y) {
+    RED_KIT_ENTRY();
     hasPicked = false;
     shapes.clear();
     if (const RED_RC rc = checkPixel("ART::IWorld::PickCustomShapes", x, y); rc != RED_OK) {
@@ -496,6 +522,7 @@ RED_RC WorldImpl::PickCustomShapes(bool& hasPicked, std::vector<RED::ShapePath>&
 }
 
 RED_RC WorldImpl::SetOptionValue(OPTIONS option, int value) {
+    RED_KIT_ENTRY();
     switch (option) {
     case OPTIONS_SHADOWS:
         if (value != 0 && value != 1) {
@@ -516,6 +543,7 @@ RED_RC WorldImpl::SetOptionValue(OPTIONS option, int value) {
 }
 
 RED_RC WorldImpl::SetOptionValue(OPTIONS option, double value) {
+    RED_KIT_ENTRY();
     switch (option) {
     case OPTIONS_ENVIRONMENT_INTENSITY:
         if (!(value >= 0.0) || !std::isfinite(value)) {
@@ -536,6 +564,7 @@ RED_RC WorldImpl::SetOptionValue(OPTIONS option, double value) {
 }
 
 RED_RC WorldImpl::GetOptionValue(OPTIONS option, double& value) const {
+    RED_KIT_ENTRY();
     switch (option) {
     case OPTIONS_ENVIRONMENT_INTENSITY:
         value = m_environmentIntensity;

@@ -38,6 +38,7 @@ public:
     [[nodiscard]] RED::Color ambientSky() const;
     [[nodiscard]] double environmentIntensity() const { return m_environmentIntensity; }
     RED_RC Update(bool skipRender) override;
+    RED_RC UpdateInBackground() override;
     [[nodiscard]] bool IsLandscapeUpdateDone() const override { return m_started; }
     RED_RC Shutdown() override;
     RED_RC GetWindowSize(int& width, int& height) const override;

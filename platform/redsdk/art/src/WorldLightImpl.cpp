@@ -1,5 +1,6 @@
 #include "WorldLightImpl.h"
 
+#include "core/FrameGate.h"
 #include "scene/LightShapeImpl.h"
 
 #include <cmath>
@@ -57,16 +58,19 @@ RED_RC WorldLightImpl::apply() {
 }
 
 RED_RC WorldLightImpl::SetActive(bool active) {
+    RED_KIT_ENTRY();
     m_active = active;
     return apply();
 }
 
 RED_RC WorldLightImpl::SetDiffuse(const RED::Color& colorIntensity) {
+    RED_KIT_ENTRY();
     m_diffuse = colorIntensity;
     return apply();
 }
 
 RED_RC WorldLightImpl::SetSpotAngle(double angle) {
+    RED_KIT_ENTRY();
     if (!(angle >= 0.0 && angle <= std::numbers::pi)) {
         return fail(RED_BAD_PARAM, "ART::ILight::SetSpotAngle: the angle must lie in [0, pi]");
     }
@@ -75,6 +79,7 @@ RED_RC WorldLightImpl::SetSpotAngle(double angle) {
 }
 
 RED_RC WorldLightImpl::SetSpotFalloff(double falloff) {
+    RED_KIT_ENTRY();
     if (!(falloff >= 0.0 && falloff <= std::numbers::pi)) {
         return fail(RED_BAD_PARAM, "ART::ILight::SetSpotFalloff: the angle must lie in [0, pi]");
     }
@@ -83,6 +88,7 @@ RED_RC WorldLightImpl::SetSpotFalloff(double falloff) {
 }
 
 RED_RC WorldLightImpl::SetShadowMapSize(int size) {
+    RED_KIT_ENTRY();
     const bool powerOfTwo = size > 0 && (size & (size - 1)) == 0;
     if (!powerOfTwo || size < 64 || size > 4096) {
         return fail(RED_BAD_PARAM, "ART::ILight::SetShadowMapSize: a power of two from 64 to 4096");
@@ -92,6 +98,7 @@ RED_RC WorldLightImpl::SetShadowMapSize(int size) {
 }
 
 RED_RC WorldLightImpl::SetBakeMode(LIGHT_BAKE_MODE mode) {
+    RED_KIT_ENTRY();
     if (mode != LBM_BAKED && mode != LBM_DYNAMIC) {
         return fail(RED_BAD_PARAM, "ART::ILight::SetBakeMode: 1 (baked) or 2 (dynamic)");
     }

@@ -1,6 +1,7 @@
 #include "WorldMaterialImpl.h"
 
 #include "RED/IImage.h"
+#include "core/FrameGate.h"
 
 #include <cmath>
 #include <string>
@@ -25,6 +26,7 @@ bool WorldMaterialImpl::hasTexture(MATERIAL_CHANNEL channel) {
 }
 
 RED_RC WorldMaterialImpl::SetKind(MATERIAL_KIND kind) {
+    RED_KIT_ENTRY();
     if (kind < MK_REALISTIC || kind > MK_WATER) {
         return fail(RED_BAD_PARAM, "ART::IMaterial::SetKind: unknown kind " + std::to_string(int(kind)));
     }
@@ -33,16 +35,19 @@ RED_RC WorldMaterialImpl::SetKind(MATERIAL_KIND kind) {
 }
 
 RED_RC WorldMaterialImpl::SetTextureMatrix(const RED::Matrix& matrix) {
+    RED_KIT_ENTRY();
     m_textureMatrix = matrix;
     return RED_OK;
 }
 
 RED_RC WorldMaterialImpl::SetColor(const RED::Color& color) {
+    RED_KIT_ENTRY();
     m_color = color;
     return RED_OK;
 }
 
 RED_RC WorldMaterialImpl::SetValue(MATERIAL_CHANNEL channel, double value) {
+    RED_KIT_ENTRY();
     if (!hasValue(channel)) {
         return fail(RED_BAD_PARAM, "ART::IMaterial::SetValue: the channel holds no value");
     }
@@ -54,10 +59,12 @@ RED_RC WorldMaterialImpl::SetValue(MATERIAL_CHANNEL channel, double value) {
 }
 
 double WorldMaterialImpl::GetValue(MATERIAL_CHANNEL channel) const {
+    RED_KIT_ENTRY();
     return hasValue(channel) ? m_channels[channel].value : 0.0;
 }
 
 RED_RC WorldMaterialImpl::SetTexture(MATERIAL_CHANNEL channel, RED::ObjectRef image) {
+    RED_KIT_ENTRY();
     if (!hasTexture(channel)) {
         return fail(RED_BAD_PARAM, "ART::IMaterial::SetTexture: the channel holds no texture");
     }
@@ -70,10 +77,12 @@ RED_RC WorldMaterialImpl::SetTexture(MATERIAL_CHANNEL channel, RED::ObjectRef im
 }
 
 RED::Object* WorldMaterialImpl::GetTexture(MATERIAL_CHANNEL channel) const {
+    RED_KIT_ENTRY();
     return hasTexture(channel) ? m_channels[channel].texture.get() : nullptr;
 }
 
 RED_RC WorldMaterialImpl::SetTextureWrap(MATERIAL_CHANNEL channel, bool repeatU, bool repeatV) {
+    RED_KIT_ENTRY();
     if (!hasTexture(channel)) {
         return fail(RED_BAD_PARAM, "ART::IMaterial::SetTextureWrap: the channel holds no texture");
     }
@@ -83,6 +92,7 @@ RED_RC WorldMaterialImpl::SetTextureWrap(MATERIAL_CHANNEL channel, bool repeatU,
 }
 
 RED_RC WorldMaterialImpl::GetTextureWrap(MATERIAL_CHANNEL channel, bool& repeatU, bool& repeatV) const {
+    RED_KIT_ENTRY();
     if (!hasTexture(channel)) {
         repeatU = repeatV = true;
         return fail(RED_BAD_PARAM, "ART::IMaterial::GetTextureWrap: the channel holds no texture");

@@ -29,6 +29,18 @@ public:
     // complete when every picture is final. Calls the frame-statistics callback.
     virtual RED_RC FrameTracing(bool& complete, FrameStatistics* statistics = nullptr,
                                 double timeBudgetMilliseconds = 500.0) = 0;
+    // Draws every render list as FrameDrawing does, but on a thread of the kit's own: returns at
+    // once, and every other call of the kit, from any other thread, waits until that frame has
+    // ended. The window's context is made current on the kit's thread for the frame, so it is
+    // first released where the caller holds it. When the frame has ended the driver has drawn
+    // every picture: another context sharing objects with the window's may show them.
+    virtual RED_RC StartFrameDrawing(const State& state) = 0;
+    // Whether the frame StartFrameDrawing started is still being drawn; never waits.
+    [[nodiscard]] virtual bool IsFrameDrawing() const = 0;
+    // Waits for the end of the frame StartFrameDrawing started and answers its outcome and how
+    // long it took, from its start to its pictures drawn; RED_WORKFLOW_ERROR when no frame was
+    // started since the last answer.
+    virtual RED_RC EndFrameDrawing(double& milliseconds) = 0;
     // Stops ray tracing; mode 1 cancels (the traced pictures are dropped).
     virtual RED_RC StopFrameTracing(int mode) = 0;
 

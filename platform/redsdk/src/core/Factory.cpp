@@ -1,6 +1,7 @@
 #include "RED/Factory.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 #include "core/ResourceManagerImpl.h"
 #include "scene/LightShapeImpl.h"
@@ -16,6 +17,7 @@ namespace RED {
 using detail::Registry;
 
 Object* Factory::CreateInstance(unsigned int classID) {
+    RED_KIT_ENTRY();
     Registry& registry = Registry::instance();
     switch (classID) {
     case CID_TransformShape:
@@ -37,6 +39,7 @@ Object* Factory::CreateInstance(unsigned int classID) {
 }
 
 RED_RC Factory::DeleteInstance(ObjectRef object, const State&) {
+    RED_KIT_ENTRY();
     Object* raw = object.get();
     if (!raw || !Registry::instance().contains(raw)) {
         return detail::fail(RED_INVALID_OBJECT, "Factory::DeleteInstance: not a live kit object");
@@ -56,10 +59,12 @@ RED_RC Factory::DeleteInstance(ObjectRef object, const State&) {
 
 Object* Factory::CreateREDWindow(void* nativeWindow, int width, int height, const WindowRenderInfo& info,
                                  RED_RC& rc) {
+    RED_KIT_ENTRY();
     return detail::WindowImpl::create(nativeWindow, width, height, info, rc);
 }
 
 std::size_t Factory::GetLiveObjectsCount() {
+    RED_KIT_ENTRY();
     return Registry::instance().size();
 }
 

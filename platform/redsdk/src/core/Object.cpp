@@ -1,6 +1,8 @@
 #include "RED/Object.h"
 #include "RED/String.h"
 
+#include "core/FrameGate.h"
+
 #include <atomic>
 
 namespace RED {
@@ -14,6 +16,7 @@ Object::Object() : m_serial(nextSerial.fetch_add(1)) {}
 Object::~Object() = default;
 
 RED_RC Object::SetID(const String& id) {
+    RED_KIT_ENTRY();
     m_id = id.ToUTF8();
     return RED_OK;
 }

@@ -1,5 +1,6 @@
 #include "RED/ReadBack.h"
 
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 #include "image/Image2DImpl.h"
 #include "material/MaterialImpl.h"
@@ -91,14 +92,17 @@ void fillViewpoint(const detail::ViewpointImpl& impl, ViewpointInfo& read) {
 } // namespace
 
 RED_RC GetMaterialInfo(ObjectRef material, MaterialInfo& info) {
+    RED_KIT_ENTRY();
     return readBack<detail::MaterialImpl>(material, info, fillMaterial);
 }
 
 RED_RC GetLightInfo(ObjectRef light, LightInfo& info) {
+    RED_KIT_ENTRY();
     return readBack<detail::LightShapeImpl>(light, info, fillLight);
 }
 
 RED_RC GetViewpointInfo(ObjectRef viewpoint, ViewpointInfo& info) {
+    RED_KIT_ENTRY();
     return readBack<detail::ViewpointImpl>(viewpoint, info, fillViewpoint);
 }
 

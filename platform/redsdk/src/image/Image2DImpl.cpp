@@ -1,6 +1,7 @@
 #include "image/Image2DImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "image/PixelFormat.h"
 #include "window/ViewpointRenderListImpl.h"
 
@@ -64,6 +65,7 @@ Image2DImpl::~Image2DImpl() {
 }
 
 RED_RC Image2DImpl::GetOpenGLInfo(unsigned int& textureName) {
+    RED_KIT_ENTRY();
     textureName = 0;
     if (!glContextCurrent()) {
         return fail(RED_NO_CONTEXT, "IImage::GetOpenGLInfo");
@@ -73,6 +75,7 @@ RED_RC Image2DImpl::GetOpenGLInfo(unsigned int& textureName) {
 }
 
 RED_RC Image2DImpl::SetMipmapMode(int mode, const State&) {
+    RED_KIT_ENTRY();
     if (mode != MM_NONE && mode != MM_BUILD) {
         return fail(RED_BAD_PARAM, "IImage::SetMipmapMode: unknown mode");
     }
@@ -83,6 +86,7 @@ RED_RC Image2DImpl::SetMipmapMode(int mode, const State&) {
 }
 
 RED_RC Image2DImpl::SetFilterModes(int minification, int magnification, const State&) {
+    RED_KIT_ENTRY();
     if (minification < FM_NEAREST || minification > FM_LINEAR_MIPMAP_LINEAR || magnification < FM_NEAREST ||
         magnification > FM_LINEAR) {
         return fail(RED_BAD_PARAM, "IImage::SetFilterModes: unknown filter");
@@ -94,6 +98,7 @@ RED_RC Image2DImpl::SetFilterModes(int minification, int magnification, const St
 }
 
 RED_RC Image2DImpl::SetWrapModes(int wrapU, int wrapV, const State&) {
+    RED_KIT_ENTRY();
     if (wrapU < WM_REPEAT || wrapU > WM_MIRRORED_REPEAT || wrapV < WM_REPEAT || wrapV > WM_MIRRORED_REPEAT) {
         return fail(RED_BAD_PARAM, "IImage::SetWrapModes: unknown wrap mode");
     }
@@ -104,6 +109,7 @@ RED_RC Image2DImpl::SetWrapModes(int wrapU, int wrapV, const State&) {
 }
 
 RED_RC Image2DImpl::SetAnisotropy(float anisotropy, const State&) {
+    RED_KIT_ENTRY();
     if (!(anisotropy >= 1.0f)) {
         return fail(RED_BAD_PARAM, "IImage::SetAnisotropy: below 1");
     }
@@ -113,6 +119,7 @@ RED_RC Image2DImpl::SetAnisotropy(float anisotropy, const State&) {
 }
 
 RED_RC Image2DImpl::SetAlphaMode(int mode, const State&) {
+    RED_KIT_ENTRY();
     if (mode != AM_KEEP && mode != AM_OPAQUE) {
         return fail(RED_BAD_PARAM, "IImage::SetAlphaMode: unknown mode");
     }
@@ -121,6 +128,7 @@ RED_RC Image2DImpl::SetAlphaMode(int mode, const State&) {
 }
 
 RED_RC Image2DImpl::SetBorderColor(const Color& color, const State&) {
+    RED_KIT_ENTRY();
     m_sampling.border = color;
     m_samplingDirty = true;
     return RED_OK;
@@ -128,6 +136,7 @@ RED_RC Image2DImpl::SetBorderColor(const Color& color, const State&) {
 
 RED_RC Image2DImpl::SetPixels(const void* pixels, FORMAT format, TARGET target, int width, int height,
                               const State& state) {
+    RED_KIT_ENTRY();
     if (target != TGT_TEX_2D && target != TGT_TEX_RECT) {
         return fail(RED_BAD_PARAM, "IImage2D::SetPixels: 2D images take TGT_TEX_2D or TGT_TEX_RECT");
     }
@@ -140,6 +149,7 @@ RED_RC Image2DImpl::SetPixels(const void* pixels, FORMAT format, TARGET target, 
 }
 
 RED_RC Image2DImpl::SetLocalPixels(const void* pixels, FORMAT format, int width, int height, const State&) {
+    RED_KIT_ENTRY();
     if (!pixels || !validSize(width, height) || pixelSize(format) == 0) {
         return fail(RED_BAD_PARAM, "IImage2D::SetLocalPixels: no pixels, bad size or unknown format");
     }
@@ -157,6 +167,7 @@ void Image2DImpl::setLocal(std::vector<unsigned char> pixels, FORMAT format, int
 }
 
 RED_RC Image2DImpl::GetPixels(const State&) {
+    RED_KIT_ENTRY();
     if (m_texture == 0 || m_textureWidth <= 0) {
         return fail(RED_WORKFLOW_ERROR, "IImage2D::GetPixels: the image has no texture to read");
     }
@@ -178,6 +189,7 @@ RED_RC Image2DImpl::GetPixels(const State&) {
 
 RED_RC Image2DImpl::SetRenderImage(ObjectRef renderList, int width, int height, int x, int y, TARGET target,
                                    const State&) {
+    RED_KIT_ENTRY();
     if (ViewpointRenderListImpl* previous = m_renderList.get()) {
         previous->unbindImage(this);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RED/IImage.h"
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 
 #include <optional>
@@ -43,6 +44,8 @@ public:
                           const State& state) override;
     RED_RC GetPixels(const State& state) override;
     [[nodiscard]] unsigned char* GetLocalPixels() override {
+        // The caller writes through the pointer: not while a frame reads the pixels.
+        RED_KIT_ENTRY();
         return m_pixels.empty() ? nullptr : m_pixels.data();
     }
     [[nodiscard]] int GetLocalWidth() const override { return m_width; }

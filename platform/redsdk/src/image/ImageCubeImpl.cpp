@@ -1,6 +1,7 @@
 #include "image/ImageCubeImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 #include "image/Image2DImpl.h"
 #include "image/PixelFormat.h"
@@ -72,6 +73,7 @@ ImageCubeImpl::~ImageCubeImpl() {
 }
 
 RED_RC ImageCubeImpl::GetOpenGLInfo(unsigned int& textureName) {
+    RED_KIT_ENTRY();
     textureName = 0;
     if (!glContextCurrent()) {
         return fail(RED_NO_CONTEXT, "IImage::GetOpenGLInfo");
@@ -102,25 +104,32 @@ RED_RC ImageCubeImpl::GetOpenGLInfo(unsigned int& textureName) {
 }
 
 RED_RC ImageCubeImpl::SetMipmapMode(int, const State&) {
+    RED_KIT_ENTRY();
     return RED_NOTHING_CHANGED;
 }
 RED_RC ImageCubeImpl::SetFilterModes(int, int, const State&) {
+    RED_KIT_ENTRY();
     return RED_NOTHING_CHANGED;
 }
 RED_RC ImageCubeImpl::SetWrapModes(int, int, const State&) {
+    RED_KIT_ENTRY();
     return RED_NOTHING_CHANGED;
 }
 RED_RC ImageCubeImpl::SetAnisotropy(float, const State&) {
+    RED_KIT_ENTRY();
     return RED_NOTHING_CHANGED;
 }
 RED_RC ImageCubeImpl::SetAlphaMode(int, const State&) {
+    RED_KIT_ENTRY();
     return RED_NOTHING_CHANGED;
 }
 RED_RC ImageCubeImpl::SetBorderColor(const Color&, const State&) {
+    RED_KIT_ENTRY();
     return RED_NOTHING_CHANGED;
 }
 
 const unsigned char* ImageCubeImpl::GetLocalPixels(int face) const {
+    RED_KIT_ENTRY();
     if (!m_faces || face < 0 || face >= 6 || (*m_faces)[face].empty()) {
         return nullptr;
     }
@@ -160,6 +169,7 @@ RED_RC ImageCubeImpl::CreateEnvironmentMap(FORMAT format, ENV_TYPE type, int fac
                                            FORMAT sourceFormat, WRAP_MODE, WRAP_MODE,
                                            const Color& borderColor, const Matrix& environmentMatrix,
                                            const Matrix&, const State&) {
+    RED_KIT_ENTRY();
     if (!sourcePixels || sourceWidth < 1 || sourceHeight < 1 || faceSize < 1 || faceSize > 8192 ||
         pixelSize(format) == 0 || pixelSize(sourceFormat) == 0 ||
         (type != ENV_SPHERICAL && type != ENV_CYLINDRICAL)) {

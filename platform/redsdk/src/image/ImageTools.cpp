@@ -2,6 +2,7 @@
 
 #include "RED/String.h"
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 #include "image/Image2DImpl.h"
 #include "image/PixelFormat.h"
@@ -160,6 +161,7 @@ int ImageTools::GetPixelSize(FORMAT format) {
 
 RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool verticalFlip, bool localOnly,
                         TARGET target, const State& state) {
+    RED_KIT_ENTRY();
     detail::Image2DImpl* impl = liveImage(image);
     if (!impl || detail::pixelSize(format) == 0) {
         return fail(RED_BAD_PARAM, "ImageTools::Load: not a live 2D image or unknown format");
@@ -214,6 +216,7 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
 
 RED_RC ImageTools::Save(ObjectRef image, bool fromLocal, const String& path, bool verticalFlip,
                         bool includeAlpha, float quality) {
+    RED_KIT_ENTRY();
     detail::Image2DImpl* impl = liveImage(image);
     if (!impl) {
         return fail(RED_BAD_PARAM, "ImageTools::Save: not a live 2D image");
@@ -257,6 +260,7 @@ RED_RC ImageTools::Save(ObjectRef image, bool fromLocal, const String& path, boo
 }
 
 RED_RC ImageTools::ConvertFormat(ObjectRef destination, ObjectRef source, bool fromLocal, FORMAT format) {
+    RED_KIT_ENTRY();
     detail::Image2DImpl* to = liveImage(destination);
     detail::Image2DImpl* from = liveImage(source);
     if (!to || !from || detail::pixelSize(format) == 0) {

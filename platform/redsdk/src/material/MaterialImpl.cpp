@@ -2,6 +2,7 @@
 
 #include "RED/String.h"
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "image/Image2DImpl.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ RED_RC MaterialImpl::SetupGenericDiffuseMaterial(bool doubleSided, const Color& 
                                                  ObjectRef diffuseTexture, const Matrix& diffuseMatrix,
                                                  int diffuseUV, const LayerSet* visibleLayers,
                                                  const LayerSet*, ObjectRef, const State&) {
+    RED_KIT_ENTRY();
     MaterialData data;
     data.model = MaterialModel::Generic;
     data.doubleSided = doubleSided;
@@ -77,6 +79,7 @@ RED_RC MaterialImpl::SetupGenericMaterial(
     double refractionIndex, bool, const Color& opacityColor, ObjectRef opacityTexture,
     const Matrix& opacityMatrix, int opacityUV, double, ObjectRef bumpTexture, const Matrix& bumpMatrix,
     int bumpUV, int, const LayerSet* visibleLayers, const LayerSet*, ObjectRef, const State&) {
+    RED_KIT_ENTRY();
     MaterialData data;
     data.model = MaterialModel::Generic;
     data.doubleSided = doubleSided;
@@ -116,6 +119,7 @@ RED_RC MaterialImpl::SetupRealisticMaterial(
     const Matrix& reflectionGlossinessMatrix, int reflectionGlossinessUV, double, ObjectRef, const Matrix&,
     int, ObjectRef bumpTexture, const Matrix& bumpMatrix, int bumpUV, int, double, double, ObjectRef,
     const Matrix&, int, const LayerSet*, const LayerSet* visibleLayers, ObjectRef, const State&) {
+    RED_KIT_ENTRY();
     if (!(refractionIndex > 0.0f)) {
         return fail(RED_BAD_PARAM,
                     "IMaterial::SetupRealisticMaterial: the index of refraction must be positive");
@@ -198,6 +202,7 @@ MaterialControllerImpl::~MaterialControllerImpl() {
 }
 
 Object* MaterialControllerImpl::GetProperty(const String& name) {
+    RED_KIT_ENTRY();
     for (std::size_t i = 0; i < m_properties.size(); ++i) {
         if (name.ToUTF8() != propertyNames[i]) {
             continue;
@@ -213,10 +218,12 @@ Object* MaterialControllerImpl::GetProperty(const String& name) {
 }
 
 RED_RC MaterialControllerPropertyImpl::SetColor(const Color& color, const State&) {
+    RED_KIT_ENTRY();
     return m_material->setColor(m_property, color);
 }
 
 Color MaterialControllerPropertyImpl::GetColor() const {
+    RED_KIT_ENTRY();
     return m_material->color(m_property);
 }
 

@@ -1,6 +1,7 @@
 #include "scene/LightShapeImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "image/Image2DImpl.h"
 #include "image/PhysicalSky.h"
 
@@ -18,6 +19,7 @@ LightShapeImpl::~LightShapeImpl() {
 }
 
 RED_RC LightShapeImpl::SetAmbientLight(const Color& color, const State&) {
+    RED_KIT_ENTRY();
     m_data.kind = LightKind::Ambient;
     m_data.diffuse = color;
     m_data.intensity = 1.0f;
@@ -26,6 +28,7 @@ RED_RC LightShapeImpl::SetAmbientLight(const Color& color, const State&) {
 
 RED_RC LightShapeImpl::SetPointLight(int attenuation, const float* attenuationValues, const Vector3& position,
                                      const Color& diffuse, const Color& specular, const State&) {
+    RED_KIT_ENTRY();
     if (attenuation != ATN_NONE && attenuation != ATN_LINEAR && attenuation != ATN_QUADRATIC &&
         attenuation != ATN_PHYSICAL) {
         return fail(RED_BAD_PARAM,
@@ -42,6 +45,7 @@ RED_RC LightShapeImpl::SetPointLight(int attenuation, const float* attenuationVa
 
 RED_RC LightShapeImpl::SetSpotLight(const Vector3& position, const Vector3& direction, const Vector3& up,
                                     double innerAngle, double falloffAngle, double, const State&) {
+    RED_KIT_ENTRY();
     Vector3 axis = direction;
     if (axis.Normalize() == 0.0 || innerAngle < 0.0 || falloffAngle < 0.0 ||
         innerAngle + falloffAngle > 3.14159265358979 / 2.0 + 1e-9) {
@@ -58,6 +62,7 @@ RED_RC LightShapeImpl::SetSpotLight(const Vector3& position, const Vector3& dire
 
 RED_RC LightShapeImpl::SetDirectionalLight(const Vector3& direction, const Color& diffuse,
                                            const Color& specular, const State&) {
+    RED_KIT_ENTRY();
     Vector3 axis = direction;
     if (axis.Normalize() == 0.0) {
         return fail(RED_BAD_PARAM, "ILightShape::SetDirectionalLight: zero direction");
@@ -70,6 +75,7 @@ RED_RC LightShapeImpl::SetDirectionalLight(const Vector3& direction, const Color
 }
 
 RED_RC LightShapeImpl::SetRenderMode(RENDER_MODE mode, int value, const State&) {
+    RED_KIT_ENTRY();
     if (mode < 0 || mode >= RM_SIZE) {
         return fail(RED_BAD_PARAM, "ILightShape::SetRenderMode: unknown mode " + std::to_string(int(mode)));
     }
@@ -78,10 +84,12 @@ RED_RC LightShapeImpl::SetRenderMode(RENDER_MODE mode, int value, const State&) 
 }
 
 int LightShapeImpl::GetRenderMode(RENDER_MODE mode) const {
+    RED_KIT_ENTRY();
     return mode >= 0 && mode < RM_SIZE ? m_data.renderModes[mode] : 0;
 }
 
 RED_RC LightShapeImpl::SetShadowBias(double bias, const State&) {
+    RED_KIT_ENTRY();
     if (bias < 0.0) {
         return fail(RED_BAD_PARAM, "ILightShape::SetShadowBias: negative bias");
     }
@@ -90,6 +98,7 @@ RED_RC LightShapeImpl::SetShadowBias(double bias, const State&) {
 }
 
 RED_RC LightShapeImpl::SetShadowMapping(bool on, const State&) {
+    RED_KIT_ENTRY();
     m_data.renderModes[RM_SHADOW_MAP] = on ? 1 : 0;
     return RED_OK;
 }
@@ -98,6 +107,7 @@ RED_RC LightShapeImpl::SetPhysicalModel(double multiplier, double turbidity, dou
                                         const Color& groundColor, double sunDiscSize, double,
                                         const Vector3& sunDirection, double sunIntensity, double,
                                         const Vector3&, double, double, double, double, const State& state) {
+    RED_KIT_ENTRY();
     Vector3 towardsSun = sunDirection;
     if (towardsSun.Normalize() == 0.0 || turbidity < 1.0) {
         return fail(RED_BAD_PARAM,
@@ -120,6 +130,7 @@ RED_RC LightShapeImpl::SetPhysicalModel(double multiplier, double turbidity, dou
 
 RED_RC LightShapeImpl::CreatePhysicalSkyTexture(Object*& texture, bool withSunDisc, int width, bool, bool,
                                                 bool, const State& state) {
+    RED_KIT_ENTRY();
     texture = nullptr;
     if (!m_sky.physical || width < 4) {
         return fail(RED_WORKFLOW_ERROR,
@@ -138,6 +149,7 @@ RED_RC LightShapeImpl::CreatePhysicalSkyTexture(Object*& texture, bool withSunDi
 }
 
 RED_RC LightShapeImpl::SetSkyTexture(ObjectRef texture, bool, const Vector3&, const Vector3&, const State&) {
+    RED_KIT_ENTRY();
     auto* image = dynamic_cast<Image2DImpl*>(texture.get());
     if (texture && (!image || !Registry::instance().contains(texture.get()))) {
         return fail(RED_INVALID_OBJECT, "ISkyLightShape::SetSkyTexture: not a live 2D image");
@@ -151,11 +163,13 @@ RED_RC LightShapeImpl::SetSkyTexture(ObjectRef texture, bool, const Vector3&, co
 }
 
 RED_RC LightShapeImpl::SetEmissiveSky(bool emissive, const State&) {
+    RED_KIT_ENTRY();
     m_sky.emissive = emissive;
     return RED_OK;
 }
 
 ILightShape* LightShapeImpl::GetSunLight() {
+    RED_KIT_ENTRY();
     if (!m_sun) {
         m_sun = Registry::instance().make<LightShapeImpl>();
         m_sun->setOwner(this);
@@ -166,6 +180,7 @@ ILightShape* LightShapeImpl::GetSunLight() {
 }
 
 RED_RC LightShapeImpl::SetSamplesCount(int samples, const State&) {
+    RED_KIT_ENTRY();
     if (samples < 1) {
         return fail(RED_BAD_PARAM, "ISunLightShape::SetSamplesCount: at least one sample");
     }

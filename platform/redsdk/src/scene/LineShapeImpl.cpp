@@ -1,11 +1,13 @@
 #include "scene/LineShapeImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 
 namespace RED::detail {
 
 RED_RC LineShapeImpl::SetArray(int channel, const void* data, int vertexCount, int components,
                                MESH_FORMAT format, const State&) {
+    RED_KIT_ENTRY();
     if (channel != MCL_VERTEX || vertexCount < 0 || components < 1 || components > 4) {
         return fail(RED_BAD_PARAM, "ILineShape::SetArray: lines have only the vertex channel");
     }
@@ -18,6 +20,7 @@ RED_RC LineShapeImpl::SetArray(int channel, const void* data, int vertexCount, i
 }
 
 RED_RC LineShapeImpl::AddSegments(const int* indices, int segmentCount, const State&) {
+    RED_KIT_ENTRY();
     if (segmentCount < 0) {
         return fail(RED_BAD_PARAM, "ILineShape::AddSegments: negative count");
     }
@@ -32,6 +35,7 @@ RED_RC LineShapeImpl::AddSegments(const int* indices, int segmentCount, const St
 }
 
 RED_RC LineShapeImpl::GetVertexArray(void*& data, int& components, MESH_FORMAT& format, const State&) {
+    RED_KIT_ENTRY();
     data = nullptr;
     components = 0;
     format = MFT_ZERO;
@@ -46,6 +50,7 @@ RED_RC LineShapeImpl::GetVertexArray(void*& data, int& components, MESH_FORMAT& 
 }
 
 RED_RC LineShapeImpl::GetSegments(int*& segments, int& segmentCount, const State&) {
+    RED_KIT_ENTRY();
     segments = nullptr;
     segmentCount = 0;
     if (!m_segments) {
@@ -58,12 +63,14 @@ RED_RC LineShapeImpl::GetSegments(int*& segments, int& segmentCount, const State
 }
 
 RED_RC LineShapeImpl::GetVerticesCount(int& count, const State&) const {
+    RED_KIT_ENTRY();
     count = m_vertices ? m_vertices->count() : 0;
     return RED_OK;
 }
 
 RED_RC LineShapeImpl::GetArray(const void*& data, int& components, MESH_FORMAT& format, int channel,
                                const State&) const {
+    RED_KIT_ENTRY();
     data = nullptr;
     components = 0;
     format = MFT_ZERO;
@@ -76,6 +83,7 @@ RED_RC LineShapeImpl::GetArray(const void*& data, int& components, MESH_FORMAT& 
 }
 
 RED_RC LineShapeImpl::GetSegments(const int*& segments, int& segmentCount) const {
+    RED_KIT_ENTRY();
     segments = m_segments ? m_segments->values().data() : nullptr;
     segmentCount = this->segmentCount();
     return RED_OK;
@@ -83,6 +91,7 @@ RED_RC LineShapeImpl::GetSegments(const int*& segments, int& segmentCount) const
 
 RED_RC LineShapeImpl::SetSharedArray(int channel, const void* data, int vertexCount, int components,
                                      MESH_FORMAT format, const State& state) {
+    RED_KIT_ENTRY();
     if (channel != MCL_VERTEX || vertexCount < 0 || components < 1 || components > 4 ||
         (!data && vertexCount > 0)) {
         return fail(RED_BAD_PARAM, "ILineShape::SetSharedArray: bad channel, count or data");
@@ -97,6 +106,7 @@ RED_RC LineShapeImpl::SetSharedArray(int channel, const void* data, int vertexCo
 }
 
 RED_RC LineShapeImpl::SetSharedSegments(const int* segments, int segmentCount, const State& state) {
+    RED_KIT_ENTRY();
     if (segmentCount < 0 || (!segments && segmentCount > 0)) {
         return fail(RED_BAD_PARAM, "ILineShape::SetSharedSegments: bad indices or count");
     }

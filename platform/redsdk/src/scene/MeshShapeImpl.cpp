@@ -1,6 +1,7 @@
 #include "scene/MeshShapeImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,7 @@ RED_RC checkArray(const char* call, int channel, const void* data, int vertexCou
 
 RED_RC MeshShapeImpl::SetArray(int channel, const void* data, int vertexCount, int components,
                                MESH_FORMAT format, const State&) {
+    RED_KIT_ENTRY();
     if (const RED_RC rc = checkArray("IMeshShape::SetArray", channel, data, vertexCount, components);
         rc != RED_OK) {
         return rc;
@@ -97,6 +99,7 @@ RED_RC MeshShapeImpl::SetArray(int channel, const void* data, int vertexCount, i
 }
 
 RED_RC MeshShapeImpl::AddTriangles(const int* indices, int triangleCount, const State&) {
+    RED_KIT_ENTRY();
     if (triangleCount < 0 || (!indices && triangleCount > 0)) {
         return fail(RED_BAD_PARAM, "IMeshShape::AddTriangles: bad indices or count");
     }
@@ -111,6 +114,7 @@ int MeshShapeImpl::triangleCount() const {
 }
 
 RED_RC MeshShapeImpl::BuildTangents(int tangentChannel, int uvChannel, const State&) {
+    RED_KIT_ENTRY();
     if (!validChannel(tangentChannel) || !validChannel(uvChannel) || tangentChannel == MCL_VERTEX ||
         tangentChannel == MCL_NORMAL) {
         return fail(RED_BAD_PARAM, "IMeshShape::BuildTangents: bad channel");
@@ -182,12 +186,14 @@ RED_RC MeshShapeImpl::BuildTangents(int tangentChannel, int uvChannel, const Sta
 }
 
 RED_RC MeshShapeImpl::GetVerticesCount(int& count, const State&) const {
+    RED_KIT_ENTRY();
     count = m_channels[MCL_VERTEX] ? m_channels[MCL_VERTEX]->count() : 0;
     return RED_OK;
 }
 
 RED_RC MeshShapeImpl::GetArray(const void*& data, int& components, MESH_FORMAT& format, int channel,
                                const State&) const {
+    RED_KIT_ENTRY();
     data = nullptr;
     components = 0;
     format = MFT_ZERO;
@@ -203,6 +209,7 @@ RED_RC MeshShapeImpl::GetArray(const void*& data, int& components, MESH_FORMAT& 
 }
 
 RED_RC MeshShapeImpl::GetTriangles(const int*& indices, int& triangleCount, const State&) const {
+    RED_KIT_ENTRY();
     indices = m_triangles ? m_triangles->values().data() : nullptr;
     triangleCount = this->triangleCount();
     return RED_OK;
@@ -210,6 +217,7 @@ RED_RC MeshShapeImpl::GetTriangles(const int*& indices, int& triangleCount, cons
 
 RED_RC MeshShapeImpl::SetSharedArray(int channel, const void* data, int vertexCount, int components,
                                      MESH_FORMAT format, const State& state) {
+    RED_KIT_ENTRY();
     if (const RED_RC rc = checkArray("IMeshShape::SetSharedArray", channel, data, vertexCount, components);
         rc != RED_OK) {
         return rc;
@@ -227,6 +235,7 @@ RED_RC MeshShapeImpl::SetSharedArray(int channel, const void* data, int vertexCo
 }
 
 RED_RC MeshShapeImpl::SetSharedTriangles(const int* indices, int triangleCount, const State& state) {
+    RED_KIT_ENTRY();
     if (triangleCount < 0 || (!indices && triangleCount > 0)) {
         return fail(RED_BAD_PARAM, "IMeshShape::SetSharedTriangles: bad indices or count");
     }

@@ -1,6 +1,7 @@
 #include "scene/ShapeImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "material/MaterialImpl.h"
 #include "scene/TransformShapeImpl.h"
 #include "scene/ViewpointImpl.h"
@@ -42,6 +43,7 @@ const std::vector<ShapeImpl*>& ShapeImpl::children() const {
 }
 
 RED_RC ShapeImpl::GetChild(Object*& child, int index, const State&) const {
+    RED_KIT_ENTRY();
     const auto& list = children();
     if (index < 0 || index >= int(list.size())) {
         child = nullptr;
@@ -52,11 +54,13 @@ RED_RC ShapeImpl::GetChild(Object*& child, int index, const State&) const {
 }
 
 RED_RC ShapeImpl::GetChildrenCount(int& count, const State&) const {
+    RED_KIT_ENTRY();
     count = int(children().size());
     return RED_OK;
 }
 
 RED_RC ShapeImpl::GetParent(Object*& parent, int index, const State&) const {
+    RED_KIT_ENTRY();
     if (index < 0 || index >= int(m_parents.size())) {
         parent = nullptr;
         return fail(RED_BAD_PARAM, "IShape::GetParent: index " + std::to_string(index) + " out of range");
@@ -66,16 +70,19 @@ RED_RC ShapeImpl::GetParent(Object*& parent, int index, const State&) const {
 }
 
 RED_RC ShapeImpl::GetParentsCount(int& count, const State&) const {
+    RED_KIT_ENTRY();
     count = int(m_parents.size());
     return RED_OK;
 }
 
 RED_RC ShapeImpl::ApplyLayerSet(const LayerSet* layers, const State&) {
+    RED_KIT_ENTRY();
     m_layers = layers ? *layers : LayerSet::ALL_LAYERS;
     return RED_OK;
 }
 
 RED_RC ShapeImpl::SetMaterial(ObjectRef material, const State&) {
+    RED_KIT_ENTRY();
     if (!material) {
         m_material.reset();
         return RED_OK;
@@ -89,6 +96,7 @@ RED_RC ShapeImpl::SetMaterial(ObjectRef material, const State&) {
 }
 
 RED_RC ShapeImpl::GetMaterial(Object*& material, const State&) const {
+    RED_KIT_ENTRY();
     MaterialImpl* impl = m_material.get();
     material = impl ? static_cast<IMaterial*>(impl) : nullptr;
     return RED_OK;

@@ -1,6 +1,7 @@
 #include "scene/TransformShapeImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ TransformShapeImpl::~TransformShapeImpl() {
 }
 
 RED_RC TransformShapeImpl::AddChild(ObjectRef child, int, const State&) {
+    RED_KIT_ENTRY();
     ShapeImpl* shape = liveShape(child);
     if (!shape) {
         return fail(RED_INVALID_OBJECT, "ITransformShape::AddChild: not a live shape");
@@ -30,6 +32,7 @@ RED_RC TransformShapeImpl::AddChild(ObjectRef child, int, const State&) {
 }
 
 RED_RC TransformShapeImpl::RemoveChild(ObjectRef child, int, const State&) {
+    RED_KIT_ENTRY();
     const auto found = std::find(m_children.begin(), m_children.end(), child.get());
     if (!child || found == m_children.end()) {
         return fail(RED_NOT_FOUND, "ITransformShape::RemoveChild: not a child of this shape");
@@ -41,6 +44,7 @@ RED_RC TransformShapeImpl::RemoveChild(ObjectRef child, int, const State&) {
 }
 
 RED_RC TransformShapeImpl::RemoveChild(int index, int flags, const State& state) {
+    RED_KIT_ENTRY();
     if (index < 0 || index >= int(m_children.size())) {
         return fail(RED_BAD_PARAM,
                     "ITransformShape::RemoveChild: index " + std::to_string(index) + " out of range");
@@ -49,11 +53,13 @@ RED_RC TransformShapeImpl::RemoveChild(int index, int flags, const State& state)
 }
 
 RED_RC TransformShapeImpl::SetMatrix(const Matrix* matrix, const State&) {
+    RED_KIT_ENTRY();
     m_matrix = matrix ? *matrix : Matrix::IDENTITY;
     return RED_OK;
 }
 
 RED_RC TransformShapeImpl::SetBackdrop(bool backdrop) {
+    RED_KIT_ENTRY();
     if (m_backdrop == backdrop) {
         return RED_NOTHING_CHANGED;
     }

@@ -1,6 +1,7 @@
 #include "scene/ViewpointImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "image/Image2DImpl.h"
 #include "scene/ShapeImpl.h"
 
@@ -30,6 +31,7 @@ ViewpointImpl::~ViewpointImpl() {
 }
 
 RED_RC ViewpointImpl::AddShape(ObjectRef shape, const State&) {
+    RED_KIT_ENTRY();
     ShapeImpl* impl = liveShape(shape);
     if (!impl) {
         return fail(RED_INVALID_OBJECT, "IViewpoint::AddShape: not a live shape");
@@ -43,6 +45,7 @@ RED_RC ViewpointImpl::AddShape(ObjectRef shape, const State&) {
 }
 
 RED_RC ViewpointImpl::RemoveShape(ObjectRef shape, const State&) {
+    RED_KIT_ENTRY();
     const auto found = std::find(m_roots.begin(), m_roots.end(), shape.get());
     if (!shape || found == m_roots.end()) {
         return fail(RED_NOT_FOUND, "IViewpoint::RemoveShape: not a shape of this viewpoint");
@@ -54,16 +57,19 @@ RED_RC ViewpointImpl::RemoveShape(ObjectRef shape, const State&) {
 }
 
 RED_RC ViewpointImpl::GetShapesCount(int& count) const {
+    RED_KIT_ENTRY();
     count = int(m_roots.size());
     return RED_OK;
 }
 
 RED_RC ViewpointImpl::ApplyLayerSet(const LayerSet& layers, const State&) {
+    RED_KIT_ENTRY();
     m_layers = layers;
     return RED_OK;
 }
 
 RED_RC ViewpointImpl::SetViewingMatrix(const Matrix& cameraToWorld, const State&) {
+    RED_KIT_ENTRY();
     Matrix inverse = cameraToWorld;
     if (!inverse.Invert()) {
         return fail(RED_BAD_PARAM, "IViewpoint::SetViewingMatrix: singular matrix");
@@ -73,6 +79,7 @@ RED_RC ViewpointImpl::SetViewingMatrix(const Matrix& cameraToWorld, const State&
 }
 
 RED_RC ViewpointImpl::SetFrustumPerspective(double halfAngle, double ratio, const State&) {
+    RED_KIT_ENTRY();
     if (!(halfAngle > 0.0 && halfAngle < 1.5707963267948966) || !(ratio >= 0.0)) {
         return fail(RED_BAD_PARAM,
                     "IViewpoint::SetFrustumPerspective: angle outside (0, pi/2) or negative ratio");
@@ -84,6 +91,7 @@ RED_RC ViewpointImpl::SetFrustumPerspective(double halfAngle, double ratio, cons
 }
 
 RED_RC ViewpointImpl::SetFrustumParallel(double sizeX, double sizeY, const State&) {
+    RED_KIT_ENTRY();
     if (!(sizeX > 0.0) || !(sizeY > 0.0)) {
         return fail(RED_BAD_PARAM, "IViewpoint::SetFrustumParallel: sizes must be positive");
     }
@@ -94,6 +102,7 @@ RED_RC ViewpointImpl::SetFrustumParallel(double sizeX, double sizeY, const State
 }
 
 RED_RC ViewpointImpl::SetNearFar(double nearDistance, double farDistance, const State&) {
+    RED_KIT_ENTRY();
     if (!(farDistance > nearDistance) || nearDistance < 0.0) {
         return fail(RED_BAD_PARAM, "IViewpoint::SetNearFar: needs 0 <= near < far");
     }
@@ -156,18 +165,22 @@ RED_RC ViewpointImpl::setOption(OPTIONS option, double value) {
 }
 
 RED_RC ViewpointImpl::SetOptionValue(OPTIONS option, bool value, const State&) {
+    RED_KIT_ENTRY();
     return setOption(option, value ? 1.0 : 0.0);
 }
 
 RED_RC ViewpointImpl::SetOptionValue(OPTIONS option, int value, const State&) {
+    RED_KIT_ENTRY();
     return setOption(option, double(value));
 }
 
 RED_RC ViewpointImpl::SetOptionValue(OPTIONS option, double value, const State&) {
+    RED_KIT_ENTRY();
     return setOption(option, value);
 }
 
 RED_RC ViewpointImpl::GetOptionValue(OPTIONS option, bool& value) const {
+    RED_KIT_ENTRY();
     if (option < 0 || option >= OPTIONS_SIZE) {
         return fail(RED_BAD_PARAM, "IOptions::GetOptionValue: unknown option");
     }
@@ -176,6 +189,7 @@ RED_RC ViewpointImpl::GetOptionValue(OPTIONS option, bool& value) const {
 }
 
 RED_RC ViewpointImpl::GetOptionValue(OPTIONS option, int& value) const {
+    RED_KIT_ENTRY();
     if (option < 0 || option >= OPTIONS_SIZE) {
         return fail(RED_BAD_PARAM, "IOptions::GetOptionValue: unknown option");
     }
@@ -184,6 +198,7 @@ RED_RC ViewpointImpl::GetOptionValue(OPTIONS option, int& value) const {
 }
 
 RED_RC ViewpointImpl::GetOptionValue(OPTIONS option, double& value) const {
+    RED_KIT_ENTRY();
     if (option < 0 || option >= OPTIONS_SIZE) {
         return fail(RED_BAD_PARAM, "IOptions::GetOptionValue: unknown option");
     }

@@ -4,6 +4,7 @@
 #include "RED/IViewpoint.h"
 #include "RED/LayerSet.h"
 #include "RED/PostProcess.h"
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 #include "scene/IrradianceVolume.h"
 
@@ -42,7 +43,11 @@ public:
     RED_RC SetFrustumParallel(double sizeX, double sizeY, const State& state) override;
     RED_RC SetNearFar(double nearDistance, double farDistance, const State& state) override;
     [[nodiscard]] bool IsPerspective() const override { return m_perspective; }
-    [[nodiscard]] PostProcess& GetPostProcessSettings() override { return m_postProcess; }
+    // The caller changes the settings through the reference: not while a frame reads them.
+    [[nodiscard]] PostProcess& GetPostProcessSettings() override {
+        RED_KIT_ENTRY();
+        return m_postProcess;
+    }
 
     RED_RC SetOptionValue(OPTIONS option, bool value, const State& state) override;
     RED_RC SetOptionValue(OPTIONS option, int value, const State& state) override;

@@ -1,6 +1,7 @@
 #include "window/ViewpointRenderListImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "image/Image2DImpl.h"
 #include "image/ImageCubeImpl.h"
 #include "scene/ViewpointImpl.h"
@@ -29,6 +30,7 @@ ViewpointRenderListImpl::~ViewpointRenderListImpl() {
 }
 
 RED_RC ViewpointRenderListImpl::SetSize(int width, int height, const State&) {
+    RED_KIT_ENTRY();
     if (!validSize(width, height)) {
         return fail(RED_BAD_PARAM, "IViewpointRenderList::SetSize: bad size");
     }
@@ -38,17 +40,20 @@ RED_RC ViewpointRenderListImpl::SetSize(int width, int height, const State&) {
 }
 
 RED_RC ViewpointRenderListImpl::GetSize(int& width, int& height) const {
+    RED_KIT_ENTRY();
     width = m_width;
     height = m_height;
     return RED_OK;
 }
 
 RED_RC ViewpointRenderListImpl::SetMustClear(bool clear, const State&) {
+    RED_KIT_ENTRY();
     m_mustClear = clear;
     return RED_OK;
 }
 
 RED_RC ViewpointRenderListImpl::SetClearColor(const Color& color, const State&) {
+    RED_KIT_ENTRY();
     m_clearColor = color;
     return RED_OK;
 }
@@ -64,6 +69,7 @@ std::vector<ViewpointImpl*> ViewpointRenderListImpl::viewpoints() const {
 }
 
 RED_RC ViewpointRenderListImpl::InsertViewpoint(ObjectRef viewpoint, const State&) {
+    RED_KIT_ENTRY();
     auto* impl = dynamic_cast<ViewpointImpl*>(viewpoint.get());
     if (!impl || !Registry::instance().contains(viewpoint.get())) {
         return fail(RED_INVALID_OBJECT, "IViewpointRenderList::InsertViewpoint: not a live viewpoint");
@@ -78,6 +84,7 @@ RED_RC ViewpointRenderListImpl::InsertViewpoint(ObjectRef viewpoint, const State
 }
 
 RED_RC ViewpointRenderListImpl::RemoveViewpoint(ObjectRef viewpoint, const State&) {
+    RED_KIT_ENTRY();
     const auto found =
         std::find_if(m_viewpoints.begin(), m_viewpoints.end(), [&](const Handle<ViewpointImpl>& h) {
             return h.get() && static_cast<Object*>(static_cast<IViewpoint*>(h.get())) == viewpoint.get();
@@ -90,11 +97,13 @@ RED_RC ViewpointRenderListImpl::RemoveViewpoint(ObjectRef viewpoint, const State
 }
 
 RED_RC ViewpointRenderListImpl::GetViewpointsCount(int& count) const {
+    RED_KIT_ENTRY();
     count = int(viewpoints().size());
     return RED_OK;
 }
 
 RED_RC ViewpointRenderListImpl::GetViewpoint(Object*& viewpoint, int index) const {
+    RED_KIT_ENTRY();
     const std::vector<ViewpointImpl*> live = viewpoints();
     if (index < 0 || index >= int(live.size())) {
         viewpoint = nullptr;
@@ -105,6 +114,7 @@ RED_RC ViewpointRenderListImpl::GetViewpoint(Object*& viewpoint, int index) cons
 }
 
 RED_RC ViewpointRenderListImpl::SetSoftAntiAlias(int n, const State&) {
+    RED_KIT_ENTRY();
     if (n < 1 || n > 16) {
         return fail(RED_BAD_PARAM, "IViewpointRenderList::SetSoftAntiAlias: 1 to 16");
     }
@@ -113,6 +123,7 @@ RED_RC ViewpointRenderListImpl::SetSoftAntiAlias(int n, const State&) {
 }
 
 RED_RC ViewpointRenderListImpl::SetHardAntiAlias(int samples, const State&) {
+    RED_KIT_ENTRY();
     if (samples < 0 || samples > 16) {
         return fail(RED_BAD_PARAM, "IViewpointRenderList::SetHardAntiAlias: 0 to 16 samples");
     }
@@ -123,6 +134,7 @@ RED_RC ViewpointRenderListImpl::SetHardAntiAlias(int samples, const State&) {
 RED_RC ViewpointRenderListImpl::SetBackgroundImages(ObjectRef cubeImage, const Matrix& cubeMatrix,
                                                     ObjectRef image2D, const Matrix&, bool visible,
                                                     double cubeIntensity, double, const State&) {
+    RED_KIT_ENTRY();
     auto* cube = dynamic_cast<ImageCubeImpl*>(cubeImage.get());
     if ((cubeImage && (!cube || !Registry::instance().contains(cubeImage.get()))) ||
         (image2D && !Registry::instance().contains(image2D.get()))) {

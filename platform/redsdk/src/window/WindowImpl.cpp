@@ -1,6 +1,7 @@
 #include "window/WindowImpl.h"
 
 #include "core/Errors.h"
+#include "core/FrameGate.h"
 #include "core/Registry.h"
 #include "gl/Renderer.h"
 #include "ray/RayTracer.h"
@@ -15,6 +16,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 
 namespace RED::detail {
@@ -163,6 +166,7 @@ WindowImpl::WindowImpl(void* drawable, void* context, int width, int height)
 }
 
 WindowImpl::~WindowImpl() {
+    stopDrawingThread();
     for (ViewpointRenderListImpl* list : std::exchange(m_lists, {})) {
         if (list) {
             list->detachFromWindow();
@@ -184,6 +188,7 @@ WindowImpl::~WindowImpl() {
 
 RED_RC WindowImpl::CreateVRL(Object*& renderList, int width, int height, FORMAT format, bool offscreen,
                              const State&) {
+    RED_KIT_ENTRY();
     renderList = nullptr;
     if (width < 1 || height < 1 || width > 16384 || height > 16384 ||
         (format != FMT_RGBA && format != FMT_RGB && format != FMT_FLOAT_RGBA && format != FMT_FLOAT_RGB)) {
@@ -196,6 +201,7 @@ RED_RC WindowImpl::CreateVRL(Object*& renderList, int width, int height, FORMAT 
 }
 
 RED_RC WindowImpl::DeleteVRL(ObjectRef renderList, const State&) {
+    RED_KIT_ENTRY();
     ViewpointRenderListImpl* list = liveList(renderList);
     const auto found = std::find(m_lists.begin(), m_lists.end(), list);
     if (!list || found == m_lists.end()) {
@@ -215,6 +221,7 @@ RED_RC WindowImpl::DeleteVRL(ObjectRef renderList, const State&) {
 }
 
 RED_RC WindowImpl::GetVRL(Object*& renderList, int index) {
+    RED_KIT_ENTRY();
     renderList = nullptr;
     if (index < 0 || index >= int(m_lists.size()) || !m_lists[index]) {
         return fail(RED_NOT_FOUND, "IWindow::GetVRL: no render list number " + std::to_string(index));
@@ -224,6 +231,7 @@ RED_RC WindowImpl::GetVRL(Object*& renderList, int index) {
 }
 
 RED_RC WindowImpl::GetVRLsCount(int& count) const {
+    RED_KIT_ENTRY();
     count = int(m_lists.size());
     return RED_OK;
 }
@@ -236,7 +244,8 @@ void WindowImpl::setWorldList(ViewpointRenderListImpl* list) {
     m_lists[1] = list;
 }
 
-RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete) {
+RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete,
+                             bool finish) {
     complete = true;
     const ContextScope scope(m_drawable, m_context);
     if (!scope.ok()) {
@@ -301,7 +310,7 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
     if (tracing) {
         m_tracer->keepOnly(tracedLists);
     }
-    if (m_finishFrames) {
+    if (m_finishFrames || finish) {
         const auto finishStart = std::chrono::steady_clock::now();
         glFinish();
         m_statistics.finishMilliseconds =
@@ -323,11 +332,13 @@ RED_RC WindowImpl::drawFrame(bool tracing, std::chrono::steady_clock::time_point
 }
 
 RED_RC WindowImpl::FrameDrawing(const State&) {
+    RED_KIT_ENTRY();
     bool complete = true;
     return drawFrame(false, std::chrono::steady_clock::now(), complete);
 }
 
 RED_RC WindowImpl::FrameTracing(bool& complete, FrameStatistics* statistics, double timeBudgetMilliseconds) {
+    RED_KIT_ENTRY();
     complete = false;
     if (!(timeBudgetMilliseconds >= 0.0)) {
         return fail(RED_BAD_PARAM, "IWindow::FrameTracing: the time budget must be positive");
@@ -344,7 +355,93 @@ RED_RC WindowImpl::FrameTracing(bool& complete, FrameStatistics* statistics, dou
     return rc;
 }
 
+RED_RC WindowImpl::StartFrameDrawing(const State&) {
+    RED_KIT_ENTRY();
+    // A context is current on one thread at a time, and the frame makes this one current on the
+    // kit's thread.
+    if (SDL_GL_GetCurrentContext() == m_context) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_drawable), nullptr);
+    }
+    if (!m_drawingThread.joinable()) {
+        try {
+            m_drawingThread = std::thread(&WindowImpl::drawInBackground, this);
+        } catch (const std::system_error& error) {
+            return fail(RED_INIT_FAILED, std::string("IWindow::StartFrameDrawing: no drawing thread: ") + error.what());
+        }
+    }
+    // The gate closes before the frame is handed over: from here on only the drawing thread
+    // reaches the kit until the frame has ended.
+    m_drawing.store(true, std::memory_order_release);
+    FrameGate::instance().close(m_drawingThread.get_id());
+    {
+        const std::lock_guard lock(m_drawingMutex);
+        m_framePending = true;
+    }
+    m_frameHanded.notify_one();
+    return RED_OK;
+}
+
+bool WindowImpl::IsFrameDrawing() const {
+    return m_drawing.load(std::memory_order_acquire);
+}
+
+RED_RC WindowImpl::EndFrameDrawing(double& milliseconds) {
+    RED_KIT_ENTRY();
+    milliseconds = 0.0;
+    const std::lock_guard lock(m_drawingMutex);
+    if (!m_backgroundFrameToTell) {
+        return fail(RED_WORKFLOW_ERROR, "IWindow::EndFrameDrawing: no frame was started in the background");
+    }
+    m_backgroundFrameToTell = false;
+    milliseconds = m_backgroundMilliseconds;
+    return m_backgroundResult;
+}
+
+void WindowImpl::drawInBackground() {
+    std::unique_lock lock(m_drawingMutex);
+    for (;;) {
+        m_frameHanded.wait(lock, [this] { return m_framePending || m_stopDrawing; });
+        if (!m_framePending) {
+            return;
+        }
+        m_framePending = false;
+        lock.unlock();
+        const auto start = std::chrono::steady_clock::now();
+        RED_RC rc = RED_OK;
+        try {
+            bool complete = true;
+            // Finished, not only flushed: the frame ends when the pictures are there to be shown.
+            rc = drawFrame(false, start, complete, true);
+        } catch (const std::bad_alloc&) {
+            rc = fail(RED_ALLOC_FAILURE, "IWindow::StartFrameDrawing: not enough memory for the frame");
+        } catch (const std::exception& error) {
+            rc = fail(RED_FAIL, std::string("IWindow::StartFrameDrawing: ") + error.what());
+        }
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        lock.lock();
+        m_backgroundResult = rc;
+        m_backgroundMilliseconds = milliseconds;
+        m_backgroundFrameToTell = true;
+        m_drawing.store(false, std::memory_order_release);
+        FrameGate::instance().open();
+    }
+}
+
+void WindowImpl::stopDrawingThread() {
+    if (!m_drawingThread.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_drawingMutex);
+        m_stopDrawing = true;
+    }
+    m_frameHanded.notify_one();
+    m_drawingThread.join();
+}
+
 RED_RC WindowImpl::StopFrameTracing(int mode) {
+    RED_KIT_ENTRY();
     if (mode != 0 && mode != 1) {
         return fail(RED_BAD_PARAM, "IWindow::StopFrameTracing: mode 0 (keep) or 1 (cancel)");
     }
@@ -359,6 +456,7 @@ RED_RC WindowImpl::StopFrameTracing(int mode) {
 
 RED_RC WindowImpl::FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
                                 const LayerSet* layers) {
+    RED_KIT_ENTRY();
     paths.clear();
     ViewpointRenderListImpl* list = liveList(renderList);
     if (!list || std::find(m_lists.begin(), m_lists.end(), list) == m_lists.end()) {
@@ -372,12 +470,14 @@ RED_RC WindowImpl::FramePicking(std::vector<ShapePath>& paths, ObjectRef renderL
 }
 
 RED_RC WindowImpl::SetFrameStatisticsCallback(FRAME_STATISTICS_CALLBACK callback, void* userData) {
+    RED_KIT_ENTRY();
     m_callback = callback;
     m_callbackData = userData;
     return RED_OK;
 }
 
 RED_RC WindowImpl::SetFinishFrames(bool finish) {
+    RED_KIT_ENTRY();
     m_finishFrames = finish;
     return RED_OK;
 }

@@ -3,8 +3,12 @@
 #include "RED/Factory.h"
 #include "RED/IWindow.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace RED::detail {
@@ -36,6 +40,9 @@ public:
     RED_RC GetVRLsCount(int& count) const override;
     RED_RC FrameDrawing(const State& state) override;
     RED_RC FrameTracing(bool& complete, FrameStatistics* statistics, double timeBudgetMilliseconds) override;
+    RED_RC StartFrameDrawing(const State& state) override;
+    [[nodiscard]] bool IsFrameDrawing() const override;
+    RED_RC EndFrameDrawing(double& milliseconds) override;
     RED_RC StopFrameTracing(int mode) override;
     RED_RC FramePicking(std::vector<ShapePath>& paths, ObjectRef renderList, int x, int y,
                         const LayerSet* layers) override;
@@ -49,7 +56,12 @@ public:
 private:
     // Draws every list; when tracing, the lists showing a ray-traced viewpoint are advanced by the
     // ray tracer until deadline instead. complete tells whether every traced picture is final.
-    RED_RC drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete);
+    RED_RC drawFrame(bool tracing, std::chrono::steady_clock::time_point deadline, bool& complete,
+                     bool finish = false);
+    // The kit's drawing thread of this window: draws each frame StartFrameDrawing hands it.
+    void drawInBackground();
+    // Ends the drawing thread once its frame is drawn.
+    void stopDrawingThread();
 
     void* m_drawable;
     void* m_context;
@@ -60,6 +72,18 @@ private:
     FRAME_STATISTICS_CALLBACK m_callback = nullptr;
     void* m_callbackData = nullptr;
     bool m_finishFrames = false;
+
+    // The frame drawn on the kit's thread: handed over under the mutex, its end told by
+    // m_drawing (the frame gate keeps every other call out meanwhile).
+    std::thread m_drawingThread;
+    std::mutex m_drawingMutex;
+    std::condition_variable m_frameHanded;
+    bool m_framePending = false;
+    bool m_stopDrawing = false;
+    std::atomic<bool> m_drawing{false};
+    bool m_backgroundFrameToTell = false;
+    RED_RC m_backgroundResult = RED_OK;
+    double m_backgroundMilliseconds = 0.0;
 };
 
 } // namespace RED::detail

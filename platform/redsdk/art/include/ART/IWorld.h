@@ -32,6 +32,10 @@ public:
     // Brings the world's picture up to date with the observer, the earth and its geometries;
     // unless skipRender, draws the window's lists (its own included) with the real-time renderer.
     virtual RED_RC Update(bool skipRender) = 0;
+    // Brings the picture up to date as Update does, then draws the window's lists on the kit's
+    // own thread (RED::IWindow::StartFrameDrawing): returns at once, and the window tells when
+    // the frame has ended.
+    virtual RED_RC UpdateInBackground() = 0;
     // True once started: the flat earth has no landscape to stream.
     [[nodiscard]] virtual bool IsLandscapeUpdateDone() const = 0;
     // Deletes the render list and everything the world made for it; the earth keeps its
