@@ -411,15 +411,19 @@ std::uint32_t RenderEngineImpl::state() const {
 
 void RenderEngineImpl::update(double seconds) {
     Impl& impl = *m_impl;
+    // A picture drawn on the kit's thread is taken back once it has ended, whatever the state.
+    const bool drawing = impl.m_zavovi.pictureUnderWay();
+    if (drawing) {
+        impl.finishPicture(false);
+    }
     switch (impl.m_state) {
     case Idle: {
         // While a picture is drawn on the kit's thread nothing of the tick reaches the kit, so the
         // program answers the hand whatever the picture costs. The tick that takes a finished
         // picture back starts no other: the views show it after this update, before the kit's
         // thread writes the next one.
-        if (impl.m_zavovi.pictureUnderWay()) {
+        if (drawing) {
             impl.m_secondsWhileDrawing += seconds;
-            impl.finishPicture(false);
             return;
         }
         seconds += std::exchange(impl.m_secondsWhileDrawing, 0.0);
