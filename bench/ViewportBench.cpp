@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -121,11 +122,15 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 
-// One frame. Args: width, height, orbiting (a right-button drag moving one pixel a frame).
+// One frame. Args: width, height, orbiting (a right-button drag moving one pixel a frame), and
+// paced (1: a millisecond between frames, as the program's tick timer leaves; the picture of the
+// real-time view is drawn away from the ticks, and a loop without pause would take a core from
+// the driver). The counter "pictures_per_s" is the rate of new pictures of the view.
 void BM_Frame(benchmark::State& state) {
     Scene& scene = *g_scene;
     scene.resize(int(state.range(0)), int(state.range(1)));
     const bool orbit = state.range(2) == 1;
+    const bool paced = state.range(3) == 1;
     dusk::InputState& input = scene.view->inputState();
     float x = 640.0f;
     if (orbit) {
@@ -136,6 +141,8 @@ void BM_Frame(benchmark::State& state) {
     }
     double tick = 0;
     double present = 0;
+    const std::uint64_t picturesBefore = scene.view->renderTarget()->pictureSerial();
+    const auto started = Clock::now();
     for (auto _ : state) {
         if (orbit) {
             x += 1.0f;
@@ -144,7 +151,13 @@ void BM_Frame(benchmark::State& state) {
         const Scene::Timing timing = scene.frame();
         tick += timing.tick;
         present += timing.present;
+        if (paced) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
+    // The pictures the view could show: what the machine draws, whichever thread draws it.
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const auto pictures = double(scene.view->renderTarget()->pictureSerial() - picturesBefore);
     if (orbit) {
         static_cast<void>(input.buttonReleased(Qt::RightButton));
         scene.frame();
@@ -154,12 +167,15 @@ void BM_Frame(benchmark::State& state) {
     state.counters["view_tick_ms"] = tick / frames * 1e3;
     state.counters["present_ms"] = present / frames * 1e3;
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["pictures_per_s"] = seconds > 0.0 ? pictures / seconds : 0.0;
 }
 BENCHMARK(BM_Frame)
-    ->Args({1280, 720, 0})
-    ->Args({1280, 720, 1})
-    ->Args({1920, 1080, 0})
-    ->Args({1920, 1080, 1})
+    ->Args({1280, 720, 0, 0})
+    ->Args({1280, 720, 1, 0})
+    ->Args({1280, 720, 1, 1})
+    ->Args({1920, 1080, 0, 0})
+    ->Args({1920, 1080, 1, 0})
+    ->Args({1920, 1080, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();

@@ -9,15 +9,26 @@
 namespace kittest {
 namespace {
 
-using BackgroundFrame = KitFixture;
 using FrameClock = std::chrono::steady_clock;
 
-// A camera above the origin looking down -Z, seeing 4 x 4 of the plane z = 0.
-void lookDownOnFour(RED::IViewpoint* viewpoint, const RED::State& state) {
-    ASSERT_EQ(viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), state), RED_OK);
-    ASSERT_EQ(viewpoint->SetFrustumParallel(4.0, 4.0, state), RED_OK);
-    ASSERT_EQ(viewpoint->SetNearFar(0.0, 100.0, state), RED_OK);
-}
+class BackgroundFrame : public KitFixture {
+protected:
+    // A square picture of the size looking down -Z on 4 x 4 of the plane z = 0, black but for an
+    // unlit quad of 2 x 2 in its middle.
+    Picture quadPicture(int size, const RED::Color& colour) {
+        const Picture picture = makePicture(size, size, RED::Color::BLACK);
+        const RED::State s = state();
+        EXPECT_EQ(picture.viewpoint->SetViewingMatrix(RED::Matrix::Translation({0.0, 0.0, 10.0}), s), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetFrustumParallel(4.0, 4.0, s), RED_OK);
+        EXPECT_EQ(picture.viewpoint->SetNearFar(0.0, 100.0, s), RED_OK);
+        m_quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
+        EXPECT_EQ(m_quad->SetMaterial(makeUnlitMaterial(colour), s), RED_OK);
+        EXPECT_EQ(picture.viewpoint->AddShape(m_quad, s), RED_OK);
+        return picture;
+    }
+
+    RED::IMeshShape* m_quad = nullptr;
+};
 
 // Makes each pixel of a frame cost more (the kit's test hook) while it lives.
 class DearPixels {
@@ -29,16 +40,12 @@ public:
 };
 
 TEST_F(BackgroundFrame, TheCallerGoesOnWhileOtherCallsWaitForTheFrameAndItsPictureIsTheScenesAtItsStart) {
-    const Picture picture = makePicture(64, 64, RED::Color::BLACK);
-    lookDownOnFour(picture.viewpoint, state());
-    RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
-    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({1.0, 0.0, 0.0}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    const Picture picture = quadPicture(64, {1.0, 0.0, 0.0});
     const std::vector<unsigned char> red = draw(picture);
     ASSERT_EQ(pixel(red, picture, 32, 32).r, 255);
 
     // The quad turns green, then a frame of 64 x 64 pixels at 150 us each (0.6 s) begins.
-    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
+    ASSERT_EQ(m_quad->SetMaterial(makeUnlitMaterial({0.0, 1.0, 0.0}), state()), RED_OK);
     constexpr auto kFrameCost = std::chrono::microseconds(150 * 64 * 64);
     double milliseconds = -1.0;
     {
@@ -76,11 +83,7 @@ TEST_F(BackgroundFrame, TheCallerGoesOnWhileOtherCallsWaitForTheFrameAndItsPictu
 // A window deleted while its frame is drawn on the kit's thread waits for the frame: nothing of
 // it is freed under the frame.
 TEST_F(BackgroundFrame, DeletingTheWindowWaitsForTheFrameDrawnOnTheKitsThread) {
-    const Picture picture = makePicture(32, 32, RED::Color::BLACK);
-    lookDownOnFour(picture.viewpoint, state());
-    RED::IMeshShape* quad = makeQuad(-1.0, -1.0, 1.0, 1.0, 0.0);
-    ASSERT_EQ(quad->SetMaterial(makeUnlitMaterial({0.0, 0.0, 1.0}), state()), RED_OK);
-    ASSERT_EQ(picture.viewpoint->AddShape(quad, state()), RED_OK);
+    quadPicture(32, {0.0, 0.0, 1.0});
     const DearPixels dear("200000");
     const FrameClock::time_point start = FrameClock::now();
     ASSERT_EQ(window().StartFrameDrawing(state()), RED_OK);
