@@ -398,17 +398,26 @@ void RenderTargetWidget::tick(float delta) {
 }
 
 void RenderTargetWidget::present() {
-    // A picture drawn on the kit's thread is shown once it has ended; the texture is not read
-    // while it is written.
-    if (!m_impl->renderTarget || !m_impl->presenter || m_impl->renderTarget->pictureUnderWay()) {
+    if (!m_impl->renderTarget || !m_impl->presenter) {
         return;
     }
-    const Impl::Shown now{m_impl->renderTarget->textureHandle(), m_impl->renderTarget->pictureSerial(),
-                          m_impl->renderWindow.size(), std::chrono::steady_clock::now()};
+    // While the engine draws a picture on the kit's thread its texture is neither read nor asked
+    // for (asking would wait for the picture): the view shows its copy of the last one again.
+    const bool underWay = m_impl->renderTarget->pictureUnderWay();
+    const std::uint32_t texture =
+        underWay ? (m_impl->shown ? m_impl->shown->texture : 0) : m_impl->renderTarget->textureHandle();
+    const Impl::Shown now{texture, m_impl->renderTarget->pictureSerial(), m_impl->renderWindow.size(),
+                          std::chrono::steady_clock::now()};
     if (!m_impl->presentDue(now)) {
         return;
     }
-    m_impl->presenter->present(now.texture);
+    if (underWay) {
+        if (!m_impl->presenter->presentAgain()) {
+            return;
+        }
+    } else {
+        m_impl->presenter->present(now.texture);
+    }
     m_impl->shown = now;
     if (m_impl->tickedSinceResume) {
         emit framePresented();

@@ -168,13 +168,13 @@ TEST_F(ProgramLifecycleE2E, CloseButtonHidesTheMainWindowWithTheAuxiliaryOneAndK
 
 // On a machine where a frame costs seconds (the kit's test hook makes each pixel dear), the
 // program answers keys whatever the picture under way costs: the picture is drawn on the kit's own
-// thread, so Save As (Ctrl+Shift+S) shows its dialog at once, again and again, while the new
-// project's first whole picture (about six seconds) is still being drawn, and Ctrl+Q ends the
-// program within a bound.
+// thread, so Save As (Ctrl+Shift+S) shows its dialog at once, again and again, while a whole
+// picture (about five seconds) is still being drawn, the view is drawn again where the dialog
+// was, and Ctrl+Q ends the program within a bound.
 TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) {
     using std::chrono::milliseconds;
-    // About six seconds for a whole picture of a viewport of 1.5 million pixels.
-    const std::map<std::string, std::string> dearFrames{{"RED_TEST_PIXEL_NANOSECONDS", "4000"}};
+    // About five seconds for a whole picture of the view (half a million pixels).
+    const std::map<std::string, std::string> dearFrames{{"RED_TEST_PIXEL_NANOSECONDS", "10000"}};
     // What a dialog may take under the sanitizers on a loaded machine, and the program's end.
     constexpr milliseconds answerBound{1500};
     constexpr milliseconds quitBound{10000};
@@ -191,7 +191,7 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     const ScreenRect middle{viewport->centreX() - 100, viewport->centreY() - 100, 200, 200};
 
     // Before each key the wheel turns over the view: the view shows the turn in small pictures,
-    // then, once it stands, draws a whole one (about six seconds) and shows nothing new until it
+    // then, once it stands, draws a whole one (about five seconds) and shows nothing new until it
     // has ended. The key comes when the view has shown the same for a while, so within the whole
     // picture. Every key is answered within the bound: none waits for a picture.
     int answered = 0;
@@ -230,6 +230,10 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
         EXPECT_LE(took, answerBound) << "Save As answered after " << answers.back() << " s, press " << press;
         ASSERT_TRUE(keysTo(*dialog, "Escape"));
         ASSERT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "Escape leaves the dialog open";
+        // Where the dialog was, the view shows its last picture again while the whole one is
+        // still being drawn: no piece of the dialog stays behind.
+        EXPECT_TRUE(x.waitUntil([&] { return x.grabArea(middle) == shown; }, answerBound))
+            << "the dialog's place in the view is not drawn again, press " << press;
     }
     std::string seconds;
     for (const double answer : answers) {

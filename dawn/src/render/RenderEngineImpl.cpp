@@ -427,6 +427,10 @@ void RenderEngineImpl::update(double seconds) {
             return;
         }
         seconds += std::exchange(impl.m_secondsWhileDrawing, 0.0);
+        // The camera's thumbnail reads the last picture first, as it was drawn: later in the tick
+        // the view may take another share of the size, and once the next picture is begun,
+        // reading would wait for it.
+        updateCameraThumbnail(seconds);
         updateThumbnails();
         impl.m_zavovi.update(impl.m_kitWindow.get(), impl.m_art);
         const SunPosition sun = impl.selectedSun();
@@ -447,7 +451,6 @@ void RenderEngineImpl::update(double seconds) {
         }
         impl.m_picturesBefore = drawn;
         startFrame(artMoved || auxMoved);
-        updateCameraThumbnail(seconds);
         return;
     }
     case Rendering:
