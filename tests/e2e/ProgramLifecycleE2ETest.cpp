@@ -250,6 +250,7 @@ TEST_F(ProgramLifecycleE2E, KeysAndQuitAreAnsweredAtOnceWhileFramesCostSeconds) 
     const std::optional<Window> question = x.waitForNewWindow(beforeQuit, windowDeadline);
     ASSERT_TRUE(question) << "Ctrl+Q asks nothing about the moved camera";
     EXPECT_LE(Clock::now() - asked, answerBound) << "the question came late";
+    ASSERT_TRUE(x.waitForPainted(*question));
     picture("dear-frames-quit-question");
     ASSERT_TRUE(x.focus(*question));
     ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "Tab", "space"}).status, 0);
