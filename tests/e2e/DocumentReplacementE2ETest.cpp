@@ -24,7 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 
-const std::string titleSuffix = " - Solvane Nox";
 // The middle of a list's first row below the page's search band.
 constexpr int firstRowCentre = 20;
 // The middles of the environment page's date and time boxes below the inspector's top.
@@ -179,8 +178,8 @@ TEST_F(DocumentReplacementE2E, TheFirstNewListsEachOfTheDocumentsCamerasAndEnvir
     runFromPalette(*main, "create light");
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
     chooseFile({*main}, x.desktop() / "First.slnx");
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "First" + titleSuffix; }),
-              "First" + titleSuffix);
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "First" + kMainTitleSuffix; }),
+              "First" + kMainTitleSuffix);
     picture("first-new-saved");
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";
@@ -214,8 +213,8 @@ TEST_F(DocumentReplacementE2E, NewTwiceInOneTickThenAnOpenEndsOnTheOpenedProject
     ASSERT_EQ(x.run({"xdotool", "key", "--clearmodifiers", "--delay", "0", "ctrl+n", "ctrl+n"}).status, 0);
     ASSERT_TRUE(keysTo(*main, "ctrl+o"));
     chooseFile({*main}, project);
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
-              "Site" + titleSuffix);
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
+              "Site" + kMainTitleSuffix);
     // A project that has loaded goes first into the recent files of the settings.
     EXPECT_TRUE(ProgramDriver::waitForFile(
         x.settingsFile(),
@@ -281,8 +280,8 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     }
     const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
     ASSERT_TRUE(main);
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + titleSuffix; }),
-              "Sun" + titleSuffix);
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+              "Sun" + kMainTitleSuffix);
     const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
     const std::optional<ScreenRect> place = x.geometry(*main);
     ASSERT_TRUE(viewport && place);
@@ -306,8 +305,8 @@ TEST_F(DocumentReplacementE2E, ATimeAndADateTypedWithShiftAreStoredWhole) {
     ASSERT_TRUE(x.waitForPainted(*main));
     picture("environment-typed");
     ASSERT_TRUE(keysTo(*main, "ctrl+s"));
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + titleSuffix; }),
-              "Sun" + titleSuffix)
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Sun" + kMainTitleSuffix; }),
+              "Sun" + kMainTitleSuffix)
         << "nothing typed was stored, or the project was not saved";
     // Another time typed and not confirmed, then Ctrl+Q: the typed time is asked about, and the
     // question's Save (its default button) writes it.
@@ -349,13 +348,13 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
 
     const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
     ASSERT_TRUE(main);
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
-              "Site" + titleSuffix);
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
+              "Site" + kMainTitleSuffix);
     ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
 
     runFromPalette(*main, "create material");
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + titleSuffix; }),
-              "Site*" + titleSuffix)
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + kMainTitleSuffix; }),
+              "Site*" + kMainTitleSuffix)
         << "the new material leaves the project unmodified";
     ASSERT_TRUE(keysTo(*main, "ctrl+n"));
     const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
@@ -376,8 +375,8 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     EXPECT_TRUE(opens) << "a second question about the discarded changes: " << title;
     if (opens) {
         chooseFile({*main, *question}, project);
-        EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
-                  "Site" + titleSuffix);
+        EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
+                  "Site" + kMainTitleSuffix);
         EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
     } else {
         ASSERT_TRUE(keysTo(*next, "Escape"));
@@ -421,8 +420,8 @@ TEST_F(DocumentReplacementE2E, AfterADamagedProjectTheNextOpenNewAndQuitWork) {
     picture("damaged-project-message");
     ASSERT_TRUE(keysTo(*message, "Return"));
     EXPECT_TRUE(x.waitUntilHidden(*message, windowDeadline));
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + titleSuffix; }),
-              "My Project" + titleSuffix)
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + kMainTitleSuffix; }),
+              "My Project" + kMainTitleSuffix)
         << "the main window keeps the damaged project's name";
     EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
     EXPECT_TRUE(x.waitForPainted(*main));
@@ -430,15 +429,15 @@ TEST_F(DocumentReplacementE2E, AfterADamagedProjectTheNextOpenNewAndQuitWork) {
 
     ASSERT_TRUE(keysTo(*main, "ctrl+o"));
     chooseFile({*main}, project);
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + titleSuffix; }),
-              "Site" + titleSuffix)
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
+              "Site" + kMainTitleSuffix)
         << "the good project does not open after the damaged one";
     EXPECT_TRUE(waitForEditingPage(*main)) << "the loading page stays";
     picture("good-project-after-damaged-one");
 
     ASSERT_TRUE(keysTo(*main, "ctrl+n"));
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + titleSuffix; }),
-              "My Project" + titleSuffix)
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + kMainTitleSuffix; }),
+              "My Project" + kMainTitleSuffix)
         << "Ctrl+N makes no new project";
     ASSERT_TRUE(keysTo(*main, "ctrl+q"));
     EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "Ctrl+Q does not end the program";

@@ -219,7 +219,7 @@ TEST_F(MainWindowE2E, RenderEngineThatCannotStartEndsTheProgramWithItsReason) {
         // A box that has mapped may not have drawn yet: the picture waits for its first paint.
         EXPECT_TRUE(x.waitForPainted(*box)) << "the reason's box never draws";
         picture("engine-failure-box");
-        EXPECT_EQ(x.title(*box).find(" - Solvane Nox"), std::string::npos) << "a main window was built";
+        EXPECT_EQ(x.title(*box).find(kMainTitleSuffix), std::string::npos) << "a main window was built";
         static_cast<void>(keysTo(*box, "Return"));
     }
     EXPECT_EQ(x.waitForExit(exitDeadline), 1);

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 
-const std::string projectTitleSuffix = " - Solvane Nox";
 // The middle of the Camera page's create row below the page's search band, when the page lists
 // the free camera and one camera of the project.
 constexpr int createCameraRowCentre = 113;
@@ -84,8 +83,8 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
 
     const std::optional<Window> main = openProjectFromWelcome(project);
     ASSERT_TRUE(main) << "the open shows no main window";
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + projectTitleSuffix; }),
-              "tt" + projectTitleSuffix);
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt" + kMainTitleSuffix; }),
+              "tt" + kMainTitleSuffix);
     const std::optional<ScreenRect> viewport = waitForEditingPage(*main);
     ASSERT_TRUE(viewport) << "the loading page stays";
     // The Camera page lists the free camera, the project's camera and its create row.
@@ -93,8 +92,8 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
     ASSERT_TRUE(place);
     ASSERT_TRUE(clickAt({place->x + layout::sidebarColumn + layout::sidebarPage / 3,
                          layout::browserTreeTop(*viewport) + createCameraRowCentre}));
-    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt*" + projectTitleSuffix; }),
-              "tt*" + projectTitleSuffix)
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt*" + kMainTitleSuffix; }),
+              "tt*" + kMainTitleSuffix)
         << "the camera made no change";
 
     // As `truncate -s 100000` does to a project larger than that; a smaller one loses half.
@@ -117,8 +116,8 @@ TEST_F(ProjectFileE2E, AProjectCutShortAfterTheOpenIsSavedAsWithTheNewCamera) {
     ASSERT_TRUE(x.type((other / "tt2.slnx").string()));
     ASSERT_TRUE(x.key("Return"));
     EXPECT_TRUE(x.waitUntilHidden(*dialog, windowDeadline)) << "the file dialog stays";
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt2" + projectTitleSuffix; }),
-              "tt2" + projectTitleSuffix)
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "tt2" + kMainTitleSuffix; }),
+              "tt2" + kMainTitleSuffix)
         << "Save As into the other folder failed";
     EXPECT_TRUE(x.waitForPainted(*main));
     picture("saved-as-into-other-folder");
@@ -147,8 +146,8 @@ TEST_F(ProjectFileE2E, AProjectWhoseSnapshotIsFlaggedDeletedIsRefusedAndLeftAlon
     const std::optional<Window> main = openProjectFromWelcome(project);
     ASSERT_TRUE(main) << "the open shows no main window";
     dismissMessage({*main}, "snapshot-flagged-deleted");
-    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + projectTitleSuffix; }),
-              "My Project" + projectTitleSuffix)
+    EXPECT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "My Project" + kMainTitleSuffix; }),
+              "My Project" + kMainTitleSuffix)
         << "the refused project stays open or is marked edited";
     picture("after-snapshot-flagged-deleted");
 

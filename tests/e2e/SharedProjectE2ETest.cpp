@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using Type = dawn::Archetype::Type;
 
-const std::string sharedTitle = "Shared - Solvane Nox";
-const std::string sharedModifiedTitle = "Shared* - Solvane Nox";
+const std::string sharedTitle = "Shared" + kMainTitleSuffix;
+const std::string sharedModifiedTitle = "Shared*" + kMainTitleSuffix;
 
 // The lights and materials of a project file, read back headless.
 struct SharedProjectCounts {
@@ -172,7 +172,7 @@ TEST_F(SharedProjectE2E, TwoInstancesOnOneProjectAreToldAndNeitherSaveWritesOver
     ASSERT_EQ(::kill(first.pid(), SIGKILL), 0);
     EXPECT_EQ(first.waitForExit(exitDeadline), -1);
     ASSERT_TRUE(keysTo(second, *secondMain, "ctrl+n"));
-    ASSERT_TRUE(waitForTitleOf(second, *secondMain, "My Project - Solvane Nox"));
+    ASSERT_TRUE(waitForTitleOf(second, *secondMain, "My Project" + kMainTitleSuffix));
     ASSERT_TRUE(keysTo(second, *secondMain, "ctrl+o"));
     chooseFile(second, {*secondMain}, project);
     ASSERT_TRUE(second.waitUntil(

@@ -206,7 +206,6 @@ protected:
 
 TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     ProgramDriver& x = driver();
-    const std::string suffix = " - Solvane Nox";
 
     // 1. Start: the welcome window.
     const Clock::time_point started = Clock::now();
@@ -233,13 +232,13 @@ TEST_F(UserJobE2E, OpensImportsPlacesRendersAndSavesAProject) {
     EXPECT_NE(readWholeFile(x.logFile()).find(m_notAProject.filename().string()), std::string::npos)
         << "the failure does not name the file";
     EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*main});
-    EXPECT_TRUE(x.title(*main).ends_with(suffix)) << x.title(*main);
+    EXPECT_TRUE(x.title(*main).ends_with(kMainTitleSuffix)) << x.title(*main);
 
     // 3. Ctrl+O on the project: the main window titled after it shows the scene.
     ASSERT_TRUE(keysTo(*main, "ctrl+o"));
     const Clock::time_point opening = Clock::now();
     chooseFile({*main}, m_project);
-    const std::string expectedTitle = m_projectName + suffix;
+    const std::string expectedTitle = m_projectName + kMainTitleSuffix;
     EXPECT_EQ(x.waitForTitle(*main, [&](const std::string& t) { return t == expectedTitle; }), expectedTitle);
     const std::optional<ScreenRect> place = x.geometry(*main);
     ASSERT_TRUE(place);

@@ -93,13 +93,12 @@ protected:
         if (!window) {
             return {};
         }
-        const std::string suffix = " - Solvane Nox";
         std::vector<std::string> names;
         for (std::string name : m_driver.followTitles(*window, deadline)) {
-            if (!name.ends_with(suffix)) {
+            if (!name.ends_with(kMainTitleSuffix)) {
                 continue;
             }
-            name.resize(name.size() - suffix.size());
+            name.resize(name.size() - kMainTitleSuffix.size());
             if (name.ends_with('*')) {
                 name.pop_back();
             }

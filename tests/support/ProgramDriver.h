@@ -76,6 +76,9 @@ struct ScreenRect {
     }
 };
 
+// What the program's main window adds to the project's name in its title.
+inline const std::string kMainTitleSuffix = " - Solvane Nox";
+
 // The sizes the interface fixes, from which widget positions follow given a window's geometry.
 namespace layout {
 // The sidebar's column of section buttons: its width, and each button's side.
