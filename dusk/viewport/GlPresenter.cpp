@@ -65,6 +65,9 @@ struct GlPresenter::Functions {
     void(APIENTRY* bindTexture)(GLenum, GLuint) = resolve<void(APIENTRY*)(GLenum, GLuint)>("glBindTexture");
     void(APIENTRY* drawArrays)(GLenum, GLint, GLsizei) =
         resolve<void(APIENTRY*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+    void(APIENTRY* clearColor)(GLfloat, GLfloat, GLfloat, GLfloat) =
+        resolve<void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glClearColor");
+    void(APIENTRY* clear)(GLbitfield) = resolve<void(APIENTRY*)(GLbitfield)>("glClear");
     void(APIENTRY* genTextures)(GLsizei, GLuint*) = resolve<void(APIENTRY*)(GLsizei, GLuint*)>("glGenTextures");
     void(APIENTRY* deleteTextures)(GLsizei, const GLuint*) =
         resolve<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteTextures");
@@ -89,7 +92,8 @@ struct GlPresenter::Functions {
                genFramebuffers != nullptr && deleteFramebuffers != nullptr && bindFramebuffer != nullptr &&
                framebufferTexture2D != nullptr && blitFramebuffer != nullptr && genTextures != nullptr &&
                deleteTextures != nullptr && texImage2D != nullptr && texParameteri != nullptr &&
-               getTexParameteriv != nullptr && getTexLevelParameteriv != nullptr;
+               getTexParameteriv != nullptr && getTexLevelParameteriv != nullptr && clearColor != nullptr &&
+               clear != nullptr;
     }
 
     [[nodiscard]] GLuint compile(GLenum kind, const char* text) const {
@@ -155,10 +159,19 @@ void GlPresenter::present(std::uint32_t texture) {
 }
 
 bool GlPresenter::presentAgain() {
-    if (!isReady() || m_copy == 0 || !m_window.makeCurrent()) {
+    if (!isReady() || !m_window.makeCurrent()) {
         return false;
     }
-    draw(m_copy);
+    if (m_copy != 0) {
+        draw(m_copy);
+        return true;
+    }
+    // Before the first picture: a plain window, not what a closed dialog left over it.
+    const dawn::RenderWindow::Size size = m_window.size();
+    m_gl->viewport(0, 0, GLsizei(size.width), GLsizei(size.height));
+    m_gl->clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    m_gl->clear(GL_COLOR_BUFFER_BIT);
+    m_window.swapBuffers();
     return true;
 }
 

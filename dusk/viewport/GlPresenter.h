@@ -27,7 +27,8 @@ public:
     // is first copied into a texture of the presenter's own, which `presentAgain` shows.
     void present(std::uint32_t texture);
     // Draws the copy of the picture `present` showed last, without reading the engine's texture
-    // (the engine may be drawing the next picture into it); false, drawing nothing, without one.
+    // (the engine may be drawing the next picture into it), or a black window before the first;
+    // false without the entry points or a context.
     bool presentAgain();
 
     // Whether the entry points were found and the program and vertex array made.
