@@ -697,7 +697,7 @@ ModelProject& dearSceneFixture() {
 // 0) or the Save As dialog by its key (Ctrl+Shift+S, argument 1), five times from the moment the
 // editing page shows the scene; each is timed from the click or the key to the menu or the dialog
 // painted, then closed with Escape. The time is the median of the five, the counter "max_s" the
-// longest. Run it on two quiet cores:
+// longest; "quit_s" is the time from Ctrl+Q after them to the program's end. Run it on two quiet cores:
 // taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=DearScene
 void BM_DearSceneKeyToWindow(benchmark::State& state) {
     const fs::path project = dearSceneFixture().project;
@@ -761,6 +761,16 @@ void BM_DearSceneKeyToWindow(benchmark::State& state) {
                     }
                 }
             }
+            // Ctrl+Q, whatever picture is under way, ends the program (the project is unchanged:
+            // nothing is asked).
+            if (!x.focus(main)) {
+                run.fail("the main window takes no focus");
+            }
+            const Clock::time_point quit = Clock::now();
+            if (!x.key("ctrl+q") || x.waitForExit(seconds(120)) != 0) {
+                run.fail("Ctrl+Q does not end the program");
+            }
+            state.counters["quit_s"] = secondsOf(Clock::now() - quit);
             std::vector<double> sorted = took;
             std::sort(sorted.begin(), sorted.end());
             state.SetIterationTime(sorted[sorted.size() / 2]);
