@@ -496,8 +496,7 @@ void RenderEngineImpl::setTaskFactory(TaskFactory factory) {
 
 void RenderEngineImpl::drawFrame(bool force) {
     Impl& impl = *m_impl;
-    impl.finishPicture(true);
-    if (!impl.m_kitWindow || !impl.m_window.makeCurrent()) {
+    if (!impl.m_kitWindow || !makeContextCurrent()) {
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -651,8 +650,7 @@ zavovi::ImagePtr RenderEngineImpl::pollRayImage() {
         return {};
     }
     zavovi::ImagePtr result;
-    impl.finishPicture(true);
-    impl.m_window.makeCurrent();
+    makeContextCurrent();
     if (zavovi::traceFrame(impl.m_kitWindow.get())) {
         result = impl.m_ray->readImage(false);
     }
