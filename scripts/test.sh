@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds the test tree (AddressSanitizer + UBSan) and runs every test.
 # Tests that need a display run under a virtual X server. Extra arguments go to ctest.
-# Ends with the run's budget: build and test time, compiler-cache statistics, slowest tests.
+# Ends with the run's budget (build and test time, compiler-cache statistics, slowest tests) and,
+# when a test failed, each failed entry with the lines of its output that say why.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
@@ -18,7 +19,10 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0}"
 cd "$root/build/test"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+# ctest's own lines also go to ctest-output.txt: its summary names each failed entry's reason,
+# which the report at the end repeats beside the lines of output that say why.
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --output-log "$root/build/test/ctest-output.txt" \
+  -j "$(nproc)" "$@" || status=$?
 tested=$SECONDS
 
 printf 'build %d\ntests %d\n' $((built - started)) $((tested - built)) > "$root/build/test/ci-times.txt"
