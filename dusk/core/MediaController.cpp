@@ -329,12 +329,30 @@ std::filesystem::path MediaController::mediaFilePath(const dawn::MediaId& id) co
     return m_mediaManager->packagePath(id);
 }
 
+namespace {
+
+// The package path of a media that the signed-in user's own store holds; empty, and said in the
+// log, for any other, which is then not imported.
+std::filesystem::path importablePath(const dawn::MediaManager& manager, const dawn::MediaId& id) {
+    std::filesystem::path path = manager.packagePath(id);
+    if (path.empty()) {
+        qInfo("Media %s is not in the signed-in user's store: it is not imported", id.uuid.c_str());
+    }
+    return path;
+}
+
+} // namespace
+
 void MediaController::importMedia(const dawn::MediaId& id) {
-    d->document->assetLibrary().import(m_mediaManager->packagePath(id), {});
+    if (const std::filesystem::path path = importablePath(*m_mediaManager, id); !path.empty()) {
+        d->document->assetLibrary().import(path, {});
+    }
 }
 
 void MediaController::addMediaToLibrary(const dawn::MediaId& id) {
-    d->document->assetLibrary().importList(m_mediaManager->packagePath(id), {});
+    if (const std::filesystem::path path = importablePath(*m_mediaManager, id); !path.empty()) {
+        d->document->assetLibrary().importList(path, {});
+    }
 }
 
 void MediaController::setStatus(const std::string& uuid, std::int32_t kind, const QString& title) {
@@ -346,6 +364,10 @@ void MediaController::addPage(dawn::MediaManager& sender, const std::vector<dawn
     // once per page, not once per record.
     d->model.addItems(page);
     for (const dawn::MediaInfo& info : page) {
+        // A download under way goes on through a new search: its row shows it running.
+        if (d->downloading.count(info.id.uuid) != 0) {
+            d->model.setItemState(info.id, MediaStoreModel::State::Downloading);
+        }
         sender.requestCover(info.id);
     }
 }

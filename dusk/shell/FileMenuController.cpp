@@ -403,6 +403,8 @@ struct FileMenuController::Impl final : public dawn::DocumentObserver, public da
     [[nodiscard]] bool answerPending() const;
     int confirmDiscard();
     int confirmClose();
+    // Asks every running import to stop.
+    void cancelImports();
     // Asks whether to save the modified document, then saves it or drops its changes; the answer
     // comes back, Cancel when the user keeps the document as it is.
     QMessageBox::StandardButton settlePendingChanges();
@@ -562,13 +564,22 @@ int FileMenuController::Impl::confirmClose() {
         if (answer != QMessageBox::Yes) {
             return -1;
         }
-        document.discardChanges();
-        return 0;
+        // Quitting anyway gives up the imports, not the work: the changes are asked about next.
+        cancelImports();
     }
-    if (document.modifiedFlags() != 0 && settlePendingChanges() == QMessageBox::Cancel) {
+    // The imports being cancelled end with the program.
+    const auto unsettled = [this] { return document.modifiedFlags() & ~importRunningFlag; };
+    if (unsettled() != 0 && settlePendingChanges() == QMessageBox::Cancel) {
         return -1;
     }
-    return static_cast<int>(document.modifiedFlags());
+    return static_cast<int>(unsettled());
+}
+
+void FileMenuController::Impl::cancelImports() {
+    dawn::AssetLibrary& library = document.assetLibrary();
+    for (const foundation::Uid& importer : library.importers()) {
+        library.cancelImport(importer);
+    }
 }
 
 QMessageBox::StandardButton FileMenuController::Impl::settlePendingChanges() {

@@ -163,12 +163,15 @@ std::unique_ptr<QMenu> MediaStoreListWidget::contextMenuAt(const QPoint& point) 
     auto menu = std::make_unique<QMenu>(this);
     MediaController* controller = m_controller;
     const dawn::MediaId media = *id;
-    if (controller->isMediaDownloaded(media)) {
+    // What the signed-in user owns and holds in their own store is imported, as the inspector and
+    // a drag allow it.
+    const bool owned = index.data(MediaStoreModel::OwnedRole).toBool();
+    if (owned && controller->isMediaDownloaded(media)) {
         connect(menu->addAction(storeText("TXT_Import", "Import")), &QAction::triggered, controller,
                 [controller, media] { controller->addMediaToLibrary(media); });
         return menu;
     }
-    if (index.data(MediaStoreModel::OwnedRole).toBool()) {
+    if (owned) {
         connect(menu->addAction(storeText("TXT_Download", "Download")), &QAction::triggered, this,
                 [this, controller, media] {
                     if (signedInOrAsk(this, controller)) {

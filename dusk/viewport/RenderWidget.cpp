@@ -211,6 +211,9 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
     sizeRow->addWidget(lock);
     sizeRow->addWidget(m_height);
     layout->addLayout(sizeRow);
+    m_panoramaSize = new QLabel(this);
+    m_panoramaSize->setWordWrap(true);
+    layout->addWidget(m_panoramaSize);
     showStoredSize();
 
     m_outputRow = new QWidget(this);
@@ -290,6 +293,7 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
         m_render.setType(value == kImagePanorama || value == kQivonPanorama ? dawn::RenderType::Panorama
                                                                             : dawn::RenderType::Perspective);
         showDerivedWidth();
+        showPanoramaSize();
         m_thumbnail->setRatio(aspectRatio(m_render));
         showOutputPath(fromFilePath(m_render.outputPath()));
         updateOutputRow();
@@ -315,6 +319,13 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
         // The focus passing through, or Escape before it, leaves the file shown: no edit, even where
         // the field shows a stored relative path as an absolute one.
         if (m_output->text() == m_outputShown) {
+            return;
+        }
+        // A render writes a file: a blank entry names none, and the file shown stays.
+        if (m_output->text().trimmed().isEmpty()) {
+            showOutputPath(m_outputShown);
+            m_output->showRefusal(
+                translated("Render", "TXT_BlankOutputFile", "The output file cannot be blank."));
             return;
         }
         showOutputPath(m_output->text());
@@ -343,6 +354,22 @@ RenderWidget::~RenderWidget() {
 void RenderWidget::showStoredSize() {
     m_height->setValue(static_cast<int>(m_render.height()));
     showDerivedWidth();
+    showPanoramaSize();
+}
+
+void RenderWidget::showPanoramaSize() {
+    const bool panorama = m_render.type() == dawn::RenderType::Panorama;
+    m_panoramaSize->setVisible(panorama);
+    if (!panorama) {
+        return;
+    }
+    const std::uint32_t face = m_render.height();
+    const dawn::Render::PixelSize written = dawn::Render::panoramaFileSize(face);
+    m_panoramaSize->setText(translated("Render", "TXT_PanoramaFileSize-%1-%2-%3",
+                                       "The file is %1 × %2 pixels: six faces of %3 × %3.")
+                                .arg(written.width)
+                                .arg(written.height)
+                                .arg(face));
 }
 
 void RenderWidget::showDerivedWidth() {

@@ -97,6 +97,8 @@ public:
     [[nodiscard]] SpinBoxIcon* heightField() const { return m_height; }
     [[nodiscard]] noon::LineEdit* outputField() const { return m_output; }
     [[nodiscard]] QWidget* outputRow() const { return m_outputRow; }
+    // The size of the file a panorama writes; hidden for a still image.
+    [[nodiscard]] QLabel* panoramaSizeLabel() const { return m_panoramaSize; }
     [[nodiscard]] QPushButton* folderButton() const { return m_folderButton; }
     [[nodiscard]] QPushButton* duplicateButton() const { return m_duplicateButton; }
     [[nodiscard]] QPushButton* deleteButton() const { return m_deleteButton; }
@@ -119,6 +121,8 @@ private:
     // Both fields show the render's height and the width derived from it.
     void showStoredSize();
     void showDerivedWidth();
+    // A panorama's six faces of the stored height make a larger file: its size is shown.
+    void showPanoramaSize();
     void updateOutputRow();
     // Shows a file in the output field as the program's, not the user's.
     void showOutputPath(const QString& path);
@@ -136,6 +140,7 @@ private:
     QComboBox* m_projection = nullptr;
     SpinBoxIcon* m_width = nullptr;
     SpinBoxIcon* m_height = nullptr;
+    QLabel* m_panoramaSize = nullptr;
     QWidget* m_outputRow = nullptr;
     noon::LineEdit* m_output = nullptr;
     // The file the output field showed last before any typing.

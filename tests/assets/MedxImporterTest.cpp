@@ -315,8 +315,10 @@ TEST_F(MedxImporter, ReadsAStoreMediaFromTheLocalStoreWhenTheManagerHasOne) {
     // The store lists another media first: the id of the path must decide.
     media.insert(media.begin(), {"0-first", kVersion1, assetInfo("0-first", "lamp", "Material"), materialContent(),
                                  std::nullopt});
-    const std::filesystem::path store = dir.path() / "store.db";
+    // A user's store, named after its user and recording that user as its owner.
+    const std::filesystem::path store = dir.path() / "uid-ada";
     writePackage(store, media);
+    SqlStorage(store, SqlStorage::Mode::OpenExisting, false).write("id", bytesOf("uid-ada"), {}, "id");
     const std::filesystem::path storePath = dir.path() / "A" / "mediastore.medx" / "package";
 
     const StoreMediaManager withStore(store);
@@ -324,6 +326,13 @@ TEST_F(MedxImporter, ReadsAStoreMediaFromTheLocalStoreWhenTheManagerHasOne) {
     ASSERT_TRUE(fromStore.run());
     EXPECT_NE(fromStore.asset<ObjectDefinitionAsset>("chair"), nullptr);
     EXPECT_EQ(fromStore.asset<MaterialAsset>("lamp"), nullptr);
+
+    // Another user's store copied over it keeps its name but records its own owner: nothing of it
+    // is imported.
+    SqlStorage(store, SqlStorage::Mode::OpenExisting, false).write("id", bytesOf("uid-bob"), {}, "id");
+    PackageImport foreign(storePath, &withStore);
+    EXPECT_FALSE(foreign.run());
+    EXPECT_TRUE(foreign.importer.assets().empty());
 
     const StoreMediaManager withoutStore(std::nullopt);
     PackageImport fallback(storePath, &withoutStore);

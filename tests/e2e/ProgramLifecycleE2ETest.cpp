@@ -5,7 +5,8 @@
 // and, with the auto-save on, that working copy offered as a backup at the next start and loaded;
 // a sign-in saved by an earlier run restored at the start over a media store file that is no
 // store; with frames that cost seconds, keys answered at once and Quit ending within a bound;
-// and an import missing many textures asking one question while the program answers.
+// an import missing many textures asking one question while the program answers; and Quit while
+// an import runs, which cancels the import and still asks about the unsaved work.
 // The pictures go to test-output/ui/lifecycle.
 #include "e2e/support/E2ESession.h"
 
@@ -428,6 +429,76 @@ TEST_F(ProgramLifecycleE2E, AnImportMissingManyTexturesAsksOnceAndTheProgramAnsw
     EXPECT_EQ(x.visibleWindows(), std::vector<Window>{*main}) << "another question follows the answer";
     const std::string log = readWholeFile(x.logFile());
     EXPECT_NE(log.find("t50.png"), std::string::npos) << "the last texture left out is not named";
+}
+
+// A new project with a material made (title "*") and an import running, held by its question for
+// a missing texture: Ctrl+Q asks whether to quit anyway, and Yes cancels the import (its question
+// goes) and then asks about the unsaved work as every quit does. Cancel there keeps the program
+// and the work; the next Ctrl+Q asks only about the work, and Save writes it into a file that
+// holds the material and no part of the cancelled import.
+TEST_F(ProgramLifecycleE2E, QuitAnywayDuringAnImportCancelsItAndStillAsksAboutTheWork) {
+    ProgramDriver& x = driver();
+    const fs::path model = x.desktop() / "received.obj";
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << "mtllib received.mtl\nusemtl m1\n" << kBoxObj;
+    std::ofstream(x.desktop() / "received.mtl") << "newmtl m1\nmap_Kd maps/t1.png\n";
+    std::size_t defaultMaterials = 0;
+    {
+        DocumentSystem fresh;
+        fresh.start();
+        ASSERT_TRUE(fresh.settle());
+        defaultMaterials = fresh.document().entitiesOfType(dawn::Archetype::Type::Material).size();
+    }
+
+    const std::optional<Window> main = startToNewProject();
+    ASSERT_TRUE(main) << "no main window with a view after the start and Ctrl+N";
+    runFromPalette(*main, "create material");
+    const std::string edited = "My Project*" + kMainTitleSuffix;
+    ASSERT_EQ(x.waitForTitle(*main, [&](const std::string& t) { return t == edited; }), edited)
+        << "the new material leaves the project unmodified";
+    ASSERT_TRUE(keysTo(*main, "ctrl+i"));
+    chooseFile({*main}, model);
+    const std::optional<Window> missing = x.waitForNewWindow({*main}, importDeadline);
+    ASSERT_TRUE(missing) << "the import asks nothing";
+    ASSERT_EQ(x.title(*missing).rfind("'t1.png' not found", 0), 0U) << x.title(*missing);
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    const std::optional<Window> running = x.waitForNewWindow({*main, *missing}, windowDeadline);
+    ASSERT_TRUE(running) << "Ctrl+Q asks nothing while the import runs";
+    ASSERT_TRUE(x.waitForPainted(*running));
+    picture("quit-anyway-question");
+    // Return answers Yes, the box's default.
+    ASSERT_TRUE(keysTo(*running, "Return"));
+    ASSERT_TRUE(x.waitUntilHidden(*running, windowDeadline));
+    const std::optional<Window> work = x.waitForNewWindow({*main, *missing, *running}, windowDeadline);
+    ASSERT_TRUE(x.running()) << "quitting anyway ended the program without asking about the work";
+    ASSERT_TRUE(work) << "no question about the unsaved work";
+    EXPECT_TRUE(x.waitUntilHidden(*missing, windowDeadline)) << "the import was not cancelled";
+    ASSERT_TRUE(x.waitForPainted(*work));
+    picture("quit-anyway-then-work-question");
+    // Escape answers Cancel: the program and the work stay.
+    ASSERT_TRUE(keysTo(*work, "Escape"));
+    ASSERT_TRUE(x.waitUntilHidden(*work, windowDeadline));
+    ASSERT_TRUE(x.running()) << "Cancel ended the program";
+    EXPECT_EQ(x.title(*main), edited);
+
+    // The import is gone: Ctrl+Q asks about the work alone, and Return saves it.
+    ASSERT_TRUE(keysTo(*main, "ctrl+q"));
+    const std::optional<Window> again = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(again) << "the second Ctrl+Q asks nothing about the unsaved work";
+    ASSERT_TRUE(x.waitForPainted(*again));
+    ASSERT_TRUE(keysTo(*again, "Return"));
+    ASSERT_TRUE(x.waitUntilHidden(*again, windowDeadline));
+    chooseFile({*main}, x.desktop() / "Kept.slnx");
+    EXPECT_EQ(x.waitForExit(exitDeadline), 0) << "the save does not end the program";
+
+    DocumentSystem reader;
+    reader.start();
+    ASSERT_TRUE(reader.document().open(x.desktop() / "Kept.slnx"));
+    ASSERT_TRUE(reader.settle());
+    EXPECT_EQ(reader.document().entitiesOfType(dawn::Archetype::Type::Material).size(), defaultMaterials + 1)
+        << "the material made before the quit is not in the file";
+    EXPECT_EQ(reader.document().assetLibrary().importerCount(), 0U) << "the cancelled import was saved";
 }
 
 // With the auto-save on, the end of an import writes the document itself into the working copy;

@@ -12,7 +12,7 @@
 #include "dusk/core/SystemController.h"
 #include "dusk/core/Translate.h"
 #include "dusk/inspectors/CameraInspectorWidget.h"
-#include "dusk/inspectors/CameraInspectorWidget.h"
+#include "dusk/inspectors/ProjectSettingsInspectorWidget.h"
 #include "dusk/shell/AppController.h"
 #include "dusk/shell/CommandPalette.h"
 #include "dusk/shell/EditMenuController.h"
@@ -32,6 +32,7 @@
 #include "dusk/windows/RecentFileTile.h"
 #include "dusk/windows/SettingsWindowView.h"
 
+#include "api/ProjectSettings.h"
 #include "api/Camera.h"
 #include "asset/AssetLibraryImpl.h"
 #include "document/Archetypes.h"
@@ -1720,6 +1721,38 @@ TEST_F(ImportTest, AFileImportedAgainReplacesItsUnusedImportWhenTheUserSaysSo) {
               std::vector<QString>{"model.obj is already imported.|<nobr>Objects of the scene use it: "
                                    "remove them to import the file again.</nobr>"});
     EXPECT_EQ(library.importers(), std::vector<foundation::Uid>{again});
+}
+
+// A project the user named before its first import keeps that name: only the default name gives
+// way to the imported file's. The name is typed into the project settings' box as a user types
+// it, and the Save As that follows suggests it.
+TEST_F(ImportTest, TheFirstImportKeepsANameTheUserGaveTheProject) {
+    start();
+    ASSERT_EQ(document().name(), "My Project");
+    ProjectSettingsInspectorWidget page(&document());
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QLineEdit* name = page.nameEdit();
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Reykjavik house");
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_EQ(document().name(), "Reykjavik house");
+
+    ModalAnswers answers;
+    answers.files({obj("reykjavik house.obj")});
+    run(answers, [&] { file().importAction()->trigger(); });
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(imported().size(), 1u);
+    EXPECT_EQ(document().name(), "Reykjavik house") << "the first import renamed the project";
+    EXPECT_EQ(document().projectSettings().name(), "Reykjavik house");
+    EXPECT_EQ(name->text(), "Reykjavik house");
+
+    ModalAnswers saveAs;
+    saveAs.files({});
+    run(saveAs, [&] { file().saveAsAction()->trigger(); });
+    ASSERT_EQ(saveAs.fileDialogs.size(), 1u);
+    EXPECT_TRUE(saveAs.fileDialogs[0].endsWith("|Reykjavik house")) << saveAs.fileDialogs[0].toStdString();
 }
 
 // --- The import options dialog -----------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "noon/widgets/Popover.h"
 #include "noon/widgets/StatusBadge.h"
 
+#include "asset/AssetLibrary.h"
 #include "document/MediaPackageExport.h"
 #include "engine/Engine.h"
 #include "io/SqlStorage.h"
@@ -78,6 +79,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace quorin::dusk {
 namespace {
@@ -731,21 +734,49 @@ TEST_F(CatalogTile, TheSpinnerRunsWhileAnyDownloadRuns) {
 
 using StorePage = StoreServers;
 
-// The media "bought" downloaded into the user's store at `file`, made when missing and then
-// marked as the store of `uid`, as an earlier run left it.
-void storeBoughtMedia(const std::filesystem::path& file, const std::optional<std::string>& uid = std::nullopt) {
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The media `media` (5 credits; "bought" by default) downloaded into the user's store at `file`,
+// made when missing and then marked as the store of `uid`, as an earlier run left it. Without a
+// uid the file is also the media's package as the store serves it.
+void storeBoughtMedia(const std::filesystem::path& file, const std::optional<std::string>& uid = std::nullopt,
+                      const std::string& media = "bought") {
     dawn::SqlStorage local(file, dawn::SqlStorage::Mode::Create, false);
     dawn::ensurePackageTables(local);
     if (uid) {
         local.write("id", foundation::DataBuffer(uid->begin(), uid->end()), {}, "id");
     }
-    json record = json::parse(storeItemJson("bought", 5));
+    json record = json::parse(storeItemJson(media, 5));
     record["mediaStatus"] = 2;
+    record["owned"] = true;
     const std::string info = record.dump();
-    local.write("bought", foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
+    local.write(media, foundation::DataBuffer(info.begin(), info.end()), {}, "medx_info");
     const std::string asset = R"({"type":"Material","uri":"storage://x"})";
-    local.write("bought", foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
-    local.write("bought", foundation::DataBuffer(4, 1), {}, "asset_content");
+    local.write(media, foundation::DataBuffer(asset.begin(), asset.end()), {}, "asset_info");
+    local.write(media, foundation::DataBuffer(4, 1), {}, "asset_content");
+}
+
+// The list's context menu on the item of `uuid`; none when the item has no menu or no row.
+std::unique_ptr<QMenu> menuOfMedia(MediaStoreListWidget& list, MediaController& media, const std::string& uuid) {
+    for (int row = 0; row < media.proxyModel()->rowCount(); ++row) {
+        const QModelIndex index = media.proxyModel()->index(row, 0);
+        if (identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole)).value_or(dawn::MediaId()).uuid == uuid) {
+            return list.contextMenuAt(list.visualRect(index).center());
+        }
+    }
+    return nullptr;
+}
+
+// The one entry of a menu; empty for no menu.
+QString onlyEntryOf(const std::unique_ptr<QMenu>& menu) {
+    if (menu == nullptr) {
+        return {};
+    }
+    EXPECT_EQ(menu->actions().size(), 1);
+    return menu->actions().value(0) == nullptr ? QString() : menu->actions().at(0)->text();
 }
 
 // The inspector of the item shows its status bubble with the whole text, wrapped, at a wide and at
@@ -1131,6 +1162,128 @@ TEST_F(StorePage, AUserStoreReplacedWhileRunningIsMadeAgainAndTheListFollows) {
         ASSERT_TRUE(owner);
         EXPECT_EQ(std::string(owner->begin(), owner->end()), "uid-ada");
     }
+}
+
+// Another user's store copied over the signed-in user's in place, as a restore or a sync tool
+// writes it (the same file, the same disk identity): the next use of the store notices the owner
+// it records. Nothing of it is offered for import, even before the next tick; then it is set aside,
+// the user's own store is made again, and no item shows as downloaded by her.
+TEST_F(StorePage, AnotherUsersStoreCopiedInPlaceIsNeitherImportedNorShownAsDownloaded) {
+    m_store.addMedia(storeItemJson("bought", 5), "package");
+    m_store.addMedia(storeItemJson("dear", 50), "package");
+    m_store.own("access-1", "bought");
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    ASSERT_TRUE(settle());
+    const std::optional<std::filesystem::path> storePath = m_system->mediaManager().localStorePath();
+    ASSERT_TRUE(storePath);
+    storeBoughtMedia(*storePath);
+    // Bob's store holds the dear media, and another the catalogue does not list.
+    const std::filesystem::path bobStore = m_temporary.path() / "uid-bob";
+    storeBoughtMedia(bobStore, "uid-bob", "dear");
+    storeBoughtMedia(bobStore, "uid-bob", "secret");
+    useTheme(kThemes[0]);
+    MediaStoreListWidget list(m_media.get(), nullptr);
+    list.resize(900, 400);
+    list.show();
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    m_media->search();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(onlyEntryOf(menuOfMedia(list, *m_media, "bought")), "Import");
+    ASSERT_EQ(onlyEntryOf(menuOfMedia(list, *m_media, "dear")), "Buy");
+
+    struct stat before {};
+    ASSERT_EQ(::stat(storePath->c_str(), &before), 0);
+    std::ofstream(*storePath, std::ios::binary | std::ios::trunc) << readText(bobStore);
+    struct stat after {};
+    ASSERT_EQ(::stat(storePath->c_str(), &after), 0);
+    ASSERT_EQ(before.st_ino, after.st_ino) << "the copy is written in place";
+
+    // Before any tick: what the list and the inspector ask the store follows its owner.
+    EXPECT_FALSE(m_media->isMediaDownloaded(dawn::MediaId("dear")));
+    EXPECT_EQ(onlyEntryOf(menuOfMedia(list, *m_media, "dear")), "Buy") << "the other user's download is offered";
+    m_media->addMediaToLibrary(dawn::MediaId("dear"));
+    m_media->importMedia(dawn::MediaId("secret"));
+    EXPECT_EQ(m_system->document().assetLibrary().importerCount(), 0U) << "the other user's media was imported";
+
+    // The next ticks set the file aside, make her store again and list it anew.
+    ASSERT_TRUE(runUntil([&] {
+        return std::filesystem::exists(storePath->parent_path() / "uid-ada~set-aside-1");
+    }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(model.item(dawn::MediaId("secret")).info.id.uuid, "") << "the other user's download is listed";
+    ASSERT_GT(model.rowCount(), 0);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        // The tile's check mark: owned, and held by the store.
+        const QModelIndex index = model.index(row);
+        const int status = index.data(MediaStoreModel::MediaStatusRole).toInt();
+        EXPECT_FALSE(index.data(MediaStoreModel::OwnedRole).toBool() &&
+                     (status == int(dawn::MediaStatus::Local) || status == int(dawn::MediaStatus::Downloaded)))
+            << index.data(Qt::DisplayRole).toString().toStdString() << " shows a check mark";
+    }
+    EXPECT_EQ(onlyEntryOf(menuOfMedia(list, *m_media, "dear")), "Buy");
+    EXPECT_EQ(onlyEntryOf(menuOfMedia(list, *m_media, "bought")), "Download");
+    EXPECT_EQ(m_system->document().assetLibrary().importerCount(), 0U);
+
+    // Her store records her and holds nothing of his; his is kept whole beside it.
+    const dawn::SqlStorage made(*storePath, dawn::SqlStorage::Mode::ReadOnly, false);
+    const std::optional<foundation::DataBuffer> owner = made.loadChunk("id", "id");
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(std::string(owner->begin(), owner->end()), "uid-ada");
+    EXPECT_TRUE(made.names("medx_info").empty());
+    EXPECT_EQ(readText(storePath->parent_path() / "uid-ada~set-aside-1"), readText(bobStore));
+}
+
+// A search while a download runs lists the item as still downloading: its menu offers no second
+// download, a second request starts none, and the one download ends into the store once.
+TEST_F(StorePage, ASearchDuringADownloadShowsItRunningAndStartsNoSecond) {
+    const std::filesystem::path package = m_temporary.path() / "bought.medx";
+    storeBoughtMedia(package);
+    m_store.addMedia(storeItemJson("bought", 5), readText(package));
+    m_store.own("access-1", "bought");
+    ASSERT_NO_FATAL_FAILURE(signIn(100));
+    ASSERT_TRUE(settle());
+    useTheme(kThemes[0]);
+    MediaStoreListWidget list(m_media.get(), nullptr);
+    list.resize(400, 600);
+    list.show();
+    MediaStoreModel& model = *m_media->mediaStoreModel();
+    const dawn::MediaId bought("bought");
+    m_media->search();
+    ASSERT_TRUE(settle());
+
+    // The package comes in parts, each once the test lets it go.
+    m_store.setDownloadPartSize(64);
+    m_store.closeAll();
+    const std::string downloadPath = "/api/media/bought/download/medx";
+    std::unique_ptr<QMenu> menu = menuOfMedia(list, *m_media, "bought");
+    ASSERT_EQ(onlyEntryOf(menu), "Download");
+    menu->actions().at(0)->trigger();
+    ASSERT_TRUE(runUntil([&] { return m_store.count("GET", downloadPath) == 1; }));
+    EXPECT_EQ(m_media->downloadsInProgress(), 1U);
+
+    QSignalSpy searched(m_media.get(), qOverload<>(&MediaController::searchDone));
+    m_media->search();
+    ASSERT_TRUE(runUntil([&] { return searched.count() == 1; }));
+    EXPECT_EQ(model.item(bought).state, MediaStoreModel::State::Downloading) << "the row shows it idle";
+    EXPECT_EQ(menuOfMedia(list, *m_media, "bought"), nullptr) << "Download is offered again";
+    // What the Download of an idle row would run.
+    m_media->downloadMedia(bought.uuid);
+    EXPECT_EQ(m_media->downloadsInProgress(), 1U);
+    EXPECT_EQ(list.catalogDelegate()->downloadsInProgress(), 1);
+
+    QSignalSpy downloaded(m_media.get(), qOverload<std::string>(&MediaController::mediaDownloaded));
+    m_store.openAll();
+    ASSERT_TRUE(runUntil([&] { return downloaded.count() == 1; }));
+    ASSERT_TRUE(settle());
+    m_store.setDownloadPartSize(0);
+    EXPECT_EQ(m_store.count("GET", downloadPath), 1U) << "a second download started";
+    EXPECT_EQ(downloaded.count(), 1);
+    EXPECT_EQ(m_media->downloadsInProgress(), 0U);
+    EXPECT_EQ(model.item(bought).state, MediaStoreModel::State::Idle);
+    EXPECT_EQ(onlyEntryOf(menuOfMedia(list, *m_media, "bought")), "Import");
+    const dawn::SqlStorage store(*m_system->mediaManager().localStorePath(), dawn::SqlStorage::Mode::ReadOnly, false);
+    EXPECT_EQ(store.names("medx_info"), std::vector<std::string>{"bought"});
+    EXPECT_EQ(store.loadChunk("bought", "asset_content"), foundation::DataBuffer(4, 1));
 }
 
 // A sign-in whose user information fails lists the store with the new sign-in all the same:
@@ -1726,15 +1879,7 @@ TEST_F(Inspector, OnePurchasePerItemIsInFlightWhateverTheUserPresses) {
     m_media->search();
     ASSERT_TRUE(runUntil([&] { return searched.count() >= 1 && credits.count() >= 1; }));
     ASSERT_TRUE(settle());
-    const auto menuOf = [&](const std::string& uuid) -> std::unique_ptr<QMenu> {
-        for (int row = 0; row < m_media->proxyModel()->rowCount(); ++row) {
-            const QModelIndex index = m_media->proxyModel()->index(row, 0);
-            if (identifierOf<dawn::MediaId>(index.data(ArchetypeIdRole)).value_or(dawn::MediaId()).uuid == uuid) {
-                return list.contextMenuAt(list.visualRect(index).center());
-            }
-        }
-        return nullptr;
-    };
+    const auto menuOf = [&](const std::string& uuid) { return menuOfMedia(list, *m_media, uuid); };
     const dawn::MediaId lamp("lamp");
     const dawn::MediaId rich("rich");
     QSignalSpy bought(m_media.get(), qOverload<std::string>(&MediaController::mediaBought));
@@ -2014,11 +2159,6 @@ bool anyFileHolds(const std::filesystem::path& folder, const std::string& bytes)
         }
     }
     return false;
-}
-
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // A window with the tool bar's user widget (no Logout) and the welcome window's (with it).

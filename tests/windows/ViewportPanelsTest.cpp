@@ -548,6 +548,96 @@ TEST_F(ViewportPanelsTest, TheOutputFileIsStoredOnceItsEditEndsAndEscapeGivesItB
     EXPECT_EQ(stack().index(), before + 1);
 }
 
+// A blank output file, however the field was entered and left, is refused with its reason as a
+// value box refuses what it cannot take: the file shown and stored stays, and nothing is undone.
+TEST_F(ViewportPanelsTest, ABlankOutputFileIsRefusedWithItsReason) {
+    const entt::entity id = render(1.5, 1000);
+    RenderWidget panel(app.get(), id);
+    panel.show();
+    QApplication::setActiveWindow(&panel);
+    const dawn::Render handle(id, &doc());
+    noon::LineEdit* field = panel.outputField();
+    const QString shown = field->text();
+    const std::uint64_t before = stack().index();
+    nextEdit();
+    const QPoint inside(field->width() / 2, field->height() / 2);
+    struct Way {
+        const char* what;
+        std::function<void()> enter;
+        std::function<void()> blank;
+        std::function<void()> leave;
+    } const ways[] = {
+        {"a click, the whole selected, BackSpace, Return",
+         [&] { QTest::mouseClick(field, Qt::LeftButton, {}, inside); },
+         [&] {
+             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(field, Qt::Key_Backspace);
+         },
+         [&] { QTest::keyClick(field, Qt::Key_Return); }},
+        {"Tab from the height, spaces over the selection, Tab",
+         [&] {
+             panel.heightField()->setFocus();
+             QTest::keyClick(panel.heightField(), Qt::Key_Tab);
+         },
+         [&] { QTest::keyClicks(field, "   "); },
+         [&] { QTest::keyClick(field, Qt::Key_Tab); }},
+        {"a click, Home, Shift+End, Delete, the focus elsewhere",
+         [&] { QTest::mouseClick(field, Qt::LeftButton, {}, inside); },
+         [&] {
+             QTest::keyClick(field, Qt::Key_Home);
+             QTest::keyClick(field, Qt::Key_End, Qt::ShiftModifier);
+             QTest::keyClick(field, Qt::Key_Delete);
+         },
+         [&] { panel.heightField()->setFocus(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const bool first = &way == &ways[0];
+        way.enter();
+        ASSERT_TRUE(field->hasFocus());
+        way.blank();
+        ASSERT_TRUE(field->text().trimmed().isEmpty());
+        way.leave();
+        EXPECT_EQ(handle.outputPath(), files.path() / "out.png") << "the blank entry was stored";
+        EXPECT_EQ(stack().index(), before);
+        EXPECT_EQ(field->text(), shown);
+        EXPECT_EQ(field->status(), noon::LineEdit::Error);
+        EXPECT_EQ(field->refusal(), "The output file cannot be blank.");
+        if (first) {
+            EXPECT_TRUE(picture(panel, "render-panel-blank-output-file"));
+        }
+        // Typing again takes the refusal back.
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->status(), noon::LineEdit::None);
+        QTest::keyClick(field, Qt::Key_Escape);
+        panel.heightField()->setFocus();
+    }
+}
+
+// A panorama writes the horizontal cross of six faces as high as the stored height: the panel
+// says how large that file is, follows the height typed, and says nothing for a still image.
+TEST_F(ViewportPanelsTest, APanoramaPanelShowsTheSizeOfTheFileItWrites) {
+    const entt::entity id = render(16.0 / 9.0, 1080, dawn::RenderType::Panorama);
+    RenderWidget panel(app.get(), id);
+    panel.show();
+    QLabel* size = panel.panoramaSizeLabel();
+    EXPECT_TRUE(size->isVisible());
+    EXPECT_EQ(size->text(), "The file is 4320 × 3240 pixels: six faces of 1080 × 1080.");
+    EXPECT_TRUE(picture(panel, "render-panel-panorama-size"));
+    nextEdit();
+    typeInto(panel.heightField(), 500);
+    EXPECT_EQ(size->text(), "The file is 2000 × 1500 pixels: six faces of 500 × 500.");
+    nextEdit();
+    panel.projectionChoice()->setCurrentIndex(0);
+    EXPECT_FALSE(size->isVisible());
+    nextEdit();
+    panel.projectionChoice()->setCurrentIndex(1);
+    EXPECT_TRUE(size->isVisible());
+    EXPECT_EQ(size->text(), "The file is 2000 × 1500 pixels: six faces of 500 × 500.");
+}
+
 TEST_F(ViewportPanelsTest, RenderAsksBeforeOverwritingAndEveryPanelWaitsForTheRunningTask) {
     // A preview for the pictures: sky above ground, stored bottom row first.
     std::vector<dawn::Rgba> preview(300 * 200);

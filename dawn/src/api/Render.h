@@ -48,6 +48,14 @@ public:
     [[nodiscard]] bool isQivon() const;
     bool setQivon(bool qivon);
 
+    // The size of the panorama file made of six square faces of `face` pixels: their horizontal
+    // cross, four faces wide and three high.
+    struct PixelSize {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    [[nodiscard]] static constexpr PixelSize panoramaFileSize(std::uint32_t face) { return {4 * face, 3 * face}; }
+
 private:
     [[nodiscard]] bool isRender() const;
     [[nodiscard]] const RenderDataComponent& data() const;

@@ -47,7 +47,7 @@ bool MedxAssetImporter::import() {
             m_mediaManager == nullptr ? std::nullopt : m_mediaManager->localStorePath();
         if (storeMedia && store) {
             MediaId mediaId = *storeMedia;
-            return importPackage(*store, mediaId);
+            return importPackage(*store, mediaId, true);
         }
         MediaId mediaId;
         return importPackage(descriptor().path, mediaId);
@@ -58,7 +58,7 @@ bool MedxAssetImporter::import() {
     }
 }
 
-bool MedxAssetImporter::importPackage(const std::filesystem::path& path, MediaId& mediaId) {
+bool MedxAssetImporter::importPackage(const std::filesystem::path& path, MediaId& mediaId, bool userStore) {
     std::error_code error;
     const bool exists = std::filesystem::exists(path, error);
     if (error && error != std::errc::no_such_file_or_directory) {
@@ -68,6 +68,13 @@ bool MedxAssetImporter::importPackage(const std::filesystem::path& path, MediaId
         return false;
     }
     const SqlStorage package(path, SqlStorage::Mode::ReadOnly, false);
+    // Only what the signed-in user's own store holds is imported from it: another user's store
+    // copied over it in place keeps its name.
+    if (userStore && !MediaManagerImpl::isStoreOfItsUser(package)) {
+        logger().error(path, kDamagedPackage, "The local store {} belongs to another user : media [{}] is not imported",
+                       path.string(), mediaId.uuid);
+        return false;
+    }
     if (mediaId.uuid.empty()) {
         const std::vector<std::string> names = package.names(std::string(kInfoTable));
         if (names.empty()) {

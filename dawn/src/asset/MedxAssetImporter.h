@@ -29,8 +29,10 @@ public:
 
     // Imports the media `mediaId` of the package at `path`, or its first media when the id is
     // empty (the id is then set). False when there is no file, no such media, or the root
-    // media cannot be loaded. Throws for a damaged package (see import, which catches).
-    [[nodiscard]] bool importPackage(const std::filesystem::path& path, MediaId& mediaId);
+    // media cannot be loaded, and when `userStore` is set (the file is the signed-in user's
+    // store) and the store records another owner than the user it is named after. Throws for a
+    // damaged package (see import, which catches).
+    [[nodiscard]] bool importPackage(const std::filesystem::path& path, MediaId& mediaId, bool userStore = false);
 
 protected:
     // Imports the media that the descriptor's path names: a media of the media store's local

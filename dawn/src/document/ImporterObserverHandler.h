@@ -8,8 +8,8 @@ class AssetLibrary;
 class Document;
 
 // Names a project that was never opened or saved after the file of its first import: the user
-// who imports "House.obj" into a new document works on "House". A member of the document,
-// attached to its asset library.
+// who imports "House.obj" into a new document works on "House", unless they named the project
+// already. A member of the document, attached to its asset library.
 class ImporterObserverHandler final : public ImporterObserver {
 public:
     ImporterObserverHandler(Document& document, AssetLibrary& library)
@@ -19,8 +19,8 @@ public:
     ImporterObserverHandler& operator=(const ImporterObserverHandler&) = delete;
 
     // An import was recorded: the document takes the imported file's name without its folder
-    // and extension, when it has no file of its own and this is the only import it knows; not
-    // while a load replaces the content.
+    // and extension, when it has no file of its own, still has the default name and this is the
+    // only import it knows; not while a load replaces the content.
     void importerAdded(AssetLibrary& library, const foundation::Uid& importer) override;
 
 private:

@@ -231,6 +231,12 @@ bool MediaManagerImpl::mayStoreAsset(PreparedAsset& asset, const MediaId& id) co
     return asset.alreadyStored;
 }
 
+bool MediaManagerImpl::isStoreOfItsUser(const SqlStorage& store) {
+    const std::string uid = store.filePath().filename().string();
+    const std::optional<foundation::DataBuffer> owner = store.loadChunk(kIdTable, kIdTable);
+    return owner && *owner == bytesOf(uid);
+}
+
 bool MediaManagerImpl::openUserStore(const std::string& uid) {
     return tryOpenUserStore(uid) == StoreOpening::Opened;
 }
@@ -326,7 +332,31 @@ void MediaManagerImpl::closeStore() {
 }
 
 bool MediaManagerImpl::isSignedInUsersStore() const {
-    return m_store && m_storeSignIn == m_idManager.signInGeneration();
+    return m_store && m_storeSignIn == m_idManager.signInGeneration() && storeStillItsUsers();
+}
+
+bool MediaManagerImpl::storeStillItsUsers() const {
+    if (!m_store) {
+        return false;
+    }
+    if (m_storeUnreadable) {
+        return false;
+    }
+    // The store is named after its user. A file copied over it in place (a restore, a sync tool)
+    // keeps its disk identity, so the owner it records is read at every use: it is one row.
+    try {
+        if (isStoreOfItsUser(*m_store)) {
+            return true;
+        }
+    } catch (const std::exception& error) {
+        storeUnreadable(error);
+        return false;
+    }
+    m_logger.warning("The local store {} now belongs to another user : nothing of it is used",
+                     m_store->filePath().string());
+    // The next tick opens it again, which sets it aside and makes the user's own store.
+    m_storeUnreadable = true;
+    return false;
 }
 
 bool MediaManagerImpl::restoreLostStore(bool retry) {
@@ -342,7 +372,7 @@ bool MediaManagerImpl::restoreLostStore(bool retry) {
             return true;
         }
         if (status.type() == fs::file_type::regular) {
-            if (storeFileIdentity(*file) == m_storeIdentity && !m_storeUnreadable) {
+            if (storeFileIdentity(*file) == m_storeIdentity && storeStillItsUsers()) {
                 return true;
             }
             m_logger.warning("The local store {} was replaced or damaged while open : it is opened again",
@@ -423,7 +453,7 @@ std::optional<fs::path> MediaManagerImpl::storePath() const {
 }
 
 bool MediaManagerImpl::storeHolds(const std::string& name, const std::string& table) const {
-    if (!m_store) {
+    if (!storeStillItsUsers()) {
         return false;
     }
     try {

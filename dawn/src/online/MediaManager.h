@@ -36,6 +36,8 @@ public:
                           std::uint32_t pageSize, MediaSort sort) = 0;
     virtual void suggest(Language language, const std::string& text) = 0;
     virtual void requestCover(const MediaId& id) = 0;
+    // Downloads the media into the signed-in user's store; nothing while a download of the same
+    // media is under way (`downloadStarted` was told and neither its end nor its failure yet).
     virtual void download(const MediaId& id) = 0;
     virtual void buyAndDownload(const MediaId& id) = 0;
     virtual void buy(const MediaId& id) = 0;

@@ -322,6 +322,12 @@ void MediaManagerImpl::download(const MediaId& id) {
     if (refuseEmptyId(id, "download", &MediaManagerObserver::downloadFailed)) {
         return;
     }
+    // One download per media at a time: a second would write the same package twice and count
+    // twice among the downloads in progress.
+    if (isDownloading(id)) {
+        m_logger.info("Media [{}]: a download of it is already under way", id.uuid);
+        return;
+    }
     const std::uint64_t serial = ++m_nextSerial;
     const auto task = m_client->download(
         answerTo(
@@ -351,6 +357,8 @@ void MediaManagerImpl::abandonDownloads() {
             task->cancel();
         }
     }
+    // They are no longer under way for whoever uses the store next, whenever their replies come.
+    m_downloads.clear();
     // The records on their way belong to the store that is closing: their replies find another
     // store open, or none, and write nothing.
     m_awaitingRecord.clear();

@@ -137,6 +137,10 @@ public:
     [[nodiscard]] ImportResult importDownloadedPackage(const std::filesystem::path& file, const MediaId& id);
     [[nodiscard]] std::optional<std::filesystem::path> storePath() const;
     [[nodiscard]] const std::filesystem::path& storeFolder() const { return m_storeFolder; }
+    // Whether a user's store records as its owner the user it is named after: a store copied in
+    // place over another user's keeps that user's name but not its owner. Storage errors reach
+    // the caller.
+    [[nodiscard]] static bool isStoreOfItsUser(const SqlStorage& store);
     // The media named by a package path: the element before a second-to-last element
     // "mediastore.medx", in a path of at least three elements.
     [[nodiscard]] static std::optional<MediaId> mediaIdOfPackagePath(const std::filesystem::path& path);
@@ -265,6 +269,10 @@ private:
     // Whether the store open is the one of the sign-in held: the only store anything is written
     // into.
     [[nodiscard]] bool isSignedInUsersStore() const;
+    // Whether the open store still records its user as its owner, read at every use of the
+    // store; false, and the store marked unreadable so that the next tick sets it aside and makes
+    // the user's own again, when it does not (another user's store copied over it in place).
+    [[nodiscard]] bool storeStillItsUsers() const;
     // Makes the user's store again when its file went away while it was open, or when making it
     // again failed earlier and `retry` is set; false when no store of the user is open afterwards.
     // The store keeps its generation: the downloads in flight of the same user still go into it.

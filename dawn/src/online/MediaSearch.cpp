@@ -193,6 +193,10 @@ void MediaManagerImpl::searchLocal(Language language, const std::string& term, c
     m_localMedias.clear();
     m_downloadedMedias.clear();
     m_tagFacets.clear();
+    // Another user's store copied over the user's lists nothing: the next tick makes the user's own.
+    if (!storeStillItsUsers()) {
+        return;
+    }
 
     const std::vector<std::string> required = splitTags(tags);
     const TermMatcher matches(term);

@@ -1,5 +1,6 @@
 #include "render/RenderOperator.h"
 
+#include "api/Render.h"
 #include "document/Document.h"
 #include "document/Registry.h"
 #include "document/components/SceneComponents.h"
@@ -108,9 +109,10 @@ zavovi::ImagePtr assemblePanorama(const std::array<zavovi::ImagePtr, RenderPanor
         }
     }
     const std::size_t n = size;
+    const Render::PixelSize written = Render::panoramaFileSize(size);
     const std::size_t faceRowBytes = n * bytesPerPixel;
-    const std::size_t rowBytes = 4 * faceRowBytes;
-    std::vector<unsigned char> buffer(rowBytes * 3 * n, 0);
+    const std::size_t rowBytes = std::size_t{written.width} * bytesPerPixel;
+    std::vector<unsigned char> buffer(rowBytes * written.height, 0);
     for (const Placement& place : placements) {
         const unsigned char* source = faces[place.face]->GetLocalPixels();
         for (std::size_t row = 0; row < n; ++row) {
@@ -122,8 +124,8 @@ zavovi::ImagePtr assemblePanorama(const std::array<zavovi::ImagePtr, RenderPanor
     if (!panorama) {
         return {};
     }
-    const int width = static_cast<int>(4 * n);
-    const int height = static_cast<int>(3 * n);
+    const int width = static_cast<int>(written.width);
+    const int height = static_cast<int>(written.height);
     const RED::State state = zavovi::ResourceManager::state();
     if (!ZAVOVI_VERIFY(panorama->SetLocalPixels(buffer.data(), RED::FMT_RGB, width, height, state))) {
         return {};
