@@ -18,6 +18,7 @@
 #include "storage/support/DocumentSystem.h"
 #include "storage/support/ProjectFiles.h"
 #include "storage/support/RawDatabase.h"
+#include "storage/support/SmallDisk.h"
 #include "storage/support/SnapshotScene.h"
 #include "support/ObjFixtures.h"
 #include "system/SystemImpl.h"
@@ -648,6 +649,12 @@ TEST_F(DocumentLifecycle, ADamagedSelectionLeavesTheProjectOpenWithNothingSelect
              test::executeRaw(f, "UPDATE _default SET originalSize=3 WHERE name='kSelectionManager';");
          },
          "the project's part 'kSelectionManager' is damaged and was left out"},
+        {"random.slnx",
+         [](const fs::path& f) {
+             SqlStorage store(f, SqlStorage::Mode::OpenExisting, false);
+             store.write(SelectionManagerImpl::chunkName, test::patternBytes(4U << 20U, 7), {}, Storage::defaultTable);
+         },
+         "the project's selection is damaged and was not restored"},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.file);
@@ -1030,7 +1037,10 @@ TEST_F(DocumentLifecycle, AFailedAutoSaveIsHeardAndTheTickGoesOn) {
     document().requestAutoSave();
     EXPECT_NO_THROW(m_project.system().update(0.5));
     ASSERT_EQ(errors.heard.size(), 1U);
-    EXPECT_TRUE(contains(errors.heard.front(), "15::autoSave() : Cannot open '" + workingCopy.string() + "'"))
+    EXPECT_TRUE(contains(errors.heard.front(), "15::autoSave() : " +
+                                                   std::string(StorageManager::temporaryFolderUnwritable) + ": '" +
+                                                   workingCopy.parent_path().parent_path().string() +
+                                                   "' (Cannot open '" + workingCopy.string() + "'"))
         << errors.heard.front();
     EXPECT_NO_THROW(m_project.system().update(0.5));
     fs::remove(workingCopy);
@@ -1116,6 +1126,98 @@ TEST_F(DocumentLifecycle, AProjectFileDamagedAfterTheOpenIsAutoSavedAndSavedAsWh
         DocumentSystem third;
         openIn(third, other / "tt2.slnx");
         EXPECT_EQ(third.document().entitiesOfType(Type::Camera).size(), cameras + (each.edited ? 1 : 0));
+    }
+}
+
+// The working copy in the temporary folder cannot take the document's parts: the folder's disk
+// is full, or the working copy's file can no longer be written. Save and Save As still write the
+// whole project, each into a file that holds the camera made just before, and the user is told
+// once, naming the temporary folder, that the backup of the changes cannot be written.
+TEST_F(DocumentLifecycle, SaveAndSaveAsWriteTheProjectWhenTheWorkingCopyCannotTakeIt) {
+    m_project.start();
+    const fs::path original = saveProjectSelecting("original.slnx", {});
+    const std::size_t cameras = document().entitiesOfType(Type::Camera).size();
+    const auto camerasIn = [](const fs::path& file) {
+        DocumentSystem reader;
+        openIn(reader, file);
+        return reader.document().path() == file ? reader.document().entitiesOfType(Type::Camera).size() : 0U;
+    };
+    const struct {
+        const char* name;
+        bool diskFull;
+        const char* cause;
+    } cases[] = {{"the temporary folder's disk full", true, StorageManager::temporaryFolderFull},
+                 {"the working copy read-only", false, StorageManager::temporaryFolderUnwritable}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const test::TempDir sandbox;
+        test::SmallDisk disk(sandbox.path() / "tmp", 4U << 20U);
+        ASSERT_EQ(disk.failure(), "");
+        DocumentSystem editor(disk.folder());
+        const fs::path file = editor.file("tt.slnx");
+        fs::copy_file(original, file);
+        openIn(editor, file);
+        DocumentImpl& opened = editor.document();
+        DocumentEvents events(opened);
+        opened.createArchetype(Type::Camera);
+
+        std::optional<test::ReadOnlyFile> readOnly;
+        if (each.diskFull) {
+            ASSERT_TRUE(disk.fill());
+        } else {
+            readOnly.emplace(editor.system().storageManagerImpl().workingCopyPath());
+            ASSERT_TRUE(readOnly->isReadOnly());
+        }
+        ASSERT_TRUE(opened.save());
+        EXPECT_EQ(opened.modifiedFlags(), 0U);
+        EXPECT_EQ(camerasIn(file), cameras + 1);
+
+        const fs::path other = editor.file("other");
+        fs::create_directory(other);
+        opened.createArchetype(Type::Camera);
+        ASSERT_TRUE(opened.saveAs(other / "tt2.slnx"));
+        EXPECT_EQ(opened.path(), other / "tt2.slnx");
+        EXPECT_EQ(opened.modifiedFlags(), 0U);
+        EXPECT_EQ(camerasIn(other / "tt2.slnx"), cameras + 2);
+        EXPECT_EQ(camerasIn(file), cameras + 1) << "Save As leaves the first file alone";
+
+        ASSERT_EQ(events.autoSaveFailures.size(), 1U) << "told once, not at every save";
+        EXPECT_TRUE(contains(events.autoSaveFailures.front(),
+                             std::string(each.cause) + ": '" + disk.folder().string() + "' ("))
+            << events.autoSaveFailures.front();
+    }
+}
+
+// A project in a folder whose path is longer than SQLite's own limit on names (512 bytes) is
+// saved, opened, edited and saved again: at a length users meet (619 bytes) and near the
+// system's own limit (3,935 bytes). Each file read back holds what was saved last.
+TEST_F(DocumentLifecycle, AProjectInAFolderOfAVeryLongPathIsSavedOpenedAndSavedAgain) {
+    m_project.start();
+    const entt::entity camera = document().createArchetype(Type::Camera);
+    ASSERT_TRUE(setArchetypeName(document(), camera, "Street view"));
+    for (const std::size_t length : {std::size_t{619}, std::size_t{3935}}) {
+        SCOPED_TRACE(length);
+        const std::string name = "site.slnx";
+        fs::path folder = m_project.file("deep-" + std::to_string(length));
+        for (std::size_t path = folder.string().size() + 1 + name.size(); path < length;
+             path = folder.string().size() + 1 + name.size()) {
+            folder /= std::string(std::max<std::size_t>(1, std::min<std::size_t>(200, length - path - 1)), 'd');
+        }
+        fs::create_directories(folder);
+        const fs::path file = folder / name;
+        ASSERT_EQ(file.string().size(), length);
+
+        ASSERT_TRUE(document().saveAs(file));
+        DocumentSystem reader;
+        openIn(reader, file);
+        ASSERT_EQ(reader.document().path(), file) << m_events.reasons.size();
+        EXPECT_EQ(nameOf(reader.document(), camera), "Street view");
+        ASSERT_TRUE(setArchetypeName(reader.document(), camera, "Garden view"));
+        ASSERT_TRUE(reader.document().save());
+        DocumentSystem third;
+        openIn(third, file);
+        ASSERT_EQ(third.document().path(), file);
+        EXPECT_EQ(nameOf(third.document(), camera), "Garden view");
     }
 }
 

@@ -203,6 +203,7 @@ bool ImporterDatabase::removeStopped() {
     // could not be read: a later save is of another content and writes its own whole list.
     m_unreadable.clear();
     m_keepStoredList = false;
+    m_listMissing = false;
     for (const std::shared_ptr<AssetImporter>& each : snapshot(All)) {
         if (each->reset()) {
             remove(each->descriptor().id);
@@ -261,9 +262,20 @@ void ImporterDatabase::save() {
 bool ImporterDatabase::load() {
     m_unreadable.clear();
     m_keepStoredList = false;
+    m_listMissing = false;
     const std::unique_ptr<Storage> storage = m_storageManager->createStorage();
     const std::optional<foundation::DataBuffer> list = storage->loadChunk(chunkName, Storage::defaultTable);
     if (!list) {
+        m_listMissing = true;
+        // A project without imports has no list; one that holds records of imports had one, and
+        // a list written now would leave them out.
+        const std::vector<std::string> names = storage->names(Storage::defaultTable);
+        m_keepStoredList = std::any_of(names.begin(), names.end(), [](const std::string& name) {
+            return foundation::Uid::fromString(name).has_value();
+        });
+        if (m_keepStoredList) {
+            QUORIN_LOG("The project holds records of imports but no list of them; nothing imported is read");
+        }
         return false;
     }
     std::vector<std::string> names;
@@ -293,7 +305,11 @@ bool ImporterDatabase::load() {
 bool ImporterDatabase::loadImporterChunk(const Storage& storage, const std::string& name) {
     const std::optional<foundation::DataBuffer> chunk = storage.loadChunk(name, Storage::defaultTable);
     if (!chunk) {
-        return true;
+        // Listed, so saved: its row was lost or flagged deleted since. It stays listed, and
+        // whatever is left of it stays as it is.
+        QUORIN_LOG("The import '" + printable(name) + "' listed by the project is missing from it; it is kept listed");
+        m_unreadable.insert(name);
+        return false;
     }
     std::shared_ptr<AssetImporter> loaded;
     bool damaged = false;

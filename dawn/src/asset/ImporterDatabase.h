@@ -107,15 +107,23 @@ public:
     void save();
     // Reads the saved imports back and registers them. False when the project holds no list, or
     // when the list or a listed import cannot be read; each such failure is logged, and what could
-    // not be read is kept in the project by later saves instead of being written over.
+    // not be read is kept in the project by later saves instead of being written over. A listed
+    // import whose record is missing or flagged deleted counts as one that cannot be read; so
+    // does a list missing while the project holds records of imports.
     [[nodiscard]] bool load();
     // What the last load could not read, to be told to the user: the number of listed imports
     // left out, and whether the list itself was (then no import was read at all).
     struct Unread {
         std::size_t imports = 0;
         bool list = false;
+        // The project held no live list (none, one flagged deleted or one without bytes).
+        bool listMissing = false;
+        // The identifiers of the listed imports left out.
+        std::set<std::string> records;
     };
-    [[nodiscard]] Unread unread() const { return {m_unreadable.size(), m_keepStoredList}; }
+    [[nodiscard]] Unread unread() const {
+        return {m_unreadable.size(), m_keepStoredList, m_listMissing, m_unreadable};
+    }
 
 private:
     struct UidHash {
@@ -136,6 +144,8 @@ private:
     std::set<std::string> m_unreadable;
     // The stored list itself could not be read: saves leave it as it is.
     bool m_keepStoredList = false;
+    // The last load found no live list.
+    bool m_listMissing = false;
 };
 
 } // namespace quorin::dawn

@@ -6,6 +6,7 @@
 #include "io/Storage.h"
 
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -180,16 +181,20 @@ std::shared_ptr<AssetImporter> loadImporter(const Storage& storage, InputArchive
     for (std::string& name : names) {
         readString(in, name);
     }
+    // Every asset the record lists is part of the import: one missing or unreadable makes the
+    // whole import unreadable, so that it is kept as it is rather than saved again without it.
     for (const std::string& name : names) {
         const std::optional<foundation::DataBuffer> chunk = storage.loadChunk(name, Storage::defaultTable);
         if (!chunk) {
-            continue;
+            throw std::runtime_error("its asset '" + name + "' is missing from the project");
         }
         InputArchive assetIn(*chunk);
         const auto assetVersion = assetIn.read<std::uint32_t>();
-        if (std::shared_ptr<BaseAsset> asset = loadAsset(assetIn, assetVersion)) {
-            importer->appendAsset(asset);
+        std::shared_ptr<BaseAsset> asset = loadAsset(assetIn, assetVersion);
+        if (asset == nullptr) {
+            throw std::runtime_error("its asset '" + name + "' cannot be read");
         }
+        importer->appendAsset(asset);
     }
     {
         // Embedded assets are complete: nothing of the import is left to run.

@@ -8,6 +8,8 @@
 #include "document/ProjectSettings.h"
 #include "document/Registry.h"
 #include "document/SelectionManagerImpl.h"
+#include "document/Uri.h"
+#include "document/components/StateMarkers.h"
 #include "document/observers/DocumentObserver.h"
 #include "io/RegistrySnapshot.h"
 #include "io/SqlStorage.h"
@@ -22,6 +24,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -155,6 +158,9 @@ struct DocumentImpl::Impl {
     // failed (the user has then been told, and is not told again until one succeeds).
     std::string lastSaveFailure;
     bool autoSaveFailing = false;
+    // Why the working copy could not take the document's parts at the last attempt, in words
+    // that name the temporary folder; empty when it could.
+    std::string workingCopyFailure;
     foundation::TaskList tasks;
     bool ready = false;
     // Whether a replacement of the content (a new document, an open, a backup reload) was asked
@@ -383,6 +389,9 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
             if (!isCurrentReplacement(replacement)) {
                 return Code::Cancelled;
             }
+            if (!outcome->failed && !path.empty()) {
+                checkImportsNeeded(*outcome);
+            }
             if (outcome->failed) {
                 // The project file is let go before anyone hears of the failure, so that nothing
                 // can save the half-loaded content over it.
@@ -415,6 +424,47 @@ void DocumentImpl::postLoadEnd(std::uint64_t replacement, const std::shared_ptr<
             return Code::Finished;
         },
         {waiting});
+}
+
+// The imports the document's entities were made by, as their identifiers' text.
+std::set<std::string> DocumentImpl::importsInUse() const {
+    std::set<std::string> imports;
+    const Registry& registry = m_impl->registry;
+    for (const entt::entity entity : registry.view<const Uri>(entt::exclude<UndeadComponent>)) {
+        const Uri& uri = registry.get<Uri>(entity);
+        if (uri.scheme() == kImporterScheme) {
+            imports.insert(uri.path());
+        }
+    }
+    return imports;
+}
+
+// A project whose list of imports is gone while what it holds needs the list (records of imports,
+// or entities made by imports) is refused naming the list: opened, it would show no import and
+// its next save would write an empty list over the records. An import its entities use that
+// neither loaded nor is kept unread is told.
+void DocumentImpl::checkImportsNeeded(LoadOutcome& outcome) {
+    const ImporterDatabase::Unread unread = m_impl->assetLibrary.unreadImports();
+    const std::set<std::string> used = importsInUse();
+    if (unread.listMissing && (unread.list || !used.empty())) {
+        outcome.reason =
+            m_impl->storageManager->refusalForLackingPart(ImporterDatabase::chunkName, Storage::defaultTable);
+        outcome.failed = true;
+        return;
+    }
+    std::size_t lost = 0;
+    for (const std::string& import : used) {
+        const std::optional<foundation::Uid> id = foundation::Uid::fromString(import);
+        if (!unread.records.contains(import) &&
+            !(id && m_impl->assetLibrary.importerDescriptor(*id).has_value())) {
+            ++lost;
+        }
+    }
+    if (lost > 0) {
+        addLeftOut(outcome.leftOut, std::to_string(lost) + (lost == 1 ? " import that objects of the scene use is"
+                                                                         : " imports that objects of the scene use are") +
+                                        " missing from the project: what it brought in is not shown.");
+    }
 }
 
 void DocumentImpl::newDocument() {
@@ -546,25 +596,61 @@ bool DocumentImpl::guardedSave(const char* operation, const std::filesystem::pat
     return false;
 }
 
+bool DocumentImpl::writeToWorkingCopy() {
+    try {
+        writeToStorage();
+        m_impl->autoSaveFailing = false;
+        return true;
+    } catch (const Storage::Exception& exception) {
+        m_impl->workingCopyFailure = m_impl->storageManager->workingCopyFailure(exception.what());
+    } catch (const StorageManager::Exception& exception) {
+        m_impl->workingCopyFailure = m_impl->storageManager->workingCopyFailure(exception.what());
+    }
+    m_impl->logger.warning("The working copy cannot take the document: {}", m_impl->workingCopyFailure);
+    return false;
+}
+
+template <typename Write>
+bool DocumentImpl::saveInto(const char* operation, const std::filesystem::path& destination, Write&& write) {
+    m_impl->workingCopyFailure.clear();
+    const bool saved = guardedSave(operation, destination, [&] {
+        if (writeToWorkingCopy()) {
+            write();
+        } else {
+            m_impl->storageManager->saveWithoutWorkingCopy(destination, [this] { writeToStorage(); });
+        }
+    });
+    // The project was written around the working copy: the user hears once that the backup of
+    // the changes to come cannot be written, and why.
+    if (saved && !m_impl->workingCopyFailure.empty()) {
+        tellAutoSaveFailed(m_impl->workingCopyFailure);
+    }
+    return saved;
+}
+
+void DocumentImpl::tellAutoSaveFailed(const std::string& reason) {
+    m_impl->lastSaveFailure = reason;
+    if (!std::exchange(m_impl->autoSaveFailing, true)) {
+        notify<DocumentObserver>(&DocumentObserver::autoSaveFailed, reason);
+    }
+}
+
 bool DocumentImpl::save() {
     if (!m_impl->storageManager->isOpen()) {
         return false;
     }
     const std::filesystem::path project = path();
     notify<DocumentObserver>(&DocumentObserver::aboutToSave);
-    return guardedSave("save", project, [this] {
-        writeToStorage();
-        m_impl->storageManager->save();
-    });
+    return saveInto("save", project, [this] { m_impl->storageManager->save(); });
 }
 
 bool DocumentImpl::saveAs(const std::filesystem::path& path) {
     notify<DocumentObserver>(&DocumentObserver::aboutToSave);
-    return guardedSave("saveAs", path, [this, &path] {
-        writeToStorage();
-        m_impl->storageManager->saveAs(path);
+    const bool saved = saveInto("saveAs", path, [this, &path] { m_impl->storageManager->saveAs(path); });
+    if (saved) {
         setName(documentNameOf(path));
-    });
+    }
+    return saved;
 }
 
 bool DocumentImpl::projectFileChanged() const {
@@ -584,13 +670,13 @@ void DocumentImpl::autoSave(double seconds) {
     if (!m_impl->autoSave.due(seconds) || modifiedFlags() == 0) {
         return;
     }
-    const std::filesystem::path project = path();
-    if (guardedSave("autoSave", project, [this] { writeToStorage(); })) {
-        m_impl->autoSaveFailing = false;
-        return;
-    }
-    if (!std::exchange(m_impl->autoSaveFailing, true)) {
-        notify<DocumentObserver>(&DocumentObserver::autoSaveFailed, m_impl->lastSaveFailure);
+    const bool written = guardedSave("autoSave", path(), [this] {
+        if (!writeToWorkingCopy()) {
+            throw StorageManager::Exception(StorageManager::Error::CopyFailed, m_impl->workingCopyFailure);
+        }
+    });
+    if (!written) {
+        tellAutoSaveFailed(m_impl->lastSaveFailure);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace quorin::foundation {
@@ -234,6 +235,9 @@ private:
     // Loads the selection; a damaged selection chunk is journaled and leaves nothing selected.
     // False when the stored selection is damaged (it is logged and not restored).
     [[nodiscard]] bool loadSelection();
+    [[nodiscard]] std::set<std::string> importsInUse() const;
+    // Fails the load when the project lacks a part of its imports that its content needs.
+    void checkImportsNeeded(LoadOutcome& outcome);
     // Tells the journal (at error level, so that the System's observers hear it) and the
     // document's observers why the project at `path` did not open, then starts a new document.
     void reportLoadFailure(const std::filesystem::path& path, const std::string& reason);
@@ -245,6 +249,16 @@ private:
     void noteContentMadeWhileReplacing();
     template <typename Call>
     [[nodiscard]] bool guardedSave(const char* operation, const std::filesystem::path& source, Call&& call);
+    // Writes the parts into the working copy; false, with the cause kept, when the working copy
+    // cannot take them (its disk full, the file or its folder no longer writable).
+    [[nodiscard]] bool writeToWorkingCopy();
+    // A save or Save As into `destination`: the parts go into the working copy and `write`
+    // commits it; when the working copy cannot take them, they go straight into the new file.
+    template <typename Write>
+    [[nodiscard]] bool saveInto(const char* operation, const std::filesystem::path& destination, Write&& write);
+    // Tells the observers once, until the working copy takes a write again, that the backup of
+    // the changes cannot be written.
+    void tellAutoSaveFailed(const std::string& reason);
 
     std::unique_ptr<Impl> m_impl;
 };

@@ -26,6 +26,8 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace quorin::dawn {
@@ -239,8 +241,10 @@ bool SelectionManagerImpl::load(StorageManager& storageManager) {
         cereal::BinaryInputArchive archive(stream);
         archive(version);
     }
+    // Bytes of another version, or no selection at all (random bytes), are not read as one.
     if (version != classVersion) {
-        return false;
+        throw std::runtime_error("the selection is of version " + std::to_string(version) +
+                                 ", which this program does not read");
     }
     const NamedSelections named = readSelections(*chunk, stream);
     const Registry& registry = registryOf(m_system->document());

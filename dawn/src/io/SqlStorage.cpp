@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -83,6 +86,81 @@ int openFlags(SqlStorage::Mode mode) {
 
 // SQLite stores a null pointer as NULL rather than as an empty blob, so empty chunks bind this.
 constexpr std::uint8_t kEmptyBlob = 0;
+
+// SQLite's own file layer takes names of at most 512 bytes (its limit, not the system's): a project
+// in a deeply nested folder has a longer one. The layer "solvane-long-names" is SQLite's own with
+// room for every name the system takes; a file whose name is too long for the default is opened
+// through it. Its calls go on to the default layer, which opens, locks and removes the files.
+// That layer makes a journal beside a file only within its own limit, so such a file keeps its
+// journal in memory: those are project files, which a save only ever writes as a new file that a
+// rename then puts in place, so that a crash half-way costs the new file alone.
+class LongNames {
+public:
+    static LongNames& instance() {
+        static LongNames names;
+        return names;
+    }
+
+    static void keepJournalInMemory(SQLite::Database& database) { database.exec("PRAGMA journal_mode=MEMORY"); }
+
+    // The layer to open `path` with: null for SQLite's default, which takes the name.
+    [[nodiscard]] const char* layerFor(const fs::path& path) const {
+        std::error_code error;
+        const std::size_t length = fs::absolute(path, error).string().size();
+        return length + kCompanionRoom < static_cast<std::size_t>(m_system->mxPathname) ? nullptr : kName;
+    }
+
+private:
+    static constexpr const char* kName = "solvane-long-names";
+    // SQLite keeps its journal beside a file, under the file's name and "-journal".
+    static constexpr std::size_t kCompanionRoom = 10;
+
+    LongNames() : m_system(sqlite3_vfs_find(nullptr)), m_layer(*m_system) {
+        m_layer.zName = kName;
+        m_layer.mxPathname = PATH_MAX;
+        m_layer.pNext = nullptr;
+        // The default layer's own calls are given the default layer, whose buffers fit its limit.
+        m_layer.xOpen = [](sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+            sqlite3_vfs* system = instance().m_system;
+            return system->xOpen(system, name, file, flags, outFlags);
+        };
+        m_layer.xDelete = [](sqlite3_vfs*, const char* name, int syncFolder) {
+            sqlite3_vfs* system = instance().m_system;
+            return system->xDelete(system, name, syncFolder);
+        };
+        m_layer.xAccess = [](sqlite3_vfs*, const char* name, int flags, int* result) {
+            sqlite3_vfs* system = instance().m_system;
+            return system->xAccess(system, name, flags, result);
+        };
+        m_layer.xFullPathname = &fullName;
+        sqlite3_vfs_register(&m_layer, 0);
+    }
+
+    // The name without links, as the default layer gives it, so that a journal lies beside the
+    // file itself: the file's own real path, or its folder's with its name when it is not made yet.
+    static int fullName(sqlite3_vfs*, const char* name, int size, char* out) {
+        const fs::path given(name);
+        std::string full;
+        if (char* real = ::realpath(name, nullptr)) {
+            full = real;
+            std::free(real);
+        } else if (char* folder = ::realpath(given.has_parent_path() ? given.parent_path().c_str() : ".", nullptr)) {
+            full = std::string(folder) + "/" + given.filename().string();
+            std::free(folder);
+        } else {
+            std::error_code error;
+            full = fs::absolute(given, error).lexically_normal().string();
+        }
+        if (full.size() + 1 > static_cast<std::size_t>(size)) {
+            return SQLITE_CANTOPEN;
+        }
+        std::memcpy(out, full.c_str(), full.size() + 1);
+        return SQLITE_OK;
+    }
+
+    sqlite3_vfs* m_system;
+    sqlite3_vfs m_layer;
+};
 
 } // namespace
 
@@ -179,7 +257,11 @@ SqlStorage::SqlStorage(const fs::path& path, Mode mode, bool keepDeletionMarkers
         refuseFile(path, "the file does not exist");
     }
     try {
-        m_database = std::make_unique<SQLite::Database>(path, openFlags(mode));
+        const char* layer = LongNames::instance().layerFor(path);
+        m_database = std::make_unique<SQLite::Database>(path.c_str(), openFlags(mode), 0, layer);
+        if (layer != nullptr) {
+            LongNames::keepJournalInMemory(*m_database);
+        }
     } catch (const SQLite::Exception& exception) {
         refuseFile(path, exception.what());
     }
@@ -573,7 +655,11 @@ bool SqlStorage::isIntact() const {
 
 void SqlStorage::copyTo(const fs::path& target) const {
     guarded(m_path, "Copying the database", Error::SqlFailed, [&] {
-        SQLite::Database destination(target, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        const char* layer = LongNames::instance().layerFor(target);
+        SQLite::Database destination(target.c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0, layer);
+        if (layer != nullptr) {
+            LongNames::keepJournalInMemory(destination);
+        }
         SQLite::Backup backup(destination, *m_database);
         if (backup.executeStep(-1) != SQLITE_DONE) {
             throw SQLite::Exception("the copy did not complete");

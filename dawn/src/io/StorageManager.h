@@ -28,6 +28,12 @@ public:
     // The cause a save gives when the project file was changed on disk since it was read or written.
     static constexpr const char* changedOnDisk =
         "the file was changed on disk since the project was opened or saved";
+    // The cause a save gives when the destination is a file this process may not write.
+    static constexpr const char* fileNotWritable = "the file cannot be written";
+    // The causes a save gives when the working copy cannot take the document's parts; ": ", the
+    // temporary folder in quotes and the failure's own words in brackets follow.
+    static constexpr const char* temporaryFolderFull = "the disk of the temporary folder is full";
+    static constexpr const char* temporaryFolderUnwritable = "the temporary folder cannot be written";
 
     virtual ~StorageManager() = default;
 
@@ -46,6 +52,11 @@ public:
     virtual void discardChanges() = 0;
     // True when the working copy held chunks when it was opened: a backup left by an earlier run.
     [[nodiscard]] virtual bool hasWorkingContent() const = 0;
+    // When the working copy holds nothing, takes in the one that another instance of the program
+    // left when it ended without closing (a crash, a kill; its own folder is then removed), so that
+    // it can be offered as a backup; hasWorkingContent() after it. One left in a folder whose owner
+    // still runs is not touched.
+    [[nodiscard]] virtual bool takeLeftoverWorkingCopy() = 0;
     [[nodiscard]] virtual bool isOpen() const = 0;
     // A new storage over the working copy and the project file behind it; the caller owns it.
     [[nodiscard]] virtual std::unique_ptr<Storage> createStorage() = 0;

@@ -60,6 +60,11 @@ std::string lackOf(SqlStorage::Presence presence) {
     return "is missing";
 }
 
+// Why a project that lacks a part it needs is refused.
+std::string partLacking(const std::string& name, SqlStorage::Presence presence) {
+    return "the file is damaged (its part '" + SqlStorage::printable(name) + "' " + lackOf(presence) + ")";
+}
+
 // Whether two spellings name the same file: the same path once made absolute and free of
 // links, "." and "..". Hard links stay apart: each is a name of its own that a save replaces.
 bool isSameFile(const fs::path& first, const fs::path& second) {
@@ -86,7 +91,7 @@ bool readsAsProject(const fs::path& path) {
 } // namespace
 
 StorageManagerImpl::StorageManagerImpl(const fs::path& temporaryFolder, PartStateCallback reportPartState)
-    : m_location(std::make_unique<WorkingCopyLocation>(temporaryFolder)),
+    : m_temporaryFolder(temporaryFolder), m_location(std::make_unique<WorkingCopyLocation>(temporaryFolder)),
       m_claim(std::make_unique<ProjectClaim>(temporaryFolder)),
       m_reportPartState(std::move(reportPartState)) {
     openLeftoverWorkingCopy();
@@ -152,7 +157,7 @@ void StorageManagerImpl::save() {
 }
 
 void StorageManagerImpl::saveAs(const fs::path& path) {
-    if (path == m_projectPath || (m_project && isSameFile(path, m_projectPath))) {
+    if (isProjectFile(path)) {
         save();
         return;
     }
@@ -160,6 +165,64 @@ void StorageManagerImpl::saveAs(const fs::path& path) {
     closeProjectFile();
     openProjectFile(path, SqlStorage::Mode::Create);
     setModified(false);
+}
+
+void StorageManagerImpl::saveWithoutWorkingCopy(const fs::path& destination, const std::function<void()>& writeParts) {
+    const bool intoProject = isProjectFile(destination);
+    if (intoProject && projectFileChanged()) {
+        const std::string reason = "Cannot save to '" + m_projectPath.string() + "': " + changedOnDisk;
+        QUORIN_LOG(reason);
+        throw ManagerException(ManagerError::ChangedOnDisk, reason);
+    }
+    writeProjectFile(intoProject ? m_projectPath : destination, writeParts);
+    if (intoProject) {
+        openProjectFile(m_projectPath, SqlStorage::Mode::OpenExisting);
+    } else {
+        closeProjectFile();
+        openProjectFile(destination, SqlStorage::Mode::Create);
+    }
+    // The working copy holds older parts than the file now does: emptied, it lets every read go
+    // to the file. Emptying may fail for the same reason the parts could not be written; the
+    // older parts are then read only by a backup reload after a crash.
+    try {
+        m_workingCopy->clear();
+        m_workingCopyHoldsProject = false;
+    } catch (const std::exception& exception) {
+        QUORIN_LOG(std::string("The working copy could not be emptied after the save: ") + exception.what());
+    }
+    setModified(false);
+}
+
+std::string StorageManagerImpl::workingCopyFailure(const std::string& failure) const {
+    const bool full = failure.find("full") != std::string::npos ||
+                      failure.find(std::generic_category().message(ENOSPC)) != std::string::npos ||
+                      failure.find(std::generic_category().message(EDQUOT)) != std::string::npos;
+    return std::string(full ? temporaryFolderFull : temporaryFolderUnwritable) + ": '" + m_temporaryFolder.string() +
+           "' (" + failure + ")";
+}
+
+void StorageManagerImpl::writePartsInto(const fs::path& file, const std::function<void()>& writeParts) {
+    m_partsTarget = file;
+    try {
+        writeParts();
+    } catch (...) {
+        m_partsTarget.clear();
+        throw;
+    }
+    m_partsTarget.clear();
+}
+
+std::string StorageManagerImpl::refusalForLackingPart(const std::string& name, const std::string& table) const {
+    const SqlStorage::Presence presence =
+        m_project != nullptr && m_project->tableExists(table) ? m_project->presence(name, table) : SqlStorage::Presence::Missing;
+    const std::string reason = "Cannot open '" + m_projectPath.string() + "' as a project file: " +
+                               partLacking(name, presence);
+    QUORIN_LOG(reason);
+    return reason;
+}
+
+bool StorageManagerImpl::isProjectFile(const fs::path& path) const {
+    return path == m_projectPath || (m_project && isSameFile(path, m_projectPath));
 }
 
 void StorageManagerImpl::discardChanges() {
@@ -173,6 +236,9 @@ void StorageManagerImpl::discardChanges() {
 }
 
 std::unique_ptr<Storage> StorageManagerImpl::createStorage() {
+    if (!m_partsTarget.empty()) {
+        return std::make_unique<SqlStorage>(m_partsTarget, SqlStorage::Mode::OpenExisting, false);
+    }
     return std::make_unique<ProxyStorage>(*this, m_workingCopyPath);
 }
 
@@ -254,6 +320,40 @@ void StorageManagerImpl::openLeftoverWorkingCopy() {
     createWorkingCopy();
 }
 
+bool StorageManagerImpl::takeLeftoverWorkingCopy() {
+    while (!m_hasWorkingContent) {
+        const std::unique_ptr<WorkingCopyLocation::Leftover> leftover = WorkingCopyLocation::takeLeftover(m_temporaryFolder);
+        if (leftover == nullptr || !takeInWorkingCopy(leftover->filePath())) {
+            return false;
+        }
+        leftover->remove();
+    }
+    return true;
+}
+
+// Moves the working copy at `path`, with the journal SQLite may have left beside it after a crash,
+// into this manager's place, which holds nothing. False, with `path` left as it was, when it
+// cannot be moved.
+bool StorageManagerImpl::takeInWorkingCopy(const fs::path& path) {
+    m_workingCopy.reset();
+    removeDatabaseFile(m_workingCopyPath);
+    std::error_code error;
+    fs::rename(path, m_workingCopyPath, error);
+    if (error) {
+        QUORIN_LOG("The working copy left in '" + path.string() + "' cannot be taken in: " + error.message());
+        createWorkingCopy();
+        return false;
+    }
+    for (const char* suffix : kCompanionSuffixes) {
+        std::error_code ignored;
+        fs::rename(fs::path(path.string() + suffix), fs::path(m_workingCopyPath.string() + suffix), ignored);
+    }
+    QUORIN_LOG("The working copy left by an instance that ended without closing, in '" + path.string() +
+               "', is taken in as a backup");
+    openLeftoverWorkingCopy();
+    return true;
+}
+
 // Refuses, before anything is written to it, what is no regular file, an empty file or a
 // database without tables (which opening for writing would make a new project, writing over the
 // user's file), a file that SQLite finds damaged or one that holds a table whose name could not
@@ -290,8 +390,7 @@ void StorageManagerImpl::checkProjectFile(const fs::path& path) const {
                                                   ? SqlStorage::Presence::Missing
                                                   : file.presence(name, table);
         if (presence != SqlStorage::Presence::Present) {
-            refuseProject(path, "the file is damaged (its part '" + name + "' " + lackOf(presence) + ")",
-                          ManagerError::ProjectUnavailable);
+            refuseProject(path, partLacking(name, presence), ManagerError::ProjectUnavailable);
         }
     }
     for (const std::string& table : file.tables()) {
@@ -377,7 +476,7 @@ void StorageManagerImpl::commitInto(SqlStorage& target) {
 // Writes the project with the working copy's changes into a new file beside `destination`,
 // starting from a copy of the open project file when there is one, checks it, and puts it in
 // the destination's place. Nothing reaches the destination unless all of this succeeded.
-void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
+void StorageManagerImpl::writeProjectFile(const fs::path& destination, const std::function<void()>& writeParts) {
     const auto fail = [&destination](const std::string& cause) {
         const std::string reason = "Cannot save to '" + destination.string() + "': " + cause;
         QUORIN_LOG(reason);
@@ -385,7 +484,7 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
     };
     // A file the user may only read is not replaced behind the permission's back.
     if (::access(destination.c_str(), F_OK) == 0 && ::access(destination.c_str(), W_OK) != 0) {
-        fail(std::string("the file cannot be written (") + std::strerror(errno) + ")");
+        fail(std::string(fileNotWritable) + " (" + std::strerror(errno) + ")");
     }
     std::unique_ptr<StagedFile> staged;
     try {
@@ -393,7 +492,7 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
     } catch (const std::exception& exception) {
         fail(exception.what());
     }
-    if (m_project && !copyProjectFileTo(staged->path())) {
+    if (m_project && !copyProjectFileTo(staged->path(), fail)) {
         // The file is not replaced by what can be rebuilt of it: something outside may be
         // writing it. Another file can be written from the working copy, when it holds it all.
         if (!m_workingCopyHoldsProject || isSameFile(destination, m_projectPath)) {
@@ -411,6 +510,9 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
     {
         SqlStorage staging(staged->path(), SqlStorage::Mode::Create, false);
         staging.runAsOneTransaction([&] { commitInto(staging); });
+        if (writeParts) {
+            writePartsInto(staged->path(), writeParts);
+        }
         if (!staging.isIntact()) {
             fail("the written file does not check out");
         }
@@ -423,8 +525,12 @@ void StorageManagerImpl::writeProjectFile(const fs::path& destination) {
 }
 
 // Copies the open project file to `target`; false when it cannot be read whole any more (damaged
-// on disk since it was opened: cut short by a sync client, a dropped share, a pulled stick).
-bool StorageManagerImpl::copyProjectFileTo(const fs::path& target) const {
+// on disk since it was opened: cut short by a sync client, a dropped share, a pulled stick). A
+// copy that fails while the project file still reads whole failed at the target (its disk full,
+// its folder no longer writable): `fail` is called with that failure's own words.
+bool StorageManagerImpl::copyProjectFileTo(const fs::path& target,
+                                           const std::function<void(const std::string&)>& fail) const {
+    std::string failure = "the copy does not check out";
     try {
         m_project->copyTo(target);
         const SqlStorage copy(target, SqlStorage::Mode::ReadOnly, false);
@@ -432,7 +538,11 @@ bool StorageManagerImpl::copyProjectFileTo(const fs::path& target) const {
             return true;
         }
     } catch (const std::exception& exception) {
-        QUORIN_LOG("Copying '" + m_projectPath.string() + "' failed: " + exception.what());
+        failure = exception.what();
+        QUORIN_LOG("Copying '" + m_projectPath.string() + "' failed: " + failure);
+    }
+    if (readsAsProject(m_projectPath)) {
+        fail(failure);
     }
     return false;
 }

@@ -64,9 +64,19 @@ public:
     // file that can no longer be read is not replaced: the reason says so (sourceUnreadable),
     // and saveAs to another file still writes the project.
     void save() override;
+    // Saves as save (a destination that is the project file) or saveAs does, for when the working
+    // copy cannot take the document's parts (its disk full, the file or its folder no longer
+    // writable): the new file is written from the project file and the working copy as they are,
+    // then `writeParts` writes the parts straight into it, through the storages createStorage
+    // hands out meanwhile. Fails as save and saveAs do.
+    void saveWithoutWorkingCopy(const std::filesystem::path& destination, const std::function<void()>& writeParts);
+    // Why the working copy could not take a write, as a save's cause that names the temporary
+    // folder (temporaryFolderFull or temporaryFolderUnwritable), given the failure's own words.
+    [[nodiscard]] std::string workingCopyFailure(const std::string& failure) const;
     [[nodiscard]] bool isModified() const override { return m_modified; }
     void discardChanges() override;
     [[nodiscard]] bool hasWorkingContent() const override { return m_hasWorkingContent; }
+    [[nodiscard]] bool takeLeftoverWorkingCopy() override;
     [[nodiscard]] bool isOpen() const override { return m_project != nullptr; }
     [[nodiscard]] std::unique_ptr<Storage> createStorage() override;
     [[nodiscard]] const std::filesystem::path& projectPath() const override { return m_projectPath; }
@@ -106,6 +116,11 @@ public:
         m_required.emplace_back(table, name);
     }
 
+    // The reason an open gives when the project file lacks a part that what it holds needs (a
+    // part found missing only once the parts were read): it names the file, the part and how the
+    // part lacks, as the refusal of a required part does.
+    [[nodiscard]] std::string refusalForLackingPart(const std::string& name, const std::string& table) const;
+
     // For tests of interrupted saves: called after each chunk a save has written into the new
     // file. An exception thrown from it fails the save.
     void setSaveProbe(std::function<void()> probe) { m_saveProbe = std::move(probe); }
@@ -116,17 +131,25 @@ private:
     void createWorkingCopy();
     void removeWorkingCopy();
     void openLeftoverWorkingCopy();
+    [[nodiscard]] bool takeInWorkingCopy(const std::filesystem::path& path);
     void checkProjectFile(const std::filesystem::path& path) const;
     void copyProjectIntoWorkingCopy();
     void commitInto(SqlStorage& target);
-    void writeProjectFile(const std::filesystem::path& destination);
-    [[nodiscard]] bool copyProjectFileTo(const std::filesystem::path& target) const;
+    void writeProjectFile(const std::filesystem::path& destination, const std::function<void()>& writeParts = {});
+    [[nodiscard]] bool copyProjectFileTo(const std::filesystem::path& target,
+                                         const std::function<void(const std::string&)>& fail) const;
+    [[nodiscard]] bool isProjectFile(const std::filesystem::path& path) const;
+    void writePartsInto(const std::filesystem::path& file, const std::function<void()>& writeParts);
 
+    std::filesystem::path m_temporaryFolder;
     std::unique_ptr<WorkingCopyLocation> m_location;
     // Tells the other running instances which project this one has open.
     std::unique_ptr<ProjectClaim> m_claim;
     std::filesystem::path m_workingCopyPath;
     std::unique_ptr<SqlStorage> m_workingCopy;
+    // The new project file a save writes the document's parts into while the working copy
+    // cannot take them; empty otherwise.
+    std::filesystem::path m_partsTarget;
     std::filesystem::path m_projectPath;
     std::unique_ptr<SqlStorage> m_project;
     std::vector<std::string> m_projectTables;

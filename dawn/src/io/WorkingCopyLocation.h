@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 namespace quorin::dawn {
@@ -11,6 +12,8 @@ namespace quorin::dawn {
 // whole life and that the system releases when the process ends, however it ends. A second
 // running instance finds the lock taken and works in a fresh folder of its own instead, which
 // it removes at its end: two instances never share a working copy, and none removes another's.
+// That folder is guarded by a lock of its own too, so that once the instance has ended without
+// removing it (a crash, a kill), a later start can tell and offer its working copy back.
 class WorkingCopyLocation {
 public:
     static constexpr std::string_view fileName = "slvnox-e335d9e335d9e335d9";
@@ -33,8 +36,29 @@ public:
     // missing. Anything else may be another user's trap and is not used.
     [[nodiscard]] static bool isPrivateFolder(const std::filesystem::path& folder);
 
+    // A working copy left in a folder of its own by an instance that ended without removing it:
+    // its owner's lock was free, and is held by this object until it goes.
+    class Leftover {
+    public:
+        Leftover(std::filesystem::path folder, int lock);
+        ~Leftover();
+        Leftover(const Leftover&) = delete;
+        Leftover& operator=(const Leftover&) = delete;
+
+        [[nodiscard]] std::filesystem::path filePath() const;
+        // Removes the folder with what is left in it.
+        void remove();
+
+    private:
+        std::filesystem::path m_folder;
+        int m_lock;
+    };
+    // The next such working copy in `temporaryFolder`, taken for this process; null when there is
+    // none. A folder whose owner is gone and that holds no working copy is removed on the way.
+    [[nodiscard]] static std::unique_ptr<Leftover> takeLeftover(const std::filesystem::path& temporaryFolder);
+
 private:
-    bool claimSharedFolder(const std::filesystem::path& folder);
+    bool claimFolder(const std::filesystem::path& folder);
     void makePrivateFolder(const std::filesystem::path& temporaryFolder);
 
     std::filesystem::path m_folder;

@@ -16,8 +16,12 @@ namespace quorin::test {
 
 DocumentSystem::DocumentSystem(const dawn::SystemImpl::EngineFactory& makeEngine)
     // The tests run without a display: an engine that renders nothing.
-    : m_makeEngine(makeEngine),
-      m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(), makeEngine)) {}
+    : m_temporaryFolder(m_temporary.path()), m_makeEngine(makeEngine),
+      m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporaryFolder, makeEngine)) {}
+
+DocumentSystem::DocumentSystem(const std::filesystem::path& temporaryFolder)
+    : m_temporaryFolder(temporaryFolder), m_makeEngine(&dawn::SystemImpl::makeHeadlessEngine),
+      m_system(std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporaryFolder, m_makeEngine)) {}
 
 DocumentSystem::~DocumentSystem() = default;
 
@@ -44,7 +48,7 @@ void DocumentSystem::restartAfterACrash() {
     m_system.reset();
     std::filesystem::create_directories(workingCopy.parent_path());
     std::filesystem::rename(kept, workingCopy);
-    m_system = std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporary.path(), m_makeEngine);
+    m_system = std::make_unique<dawn::SystemImpl>(m_data.path() / "Org", m_temporaryFolder, m_makeEngine);
 }
 
 bool DocumentSystem::settle() {

@@ -76,6 +76,9 @@ class DocumentSystem {
 public:
     explicit DocumentSystem(
         const dawn::SystemImpl::EngineFactory& makeEngine = &dawn::SystemImpl::makeHeadlessEngine);
+    // The same with its working copy in `temporaryFolder` (a small disk of the test's) instead of
+    // a folder of its own.
+    explicit DocumentSystem(const std::filesystem::path& temporaryFolder);
     ~DocumentSystem();
     DocumentSystem(const DocumentSystem&) = delete;
     DocumentSystem& operator=(const DocumentSystem&) = delete;
@@ -103,6 +106,7 @@ private:
     TempDir m_data;
     TempDir m_temporary;
     TempDir m_files;
+    std::filesystem::path m_temporaryFolder;
     dawn::SystemImpl::EngineFactory m_makeEngine;
     std::unique_ptr<dawn::SystemImpl> m_system;
 };
