@@ -10,6 +10,7 @@
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/BrowserPainting.h"
 #include "dusk/widgets/SearchLineWidget.h"
+#include "dusk/widgets/TreeExpansion.h"
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
@@ -33,13 +34,6 @@ namespace {
 using AssetType = dawn::AssetDescriptor::Type;
 constexpr std::uint64_t kExcludedTypes = 80; // Mesh 16 | FileConfig 64
 constexpr std::uint64_t kFileType = 0x80000;
-
-void expandInserted(QTreeView* view, const QModelIndex& parent, int first) {
-    view->expandRecursively(view->model()->index(first, 0, parent));
-    for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent()) {
-        view->expand(ancestor);
-    }
-}
 
 } // namespace
 
@@ -137,8 +131,7 @@ AssetLibraryTreeView::AssetLibraryTreeView(BrowserServices services, QWidget* pa
     setMouseTracking(true);
     setModel(&m_proxy);
     setItemDelegate(new AssetLibraryDelegate(this));
-    connect(&m_proxy, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first) { expandInserted(this, parent, first); });
+    new TreeExpansion(this, &m_proxy);
 }
 
 AssetLibraryTreeView::~AssetLibraryTreeView() = default;

@@ -11,6 +11,7 @@
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/BrowserPainting.h"
 #include "dusk/widgets/SearchLineWidget.h"
+#include "dusk/widgets/TreeExpansion.h"
 
 #include "document/Document.h"
 
@@ -144,11 +145,8 @@ ResourceManagerTreeWidget::ResourceManagerTreeWidget(BrowserServices services, Q
     m_view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_view->setDragEnabled(true);
     m_view->setModel(&m_proxy);
-    connect(&m_proxy, &QAbstractItemModel::rowsInserted, m_view, [this](const QModelIndex& parent) {
-        if (parent.isValid() && !parent.parent().isValid()) {
-            m_view->expand(parent);
-        }
-    });
+    // The kinds' rows come expanded.
+    new TreeExpansion(m_view, &m_proxy, 0);
     auto* header = new QWidget(this);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 14, 16, 14);

@@ -12,6 +12,7 @@
 #include "dusk/core/Translate.h"
 #include "dusk/widgets/ArchetypePopoverWidget.h"
 #include "dusk/widgets/SearchLineSortedWidget.h"
+#include "dusk/widgets/TreeExpansion.h"
 
 #include "api/SceneGraphItem.h"
 #include "api/VisibilityConfig.h"
@@ -107,8 +108,7 @@ SceneGraphTreeView::SceneGraphTreeView(BrowserServices services, SceneGraphProxy
     // Every row of the tree is 32 pixels high (its delegate pins no row), so the view need not
     // ask each of the tens of thousands of rows of a large scene for its height at every layout.
     setUniformRowHeights(true);
-    connect(proxy, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent, int first) { expandInserted(parent, first); });
+    new TreeExpansion(this, proxy);
     connect(m_services.selection,
             qOverload<SelectionController::Context, SelectionController::Change, std::vector<dawn::Id>>(
                 &SelectionController::selected),
@@ -116,14 +116,6 @@ SceneGraphTreeView::SceneGraphTreeView(BrowserServices services, SceneGraphProxy
 }
 
 SceneGraphTreeView::~SceneGraphTreeView() = default;
-
-void SceneGraphTreeView::expandInserted(const QModelIndex& parent, int first) {
-    const QModelIndex index = model()->index(first, 0, parent);
-    expandRecursively(index);
-    for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent()) {
-        expand(ancestor);
-    }
-}
 
 bool SceneGraphTreeView::onStateSquare(const QModelIndex& index, const QPoint& position,
                                        bool* visibility) const {

@@ -46,7 +46,6 @@ private:
     // Whether the position is on the eye or the lock square of the row that shows it.
     [[nodiscard]] bool onStateSquare(const QModelIndex& index, const QPoint& position,
                                      bool* visibility) const;
-    void expandInserted(const QModelIndex& parent, int first);
     void reparentOnDrop(const QDropEvent& event);
     void deleteSelectedRows();
 

@@ -21,12 +21,12 @@ void ArchetypeProxyModel::setTypeFilter(std::uint64_t mask) {
         return;
     }
     m_typeFilter = mask;
-    invalidateFilter();
+    refilter();
 }
 
 void ArchetypeProxyModel::clearTypeFilter() {
     m_typeFilter.reset();
-    invalidateFilter();
+    refilter();
 }
 
 void ArchetypeProxyModel::setInterfaceLevel(int level) {
@@ -34,7 +34,7 @@ void ArchetypeProxyModel::setInterfaceLevel(int level) {
         return;
     }
     m_level = level;
-    invalidateFilter();
+    refilter();
 }
 
 void ArchetypeProxyModel::setEntityInUse(entt::entity entity) {
@@ -42,13 +42,13 @@ void ArchetypeProxyModel::setEntityInUse(entt::entity entity) {
         return;
     }
     m_inUse = entity;
-    invalidateFilter();
+    refilter();
 }
 
 void ArchetypeProxyModel::setPinnedTypes(int position, std::uint64_t mask) {
     (position == PinFirst ? m_pinnedFirst : m_pinnedLast) = mask;
     // Both the filter (pinned-first rows pass it) and the order depend on the pins.
-    invalidate();
+    refilter();
 }
 
 void ArchetypeProxyModel::setSortOrder(Qt::SortOrder order) {

@@ -14,6 +14,35 @@ SearchProxyModel::SearchProxyModel(QAbstractItemModel* source, QObject* parent) 
 
 SearchProxyModel::~SearchProxyModel() = default;
 
+void SearchProxyModel::setSourceModel(QAbstractItemModel* source) {
+    for (const QMetaObject::Connection& connection : std::as_const(m_sourceConnections)) {
+        disconnect(connection);
+    }
+    m_sourceConnections.clear();
+    forgetMatches();
+    // Connected before the base connects its own handlers, so that the kept matches are
+    // forgotten before the base filters the changed rows again.
+    if (source != nullptr) {
+        const auto forget = [this] { forgetMatches(); };
+        m_sourceConnections = {
+            connect(source, &QAbstractItemModel::dataChanged, this, forget),
+            connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this, forget),
+            connect(source, &QAbstractItemModel::rowsInserted, this, forget),
+            connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, forget),
+            connect(source, &QAbstractItemModel::rowsRemoved, this, forget),
+            connect(source, &QAbstractItemModel::rowsAboutToBeMoved, this, forget),
+            connect(source, &QAbstractItemModel::rowsMoved, this, forget),
+            connect(source, &QAbstractItemModel::columnsAboutToBeInserted, this, forget),
+            connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this, forget),
+            connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, forget),
+            connect(source, &QAbstractItemModel::layoutChanged, this, forget),
+            connect(source, &QAbstractItemModel::modelAboutToBeReset, this, forget),
+            connect(source, &QAbstractItemModel::modelReset, this, forget),
+        };
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
 void SearchProxyModel::setSearchText(const QString& text) {
     if (text == m_searchText) {
         return;
@@ -23,9 +52,15 @@ void SearchProxyModel::setSearchText(const QString& text) {
     const QStringList words = text.simplified().toLower().split(blanks, Qt::SkipEmptyParts);
     if (words != m_words) {
         m_words = words;
-        invalidateFilter();
+        forgetMatches();
+        refilter();
     }
     emit searchTextChanged();
+}
+
+void SearchProxyModel::refilter() {
+    invalidate();
+    emit refiltered();
 }
 
 bool SearchProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const {
@@ -36,24 +71,26 @@ bool SearchProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex& source
 }
 
 bool SearchProxyModel::matches(const QModelIndex& sourceIndex) const {
-    const QString text = sourceIndex.data(filterRole()).toString().toLower();
-    const bool holdsEveryWord =
-        std::all_of(m_words.cbegin(), m_words.cend(), [&](const QString& word) { return text.contains(word); });
-    if (holdsEveryWord) {
-        return true;
-    }
-    if (!sourceIndex.isValid()) {
-        return false;
-    }
-    // A parent stays visible while any of its descendants matches.
-    const QAbstractItemModel* model = sourceModel();
-    const int children = model->rowCount(sourceIndex);
-    for (int row = 0; row < children; ++row) {
-        if (matches(model->index(row, 0, sourceIndex))) {
-            return true;
+    if (sourceIndex.isValid()) {
+        if (const auto known = m_matches.constFind(sourceIndex); known != m_matches.cend()) {
+            return *known;
         }
     }
-    return false;
+    const QString text = sourceIndex.data(filterRole()).toString().toLower();
+    bool found =
+        std::all_of(m_words.cbegin(), m_words.cend(), [&](const QString& word) { return text.contains(word); });
+    if (!found && sourceIndex.isValid()) {
+        // A parent stays visible while any of its descendants matches.
+        const QAbstractItemModel* model = sourceModel();
+        const int children = model->rowCount(sourceIndex);
+        for (int row = 0; row < children && !found; ++row) {
+            found = matches(model->index(row, 0, sourceIndex));
+        }
+    }
+    if (sourceIndex.isValid()) {
+        m_matches.insert(sourceIndex, found);
+    }
+    return found;
 }
 
 } // namespace quorin::dusk

@@ -417,6 +417,7 @@ WelcomeWindowRightWidget::WelcomeWindowRightWidget(WelcomeWindowController* cont
     connect(proxy, &QAbstractItemModel::modelReset, pages, choosePage);
     connect(proxy, &QAbstractItemModel::rowsInserted, pages, choosePage);
     connect(proxy, &QAbstractItemModel::rowsRemoved, pages, choosePage);
+    connect(proxy, &QAbstractItemModel::layoutChanged, pages, choosePage);
     layout->addWidget(pages, 1);
 }
 

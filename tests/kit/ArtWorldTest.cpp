@@ -2,6 +2,8 @@
 #include "support/ArtFixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -336,6 +338,60 @@ TEST_F(World, RemovedAndDeletedInstancesLeaveThePicture) {
     int slots = -1;
     EXPECT_EQ(box.instance->GetMaterialsCount(slots), RED_INVALID_OBJECT);
     EXPECT_EQ(slots, 0);
+}
+
+// Showing or hiding the instances of a model of many objects one by one (a visibility change, a
+// thumbnail picturing one definition alone), and the world taking them in: each instance took a
+// pass over every instance placed, so the whole cost grew with the square of their number. Four times the instances now take about
+// four times as long, and the earth still holds each once, in the order it was placed.
+TEST_F(World, PlacingAndRemovingManyInstancesTakesTimeProportionalToTheirNumber) {
+    lookDown();
+    const Picture picture = startWorld(32, 32);
+    const Placed box = placeBox();
+    makeEmissive(*box.geometry, RED::Color(1.0, 0.0, 0.0));
+    const auto cycle = [&](int count) {
+        std::vector<RED::Object*> instances(std::size_t(count), nullptr);
+        for (RED::Object*& instance : instances) {
+            EXPECT_EQ(assets().CreateGeometryInstance(instance, box.geometry), RED_OK);
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (RED::Object* instance : instances) {
+                EXPECT_EQ(earth().AddGeometry(instance, RED::Matrix::IDENTITY), RED_OK);
+            }
+            EXPECT_EQ(earth().AddGeometry(instances.front(), RED::Matrix::IDENTITY), RED_NOTHING_CHANGED);
+            int placed = 0;
+            EXPECT_EQ(earth().GetGeometriesCount(placed), RED_OK);
+            EXPECT_EQ(placed, count + 1);
+            // The world takes them all in before it draws.
+            EXPECT_EQ(world().Update(true), RED_OK);
+            // Every other one leaves, then the rest.
+            for (std::size_t index = 0; index < instances.size(); index += 2) {
+                EXPECT_EQ(earth().RemoveGeometry(instances[index]), RED_OK);
+            }
+            for (std::size_t index = 1; index < instances.size(); index += 2) {
+                EXPECT_EQ(earth().RemoveGeometry(instances[index]), RED_OK);
+            }
+            EXPECT_EQ(earth().RemoveGeometry(instances.front()), RED_NOTHING_CHANGED);
+            EXPECT_EQ(world().Update(true), RED_OK);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        for (RED::Object* instance : instances) {
+            EXPECT_EQ(assets().DeleteGeometry(instance), RED_OK);
+        }
+        return seconds;
+    };
+    constexpr int kInstances = 2'000;
+    const double small = cycle(kInstances);
+    const double large = cycle(4 * kInstances);
+    std::printf("%d instances placed and removed twice in %.3f s, %d in %.3f s\n", kInstances, small,
+                4 * kInstances, large);
+    EXPECT_LT(large, 8.0 * small + 0.05);
+    // The box placed first is still drawn, and alone.
+    EXPECT_EQ(pixel(render(picture), picture, 16, 16).r, 255);
+    int placed = 0;
+    ASSERT_EQ(earth().GetGeometriesCount(placed), RED_OK);
+    EXPECT_EQ(placed, 1);
 }
 
 TEST_F(World, TheFinalQualityDrawsTheSamePicture) {

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -46,6 +49,24 @@ std::shared_ptr<SubMesh> cube() {
         corners.push_back({p[f[0]], p[f[2]], p[f[3]]});
     }
     return triangles(corners);
+}
+
+// A flat grid of side x side quads of one unit on the ground, two triangles each, corners shared.
+std::shared_ptr<SubMesh> flatGrid(int side) {
+    auto section = std::make_shared<SubMesh>();
+    for (int z = 0; z <= side; ++z) {
+        for (int x = 0; x <= side; ++x) {
+            section->vertices.emplace_back(float(x), 0.0f, float(z));
+        }
+    }
+    const auto corner = [side](int x, int z) { return std::uint32_t(z * (side + 1) + x); };
+    for (int z = 0; z < side; ++z) {
+        for (int x = 0; x < side; ++x) {
+            section->triangles.push_back({corner(x, z), corner(x, z + 1), corner(x + 1, z + 1)});
+            section->triangles.push_back({corner(x, z), corner(x + 1, z + 1), corner(x + 1, z)});
+        }
+    }
+    return section;
 }
 
 struct Wireframe {
@@ -163,6 +184,86 @@ TEST_F(WireframeDefinitions, ADegenerateTriangleCountsAsFacingUp) {
         EXPECT_EQ(result.segments, c.segments);
         EXPECT_EQ(result.edges.count(Edge{{0, 0, 0}, {1, 0, 0}}), 0u);
     }
+}
+
+// A definition of more triangles than a tick may outline on the GUI thread: its line shape comes
+// at once, empty, and its outline, built on the manager's worker, is handed over at a later
+// tick. Before, a mesh of millions of triangles held the GUI thread for the whole outline.
+TEST_F(WireframeDefinitions, AnOutlinePastTheTicksBudgetIsBuiltOffTheGuiThreadAndComesLater) {
+    constexpr int kSide = 330; // 217,800 triangles, past the budget of one tick
+    static_assert(std::size_t(2 * kSide * kSide) > RenderWireframeDefinitionManager::kTrianglesAtOnce);
+    const std::shared_ptr<SubMesh> grid = flatGrid(kSide);
+    const entt::entity mesh = scene.mesh({grid});
+    const entt::entity definition = scene.definition(mesh, {});
+
+    // The same outline built at once, as a highlighted part is: what the GUI thread was held for.
+    const auto builtAt = std::chrono::steady_clock::now();
+    const auto part =
+        definitions.buildPartShape(scene.definition(mesh, {}), mesh, scene.material(MaterialModel::Overlay), 0);
+    const double atOnce = std::chrono::duration<double>(std::chrono::steady_clock::now() - builtAt).count();
+    ASSERT_TRUE(part);
+    EXPECT_EQ(wireframeOf(zavovi::child(part.get(), 0)).segments, 4 * kSide) << "the grid's border";
+
+    const auto askedAt = std::chrono::steady_clock::now();
+    const auto shape = definitions.get(definition);
+    const double asked = std::chrono::duration<double>(std::chrono::steady_clock::now() - askedAt).count();
+    std::printf("outline of %d triangles built at once in %.3f s; the shape asked for in %.3f s\n",
+                2 * kSide * kSide, atOnce, asked);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(zavovi::childrenCount(shape.get()), 1);
+    RED::Object* line = zavovi::child(shape.get(), 0);
+    EXPECT_EQ(wireframeOf(line).segments, 0) << "no outline yet";
+    EXPECT_LT(asked, atOnce / 4);
+
+    // The ticks hand the outline over once the worker has built it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool handed = false;
+    while (!handed && std::chrono::steady_clock::now() < deadline) {
+        handed = definitions.finishOutlines();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(handed);
+    EXPECT_FALSE(definitions.buildingOutlines());
+    const Wireframe result = wireframeOf(line);
+    EXPECT_EQ(result.vertices.size(), std::size_t((kSide + 1) * (kSide + 1)));
+    EXPECT_EQ(result.segments, 4 * kSide);
+    EXPECT_EQ(result.edges.size(), std::size_t(4 * kSide));
+}
+
+// A definition rebuilt or dropped while its outline is still built: the outline under way is
+// forgotten (it never reaches a line shape that is gone), and the manager goes at once.
+TEST_F(WireframeDefinitions, ADefinitionRebuiltOrDroppedForgetsItsOutlineUnderWay) {
+    const entt::entity mesh = scene.mesh({flatGrid(330)});
+    const entt::entity rebuilt = scene.definition(mesh, {});
+    const entt::entity dropped = scene.definition(mesh, {});
+    const entt::entity kept = scene.definition(mesh, {});
+    ASSERT_TRUE(definitions.get(rebuilt));
+    ASSERT_TRUE(definitions.get(dropped));
+    ASSERT_TRUE(definitions.get(kept));
+    EXPECT_TRUE(definitions.buildingOutlines());
+    // Rebuilt, its outline is started again on the worker; dropped, it gets none.
+    static_cast<void>(definitions.finishOutlines());
+    ASSERT_TRUE(definitions.update(rebuilt));
+    definitions.remove(dropped);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (definitions.buildingOutlines() && std::chrono::steady_clock::now() < deadline) {
+        static_cast<void>(definitions.finishOutlines());
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(definitions.buildingOutlines());
+    for (const entt::entity definition : {rebuilt, kept}) {
+        const auto shape = definitions.get(definition);
+        ASSERT_TRUE(shape);
+        ASSERT_EQ(zavovi::childrenCount(shape.get()), 1);
+        EXPECT_EQ(wireframeOf(zavovi::child(shape.get(), 0)).segments, 4 * 330);
+    }
+    // Outlines still under way when the managers go are dropped with them (TearDown counts the
+    // kit's live objects).
+    const entt::entity last = scene.definition(mesh, {});
+    static_cast<void>(definitions.finishOutlines());
+    ASSERT_TRUE(definitions.get(last));
+    ASSERT_TRUE(definitions.get(scene.definition(mesh, {})));
+    EXPECT_TRUE(definitions.buildingOutlines());
 }
 
 TEST_F(WireframeDefinitions, LinePartsGetNoWireframeAndPartsTheirWireframeMaterial) {

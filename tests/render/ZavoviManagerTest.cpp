@@ -469,6 +469,19 @@ TEST_F(Zavovi, IsolateShowsOnlyTheGivenInstance) {
     EXPECT_FALSE(manager->isInstanceShown(first));
     EXPECT_TRUE(manager->isInstanceShown(second));
     EXPECT_EQ(earthGeometries(), 1);
+    // The next definition's picture swaps the one shown; the visibility configuration brings
+    // every instance back.
+    manager->isolate(first);
+    EXPECT_TRUE(manager->isInstanceShown(first));
+    EXPECT_FALSE(manager->isInstanceShown(second));
+    EXPECT_EQ(earthGeometries(), 1);
+    manager->applyVisibilityConfig(entt::null);
+    EXPECT_TRUE(manager->isInstanceShown(first));
+    EXPECT_TRUE(manager->isInstanceShown(second));
+    EXPECT_EQ(earthGeometries(), 2);
+    manager->isolate(second);
+    EXPECT_FALSE(manager->isInstanceShown(first));
+    EXPECT_EQ(earthGeometries(), 1);
 }
 
 TEST_F(Zavovi, APickOnAnInstanceNamesItsDefinitionMaterialAndSlot) {

@@ -7,7 +7,9 @@
 #include "dusk/core/AssetManagerModel.h"
 #include "dusk/core/ImporterController.h"
 #include "dusk/core/ItemRoles.h"
+#include "dusk/core/SelectionController.h"
 #include "dusk/core/StandardItems.h"
+#include "dusk/widgets/SearchLineWidget.h"
 #include "dusk/windows/ImporterOptionDialog.h"
 #include "storage/support/DocumentSystem.h"
 #include "support/TempDir.h"
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QStandardItem>
 #include <QTimer>
 
@@ -562,6 +565,113 @@ TEST_F(AssetLibraryTree, AnIncompleteImportGetsARowMarkedWithItsState) {
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0, 0).data().toString(), "lost.obj");
     EXPECT_EQ(model.index(0, 0).data(AssetLibraryModel::StateRole).toInt(), 2);
+}
+
+// Typing a word into the Library's search line over an import of many definitions, every row
+// expanded. Each row the search hid was one removal, and Qt moves every persistent index (each
+// expanded row) at each: the cost grew with rows x expanded rows. The search is one layout
+// change now, so four times the rows take about four times as long. The rows left keep their
+// expansion and selection, a row the user collapsed stays so, and clearing the line brings every
+// row back expanded.
+class LibrarySearch : public AssetLibraryTree {
+protected:
+    // An import of `definitions` rows named "chair <i> oak" or "... pine" in turn, each with one
+    // material row of the same wood.
+    static void fill(ScriptedLibrary& library, int definitions) {
+        const foundation::Uid import = library.addImport("furniture.obj");
+        for (int index = 0; index < definitions; ++index) {
+            const std::string wood = index % 2 == 0 ? " oak" : " pine";
+            const std::string material = "fabric " + std::to_string(index) + wood;
+            library.addAsset(import, material);
+            library.addAsset(import, "chair " + std::to_string(index) + wood, {material});
+        }
+    }
+
+    // The rows shown under the import, with " +" after a row shown expanded with a child shown.
+    [[nodiscard]] static std::vector<std::string> shownRows(const QTreeView& view) {
+        const QAbstractItemModel& shown = *view.model();
+        const QModelIndex import = shown.index(0, 0);
+        std::vector<std::string> rows;
+        for (int row = 0; row < shown.rowCount(import); ++row) {
+            const QModelIndex index = shown.index(row, 0, import);
+            const bool open = view.isExpanded(index) && shown.rowCount(index) == 1;
+            rows.push_back(index.data().toString().toStdString() + (open ? " +" : ""));
+        }
+        return rows;
+    }
+
+    // Seconds to type the word into the page's search line, one key at a time.
+    static double typeSeconds(AssetLibraryTreeWidget& page, const QString& word) {
+        auto* line = page.findChild<SearchLineWidget*>();
+        const auto begin = std::chrono::steady_clock::now();
+        QTest::keyClicks(line, word);
+        QApplication::processEvents();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+
+    // The page over a library of `definitions` rows, expanded: the seconds to type "oak".
+    double searchSeconds(int definitions) {
+        LibraryDocument document(m_system.document());
+        fill(document.library, definitions);
+        SelectionController selection(&document);
+        BrowserServices services;
+        services.document = &document;
+        services.selection = &selection;
+        AssetLibraryTreeWidget page(services);
+        page.resize(340, 800);
+        page.show();
+        page.view()->expandAll();
+        QApplication::processEvents();
+        const double seconds = typeSeconds(page, QStringLiteral("oak"));
+        EXPECT_EQ(page.view()->proxy()->rowCount(page.view()->proxy()->index(0, 0)), definitions / 2);
+        return seconds;
+    }
+};
+
+TEST_F(LibrarySearch, TypingKeepsExpansionAndSelectionAndShowsEveryRowAgainOnceCleared) {
+    fill(m_document.library, 4);
+    SelectionController selection(&m_document);
+    BrowserServices services;
+    services.document = &m_document;
+    services.selection = &selection;
+    AssetLibraryTreeWidget page(services);
+    page.resize(340, 600);
+    page.show();
+    AssetLibraryTreeView& view = *page.view();
+    view.expandAll();
+    const QAbstractItemModel& shown = *view.model();
+    const QModelIndex import = shown.index(0, 0);
+    // The user collapses chair 2 and selects chair 0.
+    view.collapse(shown.index(2, 0, import));
+    view.selectionModel()->select(shown.index(0, 0, import), QItemSelectionModel::ClearAndSelect);
+    ASSERT_EQ(shownRows(view), (std::vector<std::string>{"chair 0 oak +", "chair 1 pine +", "chair 2 oak",
+                                                         "chair 3 pine +"}));
+
+    EXPECT_LT(typeSeconds(page, QStringLiteral("oak")), 5.0);
+    EXPECT_EQ(page.findChild<SearchLineWidget*>()->text(), "oak");
+    EXPECT_EQ(shownRows(view), (std::vector<std::string>{"chair 0 oak +", "chair 2 oak"}));
+    const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().data().toString(), "chair 0 oak");
+
+    // "pine" hides the collapsed row; once the line is cleared it comes back still collapsed.
+    page.findChild<SearchLineWidget*>()->clear();
+    typeSeconds(page, QStringLiteral("pine"));
+    EXPECT_EQ(shownRows(view), (std::vector<std::string>{"chair 1 pine +", "chair 3 pine +"}));
+    page.findChild<SearchLineWidget*>()->clear();
+    QApplication::processEvents();
+    EXPECT_EQ(shownRows(view), (std::vector<std::string>{"chair 0 oak +", "chair 1 pine +", "chair 2 oak",
+                                                         "chair 3 pine +"}));
+}
+
+TEST_F(LibrarySearch, FourTimesTheExpandedRowsTakeAboutFourTimesAsLong) {
+    constexpr int kDefinitions = 1'500;
+    const double small = searchSeconds(kDefinitions);
+    const double large = searchSeconds(4 * kDefinitions);
+    std::printf("typing over %d definitions: %.3f s, over %d: %.3f s\n", kDefinitions, small, 4 * kDefinitions,
+                large);
+    // Rows x expanded rows would take sixteen times as long.
+    EXPECT_LT(large, 8.0 * small + 0.2);
 }
 
 // --- real imports through the relay ---------------------------------------------------------

@@ -31,6 +31,8 @@ struct RedComponent {
     zavovi::KitPtr<RED::ITransformShape> transformAuxiliary;
     std::shared_ptr<RED::Object> pointer;
     std::shared_ptr<RED::Object> pointerAuxiliary;
+    // The world layer the visibility configuration last put both transforms on (0: none yet).
+    unsigned int layer = 0;
 };
 
 // Per-entity copies of one gizmo (the camera gizmo drawn at every camera, for example). Distinct

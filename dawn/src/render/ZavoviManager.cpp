@@ -144,12 +144,13 @@ entt::entity ZavoviManager::Impl::firstSelected(std::uint64_t context) const {
     return selected.empty() ? entt::entity(entt::null) : selected.front();
 }
 
-std::vector<entt::entity> ZavoviManager::Impl::hiddenEntities() const {
+ZavoviManager::Impl::EntitySet ZavoviManager::Impl::hiddenEntities() const {
     const entt::entity configuration = firstSelected(kVisibilityConfig);
     if (configuration == entt::null || !registry().valid(configuration)) {
         return {};
     }
-    return visibilityConfigHiddenEntities(*m_document, configuration);
+    const std::vector<entt::entity> hidden = visibilityConfigHiddenEntities(*m_document, configuration);
+    return {hidden.begin(), hidden.end()};
 }
 
 void ZavoviManager::Impl::touchEnvironment() {

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,9 @@ public:
     [[nodiscard]] Registry& registry() const;
     // The first entity selected in a context, or null.
     [[nodiscard]] entt::entity firstSelected(std::uint64_t context) const;
-    [[nodiscard]] std::vector<entt::entity> hiddenEntities() const;
+    // The instances the selected visibility configuration hides.
+    using EntitySet = std::unordered_set<entt::entity>;
+    [[nodiscard]] EntitySet hiddenEntities() const;
     [[nodiscard]] static std::uint32_t key(entt::entity entity) {
         return static_cast<std::uint32_t>(entt::to_integral(entity));
     }
@@ -104,6 +107,8 @@ public:
     void dressGeometry(entt::entity definition, DefinitionKind kind, RED::Object* geometry);
     bool updateDefinitionShape(entt::entity definition, DefinitionKind kind);
     void updateWireframeDefinition(entt::entity definition);
+    // Hands the wireframe outlines built off the GUI thread to their line shapes; true when one was.
+    bool finishWireframeOutlines();
     bool updateMeshShape(entt::entity mesh);
     bool updateKitMaterial(entt::entity material);
     void updateWireframeMaterial(entt::entity material);
@@ -121,7 +126,8 @@ public:
     template <class Links> void updateLinks(DefinitionKind kind);
     template <class Links> void updateDefinitions(DefinitionKind kind);
     template <class Links>
-    void rebuildInstancesOf(entt::entity definition, DefinitionKind kind, const std::vector<entt::entity>& hidden);
+    void rebuildInstancesOf(entt::entity definition, DefinitionKind kind, const std::vector<entt::entity>& instances,
+                            const EntitySet& hidden);
     template <class Marker> bool updateMaterialsOf();
     template <class Marker> void updateHeliodonOf(RED::IWindow* window);
     void updateLightLinks();
@@ -212,6 +218,9 @@ public:
         bool stopSent = false;
         static void report(float fraction, void* data);
     };
+    // The instance a definition's thumbnail shows alone, while the others are taken out of the
+    // world; null when the world shows what the visibility configuration says.
+    entt::entity m_isolated = entt::null;
     std::optional<entt::entity> m_hoveredMaterial;
     // Where the transform gizmo stands in the world (the centre of its rotation ring), while shown.
     std::optional<glm::vec3> m_gizmoOrigin;

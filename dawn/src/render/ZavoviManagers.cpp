@@ -162,6 +162,10 @@ void ZavoviManager::Impl::updateWireframeDefinition(entt::entity definition) {
     m_managers->wireframeDefinitions.update(definition);
 }
 
+bool ZavoviManager::Impl::finishWireframeOutlines() {
+    return m_managers->wireframeDefinitions.finishOutlines();
+}
+
 bool ZavoviManager::Impl::updateMeshShape(entt::entity mesh) {
     return m_managers->meshes.update(mesh);
 }

@@ -29,6 +29,7 @@
 #include "foundation/task/TaskList.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace quorin::dawn {
 
@@ -44,10 +45,6 @@ template <class View> std::vector<entt::entity> entitiesOf(const View& view) {
 
 bool isSoftDeleted(const Registry& registry, entt::entity entity) {
     return registry.valid(entity) && registry.all_of<UndeadComponent>(entity);
-}
-
-bool contains(const std::vector<entt::entity>& list, entt::entity entity) {
-    return std::find(list.begin(), list.end(), entity) != list.end();
 }
 
 // The component types of one kind of definition link.
@@ -229,12 +226,22 @@ template <class Links> void ZavoviManager::Impl::updateDefinitions(DefinitionKin
     if (definitions.empty()) {
         return;
     }
-    const std::vector<entt::entity> hidden = hiddenEntities();
+    const EntitySet hidden = hiddenEntities();
+    // The instances of each definition, gathered in one pass: a model whose thousands of
+    // definitions change together would otherwise walk every instance once per definition.
+    std::unordered_map<entt::entity, std::vector<entt::entity>> instancesOf;
+    const auto instances = entities.view<InstanceComponent, typename Links::Link>(entt::exclude<UndeadComponent>);
+    for (const entt::entity instance : instances) {
+        instancesOf[entities.get<typename Links::Link>(instance).target].push_back(instance);
+    }
+    static const std::vector<entt::entity> none;
     for (const entt::entity definition : definitions) {
         if (!isSoftDeleted(entities, definition)) {
             updateWireframeDefinition(definition);
             if (updateDefinitionShape(definition, kind)) {
-                rebuildInstancesOf<Links>(definition, kind, hidden);
+                const auto found = instancesOf.find(definition);
+                rebuildInstancesOf<Links>(definition, kind, found != instancesOf.end() ? found->second : none,
+                                          hidden);
             }
         }
         entities.remove<typename Links::DataMarker>(definition);
@@ -244,17 +251,12 @@ template <class Links> void ZavoviManager::Impl::updateDefinitions(DefinitionKin
 
 template <class Links>
 void ZavoviManager::Impl::rebuildInstancesOf(entt::entity definition, DefinitionKind kind,
-                                             const std::vector<entt::entity>& hidden) {
-    Registry& entities = registry();
+                                             const std::vector<entt::entity>& instances, const EntitySet& hidden) {
     // The definition's world geometry is made again from its rebuilt shape.
     dropDefinitionGeometry(definition, kind);
-    const auto instances = entities.view<InstanceComponent, typename Links::Link>(entt::exclude<UndeadComponent>);
-    for (const entt::entity instance : entitiesOf(instances)) {
-        if (entities.get<typename Links::Link>(instance).target != definition) {
-            continue;
-        }
+    for (const entt::entity instance : instances) {
         if (makeInstanceGeometry(instance)) {
-            updateInstanceGeometry(instance, !contains(hidden, instance));
+            updateInstanceGeometry(instance, !hidden.contains(instance));
         }
     }
 }
@@ -262,18 +264,26 @@ void ZavoviManager::Impl::rebuildInstancesOf(entt::entity definition, Definition
 bool ZavoviManager::Impl::updateMeshes() {
     Registry& entities = registry();
     const std::vector<entt::entity> meshes = entitiesOf(entities.view<Changed<MeshComponent>>());
+    if (meshes.empty()) {
+        return false;
+    }
+    // The definitions drawing each mesh, gathered in one pass over the definitions.
+    std::unordered_map<entt::entity, std::vector<entt::entity>> definitionsOf;
+    const auto definitions = entities.view<ObjectDefinitionDataComponent>(entt::exclude<UndeadComponent>);
+    for (const entt::entity definition : definitions) {
+        definitionsOf[entities.get<ObjectDefinitionDataComponent>(definition).mesh].push_back(definition);
+    }
     for (const entt::entity mesh : meshes) {
         if (!isSoftDeleted(entities, mesh) && updateMeshShape(mesh)) {
-            const auto definitions = entities.view<ObjectDefinitionDataComponent>(entt::exclude<UndeadComponent>);
-            for (const entt::entity definition : entitiesOf(definitions)) {
-                if (entities.get<ObjectDefinitionDataComponent>(definition).mesh == mesh) {
+            if (const auto found = definitionsOf.find(mesh); found != definitionsOf.end()) {
+                for (const entt::entity definition : found->second) {
                     markObjectDefinitionChanged(*m_document, definition);
                 }
             }
         }
         entities.remove<Changed<MeshComponent>>(mesh);
     }
-    return !meshes.empty();
+    return true;
 }
 
 template <class Marker> bool ZavoviManager::Impl::updateMaterialsOf() {

@@ -132,13 +132,13 @@ std::shared_ptr<RED::Object> ZavoviManager::Impl::definitionGeometry(entt::entit
 }
 
 void ZavoviManager::Impl::rebuildInstances() {
-    const std::vector<entt::entity> hidden = hiddenEntities();
+    const EntitySet hidden = hiddenEntities();
+    m_isolated = entt::null;
     Registry& entities = registry();
     for (const entt::entity instance : entities.view<InstanceComponent>(entt::exclude<UndeadComponent>)) {
         const std::shared_ptr<RED::Object> geometry = definitionGeometry(instance);
         m_instanceGeometries.set(key(instance), geometry ? newInstanceGeometry(instance, geometry) : nullptr);
-        const bool visible = std::find(hidden.begin(), hidden.end(), instance) == hidden.end();
-        updateInstanceGeometry(instance, visible);
+        updateInstanceGeometry(instance, !hidden.contains(instance));
     }
 }
 
@@ -183,34 +183,52 @@ void ZavoviManager::Impl::updateEnvironment(RED::IWindow* window, entt::entity e
 }
 
 void ZavoviManager::Impl::applyVisibilityConfig(entt::entity configuration) {
-    std::vector<entt::entity> hidden;
+    EntitySet hidden;
     if (configuration != entt::null && registry().valid(configuration)) {
-        hidden = visibilityConfigHiddenEntities(*m_document, configuration);
+        const std::vector<entt::entity> listed = visibilityConfigHiddenEntities(*m_document, configuration);
+        hidden.insert(listed.begin(), listed.end());
     }
+    m_isolated = entt::null;
+    // Only the instances whose visibility changes reach the kit: applied again after each
+    // definition's thumbnail, a pass would otherwise make a kit call per instance.
     Registry& entities = registry();
     for (const entt::entity instance :
          entities.view<InstanceComponent, RedComponent>(entt::exclude<UndeadComponent>)) {
-        const bool visible = std::find(hidden.begin(), hidden.end(), instance) == hidden.end();
+        const bool visible = !hidden.contains(instance);
         RedComponent& red = entities.get<RedComponent>(instance);
-        applyWorldLayer(red.transform.get(), visible ? kShownLayer : kHiddenLayer);
-        applyWorldLayer(red.transformAuxiliary.get(), visible ? kShownLayer : kHiddenLayer);
-        updateInstanceGeometry(instance, visible);
+        const unsigned int layer = visible ? kShownLayer : kHiddenLayer;
+        if (red.layer != layer) {
+            applyWorldLayer(red.transform.get(), layer);
+            applyWorldLayer(red.transformAuxiliary.get(), layer);
+            red.layer = layer;
+        }
+        if (m_instanceGeometries.isVisible(key(instance)) != visible) {
+            updateInstanceGeometry(instance, visible);
+        }
     }
     m_owner->notify(&ZavoviObserver::refresh, false);
     m_owner->notify(&ZavoviObserver::refresh, false);
 }
 
 void ZavoviManager::Impl::isolate(entt::entity entity) {
-    std::vector<entt::entity> taking;
-    m_instanceGeometries.forEach([&](std::uint32_t instance, const zavovi::ARTGeometry::Pointer& geometry) {
-        const auto* query = geometry->As<ART::IGeometry>();
-        if (query != nullptr && query->GetGeometryType() == 0) {
-            taking.push_back(entt::entity(instance));
+    // The first definition's thumbnail takes every other object out of the world; the next ones,
+    // until the world shows the visibility configuration again, only swap the instance shown.
+    if (m_isolated == entt::null) {
+        std::vector<entt::entity> taking;
+        m_instanceGeometries.forEach([&](std::uint32_t instance, const zavovi::ARTGeometry::Pointer& geometry) {
+            const auto* query = geometry->As<ART::IGeometry>();
+            if (query != nullptr && query->GetGeometryType() == 0 && m_instanceGeometries.isVisible(instance)) {
+                taking.push_back(entt::entity(instance));
+            }
+        });
+        for (const entt::entity instance : taking) {
+            m_instanceGeometries.setVisible(key(instance), false, m_origin);
         }
-    });
-    for (const entt::entity instance : taking) {
-        updateInstanceGeometry(instance, instance == entity);
+    } else if (m_isolated != entity) {
+        m_instanceGeometries.setVisible(key(m_isolated), false, m_origin);
     }
+    updateInstanceGeometry(entity, true);
+    m_isolated = entity;
 }
 
 ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*callback)(float, void*),

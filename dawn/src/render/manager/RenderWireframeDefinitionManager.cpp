@@ -11,10 +11,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -75,7 +80,13 @@ struct Outline {
     }
 };
 
-Outline buildOutline(const float* positions, int vertexCount, const int* triangles, int triangleCount) {
+// How many triangles pass between two looks at the cancel flag.
+constexpr int kTrianglesBetweenChecks = 1 << 16;
+
+// The outline of the triangles, or an empty one when `cancelled` was raised meanwhile.
+Outline buildOutline(const float* positions, int vertexCount, const int* triangles, int triangleCount,
+                     const std::atomic<bool>* cancelled = nullptr) {
+    const auto stopped = [cancelled] { return cancelled != nullptr && cancelled->load(std::memory_order_relaxed); };
     Outline outline;
     outline.triangleKeys.resize(static_cast<std::size_t>(triangleCount));
     outline.triangleNormalKey.resize(static_cast<std::size_t>(triangleCount));
@@ -87,6 +98,9 @@ Outline buildOutline(const float* positions, int vertexCount, const int* triangl
         return glm::vec3(p[0], p[1], p[2]);
     };
     for (int t = 0; t < triangleCount; ++t) {
+        if (t % kTrianglesBetweenChecks == 0 && stopped()) {
+            return {};
+        }
         std::array<glm::vec3, 3> corners{};
         auto& keys = outline.triangleKeys[std::size_t(t)];
         for (int k = 0; k < 3; ++k) {
@@ -110,7 +124,11 @@ Outline buildOutline(const float* positions, int vertexCount, const int* triangl
     }
 
     // An edge shared by two faces of the same plane bounds nothing.
+    std::size_t walked = 0;
     for (const auto& [vertex, around] : outline.vertexTriangles) {
+        if (++walked % kTrianglesBetweenChecks == 0 && stopped()) {
+            return {};
+        }
         for (std::size_t i = 0; i < around.size(); ++i) {
             for (std::size_t j = i + 1; j < around.size(); ++j) {
                 if (outline.triangleNormalKey[around[i]] != outline.triangleNormalKey[around[j]]) {
@@ -133,6 +151,193 @@ Outline buildOutline(const float* positions, int vertexCount, const int* triangl
 }
 
 } // namespace
+
+struct RenderWireframeDefinitionManager::Outlines {
+    // What a line shape takes: the outline's vertices and its segments as pairs of vertex indices.
+    struct Arrays {
+        std::vector<glm::vec3> vertices;
+        std::vector<int> segments;
+    };
+
+    // One outline built on the worker: a copy of the part's arrays in, the line's arrays out.
+    struct Job {
+        entt::entity definition = entt::null;
+        // Held by the definition's transform until the definition is rebuilt or dropped, which
+        // cancels the job first.
+        RED::ILineShape* line = nullptr;
+        std::vector<float> positions;
+        std::vector<int> triangles;
+        Arrays result;
+        std::atomic<bool> cancelled{false};
+    };
+
+    static Arrays arraysOf(Outline&& outline) {
+        Arrays arrays;
+        arrays.segments.reserve(std::size_t(outline.edgeCount) * 2);
+        for (const auto& [a, ends] : outline.edges) {
+            for (const Key b : ends) {
+                arrays.segments.push_back(static_cast<int>(outline.vertexIndex.at(a)));
+                arrays.segments.push_back(static_cast<int>(outline.vertexIndex.at(b)));
+            }
+        }
+        arrays.vertices = std::move(outline.vertices);
+        return arrays;
+    }
+
+    // Gives the line shape the vertices and segments.
+    static void fill(RED::ILineShape& line, const Arrays& arrays) {
+        if (arrays.vertices.empty()) {
+            return;
+        }
+        const RED::State state = zavovi::ResourceManager::state();
+        const int uniqueCount = static_cast<int>(arrays.vertices.size());
+        ZAVOVI_VERIFY(line.SetArray(RED::MCL_VERTEX, nullptr, uniqueCount, 3, RED::MFT_FLOAT, state));
+        void* vertices = nullptr;
+        int size = 0;
+        RED::MESH_FORMAT written = RED::MFT_ZERO;
+        if (ZAVOVI_VERIFY(line.GetVertexArray(vertices, size, written, state)) && vertices != nullptr &&
+            size == 3 && written == RED::MFT_FLOAT) {
+            std::memcpy(vertices, arrays.vertices.data(), arrays.vertices.size() * sizeof(glm::vec3));
+        }
+        const int count = static_cast<int>(arrays.segments.size() / 2);
+        if (count > 0) {
+            ZAVOVI_VERIFY(line.AddSegments(nullptr, count, state));
+            int* segments = nullptr;
+            int made = count;
+            if (ZAVOVI_VERIFY(line.GetSegments(segments, made, state)) && segments != nullptr && made == count) {
+                std::memcpy(segments, arrays.segments.data(), arrays.segments.size() * sizeof(int));
+            }
+        }
+    }
+
+    ~Outlines() {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+            for (const std::shared_ptr<Job>& job : waiting) {
+                job->cancelled = true;
+            }
+            if (running) {
+                running->cancelled = true;
+            }
+        }
+        wake.notify_all();
+        if (worker.joinable()) {
+            worker.join();
+        }
+    }
+
+    void post(std::shared_ptr<Job> job) {
+        {
+            const std::lock_guard lock(mutex);
+            waiting.push_back(std::move(job));
+        }
+        if (!worker.joinable()) {
+            worker = std::thread([this] { work(); });
+        }
+        wake.notify_one();
+    }
+
+    void work() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return stopping || !waiting.empty(); });
+            if (stopping) {
+                return;
+            }
+            running = std::move(waiting.front());
+            waiting.pop_front();
+            const std::shared_ptr<Job> job = running;
+            lock.unlock();
+            Outline outline = buildOutline(job->positions.data(), int(job->positions.size() / 3),
+                                           job->triangles.data(), int(job->triangles.size() / 3), &job->cancelled);
+            job->positions = {};
+            job->triangles = {};
+            if (!job->cancelled) {
+                job->result = arraysOf(std::move(outline));
+            }
+            lock.lock();
+            running.reset();
+            if (!job->cancelled) {
+                built.push_back(job);
+            }
+        }
+    }
+
+    // Cancels the jobs of one definition, or of all when `definition` is null.
+    void cancel(entt::entity definition) {
+        const std::lock_guard lock(mutex);
+        const auto ofDefinition = [definition](const std::shared_ptr<Job>& job) {
+            if (definition == entt::null || job->definition == definition) {
+                job->cancelled = true;
+                return true;
+            }
+            return false;
+        };
+        std::erase_if(waiting, ofDefinition);
+        std::erase_if(built, ofDefinition);
+        if (running) {
+            static_cast<void>(ofDefinition(running));
+        }
+    }
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<Job>> waiting;
+    std::shared_ptr<Job> running;
+    std::vector<std::shared_ptr<Job>> built;
+    bool stopping = false;
+    std::thread worker;
+    // Touched by the GUI thread only: the definition being built and the triangles left to this
+    // tick's outlines built at once.
+    entt::entity building = entt::null;
+    std::size_t budget = kTrianglesAtOnce;
+};
+
+RenderWireframeDefinitionManager::RenderWireframeDefinitionManager(Document& document, RenderMeshManager& meshes,
+                                                                   BaseRenderMaterialManager& materials)
+    : BaseRenderDefinitionManager(document, meshes, materials), m_outlines(std::make_unique<Outlines>()) {}
+
+RenderWireframeDefinitionManager::~RenderWireframeDefinitionManager() {
+    // The worker stops before the line shapes its jobs name go with the cache.
+    m_outlines.reset();
+}
+
+bool RenderWireframeDefinitionManager::modify(Pointer& object, entt::entity entity) {
+    m_outlines->cancel(entity);
+    m_outlines->building = entity;
+    const bool modified = BaseRenderDefinitionManager::modify(object, entity);
+    m_outlines->building = entt::null;
+    return modified;
+}
+
+void RenderWireframeDefinitionManager::remove(entt::entity entity) {
+    m_outlines->cancel(entity);
+    BaseRenderDefinitionManager::remove(entity);
+}
+
+void RenderWireframeDefinitionManager::clear() {
+    m_outlines->cancel(entt::null);
+    BaseRenderDefinitionManager::clear();
+}
+
+bool RenderWireframeDefinitionManager::finishOutlines() {
+    m_outlines->budget = kTrianglesAtOnce;
+    std::vector<std::shared_ptr<Outlines::Job>> built;
+    {
+        const std::lock_guard lock(m_outlines->mutex);
+        built.swap(m_outlines->built);
+    }
+    for (const std::shared_ptr<Outlines::Job>& job : built) {
+        Outlines::fill(*job->line, job->result);
+    }
+    return !built.empty();
+}
+
+bool RenderWireframeDefinitionManager::buildingOutlines() const {
+    const std::lock_guard lock(m_outlines->mutex);
+    return !m_outlines->waiting.empty() || m_outlines->running || !m_outlines->built.empty();
+}
 
 zavovi::KitPtr<RED::IShape> RenderWireframeDefinitionManager::copyShape(RED::Object* reference) {
     const auto* geometrymesh = reference != nullptr ? reference->As<RED::IMeshShape>() : nullptr;
@@ -159,35 +364,19 @@ zavovi::KitPtr<RED::IShape> RenderWireframeDefinitionManager::copyShape(RED::Obj
         triangleCount = 0;
     }
 
-    const Outline outline = buildOutline(vertexData, vertexCount, listArray, triangleCount);
-    if (outline.vertices.empty()) {
-        return zavovi::KitPtr<RED::IShape>(wireframe.release());
-    }
-
-    const int uniqueCount = static_cast<int>(outline.vertices.size());
-    ZAVOVI_VERIFY(wireframe->SetArray(RED::MCL_VERTEX, nullptr, uniqueCount, 3, RED::MFT_FLOAT, state));
-    void* vertices = nullptr;
-    int size = 0;
-    RED::MESH_FORMAT written = RED::MFT_ZERO;
-    if (ZAVOVI_VERIFY(wireframe->GetVertexArray(vertices, size, written, state)) && vertices != nullptr &&
-        size == 3 && written == RED::MFT_FLOAT) {
-        std::memcpy(vertices, outline.vertices.data(), outline.vertices.size() * sizeof(glm::vec3));
-    }
-
-    int segments_count = outline.edgeCount;
-    if (segments_count > 0) {
-        ZAVOVI_VERIFY(wireframe->AddSegments(nullptr, segments_count, state));
-        int* segments = nullptr;
-        if (ZAVOVI_VERIFY(wireframe->GetSegments(segments, segments_count, state)) && segments != nullptr &&
-            segments_count == outline.edgeCount) {
-            std::size_t at = 0;
-            for (const auto& [a, ends] : outline.edges) {
-                for (const Key b : ends) {
-                    segments[at++] = static_cast<int>(outline.vertexIndex.at(a));
-                    segments[at++] = static_cast<int>(outline.vertexIndex.at(b));
-                }
-            }
-        }
+    const auto triangles = static_cast<std::size_t>(std::max(triangleCount, 0));
+    if (triangles <= m_outlines->budget || m_outlines->building == entt::null) {
+        m_outlines->budget -= std::min(triangles, m_outlines->budget);
+        Outlines::fill(*wireframe,
+                       Outlines::arraysOf(buildOutline(vertexData, vertexCount, listArray, triangleCount)));
+    } else {
+        // Past this tick's budget: the line stays empty until the worker has built its outline.
+        auto job = std::make_shared<Outlines::Job>();
+        job->definition = m_outlines->building;
+        job->line = wireframe.get();
+        job->positions.assign(vertexData, vertexData + std::size_t(std::max(vertexCount, 0)) * 3);
+        job->triangles.assign(listArray, listArray + triangles * 3);
+        m_outlines->post(std::move(job));
     }
     return zavovi::KitPtr<RED::IShape>(wireframe.release());
 }

@@ -15,6 +15,11 @@
 namespace ART::detail {
 
 namespace {
+
+const RED::Object* objectOf(const GeometryInstanceImpl* instance) {
+    return static_cast<const RED::Object*>(static_cast<const IGeometry*>(instance));
+}
+
 // Mean colours of the upper half (sky) and of the band around the horizon of a spherical
 // image whose rows run from the nadir (first) to the zenith (last).
 void meanRadiance(RED::IImage2D& image, RED::Color& sky, RED::Color& horizon) {
@@ -174,11 +179,17 @@ RED_RC PlanetImpl::AddGeometry(RED::ObjectRef instance, const RED::Matrix& matri
     if (const RED_RC rc = placed->SetMatrix(matrix); rc != RED_OK) {
         return rc;
     }
-    const auto known = std::find_if(m_instances.begin(), m_instances.end(),
-                                    [&](const Handle<GeometryInstanceImpl>& h) { return h.get() == placed; });
-    if (known != m_instances.end()) {
-        return RED_NOTHING_CHANGED;
+    if (const auto known = m_slots.find(objectOf(placed)); known != m_slots.end()) {
+        // The same address may be a new object made where a deleted one was: that one's slot is
+        // taken over.
+        if (m_instances[known->second].get() == placed) {
+            return RED_NOTHING_CHANGED;
+        }
+        m_instances[known->second] = Handle<GeometryInstanceImpl>(placed);
+        ++m_geometryVersion;
+        return RED_OK;
     }
+    m_slots.emplace(objectOf(placed), m_instances.size());
     m_instances.emplace_back(placed);
     ++m_geometryVersion;
     return RED_OK;
@@ -186,16 +197,26 @@ RED_RC PlanetImpl::AddGeometry(RED::ObjectRef instance, const RED::Matrix& matri
 
 RED_RC PlanetImpl::RemoveGeometry(RED::ObjectRef instance) {
     RED_KIT_ENTRY();
-    RED::Object* raw = instance.get();
-    const auto before = m_instances.size();
-    std::erase_if(m_instances, [&](const Handle<GeometryInstanceImpl>& h) {
-        return !h.get() || static_cast<RED::Object*>(static_cast<IGeometry*>(h.get())) == raw;
-    });
-    if (m_instances.size() == before) {
+    const auto known = m_slots.find(instance.get());
+    if (known == m_slots.end()) {
         return RED_NOTHING_CHANGED;
+    }
+    m_instances[known->second].reset();
+    m_slots.erase(known);
+    if (++m_emptySlots > m_instances.size() / 2) {
+        compactInstances();
     }
     ++m_geometryVersion;
     return RED_OK;
+}
+
+void PlanetImpl::compactInstances() {
+    std::erase_if(m_instances, [](const Handle<GeometryInstanceImpl>& h) { return !h.get(); });
+    m_slots.clear();
+    for (std::size_t slot = 0; slot < m_instances.size(); ++slot) {
+        m_slots.emplace(objectOf(m_instances[slot].raw()), slot);
+    }
+    m_emptySlots = 0;
 }
 
 RED_RC PlanetImpl::RefreshGeometry(RED::ObjectRef geometry) {
@@ -223,8 +244,8 @@ RED_RC PlanetImpl::GetGeometriesCount(int& count) const {
 }
 
 std::vector<GeometryInstanceImpl*> PlanetImpl::instances() {
-    const auto before = m_instances.size();
-    std::erase_if(m_instances, [](const Handle<GeometryInstanceImpl>& h) { return !h.get(); });
+    const auto before = m_instances.size() - m_emptySlots;
+    compactInstances();
     if (m_instances.size() != before) {
         ++m_geometryVersion;
     }

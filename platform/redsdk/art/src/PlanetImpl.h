@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace ART::detail {
@@ -69,6 +70,8 @@ public:
 private:
     PlanetImpl() = default;
     void dropEnvironment();
+    // Drops the slots of removed and deleted instances and indexes the others again.
+    void compactInstances();
 
     Handle<RED::Object> m_atlas;
     Handle<RED::Object> m_environment; // owned
@@ -77,7 +80,13 @@ private:
     RED::Color m_horizonRadiance = RED::Color::BLACK;
     RED::Color m_sunColor = RED::Color::WHITE;
     RED::Vector3 m_sunDirection{0.0, 0.0, 1.0};
+    // The placed instances in the order they were added; a removed one leaves an empty slot until
+    // the next compaction, so that adding and removing cost the same whatever the count.
     std::vector<Handle<GeometryInstanceImpl>> m_instances;
+    // The slot of each placed instance, by its address as a kit object (never dereferenced: the
+    // object may have been deleted since).
+    std::unordered_map<const RED::Object*, std::size_t> m_slots;
+    std::size_t m_emptySlots = 0;
     std::uint64_t m_environmentVersion = 1;
     mutable std::mutex m_volumeMutex;
     std::shared_ptr<const RED::detail::IrradianceVolume> m_volume;

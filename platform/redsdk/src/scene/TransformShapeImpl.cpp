@@ -19,7 +19,10 @@ RED_RC TransformShapeImpl::AddChild(ObjectRef child, int, const State&) {
     if (!shape) {
         return fail(RED_INVALID_OBJECT, "ITransformShape::AddChild: not a live shape");
     }
-    if (std::find(m_children.begin(), m_children.end(), shape) != m_children.end()) {
+    // Asked of the child's few parents, not of this shape's children, which a root holding every
+    // instance of a scene has by the ten thousand.
+    const std::vector<TransformShapeImpl*>& parents = shape->parents();
+    if (std::find(parents.begin(), parents.end(), this) != parents.end()) {
         return RED_NOTHING_CHANGED;
     }
     if (shape->reaches(this)) {
@@ -43,13 +46,16 @@ RED_RC TransformShapeImpl::RemoveChild(ObjectRef child, int, const State&) {
     return RED_OK;
 }
 
-RED_RC TransformShapeImpl::RemoveChild(int index, int flags, const State& state) {
+RED_RC TransformShapeImpl::RemoveChild(int index, int /*flags*/, const State& /*state*/) {
     RED_KIT_ENTRY();
     if (index < 0 || index >= int(m_children.size())) {
         return fail(RED_BAD_PARAM,
                     "ITransformShape::RemoveChild: index " + std::to_string(index) + " out of range");
     }
-    return RemoveChild(ObjectRef(static_cast<IShape*>(m_children[index])), flags, state);
+    ShapeImpl* shape = m_children[std::size_t(index)];
+    m_children.erase(m_children.begin() + index);
+    ShapeImpl::unlinkFrom(shape, this, false);
+    return RED_OK;
 }
 
 RED_RC TransformShapeImpl::SetMatrix(const Matrix* matrix, const State&) {
