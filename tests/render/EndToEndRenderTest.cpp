@@ -2,12 +2,15 @@
 // files: the render engine's task renders the sunlit scene's shots on the real-time (Art) and
 // ray-traced (Ray) paths, and the files read back show what the scene's geometry and sun say.
 
+#include "support/ProgressLog.h"
 #include "support/SunlitScene.h"
 #include "support/SunlitSystemTest.h"
 #include "support/TestHome.h"
 
 #include "api/Archetype.h"
 #include "api/Camera.h"
+#include "api/LightInstance.h"
+#include "document/Baking.h"
 #include "document/Camera.h"
 #include "document/DocumentImpl.h"
 #include "document/Edits.h"
@@ -26,6 +29,7 @@
 #include "render/zavovi/REDsdk.h"
 #include "system/SystemImpl.h"
 
+#include "ART/GICaches.h"
 #include "RED/RED.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -1184,6 +1189,179 @@ TEST_F(HouseWithALampUnderTheEaves, TheLampCastsItsShadowFromItsCreationAndTheEa
     const Picture after = viewPicture(*view);
     savePicture(after, pictures / "lamp-view-after-ray-traced.png");
     EXPECT_EQ(differingPixels(lit, after, 3.0F), 0) << "the view after a ray-traced render";
+}
+
+// A house under its roof on its 80 m grass site, baked as the Render menu's bake bakes it: the
+// render engine's bake task, at the document's own baking settings, while the program ticks.
+class BakedHouseOnItsSite : public EndToEndRender {
+protected:
+    [[nodiscard]] test::SunlitMoment sceneMoment() const override {
+        test::SunlitMoment moment;
+        moment.roof = true;
+        moment.site = true;
+        return moment;
+    }
+
+    // The document's baking settings.
+    entt::entity bakingSettings() {
+        const std::vector<entt::entity> found = document().entitiesOfType(Archetype::Type::Baking);
+        return found.empty() ? entt::null : found.front();
+    }
+
+    // Bakes through the engine's task, ticking as the program does until the task has ended (at
+    // most a minute); what the engine's observers heard.
+    struct Baked {
+        std::vector<test::ProgressReport> reports;
+        std::vector<BakeFailure> failures;
+    };
+    Baked bake() {
+        test::ProgressLog log(renderEngine());
+        EXPECT_TRUE(renderEngine().startTask(2, {}));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (renderEngine().state() != 0 && std::chrono::steady_clock::now() < deadline) {
+            test::tickDrawn(*system, 0.016);
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(renderEngine().state(), 0u) << "the bake ends";
+        return {log.reports, log.failures};
+    }
+
+    // Whether the last report of a bake says that it completed.
+    static bool completed(const Baked& baked) {
+        return !baked.reports.empty() && baked.reports.back().fractions == std::vector<double>{1.0};
+    }
+};
+
+// The bake at the document's own settings covers the house and its site (the ground the scene
+// stands on, kilometres wide, is no part of its extent): it completes, its caches exist, and the
+// real-time view of the shaded wall under the eaves shows the baked light.
+TEST_F(BakedHouseOnItsSite, TheBakeCompletesAndTheViewOfTheShadedWallShowsTheBakedLight) {
+    ASSERT_NE(bakingSettings(), entt::null);
+    EXPECT_EQ(bakingFilteringPositionsSpacing(document(), bakingSettings()), 0.5);
+    aimCamera({-6.0F, 1.5F, 2.0F}, {-1.0F, 1.0F, 0.0F});
+    ASSERT_TRUE(showScene());
+    RenderTargetImpl* view = settleView(320, 240);
+    ASSERT_NE(view, nullptr);
+    const Picture before = viewPicture(*view);
+
+    const Baked baked = bake();
+    EXPECT_TRUE(baked.failures.empty());
+    EXPECT_TRUE(completed(baked));
+    const ART::GICaches* caches = zavovi().bakedCaches();
+    ASSERT_NE(caches, nullptr) << "the bake's caches";
+    EXPECT_FALSE(caches->giCaches.empty());
+
+    settleView(320, 240);
+    const Picture after = viewPicture(*view);
+    const fs::path pictures = test::testOutputDir("ui/render");
+    savePicture(before, pictures / "bake-view-before.png");
+    savePicture(after, pictures / "bake-view-after.png");
+    const glm::ivec2 wall = scene->shadowedFacePixel(320, 240);
+    std::cout << "the shaded wall before the bake " << before.meanAround(wall, 4) << ", after "
+              << after.meanAround(wall, 4) << '\n';
+    EXPECT_GT(std::abs(after.meanAround(wall, 4) - before.meanAround(wall, 4)), 2.0)
+        << "the view shows the baked light on the shaded wall";
+}
+
+// A spacing too fine for the scene bakes nothing and is never reported finished: the engine's
+// observers hear why, with the scene's width and the least spacing that bakes it, and that
+// spacing bakes.
+TEST_F(BakedHouseOnItsSite, ASpacingTooFineForTheSceneIsRefusedWithTheSpacingThatBakesIt) {
+    ASSERT_TRUE(showScene());
+    const entt::entity settings = bakingSettings();
+    ASSERT_NE(settings, entt::null);
+    ASSERT_TRUE(setBakingFilteringPositionsSpacing(document(), settings, 0.02));
+
+    const Baked refused = bake();
+    EXPECT_FALSE(completed(refused));
+    ASSERT_FALSE(refused.reports.empty());
+    EXPECT_TRUE(refused.reports.back().fractions.empty()) << "the bake ended without completing";
+    EXPECT_EQ(zavovi().bakedCaches(), nullptr);
+    ASSERT_EQ(refused.failures.size(), 1u);
+    const BakeFailure& failure = refused.failures.front();
+    EXPECT_EQ(failure.reason, BakeFailure::Reason::SceneTooWide);
+    // The site is 80 m wide; the outdoor grid also reaches 10 spacings around the camera.
+    EXPECT_NEAR(failure.sceneWidth, 2.0 * test::SunlitScene::kSiteHalfSide, 1.0);
+    EXPECT_GT(failure.leastSpacing, 0.02);
+    EXPECT_LT(failure.leastSpacing, 0.1);
+
+    ASSERT_TRUE(setBakingFilteringPositionsSpacing(document(), settings, failure.leastSpacing));
+    const Baked baked = bake();
+    EXPECT_TRUE(baked.failures.empty());
+    EXPECT_TRUE(completed(baked));
+    EXPECT_NE(zavovi().bakedCaches(), nullptr);
+}
+
+// A spot beside the house on its grass, at night, aimed low at its east wall: it lights the wall
+// down to its foot and a pool of the grass in its cone, in the real-time view and the GPU still
+// as in the ray-traced one.
+class SpotBesideTheHouse : public EndToEndRender {
+protected:
+    [[nodiscard]] test::SunlitMoment sceneMoment() const override {
+        test::SunlitMoment moment;
+        moment.site = true;
+        moment.time = dawn::Time{23, 30, 0};
+        return moment;
+    }
+};
+
+TEST_F(SpotBesideTheHouse, LightsTheWallDownToItsFootAndTheGrassInItsConeOnEveryPath) {
+    aimCamera({6.0F, 2.0F, 5.0F}, {1.0F, 0.5F, 0.0F});
+    ASSERT_TRUE(showScene());
+    RenderTargetImpl* view = settleView(320, 240);
+    ASSERT_NE(view, nullptr);
+    const Picture darkView = viewPicture(*view);
+    const auto [darkArt, darkRay] = renderStills("spot-none");
+    ASSERT_FALSE(HasFailure());
+
+    const entt::entity spot = document().createArchetype(Archetype::Type::LightDefinition);
+    ASSERT_NE(spot, entt::null);
+    static_cast<void>(setLightDefinitionType(document(), spot, LightType::Spot));
+    ASSERT_EQ(lightDefinitionType(document(), spot), LightType::Spot);
+    ASSERT_TRUE(setLightDefinitionIntensity(document(), spot, 40.0F));
+    static_cast<void>(setLightDefinitionAngle(document(), spot, 50.0F));
+    ASSERT_EQ(lightDefinitionAngle(document(), spot), 50.0F);
+    const std::optional<entt::entity> placed =
+        document().instantiate(spot, ArchetypeLevel::Public, {7.0F, 2.5F, 1.0F}, entt::null);
+    ASSERT_TRUE(placed.has_value());
+    ASSERT_TRUE(LightInstance(*placed, &document()).setTarget({3.0F, 1.0F, 0.0F}));
+
+    settleView(320, 240);
+    const Picture litView = viewPicture(*view);
+    const auto [litArt, litRay] = renderStills("spot-on");
+    ASSERT_FALSE(HasFailure());
+    const fs::path pictures = test::testOutputDir("ui/render");
+    savePicture(darkView, pictures / "spot-view-none.png");
+    savePicture(litView, pictures / "spot-view-on.png");
+
+    // The spot's axis meets the east wall (x = 1) at 0.25 above the ground.
+    const struct {
+        const char* name;
+        glm::vec3 point;
+    } places[] = {
+        {"the east wall at its middle", {1.0F, 0.8F, -0.5F}},
+        {"the east wall at its foot", {1.0F, 0.08F, -0.5F}},
+        {"the grass before the wall", {1.8F, 0.0F, -0.4F}},
+    };
+    const struct {
+        const char* name;
+        const Picture& without;
+        const Picture& lit;
+    } paths[] = {{"real-time view", darkView, litView},
+                 {"GPU still", darkArt, litArt},
+                 {"ray-traced still", darkRay, litRay}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.name);
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.name);
+            const glm::ivec2 pixel(scene->project(place.point, 320, 240));
+            const double without = path.without.meanAround(pixel, 1);
+            const double lit = path.lit.meanAround(pixel, 1);
+            std::cout << path.name << ", " << place.name << ": without " << without << ", lit " << lit
+                      << '\n';
+            EXPECT_GT(lit - without, 8.0) << "the spot lights it";
+        }
+    }
 }
 
 } // namespace

@@ -262,20 +262,24 @@ TEST_F(RenderTasks, AShotWithoutRenderTypeFails) {
 }
 
 TEST_F(RenderTasks, ABakeReportsItsOwnFractionsAndEndsCompleteOnlyWhenItWasNotCancelled) {
+    using BakeEnd = RenderSteps::BakeEnd;
     struct Case {
-        bool cancelled;
+        const char* name;
+        BakeEnd end;
         Code code;
         std::vector<double> reports; // -1 is an empty report
     };
     const Case cases[] = {
-        {false, Code::Finished, {0.0, 0.25, 0.5, 1.0}},
-        {true, Code::Cancelled, {0.0, 0.25, 0.5, -1.0}},
+        {"completed", BakeEnd::Completed, Code::Finished, {0.0, 0.25, 0.5, 1.0}},
+        {"cancelled", BakeEnd::Cancelled, Code::Cancelled, {0.0, 0.25, 0.5, -1.0}},
+        // A bake that could not run is never reported finished.
+        {"failed", BakeEnd::Failed, Code::Failed, {0.0, 0.25, 0.5, -1.0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.cancelled ? "cancelled" : "completed");
+        SCOPED_TRACE(c.name);
         test::ScriptedSteps steps;
         steps.bakeFractions = {0.25f, 0.5f, 1.0f};
-        steps.bakeCancelled = c.cancelled;
+        steps.bakeEnd = c.end;
         auto task = std::make_shared<BakingTask>(steps);
         Code code = task->poll(0.0);
         // The bake runs on a worker; the polls only look whether it returned.

@@ -8,11 +8,12 @@ BakingTask::~BakingTask() {
 
 foundation::Task::Code BakingTask::run(double /*seconds*/) {
     m_engine.setProgress({0.0});
-    if (!m_engine.bakeGlobalIllumination(&BakingTask::bakeProgress, this)) {
-        // A cancelled bake leaves an incomplete cache: the observers hear that it did not
-        // complete, never a 1.0.
+    const RenderSteps::BakeEnd end = m_engine.bakeGlobalIllumination(&BakingTask::bakeProgress, this);
+    if (end != RenderSteps::BakeEnd::Completed) {
+        // A bake cancelled or failed leaves no complete cache: the observers hear that it did
+        // not complete, never a 1.0.
         m_engine.setProgress({});
-        return Code::Cancelled;
+        return end == RenderSteps::BakeEnd::Cancelled ? Code::Cancelled : Code::Failed;
     }
     m_engine.setProgress({1.0});
     return Code::Finished;

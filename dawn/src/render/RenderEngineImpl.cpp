@@ -214,6 +214,11 @@ std::vector<double> RenderEngineImpl::Impl::progress() const {
     return m_progress;
 }
 
+std::optional<BakeFailure> RenderEngineImpl::Impl::takeBakeFailure() {
+    const std::lock_guard lock(m_progressMutex);
+    return std::exchange(m_bakeFailure, std::nullopt);
+}
+
 void RenderEngineImpl::Impl::notifyProgress(const std::vector<double>& fractions) const {
     m_owner->notify(&RenderEngineObserver::progress, m_state, fractions);
 }
@@ -463,7 +468,12 @@ void RenderEngineImpl::update(double seconds) {
             }
             return;
         }
-        // The task has ended and the list released it: a last report, then idle again.
+        // The task has ended and the list released it: why a bake could not run, a last
+        // report, then idle again.
+        if (const std::optional<BakeFailure> failure = impl.takeBakeFailure()) {
+            foundation::log(QUORIN_HERE, describe(*failure));
+            notify(&RenderEngineObserver::bakeFailed, *failure);
+        }
         std::vector<double> last = impl.progress();
         if (!last.empty() && last.front() < 1.0) {
             last.clear();
@@ -544,13 +554,24 @@ bool RenderEngineImpl::setFrameCallback(FrameCallback callback, void* data) {
     return ZAVOVI_VERIFY(window->SetFrameStatisticsCallback(callback, data));
 }
 
-bool RenderEngineImpl::bakeGlobalIllumination(BakeProgress progress, void* data) {
+RenderSteps::BakeEnd RenderEngineImpl::bakeGlobalIllumination(BakeProgress progress, void* data) {
     Impl& impl = *m_impl;
     const entt::entity camera = impl.firstSelected(cameraContext);
     const glm::vec3 position = cameraView(*impl.m_document, camera).transform.position();
     const glm::vec3 sunDirection = impl.selectedSun().direction();
-    return impl.m_zavovi.bakeGlobalIllumination(progress, position, sunDirection, data) !=
-           ZavoviManager::BakeOutcome::Cancelled;
+    BakeFailure failure;
+    switch (impl.m_zavovi.bakeGlobalIllumination(progress, position, sunDirection, data, &failure)) {
+    case ZavoviManager::BakeOutcome::Finished:
+        return BakeEnd::Completed;
+    case ZavoviManager::BakeOutcome::Cancelled:
+        return BakeEnd::Cancelled;
+    case ZavoviManager::BakeOutcome::NothingToBake:
+    case ZavoviManager::BakeOutcome::Failed:
+        break;
+    }
+    const std::lock_guard lock(impl.m_progressMutex);
+    impl.m_bakeFailure = failure;
+    return BakeEnd::Failed;
 }
 
 void RenderEngineImpl::prepareFinalScene(entt::entity render) {

@@ -85,7 +85,7 @@ public:
     bool setFrameCallback(FrameCallback callback, void* data) override;
     // Bakes the global illumination seen from the selected camera under the selected
     // environment's sun (on the baking task's thread); false when it was cancelled.
-    bool bakeGlobalIllumination(BakeProgress progress, void* data) override;
+    BakeEnd bakeGlobalIllumination(BakeProgress progress, void* data) override;
 
     // The per-frame update, called by the engine's tick.
     void update(double seconds);

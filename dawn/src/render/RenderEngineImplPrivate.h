@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace quorin::dawn {
@@ -67,6 +68,8 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     [[nodiscard]] std::shared_ptr<foundation::Task> runningTask() const { return m_running.lock(); }
     [[nodiscard]] bool isRunningTaskCancelling() const;
     [[nodiscard]] std::vector<double> progress() const;
+    // Why the last bake could not run, once; nothing when it ran or was told already.
+    [[nodiscard]] std::optional<BakeFailure> takeBakeFailure();
     void notifyProgress(const std::vector<double>& fractions) const;
     // Takes the world back from a ray-traced image: shadow maps, the real-time world with its
     // instances, and no Ray target.
@@ -93,6 +96,9 @@ struct RenderEngineImpl::Impl final : public BaseRenderEngineImpl,
     // Written by the tasks (the bake from its own thread), read by the update.
     mutable std::mutex m_progressMutex;
     std::vector<double> m_progress;
+    // Why the last bake could not run, kept (under the progress mutex) until the tick that ends
+    // its task tells the observers.
+    std::optional<BakeFailure> m_bakeFailure;
     TaskFactory m_taskFactory;
     bool m_videoStarted = false;
     // The world's picture count when the last idle tick began to draw.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/observer/SubjectObserver.h"
+#include "render/BakeFailure.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,8 @@ public:
 
     // A message for the user about the running task's work, sent from the engine's tick.
     virtual void message(std::uint32_t /*code*/, const std::string& /*text*/) {}
+    // A bake that could not run and baked nothing, told from the tick that ends its task.
+    virtual void bakeFailed(const BakeFailure& /*failure*/) {}
 
 protected:
     ~RenderEngineObserver() = default;

@@ -45,9 +45,11 @@ public:
     virtual void sendMessage(std::uint32_t code, const std::string& text) = 0;
     // Installs the callback hearing every ray-traced frame's statistics; null removes it.
     virtual bool setFrameCallback(FrameCallback callback, void* data) = 0;
-    // Bakes the global-illumination cache, reporting its progress through the callback; false
-    // when the bake was cancelled before it completed.
-    virtual bool bakeGlobalIllumination(BakeProgress progress, void* data) = 0;
+    // How a bake ended. A failed bake baked nothing; the engine tells its observers why once
+    // the task has ended.
+    enum class BakeEnd { Completed, Cancelled, Failed };
+    // Bakes the global-illumination cache, reporting its progress through the callback.
+    virtual BakeEnd bakeGlobalIllumination(BakeProgress progress, void* data) = 0;
 
 protected:
     RenderSteps() = default;

@@ -314,8 +314,13 @@ void ZavoviManager::isolate(entt::entity entity) {
 
 ZavoviManager::BakeOutcome ZavoviManager::bakeGlobalIllumination(void (*callback)(float, void*),
                                                                  const glm::vec3& cameraPosition,
-                                                                 const glm::vec3& sunDirection, void* userData) {
-    return m_impl->bakeGlobalIllumination(callback, cameraPosition, sunDirection, userData);
+                                                                 const glm::vec3& sunDirection,
+                                                                 void* userData, BakeFailure* failure) {
+    return m_impl->bakeGlobalIllumination(callback, cameraPosition, sunDirection, userData, failure);
+}
+
+const ART::GICaches* ZavoviManager::bakedCaches() const {
+    return m_impl->m_giCaches ? &*m_impl->m_giCaches : nullptr;
 }
 
 void ZavoviManager::cancelBake() {

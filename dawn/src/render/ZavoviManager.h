@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/BakeFailure.h"
 #include "render/PickResult.h"
 #include "render/ZavoviObserver.h"
 
@@ -19,6 +20,10 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+namespace ART {
+struct GICaches;
+}
 
 namespace RED {
 class IWindow;
@@ -48,8 +53,8 @@ struct WorldPick;
 // runs on the GUI thread except a global-illumination bake.
 class ZavoviManager : public foundation::Subject<ZavoviObserver> {
 public:
-    // How a bake ended.
-    enum class BakeOutcome { Finished, Cancelled, NothingToBake };
+    // How a bake ended: Failed and NothingToBake baked nothing, and say why.
+    enum class BakeOutcome { Finished, Cancelled, NothingToBake, Failed };
 
     ZavoviManager(Document& document, foundation::TaskList& tasks);
     virtual ~ZavoviManager();
@@ -121,9 +126,13 @@ public:
     // Shows only that instance in the world.
     void isolate(entt::entity entity);
     // Bakes the global illumination of the scene (on the baking task's thread); `cancelBake`
-    // from the GUI thread ends it early.
+    // from the GUI thread ends it early. A bake that cannot run says why in `failure`, when
+    // given.
     BakeOutcome bakeGlobalIllumination(void (*callback)(float, void*), const glm::vec3& cameraPosition,
-                                       const glm::vec3& sunDirection, void* userData);
+                                       const glm::vec3& sunDirection, void* userData,
+                                       BakeFailure* failure = nullptr);
+    // The caches of the last bake that completed; null before one and after a bake that did not.
+    [[nodiscard]] const ART::GICaches* bakedCaches() const;
     void cancelBake();
     // A world pick in document terms.
     [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;

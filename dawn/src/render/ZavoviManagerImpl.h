@@ -67,7 +67,7 @@ public:
     void applyVisibilityConfig(entt::entity configuration);
     void isolate(entt::entity entity);
     BakeOutcome bakeGlobalIllumination(void (*callback)(float, void*), const glm::vec3& cameraPosition,
-                                       const glm::vec3& sunDirection, void* userData);
+                                       const glm::vec3& sunDirection, void* userData, BakeFailure* failure);
     void cancelBake();
     void clearWorldCaches();
     [[nodiscard]] PickResult resolvePick(const zavovi::WorldPick& pick) const;

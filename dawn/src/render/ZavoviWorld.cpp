@@ -231,12 +231,29 @@ void ZavoviManager::Impl::isolate(entt::entity entity) {
     m_isolated = entity;
 }
 
+namespace {
+
+// Why the grid of filtering positions was refused: the scene's widest side and the least
+// spacing at which its grid fits the kit's bound.
+BakeFailure tooWide(const ART::GIFilteringPositions& refused) {
+    const double width = refused.high._x - refused.low._x;
+    const double depth = refused.high._y - refused.low._y;
+    BakeFailure failure;
+    failure.reason = BakeFailure::Reason::SceneTooWide;
+    failure.sceneWidth = std::max(width, depth);
+    failure.leastSpacing = leastGridSpacing(width, depth, ART::GIFilteringPositions::maximumCount);
+    return failure;
+}
+
+} // namespace
+
 ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*callback)(float, void*),
                                                                        const glm::vec3& cameraPosition,
                                                                        const glm::vec3& sunDirection,
-                                                                       void* userData) {
+                                                                       void* userData, BakeFailure* failure) {
     m_giCaches.emplace();
     BakeOutcome outcome = BakeOutcome::NothingToBake;
+    BakeFailure why{BakeFailure::Reason::NoSettings};
     Registry& entities = registry();
     const auto bakings = entities.view<BakingComponent, BakingDataComponent>(entt::exclude<UndeadComponent>);
     const auto baking = bakings.begin();
@@ -244,10 +261,12 @@ ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*ca
         const entt::entity settingsEntity = *baking;
         ART::GIFilteringPositions indoor;
         ART::GIFilteringPositions outdoor;
-        const RED::Vector3 reference(cameraPosition.x, cameraPosition.y, cameraPosition.z);
-        zavovi::World::generateFilteringPositions(outdoor, reference, false, m_root,
-                                                  bakingFilteringPositionsSpacing(*m_document, settingsEntity),
-                                                  0.0);
+        // The camera stands in the document's space; the positions are made in the kit's.
+        const glm::vec3 camera = toKitAxes(cameraPosition);
+        const RED::Vector3 reference(camera.x, camera.y, camera.z);
+        const bool positioned = zavovi::World::generateFilteringPositions(
+            outdoor, reference, false, m_root, bakingFilteringPositionsSpacing(*m_document, settingsEntity),
+            0.0);
         const glm::vec3 sun = toKitAxes(sunDirection);
         m_giCaches->sunDirection = RED::Vector3(sun.x, sun.y, sun.z);
         zavovi::GIBakeSettings settings;
@@ -259,18 +278,34 @@ ZavoviManager::BakeOutcome ZavoviManager::Impl::bakeGlobalIllumination(void (*ca
         settings.giEstimatorInterpSamplesCount =
             int(bakingEstimatorInterpSamplesCount(*m_document, settingsEntity));
         settings.giCacheMergeBorderShrink = bakingCacheMergeBorderShrink(*m_document, settingsEntity);
-        // A cancel that came while the positions were made is not lost: the kit ignores a stop
-        // request while no cache generation runs, so one that came before the kit's bake began
-        // is handed on again from the bake's first progress report.
-        if (!m_bakeCancelled.load()) {
+        if (!positioned) {
+            // The kit tells the extent of a grid it refuses; without one it refused for another
+            // reason, which its log line gives.
+            why = outdoor.high._x > outdoor.low._x || outdoor.high._y > outdoor.low._y
+                      ? tooWide(outdoor)
+                      : BakeFailure{BakeFailure::Reason::KitRefused};
+            outcome = BakeOutcome::Failed;
+        } else if (!m_bakeCancelled.load()) {
+            // A cancel that came while the positions were made is not lost: the kit ignores a
+            // stop request while no cache generation runs, so one that came before the kit's
+            // bake began is handed on again from the bake's first progress report.
             BakeRelay relay{this, callback, userData};
-            zavovi::World::generateGICache(*m_giCaches, m_root, indoor, outdoor, settings, &BakeRelay::report,
-                                           &relay);
+            const bool baked = zavovi::World::generateGICache(*m_giCaches, m_root, indoor, outdoor, settings,
+                                                              &BakeRelay::report, &relay);
+            why = BakeFailure{BakeFailure::Reason::KitRefused};
+            outcome = baked ? BakeOutcome::Finished : BakeOutcome::Failed;
+        } else {
+            outcome = BakeOutcome::Finished;
         }
-        outcome = BakeOutcome::Finished;
     }
     if (m_bakeCancelled.exchange(false)) {
         outcome = BakeOutcome::Cancelled;
+    }
+    if (outcome != BakeOutcome::Finished) {
+        m_giCaches.reset();
+    }
+    if (failure != nullptr && (outcome == BakeOutcome::Failed || outcome == BakeOutcome::NothingToBake)) {
+        *failure = why;
     }
     addFrames(kFramesAfterBake);
     return outcome;

@@ -63,11 +63,11 @@ public:
         ++callbackChanges;
         return true;
     }
-    bool bakeGlobalIllumination(BakeProgress report, void* data) override {
+    BakeEnd bakeGlobalIllumination(BakeProgress report, void* data) override {
         for (const float value : bakeFractions) {
             report(value, data);
         }
-        return !bakeCancelled;
+        return bakeEnd;
     }
 
     // Reports the statistics of one ray-traced frame to the installed callback.
@@ -99,8 +99,8 @@ public:
     int rayPollsBeforeImage = 0;
     std::function<void(int)> onRayPoll;
     std::vector<float> bakeFractions;
-    // The bake answers that it was cancelled after its fractions.
-    bool bakeCancelled = false;
+    // How the bake answers that it ended, after its fractions.
+    BakeEnd bakeEnd = BakeEnd::Completed;
 
     std::vector<std::string> calls;
     std::vector<entt::entity> shots;

@@ -429,20 +429,20 @@ std::vector<std::pair<int, RED::Object*>> World::materialsOf(RED::ObjectRef geom
     return slots;
 }
 
-void World::generateGICache(ART::GICaches& caches, RED::ObjectRef root,
+bool World::generateGICache(ART::GICaches& caches, RED::ObjectRef root,
                             const ART::GIFilteringPositions& filterposIndoor,
                             const ART::GIFilteringPositions& filterposOutdoor, const GIBakeSettings& settings,
                             void (*callback)(float, void*), void* userData) {
     ART::IAssetManager* assets = assetsOf();
     if (assets == nullptr) {
-        return;
+        return false;
     }
     const float(&groundColor)[4] = World::kGroundColor;
     const auto& [portals, splitters, bakedLightsFull, bakedLightsIndirect, bakedLightsShared, hasGround,
                  groundAltitude, giCacheSamplesCount, lightsSamplingRate, giCacheHemiSamplingRate,
                  giCacheInterpSamplesCount, giEstimatorSamplingRate, giEstimatorInterpSamplesCount,
                  giCacheMergeBorderShrink] = settings;
-    ZAVOVI_VERIFY(assets->GenerateGeometryGICache(
+    return ZAVOVI_VERIFY(assets->GenerateGeometryGICache(
         caches.giCaches, caches.giCachesBakedLights, caches.aoCaches, caches.groundAo, caches.groundBc, root,
         RED::LayerSet::ALL_LAYERS, filterposIndoor, filterposOutdoor, portals, splitters, bakedLightsFull,
         bakedLightsIndirect, bakedLightsShared, hasGround, zavovi::gamma(groundColor), groundAltitude,

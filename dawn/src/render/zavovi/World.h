@@ -113,7 +113,8 @@ public:
     static std::vector<std::pair<int, RED::Object*>> materialsOf(RED::ObjectRef geometry,
                                                                  RED::ObjectRef material);
 
-    static void generateGICache(ART::GICaches& caches, RED::ObjectRef root,
+    // False when the kit refused the bake (its reason is logged).
+    static bool generateGICache(ART::GICaches& caches, RED::ObjectRef root,
                                 const ART::GIFilteringPositions& filterPositionsIndoor,
                                 const ART::GIFilteringPositions& filterPositionsOutdoor,
                                 const GIBakeSettings& settings, void (*callback)(float, void*),

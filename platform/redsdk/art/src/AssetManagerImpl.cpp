@@ -12,6 +12,7 @@
 
 #include "RED/IMeshShape.h"
 #include "RED/IShape.h"
+#include "RED/ITransformShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,6 @@ namespace ART::detail {
 namespace {
 // Atlas files are small; anything larger is not one.
 constexpr std::uintmax_t maximumAtlasBytes = 1u << 20;
-// A grid of filtering positions larger than this is refused (the spacing is too small).
-constexpr double maximumFilteringPositions = 1e6;
 constexpr double eyeHeight = 1.5;
 constexpr double referenceRadiusInSpacings = 10.0;
 
@@ -36,10 +35,21 @@ void report(PROGRESS_CALLBACK progress, void* userData, const char* message, flo
     }
 }
 
-// Bounds of root's mesh vertices in planet space; false when there is none.
+// Whether a backdrop (the ground the scene stands on) holds the leaf.
+bool belowBackdrop(const WalkedLeaf& leaf) {
+    return std::any_of(leaf.path.begin(), leaf.path.end(), [](RED::Object* shape) {
+        const auto* transform = shape->As<RED::ITransformShape>();
+        return transform != nullptr && transform->IsBackdrop();
+    });
+}
+
+// Bounds of root's mesh vertices in planet space, backdrops left out; false when there is none.
 bool boundsOf(RED::Object* root, RED::Vector3& low, RED::Vector3& high) {
     bool any = false;
     walkShapes(root, RED::LayerSet::ALL_LAYERS, RED::Matrix::IDENTITY, [&](const WalkedLeaf& leaf) {
+        if (belowBackdrop(leaf)) {
+            return;
+        }
         const auto* mesh = leaf.leaf->As<RED::IMeshShape>();
         const float* positions = nullptr;
         int components = 0;
@@ -228,12 +238,15 @@ RED_RC AssetManagerImpl::GenerateGIFilteringPositions(GIFilteringPositions& posi
         low = {std::min(low._x, reference._x - reach), std::min(low._y, reference._y - reach), low._z};
         high = {std::max(high._x, reference._x + reach), std::max(high._y, reference._y + reach), high._z};
     }
+    positions.low = low;
+    positions.high = high;
     const double columns = std::floor((high._x - low._x) / spacing) + 1.0;
     const double rows = std::floor((high._y - low._y) / spacing) + 1.0;
-    if (columns * rows > maximumFilteringPositions) {
-        return fail(RED_BAD_PARAM,
-                    "ART::IAssetManager::GenerateGIFilteringPositions: the spacing is too small "
-                    "for the scene");
+    if (columns * rows > GIFilteringPositions::maximumCount) {
+        std::ostringstream text;
+        text << "ART::IAssetManager::GenerateGIFilteringPositions: a spacing of " << spacing
+             << " is too small for a scene of " << (high._x - low._x) << " x " << (high._y - low._y);
+        return fail(RED_BAD_PARAM, text.str());
     }
     const double height = indoor ? (low._z + high._z) * 0.5 : groundAltitude + eyeHeight;
     for (int j = 0; j < int(rows); ++j) {

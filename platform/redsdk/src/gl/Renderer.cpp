@@ -43,6 +43,9 @@ double millisecondsSince(Clock::time_point start) {
 constexpr int shadowMapSize = 1024;
 constexpr int fineShadowMapSize = 2048;
 constexpr int fineShadowLayers = 6;
+// The near plane of a perspective shadow map lies at least this share of its far plane from the
+// light.
+constexpr double nearShareOfDepth = 4096.0;
 constexpr int tilesPerLayer = 4;
 // The texels a quarter map keeps between the light's view and the edge of its quarter, so that
 // the filter's taps at the view's edge read that map, never the neighbouring one.
@@ -851,8 +854,19 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
                                                        double lowest, double highest, ShadowLayers& layers) {
     std::vector<ShaderLight> lights;
     layers = ShadowLayers{};
-    const Vector3 center = centerOf(scene.bounds);
-    const double radius = scene.bounds.empty() ? 1.0 : radiusOf(scene.bounds);
+    // The lights that stand in the scene (spots, point lights) see it in perspective, over the
+    // depth of what casts their shadows: the backdrop, which lies under the scene and shades
+    // nothing above it, is left out. A ground kilometres wide would make the range so deep that
+    // the near plane came within a millimetre of the light, where the ground's huge triangles,
+    // clipped, land off their place in the map and shade a wall's foot and the ground itself.
+    Bounds casters;
+    for (const DrawItem& item : scene.meshes) {
+        if (!item.backdrop) {
+            casters.add(item.worldBounds);
+        }
+    }
+    const Vector3 center = centerOf(casters);
+    const double radius = casters.empty() ? 1.0 : radiusOf(casters);
     struct Pending {
         Matrix viewProjection;
         double bias;
@@ -902,8 +916,12 @@ std::vector<ShaderLight> Renderer::Impl::renderShadows(const SceneList& scene, c
             int& next = layout.tiled && !sun ? nextOther : nextSun;
             const int first = next;
             const double distance = (item.position - center).GetLength();
-            const double nearDistance = std::max(1e-3, (distance - radius) * 0.5);
             const double farDistance = distance + radius * 1.01 + 1e-3;
+            // Within the scene the near plane keeps a share of the depth, so that the map's
+            // depths and the clipped triangles stay precise; nothing that close to a light
+            // casts a shadow worth its precision.
+            const double nearDistance =
+                std::max({farDistance / nearShareOfDepth, 1e-3, (distance - radius) * 0.5});
             if (sun) {
                 const std::size_t before = cascades.size();
                 for (const Cascade& cascade :
@@ -1010,6 +1028,10 @@ void Renderer::Impl::endDepthPasses() {
 
 void Renderer::Impl::drawDepth(const SceneList& scene, const Cascade* cascade) {
     for (const DrawItem& item : scene.meshes) {
+        // A perspective map (a spot's, a point light's face) is of the casters alone.
+        if (!cascade && item.backdrop) {
+            continue;
+        }
         const MaterialImpl* material = item.material;
         if (material && material->data().alpha() < 0.5f) {
             continue; // mostly transparent surfaces let the light through

@@ -285,8 +285,10 @@ float shadowFactor(int i, vec3 n) {
         }
         vec4 p = uShadowMatrix[layer] * vec4(vWorld, 1.0);
         vec3 cp = p.xyz / p.w * 0.5 + 0.5;
-        if (cp.x >= 0.0 && cp.x <= 1.0 && cp.y >= 0.0 && cp.y <= 1.0 && cp.z <= 1.0) {
-            c = cp;
+        // The map's depth reaches as far as its casters: a surface beyond it (the ground far off)
+        // lies behind every caster, and is compared as lying at its far end.
+        if (cp.x >= 0.0 && cp.x <= 1.0 && cp.y >= 0.0 && cp.y <= 1.0) {
+            c = vec3(cp.xy, min(cp.z, 1.0));
             map = uShadowMapLayer[layer];
             taps = 9;
         }

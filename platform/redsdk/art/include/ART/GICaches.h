@@ -36,8 +36,14 @@ using AOCacheList = std::vector<AOCache>;
 
 // Positions around which the global illumination is filtered.
 struct GIFilteringPositions {
+    // The most positions a grid may hold; a finer spacing over the scene is refused.
+    static constexpr double maximumCount = 1e6;
+
     std::vector<RED::Vector3> positions; // planet space
     double spacing = 0.0;
+    // The extent the grid covers (planet space), told also when the grid is refused.
+    RED::Vector3 low;
+    RED::Vector3 high;
 };
 
 // The caches of a bake, as a record the caller keeps. The ground grids are

@@ -43,8 +43,11 @@ public:
 
     // Positions on a regular grid of the given spacing over the extent of root's meshes, at
     // 1.5 above the ground altitude (outdoors) or at mid-height of the extent (indoor); outdoor
-    // grids also cover a disc of 10 spacings around reference. RED_BAD_PARAM without a root
-    // or with a spacing that is not positive; RED_NOTHING_CHANGED when root has no mesh.
+    // grids also cover a disc of 10 spacings around reference. The meshes below a backdrop (the
+    // ground the scene stands on, kilometres wide) are left out of the extent. RED_BAD_PARAM
+    // without a root, with a spacing that is not positive, and, with the extent told, when the
+    // grid would hold more than GIFilteringPositions::maximumCount positions;
+    // RED_NOTHING_CHANGED when root has no mesh.
     virtual RED_RC GenerateGIFilteringPositions(GIFilteringPositions& positions,
                                                 const RED::Vector3& reference, bool indoor,
                                                 RED::ObjectRef root, double spacing,
