@@ -15,7 +15,9 @@
 //   viewport: from the drag's move to the first picture that shows the move, and to the
 //   picture settled;
 // - with a 1,000,000-triangle scene shown, a click or a key to the File menu or the Save As dialog
-//   painted.
+//   painted;
+// - a model of 3,000,000 triangles, or of 20,000 objects, dragged from the Library onto the
+//   viewport, then a click on File: to the menu painted.
 // The fixtures are made once in a temporary folder with the headless System. Each run is timed
 // by hand: read the median of the repetitions. Needs Xvfb and xdotool, no display of its own:
 // build/release/bench/StartupBench
@@ -255,8 +257,9 @@ void writeHouseObj(const fs::path& path) {
 // and placed at the origin, the view's camera at `eye` aimed at `target`, saved with the
 // headless System.
 struct ModelProject {
+    // `placed` false leaves the model in the Library only.
     ModelProject(const std::string& name, const std::function<void(const fs::path&)>& write, const glm::vec3& eye,
-                 const glm::vec3& target)
+                 const glm::vec3& target, bool placed = true)
         : folder(fs::temp_directory_path() / ("solvane-" + name + "-bench")), obj(folder / (name + ".obj")),
           project(folder / (name + ".slnx")) {
         fs::create_directories(folder);
@@ -266,8 +269,9 @@ struct ModelProject {
         require(system.settle(), "starting the System");
         dawn::DocumentImpl& document = system.document();
         const entt::entity definition = Fixtures::importObj(system, obj);
-        require(document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
-                    .has_value(),
+        require(!placed ||
+                    document.instantiate(definition, dawn::ArchetypeLevel::Public, glm::vec3(0.0f), entt::null)
+                        .has_value(),
                 "placing the " + name);
         std::optional<dawn::Camera> camera = document.currentCamera();
         require(camera.has_value(), "finding the view's camera");
@@ -877,6 +881,87 @@ void BM_OrbitHouseToNextPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OrbitHouseToNextPicture)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+// Two models imported into projects of their own and left in the Library: a waved grid of
+// 3,000,000 triangles in one definition (argument 0), and 20,000 groups of one quad each, a
+// definition each (argument 1).
+ModelProject& bigModelFixture(int kind) {
+    static ModelProject mesh(
+        "bigmesh", [](const fs::path& obj) { test::writeWavedGridObj(obj, 1500, 1000, 0.02); },
+        glm::vec3(0.0f, 10.0f, 20.0f), glm::vec3(0.0f), false);
+    static ModelProject parts(
+        "manyparts", [](const fs::path& obj) { test::writeGroupedStripsObj(obj, 20'000, 1); },
+        glm::vec3(0.0f, 200.0f, 400.0f), glm::vec3(0.0f), false);
+    return kind == 0 ? mesh : parts;
+}
+
+// The model's first row on the Library page (the definition of the grid, the file of the model
+// of many parts) dragged onto the middle of the viewport, then a click on File: the time from the
+// click to the menu painted (goal < 0.5 s). The counter "drop_s" is the time from the drop to the
+// first change of the view's middle. Run it on two quiet cores:
+// taskset -c 0,1 build/release/bench/StartupBench --benchmark_filter=PlaceBigModel
+void BM_PlaceBigModel(benchmark::State& state) {
+    const fs::path project = bigModelFixture(int(state.range(0))).project;
+    for (auto _ : state) {
+        guarded(state, [&] {
+            Run run("place");
+            ProgramDriver& x = *run.driver;
+            const Window welcome = run.startToWelcome();
+            const Window main = run.open(welcome, project).first;
+            const std::optional<ScreenRect> place = x.geometry(main);
+            if (!place) {
+                run.fail("the main window has no place");
+            }
+            const auto library = test::layout::bottomSectionCentre(*place, test::layout::BottomSection::Library);
+            if (!x.click(library.first, library.second)) {
+                run.fail("the Library section could not be clicked");
+            }
+            std::optional<ScreenRect> view;
+            if (!pollUntil([&] {
+                    view = x.largestForeignChild(main);
+                    return view && view->x > place->x + test::layout::sidebarColumn + test::layout::sidebarPage;
+                })) {
+                run.fail("the Library page does not open");
+            }
+            const int rowX = place->x + test::layout::sidebarColumn + 1 + test::layout::sidebarPage / 3;
+            const int rowY = test::layout::browserTreeTop(*view) + test::layout::treeRowHeight * 3 / 2;
+            const ScreenRect middle{view->centreX() - 40, view->centreY() - 40, 80, 80};
+            const QImage empty = x.grabArea(middle);
+            const Clock::time_point dragged = Clock::now();
+            if (!x.drag(rowX, rowY, view->centreX(), view->centreY())) {
+                run.fail("the model's row could not be dragged");
+            }
+            const Clock::time_point dropped = Clock::now();
+            // The File menu drops below its title at the menu bar's left end.
+            const std::pair<int, int> fileTitle{place->x + 18, place->y + 12};
+            const ScreenRect below{place->x + 4, place->y + 30, 120, 60};
+            const QImage before = x.grabArea(below);
+            const Clock::time_point clicked = Clock::now();
+            if (!x.click(fileTitle.first, fileTitle.second)) {
+                run.fail("the File menu's title could not be clicked");
+            }
+            if (!pollUntil([&] { return x.grabArea(below) != before; }, seconds(900), std::chrono::milliseconds(5))) {
+                run.fail("a click on File shows no menu");
+            }
+            state.SetIterationTime(secondsOf(Clock::now() - clicked));
+            if (!x.key("Escape")) {
+                run.fail("Escape does not reach the menu");
+            }
+            if (!pollUntil([&] { return x.grabArea(middle) != empty; }, seconds(900))) {
+                run.fail("the model does not show where it was dropped");
+            }
+            state.counters["drag_s"] = secondsOf(dropped - dragged);
+            state.counters["drop_s"] = secondsOf(Clock::now() - dropped);
+        });
+    }
+}
+BENCHMARK(BM_PlaceBigModel)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1);
 
 } // namespace
 
