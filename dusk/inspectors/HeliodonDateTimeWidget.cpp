@@ -5,14 +5,17 @@
 
 #include "noon/widgets/LineEdit.h"
 
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 #include <optional>
 #include <type_traits>
@@ -67,17 +70,48 @@ bool isPartOfTyping(int key) {
     }
 }
 
+// Keys that move the cursor or the selection, or undo the typing, inside a text being typed.
+bool editsTheTypedText(const QKeyEvent* event) {
+    for (const QKeySequence::StandardKey key :
+         {QKeySequence::MoveToNextChar, QKeySequence::MoveToPreviousChar, QKeySequence::MoveToStartOfLine,
+          QKeySequence::MoveToEndOfLine, QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+          QKeySequence::SelectNextChar, QKeySequence::SelectPreviousChar, QKeySequence::SelectStartOfLine,
+          QKeySequence::SelectEndOfLine, QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord,
+          QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Copy,
+          QKeySequence::Cut, QKeySequence::Paste, QKeySequence::DeleteStartOfWord,
+          QKeySequence::DeleteEndOfWord}) {
+        if (event->matches(key)) {
+            return true;
+        }
+    }
+    const int key = event->key();
+    return key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_Left || key == Qt::Key_Right;
+}
+
+// Keys that change the text: a character, Backspace, Delete, a cut or a paste.
+bool changesTheText(const QKeyEvent* event) {
+    const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                           !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    return printable || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+           event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste);
+}
+
 } // namespace
 
-// A date or time editor that takes a whole value typed over it and that can show no value.
+// A date or time editor that takes the value typed into it whole, and that can show no value.
 //
-// Typed over a selection of its whole text (or over an empty editor), the text is the user's
-// until Return, Tab, another key that is no part of typing, or focus out, when it is read whole:
-// in the editor's own format, for a date in a numeric form, for a time with an hour of one digit.
-// A value that reads is set at once (one change). Anything else is refused whole, as a number box
-// refuses: the editor puts back what it showed and says why on its frame. Escape puts back what
-// the editor showed. Qt's own editor would take such typing section by section, keeping the
-// sections whose keys it refused (the day of "15 Mar 2023" typed over "21 Jun 2024").
+// However the user came into it (a click that leaves a cursor, Tab or Shift+Tab, which select its
+// whole text, a selection made by hand), the first key that changes its text makes the text the
+// user's: from then on the editor is a plain text box, whose keys edit the text where the cursor
+// stands, until Return, Tab, another key that is no part of typing, or focus out, when the text is
+// read whole: in the editor's own format, for a date in a numeric form, for a time with an hour of
+// one digit. A value that reads is set at once (one change). Anything else is refused whole, as a
+// number box refuses: the editor puts back what it showed and says why on its frame, and keeps the
+// Return. Escape puts back what the editor showed. Qt's own editor would take the keys section by
+// section, completing each section and keeping those whose keys it refused (the minutes and
+// seconds of "10:30:00" typed after Tab, a time typed into the year of a date). Tab leaves the
+// editor, as it leaves every value box, rather than moving between its sections; once the typing is
+// committed, the undo and redo keys are the window's, as in every number box.
 //
 // Blank, it stands at its minimum with a blank special text, and its steps (arrow and page keys,
 // the wheel) do nothing: there is no value to step from. Its owner announces nothing from a blank
@@ -106,6 +140,10 @@ public:
     }
 
     void stepBy(int steps) override {
+        if (m_typingWhole) {
+            // A step starts from the typed value, or from the value shown when it is refused.
+            commitWholeValue();
+        }
         if (!m_blank) {
             Edit::stepBy(steps);
         }
@@ -128,28 +166,34 @@ protected:
         return m_blank ? QAbstractSpinBox::StepNone : Edit::stepEnabled();
     }
 
+    bool event(QEvent* event) override {
+        if (noon::leavesUndoToTheWindow(event, m_typingWhole)) {
+            return true;
+        }
+        return Edit::event(event);
+    }
+
+    // Tab and Shift+Tab leave the editor whichever section holds the cursor.
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    void focusInEvent(QFocusEvent* event) override {
+        Edit::focusInEvent(event);
+        // Come by the keyboard, the whole value is selected to be typed over, as in a number box;
+        // a click leaves the cursor where it fell.
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+            this->lineEdit()->selectAll();
+        }
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         QLineEdit* edit = this->lineEdit();
-        const bool printable = !event->text().isEmpty() && event->text().at(0).isPrint() &&
-                               !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
-        const bool wholeSelected = edit->hasSelectedText() && edit->selectedText() == edit->text();
-        if (!m_typingWhole && printable && (m_blank || wholeSelected)) {
-            m_typingWhole = true;
-            edit->selectAll();
+        if (!m_typingWhole && changesTheText(event)) {
+            beginWholeValue();
         }
         if (m_typingWhole) {
-            if (printable) {
-                edit->insert(event->text());
-                event->accept();
-                return;
-            }
-            if (event->key() == Qt::Key_Backspace) {
-                edit->backspace();
-                event->accept();
-                return;
-            }
-            if (event->key() == Qt::Key_Delete) {
-                edit->del();
+            if (changesTheText(event) || editsTheTypedText(event)) {
+                // The line edit's own keys: the text is edited as in any text box.
+                QCoreApplication::sendEvent(edit, event);
                 event->accept();
                 return;
             }
@@ -164,7 +208,12 @@ protected:
                 event->accept();
                 return;
             }
-            commitWholeValue();
+            if (!commitWholeValue() && noon::isCommitKey(event)) {
+                // The refusal keeps the key: a dialog's default button would run with the value
+                // from before.
+                event->accept();
+                return;
+            }
         }
         Edit::keyPressEvent(event);
     }
@@ -174,6 +223,13 @@ protected:
             commitWholeValue();
         }
         Edit::focusOutEvent(event);
+    }
+
+    void wheelEvent(QWheelEvent* event) override {
+        if (m_typingWhole) {
+            commitWholeValue();
+        }
+        Edit::wheelEvent(event);
     }
 
 private:
@@ -214,20 +270,39 @@ private:
         }
     }
 
+    // The text becomes the user's. Qt's editor follows the cursor from section to section and puts
+    // a section's value back when the cursor leaves it: that is left off until the typing ends.
+    void beginWholeValue() {
+        m_typingWhole = true;
+        QLineEdit* edit = this->lineEdit();
+        QObject::disconnect(edit, SIGNAL(cursorPositionChanged(int,int)), this,
+                            SLOT(_q_editorCursorPositionChanged(int,int)));
+        if (m_blank) {
+            edit->selectAll();
+        }
+    }
+
+    void endWholeValue() {
+        m_typingWhole = false;
+        QObject::connect(this->lineEdit(), SIGNAL(cursorPositionChanged(int,int)), this,
+                         SLOT(_q_editorCursorPositionChanged(int,int)), Qt::UniqueConnection);
+    }
+
     // Puts back what the editor showed before the typing began.
     void abandonWholeValue() {
-        m_typingWhole = false;
+        endWholeValue();
         this->setDateTime(this->dateTime());
     }
 
-    void commitWholeValue() {
-        m_typingWhole = false;
+    // Reads the typed text whole: true when it is stored, false when it is refused.
+    bool commitWholeValue() {
+        endWholeValue();
         const QString text = this->lineEdit()->text().trimmed();
         const std::optional<QDateTime> typed = readWholeValue(text);
         if (!typed) {
-            abandonWholeValue();
+            this->setDateTime(this->dateTime());
             showRefusal(refusalOf(text));
-            return;
+            return false;
         }
         if (m_blank) {
             setBlank(false);
@@ -238,6 +313,7 @@ private:
                                                                 : this->minimumDateTime());
         }
         this->setDateTime(*typed);
+        return true;
     }
 
     bool m_blank = false;

@@ -13,6 +13,7 @@
 #include "dusk/shell/AppController.h"
 #include "dusk/windows/ImporterOptionDialog.h"
 #include "dusk/windows/PreferencesOpener.h"
+#include "dusk/widgets/WidgetHelpers.h"
 
 #include "asset/AssetLibrary.h"
 #include "document/Document.h"
@@ -117,31 +118,6 @@ QMessageBox::StandardButton askUser(QMessageBox::Icon icon, const QString& text,
 
 // Whether the widget takes typed text that it hands on when its edit ends (Return or the focus
 // leaving): a line or text box, a number, date or time box, an editable combo box.
-bool isTypingBox(const QWidget* widget) {
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
-        return combo->isEditable();
-    }
-    return qobject_cast<const QLineEdit*>(widget) != nullptr ||
-           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
-           qobject_cast<const QTextEdit*>(widget) != nullptr ||
-           qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
-}
-
-// What is typed into the focused box and not confirmed yet becomes part of the document: the box
-// leaves the focus, which ends its edit as a click elsewhere would, and then takes it back, so that
-// the user goes on typing where they were. A list's name editor ends with its edit and stays gone.
-void commitPendingEdit() {
-    QWidget* focused = QApplication::focusWidget();
-    if (focused == nullptr || !isTypingBox(focused)) {
-        return;
-    }
-    const QPointer<QWidget> box(focused);
-    focused->clearFocus();
-    if (box != nullptr && box->isVisible() && box->isEnabled() && box->focusPolicy() != Qt::NoFocus) {
-        box->setFocus(Qt::OtherFocusReason);
-    }
-}
-
 // Gives a box the program's name as its title and keeps it on top, with the icon.
 void frameMessageBox(QMessageBox& box, QMessageBox::Icon icon) {
     box.setWindowTitle(QGuiApplication::applicationDisplayName());

@@ -99,11 +99,33 @@ void SpinBoxIcon::commit() {
     }
     const double number = noon::NumericBoxBehaviour::readNumber(typed, locale()).value_or(double(m_value));
     const int value = int(std::clamp(number, double(kMinimum), double(kMaximum)));
-    if (value == m_value) {
+    if (value != m_value) {
+        emit valueChanged(value);
+    } else {
         setValue(m_value);
+    }
+    // The owner has stored the size and shown it, or refused it: a size kept other than typed is
+    // said, as every number box says it.
+    if (!refusal().isEmpty() || double(m_value) == number) {
         return;
     }
-    emit valueChanged(value);
+    const QString typedNumber = noon::NumericBoxBehaviour::readableNumber(number, locale());
+    const char* const context = "quorin::noon::NumericBox";
+    const QString shown = QString::number(m_value);
+    showNotice(number > kMaximum && m_value == kMaximum
+                   ? QCoreApplication::translate(context, "%1 is kept at %2, the largest this box takes.")
+                         .arg(typedNumber, shown)
+               : number < kMinimum && m_value == kMinimum
+                   ? QCoreApplication::translate(context, "%1 is kept at %2, the smallest this box takes.")
+                         .arg(typedNumber, shown)
+                   : translated("Render", "TXT_SizeKept-%1-%2",
+                                "%1 is kept at %2: the locked ratio gives no other size nearer to it.")
+                         .arg(typedNumber, shown));
+}
+
+void SpinBoxIcon::refuse(const QString& why) {
+    setValue(m_value);
+    showRefusal(why);
 }
 
 void SpinBoxIcon::setValue(int value) {
@@ -135,9 +157,10 @@ int derivedWidth(std::uint32_t height, double ratio) {
 
 std::uint32_t derivedHeight(int width, double ratio) {
     const double height = std::trunc(static_cast<double>(width) / ratio + 0.5);
-    // A ratio far from 1 would ask the engine for an image no field could show.
-    const double kept = std::clamp(std::isfinite(height) ? height : double(SpinBoxIcon::kMaximum),
-                                   double(SpinBoxIcon::kMinimum), double(SpinBoxIcon::kMaximum));
+    // The range bounds what is typed; a side derived from it may be shorter (64 wide at 16:9 is 36
+    // high), never empty, and never longer than a field can show.
+    const double kept = std::clamp(std::isfinite(height) ? height : double(SpinBoxIcon::kMaximum), 1.0,
+                                   double(SpinBoxIcon::kMaximum));
     return static_cast<std::uint32_t>(kept);
 }
 
@@ -308,6 +331,15 @@ RenderWidget::RenderWidget(AppServices* controller, dawn::Id render, QWidget* pa
         showStoredSize();
     });
     connect(m_height, &SpinBoxIcon::valueChanged, this, [this](int height) {
+        const double ratio = aspectRatio(m_render);
+        const int width = derivedWidth(static_cast<std::uint32_t>(height), ratio);
+        if (width > SpinBoxIcon::kMaximum) {
+            m_height->refuse(translated("Render", "TXT_HeightTooTall-%1-%2",
+                                        "A height of %1 makes the image %2 pixels wide, past the widest, 64000.")
+                                 .arg(height)
+                                 .arg(width));
+            return;
+        }
         if (static_cast<std::uint32_t>(height) != m_render.height()) {
             m_render.setHeight(static_cast<std::uint32_t>(height));
         }

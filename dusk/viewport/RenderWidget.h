@@ -27,8 +27,10 @@ class RenderThumbnailWidget;
 // finished. It follows the rule of every number box: no key typed is dropped, the text is judged
 // whole when the edit is committed (Return, Tab, the focus leaving), a number (the exponent form
 // too, "3e3") is taken and brought to the nearer bound beyond the range, and anything else is
-// refused whole with its reason shown on the field, which gives back the last value set. Escape
-// puts back the value shown before the typing.
+// refused whole with its reason shown on the field, which gives back the last value set. A size the
+// field shows after the owner stored it that is not the number typed (brought to a bound, or the
+// nearest the locked ratio gives) is said on the field. Escape puts back the value shown before the
+// typing.
 class SpinBoxIcon : public noon::LineEdit {
     Q_OBJECT
 
@@ -43,6 +45,8 @@ public:
     void setValue(int value);
     // The last value set.
     [[nodiscard]] int value() const { return m_value; }
+    // The owner refuses the value the field gave: the field shows the last value set again, and why.
+    void refuse(const QString& why);
 
 signals:
     void valueChanged(int value);
@@ -57,7 +61,7 @@ private:
 [[nodiscard]] double aspectRatio(const dawn::Render& render);
 // The width of a stored height: the height times the ratio, to the nearest pixel.
 [[nodiscard]] int derivedWidth(std::uint32_t height, double ratio);
-// The height stored for a typed width, rounded to the nearest pixel and kept to 64..64000.
+// The height stored for a typed width, rounded to the nearest pixel and kept to 1..64000.
 [[nodiscard]] std::uint32_t derivedHeight(int width, double ratio);
 
 // The question asked before a render replaces the image at `path`: it names the file.

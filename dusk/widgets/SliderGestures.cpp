@@ -1,5 +1,7 @@
 #include "dusk/widgets/SliderGestures.h"
 
+#include "dusk/widgets/WidgetHelpers.h"
+
 #include "foundation/command/CommandStack.h"
 
 #include <QSlider>
@@ -35,6 +37,10 @@ void SliderGestures::hold(QSlider* slider) {
     if (m_held) {
         return;
     }
+    // A value typed and not yet committed (the longitude beside the latitude's slider, a colour's
+    // red beside its green slider) is stored before the slider edits the same value, which would
+    // show the stored value again in its box and throw the typing away.
+    commitPendingEdit();
     m_held = true;
     m_sliderGone = connect(slider, &QObject::destroyed, this, [this] { release(); });
     // Opened before the slider reads the press, which may already move it.

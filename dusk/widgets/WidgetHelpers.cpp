@@ -1,9 +1,16 @@
 #include "dusk/widgets/WidgetHelpers.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSettings>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace quorin::dusk {
@@ -39,6 +46,32 @@ void setTextColor(QWidget* widget, const QColor& color) {
 void disconnectDescendants(QObject* owner) {
     for (QObject* child : owner->findChildren<QObject*>()) {
         QObject::disconnect(child, nullptr, owner, nullptr);
+    }
+}
+
+namespace {
+
+bool isTypingBox(const QWidget* widget) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return combo->isEditable();
+    }
+    return qobject_cast<const QLineEdit*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr ||
+           qobject_cast<const QTextEdit*>(widget) != nullptr ||
+           qobject_cast<const QPlainTextEdit*>(widget) != nullptr;
+}
+
+} // namespace
+
+void commitPendingEdit() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || !isTypingBox(focused)) {
+        return;
+    }
+    const QPointer<QWidget> box(focused);
+    focused->clearFocus();
+    if (box != nullptr && box->isVisible() && box->isEnabled() && box->focusPolicy() != Qt::NoFocus) {
+        box->setFocus(Qt::OtherFocusReason);
     }
 }
 

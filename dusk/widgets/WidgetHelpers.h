@@ -24,6 +24,11 @@ void setTextColor(QWidget* widget, const QColor& color);
 // handlers follow its children's edits calls it from its destructor: destroying a window takes the
 // focus from the box being typed into, which finishes that edit after the widget's own part is gone.
 void disconnectDescendants(QObject* owner);
+// What is typed into the focused box and not confirmed yet is committed, as before any command or
+// any other edit of the same value: the box leaves the focus, which ends its edit as a click
+// elsewhere would, and then takes it back, so that the user goes on typing where they were. A
+// list's name editor ends with its edit and stays gone.
+void commitPendingEdit();
 // The string list stored under `key`; `fallback` when the key is missing or holds no list.
 [[nodiscard]] QStringList readStringList(const QSettings& settings, const QString& key, const QStringList& fallback);
 

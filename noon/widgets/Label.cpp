@@ -208,6 +208,32 @@ double NumericBoxBehaviour::committedValue(const QString& text, bool whole, doub
     return std::clamp(*number, minimum, maximum);
 }
 
+QString NumericBoxBehaviour::readableNumber(double number, const QLocale& locale) {
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(number, 'g', 12);
+}
+
+double NumericBoxBehaviour::boxMinimum() const {
+    if (const auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(m_box)) {
+        return doubleBox->minimum();
+    }
+    if (const auto* wholeBox = qobject_cast<const QSpinBox*>(m_box)) {
+        return wholeBox->minimum();
+    }
+    return 0.0;
+}
+
+double NumericBoxBehaviour::boxMaximum() const {
+    if (const auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(m_box)) {
+        return doubleBox->maximum();
+    }
+    if (const auto* wholeBox = qobject_cast<const QSpinBox*>(m_box)) {
+        return wholeBox->maximum();
+    }
+    return 0.0;
+}
+
 double NumericBoxBehaviour::boxValue() const {
     if (const auto* doubleBox = qobject_cast<const QDoubleSpinBox*>(m_box)) {
         return doubleBox->value();
@@ -228,6 +254,7 @@ void NumericBoxBehaviour::setBoxValue(double value) {
 }
 
 void NumericBoxBehaviour::beginEdit() {
+    m_awaitingShow.reset();
     if (!m_pending) {
         m_valueBeforeEdit = boxValue();
     }
@@ -244,7 +271,45 @@ void NumericBoxBehaviour::forgetChange() {
     m_changed = false;
     m_pending = false;
     m_typing = false;
+    // The owner showing the value the notice speaks of leaves the notice; any other value ends it.
+    if (m_notice && boxValue() == *m_notice) {
+        return;
+    }
+    m_notice.reset();
     showRefusal(QString());
+    // The owner stores a commit in its own time (at the document's next turn): the value it then
+    // shows is the one it kept.
+    if (std::optional<TypedNumber> awaited = std::exchange(m_awaitingShow, std::nullopt)) {
+        tellWhatWasKept(*awaited);
+    }
+}
+
+bool NumericBoxBehaviour::tellWhatWasKept(const TypedNumber& typedNumber) {
+    const double typed = typedNumber.value;
+    const double kept = boxValue();
+    if (kept == typed) {
+        return false;
+    }
+    const auto [start, length] = numberSpan(m_edit->displayText());
+    const QString shown = m_edit->displayText().mid(start, length);
+    const QString number = typedNumber.text;
+    const char* const context = "quorin::noon::NumericBox";
+    const bool high = typed > kept && kept >= boxMaximum();
+    const bool low = typed < kept && kept <= boxMinimum();
+    const QString what =
+        high  ? QCoreApplication::translate(context, "%1 is kept at %2, the largest this box takes.").arg(number, shown)
+        : low ? QCoreApplication::translate(context, "%1 is kept at %2, the smallest this box takes.").arg(number, shown)
+              : QCoreApplication::translate(context, "%1 is rounded to %2.").arg(number, shown);
+    m_notice = kept;
+    if (auto* edit = qobject_cast<LineEdit*>(m_edit)) {
+        edit->showNotice(what);
+    }
+    return true;
+}
+
+QString NumericBoxBehaviour::notice() const {
+    const auto* edit = qobject_cast<const LineEdit*>(m_edit);
+    return edit != nullptr ? edit->notice() : QString();
 }
 
 void NumericBoxBehaviour::cancelEdit() {
@@ -260,19 +325,23 @@ void NumericBoxBehaviour::cancelEdit() {
     }
 }
 
-void NumericBoxBehaviour::judgeTyping(bool whole) {
+bool NumericBoxBehaviour::judgeTyping(bool whole) {
     if (!m_typing) {
-        return;
+        return false;
     }
     const std::optional<QString> why = refusalOf(m_edit->displayText(), whole);
     if (!why) {
-        return;
+        return false;
     }
     cancelEdit();
     showRefusal(*why);
+    return true;
 }
 
 void NumericBoxBehaviour::showRefusal(const QString& why) {
+    if (!why.isEmpty()) {
+        m_notice.reset();
+    }
     if (auto* edit = qobject_cast<LineEdit*>(m_edit)) {
         edit->showRefusal(why);
     }
@@ -290,29 +359,48 @@ QString NumericBoxBehaviour::refusal() const {
     return edit != nullptr ? edit->refusal() : QString();
 }
 
-bool NumericBoxBehaviour::passesUndoKeys(QEvent* event) const {
-    if (m_typing || event->type() != QEvent::ShortcutOverride) {
-        return false;
-    }
-    const auto* key = static_cast<QKeyEvent*>(event);
-    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
-}
-
 bool NumericBoxBehaviour::handleEvent(QEvent* event, bool whole) {
-    if (passesUndoKeys(event)) {
-        event->ignore();
+    if (leavesUndoToTheWindow(event, m_typing)) {
         return true;
     }
     if (cancelsEditOnEscape(event, m_pending, [this] { cancelEdit(); })) {
         return true;
     }
-    const bool commitKey = event->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-    if (commitKey || event->type() == QEvent::FocusOut) {
-        judgeTyping(whole);
+    const bool commitKey = isCommitKey(event);
+    if (!commitKey && event->type() != QEvent::FocusOut) {
+        return false;
+    }
+    const bool typed = m_typing;
+    const QString text = m_edit != nullptr ? m_edit->displayText() : QString();
+    const bool refused = judgeTyping(whole);
+    if (refused && commitKey) {
+        // The refusal keeps the key: a dialog's default button would run with the value from before.
+        event->accept();
+        return true;
+    }
+    if (typed && !refused) {
+        if (const std::optional<double> number = typedNumber(text)) {
+            const auto [start, length] = numberSpan(text);
+            m_committing = TypedNumber{*number, text.mid(start, length).trimmed()};
+        }
     }
     return false;
+}
+
+void NumericBoxBehaviour::afterEvent(QEvent* event) {
+    if (!m_committing) {
+        return;
+    }
+    // What the box shows now is what it kept; its owner may keep another value when it stores it.
+    const TypedNumber typed = *std::exchange(m_committing, std::nullopt);
+    const bool changed = boxValue() != m_valueBeforeEdit;
+    if (!tellWhatWasKept(typed) && changed) {
+        m_awaitingShow = typed;
+    }
+    if (!notice().isEmpty() && isCommitKey(event)) {
+        // The box says what it kept instead: the Return is the user's again once they have read it.
+        event->accept();
+    }
 }
 
 DoubleSpinBox::DoubleSpinBox(QWidget* parent) : QDoubleSpinBox(parent), m_behaviour(this) {
@@ -444,7 +532,9 @@ bool DoubleSpinBox::event(QEvent* event) {
     if (m_behaviour.handleEvent(event, false)) {
         return true;
     }
-    return QDoubleSpinBox::event(event);
+    const bool handled = QDoubleSpinBox::event(event);
+    m_behaviour.afterEvent(event);
+    return handled;
 }
 
 SpinBox::SpinBox(QWidget* parent) : QSpinBox(parent), m_behaviour(this) {
@@ -474,7 +564,9 @@ bool SpinBox::event(QEvent* event) {
     if (m_behaviour.handleEvent(event, true)) {
         return true;
     }
-    return QSpinBox::event(event);
+    const bool handled = QSpinBox::event(event);
+    m_behaviour.afterEvent(event);
+    return handled;
 }
 
 void DoubleSpinBox::wheelEvent(QWheelEvent* event) {

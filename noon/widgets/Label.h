@@ -51,20 +51,23 @@ private:
     bool m_refreshing{false};
 };
 
-// What every numeric box of the interface does beyond Qt's own spin boxes. A point or a comma
-// typed in a number is its decimal point, never a group separator (Qt drops group separators once
-// the range reaches 1000, which made "1,5" fifteen). The box never drops a key the user typed: a
-// text that is not yet a number is kept while typing, and the edit is judged whole when it is
-// committed (Return, Enter, Tab or the focus leaving). A number, in the exponent form too ("1e3"),
-// is taken; beyond the range it is clamped to the nearer bound. Anything else (no number, or a
+// What every numeric box of the interface does beyond Qt's own spin boxes. A point or a comma typed
+// in a number is its decimal point, never a group separator (Qt drops group separators once the
+// range reaches 1000, which made "1,5" fifteen). The box never drops a key the user typed: a text
+// that is not yet a number is kept while typing, and the edit is judged whole when it is committed
+// (Return, Enter, Tab or the focus leaving). A number, in the exponent form too ("1e3"), is taken;
+// beyond the range it is clamped to the nearer bound, and a value kept other than typed (clamped,
+// rounded to the box's decimals or to its owner's step) is said on the frame, in the warning
+// colour, with the number typed and the value kept in its tool tip. Anything else (no number, or a
 // fraction in a whole-number box) is refused as a whole: the box shows its value from before the
-// typing again, reports no change, and shows why, in its frame's error colour and a tool tip,
-// until the user types again or the owner shows another value. Escape while an edit is pending
-// puts back the value from before it and stores nothing (cancelsEditOnEscape). Once the box has
-// committed, and until the user types again, the undo and redo keys are left to the window's
-// shortcuts (the document's undo and redo) instead of undoing the box's text. The box also knows
-// whether the user changed its value since its owner last showed one, so that an owner can tell a
-// typed value from a shown one.
+// typing again, reports no change, and shows why, in its frame's error colour and a tool tip, until
+// the user types again or the owner shows another value. A Return or Enter that commits a refused
+// or changed entry stays in the box, so that no dialog's default button runs on it unseen. Escape
+// while an edit is pending puts back the value from before it and stores nothing
+// (cancelsEditOnEscape). Once the box has committed, and until the user types again, the undo and
+// redo keys are left to the window's shortcuts (the document's undo and redo) instead of undoing
+// the box's text. The box also knows whether the user changed its value since its owner last showed
+// one, so that an owner can tell a typed value from a shown one.
 class NumericBoxBehaviour {
 public:
     explicit NumericBoxBehaviour(QAbstractSpinBox* box);
@@ -98,6 +101,8 @@ public:
     // edit that holds a number, judges a commit by this.
     [[nodiscard]] static std::optional<QString> refusalOfNumber(const QString& typed, const QLocale& locale,
                                                                 bool whole);
+    // A number as a box's words name it: without group separators, to twelve digits.
+    [[nodiscard]] static QString readableNumber(double number, const QLocale& locale);
 
     // The box's judgement of a text while it is typed: the base class's, where a text it refuses
     // (not a number yet, a number beyond the range, an exponent) is Intermediate, kept as typed.
@@ -112,8 +117,13 @@ public:
 
     // What the box does with an event before its base class: the undo keys passed to the window,
     // Escape cancelling a pending edit, a commit (Return, Enter, the focus leaving) judging the typed
-    // text first. True when the event is handled and must go no further.
+    // text first; a Return or Enter whose entry is refused goes no further (isCommitKey). True when
+    // the event is handled and must go no further.
     [[nodiscard]] bool handleEvent(QEvent* event, bool whole);
+    // What the box does once its base class has handled the event: after a commit, whose value its
+    // owner has stored and shown by then, it says so when that value is not the number typed (kept
+    // within the range, rounded to the box's decimals or the owner's step), and keeps the Return.
+    void afterEvent(QEvent* event);
 
     // The user is typing: the text is theirs until the edit is committed.
     [[nodiscard]] bool typing() const { return m_typing; }
@@ -125,6 +135,8 @@ public:
     void forgetChange();
     // Why the last committed text was refused; empty while no refusal is shown.
     [[nodiscard]] QString refusal() const;
+    // What the box says of a value kept other than typed; empty while it says nothing.
+    [[nodiscard]] QString notice() const;
     // The owner refuses the value the box gave (a target at the very point it is aimed from): the
     // box, which the owner has set back to the stored value, shows why as it shows its own refusals.
     void refuse(const QString& why);
@@ -134,16 +146,24 @@ private:
     [[nodiscard]] std::pair<int, int> numberSpan(const QString& text) const;
     [[nodiscard]] std::optional<double> typedNumber(const QString& text) const;
     [[nodiscard]] double boxValue() const;
+    [[nodiscard]] double boxMinimum() const;
+    [[nodiscard]] double boxMaximum() const;
+    // A number committed, and its text as typed.
+    struct TypedNumber {
+        double value;
+        QString text;
+    };
+    // Shows a notice when the value shown after a commit is not the number typed; true when it did.
+    bool tellWhatWasKept(const TypedNumber& typed);
     void setBoxValue(double value);
     void beginEdit();
     // Why the box refuses the typed text; nullopt for a text it takes.
     [[nodiscard]] std::optional<QString> refusalOf(const QString& text, bool whole) const;
-    // Refuses the typed text whole when it is no number the box can take.
-    void judgeTyping(bool whole);
+    // Refuses the typed text whole when it is no number the box can take; true when it did.
+    bool judgeTyping(bool whole);
     // Puts back the value from before the edit, which then counts as no change.
     void cancelEdit();
     void showRefusal(const QString& why);
-    [[nodiscard]] bool passesUndoKeys(QEvent* event) const;
 
     QAbstractSpinBox* m_box;
     QLineEdit* m_edit = nullptr;
@@ -152,6 +172,12 @@ private:
     // An edit (typing or steps) begun and not yet committed or cancelled.
     bool m_pending = false;
     double m_valueBeforeEdit = 0.0;
+    // The number of the text being committed, until the commit has been handled.
+    std::optional<TypedNumber> m_committing;
+    // A number committed as typed, until the owner shows the value it stored.
+    std::optional<TypedNumber> m_awaitingShow;
+    // The value a notice on show speaks of.
+    std::optional<double> m_notice;
     QMetaObject::Connection m_edited;
     QMetaObject::Connection m_finished;
 };

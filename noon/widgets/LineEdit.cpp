@@ -31,6 +31,20 @@ bool cancelsEditOnEscape(QEvent* event, bool pending, const std::function<void()
     return true;
 }
 
+bool leavesUndoToTheWindow(QEvent* event, bool typing) {
+    if (typing || event->type() != QEvent::ShortcutOverride) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!key->matches(QKeySequence::Undo) && !key->matches(QKeySequence::Redo)) return false;
+    event->ignore();
+    return true;
+}
+
+bool isCommitKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
     // The program's setText leaves the edit unmodified; the user's typing marks it modified.
     connect(this, &QLineEdit::textChanged, this, [this] {
@@ -56,7 +70,15 @@ void LineEdit::noteShownText() {
 LineEdit::~LineEdit() = default;
 
 void LineEdit::showRefusal(const QString& why) {
-    if (why.isEmpty()) {
+    showMessage(why, Error);
+}
+
+void LineEdit::showNotice(const QString& what) {
+    showMessage(what, Warning);
+}
+
+void LineEdit::showMessage(const QString& text, Status status) {
+    if (text.isEmpty()) {
         if (!m_refused)
             return;
         m_refused = false;
@@ -67,19 +89,23 @@ void LineEdit::showRefusal(const QString& why) {
     if (!m_refused)
         m_toolTipBeforeRefusal = toolTip();
     m_refused = true;
-    setStatus(Error);
-    setToolTip(why);
+    setStatus(status);
+    setToolTip(text);
     // The box the user sees: a spin box's or a date editor's line edit lies inside it.
     QWidget* box = parentWidget() != nullptr && qobject_cast<QAbstractSpinBox*>(parentWidget()) != nullptr
                        ? parentWidget()
                        : this;
     if (box->isVisible()) {
-        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box);
+        QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), text, box);
     }
 }
 
 QString LineEdit::refusal() const {
-    return m_refused ? toolTip() : QString();
+    return m_refused && m_status == Error ? toolTip() : QString();
+}
+
+QString LineEdit::notice() const {
+    return m_refused && m_status == Warning ? toolTip() : QString();
 }
 
 void LineEdit::setIcon(const QIcon& icon) {
@@ -111,7 +137,12 @@ bool LineEdit::event(QEvent* e) {
         })) {
         return true;
     }
-    return QLineEdit::event(e);
+    if (!isCommitKey(e)) return QLineEdit::event(e);
+    // The owner judges the entry as the edit finishes, within the key's own handling.
+    const bool refusedBefore = !refusal().isEmpty();
+    const bool handled = QLineEdit::event(e);
+    if (!refusedBefore && !refusal().isEmpty()) e->accept();
+    return handled;
 }
 
 void LineEdit::paintEvent(QPaintEvent* e) {

@@ -17,6 +17,17 @@ namespace quorin::noon {
 // override that asks for it); the box's event() then returns true.
 bool cancelsEditOnEscape(QEvent* event, bool pending, const std::function<void()>& cancel);
 
+// The rule every value box follows for the undo and redo keys: while nothing typed is pending in the
+// box, they are the window's (the document's undo and redo), not the box's own undo of its text.
+// Returns true when the event was the shortcut override of those keys, which it then leaves to the
+// window; the box's event() then returns true.
+bool leavesUndoToTheWindow(QEvent* event, bool typing);
+
+// True for Return and Enter: the keys that commit a value box and, let through, press a dialog's
+// default button. A box that refuses the entry they commit keeps the key, so that no default button
+// runs with the value from before and the focus stays in the box that says why.
+bool isCommitKey(const QEvent* event);
+
 // A line edit with an optional leading icon and a validation status that colours its frame (the
 // style reads status() when it draws the frame). A line edit that holds a value (a name) rather than
 // a search is made cancellable: Escape then gives back the text shown before the user's typing
@@ -48,6 +59,12 @@ public:
     void showRefusal(const QString& why);
     // The reason of the refusal on show; empty when none is.
     [[nodiscard]] QString refusal() const;
+    // Says that the value stored is not quite the one typed (kept within its range, rounded to its
+    // step): the frame in the warning colour and the words in the tool tip, as a refusal is shown
+    // and taken back; an empty text takes it back.
+    void showNotice(const QString& what);
+    // The notice on show; empty when none is.
+    [[nodiscard]] QString notice() const;
 
 public slots:
     void setIcon(const QIcon& icon);
@@ -62,12 +79,14 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void showMessage(const QString& text, Status status);
     // The text shown before the user's typing: the last one set by the program or committed.
     void noteShownText();
 
     QIcon m_icon;
     Status m_status{None};
     bool m_cancellable{false};
+    // A refusal or a notice is on show.
     bool m_refused{false};
     // The tool tip a refusal replaces, given back with it.
     QString m_toolTipBeforeRefusal;

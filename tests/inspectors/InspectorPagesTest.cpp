@@ -12,6 +12,8 @@
 #include "dusk/inspectors/BakingWidget.h"
 #include "dusk/inspectors/CameraInspectorWidget.h"
 #include "dusk/inspectors/ChannelWidget.h"
+#include "dusk/inspectors/ColorSegmentedWidget.h"
+#include "dusk/inspectors/RgbEditWidget.h"
 #include "dusk/inspectors/CityList.h"
 #include "dusk/inspectors/EmissiveMaterialWidget.h"
 #include "dusk/inspectors/EnvironmentInspectorWidget.h"
@@ -49,6 +51,7 @@
 #include "dusk/widgets/DoubleEditWidget.h"
 #include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/widgets/SectionWidget.h"
+#include "dusk/widgets/SliderGestures.h"
 #include "inspectors/support/DrawnText.h"
 #include "inspectors/support/PartPlacement.h"
 #include "inspectors/support/WidgetInput.h"
@@ -86,6 +89,7 @@
 #include "document/ObjectDefinition.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,12 +102,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -856,6 +862,80 @@ TEST_F(InspectorPages, ProjectSettingsShowTheNewProjectOnceTheDocumentIsReplaced
 
 // The sun is computed in the project's time zone, typed beside the latitude and longitude: at
 // New York, 21 June 2026 at 12:00 is the high noon sun of UTC-5, not the morning sun of UTC+1.
+// A value typed into a box of a compound value and not yet committed (no Return, no Tab) is stored
+// before a slider of the same value moves, as it is before any command: the longitude typed then
+// the latitude's slider dragged; a colour's red typed then its green slider dragged. The box is
+// entered by a click, by Tab and over its whole text.
+TEST_F(InspectorPages, AValueTypedAndNotCommittedIsStoredBeforeASliderOfTheSameValueMoves) {
+    SliderGestures gestures(document().commandStack());
+    qApp->installEventFilter(&gestures);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* page = new ProjectSettingsInspectorWidget(&document(), &window);
+    auto* colour = new ColorSegmentedWidget(&window, nullptr);
+    layout->addWidget(page);
+    layout->addWidget(colour);
+    window.resize(kInspectorWidth, 1000);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    dawn::ProjectSettings settings = document().projectSettings();
+    std::vector<glm::vec3> colours;
+    QObject::connect(colour, &ColorSegmentedWidget::valueChanged, &window,
+                     [&](const glm::vec3& value) { colours.push_back(value); });
+
+    enum class Way { Click, Tab, Selection };
+    const auto enter = [](QAbstractSpinBox* box, Way way) {
+        QLineEdit* line = box->findChild<QLineEdit*>();
+        switch (way) {
+        case Way::Click:
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() - 3, line->height() / 2));
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            break;
+        case Way::Tab: {
+            // From the stop before the box in the window's Tab order.
+            QWidget* before = box;
+            do {
+                before = before->previousInFocusChain();
+            } while (before != box && (!(before->focusPolicy() & Qt::TabFocus) || !before->isVisible() ||
+                                       before->focusProxy() == box));
+            before->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(before, Qt::Key_Tab);
+            break;
+        }
+        case Way::Selection:
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+            break;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), box);
+    };
+    for (const Way way : {Way::Click, Way::Tab, Way::Selection}) {
+        SCOPED_TRACE(int(way));
+        settings.setGeoCoords(dawn::GeoCoords{48.85, 2.35});
+        forgetHistory();
+        QAbstractSpinBox* longitude = page->longitudeEditor()->spinBox();
+        enter(longitude, way);
+        QTest::keyClicks(longitude, QStringLiteral("10.25"));
+        QSlider* latitude = page->latitudeEditor()->slider();
+        test::dragSlider(latitude, 3000, 300);
+        EXPECT_DOUBLE_EQ(settings.geoCoords().longitude, 10.25) << "the longitude typed was thrown away";
+        EXPECT_NEAR(settings.geoCoords().latitude, latitude->value() / 100.0, 1e-9) << "the latitude dragged";
+        EXPECT_EQ(longitude->text(), QStringLiteral("10.25"));
+
+        colour->setValue({0.2f, 0.4f, 0.6f});
+        colours.clear();
+        QAbstractSpinBox* red = colour->rgbEditor()->editor(0)->spinBox();
+        enter(red, way);
+        QTest::keyClicks(red, QStringLiteral("0.75"));
+        test::dragSlider(colour->rgbEditor()->editor(1)->slider(), 90);
+        ASSERT_FALSE(colours.empty());
+        EXPECT_EQ(text(colours.back()), text(glm::vec3(0.75f, 0.9f, 0.6f))) << "the red typed was thrown away";
+        EXPECT_EQ(red->text(), QStringLiteral("0.75"));
+    }
+    qApp->removeEventFilter(&gestures);
+}
+
 TEST_F(InspectorPages, TheTimeZoneTypedOnTheProjectSettingsPageMovesTheSun) {
     ProjectSettingsInspectorWidget page(&document());
     page.resize(kInspectorWidth, 900);
@@ -1092,6 +1172,203 @@ TEST_F(InspectorPages, EnvironmentModesDatesAndTheSunAreOneStepEach) {
     page.setSelection({});
     EXPECT_FALSE(page.isEnabled());
     EXPECT_EQ(page.nameEdit()->text(), "Noon");
+}
+
+// However the user comes into the date or the time box (Ctrl+A over its text, Tab or Shift+Tab from
+// the other box, a click that leaves a cursor, a cursor moved to one end), what they type is read
+// whole when it is committed: stored when it reads as a date or a time, refused with its reason
+// when it does not, never completed section by section from part of the keys. Once committed, the
+// undo keys typed in the box are the document's.
+TEST_F(InspectorPages, ADateOrTimeTypedIsReadWholeHoweverTheBoxWasEntered) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new EnvironmentInspectorWidget(&document(), &window);
+    layout->addWidget(page);
+    // The main window's Edit > Undo.
+    QAction undoAction(&window);
+    undoAction.setShortcut(QKeySequence::Undo);
+    window.addAction(&undoAction);
+    QObject::connect(&undoAction, &QAction::triggered, &window, [this] {
+        if (document().canUndo()) {
+            undo();
+        }
+    });
+    window.resize(kInspectorWidth, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const entt::entity environment = create(Type::Environment);
+    dawn::Heliodon heliodon = dawn::Environment(environment, &document()).heliodon();
+    heliodon.setMode(dawn::HeliodonMode::DateTime);
+    QDateEdit* date = page->dateTimePage()->dateEditor();
+    QTimeEdit* time = page->dateTimePage()->timeEditor();
+    auto* dateLine = qobject_cast<noon::LineEdit*>(date->findChild<QLineEdit*>());
+    auto* timeLine = qobject_cast<noon::LineEdit*>(time->findChild<QLineEdit*>());
+    ASSERT_NE(dateLine, nullptr);
+    ASSERT_NE(timeLine, nullptr);
+
+    // The ways in, each a step of keys and clicks.
+    const auto clickAt = [](QLineEdit* line, double along) {
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(int(line->width() * along), line->height() / 2));
+    };
+    const auto clickAtTheEnd = [](QLineEdit* line) {
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() - 4, line->height() / 2));
+    };
+    const auto press = [](QWidget* box, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box, key,
+                        modifiers);
+    };
+    const auto type = [](const char* text) {
+        test::typeAsKeyboard(QApplication::focusWidget(), QString::fromLatin1(text));
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> keys;
+        dawn::Date storedDate;
+        dawn::Time storedTime;
+        // The box that refuses what was typed; null when it is stored.
+        noon::LineEdit* refusing = nullptr;
+    } const cases[] = {
+        {"Ctrl+A in the date, the date, Tab, the time, Return",
+         [&] {
+             clickAt(dateLine, 0.3);
+             press(date, Qt::Key_A, Qt::ControlModifier);
+             type("22/06/2026");
+             press(date, Qt::Key_Tab);
+             type("10:30:00");
+             press(time, Qt::Key_Return);
+         },
+         {22, 6, 2026},
+         {10, 30, 0}},
+        {"Ctrl+A in the date, the date, Tab, a time of one-digit hour, Return",
+         [&] {
+             clickAt(dateLine, 0.3);
+             press(date, Qt::Key_A, Qt::ControlModifier);
+             type("22/06/2026");
+             press(date, Qt::Key_Tab);
+             type("9:30:00");
+             press(time, Qt::Key_Return);
+         },
+         {22, 6, 2026},
+         {9, 30, 0}},
+        {"a click into the date leaving a cursor, Tab, the time, Return",
+         [&] {
+             clickAt(dateLine, 0.1);
+             press(date, Qt::Key_Tab);
+             type("8:20:00");
+             press(time, Qt::Key_Return);
+         },
+         {21, 6, 2024},
+         {8, 20, 0}},
+        {"Shift+Tab from the time into the date, the date, Return",
+         [&] {
+             clickAt(timeLine, 0.1);
+             press(time, Qt::Key_Backtab, Qt::ShiftModifier);
+             type("2026-06-22");
+             press(date, Qt::Key_Return);
+         },
+         {22, 6, 2026},
+         {14, 30, 0}},
+        {"a click at the end of the time, two BackSpaces, the seconds, Return",
+         [&] {
+             clickAtTheEnd(timeLine);
+             press(time, Qt::Key_End);
+             press(time, Qt::Key_Backspace);
+             press(time, Qt::Key_Backspace);
+             type("45");
+             press(time, Qt::Key_Return);
+         },
+         {21, 6, 2024},
+         {14, 30, 45}},
+        {"a click at the end of the date, four BackSpaces, the year, Tab",
+         [&] {
+             clickAtTheEnd(dateLine);
+             press(date, Qt::Key_End);
+             for (int i = 0; i < 4; ++i) {
+                 press(date, Qt::Key_Backspace);
+             }
+             type("2027");
+             press(date, Qt::Key_Tab);
+         },
+         {21, 6, 2027},
+         {14, 30, 0}},
+        {"a click into the time, Home, an hour and minutes out of range, Return",
+         [&] {
+             clickAt(timeLine, 0.1);
+             press(time, Qt::Key_Home);
+             type("25:61");
+             press(time, Qt::Key_Return);
+         },
+         {21, 6, 2024},
+         {14, 30, 0},
+         timeLine},
+        {"Ctrl+A in the time, a whole time out of range, Tab",
+         [&] {
+             clickAt(timeLine, 0.1);
+             press(time, Qt::Key_A, Qt::ControlModifier);
+             type("24:00:00");
+             press(time, Qt::Key_Tab);
+         },
+         {21, 6, 2024},
+         {14, 30, 0},
+         timeLine},
+        {"Tab into the time from the date, a time cut short, Return",
+         [&] {
+             clickAt(dateLine, 0.1);
+             press(date, Qt::Key_Tab);
+             type("10:3");
+             press(time, Qt::Key_Return);
+         },
+         {21, 6, 2024},
+         {14, 30, 0},
+         timeLine},
+        {"a click into the date, Home, a day before it, Return",
+         [&] {
+             clickAt(dateLine, 0.1);
+             press(date, Qt::Key_Home);
+             type("3");
+             press(date, Qt::Key_Return);
+         },
+         {21, 6, 2024},
+         {14, 30, 0},
+         dateLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        heliodon.setDate(dawn::Date{21, 6, 2024});
+        heliodon.setTime(dawn::Time{14, 30, 0});
+        page->setSelection({environment});
+        forgetHistory();
+        window.setFocus();
+        c.keys();
+        EXPECT_EQ(heliodon.date(), c.storedDate);
+        EXPECT_EQ(heliodon.time(), c.storedTime);
+        if (c.refusing != nullptr) {
+            EXPECT_EQ(c.refusing->status(), noon::LineEdit::Error) << "the box says it refused the entry";
+            EXPECT_FALSE(c.refusing->refusal().isEmpty());
+            EXPECT_EQ(date->date(), QDate(2024, 6, 21)) << "the box shows the value stored";
+            EXPECT_EQ(time->time(), QTime(14, 30, 0));
+        } else {
+            EXPECT_TRUE(dateLine->refusal().isEmpty()) << dateLine->refusal().toStdString();
+            EXPECT_TRUE(timeLine->refusal().isEmpty()) << timeLine->refusal().toStdString();
+        }
+    }
+
+    // Ctrl+Z in the time box after its commit is the document's undo, as in a number box.
+    heliodon.setTime(dawn::Time{14, 30, 0});
+    page->setSelection({environment});
+    forgetHistory();
+    clickAt(timeLine, 0.1);
+    press(time, Qt::Key_A, Qt::ControlModifier);
+    type("11:15:00");
+    press(time, Qt::Key_Return);
+    ASSERT_EQ(heliodon.time(), (dawn::Time{11, 15, 0}));
+    ASSERT_EQ(QApplication::focusWidget(), time);
+    press(time, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(heliodon.time(), (dawn::Time{14, 30, 0})) << "Ctrl+Z in the time box undid the time";
+    EXPECT_EQ(time->time(), QTime(14, 30, 0));
 }
 
 // A date or a time the editors cannot show (a script or an old file may have stored one) shows as

@@ -19,6 +19,7 @@
 #include "noon/style/NoonStyle.h"
 #include "noon/theme/Theme.h"
 #include "noon/widgets/Label.h"
+#include "noon/widgets/LineEdit.h"
 
 #include "api/Camera.h"
 #include "api/LightInstance.h"
@@ -429,6 +430,92 @@ TEST_F(TypedNumbers, AnEntryIsStoredAsTheNumberTypedOrNotAtAll) {
         EXPECT_FALSE(noon::NumericBoxBehaviour::of(c.box())->refusal().isEmpty()) << "the box says why";
         c.box()->clearFocus();
         EXPECT_EQ(heldBy(document(), item, camera), held) << "leaving the box";
+    }
+}
+
+// A number the box or its page keeps other than typed (beyond the range, finer than the box's
+// decimals or the page's step) is stored as kept, and the box says so: the frame in the warning
+// colour, and the number typed and the value kept in its words, until the user types again. A
+// number kept as typed says nothing. Each box is entered by a click, by Tab and over a selection.
+TEST_F(TypedNumbers, ANumberKeptOtherThanTypedIsSaidOnItsBox) {
+    settingsPage->setSelection({});
+    dawn::Camera camera(cameraEntity, &document());
+    cameraPage->setSelection({cameraEntity});
+    enum class Way { Click, Tab, Selection };
+    const auto enter = [](QAbstractSpinBox* box, Way way) {
+        QLineEdit* line = box->findChild<QLineEdit*>();
+        switch (way) {
+        case Way::Click:
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() - 3, line->height() / 2));
+            QTest::keyClick(box, Qt::Key_End);
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(box, Qt::Key_Backspace);
+            }
+            break;
+        case Way::Tab:
+            // Tab comes into a box with its whole text selected.
+            box->window()->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
+            box->setFocus(Qt::TabFocusReason);
+            break;
+        case Way::Selection:
+            box->setFocus();
+            box->selectAll();
+            break;
+        }
+    };
+    const auto typedText = [](const char* typed) {
+        return QString::fromLatin1(typed);
+    };
+    const struct {
+        const char* what;
+        std::function<QAbstractSpinBox*()> box;
+        const char* typed;
+        Way way;
+        std::function<double()> stored;
+        double expected;
+        // Words the box's notice holds; null when it says nothing.
+        const char* said;
+    } cases[] = {
+        {"latitude beyond its largest", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "1e3",
+         Way::Click, [&] { return document().projectSettings().geoCoords().latitude; }, 90.0, "largest"},
+        {"latitude below its smallest", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "-95",
+         Way::Tab, [&] { return document().projectSettings().geoCoords().latitude; }, -90.0, "smallest"},
+        {"time zone beyond its largest", [&] { return settingsPage->timezoneEditor(); }, "13", Way::Selection,
+         [&] { return document().projectSettings().timezone(); }, 12.0, "largest"},
+        {"longitude finer than its decimals", [&] { return settingsPage->longitudeEditor()->spinBox(); },
+         "2.3456", Way::Click, [&] { return document().projectSettings().geoCoords().longitude; }, 2.35,
+         "2.35"},
+        {"field of view kept as typed", [&] { return cameraPage->fovEditor()->spinBox(); }, "65", Way::Tab,
+         [&] { return camera.fov(); }, 65.0, nullptr},
+        {"latitude kept as typed", [&] { return settingsPage->latitudeEditor()->spinBox(); }, "48.5",
+         Way::Selection, [&] { return document().projectSettings().geoCoords().latitude; }, 48.5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QAbstractSpinBox* box = c.box();
+        enter(box, c.way);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        // The page shows what the document stored at the document's next turn.
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(c.stored(), c.expected, 1e-9);
+        const auto* line = qobject_cast<const noon::LineEdit*>(box->findChild<QLineEdit*>());
+        ASSERT_NE(line, nullptr);
+        const QString notice = noon::NumericBoxBehaviour::of(box)->notice();
+        if (c.said == nullptr) {
+            EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+            EXPECT_EQ(line->status(), noon::LineEdit::None);
+            continue;
+        }
+        EXPECT_EQ(line->status(), noon::LineEdit::Warning);
+        EXPECT_TRUE(notice.contains(QString::fromLatin1(c.said))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(typedText(c.typed))) << notice.toStdString();
+        // Typing again takes the notice back.
+        QTest::keyClick(box, Qt::Key_Backspace);
+        EXPECT_TRUE(noon::NumericBoxBehaviour::of(box)->notice().isEmpty());
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->clearFocus();
     }
 }
 

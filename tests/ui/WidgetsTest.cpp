@@ -608,7 +608,11 @@ TEST_F(WidgetsTest, NumericBoxesStoreTheNumberTypedOrRefuseTheEntryWhole) {
                 EXPECT_EQ(field->toolTip(), behaviour.refusal());
             } else {
                 EXPECT_TRUE(behaviour.refusal().isEmpty()) << behaviour.refusal().toStdString();
-                EXPECT_EQ(field->status(), LineEdit::None);
+                // A number kept at a bound of the range says so; one kept as typed says nothing.
+                const bool kept = NumericBoxBehaviour::readNumber(QString::fromLatin1(c.typed), c.box->locale()) !=
+                                  std::optional<double>(c.expected);
+                EXPECT_EQ(field->status(), kept ? LineEdit::Warning : LineEdit::None);
+                EXPECT_EQ(behaviour.notice().isEmpty(), !kept) << behaviour.notice().toStdString();
             }
         }
     }

@@ -4,6 +4,9 @@
 // and sends the progress the test gives. Each edit is checked as one command on the document's
 // stack, with the clock moved past the merge window between edits.
 #include "dusk/core/AssetManagerModel.h"
+#include "dusk/core/Settings.h"
+#include "dusk/inspectors/CameraInspectorWidget.h"
+#include "dusk/widgets/DoublePresetsWidget.h"
 #include "dusk/core/SelectionController.h"
 #include "dusk/core/SystemController.h"
 #include "dusk/shell/AppController.h"
@@ -296,15 +299,20 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
         const char* shownWidth;
         bool edit;
         bool refused;
+        // Kept other than typed, which the field says.
+        bool kept = false;
     };
     // 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest pixel.
     const Case wide[] = {
-        {"a width whose height is below the range", true, "64", End::Return, 64, "114", true, false},
-        {"a width below the range", true, "10", End::FocusLeaves, 64, "114", true, false},
-        {"a height below the range", false, "5", End::Return, 64, "114", true, false},
-        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true, false},
+        // A side derived from a width typed in the range may be shorter than the range: 64 wide is 36
+        // high, not 114 wide.
+        {"a width whose height is below the range", true, "64", End::Return, 36, "64", true, false},
+        {"a width below the range", true, "10", End::FocusLeaves, 36, "64", true, false, true},
+        {"a height below the range", false, "5", End::Return, 64, "114", true, false, true},
+        {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true, false,
+         true},
         {"a width of a height that is no whole pixel", true, "1001", End::Return, 563, "1001", true, false},
-        {"a width the ratio cannot give exactly", true, "1000", End::Return, 563, "1001", true, false},
+        {"a width the ratio cannot give exactly", true, "1000", End::Return, 563, "1001", true, false, true},
         {"a cleared height", false, "", End::FocusLeaves, 1080, "1920", false, true},
         {"a cleared width", true, "", End::Return, 1080, "1920", false, true},
         {"the focus passing through", true, nullptr, End::FocusLeaves, 1080, "1920", false, false},
@@ -369,7 +377,9 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
             EXPECT_EQ(panel.widthField()->text(), QString::fromLatin1(c.shownWidth));
             EXPECT_EQ(stack().index(), before + (c.edit ? 1 : 0));
             EXPECT_EQ(field->refusal().isEmpty(), !c.refused) << field->refusal().toStdString();
-            EXPECT_EQ(field->status(), c.refused ? noon::LineEdit::Error : noon::LineEdit::None);
+            EXPECT_EQ(field->status(), c.refused ? noon::LineEdit::Error
+                                       : c.kept  ? noon::LineEdit::Warning
+                                                 : noon::LineEdit::None);
             if (c.refused) {
                 EXPECT_TRUE(field->refusal().contains(QString::fromLatin1(c.typed).trimmed()))
                     << "the reason names the entry";
@@ -384,6 +394,89 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
             RenderWidget again(app.get(), id);
             EXPECT_EQ(again.heightField()->text(), QString::number(c.height));
             EXPECT_EQ(again.widthField()->text(), QString::fromLatin1(c.shownWidth));
+        }
+    }
+}
+
+// The sizes at the ratios the program's camera presets give (16:9 is 1.77778, not 16/9), the field
+// entered by a click, by Tab and over its whole text: a width the ratio gives is the width shown,
+// one it cannot give exactly is kept at the nearest and said, a width at the bottom of its range
+// stays there (64 wide at 16:9 is 36 high, not 114 wide), a number past the range is kept at its
+// bound and said, and a height whose width would pass 64000 is refused with its reason.
+TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid) {
+    InterfaceSettings interfaceSettings;
+    CameraInspectorWidget cameraPage(&doc(), &interfaceSettings);
+    const auto preset = [&](const char* label) {
+        QComboBox* presets = cameraPage.ratioEditor()->presetsComboBox();
+        const int row = presets->findText(QString::fromLatin1(label));
+        EXPECT_GE(row, 0) << label;
+        return presets->itemData(row).toDouble();
+    };
+    const double wide = preset("Standard - 16:9");
+    const double portrait = preset("Portrait - 9:16");
+    ASSERT_DOUBLE_EQ(wide, 1.77778) << "the program's 16:9";
+    enum class Way { Click, Tab, Selection };
+    const struct {
+        const char* name;
+        double ratio;
+        bool width;
+        const char* typed;
+        Way way;
+        std::uint32_t height;
+        int shownWidth;
+        noon::LineEdit::Status said;
+    } cases[] = {
+        {"a width the ratio gives", wide, true, "1920", Way::Click, 1080, 1920, noon::LineEdit::None},
+        {"the bottom of the width's range", wide, true, "64", Way::Tab, 36, 64, noon::LineEdit::None},
+        {"a width the ratio cannot give", wide, true, "1000", Way::Selection, 562, 999, noon::LineEdit::Warning},
+        {"a width past the range", wide, true, "64001", Way::Click, 36000, 64000, noon::LineEdit::Warning},
+        {"a height whose width passes the range", wide, false, "36001", Way::Tab, 1080, 1920,
+         noon::LineEdit::Error},
+        {"a height whose width is the widest", wide, false, "36000", Way::Selection, 36000, 64000,
+         noon::LineEdit::None},
+        {"a portrait width at the bottom", portrait, true, "64", Way::Click, 114, 64, noon::LineEdit::None},
+        {"a portrait width whose height passes the range", portrait, true, "64000", Way::Tab, 64000, 36000,
+         noon::LineEdit::Warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const entt::entity id = render(c.ratio, 1080);
+        RenderWidget panel(app.get(), id);
+        panel.show();
+        panel.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        const dawn::Render handle(id, &doc());
+        nextEdit();
+        SpinBoxIcon* field = c.width ? panel.widthField() : panel.heightField();
+        switch (c.way) {
+        case Way::Click:
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 4, field->height() / 2));
+            QTest::keyClick(field, Qt::Key_End);
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(field, Qt::Key_Backspace);
+            }
+            break;
+        case Way::Tab:
+            (c.width ? static_cast<QWidget*>(panel.projectionChoice()) : panel.widthField())->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            break;
+        case Way::Selection:
+            field->setFocus();
+            field->selectAll();
+            break;
+        }
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(handle.height(), c.height);
+        EXPECT_EQ(panel.heightField()->text(), QString::number(c.height));
+        EXPECT_EQ(panel.widthField()->text(), QString::number(c.shownWidth));
+        EXPECT_EQ(field->status(), c.said) << field->toolTip().toStdString();
+        if (c.said != noon::LineEdit::None) {
+            EXPECT_TRUE(field->toolTip().contains(QString::fromLatin1(c.typed))) << field->toolTip().toStdString();
+        }
+        if (c.said == noon::LineEdit::Warning && c.width) {
+            EXPECT_TRUE(picture(panel, QStringLiteral("render-panel-kept-size")));
         }
     }
 }

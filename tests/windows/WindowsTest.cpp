@@ -14,6 +14,8 @@
 #include "dusk/widgets/LabelWidget.h"
 #include "dusk/widgets/StatusWidgets.h"
 #include "dusk/windows/ActivityMonitorWidget.h"
+#include "dusk/windows/ImporterOptionDialog.h"
+#include "dusk/windows/ImporterOptionWidget.h"
 #include "dusk/windows/ListItemWidget.h"
 #include "dusk/windows/ListWidget.h"
 #include "dusk/windows/MessageWindow.h"
@@ -36,6 +38,7 @@
 #include "noon/theme/ThemeManager.h"
 #include "noon/widgets/AbstractItemListWidget.h"
 #include "noon/widgets/Label.h"
+#include "noon/widgets/LineEdit.h"
 #include "noon/widgets/StatusBadge.h"
 
 #include "support/ImageHeaders.h"
@@ -47,6 +50,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -150,6 +155,74 @@ protected:
 // Rows whose delete function is the default one, or a counted cancel.
 ListItemWidget* plainRow(const QString& text, int status = MessageStatus::Success) {
     return new ListItemWidget(new QLabel(text), status);
+}
+
+// An entry a dialog's value box refuses keeps the Return that committed it: the dialog's default
+// button does not run with the value from before, the focus stays in the box, which says why, and
+// the entry typed next is taken as usual. The import options' Scale box, entered by a click, by
+// Tab and over its whole text.
+TEST_F(WindowsTest, ARefusedEntryKeepsTheReturnFromTheDialogsDefaultButton) {
+    ImporterOptionDialog dialog({{dawn::ImporterOption::Kind::Scale, 1, true, std::nullopt},
+                                 {dawn::ImporterOption::Kind::Embedded, 1, true, std::nullopt}},
+                                false);
+    QDoubleSpinBox* scale = nullptr;
+    for (ImporterOptionWidget* widget : dialog.optionWidgets()) {
+        if (auto* option = dynamic_cast<SpinBoxOptionWidget*>(widget)) {
+            scale = option->spinBox();
+        }
+    }
+    ASSERT_NE(scale, nullptr);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.open();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QPushButton* yes = dialog.buttonBox()->button(QDialogButtonBox::Yes);
+    ASSERT_TRUE(yes->isDefault()) << "the dialog has a default button for Return";
+    auto* line = qobject_cast<noon::LineEdit*>(scale->findChild<QLineEdit*>());
+    ASSERT_NE(line, nullptr);
+
+    const auto byClick = [&] {
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->width() - 4, line->height() / 2));
+        QTest::keyClick(scale, Qt::Key_A, Qt::ControlModifier);
+    };
+    const auto byTab = [&] {
+        yes->setFocus(Qt::OtherFocusReason);
+        // The Scale box is the first stop after the buttons.
+        for (int i = 0; i < 8 && QApplication::focusWidget() != scale; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), scale);
+    };
+    const auto overTheWholeText = [&] {
+        scale->setFocus(Qt::OtherFocusReason);
+        scale->selectAll();
+    };
+    struct Case {
+        const char* typed;
+        std::function<void()> enter;
+    } const refused[] = {{"0.5m", byClick}, {"abc", byTab}, {"", overTheWholeText}, {"1,5 m", byTab}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.typed);
+        c.enter();
+        QTest::keyClick(scale, Qt::Key_Delete);
+        QTest::keyClicks(scale, QString::fromLatin1(c.typed));
+        QTest::keyClick(scale, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << "the default button ran with the scale from before";
+        EXPECT_EQ(accepted.count(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), scale) << "the focus left the box that says why";
+        EXPECT_EQ(line->status(), noon::LineEdit::Error);
+        EXPECT_FALSE(line->refusal().isEmpty());
+        EXPECT_DOUBLE_EQ(scale->value(), 1.0);
+    }
+    picture(dialog, QStringLiteral("import-options-refused"));
+
+    // A scale that reads: Return stores it and then runs the default button.
+    overTheWholeText();
+    QTest::keyClicks(scale, QStringLiteral("2.5"));
+    QTest::keyClick(scale, Qt::Key_Return);
+    EXPECT_EQ(accepted.count(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_DOUBLE_EQ(scale->value(), 2.5);
 }
 
 TEST_F(WindowsTest, ListWidgetKeepsRowsAndSeparatorsAndTellsOfEveryChange) {
