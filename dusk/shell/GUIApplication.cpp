@@ -2,6 +2,7 @@
 
 #include "dusk/core/FatalError.h"
 #include "dusk/shell/AppController.h"
+#include "dusk/shell/KeyboardHandover.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -12,6 +13,8 @@
 namespace quorin::dusk::app {
 
 struct GUIApplication::Impl {
+    // Before any window: every question, dialog and popup the program opens closes through it.
+    KeyboardHandover keyboard;
     std::unique_ptr<AppController> controller;
     QString startupFailure;
 };

@@ -390,6 +390,43 @@ TEST_F(DocumentReplacementE2E, DiscardThenOpenInOneGoAsksOnceAndSavesNothing) {
     }
 }
 
+// A key typed while a question still had the keyboard is addressed to the question; a program
+// held up by a loaded machine reads it after Space closed the question. That Ctrl+O still opens
+// the file dialog of the main window, which holds the keyboard when the key is read.
+TEST_F(DocumentReplacementE2E, AKeyTypedBeforeAQuestionClosedActsInTheWindowThatHoldsTheKeyboard) {
+    ProgramDriver& x = driver();
+    const fs::path project = x.desktop() / "Site.slnx";
+    writeSiteProject(project);
+
+    const std::optional<Window> main = openFromTheWelcomeWindow(project).main;
+    ASSERT_TRUE(main);
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site" + kMainTitleSuffix; }),
+              "Site" + kMainTitleSuffix);
+    ASSERT_TRUE(waitForEditingPage(*main)) << "the main window shows no editing page";
+    runFromPalette(*main, "create material");
+    ASSERT_EQ(x.waitForTitle(*main, [](const std::string& t) { return t == "Site*" + kMainTitleSuffix; }),
+              "Site*" + kMainTitleSuffix);
+
+    ASSERT_TRUE(keysTo(*main, "ctrl+n"));
+    const std::optional<Window> question = x.waitForNewWindow({*main}, windowDeadline);
+    ASSERT_TRUE(question) << "New asks nothing about the changes";
+    ASSERT_TRUE(x.waitForPainted(*question));
+    // Tab moves from Save to Discard, Space answers.
+    ASSERT_TRUE(keysTo(*question, "Tab space"));
+    ASSERT_TRUE(x.waitUntilHidden(*question, windowDeadline)) << "Space does not answer the question";
+    ASSERT_TRUE(x.keyAddressedTo(*main, *question, "ctrl+o"));
+    const std::optional<Window> next = x.waitForNewWindow({*main, *question}, windowDeadline);
+    ASSERT_TRUE(next) << "the Ctrl+O typed before the question closed shows no window";
+    ASSERT_TRUE(x.waitForPainted(*next));
+    picture("key-typed-before-the-close");
+    ASSERT_EQ(x.title(*next).substr(0, 4), "Open");
+    ASSERT_TRUE(keysTo(*next, "Escape"));
+    EXPECT_TRUE(x.waitUntilHidden(*next, windowDeadline));
+    for (const std::string& line : errorLines()) {
+        ADD_FAILURE() << line;
+    }
+}
+
 // A project with an imported model whose registry snapshot is damaged (cut in half, so that some
 // entities are read before the damage is found; the model's import is read back meanwhile),
 // opened with Ctrl+O from the welcome window: the message names the file and the damage, the main

@@ -651,6 +651,39 @@ bool ProgramDriver::focus(Window window) {
     return run({"xdotool", "windowfocus", "--sync", std::to_string(window)}).status == 0;
 }
 
+bool ProgramDriver::keyAddressedTo(Window carrier, Window addressee, const std::string& keys) {
+    Display* display = x().display;
+    unsigned int modifiers = 0;
+    std::string name = keys;
+    for (std::size_t plus = name.find('+'); plus != std::string::npos; plus = name.find('+')) {
+        const std::string modifier = name.substr(0, plus);
+        modifiers |= modifier == "ctrl" ? ControlMask : modifier == "shift" ? ShiftMask : modifier == "alt" ? Mod1Mask : 0;
+        name = name.substr(plus + 1);
+    }
+    const KeySym symbol = XStringToKeysym(name.c_str());
+    const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(display, symbol) : 0;
+    if (code == 0) {
+        return false;
+    }
+    XEvent event{};
+    XKeyEvent& key = event.xkey;
+    key.display = display;
+    key.window = addressee;
+    key.root = DefaultRootWindow(display);
+    key.subwindow = None;
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = code;
+    key.state = modifiers;
+    bool sent = true;
+    for (const int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        sent = XSendEvent(display, carrier, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event) != 0 && sent;
+    }
+    XSync(display, False);
+    return sent;
+}
+
 bool ProgramDriver::key(const std::string& keys) {
     std::vector<std::string> words = {"xdotool", "key", "--clearmodifiers"};
     std::istringstream each(keys);

@@ -232,6 +232,12 @@ public:
     bool drag(int fromX, int fromY, int toX, int toY);
     // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
     bool requestClose(Window window);
+    // Hands the program the press and release of `keys` (one chord in xdotool's names,
+    // "ctrl+o") as the X server hands over a key typed while `addressee` had the keyboard:
+    // addressed to that window. They travel through `carrier`, a window of the program that is
+    // still there, so that the program reads them after `addressee` has gone, as it reads keys
+    // typed just before a window closed.
+    bool keyAddressedTo(Window carrier, Window addressee, const std::string& keys);
 
     // Waits until `accept` holds for the text of `file`, read again whenever something in its
     // folder is written or renamed; false after the deadline.
