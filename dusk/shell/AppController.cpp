@@ -6,6 +6,7 @@
 #include "dusk/shell/BaseApplication.h"
 #include "dusk/shell/FileMenuController.h"
 #include "dusk/shell/MenuBarManager.h"
+#include "dusk/shell/ScriptRunWatch.h"
 #include "dusk/shell/SelfTest.h"
 #include "dusk/shell/WindowMenuController.h"
 
@@ -129,6 +130,8 @@ struct AppController::Impl {
     // A slider held anywhere in the program is one step of the document's history.
     SliderGestures sliderGestures{systemController.document().commandStack()};
     std::unique_ptr<MenuBarManager> menuBarManager;
+    // Keeps the program answering while a script of the user's runs; it needs the Quit command.
+    std::unique_ptr<ScriptRunWatch> scriptRunWatch;
     std::optional<QString> scriptPath;
     std::optional<bool> ciLaunch;
     std::optional<QString> pendingFile;
@@ -154,6 +157,9 @@ AppController::AppController(BaseApplication* application, const QStringList& ar
     m_impl->setupTranslations();
     // After the translation, so that the commands' labels are translated when they are made.
     m_impl->menuBarManager = std::make_unique<MenuBarManager>(this);
+    m_impl->scriptRunWatch = std::make_unique<ScriptRunWatch>(
+        m_impl->systemController.engineController().luaEngine(),
+        m_impl->menuBarManager->fileMenuController()->quitAction());
     QTimer::singleShot(updateCheckDelayMs, this, [this] { m_impl->updateController.checkForUpdate(); });
     if (application != nullptr) {
         connect(application, &BaseApplication::openFileFromFinder, this, &AppController::openFileRequest);
