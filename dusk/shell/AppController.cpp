@@ -42,6 +42,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 
 namespace quorin::dusk {
 
@@ -157,9 +158,14 @@ AppController::AppController(BaseApplication* application, const QStringList& ar
     m_impl->setupTranslations();
     // After the translation, so that the commands' labels are translated when they are made.
     m_impl->menuBarManager = std::make_unique<MenuBarManager>(this);
-    m_impl->scriptRunWatch = std::make_unique<ScriptRunWatch>(
-        m_impl->systemController.engineController().luaEngine(),
-        m_impl->menuBarManager->fileMenuController()->quitAction());
+    // An engine without a script state (the headless engine of tools) runs no user's scripts.
+    try {
+        m_impl->scriptRunWatch = std::make_unique<ScriptRunWatch>(
+            m_impl->systemController.engineController().luaEngine(),
+            m_impl->menuBarManager->fileMenuController()->quitAction());
+    } catch (const std::logic_error& error) {
+        qCDebug(applicationCategory, "No script runs are watched: %s", error.what());
+    }
     QTimer::singleShot(updateCheckDelayMs, this, [this] { m_impl->updateController.checkForUpdate(); });
     if (application != nullptr) {
         connect(application, &BaseApplication::openFileFromFinder, this, &AppController::openFileRequest);
