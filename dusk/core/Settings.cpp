@@ -2,13 +2,19 @@
 
 #include "system/ApplicationIdentity.h"
 
+#include "foundation/system/OwnFile.h"
+
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QMetaEnum>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <limits>
 
 namespace quorin::dusk {
+
+Q_LOGGING_CATEGORY(settingsCategory, "dusk.settings")
 
 namespace {
 
@@ -58,24 +64,47 @@ const int enumTypesRegistered = [] {
 }();
 } // namespace
 
+QStringList SettingsBase::storeFiles() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/');
+    const QString organization = QString::fromUtf8(dawn::ApplicationIdentity::organizationName.data(),
+                                                   int(dawn::ApplicationIdentity::organizationName.size()));
+    const QString application = QString::fromUtf8(dawn::ApplicationIdentity::displayName.data(),
+                                                  int(dawn::ApplicationIdentity::displayName.size()));
+    return {folder + organization + QLatin1Char('/') + application + QStringLiteral(".conf"),
+            folder + organization + QStringLiteral(".conf")};
+}
+
+bool SettingsBase::clearStorePlaces() {
+    for (const QString& file : storeFiles()) {
+        const std::string reason = foundation::clearOwnFilePlace(file.toStdString(), kMaxFileBytes);
+        if (!reason.empty()) {
+            qCWarning(settingsCategory, "Settings: %s; the defaults serve", reason.c_str());
+        }
+    }
+    return true;
+}
+
 SettingsBase::SettingsBase(QObject* parent)
-    : QObject(parent), m_settings(QSettings::NativeFormat, QSettings::UserScope,
+    : QObject(parent), m_placesCleared(clearStorePlaces()), m_settings(QSettings::NativeFormat, QSettings::UserScope,
                                   QString::fromUtf8(dawn::ApplicationIdentity::organizationName.data(),
                                                     int(dawn::ApplicationIdentity::organizationName.size())),
                                   QString::fromUtf8(dawn::ApplicationIdentity::displayName.data(),
                                                     int(dawn::ApplicationIdentity::displayName.size()))) {}
 
 SettingsBase::~SettingsBase() {
+    static_cast<void>(clearStorePlaces());
     m_settings.sync();
 }
 
 QVariant SettingsBase::storedValue(const QString& key) const {
+    static_cast<void>(clearStorePlaces());
     m_settings.sync();
     return m_settings.value(key);
 }
 
 void SettingsBase::store(const QString& key, const QVariant& value) {
     m_settings.setValue(key, value);
+    static_cast<void>(clearStorePlaces());
     m_settings.sync();
 }
 

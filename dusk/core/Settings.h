@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include <cstdint>
+
 #include <optional>
 
 namespace quorin::dusk {
@@ -30,8 +32,23 @@ protected:
     void store(const QString& key, const QVariant& value);
 
 private:
+    // Run before every read and write of the store's files: what stands in their places is left
+    // only when it is a regular file within kMaxFileBytes, anything else is set aside with the
+    // reason in the log (foundation/system/OwnFile.h), and the store starts from its defaults. A
+    // FIFO there would hold the program at its start, and the store's save would write through a
+    // link to wherever it leads.
+    static bool clearStorePlaces();
+
+    // Set by clearStorePlaces before the store first reads its file.
+    [[maybe_unused]] const bool m_placesCleared;
     // Syncing to read another instance's writes changes no value of this handle's own.
     mutable QSettings m_settings;
+
+public:
+    // The longest settings file read.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{4} << 20U;
+    // The store's file, and the organisation's file it falls back on.
+    [[nodiscard]] static QStringList storeFiles();
 };
 
 // The recent projects, newest first; the File menu keeps the list's order and length. Several

@@ -6,6 +6,7 @@
 #include "dusk/shell/BaseApplication.h"
 #include "dusk/shell/FileMenuController.h"
 #include "dusk/shell/MenuBarManager.h"
+#include "dusk/shell/ScriptRunWatch.h"
 #include "dusk/shell/SelfTest.h"
 #include "dusk/shell/WindowMenuController.h"
 
@@ -41,6 +42,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 
 namespace quorin::dusk {
 
@@ -129,6 +131,8 @@ struct AppController::Impl {
     // A slider held anywhere in the program is one step of the document's history.
     SliderGestures sliderGestures{systemController.document().commandStack()};
     std::unique_ptr<MenuBarManager> menuBarManager;
+    // Keeps the program answering while a script of the user's runs; it needs the Quit command.
+    std::unique_ptr<ScriptRunWatch> scriptRunWatch;
     std::optional<QString> scriptPath;
     std::optional<bool> ciLaunch;
     std::optional<QString> pendingFile;
@@ -154,6 +158,14 @@ AppController::AppController(BaseApplication* application, const QStringList& ar
     m_impl->setupTranslations();
     // After the translation, so that the commands' labels are translated when they are made.
     m_impl->menuBarManager = std::make_unique<MenuBarManager>(this);
+    // An engine without a script state (the headless engine of tools) runs no user's scripts.
+    try {
+        m_impl->scriptRunWatch = std::make_unique<ScriptRunWatch>(
+            m_impl->systemController.engineController().luaEngine(),
+            m_impl->menuBarManager->fileMenuController()->quitAction());
+    } catch (const std::logic_error& error) {
+        qCDebug(applicationCategory, "No script runs are watched: %s", error.what());
+    }
     QTimer::singleShot(updateCheckDelayMs, this, [this] { m_impl->updateController.checkForUpdate(); });
     if (application != nullptr) {
         connect(application, &BaseApplication::openFileFromFinder, this, &AppController::openFileRequest);

@@ -1,9 +1,11 @@
 #include "foundation/system/KnownFolders.h"
 
+#include "foundation/system/RegularFile.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -45,6 +47,9 @@ void setHomeOverride(const std::filesystem::path& home) {
 }
 
 namespace {
+
+// The longest user-dirs.dirs read; the file names a handful of folders.
+constexpr std::uint64_t kMaxUserDirsBytes = std::uint64_t{1} << 20U;
 
 // The home folder when it can be built on: known and absolute.
 std::optional<std::filesystem::path> usableHome() {
@@ -130,7 +135,9 @@ std::optional<std::filesystem::path> resolveUserDir(const std::string& value,
 // The desktop folder named by the user's user-dirs.dirs; the last valid setting wins, as when
 // the shell sources the file.
 std::optional<std::filesystem::path> configuredDesktop(const std::filesystem::path& home) {
-    std::ifstream file(home / ".config" / "user-dirs.dirs");
+    // The user's file, read as outside input: a FIFO or a device there would hold the program.
+    FileContents read = readRegularFile(home / ".config" / "user-dirs.dirs", kMaxUserDirsBytes);
+    std::istringstream file(std::move(read.bytes));
     std::optional<std::filesystem::path> desktop;
     for (std::string line; std::getline(file, line);) {
         if (const auto value = desktopValue(line)) {

@@ -18,6 +18,22 @@ FileFault faultOfOpenError(int error) {
 
 } // namespace
 
+std::string faultText(FileFault fault, std::uint64_t maxBytes) {
+    switch (fault) {
+    case FileFault::None:
+        return {};
+    case FileFault::Missing:
+        return "there is no such file";
+    case FileFault::NotRegular:
+        return "it is no regular file (a folder, a FIFO, a device or a socket)";
+    case FileFault::TooLarge:
+        return "it is longer than " + std::to_string(maxBytes) + " bytes";
+    case FileFault::Unreadable:
+        break;
+    }
+    return "the system refused to read it";
+}
+
 FileFault checkRegularFile(const std::filesystem::path& path) noexcept {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);

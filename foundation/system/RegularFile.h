@@ -26,6 +26,10 @@ enum class FileFault {
     Unreadable,
 };
 
+// Why a file of at most `maxBytes` bytes was not read, as a message says it after the file's
+// name ("it is no regular file ..."); empty for None.
+[[nodiscard]] std::string faultText(FileFault fault, std::uint64_t maxBytes);
+
 // None for a regular file; Missing or NotRegular otherwise.
 [[nodiscard]] FileFault checkRegularFile(const std::filesystem::path& path) noexcept;
 

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -1076,6 +1078,40 @@ TEST(OnlineSystem, AnUnusableConfigurationFileIsReportedAndTheDefaultsServe) {
     const std::string log = readBytes(system.logFile().filePath());
     EXPECT_NE(log.find("\"identityServer\" must be a string; the defaults serve"), std::string::npos) << log;
     EXPECT_NE(log.find("Config result [-1]"), std::string::npos) << log;
+}
+
+// A FIFO would hold the start for good and /dev/zero would never end: what stands in the place of
+// the configuration and is no regular file within its bound is set aside, with the reason in the
+// run's log, and the defaults serve.
+TEST(OnlineSystem, AConfigurationPlaceHoldingNoRegularFileIsSetAsideInTheLogAndTheDefaultsServe) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& place)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& place) { ASSERT_EQ(::mkfifo(place.c_str(), 0600), 0); },
+         "it is no regular file"},
+        {"a link to /dev/zero", [](const fs::path& place) { fs::create_symlink("/dev/zero", place); },
+         "it is a symbolic link"},
+        {"a file past the bound",
+         [](const fs::path& place) { writeBytes(place, std::string(OnlineConfiguration::kMaxFileBytes + 1, ' ')); },
+         "it is longer than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::TempDir root;
+        const test::TempDir temporary;
+        const fs::path place = root.path() / OnlineConfiguration::kFileName;
+        c.make(place);
+        SystemImpl system(root.path(), temporary.path(), &SystemImpl::makeHeadlessEngine);
+        const std::string log = readBytes(system.logFile().filePath());
+        EXPECT_NE(log.find("was set aside as '" + place.string() + ".set-aside': " + c.reason), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("; the defaults serve"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(place)));
+        EXPECT_EQ(OnlineConfiguration::load(root.path()).identityServer, "");
+    }
 }
 
 } // namespace

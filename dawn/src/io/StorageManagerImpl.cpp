@@ -7,10 +7,12 @@
 #include "io/WorkingCopyLocation.h"
 
 #include "foundation/diagnostics/Log.h"
+#include "foundation/system/OwnFile.h"
 #include "foundation/system/RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -302,6 +304,13 @@ void StorageManagerImpl::removeWorkingCopy() {
 }
 
 void StorageManagerImpl::openLeftoverWorkingCopy() {
+    // SQLite opens the working copy by its name: a FIFO there would hold its first read for good,
+    // and through a link the working copy would be written elsewhere. What is no regular file is
+    // set aside (no bound: a working copy may be as large as the project).
+    if (const std::string reason = foundation::clearOwnFilePlace(m_location->filePath(), std::numeric_limits<std::uint64_t>::max());
+        !reason.empty()) {
+        QUORIN_LOG("The working copy: " + reason);
+    }
     try {
         createWorkingCopy();
         return;

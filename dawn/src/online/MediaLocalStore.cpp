@@ -7,6 +7,7 @@
 #include "io/SqlStorage.h"
 #include "io/StorageManager.h"
 
+#include "foundation/system/OwnFile.h"
 #include "foundation/system/RegularFile.h"
 #include "foundation/util/Conversions.h"
 
@@ -16,6 +17,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string_view>
@@ -247,6 +249,12 @@ MediaManagerImpl::StoreOpening MediaManagerImpl::tryOpenUserStore(const std::str
         return StoreOpening::Refused;
     }
     const fs::path file = m_storeFolder / fs::path(uid);
+    // SQLite opens the store by its name: what is no regular file there (a FIFO would hold the
+    // first read for good, a link would lead the store's writes elsewhere) is set aside first.
+    if (const std::string reason = foundation::clearOwnFilePlace(file, std::numeric_limits<std::uint64_t>::max());
+        !reason.empty()) {
+        m_logger.warning("The local store of [{}] : {}", uid, reason);
+    }
     try {
         auto store = std::make_unique<SqlStorage>(file, SqlStorage::Mode::Create, false);
         ensurePackageTables(*store);

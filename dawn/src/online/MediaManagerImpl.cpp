@@ -6,12 +6,12 @@
 #include "system/System.h"
 
 #include "foundation/net/HttpRequestTask.h"
+#include "foundation/system/OwnFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -370,26 +370,14 @@ bool MediaManagerImpl::isDownloading(const MediaId& id) const {
                        [&](const auto& download) { return download.second.media == id.uuid; });
 }
 
-// The reply written, under a name of its own, to a temporary file that is then renamed: the
+// The reply written as the store's own file (a temporary file beside it, renamed into place): the
 // name is the identifier encoded so that it stays one plain file name in the store's folder.
 std::optional<fs::path> MediaManagerImpl::writeDownloadFile(const MediaId& id, const std::string& bytes) {
     const fs::path folder = m_store->filePath().parent_path();
     const fs::path file = folder / (percentEncodeSegment(id.uuid) + ".medx");
-    const fs::path partial = folder / (percentEncodeSegment(id.uuid) + ".medx.part");
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return std::nullopt;
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, file, error);
-    if (error) {
-        fs::remove(partial, error);
+    constexpr fs::perms kReadableByAll = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                         fs::perms::others_read;
+    if (!foundation::writeOwnFile(file, bytes, kReadableByAll)) {
         return std::nullopt;
     }
     return file;

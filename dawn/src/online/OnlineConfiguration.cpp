@@ -1,5 +1,7 @@
 #include "online/OnlineConfiguration.h"
 
+#include "foundation/system/OwnFile.h"
+
 #include "foundation/util/Conversions.h"
 
 #include <nlohmann/json.hpp>
@@ -93,16 +95,14 @@ OnlineConfiguration OnlineConfiguration::defaults() {
 OnlineConfiguration OnlineConfiguration::load(const std::filesystem::path& rootPath) {
     OnlineConfiguration configuration = defaults();
     const fs::path file = rootPath / kFileName;
-    std::error_code error;
-    if (!fs::exists(file, error)) {
+    const foundation::OwnFileContents read = foundation::readOwnFile(file, kMaxFileBytes);
+    if (read.fault == foundation::FileFault::Missing) {
         return configuration;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        fail(file, "cannot be read");
+    if (read.fault != foundation::FileFault::None) {
+        throw std::runtime_error("Online configuration: " + read.reason);
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const json object = json::parse(text, nullptr, false);
+    const json object = json::parse(read.bytes, nullptr, false);
     if (!object.is_object()) {
         fail(file, "is not a JSON object");
     }

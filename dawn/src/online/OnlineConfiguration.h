@@ -31,6 +31,9 @@ namespace quorin::dawn {
 // media manager without a media store address.
 struct OnlineConfiguration {
     static constexpr const char* kFileName = "online.json";
+    // The longest file read; a longer one is set aside like anything else that is no regular
+    // file of the data directory's own (foundation/system/OwnFile.h).
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 20U;
 
     std::string identityServer;
     std::string clientId;
@@ -49,7 +52,9 @@ struct OnlineConfiguration {
 
     // The defaults overridden by the file "online.json" of `rootPath` when it exists. Throws
     // std::runtime_error naming the file and the member when the file cannot be read, is not a
-    // JSON object, or holds a member of the wrong type or form.
+    // JSON object, or holds a member of the wrong type or form; and naming the file and the
+    // reason when what stands there is no regular file within kMaxFileBytes, which is then set
+    // aside so that the next start finds nothing there.
     [[nodiscard]] static OnlineConfiguration load(const std::filesystem::path& rootPath);
 
     // The 48 bytes of key material of the sign-in file's cipher: the key, then the vector.

@@ -1,5 +1,8 @@
 #include "online/SignInFile.h"
 
+#include "foundation/diagnostics/Log.h"
+#include "foundation/system/OwnFile.h"
+
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -59,51 +62,21 @@ bool SignInFile::save(const SignIn& signIn) const {
     } catch (const foundation::CipherError&) {
         return false;
     }
-    fs::path temporary = m_path;
-    temporary += ".tmp";
-    std::error_code error;
-    fs::remove(temporary, error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        // Owner only before any byte is written.
-        fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace,
-                        error);
-        if (error) {
-            out.close();
-            fs::remove(temporary, error);
-            return false;
-        }
-        out.write(reinterpret_cast<const char*>(enciphered.data()),
-                  static_cast<std::streamsize>(enciphered.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, m_path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    // Owner only from its first byte; never written through a link standing at the place.
+    return foundation::writeOwnFile(
+        m_path, std::string_view(reinterpret_cast<const char*>(enciphered.data()), enciphered.size()),
+        fs::perms::owner_read | fs::perms::owner_write);
 }
 
 std::optional<SignIn> SignInFile::load() const {
-    std::error_code error;
-    if (!fs::is_regular_file(m_path, error)) {
+    const foundation::OwnFileContents read = foundation::readOwnFile(m_path, kMaxFileBytes);
+    if (read.fault != foundation::FileFault::None) {
+        if (!read.reason.empty()) {
+            QUORIN_LOG("Sign-in: " + read.reason);
+        }
         return std::nullopt;
     }
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    const foundation::DataBuffer enciphered{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
+    const foundation::DataBuffer enciphered(read.bytes.begin(), read.bytes.end());
     foundation::DataBuffer plain;
     try {
         plain = foundation::decrypt(enciphered, m_keyBlock);

@@ -39,8 +39,12 @@ public:
     // holds a line break, which would shift the lines of the file.
     [[nodiscard]] bool save(const SignIn& signIn) const;
 
+    // The longest file read: a sign-in is a few kilobytes.
+    static constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 20U;
+
     // The saved sign-in; nothing when there is no file or it cannot be read or deciphered. A
-    // third line that is not a number gives an expiry of 0, long past.
+    // third line that is not a number gives an expiry of 0, long past. What stands there and is
+    // no regular file within kMaxFileBytes is set aside (foundation/system/OwnFile.h).
     [[nodiscard]] std::optional<SignIn> load() const;
 
     // Deletes the file when it exists; false when it exists and cannot be deleted.

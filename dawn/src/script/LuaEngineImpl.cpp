@@ -9,11 +9,13 @@
 
 #include "foundation/command/CommandBatch.h"
 #include "foundation/command/CommandStack.h"
+#include "foundation/system/RegularFile.h"
 #include "foundation/time/SteadyClock.h"
 
 #include "sol/sol.hpp"
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -261,6 +263,10 @@ void confineLibraries(lua_State* L) {
 
 struct LuaEngineImpl::Limits {
     Confinement confinement;
+    // Whether the engine runs outside code (see the class); the user's engine has no budget of
+    // instructions or time, only the memory cap, and its runs are watched.
+    bool confined = true;
+    LuaEngine::RunWatch* watch = nullptr;
     // Bytes the state holds.
     std::size_t used = 0;
     // Instructions of the current run, counted by the hook and the pattern functions.
@@ -273,6 +279,15 @@ struct LuaEngineImpl::Limits {
     // pushes values (an entity's inputs, say), unprotected, where a memory error would end the
     // program, and what it pushes is small.
     bool enforcing = false;
+    // When the run began and when the watch next has the turn, on the steady clock.
+    std::int64_t runStart = 0;
+    std::int64_t nextTurn = 0;
+    // Whether the watch had a turn in this run, and what it answered last.
+    bool watched = false;
+    LuaEngine::RunWatch::Answer stop = LuaEngine::RunWatch::Answer::GoOn;
+    // The size of the last request the cap refused in this run, 0 for none. Lua collects garbage
+    // and asks again once after a refusal; when that succeeds the refusal is forgotten.
+    std::size_t refusedRequest = 0;
 };
 
 namespace {
@@ -295,11 +310,15 @@ void* confinedAllocate(void* data, void* block, std::size_t oldSize, std::size_t
     if (limits.enforcing && newSize > held) {
         const std::size_t after = limits.used + (newSize - held);
         if (after > cap && (newSize - held >= kLargeRequest || after > 2 * cap)) {
+            limits.refusedRequest = newSize;
             return nullptr;
         }
     }
     void* moved = std::realloc(block, newSize);
     if (moved != nullptr) {
+        if (newSize == limits.refusedRequest) {
+            limits.refusedRequest = 0;
+        }
         limits.used = limits.used - held + newSize;
         if (limits.confinement.groupBytes != nullptr) {
             *limits.confinement.groupBytes = *limits.confinement.groupBytes - held + newSize;
@@ -314,22 +333,30 @@ Limits& limitsOf(lua_State* L) {
     return *static_cast<Limits*>(data);
 }
 
-void confinedHook(lua_State* L, lua_Debug* debug);
+void runHook(lua_State* L, lua_Debug* debug);
 
-// Ends the run when its budget, its time or the memory is spent. The error is raised from here, a
-// frame that owns nothing. Once it has been raised the hook looks at every instruction, so that a
-// script catching the error with pcall meets it again at once.
+// Ends the run when its budget, its time or the memory is spent, or when the watch stopped it.
+// The error is raised from here, a frame that owns nothing. Once it has been raised the hook looks
+// at every instruction, so that a script catching the error with pcall meets it again at once.
 void stopWhenSpent(lua_State* L, Limits& limits) {
     if (limits.used > limits.confinement.memoryBytes) {
         lua_gc(L, LUA_GCCOLLECT);
     }
+    using Answer = LuaEngine::RunWatch::Answer;
+    const bool stopped = limits.stop != Answer::GoOn;
     const bool tooMany = limits.executed > limits.confinement.instructionsPerRun;
     const bool tooLate = limits.deadline != 0 && foundation::steadyNanoseconds() > limits.deadline;
-    const bool tooLarge = limits.used > limits.confinement.memoryBytes;
-    if (!tooMany && !tooLate && !tooLarge) {
+    const bool tooLarge = limits.used > limits.confinement.memoryBytes || limits.refusedRequest != 0;
+    if (!stopped && !tooMany && !tooLate && !tooLarge) {
         return;
     }
-    lua_sethook(L, &confinedHook, LUA_MASKCOUNT, 1);
+    lua_sethook(L, &runHook, LUA_MASKCOUNT, 1);
+    if (limits.stop == Answer::Cancel) {
+        luaL_error(L, "the script was stopped: it was cancelled");
+    }
+    if (limits.stop == Answer::Quit) {
+        luaL_error(L, "the script was stopped: the program is quitting");
+    }
     if (tooMany) {
         luaL_error(L, "the script was stopped: it ran more than %I instructions in one call",
                    static_cast<lua_Integer>(limits.confinement.instructionsPerRun));
@@ -342,16 +369,43 @@ void stopWhenSpent(lua_State* L, Limits& limits) {
                static_cast<lua_Integer>(limits.confinement.memoryBytes));
 }
 
+// Hands the watch of the user's engine the turn once a slice of the run has passed. Whatever
+// the program does meanwhile, it runs inside this hook, where Lua calls no hook.
+void handTurn(lua_State* L, Limits& limits) {
+    if (limits.confined || limits.watch == nullptr) {
+        return;
+    }
+    const std::int64_t now = foundation::steadyNanoseconds();
+    if (now < limits.nextTurn) {
+        return;
+    }
+    limits.watched = true;
+    limits.stop = limits.watch->betweenSlices(now - limits.runStart);
+    limits.nextTurn = foundation::steadyNanoseconds() + LuaEngine::kSliceNanoseconds;
+    stopWhenSpent(L, limits);
+}
+
 // Looks at the limits every kHookInterval instructions.
-void confinedHook(lua_State* L, lua_Debug* /*debug*/) {
+void runHook(lua_State* L, lua_Debug* /*debug*/) {
     Limits& limits = limitsOf(L);
     limits.executed += static_cast<std::uint64_t>(lua_gethookcount(L));
     stopWhenSpent(L, limits);
+    handTurn(L, limits);
+}
+
+// The user's engine: no budget of instructions or time, the memory cap of the user's engine.
+LuaEngineImpl::Confinement userLimits() {
+    LuaEngineImpl::Confinement limits;
+    limits.instructionsPerRun = std::numeric_limits<std::uint64_t>::max();
+    limits.memoryBytes = LuaEngineImpl::kUserMemoryBytes;
+    return limits;
 }
 
 } // namespace
 
-LuaEngineImpl::LuaEngineImpl() : m_state(std::make_unique<sol::state>(&atPanic)) {
+LuaEngineImpl::LuaEngineImpl()
+    : m_limits(std::make_unique<Limits>(Limits{userLimits(), false})),
+      m_state(std::make_unique<sol::state>(&atPanic, &confinedAllocate, m_limits.get())) {
     m_state->open_libraries();
     setBaseGlobals(*m_state);
     LuaBinding::sunPosition(*m_state);
@@ -366,7 +420,7 @@ LuaEngineImpl::LuaEngineImpl(const Confinement& confinement)
     setBaseGlobals(*m_state);
     LuaBinding::sunPosition(*m_state);
     LuaBinding::glm(*m_state);
-    lua_sethook(m_state->lua_state(), &confinedHook, LUA_MASKCOUNT, kHookInterval);
+    lua_sethook(m_state->lua_state(), &runHook, LUA_MASKCOUNT, kHookInterval);
 }
 
 void spendSteps(lua_State* L, std::uint64_t steps) {
@@ -376,48 +430,71 @@ void spendSteps(lua_State* L, std::uint64_t steps) {
 }
 
 void LuaEngineImpl::setDeadline(std::int64_t deadline) {
-    if (m_limits) {
+    if (m_limits->confined) {
         m_limits->ownerDeadline = deadline;
     }
 }
 
-std::size_t LuaEngineImpl::memoryInUse() const {
-    return m_limits ? m_limits->used : 0;
+void LuaEngineImpl::setRunWatch(RunWatch* watch) {
+    if (!m_limits->confined) {
+        m_limits->watch = watch;
+    }
 }
 
-namespace {
+bool LuaEngineImpl::isConfined() const {
+    return m_limits->confined;
+}
 
-// The limits of one run of a confined engine: its budget starts afresh and the memory cap holds
-// until the run ends.
-class RunLimits {
-public:
-    RunLimits(Limits* limits, lua_State* L) : m_limits(limits) {
-        if (m_limits != nullptr) {
-            m_limits->executed = 0;
-            const std::int64_t time = m_limits->confinement.nanosecondsPerRun;
-            if (m_limits->ownerDeadline != 0) {
-                m_limits->deadline = m_limits->ownerDeadline;
-            } else {
-                m_limits->deadline = time > 0 ? foundation::steadyNanoseconds() + time : 0;
-            }
-            m_limits->enforcing = true;
-            lua_sethook(L, &confinedHook, LUA_MASKCOUNT, kHookInterval);
-        }
+std::size_t LuaEngineImpl::memoryInUse() const {
+    return m_limits->confined ? m_limits->used : 0;
+}
+
+LuaRun::LuaRun(lua_State* L) : m_limits(&limitsOf(L)) {
+    if (m_limits->enforcing) {
+        m_limits = nullptr;
+        return;
     }
-    ~RunLimits() {
-        if (m_limits != nullptr) {
-            m_limits->enforcing = false;
-            m_limits->deadline = 0;
-        }
+    Limits& limits = *m_limits;
+    limits.executed = 0;
+    const std::int64_t now = foundation::steadyNanoseconds();
+    const std::int64_t time = limits.confinement.nanosecondsPerRun;
+    if (limits.ownerDeadline != 0) {
+        limits.deadline = limits.ownerDeadline;
+    } else {
+        limits.deadline = time > 0 ? now + time : 0;
     }
-    RunLimits(const RunLimits&) = delete;
-    RunLimits& operator=(const RunLimits&) = delete;
+    limits.runStart = now;
+    limits.nextTurn = now + LuaEngine::kSliceNanoseconds;
+    limits.watched = false;
+    limits.stop = LuaEngine::RunWatch::Answer::GoOn;
+    limits.refusedRequest = 0;
+    limits.enforcing = true;
+    lua_sethook(L, &runHook, LUA_MASKCOUNT, kHookInterval);
+}
 
-private:
-    Limits* m_limits;
-};
+LuaRun::~LuaRun() {
+    if (m_limits == nullptr) {
+        return;
+    }
+    Limits& limits = *m_limits;
+    limits.enforcing = false;
+    limits.deadline = 0;
+    limits.stop = LuaEngine::RunWatch::Answer::GoOn;
+    limits.refusedRequest = 0;
+    if (limits.watched && limits.watch != nullptr) {
+        limits.watched = false;
+        limits.watch->runEnded();
+    }
+}
 
-} // namespace
+std::string LuaRun::errorText(const std::string& error) const {
+    // A refused request raises Lua's own memory error, which says nothing of the bound.
+    if (m_limits != nullptr && m_limits->refusedRequest != 0 && error == "not enough memory") {
+        return "the script was stopped: it used more than " + std::to_string(m_limits->confinement.memoryBytes) +
+               " bytes of memory";
+    }
+    return error;
+}
 
 LuaEngineImpl::~LuaEngineImpl() = default;
 
@@ -457,12 +534,19 @@ bool LuaEngineImpl::runString(const std::string& code) {
 }
 
 bool LuaEngineImpl::runChunk(const std::string& code) {
-    sol::protected_function_result result;
+    std::string error;
     {
-        const RunLimits limits(m_limits.get(), m_state->lua_state());
-        result = m_state->safe_script(code, chunkName(code));
+        const LuaRun run(m_state->lua_state());
+        if (run.refused()) {
+            return report(false, LuaRun::kBusyMessage);
+        }
+        const sol::protected_function_result result = m_state->safe_script(code, chunkName(code));
+        if (result.valid()) {
+            return true;
+        }
+        error = run.errorText(result.error_text());
     }
-    return report(result.valid(), result.error_text());
+    return report(false, error);
 }
 
 namespace {
@@ -480,11 +564,20 @@ std::optional<bool> LuaEngineImpl::readBoolean(const std::string& name) {
     lua_pushcfunction(L, &readGlobal);
     lua_pushlstring(L, name.data(), name.size());
     sol::protected_function_result result;
+    std::string error;
     {
-        const RunLimits limits(m_limits.get(), L);
+        const LuaRun run(L);
+        if (run.refused()) {
+            lua_pop(L, 2);
+            static_cast<void>(report(false, LuaRun::kBusyMessage));
+            return std::nullopt;
+        }
         result = sol::detail::protected_call(L, 1);
+        if (!result.valid()) {
+            error = run.errorText(result.error_text());
+        }
     }
-    if (!report(result.valid(), result.error_text())) {
+    if (!report(result.valid(), error)) {
         return std::nullopt;
     }
     const sol::object value = result.return_count() > 0 ? result.get<sol::object>(0) : sol::object();
@@ -495,18 +588,31 @@ std::optional<bool> LuaEngineImpl::readBoolean(const std::string& name) {
 }
 
 bool LuaEngineImpl::runFile(const std::string& path) {
-    // Every undoable edit of the run goes into one batch, closed when the run ends.
-    std::optional<foundation::CommandBatch> batch;
-    if (m_document != nullptr) {
-        batch.emplace(m_document->commandStack(), true);
-    }
     m_historyIndex = static_cast<std::int32_t>(m_history.size());
-    sol::protected_function_result result;
-    {
-        const RunLimits limits(m_limits.get(), m_state->lua_state());
-        result = m_state->safe_script_file(path);
+    // A FIFO would hold the read for good and a device would never end: only a regular file of
+    // bounded size is read, and Lua is handed its text.
+    const foundation::FileContents file = foundation::readRegularFile(path, kMaxScriptFileBytes);
+    if (file.fault != foundation::FileFault::None) {
+        return report(false, "cannot open " + path + ": " + foundation::faultText(file.fault, kMaxScriptFileBytes));
     }
-    return report(result.valid(), result.error_text());
+    std::string error;
+    {
+        const LuaRun run(m_state->lua_state());
+        if (run.refused()) {
+            return report(false, LuaRun::kBusyMessage);
+        }
+        // Every undoable edit of the run goes into one batch, closed when the run ends.
+        std::optional<foundation::CommandBatch> batch;
+        if (m_document != nullptr) {
+            batch.emplace(m_document->commandStack(), true);
+        }
+        const sol::protected_function_result result = m_state->safe_script(file.bytes, "@" + path);
+        if (result.valid()) {
+            return true;
+        }
+        error = run.errorText(result.error_text());
+    }
+    return report(false, error);
 }
 
 bool LuaEngineImpl::report(bool ok, const std::string& error) {

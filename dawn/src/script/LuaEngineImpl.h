@@ -24,7 +24,9 @@ namespace quorin::dawn {
 // carries the document API, and a script file runs as one undo step. GUI thread only.
 //
 // An engine for scripts the user runs on purpose has every standard library open, file and
-// system access included. An engine for outside code (the entity scripts that travel inside
+// system access included. Its runs go in slices: between two, the run watch lets the program
+// answer and may stop the run (Cancel, Quit); and its state holds at most kUserMemoryBytes, so
+// that a runaway allocation ends the run with an error naming the bound. An engine for outside code (the entity scripts that travel inside
 // project files and store packages) is confined: no `io`, no `os` beyond time and date, no
 // `package`, `require`, `loadfile`, `dofile` or `debug`, `load` of text chunks only,
 // `collectgarbage` only for "count"; and every chunk it runs has an instruction budget and the
@@ -58,6 +60,9 @@ public:
         std::size_t* groupBytes = nullptr;
     };
 
+    // The memory the state of an engine with every library may hold.
+    static constexpr std::size_t kUserMemoryBytes = std::size_t{1} << 30U;
+
     // An engine with every library.
     LuaEngineImpl();
     // A confined engine for outside code.
@@ -77,6 +82,7 @@ public:
     // the global `Document` over `document` and the global function `task`, whose step tasks go
     // on `tasks`. A second call rebinds `Document` and `task` to the new pair.
     void bindDocument(Document& document, foundation::TaskList& tasks) override;
+    void setRunWatch(RunWatch* watch) override;
 
     // The bound document and task list; null before bindDocument.
     [[nodiscard]] Document* document() const { return m_document; }
@@ -101,7 +107,7 @@ public:
 
     // Whether the engine is confined, and the bytes its state holds now (0 for an engine with
     // every library, which does not count them).
-    [[nodiscard]] bool isConfined() const { return m_limits != nullptr; }
+    [[nodiscard]] bool isConfined() const;
     [[nodiscard]] std::size_t memoryInUse() const;
 
     struct Limits;
@@ -117,6 +123,31 @@ private:
     Document* m_document = nullptr;
     foundation::TaskList* m_tasks = nullptr;
     std::string m_lastError;
+};
+
+// One run of Lua code on the state of an engine (a chunk, a file, a step of `task`, the program's
+// reads of globals): for its time the state's limits hold, from a fresh budget, and its run watch
+// is handed the turn between slices. A state runs one run at a time: a run begun while another
+// runs on the same state is refused, since the code would run inside the first run's hook, where
+// Lua calls no hook at all.
+class LuaRun {
+public:
+    explicit LuaRun(lua_State* L);
+    ~LuaRun();
+    LuaRun(const LuaRun&) = delete;
+    LuaRun& operator=(const LuaRun&) = delete;
+
+    // Whether the run was refused because another one runs on the state; nothing must run then.
+    [[nodiscard]] bool refused() const { return m_limits == nullptr; }
+    // The message of a failed run: `error`, or the bound that stopped the run when one did (Lua's
+    // own "not enough memory" says nothing of it).
+    [[nodiscard]] std::string errorText(const std::string& error) const;
+
+    // The message of a refused run.
+    static constexpr const char* kBusyMessage = "another script is running; try again once it has ended";
+
+private:
+    LuaEngineImpl::Limits* m_limits;
 };
 
 } // namespace quorin::dawn

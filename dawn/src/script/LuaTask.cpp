@@ -1,5 +1,6 @@
 #include "script/LuaTask.h"
 
+#include "script/LuaEngineImpl.h"
 #include "script/ScriptOutput.h"
 
 #include "sol/sol.hpp"
@@ -21,9 +22,16 @@ foundation::Task::Code LuaTask::run(double seconds) {
         emitScriptError("task: the step task has no function to call");
         return Code::Failed;
     }
+    // The step runs as a run of the state: watched, so that a step that never ends leaves the
+    // program answering, and stopped by Cancel or Quit. While the state runs another script the
+    // step waits for a later tick.
+    const LuaRun run(m_step->lua_state());
+    if (run.refused()) {
+        return Code::Running;
+    }
     const sol::protected_function_result result = (*m_step)(seconds);
     if (!result.valid()) {
-        emitScriptError("task: " + result.error_text());
+        emitScriptError("task: " + run.errorText(result.error_text()));
         return Code::Failed;
     }
     if (result.return_count() == 0 || result.get<sol::object>(0).get_type() != sol::type::boolean) {

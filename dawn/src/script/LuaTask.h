@@ -15,7 +15,8 @@ namespace quorin::dawn {
 // True ends it as finished, false keeps it running. A function that raises an error, returns
 // anything but a boolean, or is missing ends the task as failed, with the reason on the error
 // output; the program and the other tasks go on. A requested cancellation ends it without calling
-// the function.
+// the function. The step runs as a run of its engine's state (LuaRun): the engine's run watch has
+// the turn between its slices, and while the state runs another script the step waits.
 class LuaTask final : public foundation::Task {
 public:
     // `step` may be empty. It is a reference into the engine's state, which must outlive the task

@@ -77,6 +77,7 @@ public:
     bool runFile(const std::string& /*path*/) override { return false; }
     std::string historyPrevious() override { return {}; }
     std::string historyNext() override { return {}; }
+    void setRunWatch(RunWatch* /*watch*/) override {}
 
 private:
     Events& m_events;
