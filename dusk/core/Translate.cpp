@@ -56,6 +56,8 @@ constexpr std::array statusTexts = {
     NumberedText{14, "TXT_ImageTooLarge", "The image's size exceeds the limit"},
     NumberedText{15, "TXT_NoGeometry", "The file holds no geometry or is not an OBJ file"},
     NumberedText{16, "TXT_NotAFile", "The file is a device or a FIFO, not a file that can be imported"},
+    NumberedText{17, "TXT_ImageCutShort",
+                 "The image's data ends before its last pixel: the file is cut short"},
 };
 
 // Each with %1, the name of the file left out.
@@ -72,6 +74,9 @@ constexpr std::array leftOutTexts = {
     NumberedText{29, "TXT_TextureMissing-%1", "Texture %1 not found"},
     NumberedText{30, "TXT_ReferencedFileMissing-%1", "Referenced file %1 not found"},
     NumberedText{31, "TXT_ReferencedFileNotLoaded-%1", "Referenced file %1 could not be loaded"},
+    NumberedText{32, "TXT_MaterialMissing-%1", "Material %1 not found"},
+    NumberedText{33, "TXT_TextureCutShort-%1",
+                 "Texture %1 is cut short: its data ends before its last pixel"},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "render/RenderEngine.h"
 
+#include <QLocale>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -33,12 +34,50 @@ QString RenderMessageWindow::messageText(std::uint32_t code, const QString& argu
     }
 }
 
+namespace {
+
+// A length in metres as the user reads it: kilometres from a kilometre on.
+QString lengthText(double metres) {
+    const QLocale locale;
+    if (metres >= 1000.0) {
+        return translate("Common", "TXT_Kilometres-%1", "%1 km")
+            .arg(locale.toString(metres / 1000.0, 'f', 1));
+    }
+    return translate("Common", "TXT_Metres-%1", "%1 m")
+        .arg(locale.toString(metres, 'f', metres < 10.0 ? 2 : 0));
+}
+
+} // namespace
+
+QString RenderMessageWindow::bakeFailureText(const dawn::BakeFailure& failure) {
+    switch (failure.reason) {
+    case dawn::BakeFailure::Reason::NoSettings:
+        return translate("Common", "TXT_BakeWithoutSettings",
+                         "The global illumination was not baked: the project has no baking settings.");
+    case dawn::BakeFailure::Reason::SceneTooWide:
+        return translate("Common", "TXT_BakeSceneTooWide-%1-%2",
+                         "The global illumination was not baked: the scene is %1 wide. Raise the filtering "
+                         "positions spacing of the baking settings to %2 or more.")
+            .arg(lengthText(failure.sceneWidth), lengthText(failure.leastSpacing));
+    case dawn::BakeFailure::Reason::KitRefused:
+        break;
+    }
+    return translate("Common", "TXT_BakeRefused",
+                     "The global illumination was not baked: the rendering kit refused the bake. The "
+                     "program's log says why.");
+}
+
 void RenderMessageWindow::message(std::uint32_t code, const std::string& text) {
     const QString shown = messageText(code, QString::fromStdString(text));
     if (shown.isEmpty()) {
         return;
     }
     m_pending.emplace_back(Critical, shown);
+    QTimer::singleShot(0, &m_context, [this] { showPending(); });
+}
+
+void RenderMessageWindow::bakeFailed(const dawn::BakeFailure& failure) {
+    m_pending.emplace_back(Warning, bakeFailureText(failure));
     QTimer::singleShot(0, &m_context, [this] { showPending(); });
 }
 

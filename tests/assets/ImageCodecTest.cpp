@@ -1,4 +1,7 @@
 #include "asset/ImageCodec.h"
+#include "support/ImageFixtures.h"
+#include "support/TempDir.h"
+
 #include "api/AssetDescriptor.h"
 #include "asset/asset/TextureAsset.h"
 
@@ -112,6 +115,22 @@ TEST(ImageCodec, FadeByNothingKeepsAndFadeByAllWhitens) {
     const auto whitened = textureOf({3, 1}, rows, TextureFormat::BGR24);
     utils::fadeTexture(whitened, 255);
     EXPECT_EQ(utils::decodeImage(whitened->data(), {3, 1}, TextureFormat::BGR24), utils::PixelRows(9, 255));
+}
+
+// The bytes of a stored texture (a project's, a thumbnail's) cut short decode to nothing, not to
+// a picture of which a part is missing.
+TEST(ImageCodec, EncodedBytesCutShortDecodeToNothing) {
+    const std::vector<std::uint8_t> png = quorin::test::pngOfStoredPixels(64, 64);
+    EXPECT_EQ(utils::decodeImage(png, {64, 64}, TextureFormat::BGR24).size(), 64u * 64u * 3u);
+    const std::vector<std::uint8_t> cut(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+    EXPECT_TRUE(utils::decodeImage(cut, {64, 64}, TextureFormat::BGR24).empty());
+    quorin::test::TempDir dir;
+    ASSERT_TRUE(
+        quorin::test::saveBitmap(quorin::test::patternBitmap(64, 64, 24), FIF_BMP, dir.path() / "a.bmp"));
+    std::vector<std::uint8_t> bmp = quorin::test::readFile(dir.path() / "a.bmp");
+    EXPECT_EQ(utils::decodeImage(bmp, {64, 64}, TextureFormat::BGR24).size(), 64u * 64u * 3u);
+    bmp.resize(bmp.size() / 2);
+    EXPECT_TRUE(utils::decodeImage(bmp, {64, 64}, TextureFormat::BGR24).empty());
 }
 
 } // namespace

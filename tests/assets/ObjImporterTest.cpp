@@ -441,6 +441,66 @@ TEST_F(ObjImport, AMissingMtlIsAWarningAndTheFacesTakeTheDefaultMaterial) {
     EXPECT_EQ(result.byUri<MaterialAsset>(definition->materials()[0])->descriptor().name, "Default");
 }
 
+// A "mtllib" statement may name several files, each adding its materials: every one is read.
+// What cannot be read is named, and so is a material the faces use that no file read defines,
+// unless a material file left out already explains it.
+TEST_F(ObjImport, EveryMaterialFileOfAStatementIsReadAndAMaterialNoneDefinesIsNamed) {
+    struct Case {
+        const char* what;
+        std::string statement;
+        std::vector<std::string> used;
+        std::vector<std::string> sections; // the definition's materials, in order
+        std::vector<std::pair<LeftOutCode, std::string>> leftOut;
+    };
+    const std::vector<Case> cases = {
+        {"two files, both there", "mtllib a.mtl b.mtl", {"wood", "stone"}, {"wood", "stone"}, {}},
+        {"three files over two statements",
+         "mtllib a.mtl\nmtllib b.mtl c.mtl",
+         {"glass", "stone", "wood"},
+         {"glass", "stone", "wood"},
+         {}},
+        {"the second file missing",
+         "mtllib a.mtl gone.mtl",
+         {"wood", "stone"},
+         {"wood", "Default"},
+         {{LeftOutCode::MaterialFileMissing, "gone.mtl"}}},
+        {"a material no file defines",
+         "mtllib a.mtl b.mtl",
+         {"marble", "stone", "marble"},
+         {"Default", "stone"},
+         {{LeftOutCode::MaterialMissing, "marble"}}},
+    };
+    int number = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string folder = "libraries" + std::to_string(++number) + "/";
+        write(folder + "a.mtl", "newmtl wood\nKd 0.5 0.25 0.125\n");
+        write(folder + "b.mtl", "newmtl stone\nKd 0.5 0.5 0.5\n");
+        write(folder + "c.mtl", "newmtl glass\nKd 0.9 0.9 0.9\n");
+        std::string obj = test.statement + "\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+        for (const std::string& material : test.used) {
+            obj += "usemtl " + material + "\nf 1 2 3\n";
+        }
+        const Imported result = importWithinDeadline(write(folder + "house.obj", obj));
+        ASSERT_TRUE(result.succeeded);
+        const auto definition = result.byName<ObjectDefinitionAsset>("house_1");
+        ASSERT_NE(definition, nullptr);
+        std::vector<std::string> names;
+        for (const Uri& material : definition->materials()) {
+            names.push_back(result.byUri<MaterialAsset>(material)->descriptor().name);
+        }
+        EXPECT_EQ(names, test.sections);
+        std::vector<std::pair<LeftOutCode, std::string>> leftOut;
+        for (const JournalEntry& entry : result.importer->journal().entries()) {
+            if (isLeftOutCode(entry.code)) {
+                leftOut.emplace_back(LeftOutCode(entry.code), entry.subject);
+            }
+        }
+        EXPECT_EQ(leftOut, test.leftOut);
+        EXPECT_FALSE(result.hasEntryAbove(LogLevel::Warning));
+    }
+}
+
 TEST_F(ObjImport, AMissingTextureWaitsForTheUserAndIsFoundWhereTheAnswerPoints) {
     write(
         "cube.mtl",
@@ -591,7 +651,8 @@ TEST_F(ObjImport, TexturesThatCannotBeImportedAreLeftOutWithoutWaitingAndTheImpo
         {"a folder", "maps", [](const fs::path& folder) { fs::create_directory(folder / "maps"); },
          LeftOutCode::TextureNotRegular},
         {"a link that loops", "texloop.png",
-         [](const fs::path& folder) { makeLinkLoop(folder / "texloop.png"); }, LeftOutCode::TextureUnreadable},
+         [](const fs::path& folder) { makeLinkLoop(folder / "texloop.png"); },
+         LeftOutCode::TextureUnreadable},
         // 30000 x 30000 pixels would take 2.5 GB once decoded.
         {"an image beyond the size limit", "huge.png",
          [](const fs::path& folder) {
@@ -604,6 +665,15 @@ TEST_F(ObjImport, TexturesThatCannotBeImportedAreLeftOutWithoutWaitingAndTheImpo
         {"a file that is no image", "notes.png",
          [](const fs::path& folder) { std::ofstream(folder / "notes.png") << "not an image"; },
          LeftOutCode::TextureUnreadable},
+        {"an image cut short", "cut.png",
+         [](const fs::path& folder) {
+             std::vector<std::uint8_t> bytes = pngOfStoredPixels(512, 512);
+             bytes.resize(3000);
+             std::ofstream(folder / "cut.png", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<std::streamsize>(bytes.size()));
+         },
+         LeftOutCode::TextureCutShort},
     };
     int number = 0;
     for (const NamedFileCase& test : cases) {

@@ -186,7 +186,8 @@ const FailureCase kFailures[] = {
     {"GarbageWithAnImageName", "fake.png",
      [](const auto&) { return std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'p', 'n', 'g'}; }, 5,
      "Failed to load : "},
-    {"TruncatedPng", "cut.png", truncatedPng, 5, "Failed to load : "},
+    {"TruncatedPng", "cut.png", truncatedPng, kImageCutShortCode,
+     "The image's data ends before its last pixel"},
     {"AbsurdDimensions", "huge.png", [](const auto&) { return pngHeaderDeclaring(100000, 100000); },
      kImageTooLargeCode, "Image too large"},
     // Fewer pixels than the side limit allows, but 16-bit RGBA: a gigabyte once decoded.
@@ -237,6 +238,50 @@ TEST(TextureImporter, AJpegCutShortImportsWithAWarningInTheJournal) {
     } else {
         EXPECT_TRUE(result.importer->assets().empty());
         EXPECT_EQ(result.importer->logger().worstLevel(), static_cast<std::int32_t>(LogLevel::Critical));
+    }
+}
+
+// An image whose data ends before its last pixel is refused with that reason, whatever its
+// decoder makes of it: the PNG decoder fails, the JPEG one fills the rest with grey and warns,
+// the BMP and TGA ones fill it with black and say nothing.
+TEST(TextureImporter, AnImageCutShortIsRefusedSayingItsDataEndsEarlyInEveryFormat) {
+    const auto saved = [](FREE_IMAGE_FORMAT format) {
+        return [format](const std::filesystem::path& folder) {
+            const std::filesystem::path whole = folder / "whole";
+            EXPECT_TRUE(saveBitmap(patternBitmap(512, 512, 24), format, whole));
+            return readFile(whole);
+        };
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        std::function<std::vector<std::uint8_t>(const std::filesystem::path&)> whole;
+    } cases[] = {
+        {"a PNG of 512 x 512 pixels", "cut.png",
+         [](const auto&) {
+             return pngOfStoredPixels(512, 512);
+         }},
+        {"a JPEG", "cut.jpg", saved(FIF_JPEG)},
+        {"a BMP", "cut.bmp", saved(FIF_BMP)},
+        {"a TGA", "cut.tga", saved(FIF_TARGA)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::vector<std::uint8_t> bytes = c.whole(dir.path());
+        ASSERT_GT(bytes.size(), 6000u);
+        const std::filesystem::path whole = dir.path() / (std::string("whole-") + c.file);
+        writeFile(whole, bytes);
+        EXPECT_TRUE(importFile(whole).succeeded) << "the whole file imports";
+
+        bytes.resize(3000);
+        const std::filesystem::path cut = dir.path() / c.file;
+        writeFile(cut, bytes);
+        const ImportResult result = importFile(cut);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_TRUE(result.importer->assets().empty());
+        EXPECT_TRUE(hasEntry(*result.importer, LogLevel::Critical, kImageCutShortCode,
+                             "The image's data ends before its last pixel"));
     }
 }
 

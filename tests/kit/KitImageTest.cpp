@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,36 @@ TEST_F(Images, MissingOrUnknownFilesAreReported) {
     const std::string unwritable = (folder.path() / "no" / "such" / "folder.png").string();
     EXPECT_EQ(RED::ImageTools::Save(image, true, unwritable.c_str(), true, false, 1.0f),
               RED_FILE_WRITE_ERROR);
+}
+
+// A file whose data ends before its last pixel is refused, whatever the decoder makes of it: a
+// BMP or an HDR environment cut short decodes black or stale rows without a word.
+TEST_F(Images, FilesCutShortAreRefusedAndTheirWholeSelvesLoad) {
+    const quorin::test::TempDir folder;
+    const int side = 64;
+    std::vector<unsigned char> pixels(std::size_t(side) * side * 3);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<unsigned char>((i * 37 + 11) % 256);
+    }
+    RED::IImage2D* image = makeImage();
+    ASSERT_EQ(image->SetLocalPixels(pixels.data(), RED::FMT_RGB, side, side, state()), RED_OK);
+    for (const char* extension : {"png", "bmp", "hdr"}) {
+        SCOPED_TRACE(extension);
+        const std::string whole = (folder.path() / (std::string("whole.") + extension)).string();
+        ASSERT_EQ(RED::ImageTools::Save(image, true, whole.c_str(), true, false, 1.0f), RED_OK);
+        RED::IImage2D* loaded = makeImage();
+        EXPECT_EQ(
+            RED::ImageTools::Load(loaded, whole.c_str(), RED::FMT_RGB, true, true, RED::TGT_TEX_2D, state()),
+            RED_OK);
+        std::ifstream in(whole, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(bytes.size() / 2);
+        const std::string cut = (folder.path() / (std::string("cut.") + extension)).string();
+        std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        EXPECT_EQ(
+            RED::ImageTools::Load(loaded, cut.c_str(), RED::FMT_RGB, true, true, RED::TGT_TEX_2D, state()),
+            RED_FILE_DATA_ERROR);
+    }
 }
 
 // Decoding such a file first would take seconds and gigabytes before it failed.

@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -382,6 +383,48 @@ TEST_F(RenderMenuTest, ARefusedBakeOpensNoProgressWindowAndSaysWhy) {
     const std::size_t asked = engine.tasks().size();
     first->cancelButton()->click();
     EXPECT_EQ(engine.tasks().size(), asked);
+}
+
+// A bake that cannot run ends its progress window and says why in a box, with what makes it run:
+// never a bake reported done.
+TEST_F(RenderMenuTest, ABakeThatCannotRunClosesItsProgressAndSaysWhyInABox) {
+    setLevel("Administrator", InterfaceLevel::Administrator);
+    MainWindowView& main = mainWindow();
+    test::TestRenderEngine& engine = renderEngine();
+    QTest::keyClick(&main, Qt::Key_B, Qt::AltModifier);
+    ASSERT_EQ(engine.tasks().size(), 1u);
+    const QPointer<ProgressMessageWindow> progress = main.findChild<ProgressMessageWindow*>();
+    ASSERT_FALSE(progress.isNull());
+    EXPECT_TRUE(progress->isVisible());
+
+    const struct {
+        dawn::BakeFailure failure;
+        QString text;
+    } cases[] = {
+        {{dawn::BakeFailure::Reason::SceneTooWide, 4000.0, 4.01},
+         "Warning|The global illumination was not baked: the scene is 4.0 km wide. Raise the filtering "
+         "positions spacing of the baking settings to 4.01 m or more."},
+        {{dawn::BakeFailure::Reason::SceneTooWide, 120.0, 0.13},
+         "Warning|The global illumination was not baked: the scene is 120 m wide. Raise the filtering "
+         "positions spacing of the baking settings to 0.13 m or more."},
+        {{dawn::BakeFailure::Reason::NoSettings},
+         "Warning|The global illumination was not baked: the project has no baking settings."},
+        {{dawn::BakeFailure::Reason::KitRefused},
+         "Warning|The global illumination was not baked: the rendering kit refused the bake. The program's "
+         "log says why."},
+    };
+    BoxAnswers answers;
+    QStringList expected;
+    for (const auto& c : cases) {
+        engine.reportBakeFailure(c.failure);
+        expected << c.text;
+    }
+    engine.reportProgress(dawn::RenderEngine::Baking, {});
+    ASSERT_TRUE(tickUntil([&answers, &expected] { return answers.seen.size() >= expected.size(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers.seen, expected);
+    EXPECT_EQ(engine.state(), dawn::RenderEngine::Idle);
+    EXPECT_TRUE(tickUntil([&progress] { return progress.isNull(); })) << "the bake's progress window goes";
 }
 
 // The Render menu owns the one box that tells of the render engine's messages; it listens from

@@ -784,17 +784,28 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
     tasks.resize(360, 420);
     const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl wood\nf 1/1 2/1 3/1\n";
     const std::vector<std::uint8_t> huge = test::pngHeaderDeclaring(30000, 30000);
+    // A PNG of 512 x 512 pixels cut short inside its image data.
+    const std::vector<std::uint8_t> stored = test::pngOfStoredPixels(512, 512);
+    const std::string cut(stored.begin(), stored.begin() + 3000);
     const struct {
         const char* what;
         std::string obj;
         std::function<void(const fs::path& folder)> make;
         int kind;
         QString message;
+        // The file imported, of the folder.
+        std::string file = "model.obj";
     } cases[] = {
         {"a missing material file", "mtllib cube.mtl\n" + triangle, [](const fs::path&) {},
          MessageStatus::Warning, "Material file cube.mtl not found"},
         {"the model named as its material file", "mtllib model.obj\n" + triangle, [](const fs::path&) {},
          MessageStatus::Warning, "Material file model.obj is the model file itself"},
+        {"the second of two material files missing", "mtllib cube.mtl gone.mtl\n" + triangle,
+         [](const fs::path& folder) { writeText(folder / "cube.mtl", "newmtl wood\nKd 1 0 0\n"); },
+         MessageStatus::Warning, "Material file gone.mtl not found"},
+        {"a material no material file defines", "mtllib cube.mtl\n" + triangle,
+         [](const fs::path& folder) { writeText(folder / "cube.mtl", "newmtl stone\nKd 1 0 0\n"); },
+         MessageStatus::Warning, "Material wood not found"},
         {"a texture that names a folder", "mtllib cube.mtl\n" + triangle,
          [](const fs::path& folder) {
              writeText(folder / "cube.mtl", "newmtl wood\nmap_Kd maps\n");
@@ -807,8 +818,17 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
              writeText(folder / "huge.png", std::string(huge.begin(), huge.end()));
          },
          MessageStatus::Warning, "Texture huge.png is left out: its size exceeds the limit"},
+        {"a texture cut short", "mtllib cube.mtl\n" + triangle,
+         [&cut](const fs::path& folder) {
+             writeText(folder / "cube.mtl", "newmtl wood\nmap_Kd cut.png\n");
+             writeText(folder / "cut.png", cut);
+         },
+         MessageStatus::Warning, "Texture cut.png is cut short: its data ends before its last pixel"},
         {"a file of zeros", std::string(512, '\0'), [](const fs::path&) {}, MessageStatus::Error,
          "The file holds no geometry or is not an OBJ file"},
+        {"an image cut short, imported itself", "",
+         [&cut](const fs::path& folder) { writeText(folder / "cut.png", cut); }, MessageStatus::Error,
+         "The image's data ends before its last pixel: the file is cut short", "cut.png"},
     };
     int number = 0;
     for (const auto& each : cases) {
@@ -817,8 +837,9 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
         writeText(folder / "model.obj", each.obj);
         each.make(folder);
         const int rows = tasks.list()->count();
-        app->document().assetLibrary().import(folder / "model.obj",
-                                              dawn::importerOptionsFor(dawn::ImporterType::WavefrontObj));
+        const fs::path imported = folder / each.file;
+        app->document().assetLibrary().import(imported,
+                                              dawn::importerOptionsFor(dawn::fileTypeOfPath(imported)));
         ASSERT_TRUE(tickUntil([&] {
             return tasks.list()->count() > rows && tasks.statusCount(ListItemWidget::kRunning) == 0;
         }));
@@ -828,14 +849,14 @@ TEST_F(WindowsTest, AnImportThatLeftAFileOutEndsOnAWarningRowThatNamesIt) {
         auto* feedback = qobject_cast<FeedbackStatusWidget*>(row->content());
         ASSERT_NE(feedback, nullptr) << "the row still runs";
         EXPECT_EQ(feedback->titleLabel()->text(), "Import finished");
-        EXPECT_EQ(feedback->subjectLabel()->fullText(), "model.obj");
+        EXPECT_EQ(feedback->subjectLabel()->fullText(), QString::fromStdString(each.file));
         EXPECT_EQ(feedback->messageLabel()->text(), each.message);
         EXPECT_EQ(feedback->badge()->badge(), each.kind == MessageStatus::Warning ? noon::StatusBadge::Warning
                                                                                   : noon::StatusBadge::Error);
         EXPECT_EQ(row->status(), each.kind);
     }
-    // The imports that left a file out came in; the one of zeros did not.
-    EXPECT_EQ(app->document().assetLibrary().importerCount(), 4u);
+    // The imports that left a file out came in; the one of zeros and the image cut short did not.
+    EXPECT_EQ(app->document().assetLibrary().importerCount(), 7u);
     EXPECT_TRUE(picture(tasks, "task-list-left-out"));
 }
 

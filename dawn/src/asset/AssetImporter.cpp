@@ -425,8 +425,10 @@ std::optional<Uri> AssetImporter::requestTextureAsset(const std::filesystem::pat
 // the texture and why.
 void AssetImporter::keepNestedJournal(const AssetImporter& nested, bool imported) {
     bool tooLarge = false;
+    bool cutShort = false;
     for (JournalEntry entry : nested.journal().entries()) {
         tooLarge = tooLarge || entry.code == kImageTooLargeCode;
+        cutShort = cutShort || entry.code == kImageCutShortCode;
         if (!imported && entry.level > LogLevel::Warning) {
             entry.level = LogLevel::Warning;
         }
@@ -436,7 +438,9 @@ void AssetImporter::keepNestedJournal(const AssetImporter& nested, bool imported
         return;
     }
     const std::filesystem::path& file = nested.descriptor().path;
-    const LeftOutCode code = tooLarge ? LeftOutCode::TextureTooLarge : LeftOutCode::TextureUnreadable;
+    const LeftOutCode code = tooLarge   ? LeftOutCode::TextureTooLarge
+                             : cutShort ? LeftOutCode::TextureCutShort
+                                        : LeftOutCode::TextureUnreadable;
     m_logger.leftOut(codeOf(code), shownName(file), "The texture cannot be imported : {}", file.string());
 }
 

@@ -1,7 +1,9 @@
 #include "asset/FreeImageSupport.h"
 
 #include "foundation/util/ImageBudget.h"
+#include "foundation/util/ImageByteSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -46,59 +48,61 @@ bool HeaderSize::fitsBudget() const noexcept {
 
 namespace {
 
-unsigned DLL_CALLCONV readFromFile(void* buffer, unsigned size, unsigned count, fi_handle handle) {
-    return static_cast<unsigned>(std::fread(buffer, size, count, static_cast<std::FILE*>(handle)));
+using foundation::ImageByteSource;
+
+unsigned DLL_CALLCONV readFromSource(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<ImageByteSource*>(handle)->read(buffer, size, count);
 }
 
 unsigned DLL_CALLCONV writeToNothing(void* /*buffer*/, unsigned /*size*/, unsigned /*count*/, fi_handle /*handle*/) {
     return 0;
 }
 
-int DLL_CALLCONV seekInFile(fi_handle handle, long offset, int origin) {
-    return std::fseek(static_cast<std::FILE*>(handle), offset, origin);
+int DLL_CALLCONV seekInSource(fi_handle handle, long offset, int origin) {
+    return static_cast<ImageByteSource*>(handle)->seek(offset, origin);
 }
 
-long DLL_CALLCONV tellInFile(fi_handle handle) {
-    return std::ftell(static_cast<std::FILE*>(handle));
+long DLL_CALLCONV tellInSource(fi_handle handle) {
+    return static_cast<long>(static_cast<ImageByteSource*>(handle)->tell());
 }
 
-FreeImageIO fileIo() {
-    return FreeImageIO{&readFromFile, &writeToNothing, &seekInFile, &tellInFile};
+FreeImageIO sourceIo() {
+    return FreeImageIO{&readFromSource, &writeToNothing, &seekInSource, &tellInSource};
+}
+
+// The image decoded from the start of the source with `flags`.
+Decoded load(FREE_IMAGE_FORMAT format, ImageByteSource& source, int flags) {
+    FreeImageIO io = sourceIo();
+    source.seek(0, SEEK_SET);
+    source.endedEarly = false;
+    Decoded decoded{Bitmap(FreeImage_LoadFromHandle(format, &io, &source, flags)), false};
+    decoded.cutShort = source.endedEarly;
+    source.seek(0, SEEK_SET);
+    return decoded;
 }
 
 } // namespace
 
 FREE_IMAGE_FORMAT fileType(std::FILE* file) {
-    FreeImageIO io = fileIo();
+    FreeImageIO io = sourceIo();
+    ImageByteSource source = ImageByteSource::of(file);
     std::rewind(file);
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, file, 0);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &source, 0);
     std::rewind(file);
     return format;
 }
 
-Bitmap loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file, int flags) {
-    FreeImageIO io = fileIo();
-    std::rewind(file);
-    Bitmap image(FreeImage_LoadFromHandle(format, &io, file, flags));
-    std::rewind(file);
-    return image;
+Decoded loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file, int flags) {
+    ImageByteSource source = ImageByteSource::of(file);
+    return load(format, source, flags);
 }
 
 HeaderSize headerSize(FREE_IMAGE_FORMAT format, std::FILE* file) {
     if (!FreeImage_FIFSupportsNoPixels(format)) {
         return {};
     }
-    const Bitmap header = loadFromFile(format, file, FIF_LOAD_NOPIXELS);
-    return sizeOf(header.get());
-}
-
-HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory) {
-    if (!FreeImage_FIFSupportsNoPixels(format)) {
-        return {};
-    }
-    const Bitmap header(FreeImage_LoadFromMemory(format, memory, FIF_LOAD_NOPIXELS));
-    FreeImage_SeekMemory(memory, 0, SEEK_SET);
-    return sizeOf(header.get());
+    const Decoded header = loadFromFile(format, file, FIF_LOAD_NOPIXELS);
+    return sizeOf(header.image.get());
 }
 
 bool fitsBudget(FIBITMAP* image) {
@@ -109,24 +113,21 @@ Bitmap loadFromMemory(std::span<const std::uint8_t> encoded) {
     if (encoded.empty() || encoded.size() > std::numeric_limits<DWORD>::max()) {
         return nullptr;
     }
-    // The memory stream only reads from the bytes it is given.
-    const Memory memory(
-        FreeImage_OpenMemory(const_cast<BYTE*>(encoded.data()), static_cast<DWORD>(encoded.size())));
-    if (memory == nullptr) {
-        return nullptr;
-    }
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromMemory(memory.get(), 0);
+    ImageByteSource source = ImageByteSource::of(encoded);
+    FreeImageIO io = sourceIo();
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &source, 0);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         return nullptr;
     }
-    if (!headerSize(format, memory.get()).fitsBudget()) {
+    if (FreeImage_FIFSupportsNoPixels(format) &&
+        !sizeOf(load(format, source, FIF_LOAD_NOPIXELS).image.get()).fitsBudget()) {
         return nullptr;
     }
-    Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
-    if (image == nullptr || !fitsBudget(image.get())) {
+    Decoded decoded = load(format, source, 0);
+    if (decoded.image == nullptr || decoded.cutShort || !fitsBudget(decoded.image.get())) {
         return nullptr;
     }
-    return image;
+    return std::move(decoded.image);
 }
 
 std::vector<std::uint8_t> imagePixels(FIBITMAP* image, glm::uvec2 size) {

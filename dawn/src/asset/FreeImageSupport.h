@@ -41,19 +41,28 @@ struct HeaderSize {
     [[nodiscard]] bool fitsBudget() const noexcept;
 };
 [[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, std::FILE* file);
-[[nodiscard]] HeaderSize headerSize(FREE_IMAGE_FORMAT format, FIMEMORY* memory);
+
+// An image as the library decoded it, and whether its data ended early: the decoder asked for
+// bytes past the end of the file (or of the bytes in memory). Some decoders say nothing of it
+// and give an image whose last rows are grey or black (a BMP or a TGA cut short), others warn (a
+// JPEG), others fail: whatever the decoder made of it, such an image is not the whole picture.
+struct Decoded {
+    Bitmap image;
+    bool cutShort = false;
+};
 
 // The image library's reading of a file opened by the caller (through foundation/system/
 // RegularFile, so that no FIFO or device is ever read): its format from its first bytes, and the
 // image decoded with `flags`. Both read from the start of the file and leave it there.
 [[nodiscard]] FREE_IMAGE_FORMAT fileType(std::FILE* file);
-[[nodiscard]] Bitmap loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file, int flags);
+[[nodiscard]] Decoded loadFromFile(FREE_IMAGE_FORMAT format, std::FILE* file, int flags);
 
 // Whether a decoded image fits the image budget, at its own depth.
 [[nodiscard]] bool fitsBudget(FIBITMAP* image);
 
-// Decodes an encoded image held in memory; null when it is not a readable image or larger than
-// the image budget (refused from its header where the format has one).
+// Decodes an encoded image held in memory; null when it is not a readable image, when its data
+// ends early, or when it is larger than the image budget (refused from its header where the
+// format has one).
 [[nodiscard]] Bitmap loadFromMemory(std::span<const std::uint8_t> encoded);
 
 // `size`'s rows of the image, each size.x pixels at the image's own depth; empty when the image

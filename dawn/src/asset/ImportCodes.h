@@ -31,6 +31,11 @@ enum class LeftOutCode : std::uint32_t {
     // link that loops, a file that refers back to the scene, one past the import's size bounds
     // or one that cannot be read.
     ReferencedFileNotLoaded = 31,
+    // A material a model's faces use that none of its material files defines: the faces take the
+    // default material. The subject is the material's name.
+    MaterialMissing = 32,
+    // An image whose data ends before its last pixel (a file cut short).
+    TextureCutShort = 33,
 };
 
 [[nodiscard]] constexpr std::uint32_t codeOf(LeftOutCode code) noexcept {
@@ -38,8 +43,7 @@ enum class LeftOutCode : std::uint32_t {
 }
 
 [[nodiscard]] constexpr bool isLeftOutCode(std::uint32_t code) noexcept {
-    return code >= codeOf(LeftOutCode::MaterialFileMissing) &&
-           code <= codeOf(LeftOutCode::ReferencedFileNotLoaded);
+    return code >= codeOf(LeftOutCode::MaterialFileMissing) && code <= codeOf(LeftOutCode::TextureCutShort);
 }
 
 // Codes of the CRITICAL entries that end an import, beyond those each importer keeps for itself:
@@ -50,5 +54,7 @@ inline constexpr std::uint32_t kImageTooLargeCode = 14;
 inline constexpr std::uint32_t kNoGeometryCode = 15;
 // The file to import is a FIFO or a device: it is never opened.
 inline constexpr std::uint32_t kNotAFileCode = 16;
+// An image whose data ends before its last pixel: the file was cut short.
+inline constexpr std::uint32_t kImageCutShortCode = 17;
 
 } // namespace quorin::dawn

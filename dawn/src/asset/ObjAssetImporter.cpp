@@ -270,6 +270,15 @@ bool ObjAssetImporter::import() {
                          "The material file {} is left out; the faces take the default material",
                          skipped.name);
     }
+    // A material file left out already says why its materials are missing.
+    if (contents.skippedMaterialFiles.empty()) {
+        for (const std::string& material : contents.unknownMaterials) {
+            logger().leftOut(codeOf(LeftOutCode::MaterialMissing), material,
+                             "The material {} is defined in no material file; its faces take the default "
+                             "material",
+                             material);
+        }
+    }
     if (!validate(read)) {
         return false;
     }

@@ -438,6 +438,9 @@ private:
             material = found->second;
         } else {
             m_contents.warning += "material [ '" + name + "' ] not found in .mtl\n";
+            if (!name.empty() && m_unknownMaterials.insert(name).second) {
+                m_contents.unknownMaterials.push_back(name);
+            }
         }
         if (material != m_material) {
             flush();
@@ -445,29 +448,31 @@ private:
         }
     }
 
+    // Every file the statement names is read: the format allows several, each adding its
+    // materials. Each one that cannot be read is named, once.
     void loadMaterials(const char* p, const char*& end) {
         end = skipToLineEnd(p);
         const std::vector<std::string> names =
             materialFileNames(std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
         bool found = false;
-        std::vector<SkippedMaterialFile> skipped;
         for (const std::string& name : names) {
-            if (m_materialFiles.contains(name)) {
-                found = true;
+            // The blank after the last name leaves an empty one: no file.
+            if (name.empty()) {
+                continue;
+            }
+            if (const auto named = m_materialFiles.find(name); named != m_materialFiles.end()) {
+                found = found || named->second;
                 continue;
             }
             const std::optional<SkippedMaterialFile::Reason> fault = readMaterialFile(name);
-            if (!fault) {
-                found = true;
-                m_materialFiles.insert(name);
-                break;
+            m_materialFiles.emplace(name, !fault);
+            if (fault) {
+                m_contents.skippedMaterialFiles.push_back({name, *fault});
             }
-            skipped.push_back({name, *fault});
+            found = found || !fault;
         }
         if (!found) {
             m_contents.warning += "Failed to load material file(s). Use default material.\n";
-            m_contents.skippedMaterialFiles.insert(m_contents.skippedMaterialFiles.end(), skipped.begin(),
-                                                   skipped.end());
         }
     }
 
@@ -825,7 +830,10 @@ private:
     unsigned m_sinceQuestion = 0;
     bool m_stopped = false;
     std::map<std::string, int> m_materialIds;
-    std::set<std::string> m_materialFiles;
+    // The MTL files named so far and whether each was read, and the materials used that none of
+    // them defines.
+    std::map<std::string, bool> m_materialFiles;
+    std::set<std::string> m_unknownMaterials;
     std::size_t m_line = 0;
 
     // The shape being read, its name, and the current material and smoothing group.

@@ -39,8 +39,11 @@ struct ObjContents {
     std::vector<tinyobj::material_t> materials;
     std::string warning;
     std::string error;
-    // The MTL files of the "mtllib" statements of which no file was read.
+    // The MTL files that "mtllib" statements name and that were not read, each once.
     std::vector<SkippedMaterialFile> skippedMaterialFiles;
+    // The materials "usemtl" statements name that no MTL file read by then defines, each once,
+    // in the order first used: their faces take the default material.
+    std::vector<std::string> unknownMaterials;
 };
 
 // How reading an OBJ file ended.

@@ -86,13 +86,22 @@ bool TextureAssetImporter::import() {
         return refuseTooLarge(logger(), header, narrowPath);
     }
     const freeimage::MessageCapture decoding;
-    freeimage::Bitmap image = freeimage::loadFromFile(fileFormat, file, 0);
+    freeimage::Decoded decoded = freeimage::loadFromFile(fileFormat, file, 0);
+    // An image whose data ends before its last pixel is refused, whatever the decoder made of it
+    // (grey or black rows where the data ends): the user is told what is wrong with the file. A
+    // file that is no image of its format at all (neither its header nor its pixels decode) is
+    // one that fails to load.
+    if (decoded.cutShort && (header.known || decoded.image != nullptr)) {
+        logger().critical(kImageCutShortCode, "The image's data ends before its last pixel : {}", narrowPath);
+        return false;
+    }
+    freeimage::Bitmap image = std::move(decoded.image);
     if (image == nullptr) {
         logger().critical(kLoadFailed, "Failed to load : {}", narrowPath);
         return false;
     }
-    // A damaged file may still decode (a JPEG cut short gives grey rows where its data ends):
-    // the import goes on, and the journal says what the image library found.
+    // A file the decoder found damaged in another way may still decode: the import goes on,
+    // and the journal says what the image library found.
     for (const std::string& message : decoding.messages()) {
         logger().warning("Damaged image ({}): {}", message, narrowPath);
     }

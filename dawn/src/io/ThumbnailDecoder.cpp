@@ -2,6 +2,8 @@
 
 #include "io/Thumbnail.h"
 
+#include "asset/FreeImageSupport.h"
+
 #include "foundation/util/ImageBudget.h"
 
 #include <FreeImage.h>
@@ -60,7 +62,8 @@ Bitmap decodeImage(std::span<const std::uint8_t> fileBytes) {
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format) || !headerFits(format, memory.get())) {
         return nullptr;
     }
-    const Bitmap image(FreeImage_LoadFromMemory(format, memory.get(), 0));
+    // Decoded by the one rule for encoded bytes, which refuses data that ends early.
+    const freeimage::Bitmap image = freeimage::loadFromMemory(fileBytes);
     if (image == nullptr || !fitsThumbnail(image.get())) {
         return nullptr;
     }

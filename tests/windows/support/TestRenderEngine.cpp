@@ -32,6 +32,10 @@ void TestRenderEngine::reportMessage(std::uint32_t code, const std::string& text
     notify(&dawn::RenderEngineObserver::message, code, text);
 }
 
+void TestRenderEngine::reportBakeFailure(const dawn::BakeFailure& failure) {
+    notify(&dawn::RenderEngineObserver::bakeFailed, failure);
+}
+
 EngineWithTestRenderEngine::EngineWithTestRenderEngine(dawn::System& system, dawn::DocumentImpl& document)
     : m_engine(dawn::SystemImpl::makeHeadlessEngine(system, document)) {}
 

@@ -47,6 +47,7 @@ public:
     // ends the running task.
     void reportProgress(std::uint32_t kind, const std::vector<double>& fractions);
     void reportMessage(std::uint32_t code, const std::string& text);
+    void reportBakeFailure(const dawn::BakeFailure& failure);
 
     struct ThumbnailRequest {
         entt::entity visibilityConfig;

@@ -8,12 +8,14 @@
 #include "image/PixelFormat.h"
 
 #include "foundation/util/ImageBudget.h"
+#include "foundation/util/ImageByteSource.h"
 
 #include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -33,6 +35,40 @@ struct BitmapDeleter {
     void operator()(FIBITMAP* bitmap) const { FreeImage_Unload(bitmap); }
 };
 using Bitmap = std::unique_ptr<FIBITMAP, BitmapDeleter>;
+
+// The image library reads a file through the one byte source of every image decoder, which
+// tells whether the decoder asked for bytes past the file's end.
+unsigned DLL_CALLCONV readFromSource(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<quorin::foundation::ImageByteSource*>(handle)->read(buffer, size, count);
+}
+unsigned DLL_CALLCONV writeToNothing(void*, unsigned, unsigned, fi_handle) {
+    return 0;
+}
+int DLL_CALLCONV seekInSource(fi_handle handle, long offset, int origin) {
+    return static_cast<quorin::foundation::ImageByteSource*>(handle)->seek(offset, origin);
+}
+long DLL_CALLCONV tellInSource(fi_handle handle) {
+    return static_cast<long>(static_cast<quorin::foundation::ImageByteSource*>(handle)->tell());
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The image of the file decoded with `flags`; null when it cannot be, or when its data ends
+// before its last pixel (`cutShort`), whatever the decoder made of it.
+Bitmap loadWhole(FREE_IMAGE_FORMAT format, const char* path, int flags, bool& cutShort) {
+    cutShort = false;
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    if (!file) {
+        return nullptr;
+    }
+    quorin::foundation::ImageByteSource source = quorin::foundation::ImageByteSource::of(file.get());
+    FreeImageIO io{&readFromSource, &writeToNothing, &seekInSource, &tellInSource};
+    Bitmap bitmap(FreeImage_LoadFromHandle(format, &io, &source, flags));
+    cutShort = source.endedEarly;
+    return cutShort ? nullptr : std::move(bitmap);
+}
 
 detail::Image2DImpl* liveImage(ObjectRef object) {
     auto* image = dynamic_cast<detail::Image2DImpl*>(object.get());
@@ -186,7 +222,12 @@ RED_RC ImageTools::Load(ObjectRef image, const String& path, FORMAT format, bool
             return fail(RED_ALLOC_FAILURE, std::string("ImageTools::Load: image too large ") + file);
         }
     }
-    const Bitmap bitmap(FreeImage_Load(fif, file, 0));
+    bool cutShort = false;
+    const Bitmap bitmap = loadWhole(fif, file, 0, cutShort);
+    if (cutShort) {
+        return fail(RED_FILE_DATA_ERROR,
+                    std::string("ImageTools::Load: the data ends before the last pixel of ") + file);
+    }
     if (!bitmap) {
         return fail(RED_FILE_DATA_ERROR, std::string("ImageTools::Load: cannot decode ") + file);
     }
