@@ -119,7 +119,7 @@ void SpinBoxIcon::commit() {
                    ? QCoreApplication::translate(context, "%1 is kept at %2, the smallest this box takes.")
                          .arg(typedNumber, shown)
                    : translated("Render", "TXT_SizeKept-%1-%2",
-                                "%1 is kept at %2: the locked ratio gives no other size nearer to it.")
+                                "%1 is kept at %2: the locked ratio and the range of 64 to 64000 give no size nearer to it.")
                          .arg(typedNumber, shown));
 }
 
@@ -157,10 +157,10 @@ int derivedWidth(std::uint32_t height, double ratio) {
 
 std::uint32_t derivedHeight(int width, double ratio) {
     const double height = std::trunc(static_cast<double>(width) / ratio + 0.5);
-    // The range bounds what is typed; a side derived from it may be shorter (64 wide at 16:9 is 36
-    // high), never empty, and never longer than a field can show.
-    const double kept = std::clamp(std::isfinite(height) ? height : double(SpinBoxIcon::kMaximum), 1.0,
-                                   double(SpinBoxIcon::kMaximum));
+    // Both sides keep the fields' range: a width whose height would fall outside it is kept at the
+    // nearest width the range allows, and the width field says so.
+    const double kept = std::clamp(std::isfinite(height) ? height : double(SpinBoxIcon::kMaximum),
+                                   double(SpinBoxIcon::kMinimum), double(SpinBoxIcon::kMaximum));
     return static_cast<std::uint32_t>(kept);
 }
 

@@ -61,7 +61,7 @@ private:
 [[nodiscard]] double aspectRatio(const dawn::Render& render);
 // The width of a stored height: the height times the ratio, to the nearest pixel.
 [[nodiscard]] int derivedWidth(std::uint32_t height, double ratio);
-// The height stored for a typed width, rounded to the nearest pixel and kept to 1..64000.
+// The height stored for a typed width, rounded to the nearest pixel and kept to 64..64000.
 [[nodiscard]] std::uint32_t derivedHeight(int width, double ratio);
 
 // The question asked before a render replaces the image at `path`: it names the file.

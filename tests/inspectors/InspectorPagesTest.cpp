@@ -869,6 +869,8 @@ TEST_F(InspectorPages, ProjectSettingsShowTheNewProjectOnceTheDocumentIsReplaced
 TEST_F(InspectorPages, AValueTypedAndNotCommittedIsStoredBeforeASliderOfTheSameValueMoves) {
     SliderGestures gestures(document().commandStack());
     qApp->installEventFilter(&gestures);
+    // Before the window, which reports to it until it is gone.
+    std::vector<glm::vec3> colours;
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* page = new ProjectSettingsInspectorWidget(&document(), &window);
@@ -880,7 +882,6 @@ TEST_F(InspectorPages, AValueTypedAndNotCommittedIsStoredBeforeASliderOfTheSameV
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     dawn::ProjectSettings settings = document().projectSettings();
-    std::vector<glm::vec3> colours;
     QObject::connect(colour, &ColorSegmentedWidget::valueChanged, &window,
                      [&](const glm::vec3& value) { colours.push_back(value); });
 

@@ -304,10 +304,9 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
     };
     // 16:9, 1080 high: 1920 wide. A width is the height times the ratio to the nearest pixel.
     const Case wide[] = {
-        // A side derived from a width typed in the range may be shorter than the range: 64 wide is 36
-        // high, not 114 wide.
-        {"a width whose height is below the range", true, "64", End::Return, 36, "64", true, false},
-        {"a width below the range", true, "10", End::FocusLeaves, 36, "64", true, false, true},
+        // Both sides keep the range: 64 wide would be 36 high, so the width is kept at 114 and said.
+        {"a width whose height is below the range", true, "64", End::Return, 64, "114", true, false, true},
+        {"a width below the range", true, "10", End::FocusLeaves, 64, "114", true, false, true},
         {"a height below the range", false, "5", End::Return, 64, "114", true, false, true},
         {"a height below the range, the focus leaving", false, "10", End::FocusLeaves, 64, "114", true, false,
          true},
@@ -400,9 +399,9 @@ TEST_F(ViewportPanelsTest, TheSizeFieldsShowTheStoredSizeOnceAnEditEnds) {
 
 // The sizes at the ratios the program's camera presets give (16:9 is 1.77778, not 16/9), the field
 // entered by a click, by Tab and over its whole text: a width the ratio gives is the width shown,
-// one it cannot give exactly is kept at the nearest and said, a width at the bottom of its range
-// stays there (64 wide at 16:9 is 36 high, not 114 wide), a number past the range is kept at its
-// bound and said, and a height whose width would pass 64000 is refused with its reason.
+// one it cannot give exactly, or whose height would leave the range (64 wide at 16:9), is kept at
+// the nearest and said, a number past the range is kept at its bound and said, and a height whose
+// width would pass 64000 is refused with its reason.
 TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid) {
     InterfaceSettings interfaceSettings;
     CameraInspectorWidget cameraPage(&doc(), &interfaceSettings);
@@ -427,7 +426,7 @@ TEST_F(ViewportPanelsTest, TheSizeTypedAtAPresetRatioIsKeptWithinItsLimitsOrSaid
         noon::LineEdit::Status said;
     } cases[] = {
         {"a width the ratio gives", wide, true, "1920", Way::Click, 1080, 1920, noon::LineEdit::None},
-        {"the bottom of the width's range", wide, true, "64", Way::Tab, 36, 64, noon::LineEdit::None},
+        {"the bottom of the width's range", wide, true, "64", Way::Tab, 64, 114, noon::LineEdit::Warning},
         {"a width the ratio cannot give", wide, true, "1000", Way::Selection, 562, 999, noon::LineEdit::Warning},
         {"a width past the range", wide, true, "64001", Way::Click, 36000, 64000, noon::LineEdit::Warning},
         {"a height whose width passes the range", wide, false, "36001", Way::Tab, 1080, 1920,
